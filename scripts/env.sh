@@ -1,0 +1,8 @@
+# Sourced by scripts/run and scripts/test.
+# The same sources in another checkout share the compiler cache.
+export CCACHE_BASEDIR="$root"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+export CCACHE_NOHASHDIR=1
+# The sanitizers stop at the first fault and say where it was.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

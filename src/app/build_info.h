@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace selvor {
+
+// "0.1.1"
+std::string_view version();
+// The 40-character commit id the program was built from.
+std::string_view commit_id();
+
+} // namespace selvor

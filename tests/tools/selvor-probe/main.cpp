@@ -1,0 +1,48 @@
+#include "probe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace probe {
+namespace {
+
+std::vector<Command>& commands() {
+  static std::vector<Command> all;
+  return all;
+}
+
+void print_usage(std::FILE* out) {
+  std::fputs("usage: selvor-probe COMMAND [ARGS...]\n\ncommands:\n", out);
+  auto sorted = commands();
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Command& a, const Command& b) { return a.name < b.name; });
+  for (const Command& c : sorted)
+    std::fprintf(out, "  %.*s\n", static_cast<int>(c.usage.size()), c.usage.data());
+}
+
+} // namespace
+
+Registrar::Registrar(Command command) { commands().push_back(command); }
+
+} // namespace probe
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    probe::print_usage(stderr);
+    return 2;
+  }
+  std::string_view name = argv[1];
+  if (name == "help" || name == "--help") {
+    probe::print_usage(stdout);
+    return 0;
+  }
+  std::vector<std::string_view> args(argv + 2, argv + argc);
+  for (const probe::Command& c : probe::commands())
+    if (c.name == name)
+      return c.run(args);
+  std::fprintf(stderr, "selvor-probe: unknown command \"%s\"\n", argv[1]);
+  probe::print_usage(stderr);
+  return 2;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace probe {
+
+// Arguments after the command's own name.
+using Args = std::span<const std::string_view>;
+// Returns the process exit status.
+using Handler = int (*)(Args args);
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;
+  Handler run;
+};
+
+// A static Registrar in a command's file adds the command before main runs.
+struct Registrar {
+  explicit Registrar(Command command);
+};
+
+} // namespace probe
+
+#define SELVOR_PROBE_CONCAT_(a, b) a##b
+#define SELVOR_PROBE_CONCAT(a, b) SELVOR_PROBE_CONCAT_(a, b)
+#define SELVOR_PROBE_COMMAND(name, usage, handler)                                                 \
+  static const ::probe::Registrar SELVOR_PROBE_CONCAT(probe_registrar_, __LINE__) {               \
+    ::probe::Command { name, usage, handler }                                                      \
+  }
