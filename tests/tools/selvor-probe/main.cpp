@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
     probe::print_usage(stdout);
     return 0;
   }
+  // Two-word commands ("scrivel run") are matched before one-word ones.
+  if (argc >= 3) {
+    std::string two = std::string(name) + " " + argv[2];
+    std::vector<std::string_view> args(argv + 3, argv + argc);
+    for (const probe::Command& c : probe::commands())
+      if (c.name == two)
+        return c.run(args);
+  }
   std::vector<std::string_view> args(argv + 2, argv + argc);
   for (const probe::Command& c : probe::commands())
     if (c.name == name)

@@ -11,6 +11,7 @@ using Args = std::span<const std::string_view>;
 using Handler = int (*)(Args args);
 
 struct Command {
+  // One word ("version") or two ("scrivel run"); two-word names are matched first.
   std::string_view name;
   std::string_view usage;
   Handler run;
