@@ -1,0 +1,149 @@
+#include "support/peers.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace support {
+namespace {
+
+using namespace std::chrono_literals;
+
+void wait_or_throw(const char* what, ChildProcess& process, int port,
+                   const std::filesystem::path& log) {
+  if (wait_for_port(port, 20s))
+    return;
+  bool alive = process.running();
+  throw std::runtime_error(fmt::format("{} did not start on port {} ({}); its log:\n{}", what, port,
+                                       alive ? "no answer" : "it exited", read_text_file(log)));
+}
+
+} // namespace
+
+std::unique_ptr<HttpbinPeer> HttpbinPeer::start() {
+  auto peer = std::unique_ptr<HttpbinPeer>(new HttpbinPeer);
+  peer->port_ = free_port();
+  auto log = peer->dir_.path() / "gunicorn.log";
+  // Debian's gunicorn runs on Debian's python, which has httpbin.
+  peer->process_ = ChildProcess::spawn(
+      {"/usr/bin/gunicorn", "--bind", fmt::format("127.0.0.1:{}", peer->port_), "--workers", "2",
+       "--threads", "8", "--worker-class", "gthread", "--timeout", "120", "httpbin:app"},
+      log, peer->dir_.path());
+  wait_or_throw("httpbin", peer->process_, peer->port_, log);
+  return peer;
+}
+
+HttpbinPeer& HttpbinPeer::shared() {
+  static std::unique_ptr<HttpbinPeer> peer = start();
+  return *peer;
+}
+
+std::string HttpbinPeer::url(const std::string& path) const {
+  return fmt::format("http://127.0.0.1:{}{}", port_, path);
+}
+
+std::unique_ptr<NginxPeer> NginxPeer::start() {
+  auto peer = std::unique_ptr<NginxPeer>(new NginxPeer);
+  const auto& d = peer->dir_.path();
+  std::filesystem::create_directories(d / "www");
+  std::filesystem::create_directories(d / "temp");
+  write_text_file(d / "www" / "index.html", "hello from nginx\n");
+
+  auto openssl_log = d / "openssl.log";
+  auto openssl = ChildProcess::spawn(
+      {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+       "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
+       (d / "key.pem").string(), "-out", (d / "cert.pem").string()},
+      openssl_log);
+  if (openssl.wait() != 0)
+    throw std::runtime_error("openssl could not make a certificate:\n" +
+                             read_text_file(openssl_log));
+
+  peer->http_port_ = free_port();
+  peer->https_port_ = free_port();
+  auto t = (d / "temp").string();
+  write_text_file(d / "nginx.conf", fmt::format(R"(
+worker_processes 1;
+daemon off;
+pid {dir}/nginx.pid;
+error_log {dir}/error.log info;
+events {{ worker_connections 256; }}
+http {{
+  access_log off;
+  client_body_temp_path {t}/body;
+  proxy_temp_path {t}/proxy;
+  fastcgi_temp_path {t}/fastcgi;
+  uwsgi_temp_path {t}/uwsgi;
+  scgi_temp_path {t}/scgi;
+  keepalive_requests 100000;
+  server {{
+    listen 127.0.0.1:{http};
+    root {dir}/www;
+  }}
+  server {{
+    listen 127.0.0.1:{https} ssl http2;
+    ssl_certificate {dir}/cert.pem;
+    ssl_certificate_key {dir}/key.pem;
+    root {dir}/www;
+  }}
+}}
+)",
+                                                fmt::arg("dir", d.string()), fmt::arg("t", t),
+                                                fmt::arg("http", peer->http_port_),
+                                                fmt::arg("https", peer->https_port_)));
+  auto log = d / "nginx.log";
+  peer->process_ = ChildProcess::spawn(
+      {"/usr/sbin/nginx", "-p", d.string(), "-c", (d / "nginx.conf").string()}, log);
+  wait_or_throw("nginx", peer->process_, peer->http_port_, log);
+  wait_or_throw("nginx (HTTPS)", peer->process_, peer->https_port_, log);
+  return peer;
+}
+
+NginxPeer& NginxPeer::shared() {
+  static std::unique_ptr<NginxPeer> peer = start();
+  return *peer;
+}
+
+std::string NginxPeer::http_url(const std::string& path) const {
+  return fmt::format("http://127.0.0.1:{}{}", http_port_, path);
+}
+
+std::string NginxPeer::https_url(const std::string& path) const {
+  return fmt::format("https://127.0.0.1:{}{}", https_port_, path);
+}
+
+std::unique_ptr<TinyproxyPeer> TinyproxyPeer::start() {
+  auto peer = std::unique_ptr<TinyproxyPeer>(new TinyproxyPeer);
+  const auto& d = peer->dir_.path();
+  peer->port_ = free_port();
+  write_text_file(d / "tinyproxy.conf", fmt::format(R"(User nobody
+Group nogroup
+Port {port}
+Listen 127.0.0.1
+Timeout 60
+Allow 127.0.0.1
+MaxClients 20
+LogLevel Info
+LogFile "{dir}/tinyproxy.log"
+PidFile "{dir}/tinyproxy.pid"
+)",
+                                                    fmt::arg("port", peer->port_),
+                                                    fmt::arg("dir", d.string())));
+  // The log file must exist and be writable once the proxy drops to "nobody".
+  write_text_file(d / "tinyproxy.log", "");
+  std::filesystem::permissions(d, std::filesystem::perms::all);
+  std::filesystem::permissions(d / "tinyproxy.log", std::filesystem::perms::all);
+  auto log = d / "stderr.log";
+  peer->process_ =
+      ChildProcess::spawn({"/usr/bin/tinyproxy", "-d", "-c", (d / "tinyproxy.conf").string()}, log);
+  wait_or_throw("tinyproxy", peer->process_, peer->port_, log);
+  return peer;
+}
+
+std::string TinyproxyPeer::url() const { return fmt::format("http://127.0.0.1:{}", port_); }
+
+std::string TinyproxyPeer::log() const {
+  return read_text_file(dir_.path() / "tinyproxy.log");
+}
+
+} // namespace support
