@@ -9,8 +9,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void wait_or_throw(const char* what, ChildProcess& process, int port,
-                   const std::filesystem::path& log) {
+void wait_or_throw(const char *what, ChildProcess &process, int port,
+                   const std::filesystem::path &log) {
   if (wait_for_port(port, 20s))
     return;
   bool alive = process.running();
@@ -33,28 +33,28 @@ std::unique_ptr<HttpbinPeer> HttpbinPeer::start() {
   return peer;
 }
 
-HttpbinPeer& HttpbinPeer::shared() {
+HttpbinPeer &HttpbinPeer::shared() {
   static std::unique_ptr<HttpbinPeer> peer = start();
   return *peer;
 }
 
-std::string HttpbinPeer::url(const std::string& path) const {
+std::string HttpbinPeer::url(const std::string &path) const {
   return fmt::format("http://127.0.0.1:{}{}", port_, path);
 }
 
 std::unique_ptr<NginxPeer> NginxPeer::start() {
   auto peer = std::unique_ptr<NginxPeer>(new NginxPeer);
-  const auto& d = peer->dir_.path();
+  const auto &d = peer->dir_.path();
   std::filesystem::create_directories(d / "www");
   std::filesystem::create_directories(d / "temp");
   write_text_file(d / "www" / "index.html", "hello from nginx\n");
 
   auto openssl_log = d / "openssl.log";
-  auto openssl = ChildProcess::spawn(
-      {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-       "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
-       (d / "key.pem").string(), "-out", (d / "cert.pem").string()},
-      openssl_log);
+  auto openssl = ChildProcess::spawn({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                      "-days", "2", "-subj", "/CN=localhost", "-addext",
+                                      "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout",
+                                      (d / "key.pem").string(), "-out", (d / "cert.pem").string()},
+                                     openssl_log);
   if (openssl.wait() != 0)
     throw std::runtime_error("openssl could not make a certificate:\n" +
                              read_text_file(openssl_log));
@@ -99,24 +99,25 @@ http {{
   return peer;
 }
 
-NginxPeer& NginxPeer::shared() {
+NginxPeer &NginxPeer::shared() {
   static std::unique_ptr<NginxPeer> peer = start();
   return *peer;
 }
 
-std::string NginxPeer::http_url(const std::string& path) const {
+std::string NginxPeer::http_url(const std::string &path) const {
   return fmt::format("http://127.0.0.1:{}{}", http_port_, path);
 }
 
-std::string NginxPeer::https_url(const std::string& path) const {
+std::string NginxPeer::https_url(const std::string &path) const {
   return fmt::format("https://127.0.0.1:{}{}", https_port_, path);
 }
 
 std::unique_ptr<TinyproxyPeer> TinyproxyPeer::start() {
   auto peer = std::unique_ptr<TinyproxyPeer>(new TinyproxyPeer);
-  const auto& d = peer->dir_.path();
+  const auto &d = peer->dir_.path();
   peer->port_ = free_port();
-  write_text_file(d / "tinyproxy.conf", fmt::format(R"(User nobody
+  write_text_file(d / "tinyproxy.conf",
+                  fmt::format(R"(User nobody
 Group nogroup
 Port {port}
 Listen 127.0.0.1
@@ -127,8 +128,7 @@ LogLevel Info
 LogFile "{dir}/tinyproxy.log"
 PidFile "{dir}/tinyproxy.pid"
 )",
-                                                    fmt::arg("port", peer->port_),
-                                                    fmt::arg("dir", d.string())));
+                              fmt::arg("port", peer->port_), fmt::arg("dir", d.string())));
   // The log file must exist and be writable once the proxy drops to "nobody".
   write_text_file(d / "tinyproxy.log", "");
   std::filesystem::permissions(d, std::filesystem::perms::all);
@@ -142,8 +142,6 @@ PidFile "{dir}/tinyproxy.pid"
 
 std::string TinyproxyPeer::url() const { return fmt::format("http://127.0.0.1:{}", port_); }
 
-std::string TinyproxyPeer::log() const {
-  return read_text_file(dir_.path() / "tinyproxy.log");
-}
+std::string TinyproxyPeer::log() const { return read_text_file(dir_.path() / "tinyproxy.log"); }
 
 } // namespace support

@@ -15,8 +15,8 @@ class HttpbinPeer {
 public:
   static std::unique_ptr<HttpbinPeer> start();
   // The one peer of this test process, started on first use.
-  static HttpbinPeer& shared();
-  std::string url(const std::string& path) const; // "http://127.0.0.1:PORT" + path
+  static HttpbinPeer &shared();
+  std::string url(const std::string &path) const; // "http://127.0.0.1:PORT" + path
   int port() const { return port_; }
 
 private:
@@ -30,9 +30,9 @@ private:
 class NginxPeer {
 public:
   static std::unique_ptr<NginxPeer> start();
-  static NginxPeer& shared();
-  std::string http_url(const std::string& path) const;
-  std::string https_url(const std::string& path) const;
+  static NginxPeer &shared();
+  std::string http_url(const std::string &path) const;
+  std::string https_url(const std::string &path) const;
   std::filesystem::path www() const { return dir_.path() / "www"; }
   std::filesystem::path certificate() const { return dir_.path() / "cert.pem"; }
 

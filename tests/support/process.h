@@ -12,14 +12,14 @@ namespace support {
 class ChildProcess {
 public:
   ChildProcess() = default;
-  ChildProcess(ChildProcess&& other) noexcept;
-  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(ChildProcess &&other) noexcept;
+  ChildProcess &operator=(ChildProcess &&other) noexcept;
   ~ChildProcess();
 
   // Starts argv[0] (looked up on PATH) with stdout and stderr going to `log`.
   // Throws std::runtime_error when the program cannot be started.
-  static ChildProcess spawn(const std::vector<std::string>& argv, const std::filesystem::path& log,
-                            const std::filesystem::path& cwd = {});
+  static ChildProcess spawn(const std::vector<std::string> &argv, const std::filesystem::path &log,
+                            const std::filesystem::path &cwd = {});
 
   bool running() const;
   // Waits for the child to end; its exit status, or -1 when it was killed by a signal.
@@ -40,16 +40,16 @@ bool wait_for_port(int port, std::chrono::milliseconds timeout);
 class TempDir {
 public:
   TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
   ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path &path() const { return path_; }
 
 private:
   std::filesystem::path path_;
 };
 
-std::string read_text_file(const std::filesystem::path& path);
-void write_text_file(const std::filesystem::path& path, const std::string& text);
+std::string read_text_file(const std::filesystem::path &path);
+void write_text_file(const std::filesystem::path &path, const std::string &text);
 
 } // namespace support

@@ -10,7 +10,7 @@
 namespace selvor::crypto {
 namespace {
 
-const EVP_MD* evp(HashAlgorithm algorithm) {
+const EVP_MD *evp(HashAlgorithm algorithm) {
   switch (algorithm) {
   case HashAlgorithm::md5:
     return EVP_md5();
@@ -34,7 +34,7 @@ std::string digest(HashAlgorithm algorithm, std::string_view data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(data.data(), data.size(), out, &size, evp(algorithm), nullptr);
-  return std::string(reinterpret_cast<const char*>(out), size);
+  return std::string(reinterpret_cast<const char *>(out), size);
 }
 
 std::string hmac(HashAlgorithm algorithm, std::string_view key, std::string_view data) {
@@ -42,10 +42,10 @@ std::string hmac(HashAlgorithm algorithm, std::string_view key, std::string_view
   unsigned int size = 0;
   // HMAC() takes a null key pointer as "no key"; an empty key must still be a key.
   static const unsigned char empty = 0;
-  const void* key_ptr = key.empty() ? static_cast<const void*>(&empty) : key.data();
+  const void *key_ptr = key.empty() ? static_cast<const void *>(&empty) : key.data();
   HMAC(evp(algorithm), key_ptr, static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &size);
-  return std::string(reinterpret_cast<const char*>(out), size);
+       reinterpret_cast<const unsigned char *>(data.data()), data.size(), out, &size);
+  return std::string(reinterpret_cast<const char *>(out), size);
 }
 
 std::string hex_lower(std::string_view bytes) {
@@ -101,8 +101,7 @@ std::string base64_encode(std::string_view bytes) {
 std::string random_bytes(std::size_t count) {
   std::string out(count, '\0');
   if (count > 0 &&
-      RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
-  {
+      RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), static_cast<int>(count)) != 1) {
     // Without random bytes no nonce or key can be trusted; there is no safe way on.
     std::fputs("selvor: the system's random source failed\n", stderr);
     std::abort();
