@@ -1,0 +1,55 @@
+#include "domain/json/value.h"
+
+#include <utility>
+
+namespace selvor {
+
+JsonValue JsonValue::boolean(bool value) {
+  JsonValue v;
+  v.type_ = Type::boolean;
+  v.bool_ = value;
+  return v;
+}
+
+JsonValue JsonValue::number(std::string text) {
+  JsonValue v;
+  v.type_ = Type::number;
+  v.text_ = std::move(text);
+  return v;
+}
+
+JsonValue JsonValue::string(std::string text) {
+  JsonValue v;
+  v.type_ = Type::string;
+  v.text_ = std::move(text);
+  return v;
+}
+
+JsonValue JsonValue::array(std::vector<JsonValue> items) {
+  JsonValue v;
+  v.type_ = Type::array;
+  v.items_ = std::move(items);
+  return v;
+}
+
+JsonValue JsonValue::object(std::vector<JsonMember> members) {
+  JsonValue v;
+  v.type_ = Type::object;
+  v.members_ = std::move(members);
+  return v;
+}
+
+const JsonValue *JsonValue::find(std::string_view name) const {
+  const JsonValue *found = nullptr;
+  for (const JsonMember &member : members_)
+    if (member.name == name)
+      found = &member.value;
+  return found;
+}
+
+bool JsonValue::operator==(const JsonValue &other) const {
+  return type_ == other.type_ && bool_ == other.bool_ && text_ == other.text_ &&
+         items_ == other.items_ && members_ == other.members_;
+}
+
+} // namespace selvor
