@@ -1,0 +1,82 @@
+#include "domain/yaml/yaml_json.h"
+#include "domain/yaml/yaml_parse.h"
+#include "domain/yaml/yaml_text.h"
+#include "domain/yaml/yaml_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace selvor::yaml {
+namespace {
+
+TEST(YamlWriter, QuotesTextsThatWouldReadBackAsAnotherKind) {
+  YamlNode root = YamlNode::mapping_value();
+  for (const char *text : {"true", "null", "12", "012", ""}) {
+    root.entries.push_back({YamlNode::string_value(text), YamlNode::string_value(text)});
+  }
+  root.set("plain", YamlNode::string_value("hello world"));
+  root.set("lines", YamlNode::string_value("one\ntwo"));
+  root.set("n", YamlNode::int_value(-3));
+  auto text = yaml_document_text(root);
+  ASSERT_TRUE(text) << text.error().text();
+  EXPECT_EQ(*text, "'true': 'true'\n'null': 'null'\n'12': '12'\n'012': '012'\n'': ''\n"
+                   "plain: hello world\nlines: |-\n  one\n  two\nn: -3\n");
+  auto back = parse_yaml_document(*text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, root);
+}
+
+TEST(YamlWriter, SequencesAreFlushWithTheirKey) {
+  auto node = parse_yaml_document("a:\n  - x: 1\n    y: [2]\n");
+  ASSERT_TRUE(node);
+  auto text = yaml_document_text(*node);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "a:\n- x: 1\n  y:\n  - 2\n");
+}
+
+TEST(YamlWriter, EventsWithTags) {
+  YamlWriter writer;
+  ASSERT_TRUE(writer.begin_mapping());
+  ASSERT_TRUE(writer.scalar("k"));
+  writer.set_tag("custom");
+  ASSERT_TRUE(writer.scalar("v", ScalarStyle::double_quoted));
+  ASSERT_TRUE(writer.end_mapping());
+  auto text = writer.finish();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "k: !custom \"v\"\n");
+}
+
+TEST(YamlJson, FlowTextGivesTheJsonValue) {
+  auto value = parse_yaml_as_json(R"({"x": [1, 2.5, true, null], "n": -2, "s": "t"})");
+  ASSERT_TRUE(value) << value.error().text();
+  EXPECT_EQ(*value,
+            nlohmann::ordered_json::parse(R"({"x": [1, 2.5, true, null], "n": -2, "s": "t"})"));
+  auto empty = parse_yaml_as_json("");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->is_null());
+  auto inf = parse_yaml_as_json("[.inf, .nan]");
+  ASSERT_TRUE(inf);
+  EXPECT_TRUE((*inf)[0].is_null());
+  auto big = parse_yaml_as_json("18446744073709551616");
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error().message, "JSON number out of range");
+}
+
+TEST(YamlText, TextsOfValues) {
+  auto doc = parse_yaml_document("s: hi\nm: {content: c}\nb: true\nn: 4.5\nl: [a, b]\nt: !x y\n");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(yaml_value_text(doc->find("s")), "hi");
+  EXPECT_EQ(yaml_value_text(doc->find("m")), "c");
+  EXPECT_EQ(yaml_value_text(doc->find("b")), "true");
+  EXPECT_EQ(yaml_value_text(doc->find("n")), "4.5");
+  EXPECT_EQ(yaml_value_text(doc->find("l")), "");
+  EXPECT_EQ(yaml_value_text(doc->find("t")), "");
+  EXPECT_EQ(yaml_value_text(nullptr), "");
+  EXPECT_EQ(yaml_scalar_text(doc->find("l")), "- a\n- b");
+  EXPECT_EQ(yaml_scalar_text(doc->find("t")), "!x y");
+  EXPECT_EQ(value_to_text(doc->find("l")), "Sequence [String(\"a\"), String(\"b\")]");
+}
+
+} // namespace
+} // namespace selvor::yaml
