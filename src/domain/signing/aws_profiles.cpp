@@ -1,0 +1,91 @@
+#include "domain/signing/aws_profiles.h"
+
+#include "domain/signing/text.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace selvor::signing {
+namespace {
+
+std::optional<std::string> read_file(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+} // namespace
+
+std::optional<std::filesystem::path> aws_file_path(const char *variable,
+                                                   std::string_view file_name) {
+  if (const char *v = std::getenv(variable); v && *v)
+    return std::filesystem::path(v);
+  const char *home = std::getenv("HOME");
+  if (!home)
+    home = std::getenv("USERPROFILE");
+  if (!home || !*home)
+    return std::nullopt;
+  return std::filesystem::path(home) / ".aws" / std::string(file_name);
+}
+
+std::optional<AwsCredentials> parse_aws_profile(std::string_view text, std::string_view profile,
+                                                bool config_file) {
+  AwsCredentials found;
+  bool in_wanted = false;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+    line = trim_ascii(line);
+    if (line.empty() || line.front() == '#' || line.front() == ';')
+      continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      std::string_view name = trim_ascii(line.substr(1, line.size() - 2));
+      if (config_file && name.size() > 7 && name.substr(0, 7) == "profile" && is_space(name[7]))
+        name = trim_ascii(name.substr(8));
+      in_wanted = name == profile;
+      continue;
+    }
+    if (!in_wanted)
+      continue;
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+      continue;
+    std::string key = ascii_lower(trim_ascii(line.substr(0, eq)));
+    std::string value(trim_ascii(line.substr(eq + 1)));
+    if (key == "aws_access_key_id")
+      found.access_key_id = value;
+    else if (key == "aws_secret_access_key")
+      found.secret_access_key = value;
+    else if (key == "aws_session_token" || key == "aws_security_token")
+      found.session_token = value;
+  }
+  if (found.access_key_id.empty() || found.secret_access_key.empty())
+    return std::nullopt;
+  return found;
+}
+
+std::expected<AwsCredentials, std::string> load_aws_profile(std::string_view profile_name) {
+  std::string_view name = trim_ascii(profile_name);
+  auto credentials_path = aws_file_path("AWS_SHARED_CREDENTIALS_FILE", "credentials");
+  if (credentials_path)
+    if (auto text = read_file(*credentials_path))
+      if (auto found = parse_aws_profile(*text, name, false))
+        return *found;
+  if (auto config_path = aws_file_path("AWS_CONFIG_FILE", "config"))
+    if (auto text = read_file(*config_path))
+      if (auto found = parse_aws_profile(*text, name, true))
+        return *found;
+  return std::unexpected("AWS profile \"" + std::string(name) + "\" has no access keys in " +
+                         (credentials_path ? credentials_path->string() : "~/.aws/credentials"));
+}
+
+} // namespace selvor::signing
