@@ -133,7 +133,7 @@ TEST(OAuth1, RsaSignaturesVerify) {
     auto base = oauth1_base_string(request, OAuth1Params(params->begin(), params->end() - 1));
 
     std::string sig_b64 = params->back().second;
-    std::unique_ptr<BIO, decltype(&BIO_free)> b64(BIO_new(BIO_f_base64()), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free_all)> b64(BIO_new(BIO_f_base64()), BIO_free_all);
     BIO_set_flags(b64.get(), BIO_FLAGS_BASE64_NO_NL);
     BIO *mem = BIO_new_mem_buf(sig_b64.data(), static_cast<int>(sig_b64.size()));
     BIO_push(b64.get(), mem);
