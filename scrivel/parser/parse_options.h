@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +50,11 @@ struct ParseOptions {
   std::vector<ImmutableString> external_constants;
   // Sorted names of the engine's global sub-modules.
   std::vector<ImmutableString> global_sub_modules;
-  // Registered custom syntaxes and keywords; may be null.
+  // Symbols and keywords switched off: they read as reserved.
+  std::set<std::string, std::less<>> refused_symbols;
+  // Custom keywords and operators: 0 for a keyword, 1 to 255 the precedence of an operator.
+  std::map<std::string, std::uint8_t, std::less<>> custom_keywords;
+  // Registered custom syntaxes; may be null.
   const CustomSyntaxSet *custom_syntax = nullptr;
   TokenMapper token_mapper;
 };
