@@ -1,0 +1,582 @@
+#include "app/transport/http_client.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <array>
+#include <chrono>
+#include <mutex>
+
+namespace selvor::transport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i]))
+      return false;
+  }
+  return true;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  return out;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A share handle whose connection cache, DNS cache and TLS sessions serve every handle
+// sent through one client, from any thread.
+class Share {
+public:
+  Share() {
+    share_ = curl_share_init();
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Share::lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Share::unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~Share() { curl_share_cleanup(share_); }
+  Share(const Share &) = delete;
+  Share &operator=(const Share &) = delete;
+  CURLSH *get() const { return share_; }
+
+private:
+  static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self) {
+    static_cast<Share *>(self)->mutexes_[static_cast<std::size_t>(data) % kLocks].lock();
+  }
+  static void unlock(CURL *, curl_lock_data data, void *self) {
+    static_cast<Share *>(self)->mutexes_[static_cast<std::size_t>(data) % kLocks].unlock();
+  }
+  static constexpr std::size_t kLocks = 8;
+  CURLSH *share_ = nullptr;
+  std::array<std::mutex, kLocks> mutexes_;
+};
+
+struct CurlUrl {
+  CURLU *h = curl_url();
+  ~CurlUrl() { curl_url_cleanup(h); }
+  CurlUrl() = default;
+  CurlUrl(const CurlUrl &) = delete;
+  CurlUrl &operator=(const CurlUrl &) = delete;
+  std::optional<std::string> part(CURLUPart which) const {
+    char *out = nullptr;
+    if (curl_url_get(h, which, &out, 0) != CURLUE_OK)
+      return std::nullopt;
+    std::string s(out);
+    curl_free(out);
+    return s;
+  }
+};
+
+// scheme://host:port of a URL, for telling whether a redirect leaves the origin.
+std::string origin_of(const std::string &url) {
+  CurlUrl u;
+  if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return url;
+  char *port = nullptr;
+  std::string p;
+  if (curl_url_get(u.h, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    p = port;
+    curl_free(port);
+  }
+  return lower(u.part(CURLUPART_SCHEME).value_or("")) + "://" +
+         lower(u.part(CURLUPART_HOST).value_or("")) + ":" + p;
+}
+
+std::optional<std::string> resolve_location(const std::string &base, std::string_view location) {
+  CurlUrl u;
+  if (curl_url_set(u.h, CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
+  std::string loc(location);
+  if (curl_url_set(u.h, CURLUPART_URL, loc.c_str(), CURLU_URLENCODE) != CURLUE_OK)
+    return std::nullopt;
+  return u.part(CURLUPART_URL);
+}
+
+std::string host_of(const std::string &url) {
+  CurlUrl u;
+  if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK)
+    return url;
+  std::string host = u.part(CURLUPART_HOST).value_or(url);
+  if (auto port = u.part(CURLUPART_PORT))
+    host += ":" + *port;
+  return host;
+}
+
+// Headers that belong to the origin they were written or signed for.
+bool is_origin_bound(std::string_view name) {
+  static constexpr std::string_view names[] = {
+      "authorization",        "proxy-authorization",  "cookie", "x-amz-date",
+      "x-amz-security-token", "x-amz-content-sha256", "x-wsse"};
+  for (auto n : names)
+    if (iequals(name, n))
+      return true;
+  return false;
+}
+
+struct Transfer {
+  HeaderList headers;
+  std::string status_line_version;
+  std::string body;
+  std::uint64_t max_body = 0;
+  bool too_large = false;
+  const std::atomic<bool> *cancel = nullptr;
+};
+
+std::size_t on_header(char *data, std::size_t size, std::size_t count, void *user) {
+  auto *t = static_cast<Transfer *>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    // A new response head (after 1xx, or a new hop): start over.
+    t->headers.clear();
+    return size * count;
+  }
+  std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos && colon > 0)
+    t->headers.emplace_back(lower(trim(line.substr(0, colon))),
+                            std::string(trim(line.substr(colon + 1))));
+  return size * count;
+}
+
+std::size_t on_body(char *data, std::size_t size, std::size_t count, void *user) {
+  auto *t = static_cast<Transfer *>(user);
+  std::size_t n = size * count;
+  if (t->body.size() + n > t->max_body) {
+    t->too_large = true;
+    return 0;
+  }
+  if (t->body.capacity() == 0)
+    t->body.reserve(65536);
+  t->body.append(data, n);
+  return n;
+}
+
+int on_progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto *t = static_cast<Transfer *>(user);
+  return t->cancel && t->cancel->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+std::string describe_error(CURLcode code, const char *detail, const std::string &url,
+                           std::uint64_t timeout_secs) {
+  std::string host = host_of(url);
+  switch (code) {
+  case CURLE_URL_MALFORMAT:
+  case CURLE_UNSUPPORTED_PROTOCOL:
+    return fmt::format("The URL \"{}\" is not valid: {}", url,
+                       *detail ? detail : curl_easy_strerror(code));
+  case CURLE_COULDNT_RESOLVE_HOST:
+    return fmt::format("Could not find the host \"{}\": check the URL and the network.", host);
+  case CURLE_COULDNT_RESOLVE_PROXY:
+    return "Could not find the proxy host: check the proxy setting.";
+  case CURLE_COULDNT_CONNECT:
+    return fmt::format("Could not connect to {}: the connection was refused or the host is "
+                       "unreachable.",
+                       host);
+  case CURLE_OPERATION_TIMEDOUT:
+    return fmt::format("The request timed out after {} second{}.", timeout_secs,
+                       timeout_secs == 1 ? "" : "s");
+  case CURLE_PEER_FAILED_VERIFICATION:
+    return fmt::format("The certificate of {} could not be verified ({}). Turn off certificate "
+                       "checks in the request's settings to send it anyway.",
+                       host, *detail ? detail : "untrusted certificate");
+  case CURLE_SSL_CONNECT_ERROR:
+    return fmt::format("The secure connection to {} failed: {}", host,
+                       *detail ? detail : curl_easy_strerror(code));
+  case CURLE_PARTIAL_FILE:
+  case CURLE_RECV_ERROR:
+  case CURLE_GOT_NOTHING:
+    return fmt::format("The connection to {} closed before the whole response arrived.", host);
+  case CURLE_ABORTED_BY_CALLBACK:
+    return "The request was cancelled.";
+  default:
+    return *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
+  }
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0)
+    return fmt::format("{} GB", bytes >> 30);
+  if (bytes >= (1ull << 20))
+    return fmt::format("{} MB", bytes >> 20);
+  if (bytes >= (1ull << 10))
+    return fmt::format("{} KB", bytes >> 10);
+  return fmt::format("{} bytes", bytes);
+}
+
+bool is_token_char(unsigned char c) {
+  if (c >= '0' && c <= '9')
+    return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+} // namespace
+
+struct HttpClient::State {
+  bool is_default = false;
+  bool follow_redirects = true;
+  std::uint32_t max_redirects = 10;
+  bool verify_ssl = true;
+  std::string proxy; // empty: the system's proxy settings
+  std::shared_ptr<CookieStoreHooks> cookie_store;
+  Share share;
+};
+
+std::optional<std::string> invalid_header(std::string_view name, std::string_view value) {
+  if (name.empty())
+    return std::string("A header has no name.");
+  for (unsigned char c : name)
+    if (!is_token_char(c))
+      return fmt::format("\"{}\" is not a valid header name.", name);
+  for (unsigned char c : value)
+    if ((c < 32 && c != '\t') || c == 127)
+      return fmt::format("The value of header \"{}\" contains a control character or line "
+                         "break.",
+                         name);
+  return std::nullopt;
+}
+
+HttpClient HttpClient::default_client() {
+  static const std::shared_ptr<State> state = [] {
+    global_init();
+    auto s = std::make_shared<State>();
+    s->is_default = true;
+    return s;
+  }();
+  return HttpClient(state);
+}
+
+std::expected<HttpClient, std::string>
+HttpClient::build(const RequestSettings &settings, std::shared_ptr<CookieStoreHooks> cookie_store) {
+  std::string_view proxy = trim(settings.proxy_url);
+  if (!cookie_store && settings.verify_ssl && settings.follow_redirects &&
+      settings.max_redirects == 10 && proxy.empty())
+    return default_client();
+  global_init();
+  auto state = std::make_shared<State>();
+  state->follow_redirects = settings.follow_redirects && settings.max_redirects != 0;
+  state->max_redirects = settings.max_redirects;
+  state->verify_ssl = settings.verify_ssl;
+  state->cookie_store = std::move(cookie_store);
+  if (!proxy.empty()) {
+    std::string text(proxy);
+    CurlUrl u;
+    CURLUcode rc = curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0);
+    if (rc != CURLUE_OK && text.find("://") == std::string::npos) {
+      text = "http://" + text;
+      rc = curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0);
+    }
+    if (rc != CURLUE_OK)
+      return std::unexpected(std::string("Invalid proxy URL: ") + curl_url_strerror(rc));
+    state->proxy = text;
+  }
+  return HttpClient(state);
+}
+
+bool HttpClient::is_default() const { return state_->is_default; }
+
+std::expected<HttpResponse, std::string> HttpClient::send(const HttpRequest &request,
+                                                          const SendOptions &options) const {
+  for (const auto &[name, value] : request.headers)
+    if (auto problem = invalid_header(name, value))
+      return std::unexpected(*problem);
+
+  const auto start = Clock::now();
+  std::string url = request.url;
+  std::string method = request.method;
+  std::optional<std::string> body = request.body;
+  HeaderList headers = request.headers;
+  const std::string first_origin = origin_of(url);
+  HttpResponse response;
+
+  for (std::uint32_t hop = 0;; ++hop) {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+    if (!easy)
+      return std::unexpected("The HTTP client could not start a request.");
+    CURL *h = easy.get();
+    char error[CURL_ERROR_SIZE] = {0};
+    Transfer t;
+    t.max_body = options.max_body_bytes;
+    t.cancel = options.cancel;
+
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_SHARE, state_->share.get());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, state_->verify_ssl ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, state_->verify_ssl ? 2L : 0L);
+    if (!state_->proxy.empty()) {
+      curl_easy_setopt(h, CURLOPT_PROXY, state_->proxy.c_str());
+      // A proxy the user set is used for every host, whatever NO_PROXY says.
+      curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    }
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    if (request.timeout_secs > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::seconds(request.timeout_secs) - (Clock::now() - start));
+      if (left.count() <= 0)
+        return std::unexpected(
+            describe_error(CURLE_OPERATION_TIMEDOUT, "", url, request.timeout_secs));
+      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    }
+
+    if (method == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (method == "GET" && !body) {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    if (body && method != "HEAD") {
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+    }
+
+    // The header list as the user wrote it; the library adds only Accept (when absent) and
+    // Host. Its own Content-Type and "Expect: 100-continue" are switched off.
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> list(nullptr, curl_slist_free_all);
+    auto add = [&](const std::string &line) {
+      list.reset(curl_slist_append(list.release(), line.c_str()));
+    };
+    bool has_content_type = false, has_cookie = false;
+    std::optional<std::string> jar_cookies;
+    if (state_->cookie_store)
+      jar_cookies = state_->cookie_store->cookie_header_for_url(url);
+    for (const auto &[name, value] : headers) {
+      if (iequals(name, "content-type"))
+        has_content_type = true;
+      std::string v = value;
+      if (iequals(name, "cookie") && jar_cookies && !has_cookie) {
+        v = value.empty() ? *jar_cookies : value + "; " + *jar_cookies;
+        has_cookie = true;
+      }
+      add(v.empty() ? name + ";" : name + ": " + v);
+    }
+    if (jar_cookies && !has_cookie)
+      add("Cookie: " + *jar_cookies);
+    if (!has_content_type)
+      add("Content-Type:");
+    add("Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+
+    CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) {
+      if (t.too_large)
+        return std::unexpected(fmt::format("The response is larger than {}, more than one "
+                                           "response may hold in memory.",
+                                           size_text(options.max_body_bytes)));
+      return std::unexpected(describe_error(rc, error, url, request.timeout_secs));
+    }
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    long version = 0;
+    curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+    if (state_->cookie_store)
+      for (const auto &[name, value] : t.headers)
+        if (name == "set-cookie")
+          state_->cookie_store->store_set_cookie(url, value);
+
+    std::optional<std::string> location;
+    for (const auto &[name, value] : t.headers)
+      if (name == "location")
+        location = value;
+    bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && location && state_->follow_redirects && hop < state_->max_redirects) {
+      if (auto next = resolve_location(url, *location)) {
+        // 303 turns everything but HEAD into a GET; 301 and 302 turn a POST into a GET,
+        // as browsers do; 307 and 308 keep method and body.
+        bool to_get = (status == 303 && method != "HEAD") ||
+                      ((status == 301 || status == 302) && method == "POST");
+        if (to_get) {
+          method = "GET";
+          body.reset();
+          std::erase_if(headers, [](const auto &kv) {
+            return iequals(kv.first, "content-type") || iequals(kv.first, "content-length");
+          });
+        }
+        if (origin_of(*next) != first_origin)
+          std::erase_if(headers, [](const auto &kv) { return is_origin_bound(kv.first); });
+        url = *next;
+        ++response.redirects;
+        continue;
+      }
+    }
+
+    response.status = static_cast<std::uint16_t>(status);
+    response.http_version = version == CURL_HTTP_VERSION_2_0   ? "2"
+                            : version == CURL_HTTP_VERSION_1_0 ? "1.0"
+                            : version == CURL_HTTP_VERSION_3   ? "3"
+                                                               : "1.1";
+    response.headers = std::move(t.headers);
+    response.body = std::move(t.body);
+    response.url = url;
+    return response;
+  }
+}
+
+std::string_view reason_phrase(std::uint16_t status) {
+  switch (status) {
+  case 100:
+    return "Continue";
+  case 101:
+    return "Switching Protocols";
+  case 102:
+    return "Processing";
+  case 103:
+    return "Early Hints";
+  case 200:
+    return "OK";
+  case 201:
+    return "Created";
+  case 202:
+    return "Accepted";
+  case 203:
+    return "Non-Authoritative Information";
+  case 204:
+    return "No Content";
+  case 205:
+    return "Reset Content";
+  case 206:
+    return "Partial Content";
+  case 207:
+    return "Multi-Status";
+  case 208:
+    return "Already Reported";
+  case 226:
+    return "IM Used";
+  case 300:
+    return "Multiple Choices";
+  case 301:
+    return "Moved Permanently";
+  case 302:
+    return "Found";
+  case 303:
+    return "See Other";
+  case 304:
+    return "Not Modified";
+  case 305:
+    return "Use Proxy";
+  case 307:
+    return "Temporary Redirect";
+  case 308:
+    return "Permanent Redirect";
+  case 400:
+    return "Bad Request";
+  case 401:
+    return "Unauthorized";
+  case 402:
+    return "Payment Required";
+  case 403:
+    return "Forbidden";
+  case 404:
+    return "Not Found";
+  case 405:
+    return "Method Not Allowed";
+  case 406:
+    return "Not Acceptable";
+  case 407:
+    return "Proxy Authentication Required";
+  case 408:
+    return "Request Timeout";
+  case 409:
+    return "Conflict";
+  case 410:
+    return "Gone";
+  case 411:
+    return "Length Required";
+  case 412:
+    return "Precondition Failed";
+  case 413:
+    return "Payload Too Large";
+  case 414:
+    return "URI Too Long";
+  case 415:
+    return "Unsupported Media Type";
+  case 416:
+    return "Range Not Satisfiable";
+  case 417:
+    return "Expectation Failed";
+  case 418:
+    return "I'm a teapot";
+  case 421:
+    return "Misdirected Request";
+  case 422:
+    return "Unprocessable Entity";
+  case 423:
+    return "Locked";
+  case 424:
+    return "Failed Dependency";
+  case 426:
+    return "Upgrade Required";
+  case 428:
+    return "Precondition Required";
+  case 429:
+    return "Too Many Requests";
+  case 431:
+    return "Request Header Fields Too Large";
+  case 451:
+    return "Unavailable For Legal Reasons";
+  case 500:
+    return "Internal Server Error";
+  case 501:
+    return "Not Implemented";
+  case 502:
+    return "Bad Gateway";
+  case 503:
+    return "Service Unavailable";
+  case 504:
+    return "Gateway Timeout";
+  case 505:
+    return "HTTP Version Not Supported";
+  case 506:
+    return "Variant Also Negotiates";
+  case 507:
+    return "Insufficient Storage";
+  case 508:
+    return "Loop Detected";
+  case 510:
+    return "Not Extended";
+  case 511:
+    return "Network Authentication Required";
+  default:
+    return "";
+  }
+}
+
+} // namespace selvor::transport

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "domain/records/request_settings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace selvor::transport {
+
+// What a client asks of a cookie store on every hop of an exchange, redirects included.
+// Called from the thread that sends; implementations lock as they need.
+class CookieStoreHooks {
+public:
+  virtual ~CookieStoreHooks() = default;
+  // The Cookie header value for a request to `url`, or none when no cookie matches.
+  virtual std::optional<std::string> cookie_header_for_url(const std::string &url) = 0;
+  // One Set-Cookie value received in answer to a request to `url`.
+  virtual void store_set_cookie(const std::string &url, std::string_view value) = 0;
+};
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method; // a valid token, as it goes on the wire
+  std::string url;
+  HeaderList headers; // in send order; repeated names are all sent
+  std::optional<std::string> body;
+  // Whole seconds for the whole exchange, redirects included; 0 means none.
+  std::uint64_t timeout_secs = 0;
+};
+
+struct SendOptions {
+  // Set from another thread to end the exchange; it then fails with "The request was
+  // cancelled".
+  const std::atomic<bool> *cancel = nullptr;
+  // The most body bytes held in memory; a larger response fails with a message.
+  std::uint64_t max_body_bytes = 1ull << 30;
+};
+
+struct HttpResponse {
+  std::uint16_t status = 0;
+  std::string http_version; // "1.1", "2"
+  HeaderList headers;       // names in lower case, in received order
+  std::string body;         // the bytes as received (decoded from gzip/deflate/br)
+  std::string url;          // the URL of the last hop
+  std::uint32_t redirects = 0;
+};
+
+// A shared handle on one HTTP client; copies share its connection pool.
+class HttpClient {
+public:
+  // The process-wide client: redirects up to 10, certificate checks on, the system's
+  // proxy settings, no cookie store. Made once, safe to use from any thread.
+  static HttpClient default_client();
+
+  // The client a request uses: the default one when nothing in `settings` or the store
+  // calls for another, or one built for this exchange.
+  static std::expected<HttpClient, std::string>
+  build(const RequestSettings &settings, std::shared_ptr<CookieStoreHooks> cookie_store = nullptr);
+
+  // Blocks until the response has been read whole, or fails with a message for the user.
+  std::expected<HttpResponse, std::string> send(const HttpRequest &request,
+                                                const SendOptions &options = {}) const;
+
+  bool is_default() const;
+
+  struct State;
+
+private:
+  explicit HttpClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+// Why a header row cannot be sent, or none when it can: names must be HTTP tokens, values
+// hold no control character but tab.
+std::optional<std::string> invalid_header(std::string_view name, std::string_view value);
+
+// The canonical reason phrase of a status code, "" for a code without one.
+std::string_view reason_phrase(std::uint16_t status);
+
+} // namespace selvor::transport

@@ -1,0 +1,355 @@
+// The HTTP client against real peers on loopback: httpbin, nginx (HTTPS, HTTP/2) and
+// tinyproxy, plus a few raw sockets for servers that misbehave.
+#include "app/transport/http_client.h"
+
+#include "support/peers.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace selvor::transport {
+namespace {
+
+using nlohmann::json;
+
+support::HttpbinPeer &httpbin() { return support::HttpbinPeer::shared(); }
+
+HttpResponse send_ok(const HttpClient &client, const HttpRequest &request) {
+  auto r = client.send(request);
+  EXPECT_TRUE(r) << request.method << " " << request.url << ": " << (r ? "" : r.error());
+  return r ? *r : HttpResponse{};
+}
+
+TEST(HttpClient, MethodsAndBodiesEchoByteForByte) {
+  const std::string binary("\x00\x01\xff{\"a\":1}\r\n", 11);
+  struct Case {
+    const char *method;
+    std::optional<std::string> body;
+  };
+  const Case cases[] = {{"GET", std::nullopt},  {"POST", "{\"a\":1}"}, {"PUT", binary},
+                        {"PATCH", "x=1&y=2"},   {"DELETE", "gone"},    {"POST", std::nullopt},
+                        {"PURGE", std::nullopt}};
+  auto client = HttpClient::default_client();
+  for (const Case &c : cases) {
+    HttpRequest req{c.method, httpbin().url("/anything/p?q=1"), {{"X-Test", "v"}}, c.body, 0};
+    auto r = send_ok(client, req);
+    if (c.method == std::string("PURGE")) {
+      EXPECT_EQ(r.status, 405); // any token goes out; httpbin refuses this one
+      continue;
+    }
+    ASSERT_EQ(r.status, 200) << c.method;
+    auto echo = json::parse(r.body);
+    EXPECT_EQ(echo["method"], c.method);
+    EXPECT_EQ(echo["headers"]["X-Test"], "v");
+    EXPECT_EQ(echo["headers"]["Accept"], "*/*");
+    EXPECT_FALSE(echo["headers"].contains("User-Agent")) << c.method;
+    EXPECT_FALSE(echo["headers"].contains("Expect"));
+    // No Content-Type unless the request names one.
+    EXPECT_FALSE(echo["headers"].contains("Content-Type")) << c.method;
+    if (c.body && c.body == binary) {
+      // httpbin shows binary data as a base64 data URL.
+      EXPECT_EQ(echo["data"], "data:application/octet-stream;base64,AAH/eyJhIjoxfQ0=");
+    } else {
+      EXPECT_EQ(echo["data"], c.body.value_or("")) << c.method;
+    }
+  }
+}
+
+TEST(HttpClient, HeaderRowsGoOutAsWritten) {
+  HttpRequest req{"GET",
+                  httpbin().url("/headers"),
+                  {{"X-Dup", "a"},
+                   {"X-Dup", "b"},
+                   {"X-Tab", "a\tb"},
+                   {"Accept", "text/plain"},
+                   {"X-Empty", ""}},
+                  std::nullopt,
+                  0};
+  auto echo = json::parse(send_ok(HttpClient::default_client(), req).body)["headers"];
+  EXPECT_EQ(echo["X-Dup"], "a,b");
+  EXPECT_EQ(echo["X-Tab"], "a\tb");
+  EXPECT_EQ(echo["Accept"], "text/plain"); // the default Accept only when none is given
+  EXPECT_EQ(echo["X-Empty"], "");
+
+  // CR and LF never reach the wire; a bad name is refused before anything is sent.
+  const std::pair<std::string, std::string> bad_rows[] = {
+      {"X-Bad", "a\r\nInjected: 1"}, {"X Bad", "v"}, {"X-Nul", std::string("a\0b", 3)}};
+  for (const auto &[name, value] : bad_rows) {
+    HttpRequest bad{"GET", httpbin().url("/get"), {{name, value}}, std::nullopt, 0};
+    auto r = HttpClient::default_client().send(bad);
+    ASSERT_FALSE(r) << name;
+    EXPECT_NE(r.error().find(name), std::string::npos) << r.error();
+  }
+}
+
+TEST(HttpClient, StatusGzipAndHeadersInOrder) {
+  auto client = HttpClient::default_client();
+  auto teapot = send_ok(client, {"GET", httpbin().url("/status/418"), {}, std::nullopt, 0});
+  EXPECT_EQ(teapot.status, 418);
+  EXPECT_EQ(reason_phrase(teapot.status), "I'm a teapot");
+  EXPECT_EQ(reason_phrase(299), "");
+
+  auto gz = send_ok(client, {"GET", httpbin().url("/gzip"), {}, std::nullopt, 0});
+  EXPECT_TRUE(json::parse(gz.body)["gzipped"].get<bool>());
+
+  auto set =
+      send_ok(client, {"GET", httpbin().url("/response-headers?B=2&A=1&A=3"), {}, std::nullopt, 0});
+  std::vector<std::string> a;
+  for (const auto &[k, v] : set.headers)
+    if (k == "a")
+      a.push_back(v);
+  EXPECT_EQ(a, (std::vector<std::string>{"1", "3"}));
+
+  auto head = send_ok(client, {"HEAD", httpbin().url("/get"), {}, std::nullopt, 0});
+  EXPECT_EQ(head.status, 200);
+  EXPECT_TRUE(head.body.empty());
+}
+
+HttpClient client_with(RequestSettings settings,
+                       std::shared_ptr<CookieStoreHooks> store = nullptr) {
+  auto c = HttpClient::build(settings, std::move(store));
+  EXPECT_TRUE(c) << (c ? "" : c.error());
+  return *c;
+}
+
+TEST(HttpClient, DefaultClientIsSharedUnlessSettingsNeedAnother) {
+  EXPECT_TRUE(client_with({}).is_default());
+  RequestSettings spaces;
+  spaces.proxy_url = "   ";
+  EXPECT_TRUE(client_with(spaces).is_default());
+  for (std::uint32_t limit : {9u, 11u}) {
+    RequestSettings s;
+    s.max_redirects = limit;
+    EXPECT_FALSE(client_with(s).is_default()) << limit;
+  }
+  RequestSettings bad;
+  bad.proxy_url = "http://proxy:99999";
+  auto c = HttpClient::build(bad);
+  ASSERT_FALSE(c);
+  EXPECT_EQ(c.error().rfind("Invalid proxy URL: ", 0), 0u) << c.error();
+}
+
+TEST(HttpClient, Redirects) {
+  auto client = HttpClient::default_client();
+  std::string to_get = httpbin().url("/redirect-to?url=%2Fanything&status_code=");
+  struct Case {
+    int status;
+    const char *method_after;
+    bool body_kept;
+  };
+  const Case cases[] = {{301, "GET", false},
+                        {302, "GET", false},
+                        {303, "GET", false},
+                        {307, "POST", true},
+                        {308, "POST", true}};
+  for (const Case &c : cases) {
+    auto r = send_ok(client, {"POST",
+                              to_get + std::to_string(c.status),
+                              {{"Content-Type", "text/plain"}},
+                              "payload",
+                              0});
+    ASSERT_EQ(r.status, 200) << c.status;
+    EXPECT_EQ(r.redirects, 1u);
+    auto echo = json::parse(r.body);
+    EXPECT_EQ(echo["method"], c.method_after) << c.status;
+    EXPECT_EQ(echo["data"], c.body_kept ? "payload" : "") << c.status;
+    EXPECT_EQ(echo["headers"].contains("Content-Type"), c.body_kept) << c.status;
+  }
+
+  // The limit: the response after the last allowed hop is the result.
+  RequestSettings three;
+  three.max_redirects = 3;
+  auto limited =
+      send_ok(client_with(three), {"GET", httpbin().url("/redirect/5"), {}, std::nullopt, 0});
+  EXPECT_EQ(limited.status, 302);
+  EXPECT_EQ(limited.redirects, 3u);
+  RequestSettings off;
+  off.follow_redirects = false;
+  EXPECT_EQ(
+      send_ok(client_with(off), {"GET", httpbin().url("/redirect/1"), {}, std::nullopt, 0}).status,
+      302);
+  RequestSettings zero;
+  zero.max_redirects = 0;
+  EXPECT_EQ(
+      send_ok(client_with(zero), {"GET", httpbin().url("/redirect/1"), {}, std::nullopt, 0}).status,
+      302);
+}
+
+TEST(HttpClient, CredentialsStayWithTheirOrigin) {
+  auto client = HttpClient::default_client();
+  HeaderList secrets{
+      {"Authorization", "Bearer s3cret"}, {"X-Amz-Date", "20200101T000000Z"}, {"X-Other", "kept"}};
+  // Same origin: kept.
+  auto same = send_ok(
+      client, {"GET", httpbin().url("/redirect-to?url=%2Fheaders"), secrets, std::nullopt, 0});
+  auto h = json::parse(same.body)["headers"];
+  EXPECT_EQ(h["Authorization"], "Bearer s3cret");
+  // Another host (localhost is not 127.0.0.1): dropped, other rows kept.
+  std::string other = "http://localhost:" + std::to_string(httpbin().port()) + "/headers";
+  auto cross = send_ok(
+      client, {"GET", httpbin().url("/redirect-to?url=" + other), secrets, std::nullopt, 0});
+  h = json::parse(cross.body)["headers"];
+  EXPECT_FALSE(h.contains("Authorization"));
+  EXPECT_FALSE(h.contains("X-Amz-Date"));
+  EXPECT_EQ(h["X-Other"], "kept");
+}
+
+// A store that keeps name=value per host, enough to see that every hop goes through it.
+class MapStore : public CookieStoreHooks {
+public:
+  std::optional<std::string> cookie_header_for_url(const std::string &url) override {
+    std::lock_guard lock(mutex_);
+    asked.push_back(url);
+    if (cookies.empty())
+      return std::nullopt;
+    std::string out;
+    for (const auto &[k, v] : cookies)
+      out += (out.empty() ? "" : "; ") + k + "=" + v;
+    return out;
+  }
+  void store_set_cookie(const std::string &, std::string_view value) override {
+    std::lock_guard lock(mutex_);
+    std::string v(value.substr(0, value.find(';')));
+    cookies[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+  }
+  std::mutex mutex_;
+  std::map<std::string, std::string> cookies;
+  std::vector<std::string> asked;
+};
+
+TEST(HttpClient, CookieStoreSeesEveryHop) {
+  auto store = std::make_shared<MapStore>();
+  auto client = client_with({}, store);
+  EXPECT_FALSE(client.is_default());
+  // /cookies/set answers with Set-Cookie and a redirect to /cookies, which echoes them.
+  auto r = send_ok(client, {"GET", httpbin().url("/cookies/set?flavour=oat"), {}, std::nullopt, 0});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(json::parse(r.body)["cookies"]["flavour"], "oat");
+  EXPECT_EQ(store->asked.size(), 2u);
+  EXPECT_EQ(store->cookies["flavour"], "oat");
+}
+
+TEST(HttpClient, FailuresAreSentencesForTheUser) {
+  auto client = HttpClient::default_client();
+  int closed = support::free_port();
+  auto refused =
+      client.send({"GET", "http://127.0.0.1:" + std::to_string(closed) + "/", {}, std::nullopt, 0});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().rfind("Could not connect to 127.0.0.1:" + std::to_string(closed), 0),
+            0u)
+      << refused.error();
+
+  auto unknown = client.send({"GET", "http://does-not-exist.invalid/", {}, std::nullopt, 5});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(),
+            "Could not find the host \"does-not-exist.invalid\": check the URL and the network.");
+
+  auto slow = client.send({"GET", httpbin().url("/delay/5"), {}, std::nullopt, 1});
+  ASSERT_FALSE(slow);
+  EXPECT_EQ(slow.error(), "The request timed out after 1 second.");
+
+  SendOptions small;
+  small.max_body_bytes = 1000;
+  auto big = client.send({"GET", httpbin().url("/bytes/5000"), {}, std::nullopt, 0}, small);
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error(),
+            "The response is larger than 1000 bytes, more than one response may hold in memory.");
+
+  auto bad_url = client.send({"GET", "not a url", {}, std::nullopt, 0});
+  ASSERT_FALSE(bad_url);
+  EXPECT_FALSE(bad_url.error().empty());
+}
+
+TEST(HttpClient, CancelEndsTheExchange) {
+  std::atomic<bool> cancel{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  SendOptions options;
+  options.cancel = &cancel;
+  auto started = std::chrono::steady_clock::now();
+  auto r = HttpClient::default_client().send(
+      {"GET", httpbin().url("/delay/10"), {}, std::nullopt, 0}, options);
+  stopper.join();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "The request was cancelled.");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// A server that promises 100 bytes, sends 3 and hangs up.
+TEST(HttpClient, ServerClosingMidBody) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  listen(fd, 1);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+  std::thread server([fd] {
+    int c = accept(fd, nullptr, nullptr);
+    char buf[4096];
+    [[maybe_unused]] auto n = read(c, buf, sizeof buf);
+    const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc";
+    [[maybe_unused]] auto w = write(c, reply, sizeof reply - 1);
+    close(c);
+  });
+  auto r = HttpClient::default_client().send(
+      {"GET",
+       "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/",
+       {},
+       std::nullopt,
+       5});
+  server.join();
+  close(fd);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("closed before the whole response arrived"), std::string::npos)
+      << r.error();
+}
+
+TEST(HttpClient, HttpsCertificatesAndHttp2) {
+  auto &nginx = support::NginxPeer::shared();
+  auto checked = HttpClient::default_client().send(
+      {"GET", nginx.https_url("/index.html"), {}, std::nullopt, 10});
+  ASSERT_FALSE(checked);
+  EXPECT_NE(checked.error().find("Turn off certificate checks"), std::string::npos)
+      << checked.error();
+
+  RequestSettings unchecked;
+  unchecked.verify_ssl = false;
+  auto r = send_ok(client_with(unchecked),
+                   {"GET", nginx.https_url("/index.html"), {}, std::nullopt, 10});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.http_version, "2");
+  EXPECT_EQ(r.body, "hello from nginx\n");
+  // Plain HTTP stays on HTTP/1.1.
+  EXPECT_EQ(send_ok(HttpClient::default_client(),
+                    {"GET", nginx.http_url("/index.html"), {}, std::nullopt, 10})
+                .http_version,
+            "1.1");
+}
+
+TEST(HttpClient, ThroughAProxy) {
+  auto proxy = support::TinyproxyPeer::start();
+  for (std::string setting : {proxy->url(), proxy->url().substr(7)}) { // with and without scheme
+    RequestSettings s;
+    s.proxy_url = setting;
+    auto r = send_ok(client_with(s), {"GET", httpbin().url("/headers"), {}, std::nullopt, 10});
+    ASSERT_EQ(r.status, 200) << setting;
+  }
+  EXPECT_NE(proxy->log().find("Established connection to host \"127.0.0.1\""), std::string::npos)
+      << proxy->log();
+}
+
+} // namespace
+} // namespace selvor::transport
