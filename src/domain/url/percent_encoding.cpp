@@ -1,0 +1,166 @@
+#include "domain/url/percent_encoding.h"
+
+namespace selvor::url {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are not one.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80)
+    return 1;
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0)
+      lo = 0xA0;
+    if (b0 == 0xED)
+      hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0)
+      lo = 0x90;
+    if (b0 == 0xF4)
+      hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size())
+    return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF))
+      return 0;
+  }
+  return len;
+}
+
+} // namespace
+
+bool in_encode_set(unsigned char c, EncodeSet set) {
+  if (c < 0x20 || c > 0x7E)
+    return true;
+  switch (set) {
+  case EncodeSet::c0_control:
+    return false;
+  case EncodeSet::fragment:
+    return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+  case EncodeSet::query:
+    return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+  case EncodeSet::special_query:
+    return in_encode_set(c, EncodeSet::query) || c == '\'';
+  case EncodeSet::path:
+    return in_encode_set(c, EncodeSet::query) || c == '?' || c == '`' || c == '{' || c == '}';
+  case EncodeSet::userinfo:
+    return in_encode_set(c, EncodeSet::path) || c == '/' || c == ':' || c == ';' || c == '=' ||
+           c == '@' || (c >= '[' && c <= '^') || c == '|';
+  case EncodeSet::component:
+    return in_encode_set(c, EncodeSet::userinfo) || (c >= '$' && c <= '&') || c == '+' || c == ',';
+  case EncodeSet::form_urlencoded:
+    return in_encode_set(c, EncodeSet::component) || c == '!' || (c >= '\'' && c <= ')') ||
+           c == '~';
+  }
+  return true;
+}
+
+void percent_encode_append(std::string &out, std::string_view text, EncodeSet set) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (in_encode_set(c, set)) {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+}
+
+std::string percent_encode(std::string_view text, EncodeSet set) {
+  std::string out;
+  out.reserve(text.size());
+  percent_encode_append(out, text, set);
+  return out;
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len = utf8_sequence_length(bytes, i);
+    if (len == 0)
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes))
+    return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t len = utf8_sequence_length(bytes, i);
+    if (len > 0) {
+      out.append(bytes.substr(i, len));
+      i += len;
+      continue;
+    }
+    // One replacement per maximal invalid prefix, as the Encoding standard decodes.
+    out += "\xEF\xBF\xBD";
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    std::size_t want = b0 >= 0xF0 && b0 <= 0xF4   ? 4
+                       : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                       : b0 >= 0xC2 && b0 <= 0xDF ? 2
+                                                  : 1;
+    std::size_t k = 1;
+    for (; k < want && i + k < bytes.size(); ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + k]);
+      unsigned char lo = 0x80, hi = 0xBF;
+      if (k == 1) {
+        if (b0 == 0xE0)
+          lo = 0xA0;
+        if (b0 == 0xED)
+          hi = 0x9F;
+        if (b0 == 0xF0)
+          lo = 0x90;
+        if (b0 == 0xF4)
+          hi = 0x8F;
+      }
+      if (b < lo || b > hi)
+        break;
+    }
+    i += k;
+  }
+  return out;
+}
+
+} // namespace selvor::url
