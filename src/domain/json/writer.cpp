@@ -1,0 +1,173 @@
+#include "domain/json/writer.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace selvor {
+
+void append_json_string(std::string &out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default:
+      if (c < 0x20)
+        out += fmt::format("\\u{:04x}", c);
+      else
+        out += ch;
+    }
+  }
+  out += '"';
+}
+
+void JsonWriter::newline_indent() {
+  out_ += '\n';
+  out_.append(counts_.size() * 2, ' ');
+}
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (counts_.empty())
+    return;
+  if (counts_.back()++ > 0)
+    out_ += ',';
+  if (layout_ == JsonLayout::pretty)
+    newline_indent();
+}
+
+void JsonWriter::key(std::string_view name) {
+  if (counts_.back()++ > 0)
+    out_ += ',';
+  if (layout_ == JsonLayout::pretty)
+    newline_indent();
+  append_json_string(out_, name);
+  out_ += layout_ == JsonLayout::pretty ? ": " : ":";
+  after_key_ = true;
+}
+
+void JsonWriter::begin_object() {
+  before_value();
+  out_ += '{';
+  counts_.push_back(0);
+}
+
+void JsonWriter::begin_array() {
+  before_value();
+  out_ += '[';
+  counts_.push_back(0);
+}
+
+void JsonWriter::end_object() {
+  const std::size_t count = counts_.back();
+  counts_.pop_back();
+  if (count > 0 && layout_ == JsonLayout::pretty)
+    newline_indent();
+  out_ += '}';
+}
+
+void JsonWriter::end_array() {
+  const std::size_t count = counts_.back();
+  counts_.pop_back();
+  if (count > 0 && layout_ == JsonLayout::pretty)
+    newline_indent();
+  out_ += ']';
+}
+
+void JsonWriter::string(std::string_view text) {
+  before_value();
+  append_json_string(out_, text);
+}
+
+void JsonWriter::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+
+void JsonWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void JsonWriter::number(std::uint64_t value) {
+  before_value();
+  out_ += fmt::format("{}", value);
+}
+
+void JsonWriter::number(std::int64_t value) {
+  before_value();
+  out_ += fmt::format("{}", value);
+}
+
+void JsonWriter::number(float value) {
+  if (!std::isfinite(value)) {
+    null();
+    return;
+  }
+  before_value();
+  char buf[48];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  std::string text(buf, end);
+  if (text.find_first_of(".e") == std::string::npos)
+    text += ".0";
+  out_ += text;
+}
+
+void JsonWriter::value(const JsonValue &v) {
+  switch (v.type()) {
+  case JsonValue::Type::null:
+    null();
+    break;
+  case JsonValue::Type::boolean:
+    boolean(v.as_bool());
+    break;
+  case JsonValue::Type::number:
+    before_value();
+    out_ += v.text();
+    break;
+  case JsonValue::Type::string:
+    string(v.text());
+    break;
+  case JsonValue::Type::array:
+    begin_array();
+    for (const JsonValue &item : v.items())
+      value(item);
+    end_array();
+    break;
+  case JsonValue::Type::object:
+    begin_object();
+    for (const JsonMember &member : v.members()) {
+      key(member.name);
+      value(member.value);
+    }
+    end_object();
+    break;
+  }
+}
+
+} // namespace selvor

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "domain/json/error.h"
+#include "domain/records/request.h"
+
+#include <string>
+
+namespace selvor {
+
+class JsonReader;
+class JsonWriter;
+
+// Every key optional; absent keys take the values of a new request.
+JsonResult<void> read_into(JsonReader &reader, RequestState &out);
+// `request` is required.
+JsonResult<void> read_into(JsonReader &reader, PortableRequest &out);
+
+JsonResult<RequestState> read_request_state(JsonReader &reader);
+// Reads a PortableRequest and yields its request.
+JsonResult<RequestState> read_portable_request(JsonReader &reader);
+
+// The 16 first keys always, `examples` only when there is one.
+void write_value(JsonWriter &writer, const RequestState &request);
+void write_value(JsonWriter &writer, const PortableRequest &wrapper);
+
+// The compact rendering that request fingerprints hash.
+std::string request_fingerprint_text(const RequestState &request);
+
+} // namespace selvor
