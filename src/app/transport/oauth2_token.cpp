@@ -1,0 +1,44 @@
+#include "app/transport/oauth2_token.h"
+
+#include "app/transport/http_client.h"
+#include "domain/crypto/digest.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace selvor::transport {
+
+std::expected<OAuth2Token, std::string> request_oauth2_token(OAuth2TokenRequest request) {
+  auto client = HttpClient::build(RequestSettings{});
+  if (!client)
+    return std::unexpected(client.error());
+  HttpRequest http;
+  http.method = "POST";
+  http.url = std::move(request.url);
+  http.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                  {"Accept", "application/json"}};
+  http.body = std::move(request.body);
+  http.timeout_secs = 30;
+  if (request.basic_auth)
+    http.headers.emplace_back("Authorization",
+                              "Basic " + crypto::base64_encode(request.basic_auth->first + ":" +
+                                                               request.basic_auth->second));
+  for (auto &header : request.headers)
+    http.headers.push_back(std::move(header));
+
+  auto response = client->send(http);
+  if (!response)
+    return std::unexpected(response.error());
+  auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+  auto token = parse_oauth2_token_response(response->body, now);
+  bool success = response->status >= 200 && response->status <= 299;
+  if (!token && !success)
+    return std::unexpected(
+        fmt::format("token endpoint returned {} — {}", response->status, token.error()));
+  return token;
+}
+
+} // namespace selvor::transport

@@ -1,0 +1,85 @@
+#include "domain/oauth2/token_request.h"
+
+#include "domain/signing/url_parts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <charconv>
+
+namespace selvor {
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+std::optional<Pairs> json_pairs(std::string_view body) {
+  auto value = nlohmann::ordered_json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object())
+    return std::nullopt;
+  Pairs pairs;
+  for (const auto &[name, member] : value.items()) {
+    if (member.is_string())
+      pairs.emplace_back(name, member.get<std::string>());
+    else if (member.is_null())
+      pairs.emplace_back(name, "");
+    else
+      pairs.emplace_back(name, member.dump());
+  }
+  return pairs;
+}
+
+const std::string *first(const Pairs &pairs, std::string_view name) {
+  for (const auto &[k, v] : pairs)
+    if (k == name)
+      return &v;
+  return nullptr;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+    s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+    s.remove_suffix(1);
+  return s;
+}
+
+} // namespace
+
+std::expected<OAuth2Token, std::string> parse_oauth2_token_response(std::string_view body,
+                                                                    std::int64_t now) {
+  Pairs pairs;
+  if (auto json = json_pairs(body))
+    pairs = std::move(*json);
+  else
+    pairs = signing::parse_form_pairs(body);
+
+  if (const auto *error = first(pairs, "error"); error && !error->empty()) {
+    const auto *description = first(pairs, "error_description");
+    return std::unexpected(description && !description->empty() ? *error + ": " + *description
+                                                                : *error);
+  }
+  const auto *access = first(pairs, "access_token");
+  if (!access || trim(*access).empty())
+    return std::unexpected("The token endpoint returned no access_token");
+
+  OAuth2Token token;
+  token.access_token = *access;
+  if (const auto *expires = first(pairs, "expires_in")) {
+    std::string_view t = trim(*expires);
+    std::int64_t seconds = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
+    if (ec == std::errc() && end == t.data() + t.size() && !t.empty())
+      token.expires_at = now + seconds;
+  }
+  auto copy = [&](const char *name, std::string &into) {
+    if (const auto *v = first(pairs, name))
+      into = *v;
+  };
+  copy("token_type", token.token_type);
+  copy("refresh_token", token.refresh_token);
+  copy("scope", token.scope);
+  copy("id_token", token.id_token);
+  return token;
+}
+
+} // namespace selvor
