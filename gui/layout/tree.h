@@ -100,6 +100,7 @@ private:
   struct CacheEntry {
     float known_w, known_h, basis_w, basis_h; // NaN when absent
     AvailableSpace avail_w, avail_h;
+    bool content_only, height_indefinite;
     Extent result;
   };
   static constexpr int cache_slots = 4;
@@ -114,6 +115,8 @@ private:
     Box box;
     float root_x = 0, root_y = 0;
     Extent content;
+    float min_content_width = 0, max_content_width = 0; // valid when intrinsic_known
+    bool intrinsic_known = false;
     CacheEntry cache[cache_slots];
     std::uint8_t cache_used = 0;
     std::uint8_t cache_next = 0;
