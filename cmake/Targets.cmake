@@ -41,10 +41,15 @@ function(selvor_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Beside the checkout, or one level further up for a worktree under /work/wt.
+  set(shared_fixtures ${CMAKE_SOURCE_DIR}/../shared/fixtures)
+  if(NOT IS_DIRECTORY ${shared_fixtures} AND IS_DIRECTORY ${CMAKE_SOURCE_DIR}/../../shared/fixtures)
+    set(shared_fixtures ${CMAKE_SOURCE_DIR}/../../shared/fixtures)
+  endif()
   target_compile_definitions(${name} PRIVATE
     SELVOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SELVOR_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    SELVOR_SHARED_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures"
+    SELVOR_SHARED_FIXTURES_DIR="${shared_fixtures}"
     SELVOR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -64,6 +64,10 @@ std::expected<nlohmann::ordered_json, YamlError> to_json(const YamlNode &node) {
 
 } // namespace
 
+std::expected<nlohmann::ordered_json, YamlError> yaml_node_to_json(const YamlNode &node) {
+  return to_json(node);
+}
+
 std::expected<nlohmann::ordered_json, YamlError> parse_yaml_as_json(std::string_view text) {
   auto node = parse_yaml_text(text);
   if (!node) {

@@ -79,6 +79,7 @@ public:
     if (event_.type != YAML_DOCUMENT_START_EVENT) {
       return std::unexpected(yaml_error_from_message("unexpected event in YAML stream"));
     }
+    had_document_ = true;
     if (auto ok = next(); !ok) {
       return std::unexpected(ok.error());
     }
@@ -97,6 +98,8 @@ public:
     }
     return std::move(root.node);
   }
+
+  bool had_document() const { return had_document_; }
 
 private:
   struct Built {
@@ -289,6 +292,7 @@ private:
   yaml_parser_t parser_{};
   yaml_event_t event_{};
   bool has_event_ = false;
+  bool had_document_ = false;
   std::size_t events_ = 0;
   std::size_t jumps_ = 0;
   std::size_t replayed_ = 0;
@@ -323,9 +327,13 @@ std::string duplicate_key_text(const YamlNode &key) {
 
 } // namespace
 
-std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text) {
+std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text, bool *had_document) {
   TreeBuilder builder(text);
-  return builder.run();
+  auto node = builder.run();
+  if (had_document) {
+    *had_document = builder.had_document();
+  }
+  return node;
 }
 
 std::expected<void, YamlError> check_document_tree(const YamlNode &node) {

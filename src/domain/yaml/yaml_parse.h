@@ -15,7 +15,9 @@ namespace selvor::yaml {
 // `parse_yaml_text` keeps every mapping entry as written, for record reading that checks its
 // own keys; `parse_yaml_document` is the node tree: repeated keys and integers wider than
 // 64 bits fail.
-std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text);
+// `had_document`, when given, tells an empty text apart from an empty document ("---").
+std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text,
+                                                   bool *had_document = nullptr);
 std::expected<YamlNode, YamlError> parse_yaml_document(std::string_view text);
 
 // Checks a tree made by `parse_yaml_text` as `parse_yaml_document` would.

@@ -1,0 +1,268 @@
+#include "domain/opencollection/collection_folder.h"
+
+#include "domain/opencollection/auth_block.h"
+#include "domain/opencollection/environments.h"
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/oc_text.h"
+#include "domain/opencollection/request_read.h"
+#include "domain/opencollection/runtime_block.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+namespace selvor::opencollection {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RequestFile {
+  fs::path path;
+  std::int64_t sort = std::numeric_limits<std::int64_t>::max();
+  OcRequestFile record;
+};
+
+struct Walk {
+  fs::path root;
+  std::map<std::string, std::vector<RequestFile>> groups;
+  std::map<std::string, FolderFile> folder_files;
+  std::vector<SkippedFile> skipped;
+};
+
+std::string folder_key(const fs::path &root, const fs::path &folder) {
+  const fs::path relative = folder.lexically_relative(root);
+  std::string key = relative.generic_string();
+  return key.empty() || key == "." ? "." : key;
+}
+
+bool is_request_candidate(const fs::path &path) {
+  const std::string name = path.filename().string();
+  if (name == "folder.yml" || name == "opencollection.yml") {
+    return false;
+  }
+  const std::string ext = path.extension().string();
+  return ext.size() == 4 && iequals(ext, ".yml");
+}
+
+void skip(Walk &walk, const fs::path &path, std::string reason) {
+  std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
+  walk.skipped.push_back({path.string(), std::move(reason)});
+}
+
+std::expected<void, std::string> walk_collection_folder(Walk &walk, const fs::path &folder) {
+  std::error_code ec;
+  if (folder != walk.root) {
+    const fs::path file = folder / "folder.yml";
+    if (fs::is_regular_file(file, ec)) {
+      auto text = read_utf8_file(file);
+      auto record = text ? folder_file_from_text(*text)
+                         : std::expected<FolderFile, YamlError>(
+                               std::unexpected(yaml::yaml_error_from_message(text.error())));
+      if (record) {
+        walk.folder_files[folder_key(walk.root, folder)] = std::move(*record);
+      } else {
+        std::fprintf(stderr, "Skipping invalid %s\n", file.string().c_str());
+        walk.skipped.push_back({file.string(), record.error().text()});
+      }
+    }
+  }
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    return std::unexpected("Can't read " + folder.string() + ": " + ec.message());
+  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) {
+      return std::unexpected("Can't read entry: " + ec.message());
+    }
+    const fs::directory_entry &entry = *it;
+    std::error_code entry_ec;
+    if (entry.is_symlink(entry_ec)) {
+      continue;
+    }
+    const fs::path &path = entry.path();
+    const std::string name = path.filename().string();
+    if (entry.is_directory(entry_ec)) {
+      if (name == "environments" || name == "node_modules" || name.starts_with('.')) {
+        continue;
+      }
+      if (auto ok = walk_collection_folder(walk, path); !ok) {
+        return ok;
+      }
+      continue;
+    }
+    if (!is_request_candidate(path)) {
+      continue;
+    }
+    auto text = read_utf8_file(path);
+    if (!text) {
+      if (text.error() == invalid_utf8_message) {
+        skip(walk, path, text.error());
+        continue;
+      }
+      return std::unexpected("Can't read " + path.string() + ": " + text.error());
+    }
+    auto record = request_file_from_text(*text);
+    if (!record) {
+      skip(walk, path, record.error().text());
+      continue;
+    }
+    if (!record->http || ascii_lower(record->info.type.value_or("http")) != "http") {
+      continue;
+    }
+    RequestFile request{path, record->info.seq.value_or(std::numeric_limits<std::int64_t>::max()),
+                        std::move(*record)};
+    walk.groups[folder_key(walk.root, path.parent_path())].push_back(std::move(request));
+  }
+  return {};
+}
+
+std::string folder_name_of(const std::optional<std::string> &name, std::string fallback) {
+  return name && !is_blank(*name) ? *name : std::move(fallback);
+}
+
+std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,
+                                    const std::optional<OcRequestDefaults> &request) {
+  if (!top.empty()) {
+    return env_vars_from_rows(top);
+  }
+  return request ? env_vars_from_rows(request->variables) : std::vector<EnvVar>{};
+}
+
+RequestRuntime scope_runtime(const std::optional<OcRuntime> &top,
+                             const std::optional<OcRequestDefaults> &request) {
+  if (top) {
+    return runtime_from_file_record(top);
+  }
+  return request ? runtime_from_file_record(request->runtime) : RequestRuntime{};
+}
+
+std::string last_segment(std::string_view key) {
+  const auto slash = key.rfind('/');
+  return std::string(slash == std::string_view::npos ? key : key.substr(slash + 1));
+}
+
+} // namespace
+
+std::expected<CollectionFolderContents, std::string> read_collection_folder(const fs::path &input) {
+  std::error_code ec;
+  const fs::path folder = fs::canonical(input, ec);
+  if (ec) {
+    return std::unexpected("Can't open folder: " + ec.message());
+  }
+  if (!fs::is_directory(folder, ec)) {
+    return std::unexpected(std::string("Path is not a folder"));
+  }
+  fs::path item_root = folder;
+  if (fs::is_directory(folder / ".selvor", ec)) {
+    item_root = folder / ".selvor";
+  }
+  const fs::path root_file = folder / "opencollection.yml";
+  if (!fs::exists(root_file, ec) || fs::is_directory(root_file, ec)) {
+    return std::unexpected(
+        std::string("Not an OpenCollection folder (missing opencollection.yml)"));
+  }
+  auto root_text = read_utf8_file(root_file);
+  if (!root_text) {
+    return std::unexpected("Can't read opencollection.yml: " + root_text.error());
+  }
+  auto root = collection_root_from_text(*root_text);
+  if (!root) {
+    return std::unexpected("Invalid opencollection.yml: " + root.error().text());
+  }
+  LibraryCollection collection;
+  if (root->request && root->request->auth) {
+    collection.auth = auth_from_block(root->request->auth, AuthState{});
+  }
+  const std::string folder_name = folder.filename().string();
+  collection.name = root->info ? folder_name_of(root->info->name, "") : std::string();
+  if (collection.name.empty()) {
+    collection.name =
+        folder_name.empty() || !is_valid_utf8(folder_name) ? "Collection" : folder_name;
+  }
+  Walk walk;
+  walk.root = item_root;
+  if (auto ok = walk_collection_folder(walk, item_root); !ok) {
+    return std::unexpected(ok.error());
+  }
+  constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
+  if (walk.groups.empty()) {
+    return std::unexpected(std::string(none_found));
+  }
+  collection.id = "project-" + id_slug(collection.name);
+  collection.variables = scope_variables(root->variables, root->request);
+  collection.runtime = scope_runtime(root->runtime, root->request);
+
+  CollectionFolderContents contents;
+  contents.skipped = std::move(walk.skipped);
+  collection.environments = read_environments(folder, contents.skipped);
+
+  for (auto &[key, requests] : walk.groups) {
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const RequestFile &a, const RequestFile &b) {
+                       return a.sort != b.sort ? a.sort < b.sort : a.path < b.path;
+                     });
+    std::vector<CollectionNode> *target = &collection.items;
+    AuthState inherited = collection.auth;
+    if (key != ".") {
+      std::string prefix;
+      std::size_t start = 0;
+      while (start <= key.size()) {
+        const std::size_t end = std::min(key.find('/', start), key.size());
+        prefix = key.substr(0, end);
+        start = end + 1;
+        const std::string id = "oc-folder-" + prefix;
+        const auto file = walk.folder_files.find(prefix);
+        const FolderFile *folder_file = file == walk.folder_files.end() ? nullptr : &file->second;
+        auto it = std::find_if(target->begin(), target->end(), [&](const CollectionNode &node) {
+          const auto *f = std::get_if<FolderNode>(&node);
+          return f && f->id == id;
+        });
+        if (it == target->end()) {
+          FolderNode created;
+          created.id = id;
+          created.name = folder_file ? folder_name_of(folder_file->info.name, last_segment(prefix))
+                                     : last_segment(prefix);
+          target->push_back(std::move(created));
+          it = std::prev(target->end());
+        }
+        auto &node = std::get<FolderNode>(*it);
+        if (folder_file) {
+          if (node.variables.empty()) {
+            node.variables = scope_variables(folder_file->variables, folder_file->request);
+          }
+          if (node.runtime.empty()) {
+            node.runtime = scope_runtime(folder_file->runtime, folder_file->request);
+          }
+          if (folder_file->request && folder_file->request->auth) {
+            inherited = auth_from_block(folder_file->request->auth, inherited);
+          }
+        }
+        target = &node.children;
+      }
+    }
+    for (auto &request : requests) {
+      auto state = request_state_from_file(request.record, inherited);
+      if (!state) {
+        continue;
+      }
+      RequestItem item;
+      item.id = "oc-" + request.path.lexically_relative(item_root).generic_string();
+      const std::string stem = request.path.stem().string();
+      item.name = folder_name_of(request.record.info.name,
+                                 is_valid_utf8(stem) && !stem.empty() ? stem : "request");
+      item.request = std::move(*state);
+      target->push_back(std::move(item));
+      ++contents.request_count;
+    }
+  }
+  if (contents.request_count == 0) {
+    return std::unexpected(std::string(none_found));
+  }
+  contents.linked_path = folder.string();
+  contents.collections.push_back(std::move(collection));
+  return contents;
+}
+
+} // namespace selvor::opencollection

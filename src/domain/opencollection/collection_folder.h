@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selvor::opencollection {
+
+// A file of the collection folder that was left out, and why.
+struct SkippedFile {
+  std::string path;
+  std::string reason;
+  bool operator==(const SkippedFile &) const = default;
+};
+
+struct CollectionFolderContents {
+  std::string linked_path;
+  // Always exactly one.
+  std::vector<LibraryCollection> collections;
+  std::size_t request_count = 0;
+  // Request, folder and environment files that could not be read; the rest still loads.
+  std::vector<SkippedFile> skipped;
+};
+
+// Reads a collection folder: opencollection.yml, folder.yml files, request files and
+// environments/. Fails with the reader's message when the folder cannot be used at all.
+// Nothing is written to disk.
+std::expected<CollectionFolderContents, std::string>
+read_collection_folder(const std::filesystem::path &folder);
+
+} // namespace selvor::opencollection

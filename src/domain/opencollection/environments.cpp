@@ -1,0 +1,204 @@
+#include "domain/opencollection/environments.h"
+
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/oc_text.h"
+#include "domain/opencollection/runtime_block.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace selvor::opencollection {
+
+namespace fs = std::filesystem;
+
+std::string id_slug(std::string_view text) {
+  std::string out;
+  // Walks code points so that each non-ASCII character gives one "-".
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      out += static_cast<char>(c);
+    } else if ((c & 0xC0) != 0x80) {
+      out += '-';
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto n = static_cast<unsigned char>(text[i + k]);
+      if ((n & 0xC0) != 0x80) {
+        return false;
+      }
+      code = (code << 6) | (n & 0x3F);
+    }
+    static constexpr std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::expected<std::string, std::string> read_utf8_file(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::unexpected(std::string(std::strerror(errno)));
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    return std::unexpected(std::string(std::strerror(errno)));
+  }
+  std::string text = std::move(buffer).str();
+  if (!is_valid_utf8(text)) {
+    return std::unexpected(std::string(invalid_utf8_message));
+  }
+  return text;
+}
+
+namespace {
+
+// The name without its last extension; a name whose only dot is its first character is its
+// own stem.
+std::string file_stem(const fs::path &path) { return path.stem().string(); }
+
+bool has_yml_extension(const fs::path &path) {
+  const std::string ext = path.extension().string();
+  return ext.size() == 4 && iequals(ext, ".yml");
+}
+
+} // namespace
+
+bool is_local_overlay_file(const fs::path &path) {
+  const std::string stem = file_stem(path.filename());
+  return !stem.empty() && ascii_lower(stem).ends_with(".local");
+}
+
+fs::path environment_local_path(const fs::path &file) {
+  std::string stem = file.has_filename() ? file_stem(file.filename()) : std::string();
+  if (stem.empty() || !is_valid_utf8(stem)) {
+    stem = "Environment";
+  }
+  return file.parent_path() / (stem + ".local.yml");
+}
+
+std::string environment_id_for_file(std::string_view collection_id, std::string_view name) {
+  return std::string(collection_id) + "/oc-env-" + id_slug(name);
+}
+
+std::expected<CollectionEnvironment, std::string>
+parse_environment_file(std::string_view text, std::string_view default_name) {
+  auto file = environment_file_from_text(text);
+  if (!file) {
+    return std::unexpected(file.error().text());
+  }
+  if (!file->name && !file->variables) {
+    return std::unexpected(std::string("not an environment file: neither `name` nor `variables`"));
+  }
+  CollectionEnvironment env;
+  env.name = file->name && !is_blank(*file->name) ? *file->name : std::string(default_name);
+  env.id = "oc-env-" + id_slug(env.name);
+  if (file->variables) {
+    env.variables = env_vars_from_rows(*file->variables);
+  }
+  return env;
+}
+
+std::vector<CollectionEnvironment> read_environments(const fs::path &collection_folder,
+                                                     std::vector<SkippedFile> &skipped) {
+  std::vector<CollectionEnvironment> out;
+  std::error_code ec;
+  fs::directory_iterator it(collection_folder / "environments", ec);
+  if (ec) {
+    return out;
+  }
+  std::vector<fs::path> paths;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) {
+      break;
+    }
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || entry_ec) {
+      continue;
+    }
+    if (has_yml_extension(it->path()) && !is_local_overlay_file(it->path())) {
+      paths.push_back(it->path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  auto skip = [&](const fs::path &path, const std::string &reason) {
+    std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
+    skipped.push_back({path.string(), reason});
+  };
+  std::set<std::string> ids;
+  for (const auto &path : paths) {
+    auto text = read_utf8_file(path);
+    if (!text) {
+      skip(path, text.error());
+      continue;
+    }
+    std::string default_name = file_stem(path.filename());
+    if (default_name.empty()) {
+      default_name = "Environment";
+    }
+    auto env = parse_environment_file(*text, default_name);
+    if (!env) {
+      skip(path, env.error());
+      continue;
+    }
+    const fs::path overlay_path = environment_local_path(path);
+    if (auto overlay_text = read_utf8_file(overlay_path)) {
+      if (auto overlay = parse_environment_file(*overlay_text, default_name)) {
+        for (auto &var : overlay->variables) {
+          var.local = true;
+          env->variables.push_back(std::move(var));
+        }
+      } else {
+        skip(overlay_path, overlay.error());
+      }
+    }
+    // Names that slug alike ("Dev 1", "Dev-1") must not share an id.
+    std::string id = env->id;
+    for (int n = 2; !ids.insert(id).second; ++n) {
+      id = env->id + "-" + std::to_string(n);
+    }
+    env->id = std::move(id);
+    out.push_back(std::move(*env));
+  }
+  return out;
+}
+
+} // namespace selvor::opencollection

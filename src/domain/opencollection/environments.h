@@ -1,0 +1,34 @@
+#pragma once
+
+#include "domain/opencollection/collection_folder.h"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::opencollection {
+
+// One output character per input character: ASCII letters lower-cased, digits kept, every
+// other character "-".
+std::string id_slug(std::string_view text);
+
+// The environments of `environments/` beside opencollection.yml, in path order, each with
+// the rows of its ".local.yml" overlay appended as local rows. Files that cannot be read are
+// reported in `skipped` and left out.
+std::vector<CollectionEnvironment> read_environments(const std::filesystem::path &collection_folder,
+                                                     std::vector<SkippedFile> &skipped);
+
+std::expected<CollectionEnvironment, std::string>
+parse_environment_file(std::string_view text, std::string_view default_name);
+std::filesystem::path environment_local_path(const std::filesystem::path &file);
+bool is_local_overlay_file(const std::filesystem::path &path);
+std::string environment_id_for_file(std::string_view collection_id, std::string_view name);
+
+// Reads a whole file as UTF-8 text; the error is the system's message.
+std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path &path);
+bool is_valid_utf8(std::string_view text);
+inline constexpr std::string_view invalid_utf8_message = "stream did not contain valid UTF-8";
+
+} // namespace selvor::opencollection

@@ -1,0 +1,905 @@
+#include "domain/opencollection/oc_read.h"
+
+#include "domain/yaml/yaml_parse.h"
+#include "domain/yaml/yaml_text.h"
+
+#include <array>
+#include <limits>
+
+namespace selvor::opencollection {
+namespace {
+
+using yaml::YamlKind;
+template <class T> using R = std::expected<T, YamlError>;
+
+enum class Way : std::uint8_t { stream, node };
+
+struct Ctx {
+  Way way = Way::stream;
+  std::vector<std::string> path;
+
+  std::string path_text() const {
+    std::string out;
+    for (const auto &segment : path) {
+      if (!out.empty() && segment.front() != '[') {
+        out += '.';
+      }
+      out += segment;
+    }
+    return out;
+  }
+
+  // Errors of stream reading get the path to the value and its position, once.
+  std::unexpected<YamlError> fail(const YamlNode &at, YamlError error) const {
+    if (way == Way::stream && error.path.empty() && !error.mark) {
+      error.path = path_text();
+      if (at.mark.line != 0) {
+        error.mark = at.mark;
+      }
+    }
+    return std::unexpected(std::move(error));
+  }
+};
+
+struct Key {
+  std::array<std::string_view, 3> names;
+};
+
+// Visits the entries of a mapping by field: unknown keys are skipped, a field seen twice fails.
+template <std::size_t N, class F>
+R<std::array<bool, N>> read_entries(const YamlNode &map, Ctx &ctx, const std::array<Key, N> &keys,
+                                    F &&on_field) {
+  std::array<bool, N> seen{};
+  for (const auto &entry : map.entries) {
+    if (ctx.way == Way::node ? !entry.key.is_string() : !entry.key.is_scalar()) {
+      return ctx.fail(entry.key, yaml::invalid_type(entry.key, "field identifier"));
+    }
+    const std::string_view name = entry.key.text;
+    std::size_t index = N;
+    for (std::size_t i = 0; i < N && index == N; ++i) {
+      for (auto candidate : keys[i].names) {
+        if (!candidate.empty() && candidate == name) {
+          index = i;
+          break;
+        }
+      }
+    }
+    if (index == N) {
+      continue;
+    }
+    if (seen[index]) {
+      return ctx.fail(entry.key, yaml::duplicate_field(keys[index].names[0]));
+    }
+    seen[index] = true;
+    ctx.path.emplace_back(name);
+    auto ok = on_field(index, entry.value);
+    ctx.path.pop_back();
+    if (!ok) {
+      return std::unexpected(ok.error());
+    }
+  }
+  return seen;
+}
+
+bool is_null(const YamlNode &v) { return v.kind == YamlKind::null; }
+
+R<std::string> read_text(const YamlNode &v, Ctx &ctx) {
+  if (ctx.way == Way::node ? v.is_string() : v.is_scalar()) {
+    return v.text;
+  }
+  return ctx.fail(v, yaml::invalid_type(v, "a string"));
+}
+
+R<std::optional<std::string>> read_opt_text(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  auto text = read_text(v, ctx);
+  if (!text) {
+    return std::unexpected(text.error());
+  }
+  return std::move(*text);
+}
+
+R<bool> read_bool(const YamlNode &v, Ctx &ctx) {
+  if (v.kind == YamlKind::boolean) {
+    return v.boolean;
+  }
+  return ctx.fail(v, yaml::invalid_type(v, "a boolean"));
+}
+
+R<std::optional<bool>> read_opt_bool(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  auto value = read_bool(v, ctx);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  return *value;
+}
+
+R<std::optional<std::int64_t>> read_opt_i64(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (v.kind != YamlKind::integer) {
+    return ctx.fail(v, yaml::invalid_type(v, "i64"));
+  }
+  if (!v.fits_i64()) {
+    return ctx.fail(v, yaml::invalid_value(v, "i64"));
+  }
+  return v.as_i64();
+}
+
+R<std::optional<std::uint32_t>> read_opt_u32(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (v.kind != YamlKind::integer) {
+    return ctx.fail(v, yaml::invalid_type(v, "u32"));
+  }
+  if (v.negative || v.wide || v.magnitude > std::numeric_limits<std::uint32_t>::max()) {
+    return ctx.fail(v, yaml::invalid_value(v, "u32"));
+  }
+  return static_cast<std::uint32_t>(v.magnitude);
+}
+
+std::optional<YamlNode> read_any(const YamlNode &v) {
+  if (is_null(v) && !v.is_tagged()) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+// A list: a sequence; nothing written (stream) or null (node) is empty.
+template <class F>
+auto read_list(const YamlNode &v, Ctx &ctx, F &&item)
+    -> R<std::vector<typename std::remove_cvref_t<decltype(*item(v, ctx))>>> {
+  using T = typename std::remove_cvref_t<decltype(*item(v, ctx))>;
+  std::vector<T> out;
+  if (ctx.way == Way::stream ? v.is_empty_plain() : is_null(v)) {
+    return out;
+  }
+  if (!v.is_sequence()) {
+    return ctx.fail(v, yaml::invalid_type(v, "a sequence"));
+  }
+  out.reserve(v.items.size());
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    ctx.path.push_back("[" + std::to_string(i) + "]");
+    auto value = item(v.items[i], ctx);
+    ctx.path.pop_back();
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    out.push_back(std::move(*value));
+  }
+  return out;
+}
+
+R<std::vector<std::string>> read_text_list(const YamlNode &v, Ctx &ctx) {
+  return read_list(v, ctx, [](const YamlNode &item, Ctx &c) { return read_text(item, c); });
+}
+
+// A record that must be there or has a default: a mapping; nothing written (stream) or null
+// (node) reads as an empty mapping; anything else fails naming the record.
+template <class T, class F>
+R<T> read_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
+  static const YamlNode empty = YamlNode::mapping_value();
+  const YamlNode *map = &v;
+  if (!v.is_mapping()) {
+    if (ctx.way == Way::stream ? !v.is_empty_plain() : !is_null(v)) {
+      return ctx.fail(v, yaml::invalid_type(v, name));
+    }
+    map = &empty;
+  }
+  T record{};
+  if (auto ok = body(*map, record); !ok) {
+    return ctx.fail(v, ok.error());
+  }
+  return record;
+}
+
+template <class T, class F>
+R<std::optional<T>> read_opt_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (!v.is_mapping()) {
+    return ctx.fail(v, yaml::invalid_type(v, name));
+  }
+  auto record = read_record<T>(v, ctx, name, body);
+  if (!record) {
+    return std::unexpected(record.error());
+  }
+  return std::move(*record);
+}
+
+// Stores a field read by `reader` into `field`.
+template <class Field, class Reader>
+R<void> store(Field &field, const YamlNode &v, Ctx &ctx, Reader &&reader) {
+  auto value = reader(v, ctx);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  field = std::move(*value);
+  return {};
+}
+
+constexpr Key k(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+  return Key{{a, b, c}};
+}
+
+// ----- records -----
+
+R<OcInfo> read_info(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("name"), k("type"), k("seq")};
+  return read_record<OcInfo>(
+      v, ctx, "struct OcInfo", [&](const YamlNode &map, OcInfo &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.name, value, ctx, read_opt_text);
+              case 1:
+                return store(r.type, value, ctx, read_opt_text);
+              default:
+                return store(r.seq, value, ctx, read_opt_i64);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<OcNamedValue> read_named_value(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("name"), k("value"), k("type"), k("description"),
+                                   k("disabled")};
+  return read_record<OcNamedValue>(
+      v, ctx, "struct OcNamedValue", [&](const YamlNode &map, OcNamedValue &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.name, value, ctx, read_text);
+              case 1:
+                return store(r.value, value, ctx, read_text);
+              case 2:
+                return store(r.type, value, ctx, read_opt_text);
+              case 3:
+                return store(r.description, value, ctx, read_text);
+              default:
+                return store(r.disabled, value, ctx, read_bool);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<std::optional<OcBody>> read_body(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("type", "mode"), k("data"), k("json"), k("text"), k("xml")};
+  return read_opt_record<OcBody>(
+      v, ctx, "struct OcBody", [&](const YamlNode &map, OcBody &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.type, value, ctx, read_opt_text);
+              case 1:
+                r.data = read_any(value);
+                return {};
+              case 2:
+                return store(r.json, value, ctx, read_opt_text);
+              case 3:
+                return store(r.text, value, ctx, read_opt_text);
+              default:
+                return store(r.xml, value, ctx, read_opt_text);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<std::optional<OcSettings>> read_settings(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("followRedirects", "follow_redirects"),
+                                   k("maxRedirects", "max_redirects"),
+                                   k("timeout"),
+                                   k("verifySsl", "verify_ssl"),
+                                   k("proxy"),
+                                   k("encodeUrl", "encode_url")};
+  return read_opt_record<OcSettings>(
+      v, ctx, "struct OcSettings", [&](const YamlNode &map, OcSettings &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.follow_redirects, value, ctx, read_opt_bool);
+              case 1:
+                return store(r.max_redirects, value, ctx, read_opt_u32);
+              case 2:
+                r.timeout = read_any(value);
+                return {};
+              case 3:
+                return store(r.verify_ssl, value, ctx, read_opt_bool);
+              case 4:
+                return store(r.proxy, value, ctx, read_opt_text);
+              default:
+                return store(r.encode_url, value, ctx, read_opt_bool);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+// ----- auth: always read from the value with its YAML kinds -----
+
+template <class T, std::size_t N>
+R<std::optional<T>> read_auth_sub(const YamlNode &v, Ctx &ctx, std::string_view name,
+                                  const std::array<Key, N> &keys,
+                                  R<void> (*field)(T &, std::size_t, const YamlNode &, Ctx &)) {
+  return read_opt_record<T>(v, ctx, name, [&](const YamlNode &map, T &r) -> R<void> {
+    auto seen = read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) {
+      return field(r, i, value, ctx);
+    });
+    return seen ? R<void>{} : std::unexpected(seen.error());
+  });
+}
+
+R<OcOAuth2Param> read_oauth2_param(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("name"), k("value"), k("placement"), k("disabled")};
+  return read_record<OcOAuth2Param>(
+      v, ctx, "struct OcOAuth2Param", [&](const YamlNode &map, OcOAuth2Param &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.name, value, ctx, read_opt_text);
+              case 1:
+                return store(r.value, value, ctx, read_opt_text);
+              case 2:
+                return store(r.placement, value, ctx, read_opt_text);
+              default:
+                return store(r.disabled, value, ctx, read_bool);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<std::vector<OcOAuth2Param>> read_oauth2_params(const YamlNode &v, Ctx &ctx) {
+  if (!v.is_sequence()) {
+    return ctx.fail(v, yaml::invalid_type(v, "a sequence"));
+  }
+  return read_list(v, ctx, read_oauth2_param);
+}
+
+constexpr std::array<Key, static_cast<std::size_t>(AuthField::count)> auth_keys{
+    k("type"),
+    k("username"),
+    k("password"),
+    k("domain"),
+    k("token"),
+    k("key"),
+    k("value"),
+    k("placement"),
+    k("grant_type"),
+    k("flow"),
+    k("authorization_url", "authorizationUrl"),
+    k("access_token_url", "accessTokenUrl"),
+    k("refresh_token_url", "refreshTokenUrl"),
+    k("callback_url", "callbackUrl"),
+    k("client_id", "clientId"),
+    k("client_secret", "clientSecret"),
+    k("scope"),
+    k("state"),
+    k("pkce"),
+    k("credentials_placement"),
+    k("credentials"),
+    k("resourceOwner"),
+    k("tokenConfig"),
+    k("settings"),
+    k("additionalParameters"),
+    k("aws_access_key", "accessKeyId"),
+    k("aws_secret_key", "secretAccessKey"),
+    k("aws_session_token", "sessionToken"),
+    k("aws_region", "region"),
+    k("aws_service", "service"),
+    k("profile_name", "profileName"),
+    k("consumer_key", "consumerKey"),
+    k("consumer_secret", "consumerSecret"),
+    k("access_token", "accessToken"),
+    k("token_secret", "accessTokenSecret"),
+    k("signature_method", "signatureMethod"),
+    k("realm"),
+    k("verifier"),
+    k("private_key", "privateKey"),
+    k("timestamp"),
+    k("nonce"),
+    k("version"),
+    k("include_body_hash", "includeBodyHash"),
+    k("client_token", "clientToken"),
+    k("base_url", "baseURL", "baseUrl"),
+    k("headers_to_sign", "headersToSign"),
+    k("max_body_size", "maxBodySize")};
+
+R<void> read_auth_field(OcAuthConfig &r, std::size_t i, const YamlNode &value, Ctx &ctx) {
+  switch (static_cast<AuthField>(i)) {
+  case AuthField::pkce:
+  case AuthField::private_key:
+  case AuthField::include_body_hash:
+  case AuthField::max_body_size:
+    r.values[i] = read_any(value);
+    return {};
+  case AuthField::credentials: {
+    static constexpr std::array keys{k("clientId"), k("clientSecret"), k("placement")};
+    return store(r.credentials, value, ctx, [](const YamlNode &v, Ctx &c) {
+      return read_auth_sub<OcOAuth2Credentials>(
+          v, c, "struct OcOAuth2Credentials", keys,
+          [](OcOAuth2Credentials &s, std::size_t j, const YamlNode &x, Ctx &cc) -> R<void> {
+            auto &field = j == 0 ? s.client_id : j == 1 ? s.client_secret : s.placement;
+            return store(field, x, cc, read_opt_text);
+          });
+    });
+  }
+  case AuthField::resource_owner: {
+    static constexpr std::array keys{k("username"), k("password")};
+    return store(r.resource_owner, value, ctx, [](const YamlNode &v, Ctx &c) {
+      return read_auth_sub<OcOAuth2ResourceOwner>(
+          v, c, "struct OcOAuth2ResourceOwner", keys,
+          [](OcOAuth2ResourceOwner &s, std::size_t j, const YamlNode &x, Ctx &cc) -> R<void> {
+            return store(j == 0 ? s.username : s.password, x, cc, read_opt_text);
+          });
+    });
+  }
+  case AuthField::token_config: {
+    static constexpr std::array keys{k("placement"), k("source")};
+    return store(r.token_config, value, ctx, [](const YamlNode &v, Ctx &c) {
+      return read_auth_sub<OcOAuth2TokenConfig>(
+          v, c, "struct OcOAuth2TokenConfig", keys,
+          [](OcOAuth2TokenConfig &s, std::size_t j, const YamlNode &x, Ctx &cc) -> R<void> {
+            if (j == 1) {
+              return store(s.source, x, cc, read_opt_text);
+            }
+            static constexpr std::array place_keys{k("header"), k("query")};
+            return store(s.placement, x, cc, [](const YamlNode &pv, Ctx &pc) {
+              return read_auth_sub<OcOAuth2TokenPlacement>(
+                  pv, pc, "struct OcOAuth2TokenPlacement", place_keys,
+                  [](OcOAuth2TokenPlacement &p, std::size_t m, const YamlNode &y,
+                     Ctx &yc) -> R<void> {
+                    return store(m == 0 ? p.header : p.query, y, yc, read_opt_text);
+                  });
+            });
+          });
+    });
+  }
+  case AuthField::settings: {
+    static constexpr std::array keys{k("autoFetchToken"), k("autoRefreshToken")};
+    return store(r.settings, value, ctx, [](const YamlNode &v, Ctx &c) {
+      return read_auth_sub<OcOAuth2Settings>(
+          v, c, "struct OcOAuth2Settings", keys,
+          [](OcOAuth2Settings &s, std::size_t j, const YamlNode &x, Ctx &cc) -> R<void> {
+            return store(j == 0 ? s.auto_fetch_token : s.auto_refresh_token, x, cc, read_opt_bool);
+          });
+    });
+  }
+  case AuthField::additional_parameters: {
+    static constexpr std::array keys{k("authorizationRequest"), k("accessTokenRequest"),
+                                     k("refreshTokenRequest")};
+    return store(r.additional_parameters, value, ctx, [](const YamlNode &v, Ctx &c) {
+      return read_auth_sub<OcOAuth2AdditionalParameters>(
+          v, c, "struct OcOAuth2AdditionalParameters", keys,
+          [](OcOAuth2AdditionalParameters &s, std::size_t j, const YamlNode &x,
+             Ctx &cc) -> R<void> {
+            auto &list = j == 0   ? s.authorization_request
+                         : j == 1 ? s.access_token_request
+                                  : s.refresh_token_request;
+            return store(list, x, cc, read_oauth2_params);
+          });
+    });
+  }
+  default:
+    return store(r.texts[i], value, ctx, read_opt_text);
+  }
+}
+
+R<std::optional<OcAuth>> read_auth(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (v.is_string()) {
+    return OcAuth{v.text, std::nullopt};
+  }
+  Ctx inner{Way::node, {}};
+  auto config = read_record<OcAuthConfig>(
+      v, inner, "struct OcAuthConfig", [&](const YamlNode &map, OcAuthConfig &r) -> R<void> {
+        if (!v.is_mapping()) {
+          return std::unexpected(yaml::invalid_type(v, "struct OcAuthConfig"));
+        }
+        auto seen = read_entries(map, inner, auth_keys, [&](std::size_t i, const YamlNode &value) {
+          return read_auth_field(r, i, value, inner);
+        });
+        if (!seen) {
+          return std::unexpected(seen.error());
+        }
+        if (!r.text(AuthField::type)) {
+          return std::unexpected(yaml::missing_field("type"));
+        }
+        return {};
+      });
+  if (!config) {
+    return ctx.fail(
+        v, yaml::yaml_error_from_message("data did not match any variant of untagged enum OcAuth"));
+  }
+  return OcAuth{std::nullopt, std::move(*config)};
+}
+
+R<std::optional<OcHttp>> read_http(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("method"),  k("url"),  k("params"),
+                                   k("headers"), k("body"), k("auth")};
+  return read_opt_record<OcHttp>(
+      v, ctx, "struct OcHttp", [&](const YamlNode &map, OcHttp &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.method, value, ctx, read_text);
+              case 1:
+                return store(r.url, value, ctx, read_text);
+              case 2:
+                return store(r.params, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_list(x, c, read_named_value);
+                });
+              case 3:
+                return store(r.headers, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_list(x, c, read_named_value);
+                });
+              case 4:
+                return store(r.body, value, ctx, read_body);
+              default:
+                return store(r.auth, value, ctx, read_auth);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+// ----- runtime -----
+
+R<OcScript> read_script(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("type"), k("code"), k("syntax")};
+  return read_record<OcScript>(
+      v, ctx, "struct OcScript", [&](const YamlNode &map, OcScript &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              return store(i == 0 ? r.type : i == 1 ? r.code : r.syntax, value, ctx, read_text);
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<std::vector<OcScript>> read_scripts(const YamlNode &v, Ctx &) {
+  if (is_null(v) && !v.is_tagged()) {
+    return std::vector<OcScript>{};
+  }
+  if (v.is_mapping() && !v.is_tagged()) {
+    return std::vector<OcScript>{};
+  }
+  if (!v.is_sequence() || v.is_tagged()) {
+    return std::unexpected(yaml::yaml_error_from_text(
+        "runtime.scripts: expected a sequence or map, got " + yaml::debug_text(v)));
+  }
+  Ctx node_ctx{Way::node, {}};
+  std::vector<OcScript> scripts;
+  for (const auto &item : v.items) {
+    auto script = read_script(item, node_ctx);
+    if (!script) {
+      return std::unexpected(yaml::yaml_error_from_display(script.error()));
+    }
+    scripts.push_back(std::move(*script));
+  }
+  return scripts;
+}
+
+R<OcAssertion> read_assertion(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("expression"), k("operator"), k("value"), k("description"),
+                                   k("disabled")};
+  return read_record<OcAssertion>(
+      v, ctx, "struct OcAssertion", [&](const YamlNode &map, OcAssertion &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.expression, value, ctx, read_text);
+              case 1:
+                return store(r.operator_, value, ctx, read_text);
+              case 2:
+                r.value = read_any(value);
+                return {};
+              case 3:
+                return store(r.description, value, ctx, read_text);
+              default:
+                return store(r.disabled, value, ctx, read_bool);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<OcAction> read_action(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("type"), k("phase"), k("selector"), k("variable"),
+                                   k("disabled")};
+  static constexpr std::array selector_keys{k("expression"), k("method")};
+  static constexpr std::array variable_keys{k("name"), k("scope")};
+  return read_record<OcAction>(
+      v, ctx, "struct OcAction", [&](const YamlNode &map, OcAction &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.type, value, ctx, read_text);
+              case 1:
+                return store(r.phase, value, ctx, read_opt_text);
+              case 2:
+                return store(r.selector, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_auth_sub<OcActionSelector>(
+                      x, c, "struct OcActionSelector", selector_keys,
+                      [](OcActionSelector &s, std::size_t j, const YamlNode &y,
+                         Ctx &cc) -> R<void> {
+                        return j == 0 ? store(s.expression, y, cc, read_text)
+                                      : store(s.method, y, cc, read_opt_text);
+                      });
+                });
+              case 3:
+                return store(r.variable, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_auth_sub<OcActionVariable>(
+                      x, c, "struct OcActionVariable", variable_keys,
+                      [](OcActionVariable &s, std::size_t j, const YamlNode &y,
+                         Ctx &cc) -> R<void> {
+                        return j == 0 ? store(s.name, y, cc, read_text)
+                                      : store(s.scope, y, cc, read_opt_text);
+                      });
+                });
+              default:
+                return store(r.disabled, value, ctx, read_bool);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<OcEnvVar> read_env_var(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("name"), k("value"), k("enabled"), k("secret")};
+  return read_record<OcEnvVar>(
+      v, ctx, "struct OcEnvVar", [&](const YamlNode &map, OcEnvVar &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.name, value, ctx, read_opt_text);
+              case 1:
+                r.value = read_any(value);
+                return {};
+              case 2:
+                return store(r.enabled, value, ctx, read_opt_bool);
+              default:
+                return store(r.secret, value, ctx, read_opt_bool);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<std::vector<OcEnvVar>> read_env_vars(const YamlNode &v, Ctx &ctx) {
+  return read_list(v, ctx, read_env_var);
+}
+
+R<OcRuntime> read_runtime_record(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("scripts"), k("assertions"), k("variables"), k("actions"),
+                                   k("skipInherited")};
+  return read_record<OcRuntime>(
+      v, ctx, "struct OcRuntime", [&](const YamlNode &map, OcRuntime &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.scripts, value, ctx, read_scripts);
+              case 1:
+                return store(r.assertions, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_list(x, c, read_assertion);
+                });
+              case 2:
+                return store(r.variables, value, ctx, read_env_vars);
+              case 3:
+                return store(r.actions, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_list(x, c, read_action);
+                });
+              default:
+                return store(r.skip_inherited, value, ctx, read_text_list);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<std::optional<OcRuntime>> read_opt_runtime(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (!v.is_mapping()) {
+    return ctx.fail(v, yaml::invalid_type(v, "struct OcRuntime"));
+  }
+  auto runtime = read_runtime_record(v, ctx);
+  if (!runtime) {
+    return std::unexpected(runtime.error());
+  }
+  return std::move(*runtime);
+}
+
+R<std::optional<OcRequestDefaults>> read_request_defaults(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("auth"), k("variables"), k("runtime")};
+  return read_opt_record<OcRequestDefaults>(
+      v, ctx, "struct OcRequestDefaults",
+      [&](const YamlNode &map, OcRequestDefaults &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.auth, value, ctx, read_auth);
+              case 1:
+                return store(r.variables, value, ctx, read_env_vars);
+              default:
+                return store(r.runtime, value, ctx, read_opt_runtime);
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+R<OcRequestFile> read_request_file(const YamlNode &v, Ctx &ctx) {
+  static constexpr std::array keys{k("info"), k("http"), k("settings"), k("runtime"),
+                                   k("examples")};
+  return read_record<OcRequestFile>(
+      v, ctx, "struct OcRequestFile", [&](const YamlNode &map, OcRequestFile &r) -> R<void> {
+        auto seen =
+            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+              switch (i) {
+              case 0:
+                return store(r.info, value, ctx, read_info);
+              case 1:
+                return store(r.http, value, ctx, read_http);
+              case 2:
+                return store(r.settings, value, ctx, read_settings);
+              case 3:
+                return store(r.runtime, value, ctx, read_opt_runtime);
+              default:
+                return store(r.examples, value, ctx, [](const YamlNode &x, Ctx &c) {
+                  return read_list(x, c,
+                                   [](const YamlNode &item, Ctx &) -> R<YamlNode> { return item; });
+                });
+              }
+            });
+        return seen ? R<void>{} : std::unexpected(seen.error());
+      });
+}
+
+template <class T, class F>
+R<T> from_text(std::string_view text, F &&read, bool empty_text_fails = false) {
+  bool had_document = false;
+  auto root = yaml::parse_yaml_text(text, &had_document);
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  if (!had_document && empty_text_fails) {
+    return std::unexpected(yaml::yaml_error_from_message("EOF while parsing a value"));
+  }
+  Ctx ctx{Way::stream, {}};
+  return read(*root, ctx);
+}
+
+} // namespace
+
+std::expected<OcRequestFile, YamlError> request_file_from_text(std::string_view text) {
+  return from_text<OcRequestFile>(text, read_request_file, true);
+}
+
+std::expected<OcRequestFile, YamlError> request_file_from_yaml(const YamlNode &node) {
+  Ctx ctx{Way::node, {}};
+  return read_request_file(node, ctx);
+}
+
+std::expected<OcRuntime, YamlError> oc_runtime_from_node(const YamlNode &node) {
+  Ctx ctx{Way::node, {}};
+  return read_runtime_record(node, ctx);
+}
+
+std::expected<CollectionRoot, YamlError> collection_root_from_text(std::string_view text) {
+  return from_text<CollectionRoot>(text, [](const YamlNode &v, Ctx &ctx) {
+    static constexpr std::array keys{k("info"), k("request"), k("variables"), k("runtime")};
+    static constexpr std::array info_keys{k("name")};
+    return read_record<CollectionRoot>(
+        v, ctx, "struct CollectionRoot", [&](const YamlNode &map, CollectionRoot &r) -> R<void> {
+          auto seen =
+              read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+                switch (i) {
+                case 0:
+                  return store(r.info, value, ctx, [](const YamlNode &x, Ctx &c) {
+                    return read_auth_sub<CollectionInfo>(
+                        x, c, "struct CollectionInfo", info_keys,
+                        [](CollectionInfo &s, std::size_t, const YamlNode &y, Ctx &cc) -> R<void> {
+                          return store(s.name, y, cc, read_opt_text);
+                        });
+                  });
+                case 1:
+                  return store(r.request, value, ctx, read_request_defaults);
+                case 2:
+                  return store(r.variables, value, ctx, read_env_vars);
+                default:
+                  return store(r.runtime, value, ctx, read_opt_runtime);
+                }
+              });
+          return seen ? R<void>{} : std::unexpected(seen.error());
+        });
+  });
+}
+
+std::expected<FolderFile, YamlError> folder_file_from_text(std::string_view text) {
+  return from_text<FolderFile>(text, [](const YamlNode &v, Ctx &ctx) {
+    static constexpr std::array keys{k("info"), k("request"), k("variables"), k("runtime")};
+    return read_record<FolderFile>(
+        v, ctx, "struct FolderFile", [&](const YamlNode &map, FolderFile &r) -> R<void> {
+          auto seen =
+              read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+                switch (i) {
+                case 0:
+                  return store(r.info, value, ctx, read_info);
+                case 1:
+                  return store(r.request, value, ctx, read_request_defaults);
+                case 2:
+                  return store(r.variables, value, ctx, read_env_vars);
+                default:
+                  return store(r.runtime, value, ctx, read_opt_runtime);
+                }
+              });
+          return seen ? R<void>{} : std::unexpected(seen.error());
+        });
+  });
+}
+
+std::expected<RequestDefaultsFile, YamlError>
+request_defaults_file_from_text(std::string_view text) {
+  return from_text<RequestDefaultsFile>(text, [](const YamlNode &v, Ctx &ctx) {
+    static constexpr std::array keys{k("request")};
+    return read_record<RequestDefaultsFile>(
+        v, ctx, "struct RequestDefaultsFile",
+        [&](const YamlNode &map, RequestDefaultsFile &r) -> R<void> {
+          auto seen =
+              read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) -> R<void> {
+                return store(r.request, value, ctx, read_request_defaults);
+              });
+          return seen ? R<void>{} : std::unexpected(seen.error());
+        });
+  });
+}
+
+std::expected<OcEnvironmentFile, YamlError> environment_file_from_text(std::string_view text) {
+  return from_text<OcEnvironmentFile>(text, [](const YamlNode &v, Ctx &ctx) {
+    static constexpr std::array keys{k("name"), k("variables")};
+    return read_record<OcEnvironmentFile>(
+        v, ctx, "struct OcEnvironmentFile",
+        [&](const YamlNode &map, OcEnvironmentFile &r) -> R<void> {
+          auto seen =
+              read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+                if (i == 0) {
+                  return store(r.name, value, ctx, read_opt_text);
+                }
+                if (is_null(value)) {
+                  r.variables.reset();
+                  return {};
+                }
+                return store(r.variables, value, ctx, read_env_vars);
+              });
+          return seen ? R<void>{} : std::unexpected(seen.error());
+        });
+  });
+}
+
+} // namespace selvor::opencollection

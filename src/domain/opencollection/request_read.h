@@ -1,0 +1,24 @@
+#pragma once
+
+#include "domain/opencollection/oc_records.h"
+#include "domain/records/request.h"
+
+#include <optional>
+#include <vector>
+
+namespace selvor::opencollection {
+
+// The request of a request file; nothing when the file holds no HTTP request. `base` is the
+// authentication an `auth: inherit` takes: the folder's, or a new request's for a lone file.
+std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
+                                                    const AuthState &base);
+
+std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> &examples);
+
+// The path parameters named by ":name" segments of the URL's path, valued from `rows`.
+std::vector<KeyValue> sync_path_params(std::string_view url, const std::vector<KeyValue> &rows);
+
+// Appends a Content-Type row unless an enabled one is there.
+void ensure_content_type(std::vector<KeyValue> &headers, std::string_view value);
+
+} // namespace selvor::opencollection

@@ -1,0 +1,286 @@
+#include "domain/opencollection/runtime_block.h"
+
+#include "domain/opencollection/oc_text.h"
+#include "domain/yaml/yaml_text.h"
+
+namespace selvor::opencollection {
+
+using yaml::YamlKind;
+
+std::optional<ScriptKind> parse_script_kind(std::string_view text) {
+  const std::string t = ascii_lower(trim_view(text));
+  if (t == "before-request" || t == "pre-request" || t == "prerequest") {
+    return ScriptKind::before_request;
+  }
+  if (t == "after-response" || t == "post-response" || t == "postresponse") {
+    return ScriptKind::after_response;
+  }
+  if (t == "tests" || t == "test") {
+    return ScriptKind::tests;
+  }
+  return std::nullopt;
+}
+
+std::optional<ScriptSyntax> parse_script_syntax(std::string_view text) {
+  const std::string t = ascii_lower(trim_view(text));
+  if (t == "scrivel" || t == "selvor") {
+    return ScriptSyntax::scrivel;
+  }
+  if (t == "postman" || t == "pm") {
+    return ScriptSyntax::postman;
+  }
+  if (t == "bruno" || t == "bru") {
+    return ScriptSyntax::bruno;
+  }
+  return std::nullopt;
+}
+
+std::optional<VarTarget> parse_variable_target(std::string_view text) {
+  const std::string t = ascii_lower(trim_view(text));
+  for (std::size_t i = 0; i < enum_texts<VarTarget>().size(); ++i) {
+    if (enum_texts<VarTarget>()[i] == t) {
+      return static_cast<VarTarget>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime) {
+  RequestRuntime out;
+  if (!runtime) {
+    return out;
+  }
+  for (const auto &script : runtime->scripts) {
+    auto kind = parse_script_kind(script.type);
+    if (!kind || is_blank(script.code)) {
+      continue;
+    }
+    out.scripts.push_back(
+        {*kind, script.code, parse_script_syntax(script.syntax).value_or(ScriptSyntax::scrivel)});
+  }
+  for (const auto &row : runtime->assertions) {
+    if (auto assertion = runtime_assertion_from_file(row)) {
+      out.assertions.push_back(std::move(*assertion));
+    }
+  }
+  out.skip_inherited = runtime->skip_inherited;
+  return out;
+}
+
+std::optional<RuntimeAssertion> runtime_assertion_from_file(const OcAssertion &row) {
+  if (is_blank(row.expression)) {
+    return std::nullopt;
+  }
+  RuntimeAssertion out;
+  out.expression = row.expression;
+  out.operator_ = is_blank(row.operator_) ? "eq" : row.operator_;
+  if (row.value) {
+    out.value = yaml::value_to_text(&*row.value);
+  }
+  out.description = row.description;
+  out.disabled = row.disabled;
+  return out;
+}
+
+namespace {
+
+std::optional<EnvVarKind> kind_from_type(const YamlNode *type) {
+  if (!type || !type->is_string()) {
+    return std::nullopt;
+  }
+  const std::string t = ascii_lower(trim_view(type->text));
+  if (t == "number") {
+    return EnvVarKind::number;
+  }
+  if (t == "boolean") {
+    return EnvVarKind::boolean;
+  }
+  if (t == "object" || t == "json") {
+    return EnvVarKind::json;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<EnvVar> pre_request_var_from_row(const OcEnvVar &row) {
+  if (!row.name || is_blank(*row.name)) {
+    return std::nullopt;
+  }
+  EnvVar out;
+  out.key = *row.name;
+  if (row.value) {
+    const YamlNode &value = *row.value;
+    if (value.is_mapping() && value.find("data")) {
+      out.value = yaml::yaml_scalar_text(value.find("data"));
+      out.kind = kind_from_type(value.find("type"));
+    } else {
+      out.value = yaml::yaml_scalar_text(&value);
+    }
+  }
+  out.enabled = row.enabled.value_or(true);
+  out.secret = row.secret.value_or(false);
+  return out;
+}
+
+std::vector<EnvVar> env_vars_from_rows(const std::vector<OcEnvVar> &rows) {
+  std::vector<EnvVar> out;
+  for (const auto &row : rows) {
+    if (auto var = pre_request_var_from_row(row)) {
+      out.push_back(std::move(*var));
+    }
+  }
+  return out;
+}
+
+std::optional<PostResponseVar> post_response_var_from_action(const OcAction &action) {
+  if (!iequals(action.type, "set-variable")) {
+    return std::nullopt;
+  }
+  if (action.phase && !iequals(*action.phase, "after-response")) {
+    return std::nullopt;
+  }
+  if (!action.variable || is_blank(action.variable->name)) {
+    return std::nullopt;
+  }
+  PostResponseVar out;
+  out.name = action.variable->name;
+  out.expression = action.selector ? action.selector->expression : std::string();
+  out.target =
+      parse_variable_target(action.variable->scope.value_or("")).value_or(VarTarget::environment);
+  out.enabled = !action.disabled;
+  return out;
+}
+
+RequestVars request_vars_from_file_record(const std::optional<OcRuntime> &runtime) {
+  RequestVars out;
+  if (!runtime) {
+    return out;
+  }
+  out.pre_request = env_vars_from_rows(runtime->variables);
+  for (const auto &action : runtime->actions) {
+    if (auto var = post_response_var_from_action(action)) {
+      out.post_response.push_back(std::move(*var));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+YamlNode text_node(std::string text) { return YamlNode::string_value(std::move(text)); }
+
+std::string_view kind_file_text(EnvVarKind kind) {
+  switch (kind) {
+  case EnvVarKind::number:
+    return "number";
+  case EnvVarKind::boolean:
+    return "boolean";
+  case EnvVarKind::json:
+    break;
+  }
+  return "object";
+}
+
+} // namespace
+
+YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
+  YamlNode list = YamlNode::sequence_value();
+  for (const auto &row : rows) {
+    if (row.local) {
+      continue;
+    }
+    YamlNode item = YamlNode::mapping_value();
+    item.set("name", text_node(row.key));
+    if (row.kind) {
+      YamlNode typed = YamlNode::mapping_value();
+      typed.set("type", text_node(std::string(kind_file_text(*row.kind))));
+      typed.set("data", text_node(row.value));
+      item.set("value", std::move(typed));
+    } else if (!row.value.empty()) {
+      item.set("value", text_node(row.value));
+    }
+    if (!row.enabled) {
+      item.set("enabled", YamlNode::bool_value(false));
+    }
+    if (row.secret) {
+      item.set("secret", YamlNode::bool_value(true));
+    }
+    list.items.push_back(std::move(item));
+  }
+  return list;
+}
+
+void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars) {
+  if (runtime.empty() && vars.empty()) {
+    record.remove_moving_last("runtime");
+    return;
+  }
+  YamlNode block = YamlNode::mapping_value();
+  const YamlNode rows = variable_rows_to_yaml(vars.pre_request);
+  if (!rows.items.empty()) {
+    block.set("variables", rows);
+  }
+  if (!runtime.scripts.empty()) {
+    YamlNode scripts = YamlNode::sequence_value();
+    for (const auto &script : runtime.scripts) {
+      YamlNode item = YamlNode::mapping_value();
+      item.set("type", text_node(std::string(enum_text(script.kind))));
+      item.set("code", text_node(script.code));
+      if (script.syntax != ScriptSyntax::scrivel) {
+        item.set("syntax", text_node(std::string(enum_text(script.syntax))));
+      }
+      scripts.items.push_back(std::move(item));
+    }
+    block.set("scripts", std::move(scripts));
+  }
+  if (!runtime.assertions.empty()) {
+    YamlNode assertions = YamlNode::sequence_value();
+    for (const auto &row : runtime.assertions) {
+      YamlNode item = YamlNode::mapping_value();
+      item.set("expression", text_node(row.expression));
+      item.set("operator", text_node(row.operator_));
+      if (row.value) {
+        item.set("value", text_node(*row.value));
+      }
+      if (!row.description.empty()) {
+        item.set("description", text_node(row.description));
+      }
+      if (row.disabled) {
+        item.set("disabled", YamlNode::bool_value(true));
+      }
+      assertions.items.push_back(std::move(item));
+    }
+    block.set("assertions", std::move(assertions));
+  }
+  if (!runtime.skip_inherited.empty()) {
+    YamlNode skip = YamlNode::sequence_value();
+    for (const auto &text : runtime.skip_inherited) {
+      skip.items.push_back(text_node(text));
+    }
+    block.set("skipInherited", std::move(skip));
+  }
+  if (!vars.post_response.empty()) {
+    YamlNode actions = YamlNode::sequence_value();
+    for (const auto &row : vars.post_response) {
+      YamlNode item = YamlNode::mapping_value();
+      item.set("type", text_node("set-variable"));
+      item.set("phase", text_node("after-response"));
+      YamlNode selector = YamlNode::mapping_value();
+      selector.set("expression", text_node(row.expression));
+      item.set("selector", std::move(selector));
+      YamlNode variable = YamlNode::mapping_value();
+      variable.set("name", text_node(row.name));
+      variable.set("scope", text_node(std::string(enum_text(row.target))));
+      item.set("variable", std::move(variable));
+      if (!row.enabled) {
+        item.set("disabled", YamlNode::bool_value(true));
+      }
+      actions.items.push_back(std::move(item));
+    }
+    block.set("actions", std::move(actions));
+  }
+  record.set("runtime", std::move(block));
+}
+
+} // namespace selvor::opencollection

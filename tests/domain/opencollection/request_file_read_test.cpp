@@ -1,0 +1,157 @@
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/request_read.h"
+#include "domain/yaml/yaml_parse.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::opencollection {
+namespace {
+
+struct BadCase {
+  const char *what;
+  std::string text;
+  std::string error;
+};
+
+TEST(RequestFileFromText, BadInputGetsTheMessageWithPathAndPosition) {
+  std::string deep =
+      "http:\n  body:\n    data: " + std::string(130, '[') + std::string(130, ']') + "\n";
+  std::string aliases = "a0: &a0 [x, x]\n";
+  for (int i = 1; i < 40; ++i) {
+    aliases += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [*a" +
+               std::to_string(i - 1) + ", *a" + std::to_string(i - 1) + "]\n";
+  }
+  const BadCase cases[] = {
+      {"yaml error", "http:\n  url: [1, 2\n",
+       "did not find expected ',' or ']' at line 3 column 1, while parsing a flow sequence at line "
+       "2 "
+       "column 8"},
+      {"duplicate key", "http:\n  url: a\n  url: b\n",
+       "http: duplicate field `url` at line 3 column 3"},
+      {"alternative key twice", "settings:\n  verifySsl: true\n  verify_ssl: false\n",
+       "settings: duplicate field `verifySsl` at line 3 column 3"},
+      {"missing auth type", "http:\n  auth:\n    username: u\n",
+       "http.auth: data did not match any variant of untagged enum OcAuth at line 3 column 5"},
+      {"wrong type", "http:\n  headers:\n    - name: a\n      disabled: yes\n",
+       "http.headers[0].disabled: invalid type: string \"yes\", expected a boolean at line 4 "
+       "column 17"},
+      {"list expected", "http:\n  params: ~\n",
+       "http.params: invalid type: null, expected a sequence at line 2 column 11"},
+      {"out of range", "settings:\n  maxRedirects: -1\n",
+       "settings.maxRedirects: invalid value: integer `-1`, expected u32 at line 2 column 17"},
+      {"not a mapping", "- a\n- b\n",
+       "invalid type: sequence, expected struct OcRequestFile at line 1 column 1"},
+      {"info null", "info: ~\n",
+       "info: invalid type: null, expected struct OcInfo at line 1 column 7"},
+      {"too deep", deep, "recursion limit exceeded"},
+      {"too many aliases", aliases, "repetition limit exceeded"},
+      {"second document", "http:\n  url: a\n---\nhttp: {}\n",
+       "deserializing from YAML containing more than one document is not supported"},
+      {"no document", "# nothing\n", "EOF while parsing a value"},
+      {"scripts text", "runtime:\n  scripts: hello\n",
+       "runtime: runtime.scripts: expected a sequence or map, got String(\"hello\") at line 2 "
+       "column 3"},
+      {"script item", "runtime:\n  scripts:\n    - code: 5\n",
+       "runtime: invalid type: integer `5`, expected a string at line 2 column 3"},
+  };
+  for (const auto &c : cases) {
+    auto file = request_file_from_text(c.text);
+    ASSERT_FALSE(file) << c.what;
+    EXPECT_EQ(file.error().text(), c.error) << c.what;
+  }
+}
+
+TEST(RequestFileFromText, StreamAndNodeReadingTakeScalarsDifferently) {
+  const std::string text = "http:\n  method:\n  headers:\n    - name: a\n      value: 200\n"
+                           "      description: ~\n";
+  auto stream = request_file_from_text(text);
+  ASSERT_TRUE(stream) << stream.error().text();
+  EXPECT_EQ(stream->http->method, "");
+  EXPECT_EQ(stream->http->headers[0].value, "200");
+  EXPECT_EQ(stream->http->headers[0].description, "~");
+
+  auto node = yaml::parse_yaml_document(text);
+  ASSERT_TRUE(node);
+  auto from_node = request_file_from_yaml(*node);
+  ASSERT_FALSE(from_node);
+  EXPECT_EQ(from_node.error().text(), "invalid type: null, expected a string");
+}
+
+TEST(RequestFileFromText, AuthForms) {
+  struct Case {
+    const char *auth;
+    AuthKind kind;
+    std::string unsupported;
+  };
+  const Case cases[] = {
+      {"inherit", AuthKind::basic, ""},
+      {"INHERIT", AuthKind::basic, ""},
+      {"' inherit'", AuthKind::none, ""},
+      {"none", AuthKind::none, ""},
+      {"{type: bearer, token: t}", AuthKind::bearer, ""},
+      {"{type: ' Inherit '}", AuthKind::basic, ""},
+      {"{type: oauth2, grant_type: resource_owner_password_credentials}", AuthKind::none,
+       "oauth2 (resource_owner_password_credentials)"},
+      {"{type: oauth1, signatureMethod: MD5}", AuthKind::none, "oauth1 (MD5)"},
+      {"{type: kerberos}", AuthKind::none, "kerberos"},
+  };
+  AuthState parent;
+  parent.kind = AuthKind::basic;
+  for (const auto &c : cases) {
+    auto file = request_file_from_text(std::string("http:\n  auth: ") + c.auth + "\n");
+    ASSERT_TRUE(file) << c.auth << ": " << file.error().text();
+    auto request = request_state_from_file(*file, parent);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->auth.kind, c.kind) << c.auth;
+    EXPECT_EQ(request->auth.unsupported_scheme, c.unsupported) << c.auth;
+  }
+  for (const char *bad : {"5", "true", "{type: basic, password: 1234}", "[a]"}) {
+    auto file = request_file_from_text(std::string("http:\n  auth: ") + bad + "\n");
+    ASSERT_FALSE(file) << bad;
+    EXPECT_NE(file.error().message.find("untagged enum OcAuth"), std::string::npos);
+  }
+}
+
+TEST(RequestStateFromFile, Conversion) {
+  auto file = request_file_from_text(R"(info:
+  type: HTTP
+http:
+  method: post
+  url: "{{base}}/users/{id}/{{id}}"
+  params:
+    - name: id
+      value: "7"
+      type: PATH
+    - name: q
+      value: x
+  body:
+    data: '{"a": 1}'
+settings:
+  timeout: 1500
+)");
+  ASSERT_TRUE(file) << file.error().text();
+  auto request = request_state_from_file(*file, AuthState{});
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->method, "POST");
+  // A `{{id}}` template is not a path placeholder.
+  EXPECT_EQ(request->url, "{{base}}/users/:id/{{id}}");
+  ASSERT_EQ(request->path_params.size(), 1u);
+  EXPECT_EQ(request->path_params[0].value, "7");
+  ASSERT_EQ(request->params.size(), 1u);
+  // A body without `type` is plain text, and no Content-Type row is made up for it.
+  EXPECT_EQ(request->body_mode, BodyMode::raw);
+  EXPECT_EQ(request->raw_format, RawFormat::text);
+  EXPECT_EQ(request->body, "{\"a\": 1}");
+  EXPECT_TRUE(request->headers.empty());
+  EXPECT_EQ(request->settings.timeout_secs, 2u);
+
+  for (const char *skipped : {"info: {type: graphql}\nhttp: {}\n",
+                              "info: {type: ' http'}\nhttp: {}\n", "info: {name: x}\n"}) {
+    auto other = request_file_from_text(skipped);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(request_state_from_file(*other, AuthState{})) << skipped;
+  }
+}
+
+} // namespace
+} // namespace selvor::opencollection
