@@ -1,0 +1,126 @@
+#include "gui/element/text.h"
+
+#include "gui/text/utf.h"
+#include "gui/window/window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gui {
+
+std::vector<TextRun> Text::runs(const TextStyle &s) const {
+  TextRun base;
+  base.font = {s.font_family, s.font_weight, s.font_style};
+  base.color = s.color;
+  base.underline = s.underline;
+  base.strikethrough = s.strikethrough;
+  std::vector<TextRun> out;
+  size_t at = 0;
+  auto hs = highlights_;
+  std::sort(hs.begin(), hs.end(), [](auto &a, auto &b) { return a.start < b.start; });
+  for (auto &h : hs) {
+    size_t start = floor_char_boundary(text_, std::max(h.start, at));
+    size_t end = floor_char_boundary(text_, std::min(h.end, text_.size()));
+    if (end <= start)
+      continue;
+    if (start > at) {
+      TextRun r = base;
+      r.len = start - at;
+      out.push_back(r);
+    }
+    TextRun r = base;
+    r.len = end - start;
+    if (h.style.color)
+      r.color = *h.style.color;
+    r.color.a *= h.style.fade;
+    r.background = h.style.background;
+    if (h.style.font_weight)
+      r.font.weight = *h.style.font_weight;
+    if (h.style.font_style)
+      r.font.style = *h.style.font_style;
+    r.underline = r.underline || h.style.underline;
+    r.strikethrough = r.strikethrough || h.style.strikethrough;
+    out.push_back(r);
+    at = end;
+  }
+  if (at < text_.size() || out.empty()) {
+    TextRun r = base;
+    r.len = text_.size() - at;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::shared_ptr<const TextLayout> Text::lay_out(std::optional<float> width, const TextStyle &s) {
+  float font_px = s.font_size.to_pixels(rem_);
+  TextParams p;
+  p.font_size = font_px;
+  p.line_height = s.line_height.to_pixels(font_px);
+  p.align = s.text_align;
+  if (s.white_space == WhiteSpace::normal)
+    p.wrap_width = width;
+  if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis && width) {
+    auto full = text_system_->layout(text_, runs(s), p);
+    if (full->width() > *width + 0.5f) {
+      // Cut at a character boundary and end with "…" in the first run's font.
+      TextRun first = runs(s).front();
+      std::string cut = text_system_->truncate(text_, first.font, font_px, *width);
+      first.len = cut.size();
+      return text_system_->layout(cut, {first}, p);
+    }
+    return full;
+  }
+  return text_system_->layout(text_, runs(s), p);
+}
+
+layout::Extent Text::measure(void *self, const layout::MeasureQuery &q) {
+  auto *t = static_cast<Text *>(self);
+  std::optional<float> width = q.known_width;
+  if (!width) {
+    if (q.available_width.kind == layout::AvailableSpace::Kind::min_content)
+      width = t->style_.white_space == WhiteSpace::nowrap ? std::nullopt : std::optional(0.f);
+    else if (q.available_width.is_definite())
+      width = q.available_width.value;
+  }
+  auto l = t->lay_out(width, t->style_);
+  float w = q.known_width ? *q.known_width : std::ceil(l->width());
+  if (!q.known_width && t->style_.text_overflow == TextOverflow::ellipsis &&
+      t->style_.white_space == WhiteSpace::nowrap &&
+      q.available_width.kind == layout::AvailableSpace::Kind::min_content)
+    w = 0; // a truncating label can shrink to nothing
+  return {w, q.known_height ? *q.known_height : l->size().height};
+}
+
+layout::NodeId Text::request_layout(Window &window) {
+  text_system_ = &window.app().text_system();
+  rem_ = window.rem_size();
+  style_ = window.text_style();
+  refine_.apply_to(style_);
+  layout::Style ls;
+  node_ = window.layout_tree().add_measured(ls, &Text::measure, this);
+  return node_;
+}
+
+void Text::prepaint(Point parent_origin, Window &window) {
+  auto box = window.layout_tree().box(node_);
+  bounds_ = {{parent_origin.x + box.x, parent_origin.y + box.y}, {box.width, box.height}};
+  window.record_text(text_);
+}
+
+void Text::paint(Window &window) {
+  // Colours may have changed since layout (hover styles of an ancestor).
+  TextStyle s = window.text_style();
+  refine_.apply_to(s);
+  if (!layout_ || s != style_) {
+    style_ = s;
+    layout_ = lay_out(bounds_.size.width, style_);
+  }
+  if (!layout_ || layout_->rows().empty())
+    return;
+  float top = bounds_.origin.y;
+  if (slot_)
+    *slot_ = layout_;
+  window.paint_scene().push(TextPrimitive{{bounds_.origin.x, top}, layout_});
+}
+
+} // namespace gui

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "gui/core/error.h"
+#include "gui/exec/clock.h"
+#include "gui/exec/task.h"
+#include "gui/geometry/geometry.h"
+#include "gui/platform/cursor.h"
+#include "gui/window/input_event.h"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+class AssetSource;
+class BackgroundExecutor;
+class ForegroundExecutor;
+class ImageData;
+class PlatformWindow;
+class Scene;
+class TextSystem;
+
+class InputHandler;
+
+enum class WindowBackground : std::uint8_t { opaque, transparent, blurred, mica, mica_alt };
+
+struct Tiling {
+  bool top = false, left = false, right = false, bottom = false;
+  static Tiling all() { return {true, true, true, true}; }
+  bool any() const { return top || left || right || bottom; }
+  friend bool operator==(const Tiling &, const Tiling &) = default;
+};
+
+enum class Decorations : std::uint8_t { server, client };
+
+struct WindowOptions {
+  std::optional<Bounds> bounds; // centred on the primary display when unset
+  Size size{1040, 720};
+  std::optional<Size> min_size;
+  std::string title;
+  std::string app_id;
+  // The root view draws its own title bar and caption buttons.
+  bool client_decorations = true;
+  Point window_control_offset{9, 9};
+  WindowBackground background = WindowBackground::opaque;
+};
+
+// What a platform window reports back to its gui::Window.
+struct PlatformWindowCallbacks {
+  std::function<void()> frame;                      // draw now
+  std::function<bool(const PlatformInput &)> input; // true when handled
+  std::function<void()> resized;
+  std::function<void(bool)> active_changed;
+  std::function<bool()> should_close; // false refuses the close
+  std::function<void()> closed;
+  std::function<InputHandler *()> input_handler;
+};
+
+// The OS window under a gui::Window.
+class PlatformWindow {
+public:
+  virtual ~PlatformWindow() = default;
+  virtual void set_callbacks(PlatformWindowCallbacks callbacks) = 0;
+  virtual Size content_size() const = 0;
+  virtual float scale_factor() const = 0;
+  virtual bool is_active() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual Decorations decorations() const = 0;
+  virtual Tiling tiling() const = 0;
+  virtual void set_title(const std::string &title) = 0;
+  virtual void set_background(WindowBackground background) = 0;
+  virtual void set_client_inset(float inset) = 0;
+  virtual void set_cursor(CursorStyle cursor) = 0;
+  virtual void request_frame() = 0;
+  virtual void present(const Scene &scene) = 0;
+  virtual void minimize() = 0;
+  virtual void toggle_maximized() = 0;
+  virtual void toggle_fullscreen() = 0;
+  virtual void start_move() = 0;
+  virtual void start_resize(ResizeEdge edge) = 0;
+  virtual void close() = 0;
+  // The input method should ask the handler again (the focused input or its caret moved).
+  virtual void invalidate_input_handler() {}
+};
+
+// One item on the clipboard: its text entries (an image-only item has none).
+struct ClipboardItem {
+  std::vector<std::string> texts;
+  std::string text() const;
+};
+
+struct PathPromptOptions {
+  bool files = true;
+  bool directories = false;
+  bool multiple = false;
+  std::string prompt;
+};
+
+// The OS services under the framework.
+class Platform {
+public:
+  virtual ~Platform() = default;
+  virtual const Clock &clock() const = 0;
+  virtual ForegroundExecutor &foreground() = 0;
+  virtual BackgroundExecutor &background() = 0;
+  virtual TextSystem &text_system() = 0;
+
+  // Asset source: installed before the loop; fonts in it are registered from memory.
+  virtual void set_asset_source(std::shared_ptr<const AssetSource> assets) = 0;
+  virtual const AssetSource *asset_source() const = 0;
+
+  virtual std::expected<std::unique_ptr<PlatformWindow>, Error>
+  open_window(const WindowOptions &options) = 0;
+  virtual std::optional<Bounds> primary_display_bounds() const = 0;
+
+  virtual void write_to_clipboard(const std::string &text) = 0;
+  virtual std::optional<ClipboardItem> read_from_clipboard() const = 0;
+  virtual void open_url(const std::string &url) = 0;
+  virtual void reveal_path(const std::string &path) = 0;
+  virtual void beep() = 0;
+  // Answered once; none on cancel or error.
+  virtual Task<std::optional<std::vector<std::string>>>
+  prompt_for_paths(const PathPromptOptions &options) = 0;
+  virtual Task<std::optional<std::string>> prompt_for_new_path(const std::string &directory,
+                                                               const std::string &name) = 0;
+
+  // Decodes on first use; fills in image.size / decodable.
+  virtual void decode(ImageData &image) = 0;
+
+  // Runs the main loop until quit(); returns the exit status.
+  virtual int run(std::function<void()> on_launched) = 0;
+  virtual void quit() = 0;
+  // Starts `path` once this process has ended.
+  virtual void restart_after_exit(const std::string &path) = 0;
+};
+
+} // namespace gui

@@ -1,0 +1,358 @@
+#include "gui/qt/qt_renderer.h"
+
+#include "gui/platform/asset_source.h"
+#include "gui/scene/scene.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QTextLayout>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace gui {
+
+namespace {
+
+QColor qcolor(const Hsla &c) {
+  uint32_t v = c.to_rgba();
+  return QColor(v >> 24, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+}
+
+QRectF qrect(const Bounds &b) { return {b.origin.x, b.origin.y, b.size.width, b.size.height}; }
+
+// A rectangle with its own radius at each corner, radii shrunk to fit.
+QPainterPath rounded_path(QRectF r, Corners<float> c) {
+  QPainterPath p;
+  float limit = static_cast<float>(std::min(r.width(), r.height())) / 2;
+  auto cl = [&](float v) { return std::clamp(v, 0.f, std::max(0.f, limit)); };
+  float tl = cl(c.top_left), tr = cl(c.top_right), br = cl(c.bottom_right), bl = cl(c.bottom_left);
+  if (tl == 0 && tr == 0 && br == 0 && bl == 0) {
+    p.addRect(r);
+    return p;
+  }
+  p.moveTo(r.left() + tl, r.top());
+  p.lineTo(r.right() - tr, r.top());
+  if (tr > 0)
+    p.arcTo(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr, 90, -90);
+  p.lineTo(r.right(), r.bottom() - br);
+  if (br > 0)
+    p.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
+  p.lineTo(r.left() + bl, r.bottom());
+  if (bl > 0)
+    p.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
+  p.lineTo(r.left(), r.top() + tl);
+  if (tl > 0)
+    p.arcTo(r.left(), r.top(), 2 * tl, 2 * tl, 180, -90);
+  p.closeSubpath();
+  return p;
+}
+
+QBrush fill_brush(const Fill &f, QRectF r) {
+  if (!f.is_gradient())
+    return QBrush(qcolor(f.color));
+  // CSS angles: 0 points up, 90 to the right; the line spans the box's corners.
+  float a = f.angle * static_cast<float>(M_PI) / 180.f;
+  float dx = std::sin(a), dy = -std::cos(a);
+  float half = static_cast<float>(std::fabs(r.width() * dx) + std::fabs(r.height() * dy)) / 2;
+  QPointF c = r.center();
+  QLinearGradient g(c - QPointF(dx * half, dy * half), c + QPointF(dx * half, dy * half));
+  for (auto &s : f.stops)
+    g.setColorAt(std::clamp(s.position, 0.f, 1.f), qcolor(s.color));
+  return QBrush(g);
+}
+
+void box_blur_alpha(QImage &img, int radius) {
+  if (radius < 1)
+    return;
+  int w = img.width(), h = img.height();
+  std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+  auto pass = [&](bool horizontal) {
+    int outer = horizontal ? h : w, inner = horizontal ? w : h;
+    for (int o = 0; o < outer; ++o) {
+      auto px = [&](int i) -> QRgb * {
+        int x = horizontal ? i : o, y = horizontal ? o : i;
+        return reinterpret_cast<QRgb *>(img.scanLine(y)) + x;
+      };
+      for (int i = 0; i < inner; ++i)
+        line[static_cast<size_t>(i)] = qAlpha(*px(i));
+      int sum = 0, n = 2 * radius + 1;
+      for (int i = -radius; i <= radius; ++i)
+        sum += line[static_cast<size_t>(std::clamp(i, 0, inner - 1))] * (i >= 0 && i < inner);
+      for (int i = 0; i < inner; ++i) {
+        int a = sum / n;
+        *px(i) = qRgba(0, 0, 0, a);
+        int add = i + radius + 1, drop = i - radius;
+        if (add < inner)
+          sum += line[static_cast<size_t>(add)];
+        if (drop >= 0)
+          sum -= line[static_cast<size_t>(drop)];
+      }
+    }
+  };
+  for (int k = 0; k < 3; ++k) {
+    pass(true);
+    pass(false);
+  }
+}
+
+} // namespace
+
+struct QtRenderer::Impl {
+  std::unordered_map<std::string, std::shared_ptr<QSvgRenderer>> svgs;
+  std::unordered_map<std::string, QImage> shadows;
+  std::unordered_map<std::string, QImage> tinted;
+
+  QSvgRenderer *svg(const AssetSource *assets, const std::string &path) {
+    auto it = svgs.find(path);
+    if (it == svgs.end()) {
+      std::shared_ptr<QSvgRenderer> r;
+      if (assets)
+        if (auto bytes = assets->load(path)) {
+          r = std::make_shared<QSvgRenderer>(
+              QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+          if (!r->isValid())
+            r.reset();
+        }
+      it = svgs.emplace(path, r).first;
+    }
+    return it->second.get();
+  }
+
+  const QImage &shadow(const ShadowPrimitive &s, float scale) {
+    // The blurred mask depends only on size, radii, blur, spread and colour.
+    char key[160];
+    uint32_t c = s.shadow.color.to_rgba();
+    std::snprintf(key, sizeof key, "%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %u %.2f",
+                  s.bounds.size.width, s.bounds.size.height, s.corner_radii.top_left,
+                  s.corner_radii.top_right, s.corner_radii.bottom_right, s.corner_radii.bottom_left,
+                  s.shadow.blur, s.shadow.spread, c, scale);
+    auto it = shadows.find(key);
+    if (it != shadows.end())
+      return it->second;
+    float blur = s.shadow.blur, spread = s.shadow.spread;
+    float margin = blur + std::max(0.f, spread);
+    int w = static_cast<int>(std::ceil((s.bounds.size.width + 2 * margin) * scale));
+    int h = static_cast<int>(std::ceil((s.bounds.size.height + 2 * margin) * scale));
+    QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(scale, scale);
+      QRectF r(margin - spread, margin - spread, s.bounds.size.width + 2 * spread,
+               s.bounds.size.height + 2 * spread);
+      Corners<float> radii = s.corner_radii;
+      for (float *v : {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
+        *v = std::max(0.f, *v + spread);
+      p.fillPath(rounded_path(r, radii), Qt::black);
+    }
+    // Three box passes approximate a Gaussian with sigma = blur / 2.
+    box_blur_alpha(img, static_cast<int>(std::lround(blur * scale / 2 * 0.94f)));
+    QColor col = qcolor(s.shadow.color);
+    for (int y = 0; y < img.height(); ++y) {
+      auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        line[x] = qRgba(col.red(), col.green(), col.blue(), qAlpha(line[x]) * col.alpha() / 255);
+    }
+    if (shadows.size() > 256)
+      shadows.clear();
+    return shadows.emplace(key, std::move(img)).first->second;
+  }
+};
+
+QtRenderer::QtRenderer() : impl_(std::make_unique<Impl>()) {}
+QtRenderer::~QtRenderer() = default;
+
+void QtRenderer::render(QPainter &painter, const Scene &scene) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  float scale = static_cast<float>(painter.device()->devicePixelRatioF());
+  std::vector<float> opacity{1.f};
+  for (auto &cmd : scene.commands()) {
+    std::visit(
+        [&]<class C>(const C &c) {
+          if constexpr (std::is_same_v<C, QuadPrimitive>) {
+            QRectF r = qrect(c.bounds);
+            QPainterPath outer = rounded_path(r, c.corner_radii);
+            if (c.background.visible())
+              painter.fillPath(outer, fill_brush(c.background, r));
+            auto &w = c.border_widths;
+            if ((w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0) &&
+                !c.border_color.transparent()) {
+              if (c.border_style == BorderStyle::dashed) {
+                float bw = std::max({w.top, w.right, w.bottom, w.left});
+                QPen pen(qcolor(c.border_color), bw, Qt::DashLine);
+                painter.save();
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                QRectF in = r.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+                Corners<float> radii = c.corner_radii;
+                for (float *v :
+                     {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
+                  *v = std::max(0.f, *v - bw / 2);
+                painter.drawPath(rounded_path(in, radii));
+                painter.restore();
+              } else {
+                QRectF in = r.adjusted(w.left, w.top, -w.right, -w.bottom);
+                Corners<float> radii{
+                    std::max(0.f, c.corner_radii.top_left - std::max(w.left, w.top)),
+                    std::max(0.f, c.corner_radii.top_right - std::max(w.right, w.top)),
+                    std::max(0.f, c.corner_radii.bottom_right - std::max(w.right, w.bottom)),
+                    std::max(0.f, c.corner_radii.bottom_left - std::max(w.left, w.bottom))};
+                QPainterPath ring = outer;
+                if (in.width() > 0 && in.height() > 0)
+                  ring = outer.subtracted(rounded_path(in, radii));
+                painter.fillPath(ring, qcolor(c.border_color));
+              }
+            }
+          } else if constexpr (std::is_same_v<C, ShadowPrimitive>) {
+            if (c.shadow.blur <= 0) {
+              QRectF r = qrect(c.bounds).translated(c.shadow.offset.x, c.shadow.offset.y);
+              r.adjust(-c.shadow.spread, -c.shadow.spread, c.shadow.spread, c.shadow.spread);
+              painter.fillPath(rounded_path(r, c.corner_radii), qcolor(c.shadow.color));
+            } else {
+              const QImage &img = impl_->shadow(c, scale);
+              float margin = c.shadow.blur + std::max(0.f, c.shadow.spread);
+              QRectF target(c.bounds.origin.x + c.shadow.offset.x - margin,
+                            c.bounds.origin.y + c.shadow.offset.y - margin, img.width() / scale,
+                            img.height() / scale);
+              painter.drawImage(target, img);
+            }
+          } else if constexpr (std::is_same_v<C, TextPrimitive>) {
+            if (!c.layout || !c.layout->native_)
+              return;
+            auto *ql = static_cast<const QTextLayout *>(c.layout->native_.get());
+            painter.save();
+            painter.setPen(qcolor(c.layout->runs().empty() ? black() : c.layout->runs()[0].color));
+            ql->draw(&painter, QPointF(c.origin.x, c.origin.y));
+            painter.restore();
+          } else if constexpr (std::is_same_v<C, PathPrimitive>) {
+            QPainterPath p;
+            for (auto &s : c.segments) {
+              switch (s.verb) {
+              case PathPrimitive::Verb::move:
+                p.moveTo(s.to.x, s.to.y);
+                break;
+              case PathPrimitive::Verb::line:
+                p.lineTo(s.to.x, s.to.y);
+                break;
+              case PathPrimitive::Verb::quad:
+                p.quadTo(s.control.x, s.control.y, s.to.x, s.to.y);
+                break;
+              case PathPrimitive::Verb::close:
+                p.closeSubpath();
+                break;
+              }
+            }
+            if (c.stroke_width > 0) {
+              painter.save();
+              painter.setPen(QPen(qcolor(c.color), c.stroke_width, Qt::SolidLine, Qt::RoundCap,
+                                  Qt::RoundJoin));
+              painter.setBrush(Qt::NoBrush);
+              painter.drawPath(p);
+              painter.restore();
+            } else {
+              painter.fillPath(p, qcolor(c.color));
+            }
+          } else if constexpr (std::is_same_v<C, SvgPrimitive>) {
+            QSvgRenderer *svg = impl_->svg(assets_, c.path);
+            if (!svg || c.bounds.empty())
+              return;
+            // Draw the icon's shape, then colour it: the tint replaces the icon's own colours.
+            int w = std::max(1, static_cast<int>(std::ceil(c.bounds.size.width * scale)));
+            int h = std::max(1, static_cast<int>(std::ceil(c.bounds.size.height * scale)));
+            QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            {
+              QPainter ip(&img);
+              ip.setRenderHint(QPainter::Antialiasing);
+              svg->render(&ip, QRectF(0, 0, w, h));
+              ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+              ip.fillRect(img.rect(), qcolor(c.color));
+            }
+            img.setDevicePixelRatio(scale);
+            painter.save();
+            if (!c.transform.is_identity()) {
+              Transform t = c.transform.about(c.bounds.center());
+              painter.setTransform(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty), true);
+            }
+            painter.drawImage(QPointF(c.bounds.origin.x, c.bounds.origin.y), img);
+            painter.restore();
+          } else if constexpr (std::is_same_v<C, ImagePrimitive>) {
+            if (!c.image)
+              return;
+            qt_decode_image(*c.image);
+            if (!c.image->decodable || !c.image->native)
+              return;
+            auto *img = static_cast<const QImage *>(c.image->native.get());
+            QRectF box = qrect(c.bounds);
+            QSizeF is(img->width(), img->height());
+            QRectF target = box;
+            if (c.fit != ObjectFit::fill && is.width() > 0 && is.height() > 0) {
+              double sx = box.width() / is.width(), sy = box.height() / is.height();
+              double s = c.fit == ObjectFit::contain ? std::min(sx, sy) : std::max(sx, sy);
+              QSizeF ts(is.width() * s, is.height() * s);
+              target = QRectF(box.center().x() - ts.width() / 2, box.center().y() - ts.height() / 2,
+                              ts.width(), ts.height());
+            }
+            painter.save();
+            painter.setClipPath(rounded_path(box, c.corner_radii), Qt::IntersectClip);
+            painter.drawImage(target, *img);
+            painter.restore();
+          } else if constexpr (std::is_same_v<C, PushClip>) {
+            painter.save();
+            painter.setClipPath(rounded_path(qrect(c.bounds), c.corner_radii), Qt::IntersectClip);
+          } else if constexpr (std::is_same_v<C, PushOpacity>) {
+            painter.save();
+            opacity.push_back(opacity.back() * c.opacity);
+            painter.setOpacity(opacity.back());
+          } else if constexpr (std::is_same_v<C, PushTransform>) {
+            painter.save();
+            auto &t = c.transform;
+            painter.setTransform(QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty), true);
+          } else if constexpr (std::is_same_v<C, PopOpacity>) {
+            if (opacity.size() > 1)
+              opacity.pop_back();
+            painter.restore();
+          } else {
+            painter.restore(); // PopClip, PopTransform
+          }
+        },
+        cmd);
+  }
+}
+
+void qt_decode_image(ImageData &image) {
+  if (image.decoded)
+    return;
+  image.decoded = true;
+  auto img = std::make_shared<QImage>();
+  if (img->loadFromData(reinterpret_cast<const uchar *>(image.bytes().data()),
+                        static_cast<int>(image.bytes().size())) &&
+      !img->isNull()) {
+    image.decodable = true;
+    image.size = {static_cast<float>(img->width()), static_cast<float>(img->height())};
+    image.native = std::shared_ptr<const void>(img, img.get());
+  }
+}
+
+bool render_scene_to_png(const Scene &scene, int width, int height, float scale,
+                         const AssetSource *assets, const std::string &path) {
+  QImage img(static_cast<int>(std::ceil(width * scale)),
+             static_cast<int>(std::ceil(height * scale)), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(scale);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    QtRenderer r;
+    r.set_assets(assets);
+    r.render(p, scene);
+  }
+  return img.save(QString::fromStdString(path), "PNG");
+}
+
+} // namespace gui

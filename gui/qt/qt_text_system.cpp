@@ -1,0 +1,230 @@
+#include "gui/qt/qt_text_system.h"
+
+#include "gui/text/utf.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTextLayout>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace gui {
+
+void ensure_qt_application() {
+  if (QCoreApplication::instance())
+    return;
+  static int argc = 1;
+  static char name[] = "selvor";
+  static char *argv[] = {name, nullptr};
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  static QApplication app(argc, argv);
+}
+
+namespace {
+
+QFont to_qfont(const Font &f, float px) {
+  QFont font(QString::fromStdString(f.family));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(px))));
+  if (std::fabs(px - std::round(px)) > 0.01f)
+    font.setPointSizeF(px * 0.75); // fractional sizes, at 96 dpi
+  font.setWeight(static_cast<QFont::Weight>(static_cast<int>(f.weight)));
+  font.setItalic(f.style == FontStyle::italic);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setKerning(true);
+  return font;
+}
+
+QColor to_qcolor(const Hsla &c) {
+  uint32_t v = c.to_rgba();
+  return QColor(v >> 24, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+}
+
+std::string cache_key(std::string_view text, const std::vector<TextRun> &runs,
+                      const TextParams &p) {
+  std::string key;
+  key.reserve(text.size() + runs.size() * 48 + 32);
+  auto put = [&](const auto &v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
+  put(p.font_size);
+  put(p.line_height);
+  float w = p.wrap_width ? *p.wrap_width : -1;
+  put(w);
+  put(p.align);
+  for (auto &r : runs) {
+    put(r.len);
+    key += r.font.family;
+    key += '\0';
+    put(r.font.weight);
+    put(r.font.style);
+    uint32_t c = r.color.to_rgba();
+    put(c);
+    uint32_t bg = r.background ? r.background->to_rgba() : 0;
+    put(bg);
+    uint8_t flags = (r.background ? 1 : 0) | (r.underline ? 2 : 0) | (r.strikethrough ? 4 : 0);
+    put(flags);
+  }
+  key += '|';
+  key.append(text);
+  return key;
+}
+
+} // namespace
+
+struct QtTextSystem::Impl {
+  // Two generations: what the last frame used survives one more frame.
+  std::unordered_map<std::string, std::shared_ptr<const TextLayout>> current, previous;
+  std::vector<std::string> families;
+};
+
+QtTextSystem::QtTextSystem() : impl_(std::make_unique<Impl>()) { ensure_qt_application(); }
+QtTextSystem::~QtTextSystem() = default;
+
+std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string_view> &fonts) {
+  std::vector<int> ids;
+  for (auto bytes : fonts) {
+    int id = QFontDatabase::addApplicationFontFromData(
+        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (id < 0) {
+      for (int added : ids)
+        QFontDatabase::removeApplicationFont(added);
+      return std::unexpected(Error{"A font could not be loaded."});
+    }
+    ids.push_back(id);
+  }
+  for (int id : ids)
+    for (auto &f : QFontDatabase::applicationFontFamilies(id)) {
+      auto name = f.toStdString();
+      if (std::find(impl_->families.begin(), impl_->families.end(), name) == impl_->families.end())
+        impl_->families.push_back(name);
+    }
+  impl_->current.clear();
+  impl_->previous.clear();
+  return {};
+}
+
+std::vector<std::string> QtTextSystem::font_families() const { return impl_->families; }
+
+void QtTextSystem::end_frame() {
+  impl_->previous = std::move(impl_->current);
+  impl_->current.clear();
+}
+
+std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
+                                                       const std::vector<TextRun> &runs,
+                                                       const TextParams &params) {
+  auto key = cache_key(text, runs, params);
+  if (auto it = impl_->current.find(key); it != impl_->current.end())
+    return it->second;
+  if (auto it = impl_->previous.find(key); it != impl_->previous.end()) {
+    auto l = it->second;
+    impl_->current.emplace(std::move(key), l);
+    return l;
+  }
+
+  QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // Byte offset of every UTF-16 position (and of the end).
+  std::vector<size_t> byte_at(static_cast<size_t>(qtext.size()) + 1, text.size());
+  {
+    size_t units = 0;
+    for (size_t i = 0; i < text.size();) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      size_t w = n == 4 ? 2 : 1;
+      for (size_t k = 0; k < w && units + k < byte_at.size(); ++k)
+        byte_at[units + k] = i;
+      units += w;
+      i += n;
+    }
+  }
+
+  Font base_font = runs.empty() ? Font{} : runs.front().font;
+  auto ql = std::make_shared<QTextLayout>(qtext, to_qfont(base_font, params.font_size));
+  QList<QTextLayout::FormatRange> formats;
+  size_t at = 0;
+  for (auto &r : runs) {
+    if (at >= text.size())
+      break;
+    size_t end = std::min(text.size(), at + r.len);
+    QTextLayout::FormatRange fr;
+    fr.start = static_cast<int>(utf8_to_utf16_offset(text, at));
+    fr.length = static_cast<int>(utf8_to_utf16_offset(text, end)) - fr.start;
+    fr.format.setFont(to_qfont(r.font, params.font_size));
+    fr.format.setForeground(to_qcolor(r.color));
+    if (r.background)
+      fr.format.setBackground(to_qcolor(*r.background));
+    fr.format.setFontUnderline(r.underline);
+    fr.format.setFontStrikeOut(r.strikethrough);
+    formats.push_back(fr);
+    at = end;
+  }
+  ql->setFormats(formats);
+  QTextOption option;
+  option.setWrapMode(params.wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                       : QTextOption::NoWrap);
+  option.setAlignment(params.align == TextAlign::right    ? Qt::AlignRight
+                      : params.align == TextAlign::center ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft);
+  option.setUseDesignMetrics(true);
+  ql->setTextOption(option);
+  ql->setCacheEnabled(true);
+
+  auto out = std::make_shared<TextLayout>();
+  out->text_ = std::string(text);
+  out->runs_ = runs;
+  out->font_size_ = params.font_size;
+  out->line_height_ = params.line_height;
+  out->align_ = params.align;
+  out->wrap_width_ = params.wrap_width;
+
+  ql->beginLayout();
+  float y = 0;
+  float widest = 0;
+  for (;;) {
+    QTextLine line = ql->createLine();
+    if (!line.isValid())
+      break;
+    if (params.wrap_width)
+      line.setLineWidth(std::max(0.f, *params.wrap_width));
+    else
+      line.setLineWidth(1e7);
+    // Centre the font's ascent + descent within the fixed line height.
+    float extra = params.line_height - static_cast<float>(line.ascent() + line.descent());
+    line.setPosition(QPointF(0, y + extra / 2));
+    if (out->ascent_ == 0)
+      out->ascent_ = static_cast<float>(line.ascent()) + extra / 2;
+    TextLayout::Row row;
+    int s = line.textStart(), n = line.textLength();
+    row.start = byte_at[static_cast<size_t>(s)];
+    row.end = byte_at[static_cast<size_t>(s + n)];
+    row.width = static_cast<float>(line.naturalTextWidth());
+    float x0 = params.wrap_width ? 0 : 0;
+    int pos = s;
+    for (;;) {
+      row.stops.push_back(
+          {byte_at[static_cast<size_t>(pos)], static_cast<float>(line.cursorToX(pos)) - x0});
+      if (pos >= s + n)
+        break;
+      int next = ql->nextCursorPosition(pos);
+      if (next <= pos)
+        break;
+      pos = std::min(next, s + n);
+    }
+    widest = std::max(widest, row.width);
+    out->rows_.push_back(std::move(row));
+    y += params.line_height;
+  }
+  ql->endLayout();
+  if (out->rows_.empty()) {
+    TextLayout::Row row;
+    row.stops.push_back({0, 0});
+    out->rows_.push_back(row);
+  }
+  out->width_ = widest;
+  out->native_ = std::shared_ptr<const void>(ql, ql.get());
+  impl_->current.emplace(std::move(key), out);
+  return out;
+}
+
+} // namespace gui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gui/text/text_system.h"
+
+#include <memory>
+
+namespace gui {
+
+// The text system over Qt's shaping (QTextLayout) and font database.
+class QtTextSystem final : public TextSystem {
+public:
+  QtTextSystem();
+  ~QtTextSystem() override;
+  std::expected<void, Error> add_fonts(const std::vector<std::string_view> &fonts) override;
+  std::vector<std::string> font_families() const override;
+  std::shared_ptr<const TextLayout> layout(std::string_view text, const std::vector<TextRun> &runs,
+                                           const TextParams &params) override;
+  void end_frame() override;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Creates the process's Qt application object once (needed before fonts or painting).
+void ensure_qt_application();
+
+} // namespace gui

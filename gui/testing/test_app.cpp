@@ -1,0 +1,180 @@
+#include "gui/testing/test_app.h"
+
+#include "gui/keymap/action.h"
+#include "gui/qt/qt_renderer.h"
+
+#include <algorithm>
+
+namespace gui {
+
+TestApp::TestApp() : app_(std::make_unique<App>(platform_)) {}
+TestApp::~TestApp() {
+  app_.reset();
+  platform_.run_until_parked();
+}
+
+TestWindow TestApp::open_view(AnyView root, Size size) {
+  WindowOptions options;
+  options.size = size;
+  auto id = app_->open_window(options, [&](Window &) { return root; });
+  run_until_parked();
+  return TestWindow(*this, *id);
+}
+
+Window &TestWindow::window() { return **app_->app().window(id_); }
+HeadlessWindow &TestWindow::platform_window() {
+  return static_cast<HeadlessWindow &>(window().platform_window());
+}
+
+void TestWindow::draw() { app_->run_until_parked(); }
+
+std::expected<Bounds, Error> TestWindow::find(std::string_view id) {
+  draw();
+  for (auto &r : window().elements())
+    if (r.id == id || r.id_path == id)
+      return r.bounds;
+  std::string similar;
+  for (auto &r : window().elements()) {
+    bool close = r.id.find(id.substr(0, std::min<size_t>(id.size(), 4))) != std::string::npos;
+    if (close)
+      similar += (similar.empty() ? "" : ", ") + r.id;
+  }
+  std::string msg = "No element with id \"" + std::string(id) + "\"";
+  if (!similar.empty())
+    msg += "; similar: " + similar;
+  return std::unexpected(Error{msg});
+}
+
+std::vector<ElementRecord> TestWindow::find_all(std::string_view prefix) {
+  draw();
+  std::vector<ElementRecord> out;
+  for (auto &r : window().elements())
+    if (r.id.starts_with(prefix))
+      out.push_back(r);
+  return out;
+}
+
+std::expected<std::string, Error> TestWindow::text_of(std::string_view id) {
+  draw();
+  for (auto &r : window().elements())
+    if (r.id == id || r.id_path == id)
+      return r.text;
+  return std::unexpected(Error{"No element with id \"" + std::string(id) + "\""});
+}
+
+CursorStyle TestWindow::cursor_at(Point p) {
+  mouse_move(p);
+  return platform_window().cursor;
+}
+
+void TestWindow::mouse_down(Point p, MouseButton b, int clicks, Modifiers m) {
+  window().dispatch(MouseDownEvent{b, p, m, clicks});
+  draw();
+}
+void TestWindow::mouse_up(Point p, MouseButton b, int clicks, Modifiers m) {
+  window().dispatch(MouseUpEvent{b, p, m, clicks});
+  draw();
+}
+void TestWindow::mouse_move(Point p, std::optional<MouseButton> pressed, Modifiers m) {
+  window().dispatch(MouseMoveEvent{p, pressed, m});
+  draw();
+}
+void TestWindow::scroll(Point p, Point delta) {
+  window().dispatch(ScrollWheelEvent{p, delta, {}});
+  draw();
+}
+
+std::expected<void, Error> TestWindow::click(std::string_view id, MouseButton b) {
+  auto bounds = find(id);
+  if (!bounds)
+    return std::unexpected(bounds.error());
+  Point c = bounds->center();
+  mouse_move(c);
+  mouse_down(c, b, 1);
+  mouse_up(c, b, 1);
+  return {};
+}
+
+std::expected<void, Error> TestWindow::double_click(std::string_view id) {
+  auto bounds = find(id);
+  if (!bounds)
+    return std::unexpected(bounds.error());
+  Point c = bounds->center();
+  mouse_move(c);
+  for (int n = 1; n <= 2; ++n) {
+    mouse_down(c, MouseButton::left, n);
+    mouse_up(c, MouseButton::left, n);
+  }
+  return {};
+}
+
+std::expected<void, Error> TestWindow::hover(std::string_view id) {
+  auto bounds = find(id);
+  if (!bounds)
+    return std::unexpected(bounds.error());
+  mouse_move(bounds->center());
+  return {};
+}
+
+std::expected<void, Error> TestWindow::keystrokes(std::string_view text) {
+  auto parsed = parse_keystrokes(text);
+  if (!parsed)
+    return std::unexpected(Error{parsed.error()});
+  for (auto &k : *parsed) {
+    Keystroke ks = k;
+    // A plain printable key types its character.
+    if (!ks.key_char && ks.key.size() == 1 && !ks.modifiers.control && !ks.modifiers.alt &&
+        !ks.modifiers.platform)
+      ks.key_char = ks.modifiers.shift ? std::string(1, static_cast<char>(std::toupper(
+                                                            static_cast<unsigned char>(ks.key[0]))))
+                                       : ks.key;
+    if (ks.key == "space" && !ks.key_char)
+      ks.key_char = " ";
+    window().dispatch(KeyDownEvent{ks, false});
+    draw();
+  }
+  return {};
+}
+
+void TestWindow::type_text(std::string_view text) {
+  draw();
+  if (auto *h = window().input_handler())
+    h->commit_text(std::nullopt, std::string(text));
+  draw();
+}
+
+void TestWindow::compose(std::string_view text, std::optional<Utf16Range> selected) {
+  draw();
+  if (auto *h = window().input_handler())
+    h->compose_text(std::nullopt, std::string(text), selected);
+  draw();
+}
+
+void TestWindow::end_composition() {
+  draw();
+  if (auto *h = window().input_handler())
+    h->end_composition();
+  draw();
+}
+
+std::expected<bool, Error> TestWindow::dispatch_action(std::string_view name) {
+  auto action = action_registry().build(name);
+  if (!action)
+    return std::unexpected(Error{action.error()});
+  draw();
+  bool handled = window().dispatch_action(*action);
+  draw();
+  return handled;
+}
+
+std::expected<void, Error> TestWindow::render_to_png(const std::string &path) {
+  draw();
+  auto size = window().viewport_size();
+  if (!render_scene_to_png(window().scene(), static_cast<int>(size.width),
+                           static_cast<int>(size.height), window().scale_factor(),
+                           app_->platform().asset_source(), path))
+    return std::unexpected(Error{"Could not write " + path});
+  return {};
+}
+
+} // namespace gui

@@ -1,0 +1,608 @@
+#include "gui/window/window.h"
+
+#include "gui/exec/foreground_executor.h"
+#include "gui/text/text_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gui {
+
+namespace {
+
+uint64_t mix_hash(uint64_t seed, uint64_t v) {
+  // splitmix-style combine: ids of siblings must not collide by accident.
+  uint64_t x = seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+  x ^= x >> 31;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  return x;
+}
+
+uint64_t hash_id(const ElementId &id) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : id.name)
+    h = (h ^ c) * 1099511628211ull;
+  if (id.index)
+    h = mix_hash(h, *id.index + 1);
+  return h;
+}
+
+} // namespace
+
+FocusHandle FocusHandle::create() {
+  static FocusId next = 0;
+  FocusHandle h;
+  h.id_ = ++next;
+  return h;
+}
+void FocusHandle::focus(Window &window) const { window.focus(*this); }
+bool FocusHandle::is_focused(const Window &window) const { return window.focused() == id_; }
+bool FocusHandle::contains_focused(const Window &window) const {
+  auto &p = window.focus_path();
+  return std::find(p.begin(), p.end(), id_) != p.end();
+}
+
+Window::Window(App &app, WindowId id, std::unique_ptr<PlatformWindow> platform,
+               const WindowOptions &options)
+    : app_(app), id_(id), platform_(std::move(platform)) {
+  if (!options.title.empty())
+    platform_->set_title(options.title);
+  PlatformWindowCallbacks cb;
+  cb.frame = [this] { draw(); };
+  cb.input = [this](const PlatformInput &in) { return dispatch(in); };
+  cb.resized = [this] { refresh(); };
+  cb.active_changed = [this](bool) { refresh(); };
+  cb.should_close = [this] { return !should_close_ || should_close_(*this); };
+  cb.closed = [this] { app_.close_window(id_); };
+  cb.input_handler = [this] { return input_handler_.get(); };
+  platform_->set_callbacks(std::move(cb));
+}
+
+Window::~Window() {
+  // Elements and listeners may hold entities; release them before the platform window.
+  root_element_ = {};
+  tooltip_ = {};
+  mouse_listeners_.clear();
+  dispatch_nodes_.clear();
+  input_handler_.reset();
+  element_states_.clear();
+  root_ = {};
+}
+
+void Window::set_root(AnyView root) { root_ = std::move(root); }
+
+Instant Window::now() const { return app_.platform().clock().now(); }
+
+void Window::refresh() {
+  if (frame_requested_)
+    return;
+  frame_requested_ = true;
+  platform_->request_frame();
+}
+
+void Window::on_next_frame(std::function<void()> fn) {
+  next_frame_.push_back(std::move(fn));
+  refresh();
+}
+
+void Window::defer(std::function<void()> fn) { deferred_calls_.push_back(std::move(fn)); }
+
+void Window::run_deferred() {
+  while (!deferred_calls_.empty()) {
+    auto calls = std::move(deferred_calls_);
+    deferred_calls_.clear();
+    for (auto &fn : calls)
+      fn();
+  }
+}
+
+void Window::request_close() {
+  if (!should_close_ || should_close_(*this))
+    platform_->close();
+}
+
+// ---------------------------------------------------------------- frame
+
+void Window::draw() {
+  if (drawing_ || !root_.render)
+    return;
+  drawing_ = true;
+  frame_requested_ = false;
+  ++frame_count_;
+
+  auto callbacks = std::move(next_frame_);
+  next_frame_.clear();
+  for (auto &fn : callbacks)
+    fn();
+
+  std::unordered_set<EntityId> deps;
+  deps.insert(root_.entity);
+  auto *previous_log = app_.swap_read_log(&deps);
+
+  tree_.clear();
+  scene_.clear();
+  hitboxes_.clear();
+  records_.clear();
+  open_records_.clear();
+  id_names_.clear();
+  groups_.clear();
+  id_stack_.clear();
+  cursors_.clear();
+  control_areas_.clear();
+  mouse_listeners_.clear();
+  dispatch_nodes_.clear();
+  dispatch_stack_.clear();
+  deferred_draws_.clear();
+  tooltip_ = {};
+  auto previous_handler = input_handler_;
+  input_handler_.reset();
+  input_owner_.reset();
+  text_styles_.assign(1, TextStyle{});
+  Size size = viewport_size();
+  masks_.assign(1, Bounds{{0, 0}, size});
+
+  // The root dispatch node carries the framework's default context.
+  begin_dispatch_node(&default_context_, std::nullopt);
+
+  root_element_ = root_.render(*this);
+  if (root_element_) {
+    layout::NodeId node = root_element_->request_layout(*this);
+    tree_.compute(node, {size.width, size.height});
+    root_element_->prepaint({0, 0}, *this);
+  }
+  // Deferred elements come after everything else, lowest priority first.
+  std::stable_sort(deferred_draws_.begin(), deferred_draws_.end(),
+                   [](auto &a, auto &b) { return a.priority < b.priority; });
+  auto deferred = std::move(deferred_draws_);
+  deferred_draws_.clear();
+  for (auto &d : deferred) {
+    text_styles_.push_back(d.text_style);
+    masks_.push_back(Bounds{{0, 0}, size});
+    d.element->prepaint(d.origin, *this);
+    masks_.pop_back();
+    text_styles_.pop_back();
+  }
+  // Hover is known once every hitbox is in.
+  hovered_ = hovered_at(mouse_position_);
+  if (root_element_)
+    root_element_->paint(*this);
+  for (auto &d : deferred) {
+    text_styles_.push_back(d.text_style);
+    masks_.push_back(Bounds{{0, 0}, size});
+    d.element->paint(*this);
+    masks_.pop_back();
+    text_styles_.pop_back();
+  }
+  if (tooltip_) {
+    // Below and to the right of the pointer, kept inside the window.
+    auto tip = std::move(tooltip_);
+    layout::NodeId n = tip->request_layout(*this);
+    tree_.compute(n, {size.width, size.height});
+    auto box = tree_.box(n);
+    Point at{mouse_position_.x + 10, mouse_position_.y + 16};
+    at.x = std::clamp(at.x, 0.f, std::max(0.f, size.width - box.width));
+    if (at.y + box.height > size.height)
+      at.y = mouse_position_.y - box.height - 4;
+    at.y = std::max(at.y, 0.f);
+    tip->prepaint({at.x - box.x, at.y - box.y}, *this);
+    tip->paint(*this);
+    tooltip_ = std::move(tip);
+  }
+  end_dispatch_node();
+  deferred_root_keep_ = std::move(deferred);
+
+  app_.swap_read_log(previous_log);
+  dependencies_ = std::move(deps);
+  if (previous_handler != input_handler_ && platform_)
+    platform_->invalidate_input_handler();
+
+  finish_frame();
+  platform_->present(scene_);
+  app_.text_system().end_frame();
+  drawing_ = false;
+  run_deferred();
+}
+
+void Window::finish_frame() {
+  // State of elements not drawn in this frame is dropped.
+  std::erase_if(element_states_, [&](auto &kv) { return kv.second.used != frame_count_; });
+
+  // Focus path from the dispatch tree.
+  FocusPath path;
+  if (focused_) {
+    for (size_t i = 0; i < dispatch_nodes_.size(); ++i) {
+      if (dispatch_nodes_[i].focus == focused_) {
+        for (size_t n = i; n != ~size_t{0}; n = dispatch_nodes_[n].parent)
+          if (dispatch_nodes_[n].focus)
+            path.insert(path.begin(), *dispatch_nodes_[n].focus);
+        break;
+      }
+    }
+  }
+  if (path != focus_path_) {
+    FocusChange change{focus_path_, path};
+    focus_path_ = path;
+    auto listeners = focus_listeners_;
+    for (auto &fn : listeners)
+      (*fn)(change, *this);
+  }
+  apply_cursor();
+}
+
+void Window::push_element_id(const ElementId &id) {
+  id_stack_.push_back(mix_hash(current_global_id(), hash_id(id)));
+  id_names_.push_back(id.to_string());
+}
+
+void Window::push_child_index(size_t index) {
+  id_stack_.push_back(mix_hash(current_global_id(), index * 2 + 1));
+  id_names_.push_back({});
+}
+
+void Window::pop_element_id() {
+  id_stack_.pop_back();
+  id_names_.pop_back();
+}
+
+void Window::push_text_style(const TextStyleRefinement &r) {
+  TextStyle s = text_styles_.back();
+  r.apply_to(s);
+  text_styles_.push_back(std::move(s));
+}
+
+void Window::pop_text_style() { text_styles_.pop_back(); }
+
+void Window::push_content_mask(const Bounds &b, Corners<float>) {
+  masks_.push_back(masks_.back().intersect(b));
+}
+
+void Window::pop_content_mask() { masks_.pop_back(); }
+
+HitboxId Window::insert_hitbox(const Bounds &bounds, bool track_hover) {
+  HitboxId id = static_cast<HitboxId>(hitboxes_.size());
+  hitboxes_.push_back({bounds.intersect(content_mask()), id + 1, track_hover});
+  return id;
+}
+
+void Window::end_hitbox_subtree(HitboxId id) {
+  if (id < hitboxes_.size())
+    hitboxes_[id].subtree_end = static_cast<HitboxId>(hitboxes_.size());
+}
+
+std::vector<HitboxId> Window::hovered_at(Point p) const {
+  std::vector<HitboxId> out;
+  // The topmost hitbox under the point, and those whose subtree holds it.
+  HitboxId top = no_hitbox;
+  for (HitboxId i = static_cast<HitboxId>(hitboxes_.size()); i-- > 0;)
+    if (hitboxes_[i].bounds.contains(p)) {
+      top = i;
+      break;
+    }
+  if (top == no_hitbox)
+    return out;
+  for (HitboxId i = 0; i <= top; ++i)
+    if (hitboxes_[i].subtree_end > top && hitboxes_[i].bounds.contains(p))
+      out.push_back(i);
+  return out;
+}
+
+bool Window::is_hovered(HitboxId id) const {
+  if (id == no_hitbox)
+    return false;
+  return std::binary_search(hovered_.begin(), hovered_.end(), id);
+}
+
+size_t Window::begin_record(const ElementId &id, const Bounds &bounds, HitboxId hitbox) {
+  ElementRecord r;
+  r.id = id.to_string();
+  for (auto &n : id_names_)
+    if (!n.empty())
+      r.id_path += (r.id_path.empty() ? "" : "/") + n;
+  r.bounds = bounds;
+  r.visible = !bounds.intersect(content_mask()).empty() || bounds.empty();
+  r.hitbox = hitbox;
+  records_.push_back(std::move(r));
+  open_records_.push_back(records_.size() - 1);
+  return records_.size() - 1;
+}
+
+void Window::end_record() { open_records_.pop_back(); }
+
+void Window::record_text(std::string_view text) {
+  for (size_t i : open_records_)
+    records_[i].text += text;
+}
+
+void Window::defer_draw(AnyElement element, Point parent_origin, int priority) {
+  deferred_draws_.push_back(
+      {std::move(element), parent_origin, priority, deferred_draws_.size(), text_styles_.back()});
+}
+
+void Window::set_cursor(HitboxId hitbox, CursorStyle cursor) {
+  cursors_.push_back({hitbox, cursor});
+}
+
+void Window::set_window_control_area(HitboxId hitbox, WindowControlArea area) {
+  control_areas_.push_back({hitbox, area});
+}
+
+void Window::apply_cursor() {
+  CursorStyle cursor = CursorStyle::arrow;
+  // The deepest hovered element with a cursor wins: later entries are deeper or on top.
+  for (auto &[h, c] : cursors_)
+    if (is_hovered(h))
+      cursor = c;
+  platform_->set_cursor(cursor);
+}
+
+void Window::on_key_down(std::function<void(const KeyDownEvent &, DispatchPhase, Window &)> fn) {
+  dispatch_nodes_[dispatch_stack_.back()].key_listeners.push_back(std::move(fn));
+}
+
+void Window::on_action(const ActionType &type,
+                       std::function<void(const Action &, DispatchPhase, Window &)> fn) {
+  dispatch_nodes_[dispatch_stack_.back()].action_listeners.push_back({&type, std::move(fn)});
+}
+
+void Window::begin_dispatch_node(const KeyContext *context, std::optional<FocusId> focus) {
+  DispatchNode n;
+  n.parent = dispatch_stack_.empty() ? ~size_t{0} : dispatch_stack_.back();
+  if (context)
+    n.context = *context;
+  n.focus = focus;
+  dispatch_nodes_.push_back(std::move(n));
+  dispatch_stack_.push_back(dispatch_nodes_.size() - 1);
+}
+
+void Window::end_dispatch_node() { dispatch_stack_.pop_back(); }
+
+void Window::handle_input(const FocusHandle &handle, std::shared_ptr<InputHandler> handler) {
+  if (handle.is_focused(*this)) {
+    input_handler_ = std::move(handler);
+    input_owner_ = handle.id();
+  }
+}
+
+void Window::set_tooltip(AnyElement tooltip) { tooltip_ = std::move(tooltip); }
+
+// ---------------------------------------------------------------- focus
+
+void Window::focus(const FocusHandle &h) {
+  if (focused_ == h.id())
+    return;
+  focused_ = h.id();
+  matcher_.take_pending();
+  refresh();
+}
+
+void Window::blur() {
+  if (!focused_)
+    return;
+  focused_.reset();
+  refresh();
+}
+
+Subscription Window::on_focus_change(std::function<void(const FocusChange &, Window &)> fn) {
+  auto holder = std::make_shared<std::function<void(const FocusChange &, Window &)>>(std::move(fn));
+  focus_listeners_.push_back(holder);
+  std::weak_ptr weak = holder;
+  return Subscription([this, weak] {
+    if (auto h = weak.lock())
+      std::erase(focus_listeners_, h);
+  });
+}
+
+// ---------------------------------------------------------------- input
+
+void Window::update_hover(Point position) {
+  mouse_position_ = position;
+  auto now_hovered = hovered_at(position);
+  if (now_hovered == hovered_)
+    return;
+  // Only a change for an element that shows hover asks for a new frame.
+  std::vector<HitboxId> changed;
+  std::set_symmetric_difference(hovered_.begin(), hovered_.end(), now_hovered.begin(),
+                                now_hovered.end(), std::back_inserter(changed));
+  hovered_ = std::move(now_hovered);
+  for (HitboxId h : changed)
+    if (hitboxes_[h].track_hover) {
+      refresh();
+      break;
+    }
+  apply_cursor();
+}
+
+bool Window::dispatch_mouse(std::type_index type, const void *event) {
+  propagate_ = true;
+  auto listeners = mouse_listeners_; // listeners may cause a redraw that replaces them
+  for (auto &l : listeners)
+    if (l.type == type) {
+      l.fn(event, DispatchPhase::capture, *this);
+      if (!propagate_)
+        return true;
+    }
+  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+    if (it->type == type) {
+      it->fn(event, DispatchPhase::bubble, *this);
+      if (!propagate_)
+        return true;
+    }
+  return false;
+}
+
+bool Window::handle_window_controls(const MouseDownEvent &e) {
+  if (e.button != MouseButton::left)
+    return false;
+  for (auto it = control_areas_.rbegin(); it != control_areas_.rend(); ++it) {
+    if (!is_hovered(it->first))
+      continue;
+    switch (it->second) {
+    case WindowControlArea::drag:
+      if (e.click_count == 2)
+        platform_->toggle_maximized();
+      else
+        platform_->start_move();
+      return true;
+    case WindowControlArea::minimize:
+      platform_->minimize();
+      return true;
+    case WindowControlArea::maximize:
+      platform_->toggle_maximized();
+      return true;
+    case WindowControlArea::close:
+      request_close();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Window::dispatch(const PlatformInput &input) {
+  bool handled = std::visit(
+      [&]<class E>(const E &e) -> bool {
+        if constexpr (std::is_same_v<E, MouseDownEvent>) {
+          MouseDownEvent ev = e;
+          if (ev.click_count <= 0) {
+            Instant t = now();
+            bool near = std::fabs(ev.position.x - last_down_position_.x) <= 4 &&
+                        std::fabs(ev.position.y - last_down_position_.y) <= 4;
+            bool again = click_count_ > 0 && near && ev.button == last_down_button_ &&
+                         t - last_down_time_ <= double_click_interval;
+            click_count_ = again ? click_count_ + 1 : 1;
+            last_down_time_ = t;
+            ev.click_count = click_count_;
+          } else {
+            click_count_ = ev.click_count;
+          }
+          last_down_position_ = ev.position;
+          last_down_button_ = ev.button;
+          update_hover(ev.position);
+          bool h = dispatch_mouse(typeid(MouseDownEvent), &ev);
+          // Buttons drawn in the title bar act when nothing else took the press.
+          return h || handle_window_controls(ev);
+        } else if constexpr (std::is_same_v<E, MouseUpEvent>) {
+          update_hover(e.position);
+          return dispatch_mouse(typeid(MouseUpEvent), &e);
+        } else if constexpr (std::is_same_v<E, MouseMoveEvent>) {
+          update_hover(e.position);
+          return dispatch_mouse(typeid(MouseMoveEvent), &e);
+        } else if constexpr (std::is_same_v<E, MouseExitEvent>) {
+          update_hover({-1e9f, -1e9f});
+          return false;
+        } else if constexpr (std::is_same_v<E, ScrollWheelEvent>) {
+          update_hover(e.position);
+          return dispatch_mouse(typeid(ScrollWheelEvent), &e);
+        } else {
+          return dispatch_key(e);
+        }
+      },
+      input);
+  run_deferred();
+  return handled;
+}
+
+std::vector<size_t> Window::focused_dispatch_path() const {
+  std::vector<size_t> path;
+  if (dispatch_nodes_.empty())
+    return path;
+  size_t target = 0;
+  if (focused_)
+    for (size_t i = 0; i < dispatch_nodes_.size(); ++i)
+      if (dispatch_nodes_[i].focus == focused_) {
+        target = i;
+        break;
+      }
+  for (size_t n = target; n != ~size_t{0}; n = dispatch_nodes_[n].parent)
+    path.insert(path.begin(), n);
+  return path;
+}
+
+std::vector<KeyContext> Window::context_path(const std::vector<size_t> &path) const {
+  std::vector<KeyContext> out;
+  for (size_t n : path)
+    if (dispatch_nodes_[n].context && !dispatch_nodes_[n].context->empty())
+      out.push_back(*dispatch_nodes_[n].context);
+  return out;
+}
+
+bool Window::dispatch_actions_along(const std::vector<size_t> &path, const Action &action) {
+  // Copies: a listener may redraw the window, which rebuilds the dispatch tree.
+  std::vector<std::function<void(const Action &, DispatchPhase, Window &)>> chain;
+  for (size_t n : path)
+    for (auto &[type, fn] : dispatch_nodes_[n].action_listeners)
+      if (&action.type() == type)
+        chain.push_back(fn);
+  if (chain.empty())
+    return false;
+  for (auto &fn : chain) {
+    action_handled_ = true;
+    fn(action, DispatchPhase::capture, *this);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    // Marked handled before the call; the listener may hand it on.
+    action_handled_ = true;
+    (*it)(action, DispatchPhase::bubble, *this);
+    if (action_handled_)
+      return true;
+  }
+  return false;
+}
+
+bool Window::dispatch_action(const Action &action) {
+  bool handled = dispatch_actions_along(focused_dispatch_path(), action);
+  run_deferred();
+  return handled;
+}
+
+bool Window::dispatch_key(const KeyDownEvent &e) {
+  auto path = focused_dispatch_path();
+  auto contexts = context_path(path);
+  auto result = matcher_.push(app_.keymap(), e.keystroke, contexts);
+  using Kind = KeystrokeMatcher::Result::Kind;
+  if (result.kind == Kind::pending) {
+    uint64_t generation = ++chord_generation_;
+    app_.foreground().post_at(now() + chord_timeout, [this, generation] {
+      if (generation != chord_generation_)
+        return;
+      for (auto &a : matcher_.take_pending())
+        if (dispatch_action(a))
+          break;
+    });
+    return true;
+  }
+  ++chord_generation_;
+  if (result.kind == Kind::matched) {
+    if (result.no_action)
+      return true;
+    for (auto &a : result.actions)
+      if (dispatch_actions_along(path, a))
+        return true;
+  }
+  // Key listeners, capture then bubble, along the focused path.
+  std::vector<std::function<void(const KeyDownEvent &, DispatchPhase, Window &)>> chain;
+  for (size_t n : path)
+    for (auto &fn : dispatch_nodes_[n].key_listeners)
+      chain.push_back(fn);
+  propagate_ = true;
+  for (auto &fn : chain) {
+    fn(e, DispatchPhase::capture, *this);
+    if (!propagate_)
+      return true;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    (*it)(e, DispatchPhase::bubble, *this);
+    if (!propagate_)
+      return true;
+  }
+  // Text the key produced goes to the focused input.
+  if (input_handler_ && e.keystroke.key_char && !e.keystroke.key_char->empty() &&
+      !e.keystroke.modifiers.control && !e.keystroke.modifiers.platform) {
+    auto handler = input_handler_;
+    handler->commit_text(std::nullopt, *e.keystroke.key_char);
+    return true;
+  }
+  return false;
+}
+
+} // namespace gui

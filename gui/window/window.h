@@ -1,0 +1,282 @@
+#pragma once
+
+#include "gui/core/app.h"
+#include "gui/element/element.h"
+#include "gui/element/element_id.h"
+#include "gui/element/view.h"
+#include "gui/keymap/key_context.h"
+#include "gui/keymap/keymap.h"
+#include "gui/platform/platform.h"
+#include "gui/scene/scene.h"
+#include "gui/style/text_style.h"
+#include "gui/window/focus_handle.h"
+#include "gui/window/input_event.h"
+#include "gui/window/input_handler.h"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace gui {
+
+using HitboxId = uint32_t;
+inline constexpr HitboxId no_hitbox = ~HitboxId{0};
+
+// What a caption or drag area of a client-drawn title bar does on press.
+enum class WindowControlArea : std::uint8_t { drag, minimize, maximize, close };
+
+// One element as the last frame drew it, for tests and tools.
+struct ElementRecord {
+  std::string id;      // the element's own id
+  std::string id_path; // ids from the root, joined by "/"
+  Bounds bounds;
+  bool visible = true; // not clipped away entirely
+  std::string text;    // text drawn inside it
+  HitboxId hitbox = no_hitbox;
+};
+
+// A window of the app: its root view, the frame pipeline and input dispatch.
+class Window {
+public:
+  Window(App &app, WindowId id, std::unique_ptr<PlatformWindow> platform,
+         const WindowOptions &options);
+  ~Window();
+  Window(const Window &) = delete;
+  Window &operator=(const Window &) = delete;
+
+  App &app() { return app_; }
+  WindowId id() const { return id_; }
+  PlatformWindow &platform_window() { return *platform_; }
+  void set_root(AnyView root);
+
+  // State of the window.
+  Size viewport_size() const { return platform_->content_size(); }
+  float scale_factor() const { return platform_->scale_factor(); }
+  float rem_size() const { return rem_size_; }
+  void set_rem_size(float px) { rem_size_ = px; }
+  bool is_active() const { return platform_->is_active(); }
+  bool is_maximized() const { return platform_->is_maximized(); }
+  bool is_fullscreen() const { return platform_->is_fullscreen(); }
+  void toggle_fullscreen() { platform_->toggle_fullscreen(); }
+  void set_title(const std::string &t) { platform_->set_title(t); }
+  void set_background(WindowBackground b) { platform_->set_background(b); }
+  Point mouse_position() const { return mouse_position_; }
+  Instant now() const;
+
+  // Frames.
+  void refresh();                               // ask for a new frame
+  void on_next_frame(std::function<void()> fn); // runs at the start of the next frame
+  void request_animation_frame() { refresh(); }
+  void draw(); // one frame, now
+  bool depends_on(EntityId id) const { return dependencies_.contains(id); }
+  uint64_t frame_count() const { return frame_count_; }
+  bool frame_requested() const { return frame_requested_; }
+  const Scene &scene() const { return scene_; }
+  const std::vector<ElementRecord> &elements() const { return records_; }
+  // Runs `fn` after the current frame or dispatch.
+  void defer(std::function<void()> fn);
+
+  // Input from the platform; true when something handled it.
+  bool dispatch(const PlatformInput &input);
+  // Through the focused path, as if a binding produced it.
+  bool dispatch_action(const Action &action);
+  void stop_propagation() { propagate_ = false; }
+  // An action listener gives the action back to the elements further out.
+  void propagate() { action_handled_ = false; }
+
+  // Focus.
+  void focus(const FocusHandle &h);
+  void blur();
+  std::optional<FocusId> focused() const { return focused_; }
+  const FocusPath &focus_path() const { return focus_path_; }
+  Subscription on_focus_change(std::function<void(const FocusChange &, Window &)> fn);
+  // The handle of the element that hosts the window's keyboard focus, or none.
+  std::optional<FocusId> focused_input_owner() const { return input_owner_; }
+
+  // Close requests go through this handler, which may refuse.
+  void on_should_close(std::function<bool(Window &)> fn) { should_close_ = std::move(fn); }
+  void request_close();
+
+  // ---- used by elements during a frame ----
+  layout::Tree &layout_tree() { return tree_; }
+  // Element ids.
+  void push_element_id(const ElementId &id);
+  void push_child_index(size_t index);
+  void pop_element_id();
+  GlobalElementId current_global_id() const { return id_stack_.empty() ? 0 : id_stack_.back(); }
+  // State of an element kept across frames while the element is drawn in every frame.
+  template <class S> S &element_state(GlobalElementId id) {
+    auto &slot = element_states_[id];
+    slot.used = frame_count_;
+    if (!slot.value.has_value() || slot.value.type() != typeid(S))
+      slot.value = S{};
+    return *std::any_cast<S>(&slot.value);
+  }
+
+  // Text style inheritance.
+  void push_text_style(const TextStyleRefinement &r);
+  void pop_text_style();
+  const TextStyle &text_style() const { return text_styles_.back(); }
+
+  // Clipping.
+  void push_content_mask(const Bounds &b, Corners<float> radii = {});
+  void pop_content_mask();
+  Bounds content_mask() const { return masks_.back(); }
+
+  // Hitboxes (prepaint). An element's hitbox is covered by any hitbox inserted after its
+  // own subtree that contains the point: elements painted later occlude earlier ones.
+  HitboxId insert_hitbox(const Bounds &bounds, bool track_hover = false);
+  void end_hitbox_subtree(HitboxId id);
+  bool is_hovered(HitboxId id) const;
+  Bounds hitbox_bounds(HitboxId id) const { return hitboxes_[id].bounds; }
+
+  // Hover groups (prepaint): the nearest enclosing element of a group name.
+  void push_group(const std::string &name, HitboxId hitbox) { groups_.push_back({name, hitbox}); }
+  void pop_group() { groups_.pop_back(); }
+  HitboxId group_hitbox(const std::string &name) const {
+    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+      if (it->first == name)
+        return it->second;
+    return no_hitbox;
+  }
+
+  // Element records (prepaint).
+  size_t begin_record(const ElementId &id, const Bounds &bounds, HitboxId hitbox);
+  void end_record();
+  void record_text(std::string_view text);
+
+  // Deferred drawing: prepainted and painted after the rest, in priority order.
+  void defer_draw(AnyElement element, Point parent_origin, int priority);
+
+  // Paint.
+  Scene &paint_scene() { return scene_; }
+  void set_cursor(HitboxId hitbox, CursorStyle cursor);
+  void set_window_control_area(HitboxId hitbox, WindowControlArea area);
+  template <class E>
+  void on_mouse_event(std::function<void(const E &, DispatchPhase, Window &)> fn) {
+    mouse_listeners_.push_back(
+        {typeid(E), [fn = std::move(fn)](const void *e, DispatchPhase p, Window &w) {
+           fn(*static_cast<const E *>(e), p, w);
+         }});
+  }
+  void on_key_down(std::function<void(const KeyDownEvent &, DispatchPhase, Window &)> fn);
+  void on_action(const ActionType &type,
+                 std::function<void(const Action &, DispatchPhase, Window &)> fn);
+  void begin_dispatch_node(const KeyContext *context, std::optional<FocusId> focus);
+  void end_dispatch_node();
+  void handle_input(const FocusHandle &handle, std::shared_ptr<InputHandler> handler);
+  InputHandler *input_handler() const { return input_handler_.get(); }
+  void set_key_context_defaults(KeyContext c) { default_context_ = std::move(c); }
+
+  // A tooltip to draw this frame at the pointer.
+  void set_tooltip(AnyElement tooltip);
+
+  static constexpr auto double_click_interval = std::chrono::milliseconds(500);
+  static constexpr auto chord_timeout = std::chrono::milliseconds(1000);
+
+private:
+  struct Hitbox {
+    Bounds bounds;
+    HitboxId subtree_end = 0;
+    bool track_hover = false;
+  };
+  struct MouseListener {
+    std::type_index type;
+    std::function<void(const void *, DispatchPhase, Window &)> fn;
+  };
+  struct DispatchNode {
+    size_t parent = ~size_t{0};
+    std::optional<KeyContext> context;
+    std::optional<FocusId> focus;
+    std::vector<std::function<void(const KeyDownEvent &, DispatchPhase, Window &)>> key_listeners;
+    std::vector<
+        std::pair<const ActionType *, std::function<void(const Action &, DispatchPhase, Window &)>>>
+        action_listeners;
+  };
+  struct StateSlot {
+    std::any value;
+    uint64_t used = 0;
+  };
+  struct Deferred {
+    AnyElement element;
+    Point origin;
+    int priority;
+    size_t order;
+    TextStyle text_style;
+  };
+
+  void update_hover(Point position);
+  std::vector<HitboxId> hovered_at(Point p) const;
+  bool dispatch_mouse(std::type_index type, const void *event);
+  bool dispatch_key(const KeyDownEvent &e);
+  bool dispatch_actions_along(const std::vector<size_t> &path, const Action &action);
+  std::vector<size_t> focused_dispatch_path() const;
+  std::vector<KeyContext> context_path(const std::vector<size_t> &path) const;
+  void finish_frame();
+  void run_deferred();
+  void apply_cursor();
+  bool handle_window_controls(const MouseDownEvent &e);
+
+  App &app_;
+  WindowId id_;
+  std::unique_ptr<PlatformWindow> platform_;
+  AnyView root_;
+  float rem_size_ = 16;
+
+  // Frame.
+  layout::Tree tree_;
+  AnyElement root_element_;
+  Scene scene_;
+  std::unordered_set<EntityId> dependencies_;
+  bool frame_requested_ = false;
+  bool drawing_ = false;
+  uint64_t frame_count_ = 0;
+  std::vector<std::function<void()>> next_frame_;
+  std::vector<std::function<void()>> deferred_calls_;
+  std::vector<GlobalElementId> id_stack_;
+  std::unordered_map<GlobalElementId, StateSlot> element_states_;
+  std::vector<TextStyle> text_styles_;
+  std::vector<Bounds> masks_;
+  std::vector<Hitbox> hitboxes_;
+  std::vector<ElementRecord> records_;
+  std::vector<size_t> open_records_;
+  std::vector<std::string> id_names_;
+  std::vector<std::pair<std::string, HitboxId>> groups_;
+  std::vector<Deferred> deferred_draws_;
+  std::vector<std::pair<HitboxId, CursorStyle>> cursors_;
+  std::vector<std::pair<HitboxId, WindowControlArea>> control_areas_;
+  std::vector<MouseListener> mouse_listeners_;
+  std::vector<DispatchNode> dispatch_nodes_;
+  std::vector<size_t> dispatch_stack_;
+  KeyContext default_context_ = KeyContext::with_defaults();
+  std::shared_ptr<InputHandler> input_handler_;
+  std::optional<FocusId> input_owner_;
+  AnyElement tooltip_;
+  std::vector<Deferred> deferred_root_keep_;
+
+  // Input state.
+  Point mouse_position_{-1, -1};
+  std::vector<HitboxId> hovered_;
+  bool propagate_ = true;
+  bool action_handled_ = false;
+  Instant last_down_time_{};
+  Point last_down_position_{};
+  MouseButton last_down_button_ = MouseButton::left;
+  int click_count_ = 0;
+  KeystrokeMatcher matcher_;
+  uint64_t chord_generation_ = 0;
+
+  // Focus.
+  std::optional<FocusId> focused_;
+  FocusPath focus_path_;
+  std::vector<std::shared_ptr<std::function<void(const FocusChange &, Window &)>>> focus_listeners_;
+  std::function<bool(Window &)> should_close_;
+};
+
+} // namespace gui
