@@ -5,7 +5,9 @@
 namespace gui {
 
 float TextSystem::width(std::string_view text, const Font &font, float font_size) {
-  TextRun run{text.size(), font};
+  TextRun run;
+  run.len = text.size();
+  run.font = font;
   auto l = layout(text, {run}, {font_size, font_size, std::nullopt, TextAlign::left});
   return l->width();
 }
@@ -15,7 +17,9 @@ std::string TextSystem::truncate(std::string_view text, const Font &font, float 
   if (width(text, font, font_size) <= max_width)
     return std::string(text);
   static constexpr std::string_view ellipsis = "…";
-  TextRun run{text.size(), font};
+  TextRun run;
+  run.len = text.size();
+  run.font = font;
   auto l = layout(text, {run}, {font_size, font_size, std::nullopt, TextAlign::left});
   float room = max_width - width(ellipsis, font, font_size);
   size_t cut = room > 0 ? l->index_for_x(0, room) : 0;
