@@ -1,0 +1,202 @@
+#include "domain/url/request_url.h"
+
+#include "domain/text/blank.h"
+#include "domain/url/form_urlencoded.h"
+#include "domain/url/percent_encoding.h"
+#include "domain/url/url.h"
+
+namespace selvor {
+
+namespace {
+
+bool is_name_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+// The name of a ":name" segment, or empty when the segment is ordinary text.
+std::string_view path_param_name(std::string_view segment) {
+  if (segment.size() < 2 || segment[0] != ':')
+    return {};
+  for (const char c : segment.substr(1)) {
+    if (!is_name_byte(c))
+      return {};
+  }
+  return segment.substr(1);
+}
+
+std::vector<std::string_view> split_slashes(std::string_view path) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      out.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+// A path-parameter value as one segment: the path set plus both slashes encoded; existing
+// percent escapes are kept.
+std::string encode_segment(std::string_view value) {
+  std::string out;
+  for (const char c : value) {
+    if (c == '/' || c == '\\') {
+      out += c == '/' ? "%2F" : "%5C";
+    } else {
+      url::percent_encode_append(out, std::string_view(&c, 1), url::EncodeSet::path);
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+std::vector<KeyValue> query_pairs_to_rows(std::string_view query) {
+  std::vector<KeyValue> rows;
+  for (auto &[key, value] : url::parse_form_urlencoded(query)) {
+    KeyValue row;
+    row.key = std::move(key);
+    row.value = std::move(value);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+UrlWithQueryParams query_params_from_url(std::string_view text) {
+  const auto scheme_end = text.find("://");
+  const std::size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const std::string_view host_part =
+      text.substr(host_start, text.find_first_of("/?#", host_start) - host_start);
+  const auto by_hand = [&](bool drop_fragment) {
+    std::string_view t = text;
+    if (drop_fragment)
+      t = t.substr(0, t.find('#'));
+    const auto q = t.find('?');
+    if (q == std::string_view::npos)
+      return UrlWithQueryParams{std::string(t), {}};
+    return UrlWithQueryParams{std::string(t.substr(0, q)), query_pairs_to_rows(t.substr(q + 1))};
+  };
+  if (host_part.find("{{") != std::string_view::npos)
+    return by_hand(false);
+  const std::string input =
+      scheme_end == std::string_view::npos ? "http://" + std::string(text) : std::string(text);
+  const auto parsed = url::parse_url(input);
+  if (!parsed)
+    return by_hand(true);
+  UrlWithQueryParams out;
+  out.base = parsed->href_without_query();
+  if (parsed->query)
+    out.params = query_pairs_to_rows(*parsed->query);
+  return out;
+}
+
+std::vector<std::string> path_param_names(std::string_view url) {
+  std::string_view t = trim_unicode(url);
+  t = t.substr(0, t.find_first_of("?#"));
+  std::vector<std::string> names;
+  for (const auto segment : split_slashes(t)) {
+    const auto name = path_param_name(segment);
+    if (name.empty())
+      continue;
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.emplace_back(name);
+  }
+  return names;
+}
+
+std::vector<KeyValue> sync_path_params(std::string_view url,
+                                       const std::vector<KeyValue> &existing) {
+  std::vector<KeyValue> rows;
+  for (const auto &name : path_param_names(url)) {
+    const auto found = std::find_if(existing.begin(), existing.end(),
+                                    [&](const KeyValue &row) { return row.key == name; });
+    if (found != existing.end()) {
+      rows.push_back(*found);
+    } else {
+      KeyValue row;
+      row.key = name;
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+std::vector<const KeyValue *> enabled_rows(const std::vector<KeyValue> &rows) {
+  std::vector<const KeyValue *> out;
+  for (const auto &row : rows) {
+    if (row.enabled && !is_blank(row.key))
+      out.push_back(&row);
+  }
+  return out;
+}
+
+std::vector<const KeyValue *> enabled_query_params(const RequestState &request) {
+  return enabled_rows(request.params);
+}
+
+std::vector<const KeyValue *> enabled_headers(const RequestState &request) {
+  return enabled_rows(request.headers);
+}
+
+std::string request_url_with_query(const RequestState &request) {
+  const std::string_view url = trim_unicode(request.url);
+  const auto params = enabled_query_params(request);
+  if (params.empty())
+    return std::string(url);
+  std::string out = query_params_from_url(url).base;
+  out += '?';
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0)
+      out += '&';
+    if (request.settings.encode_url) {
+      url::form_urlencode_append(out, params[i]->key);
+      out += '=';
+      url::form_urlencode_append(out, params[i]->value);
+    } else {
+      out += params[i]->key;
+      if (!params[i]->value.empty())
+        out += "=" + params[i]->value;
+    }
+  }
+  return out;
+}
+
+std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows) {
+  if (rows.empty())
+    return std::string(url);
+  const auto cut = url.find_first_of("?#");
+  const std::string_view path = url.substr(0, cut);
+  const std::string_view rest = cut == std::string_view::npos ? "" : url.substr(cut);
+  std::string out;
+  bool first = true;
+  for (const auto segment : split_slashes(path)) {
+    if (!first)
+      out += '/';
+    first = false;
+    const auto name = path_param_name(segment);
+    const KeyValue *hit = nullptr;
+    if (!name.empty()) {
+      for (const auto &row : rows) {
+        if (row.enabled && row.key == name && !is_blank(row.value)) {
+          hit = &row;
+          break;
+        }
+      }
+    }
+    if (hit != nullptr) {
+      out += encode_segment(trim_unicode(hit->value));
+    } else {
+      out += segment;
+    }
+  }
+  out += rest;
+  return out;
+}
+
+std::string request_send_url(const RequestState &request) {
+  return apply_path_params(request_url_with_query(request), request.path_params);
+}
+
+} // namespace selvor

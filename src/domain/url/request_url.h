@@ -1,0 +1,39 @@
+#pragma once
+
+#include "domain/records/request.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor {
+
+struct UrlWithQueryParams {
+  std::string base;
+  std::vector<KeyValue> params;
+};
+
+// The URL without its query, and its query pairs as enabled rows.
+UrlWithQueryParams query_params_from_url(std::string_view url);
+// Rows decoded from a query text ("a=1&b"): "+" as space, percent escapes decoded.
+std::vector<KeyValue> query_pairs_to_rows(std::string_view query);
+
+// Names of the ":name" segments of the URL's path, once each, in URL order.
+std::vector<std::string> path_param_names(std::string_view url);
+// Rows for the URL's path parameters, keeping the existing row of each name.
+std::vector<KeyValue> sync_path_params(std::string_view url, const std::vector<KeyValue> &existing);
+
+// Enabled rows whose trimmed key is not empty, in order.
+std::vector<const KeyValue *> enabled_query_params(const RequestState &request);
+std::vector<const KeyValue *> enabled_headers(const RequestState &request);
+std::vector<const KeyValue *> enabled_rows(const std::vector<KeyValue> &rows);
+
+// The request URL with its enabled params as the query (replacing the URL's own query).
+std::string request_url_with_query(const RequestState &request);
+// ":name" segments of the path replaced by their rows' values, percent-encoded so that a
+// value cannot add segments, a query or a fragment.
+std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows);
+// The URL that is sent, before any auth query pair.
+std::string request_send_url(const RequestState &request);
+
+} // namespace selvor
