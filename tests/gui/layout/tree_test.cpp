@@ -1,0 +1,182 @@
+// The tree API as the element layer uses it: measured leaves, frames that reuse the
+// tree, both kinds of boxes and pixel snapping. Flexbox behaviour itself is checked
+// against the browser in browser_cases_test.cpp.
+#include "gui/layout/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+namespace gui::layout {
+void PrintTo(const Box &b, std::ostream *os) {
+  *os << "[" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "]";
+}
+} // namespace gui::layout
+
+namespace {
+
+using namespace gui::layout;
+
+// Text of `words` words, each 10 px wide with no spaces, in 10 px lines: wraps to the
+// available width, never narrower than one word.
+struct Text {
+  int words;
+  std::vector<MeasureQuery> queries;
+
+  static Extent measure(void *self, const MeasureQuery &q) {
+    auto &t = *static_cast<Text *>(self);
+    t.queries.push_back(q);
+    float natural = 10.f * static_cast<float>(t.words);
+    float width = natural;
+    if (q.known_width)
+      width = *q.known_width;
+    else if (q.available_width.kind == AvailableSpace::Kind::min_content)
+      width = 10;
+    else if (q.available_width.is_definite())
+      width = std::max(10.f, std::min(natural, q.available_width.value));
+    float per_line = std::max(1.f, std::floor(width / 10.f));
+    return {width, 10.f * std::ceil(static_cast<float>(t.words) / per_line)};
+  }
+};
+
+Style sized(float w, float h) {
+  Style s;
+  s.width = Length::px(w);
+  s.height = Length::px(h);
+  return s;
+}
+
+TEST(LayoutTree, MeasuredTextWrapsToTheWidthItIsGiven) {
+  struct Case {
+    const char *name;
+    FlexDirection direction;
+    AlignItems align;
+    float want_w, want_h;
+  };
+  // 20 words: 200 px on one line; the container's content box is 90 px wide.
+  const Case cases[] = {
+      {"stretched in a column", FlexDirection::column, AlignItems::stretch, 90, 30},
+      {"centred in a column", FlexDirection::column, AlignItems::center, 90, 30},
+      {"shrunk in a row", FlexDirection::row, AlignItems::flex_start, 90, 30},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    Text text{20, {}};
+    NodeId leaf = tree.add_measured({}, &Text::measure, &text);
+    Style root = sized(100, 100);
+    root.padding = {5, 5, 5, 5};
+    root.flex_direction = c.direction;
+    root.align_items = c.align;
+    NodeId r = tree.add(root, {leaf});
+    tree.compute(r, {100, 100});
+    EXPECT_EQ(tree.box(leaf), (Box{5, 5, c.want_w, c.want_h}));
+    ASSERT_FALSE(text.queries.empty());
+    // The final answer is asked with the leaf's content size fixed.
+    EXPECT_EQ(text.queries.back().known_width, c.want_w);
+  }
+}
+
+TEST(LayoutTree, LeafPaddingAndBorderSitOutsideTheMeasuredContent) {
+  Tree tree;
+  Text text{3, {}};
+  Style s;
+  s.padding = {1, 2, 3, 4};
+  s.border = {1, 1, 1, 1};
+  NodeId leaf = tree.add_measured(s, &Text::measure, &text);
+  Style root = sized(200, 100);
+  root.align_items = AlignItems::flex_start;
+  NodeId r = tree.add(root, {leaf});
+  tree.compute(r, {200, 100});
+  EXPECT_EQ(tree.box(leaf), (Box{0, 0, 30 + 6 + 2, 10 + 4 + 2}));
+}
+
+// Builds root(padding 10) > column(padding 5, grow) > [fixed 20x20, fixed 30x10]; the
+// root has no size of its own, like a window's.
+struct Nested {
+  Tree tree;
+  NodeId a, b, column, root;
+  explicit Nested(float width) {
+    a = tree.add(sized(20, 20));
+    b = tree.add(sized(30, 10));
+    Style col;
+    col.flex_direction = FlexDirection::column;
+    col.padding = {5, 5, 5, 5};
+    col.flex_grow = 1;
+    column = tree.add(col, {a, b});
+    Style r;
+    r.padding = {10, 10, 10, 10};
+    root = tree.add(r, {column});
+    tree.compute(root, {width, 100});
+  }
+};
+
+TEST(LayoutTree, BoxesAreGivenRelativeToTheParentAndToTheRoot) {
+  Nested n(300);
+  EXPECT_EQ(n.tree.box(n.column), (Box{10, 10, 280, 80}));
+  EXPECT_EQ(n.tree.box(n.b), (Box{5, 25, 30, 10}));
+  EXPECT_EQ(n.tree.box_in_root(n.b), (Box{15, 35, 30, 10}));
+  EXPECT_EQ(n.tree.box_in_root(n.root), (Box{0, 0, 300, 100}));
+  EXPECT_EQ(n.tree.parent(n.b), n.column);
+  EXPECT_EQ(n.tree.children(n.column).size(), 2u);
+}
+
+TEST(LayoutTree, AFrameAfterClearOrAResizeMatchesAFreshTree) {
+  Nested wide(300), narrow(200);
+  // Same tree, laid out again at another size: nothing of the first pass may linger.
+  Tree &t = wide.tree;
+  t.compute(wide.root, {200, 100});
+  EXPECT_EQ(t.box(wide.column), narrow.tree.box(narrow.column));
+  EXPECT_EQ(t.box_in_root(wide.b), narrow.tree.box_in_root(narrow.b));
+
+  // Rebuilt after clear(): ids start again from zero.
+  t.clear();
+  EXPECT_EQ(t.size(), 0u);
+  NodeId leaf = t.add(sized(10, 10));
+  EXPECT_EQ(leaf, 0u);
+  NodeId r = t.add(sized(50, 50), {leaf});
+  t.compute(r, {50, 50});
+  EXPECT_EQ(t.box(leaf), (Box{0, 0, 10, 10}));
+}
+
+TEST(LayoutTree, TheRootTakesTheAvailableSizeOrItsContent) {
+  constexpr float none = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    Extent available;
+    Box want;
+  };
+  const Case cases[] = {{{400, 300}, {0, 0, 400, 300}}, {{none, none}, {0, 0, 50, 20}}};
+  for (const Case &c : cases) {
+    Tree tree;
+    NodeId a = tree.add(sized(20, 20)), b = tree.add(sized(30, 10));
+    NodeId r = tree.add({}, {a, b});
+    tree.compute(r, c.available);
+    EXPECT_EQ(tree.box(r), c.want);
+  }
+}
+
+TEST(LayoutTree, SnappingRoundsEdgesSoTouchingBoxesStillTouch) {
+  struct Case {
+    Box in;
+    float scale;
+    Box want;
+  };
+  const Case cases[] = {
+      {{0, 0, 33.33f, 10}, 1, {0, 0, 33, 10}},
+      {{33.33f, 0, 33.34f, 10}, 1, {33, 0, 34, 10}},
+      {{10.2f, 5.3f, 20.5f, 7.7f}, 2, {10, 5.5f, 20.5f, 7.5f}},
+      {{0.4f, 0, 0.2f, 1}, 1, {0, 0, 1, 1}},
+  };
+  for (const Case &c : cases) {
+    Box got = snap_to_pixels(c.in, c.scale);
+    EXPECT_FLOAT_EQ(got.x, c.want.x);
+    EXPECT_FLOAT_EQ(got.y, c.want.y);
+    EXPECT_FLOAT_EQ(got.width, c.want.width);
+    EXPECT_FLOAT_EQ(got.height, c.want.height);
+  }
+}
+
+} // namespace
