@@ -2,7 +2,7 @@
 
 #include "domain/signing/url_parts.h"
 
-#include <nlohmann/json.hpp>
+#include "domain/json/json.h"
 
 #include <cctype>
 #include <charconv>
@@ -13,17 +13,20 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 std::optional<Pairs> json_pairs(std::string_view body) {
-  auto value = nlohmann::ordered_json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object())
+  auto value = parse_json(body);
+  if (!value || !value->is_object())
     return std::nullopt;
   Pairs pairs;
-  for (const auto &[name, member] : value.items()) {
-    if (member.is_string())
-      pairs.emplace_back(name, member.get<std::string>());
-    else if (member.is_null())
-      pairs.emplace_back(name, "");
-    else
-      pairs.emplace_back(name, member.dump());
+  for (const JsonMember &member : value->members()) {
+    if (member.value.is_string()) {
+      pairs.emplace_back(member.name, member.value.text());
+    } else if (member.value.is_null()) {
+      pairs.emplace_back(member.name, "");
+    } else {
+      JsonWriter compact(JsonLayout::compact);
+      compact.value(member.value);
+      pairs.emplace_back(member.name, compact.take());
+    }
   }
   return pairs;
 }
