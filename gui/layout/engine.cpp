@@ -290,6 +290,14 @@ void Engine::intrinsic_widths(NodeId id) {
   } else {
     bool row = is_row(s.flex_direction);
     bool wrap = s.flex_wrap == FlexWrap::wrap;
+    // A wrapping column with a height limit puts its lines side by side.
+    float limit = nan;
+    if (!row && wrap) {
+      limit = std::min(resolve_or(s.height, nan, inf), resolve_or(s.max_height, nan, inf));
+      limit = std::isfinite(limit) ? std::max(0.f, limit - pb.vertical()) : nan;
+    }
+    float run = 0, line_lo = 0, line_hi = 0;
+    std::size_t lines = 0, in_line = 0;
     std::size_t count = 0;
     for (NodeId c : children(id)) {
       const Style &cs = nodes_[c].style;
@@ -313,13 +321,33 @@ void Engine::intrinsic_widths(NodeId id) {
       Sides m = margins(cs, nan);
       cmin = clamp(cmin, lo_w, hi_w) + m.horizontal();
       cmax = clamp(cmax, lo_w, hi_w) + m.horizontal();
-      if (!row) {
+      if (known(limit)) {
+        Sizing q{nan, nan, nan, nan, AvailableSpace::max_content(), AvailableSpace::max_content()};
+        float main = layout(c, q, Need::size).height + m.vertical();
+        if (in_line > 0 && run + s.row_gap + main > limit + 0.001f) {
+          lo += line_lo;
+          hi += line_hi;
+          ++lines;
+          run = line_lo = line_hi = 0;
+          in_line = 0;
+        }
+        run += (in_line > 0 ? s.row_gap : 0) + main;
+        ++in_line;
+        line_lo = std::max(line_lo, cmin);
+        line_hi = std::max(line_hi, cmax);
+      } else if (!row) {
         lo = std::max(lo, cmin);
         hi = std::max(hi, cmax);
       } else {
         lo = wrap ? std::max(lo, cmin) : lo + cmin;
         hi += cmax;
       }
+    }
+    if (in_line > 0) {
+      lo += line_lo;
+      hi += line_hi;
+      lo += s.column_gap * static_cast<float>(lines);
+      hi += s.column_gap * static_cast<float>(lines);
     }
     if (row && count > 1) {
       float gaps = s.column_gap * static_cast<float>(count - 1);
