@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gui/keymap/keymap.h"
+#include "keymap/shortcut_table.h"
+
+namespace selvor {
+
+// The application's keymap state: the live bindings, the user's overrides, the labels shown
+// for the application actions, and the status line the keymap reports into.
+struct KeymapRuntime {
+  gui::Keymap keymap;
+  ShortcutOverrides shortcut_overrides;
+  std::array<std::string, app_action_count> shortcut_labels;
+  std::string status_message;
+  bool status_is_error = false;
+  std::filesystem::path file; // keymap.json
+};
+
+// keymap.json in the data folder.
+std::filesystem::path keymap_file_path();
+
+// Recomputes the 34 labels from the live keymap.
+void refresh_shortcut_labels(KeymapRuntime &runtime);
+
+// Applies defaults, preset and the user text, and reports problems as "Keymap: " status.
+void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_text);
+
+// Rewrites keymap.json from the overrides when that changes it, then applies.
+void reload_keymap(KeymapRuntime &runtime);
+
+// The start-up read; true when the file should then be watched.
+bool start_keymap(KeymapRuntime &runtime);
+
+// Re-reads the file after an outside change and applies it.
+void keymap_file_changed(KeymapRuntime &runtime);
+
+// Notices changes of keymap.json by comparing what the file system says of it on each
+// poll. A change is reported once the file has stayed as it is for the debounce, so a
+// burst of saves gives one re-read, and a file that vanishes for a moment while an editor
+// replaces it is not taken for a deleted one.
+class KeymapFileWatcher {
+public:
+  explicit KeymapFileWatcher(std::filesystem::path file,
+                             std::chrono::milliseconds debounce = std::chrono::milliseconds(100));
+
+  // Called on a timer, well within the debounce; true when the file should be re-read.
+  bool poll(std::chrono::steady_clock::time_point now);
+
+private:
+  struct Signature {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type::rep modified = 0;
+    friend bool operator==(const Signature &, const Signature &) = default;
+  };
+  Signature read_signature() const;
+
+  std::filesystem::path file_;
+  std::chrono::milliseconds debounce_;
+  Signature seen_;
+  Signature reported_;
+  std::optional<std::chrono::steady_clock::time_point> changed_at_;
+};
+
+} // namespace selvor

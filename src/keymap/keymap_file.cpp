@@ -1,0 +1,164 @@
+#include "keymap/keymap_file.h"
+
+#include "assets/embedded_files.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+namespace selvor {
+namespace {
+
+using keymap_json::Node;
+
+constexpr std::array<std::string_view, 9> embedded_keymap_paths{
+    "keymaps/default-linux.json", "keymaps/default-macos.json", "keymaps/default-windows.json",
+    "keymaps/linux/postman.json", "keymaps/macos/postman.json", "keymaps/linux/yaak.json",
+    "keymaps/macos/yaak.json",    "keymaps/linux/bruno.json",   "keymaps/macos/bruno.json",
+};
+
+std::string at(const Node &n) { return fmt::format(" at line {} column {}", n.line, n.column); }
+
+std::expected<KeymapFileSection, std::string> read_section(const Node &node) {
+  if (node.kind != Node::Kind::object)
+    return std::unexpected(fmt::format("invalid type: {}, expected a keymap section{}",
+                                       keymap_json::kind_name(node.kind), at(node)));
+  KeymapFileSection section;
+  bool seen_context = false, seen_keq = false, seen_bindings = false;
+  for (const keymap_json::Member &m : node.members) {
+    bool *seen = m.name == "context"               ? &seen_context
+                 : m.name == "use_key_equivalents" ? &seen_keq
+                 : m.name == "bindings"            ? &seen_bindings
+                                                   : nullptr;
+    if (!seen)
+      continue;
+    if (*seen)
+      return std::unexpected(fmt::format("duplicate field `{}`{}", m.name, at(m.value)));
+    *seen = true;
+    const Node &v = m.value;
+    auto wrong = [&](std::string_view expected) {
+      return std::unexpected(fmt::format("invalid type: {}, expected {}{}",
+                                         keymap_json::kind_name(v.kind), expected, at(v)));
+    };
+    if (m.name == "context") {
+      if (v.is_string())
+        section.context = v.text;
+      else if (!v.is_null())
+        return wrong("a string");
+    } else if (m.name == "use_key_equivalents") {
+      if (v.kind == Node::Kind::boolean)
+        section.use_key_equivalents = v.boolean;
+      else if (!v.is_null())
+        return wrong("a boolean");
+    } else {
+      if (v.kind != Node::Kind::object) {
+        if (v.is_null())
+          continue;
+        return wrong("an object of bindings");
+      }
+      for (const keymap_json::Member &b : v.members) {
+        auto same = std::find_if(section.bindings.begin(), section.bindings.end(),
+                                 [&](const auto &e) { return e.first == b.name; });
+        if (same != section.bindings.end())
+          same->second = b.value;
+        else
+          section.bindings.emplace_back(b.name, b.value);
+      }
+    }
+  }
+  return section;
+}
+
+} // namespace
+
+std::string_view keymap_preset_name(KeymapPreset preset) {
+  switch (preset) {
+  case KeymapPreset::bruno:
+    return "Bruno";
+  case KeymapPreset::postman:
+    return "Postman";
+  case KeymapPreset::yaak:
+    return "Yaak";
+  case KeymapPreset::selvor:
+    break;
+  }
+  return "Selvor";
+}
+
+std::optional<KeymapPreset> keymap_preset_from_name(std::string_view name) {
+  for (auto p :
+       {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak})
+    if (keymap_preset_name(p) == name)
+      return p;
+  return std::nullopt;
+}
+
+std::string_view default_keymap_path(KeymapPlatform platform) {
+  switch (platform) {
+  case KeymapPlatform::macos:
+    return "keymaps/default-macos.json";
+  case KeymapPlatform::windows:
+    return "keymaps/default-windows.json";
+  case KeymapPlatform::linux:
+    break;
+  }
+  return "keymaps/default-linux.json";
+}
+
+std::optional<std::string> preset_keymap_path(KeymapPlatform platform, KeymapPreset preset) {
+  const char *file = preset == KeymapPreset::bruno     ? "bruno.json"
+                     : preset == KeymapPreset::postman ? "postman.json"
+                     : preset == KeymapPreset::yaak    ? "yaak.json"
+                                                       : nullptr;
+  if (!file)
+    return std::nullopt;
+  return fmt::format("keymaps/{}/{}", platform == KeymapPlatform::macos ? "macos" : "linux", file);
+}
+
+std::optional<std::string_view> embedded_keymap_text(std::string_view path) {
+  for (std::string_view known : embedded_keymap_paths) {
+    if (known != path)
+      continue;
+    const auto *file = assets::find_embedded_file(path);
+    if (!file || !keymap_json::is_valid_utf8(file->bytes))
+      return std::nullopt;
+    return file->bytes;
+  }
+  return std::nullopt;
+}
+
+std::expected<std::vector<KeymapFileSection>, std::string>
+parse_keymap_sections(std::string_view text) {
+  auto fail = [](std::string message) {
+    return std::unexpected("Failed to parse keymap JSON: " + std::move(message));
+  };
+  auto doc = keymap_json::parse(text);
+  if (!doc)
+    return fail(std::move(doc.error()));
+  if (doc->value.kind != Node::Kind::array)
+    return fail(fmt::format("invalid type: {}, expected an array of keymap sections{}",
+                            keymap_json::kind_name(doc->value.kind), at(doc->value)));
+  std::vector<KeymapFileSection> sections;
+  for (const Node &item : doc->value.items) {
+    auto section = read_section(item);
+    if (!section)
+      return fail(std::move(section.error()));
+    sections.push_back(std::move(*section));
+  }
+  return sections;
+}
+
+bool is_blank_context(const std::optional<std::string> &context) {
+  return !context || context->find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+std::optional<std::string_view> binding_action_name(const keymap_json::Node &value) {
+  if (value.is_string())
+    return value.text;
+  if (value.kind == Node::Kind::array && !value.items.empty() && value.items.front().is_string())
+    return value.items.front().text;
+  return std::nullopt;
+}
+
+} // namespace selvor

@@ -1,0 +1,159 @@
+#include "app/keymap_runtime.h"
+
+#include "keymap/user_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace selvor;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class KeymapRuntimeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("selvor-keymap-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    runtime_.file = dir_ / "data" / "keymap.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(std::string_view text) {
+    fs::create_directories(runtime_.file.parent_path());
+    std::ofstream(runtime_.file, std::ios::binary | std::ios::trunc) << text;
+  }
+  std::string read() const {
+    std::ifstream in(runtime_.file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+  fs::path dir_;
+  KeymapRuntime runtime_;
+};
+
+TEST_F(KeymapRuntimeTest, StartWithoutFileWritesNothing) {
+  EXPECT_TRUE(start_keymap(runtime_));
+  EXPECT_FALSE(fs::exists(runtime_.file));
+  EXPECT_EQ(runtime_.shortcut_labels[17], "F5");
+  EXPECT_EQ(runtime_.status_message, "");
+}
+
+TEST_F(KeymapRuntimeTest, UserFileWithCommentsIsReadAndRebindingIsWrittenBack) {
+  write(
+      "// mine\n[\n  {\"context\": \"Workspace\", \"bindings\": {\"ctrl-shift-x\": "
+      "\"sendRequest\",},},\n"
+      "  {\"context\": \"TextInput\", \"bindings\": {\"ctrl-s\": \"selvor::Save\"}}, // keep\n]\n");
+  ASSERT_TRUE(start_keymap(runtime_));
+  EXPECT_EQ(runtime_.status_message, "");
+  EXPECT_EQ(runtime_.shortcut_overrides.overrides.at(17), *parse_keystroke("ctrl-shift-x", false));
+  EXPECT_EQ(runtime_.shortcut_labels[17], "Ctrl+Shift+X");
+
+  set_shortcut_override(runtime_.shortcut_overrides, 0, *parse_keystroke("ctrl-alt-q", false));
+  reload_keymap(runtime_);
+  const std::string text = read();
+  EXPECT_TRUE(text.starts_with(user_keymap_header() + "// mine\n")) << text;
+  EXPECT_NE(text.find("\"ctrl-alt-q\": \"selvor::CloseTab\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"ctrl-shift-x\": \"selvor::SendRequest\""), std::string::npos) << text;
+  EXPECT_NE(text.find("}, // keep"), std::string::npos) << text;
+  EXPECT_EQ(runtime_.shortcut_labels[0], "Ctrl+Alt+Q");
+  EXPECT_EQ(runtime_.status_message, "");
+}
+
+TEST_F(KeymapRuntimeTest, BrokenFileIsReportedAndNeverOverwritten) {
+  const std::string broken =
+      "[\n  {\"bindings\": {\"ctrl-k\": \"SendRequest\", \"ctrl-j\": 5}},\n  {";
+  write(broken);
+  start_keymap(runtime_);
+  EXPECT_EQ(runtime_.status_message,
+            "Keymap: keymap.json: Failed to parse keymap JSON: unexpected end of input at line 3 "
+            "column 4");
+  EXPECT_TRUE(runtime_.status_is_error);
+  EXPECT_EQ(runtime_.shortcut_labels[17], "F5");
+
+  set_shortcut_override(runtime_.shortcut_overrides, 17, *parse_keystroke("ctrl-k", false));
+  reload_keymap(runtime_);
+  EXPECT_EQ(read(), broken);
+  EXPECT_EQ(runtime_.status_message,
+            "Keymap: Failed to parse keymap JSON: unexpected end of input at line 3 column 4");
+  EXPECT_TRUE(runtime_.status_is_error);
+
+  write("[{\"bindings\": {\"ctrl-k\": \"SendRequest\", \"ctrl-j\": 5, \"ctrl-m\": \"save\"}}]");
+  keymap_file_changed(runtime_);
+  EXPECT_EQ(runtime_.status_message,
+            "Keymap: keymap.json: ctrl-k: unknown action SendRequest (and 1 more)");
+  EXPECT_EQ(runtime_.shortcut_labels[2], "Ctrl+M");
+}
+
+TEST_F(KeymapRuntimeTest, StartWithOverridesAndNoFileWritesIt) {
+  runtime_.shortcut_overrides.overrides[17] = *parse_keystroke("ctrl-k", false);
+  EXPECT_FALSE(start_keymap(runtime_));
+  EXPECT_NE(read().find("\"ctrl-k\": \"selvor::SendRequest\""), std::string::npos);
+  EXPECT_EQ(runtime_.shortcut_labels[17], "Ctrl+K");
+}
+
+TEST_F(KeymapRuntimeTest, FailedWriteIsReportedAndBindingsStillApply) {
+  fs::create_directories(runtime_.file); // a folder where the file should be
+  runtime_.shortcut_overrides.overrides[17] = *parse_keystroke("ctrl-k", false);
+  reload_keymap(runtime_);
+  EXPECT_TRUE(runtime_.status_message.starts_with("Keymap: could not write " +
+                                                  runtime_.file.string() + ": "))
+      << runtime_.status_message;
+  EXPECT_TRUE(runtime_.status_is_error);
+  EXPECT_EQ(runtime_.shortcut_labels[17], "Ctrl+K");
+}
+
+TEST_F(KeymapRuntimeTest, WatcherReportsOnceABurstHasSettled) {
+  write("[]");
+  KeymapFileWatcher watcher(runtime_.file);
+  const auto t0 = Clock::now();
+  EXPECT_FALSE(watcher.poll(t0));
+  // Three saves within the debounce give one re-read.
+  write("[{\"bindings\": {\"ctrl-1\": \"save\"}}]");
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(10)));
+  write("[{\"bindings\": {\"ctrl-2\": \"save\"}}]  ");
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(40)));
+  write("[{\"bindings\": {\"ctrl-alt-s\": \"save\"}}]    ");
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(70)));
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(120)));
+  EXPECT_TRUE(watcher.poll(t0 + milliseconds(175)));
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(300)));
+  keymap_file_changed(runtime_);
+  EXPECT_EQ(runtime_.shortcut_labels[2], "Ctrl+Alt+S");
+}
+
+// An editor that replaces the file may leave it missing for a moment: that is not a deletion.
+TEST_F(KeymapRuntimeTest, BrieflyMissingFileKeepsTheOverrides) {
+  write("[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-k\": \"sendRequest\"}}]");
+  start_keymap(runtime_);
+  KeymapFileWatcher watcher(runtime_.file);
+  const auto t0 = Clock::now();
+  fs::remove(runtime_.file);
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(10)));
+  write("[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-k\": \"sendRequest\"}}]\n");
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(60)));
+  EXPECT_TRUE(watcher.poll(t0 + milliseconds(200)));
+  keymap_file_changed(runtime_);
+  EXPECT_EQ(runtime_.shortcut_labels[17], "Ctrl+K");
+  EXPECT_EQ(runtime_.shortcut_overrides.overrides.size(), 1u);
+
+  // Deleted for good: the overrides go and defaults apply.
+  fs::remove(runtime_.file);
+  EXPECT_FALSE(watcher.poll(t0 + milliseconds(300)));
+  EXPECT_TRUE(watcher.poll(t0 + milliseconds(450)));
+  keymap_file_changed(runtime_);
+  EXPECT_TRUE(runtime_.shortcut_overrides.overrides.empty());
+  EXPECT_EQ(runtime_.shortcut_labels[17], "F5");
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "keymap/load.h"
+
+#include "gui/keymap/keymap.h"
+#include "keymap/shortcut_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace selvor;
+
+TEST(EmbeddedKeymaps, DocumentsHoldTheirSectionsAndBindings) {
+  struct Case {
+    const char *path;
+    size_t sections;
+    size_t bindings;
+  };
+  const Case cases[] = {
+      {"keymaps/default-windows.json", 6, 101}, {"keymaps/default-linux.json", 6, 106},
+      {"keymaps/default-macos.json", 6, 109},   {"keymaps/linux/postman.json", 1, 18},
+      {"keymaps/linux/bruno.json", 1, 17},      {"keymaps/linux/yaak.json", 1, 6},
+      {"keymaps/macos/postman.json", 1, 31},    {"keymaps/macos/bruno.json", 1, 31},
+      {"keymaps/macos/yaak.json", 1, 31},
+  };
+  for (const Case &c : cases) {
+    auto text = embedded_keymap_text(c.path);
+    ASSERT_TRUE(text) << c.path;
+    EXPECT_NE(text->find("\r\n  {\r\n"), std::string_view::npos) << c.path;
+    auto sections = parse_keymap_sections(*text);
+    ASSERT_TRUE(sections) << sections.error();
+    EXPECT_EQ(sections->size(), c.sections) << c.path;
+    size_t count = 0;
+    for (const auto &s : *sections)
+      count += s.bindings.size();
+    EXPECT_EQ(count, c.bindings) << c.path;
+    auto loaded = load_keymap_bindings(*text, default_binding_source);
+    EXPECT_TRUE(loaded.errors.empty()) << c.path << ": " << loaded.errors.front();
+    EXPECT_EQ(loaded.bindings.size(), c.bindings) << c.path;
+  }
+  EXPECT_FALSE(embedded_keymap_text("keymaps/linux/default.json"));
+  EXPECT_FALSE(embedded_keymap_text("icons/send.svg"));
+}
+
+TEST(LoadKeymap, BadEntriesBecomeErrorLinesAndTheRestLoads) {
+  const std::string text = R"([
+    {"context": "Workspace", "bindings": {
+      "ctrl-k": "SendRequest",
+      "ctrl-1": 5,
+      "ctrl-2": [],
+      "ctrl-3": [7],
+      "ctrl-4": ["selvor::Save", 1, 2],
+      "ctrl-5": "request::Send",
+      "bogus-key": "selvor::Save",
+      "ctrl-6": ["selvor::SendRequest"],
+      "ctrl-7": ["sendRequest", {"ignored": true}],
+      "ctrl-8": "closeBruno",
+      "ctrl-9": null,
+    }},
+    {"context": "TextInput &&", "bindings": {"ctrl-s": "selvor::Save"}},
+    {"context": "   ", "bindings": {"f1": "selvor::Save"}},
+  ])";
+  auto loaded = load_keymap_bindings(text, user_binding_source);
+  const std::vector<std::string> errors = {
+      "ctrl-k: unknown action SendRequest",
+      "ctrl-1: expected an action name, [name, arguments], or null",
+      R"(ctrl-2: expected ["namespace::Action", arguments])",
+      R"(ctrl-3: expected ["namespace::Action", arguments])",
+      R"(ctrl-4: expected ["namespace::Action", arguments])",
+      "ctrl-5: Unknown action 'request::Send'",
+      "bogus-key: Invalid keystroke 'bogus-key': unknown modifier 'bogus'",
+      "Invalid context TextInput &&: unexpected end of text after offset 12",
+  };
+  EXPECT_EQ(loaded.errors, errors);
+  std::vector<std::string> got;
+  for (const auto &b : loaded.bindings)
+    got.push_back(gui::unparse_keystrokes(b.keystrokes()) + " " + std::string(b.action().name()) +
+                  (b.predicate() ? " in " + b.predicate()->to_string() : ""));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"ctrl-6 selvor::SendRequest in Workspace",
+                                      "ctrl-7 selvor::SendRequest in Workspace",
+                                      "ctrl-8 selvor::CloseApp in Workspace",
+                                      "ctrl-9 gui::NoAction in Workspace", "f1 selvor::Save"}));
+  for (const auto &b : loaded.bindings)
+    EXPECT_EQ(b.source(), user_binding_source);
+}
+
+TEST(LoadKeymap, BrokenUserFileLeavesDefaultsAndPreset) {
+  auto built = build_key_bindings(KeymapPlatform::linux, KeymapPreset::selvor, "[{]");
+  ASSERT_EQ(built.errors.size(), 1u);
+  EXPECT_TRUE(built.errors[0].starts_with("keymap.json: Failed to parse keymap JSON: "))
+      << built.errors[0];
+  EXPECT_EQ(built.bindings.size(), 106u);
+}
+
+std::vector<gui::KeyContext> workspace_path() {
+  return {gui::KeyContext::with_defaults(), [] {
+            auto c = gui::KeyContext::with_defaults();
+            c.add("Workspace");
+            return c;
+          }()};
+}
+
+// What pressing the keys dispatches in the window's Workspace: the first bound action.
+std::string dispatched(const gui::Keymap &keymap, std::string_view keys) {
+  gui::KeystrokeMatcher matcher;
+  const auto path = workspace_path();
+  gui::KeystrokeMatcher::Result result;
+  const auto keystrokes = gui::parse_keystrokes(keys);
+  for (const gui::Keystroke &k : *keystrokes)
+    result = matcher.push(keymap, k, path);
+  if (result.actions.empty())
+    return result.no_action ? "(no-op)" : "(nothing)";
+  return std::string(result.actions.front().name());
+}
+
+TEST(BuildKeymap, EveryPresetDispatchesEachApplicationActionFromItsKeystroke) {
+  for (auto preset :
+       {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak}) {
+    gui::Keymap keymap;
+    const auto errors = apply_key_bindings(preset, std::nullopt, keymap);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    for (AppActionIndex i = 0; i < app_action_count; ++i) {
+      const KeyShortcut s = preset_default_shortcut(i, preset, false);
+      EXPECT_EQ(dispatched(keymap, keystroke_to_text(s)), app_action_full_name(i))
+          << keymap_preset_name(preset) << ": " << keystroke_to_text(s);
+      // A default keystroke of an action the preset re-binds no longer triggers it.
+      const KeyShortcut base = preset_default_shortcut(i, KeymapPreset::selvor, false);
+      if (!(base == s)) {
+        EXPECT_NE(dispatched(keymap, keystroke_to_text(base)), app_action_full_name(i))
+            << keymap_preset_name(preset) << ": " << keystroke_to_text(base);
+      }
+    }
+  }
+}
+
+TEST(BuildKeymap, PresetKeystrokesInPlaceOfTheDefaults) {
+  struct Case {
+    KeymapPreset preset;
+    const char *keys;
+    const char *action;
+  };
+  const Case cases[] = {
+      {KeymapPreset::postman, "f5", "(nothing)"},
+      {KeymapPreset::postman, "ctrl-enter", "selvor::SendRequest"},
+      {KeymapPreset::postman, "ctrl-w", "selvor::CloseTab"},
+      {KeymapPreset::postman, "ctrl-alt-w", "selvor::CloseAllTabs"},
+      {KeymapPreset::postman, "ctrl-k", "selvor::GlobalSearch"},
+      {KeymapPreset::bruno, "ctrl-{", "selvor::SwitchToPreviousTab"},
+      {KeymapPreset::bruno, "ctrl-shift-[", "selvor::SwitchToPreviousTab"},
+      {KeymapPreset::bruno, "ctrl-alt-[", "(nothing)"},
+      {KeymapPreset::selvor, "ctrl-c", "selvor::CopyItem"},
+      {KeymapPreset::selvor, "escape", "menu::Cancel"},
+  };
+  for (const Case &c : cases) {
+    gui::Keymap keymap;
+    apply_key_bindings(c.preset, std::nullopt, keymap);
+    EXPECT_EQ(dispatched(keymap, c.keys), c.action)
+        << keymap_preset_name(c.preset) << " " << c.keys;
+  }
+}
+
+TEST(BuildKeymap, UserLayerBindsDisablesAndChords) {
+  gui::Keymap keymap;
+  const auto errors = apply_key_bindings(KeymapPreset::selvor, R"([
+    {"context": "Workspace", "bindings": {
+      "ctrl-w": null,
+      "ctrl-g ctrl-s": "selvor::SendRequest",
+      "f5": ["gui::Unbind", "selvor::SendRequest"],
+    }},
+  ])",
+                                         keymap);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(dispatched(keymap, "ctrl-w"), "(no-op)");
+  EXPECT_EQ(dispatched(keymap, "f5"), "(nothing)");
+  EXPECT_EQ(dispatched(keymap, "ctrl-g ctrl-s"), "selvor::SendRequest");
+  EXPECT_EQ(dispatched(keymap, "ctrl-s"), "selvor::Save");
+  EXPECT_EQ(live_shortcut_label(0, keymap), "");
+  EXPECT_EQ(live_shortcut_label(17, keymap), "Ctrl+G Ctrl+S");
+}
+
+TEST(BuildKeymap, LiveLabels) {
+  struct Case {
+    KeymapPreset preset;
+    const char *user;
+    AppActionIndex index;
+    const char *label;
+  };
+  const Case cases[] = {
+      {KeymapPreset::selvor, nullptr, 17, "F5"},
+      {KeymapPreset::selvor, nullptr, 5, "Ctrl+1 - Ctrl+8"},
+      {KeymapPreset::selvor, R"([{"bindings": {"ctrl-5": "switchToTabGroup"}}])", 5,
+       "Ctrl+1 - Ctrl+8"},
+      {KeymapPreset::selvor, nullptr, 9, "Ctrl+Alt+["},
+      {KeymapPreset::postman, nullptr, 17, "Ctrl+Enter"},
+      {KeymapPreset::bruno, nullptr, 7, "Ctrl+Shift+["},
+      {KeymapPreset::selvor, R"([{"context": "Workspace", "bindings": {"ctrl-s": null}}])", 2, ""},
+      // A no-op in another context leaves the binding standing.
+      {KeymapPreset::selvor, R"([{"context": "TextInput", "bindings": {"ctrl-s": null}}])", 2,
+       "Ctrl+S"},
+      {KeymapPreset::selvor, R"([{"bindings": {"ctrl-s": null}}])", 2, ""},
+      {KeymapPreset::selvor, R"([{"bindings": {"ctrl-alt-s": "save"}}])", 2, "Ctrl+Alt+S"},
+  };
+  for (const Case &c : cases) {
+    gui::Keymap keymap;
+    apply_key_bindings(c.preset, c.user ? std::optional<std::string_view>(c.user) : std::nullopt,
+                       keymap);
+    EXPECT_EQ(live_shortcut_label(c.index, keymap), c.label) << (c.user ? c.user : "");
+  }
+}
+
+} // namespace
