@@ -1,8 +1,13 @@
 #include "domain/opencollection/collection_folder.h"
+#include "domain/opencollection/collection_write.h"
+#include "domain/opencollection/environments.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
 
 namespace selvor::opencollection {
 namespace {
@@ -39,6 +44,91 @@ TEST_P(FixtureCollection, ReadsWithoutError) {
   EXPECT_TRUE(contents->skipped.empty());
   ASSERT_EQ(contents->collections.size(), 1u);
   EXPECT_EQ(contents->collections[0].environments.size(), GetParam().environments);
+}
+
+std::map<fs::path, std::string> snapshot(const fs::path &root) {
+  std::map<fs::path, std::string> files;
+  for (const auto &entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(root)] = *read_utf8_file(entry.path());
+    }
+  }
+  return files;
+}
+
+// A copy of a fixture folder in a fresh temporary folder, removed afterwards.
+struct TempCopy {
+  fs::path base;
+  fs::path folder;
+  explicit TempCopy(const fs::path &source) {
+    std::string pattern = (fs::temp_directory_path() / "selvor-oc-XXXXXX").string();
+    base = mkdtemp(pattern.data());
+    folder = base / source.filename();
+    fs::copy(source, folder, fs::copy_options::recursive);
+  }
+  ~TempCopy() {
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+};
+
+TEST_P(FixtureCollection, WritesBackByteForByte) {
+  TempCopy copy(fixture_path(GetParam().folder));
+  const auto before = snapshot(copy.folder);
+  auto contents = read_collection_folder(copy.folder);
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_EQ(snapshot(copy.folder), before) << "reading changed the folder";
+  auto written = write_collection_folder(copy.folder, contents->collections[0]);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_TRUE(written->empty());
+  EXPECT_EQ(snapshot(copy.folder), before);
+}
+
+RequestItem *first_request(std::vector<CollectionNode> &nodes) {
+  for (auto &node : nodes) {
+    if (auto *request = std::get_if<RequestItem>(&node)) {
+      return request;
+    }
+    if (auto *found = first_request(std::get<FolderNode>(node).children)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST_P(FixtureCollection, ChangingOneFieldChangesOnlyItsLines) {
+  TempCopy copy(fixture_path(GetParam().folder));
+  const auto before = snapshot(copy.folder);
+  auto contents = read_collection_folder(copy.folder);
+  ASSERT_TRUE(contents) << contents.error();
+  RequestItem *request = first_request(contents->collections[0].items);
+  ASSERT_NE(request, nullptr);
+  request->request.url = "https://example.test/changed";
+  auto written = write_collection_folder(copy.folder, contents->collections[0]);
+  ASSERT_TRUE(written) << written.error();
+  ASSERT_EQ(written->size(), 1u);
+  const fs::path relative = written->front().lexically_relative(copy.folder);
+  const auto old_lines = lines_of(before.at(relative));
+  const auto new_lines = lines_of(snapshot(copy.folder).at(relative));
+  ASSERT_EQ(old_lines.size(), new_lines.size());
+  for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    if (old_lines[i] != new_lines[i]) {
+      EXPECT_NE(old_lines[i].find("url:"), std::string::npos) << old_lines[i];
+      EXPECT_EQ(new_lines[i], "  url: https://example.test/changed");
+    }
+  }
+  auto again = read_collection_folder(copy.folder);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(first_request(again->collections[0].items)->request, request->request);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, FixtureCollection, ::testing::ValuesIn(fixtures),

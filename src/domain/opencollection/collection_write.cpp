@@ -1,0 +1,128 @@
+#include "domain/opencollection/collection_write.h"
+
+#include "domain/opencollection/auth_block.h"
+#include "domain/opencollection/environments.h"
+#include "domain/opencollection/request_write.h"
+#include "domain/opencollection/scope_write.h"
+
+#include <fstream>
+
+namespace selvor::opencollection {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_if_present(const fs::path &path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    return std::nullopt;
+  }
+  auto text = read_utf8_file(path);
+  return text ? std::optional(std::move(*text)) : std::nullopt;
+}
+
+std::expected<void, std::string> write_text(const fs::path &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    return std::unexpected("Can't write " + path.string());
+  }
+  return {};
+}
+
+struct Writer {
+  fs::path item_root;
+  std::vector<std::string> auth_chain; // texts of opencollection.yml and folder.yml files
+  std::vector<fs::path> written;
+
+  std::expected<void, std::string> nodes(const std::vector<CollectionNode> &items) {
+    for (const auto &node : items) {
+      if (const auto *request = std::get_if<RequestItem>(&node)) {
+        if (auto ok = write_request(*request); !ok) {
+          return ok;
+        }
+        continue;
+      }
+      const auto &folder = std::get<FolderNode>(node);
+      const fs::path dir = item_root / folder.id.substr(std::string_view("oc-folder-").size());
+      const fs::path file = dir / "folder.yml";
+      const auto existing = read_if_present(file);
+      if (existing) {
+        auto text = write_scope_file({existing, folder.name, dir.filename().string(), "folder",
+                                      std::nullopt, folder.variables, folder.runtime});
+        if (!text) {
+          return std::unexpected(file.string() + ": " + text.error());
+        }
+        if (*text) {
+          if (auto ok = write_text(file, **text); !ok) {
+            return ok;
+          }
+          written.push_back(file);
+        }
+        auth_chain.push_back(*existing);
+      }
+      auto ok = nodes(folder.children);
+      if (existing) {
+        auth_chain.pop_back();
+      }
+      if (!ok) {
+        return ok;
+      }
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> write_request(const RequestItem &item) {
+    const fs::path file = item_root / item.id.substr(std::string_view("oc-").size());
+    RequestFileInput input;
+    input.name = item.name;
+    input.fallback_name = file.stem().string();
+    input.request = item.request;
+    input.existing = read_if_present(file);
+    input.base_auth = inherited_auth_from_files(auth_chain);
+    auto text = render_request_file(input);
+    if (!text) {
+      return std::unexpected(file.string() + ": " + text.error());
+    }
+    if (*text) {
+      if (auto ok = write_text(file, **text); !ok) {
+        return ok;
+      }
+      written.push_back(file);
+    }
+    return {};
+  }
+};
+
+} // namespace
+
+std::expected<std::vector<fs::path>, std::string>
+write_collection_folder(const fs::path &folder, const LibraryCollection &collection) {
+  std::error_code ec;
+  Writer writer;
+  writer.item_root = fs::is_directory(folder / ".selvor", ec) ? folder / ".selvor" : folder;
+  const fs::path root_file = folder / "opencollection.yml";
+  const auto existing = read_if_present(root_file);
+  if (existing) {
+    writer.auth_chain.push_back(*existing);
+  }
+  auto text = write_scope_file({existing, collection.name, folder.filename().string(), std::nullopt,
+                                std::nullopt, collection.variables, collection.runtime});
+  if (!text) {
+    return std::unexpected(root_file.string() + ": " + text.error());
+  }
+  if (*text) {
+    if (auto ok = write_text(root_file, **text); !ok) {
+      return std::unexpected(ok.error());
+    }
+    writer.written.push_back(root_file);
+  }
+  if (auto ok = writer.nodes(collection.items); !ok) {
+    return std::unexpected(ok.error());
+  }
+  return std::move(writer.written);
+}
+
+} // namespace selvor::opencollection

@@ -1,0 +1,406 @@
+#include "domain/opencollection/request_write.h"
+
+#include "domain/opencollection/auth_block.h"
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/oc_text.h"
+#include "domain/opencollection/request_read.h"
+#include "domain/opencollection/runtime_block.h"
+#include "domain/opencollection/text_patch.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace selvor::opencollection {
+namespace {
+
+YamlNode text_node(std::string text) { return YamlNode::string_value(std::move(text)); }
+
+bool is_blank_row(const KeyValue &row) {
+  return row.key.empty() && row.value.empty() && row.description.empty();
+}
+
+bool rows_equal_ignoring_blank(const std::vector<KeyValue> &a, const std::vector<KeyValue> &b) {
+  std::vector<KeyValue> x, y;
+  std::copy_if(a.begin(), a.end(), std::back_inserter(x),
+               [](const KeyValue &r) { return !is_blank_row(r); });
+  std::copy_if(b.begin(), b.end(), std::back_inserter(y),
+               [](const KeyValue &r) { return !is_blank_row(r); });
+  return x == y;
+}
+
+YamlNode row_to_yaml(const KeyValue &row, std::optional<std::string_view> type) {
+  YamlNode item = YamlNode::mapping_value();
+  item.set("name", text_node(row.key));
+  item.set("value", text_node(row.value));
+  if (type) {
+    item.set("type", text_node(std::string(*type)));
+  }
+  if (!row.description.empty()) {
+    item.set("description", text_node(row.description));
+  }
+  if (!row.enabled) {
+    item.set("disabled", YamlNode::bool_value(true));
+  }
+  return item;
+}
+
+std::optional<YamlNode> rows_to_yaml(const std::vector<KeyValue> &rows) {
+  YamlNode list = YamlNode::sequence_value();
+  for (const auto &row : rows) {
+    if (!is_blank_row(row)) {
+      list.items.push_back(row_to_yaml(row, std::nullopt));
+    }
+  }
+  if (list.items.empty()) {
+    return std::nullopt;
+  }
+  return list;
+}
+
+std::optional<YamlNode> body_to_yaml(const RequestState &r) {
+  YamlNode body = YamlNode::mapping_value();
+  switch (r.body_mode) {
+  case BodyMode::raw:
+    if (r.raw_format == RawFormat::text && r.body.empty()) {
+      return std::nullopt;
+    }
+    body.set("type", text_node(std::string(enum_text(r.raw_format))));
+    body.set("data", text_node(r.body));
+    return body;
+  case BodyMode::form_url_encoded:
+    body.set("type", text_node("form-urlencoded"));
+    if (auto rows = rows_to_yaml(r.form_params)) {
+      body.set("data", std::move(*rows));
+    }
+    return body;
+  case BodyMode::multipart_form: {
+    body.set("type", text_node("multipart-form"));
+    YamlNode rows = YamlNode::sequence_value();
+    for (const auto &p : r.multipart_params) {
+      YamlNode item = YamlNode::mapping_value();
+      item.set("name", text_node(p.key));
+      item.set("type", text_node(p.kind == MultipartKind::file ? "file" : "text"));
+      if (p.kind == MultipartKind::file) {
+        YamlNode values = YamlNode::sequence_value();
+        if (!p.value.empty()) {
+          values.items.push_back(text_node(p.value));
+        }
+        item.set("value", std::move(values));
+      } else {
+        item.set("value", text_node(p.value));
+      }
+      if (!p.content_type.empty()) {
+        item.set("contentType", text_node(p.content_type));
+      }
+      if (!p.description.empty()) {
+        item.set("description", text_node(p.description));
+      }
+      if (!p.enabled) {
+        item.set("disabled", YamlNode::bool_value(true));
+      }
+      rows.items.push_back(std::move(item));
+    }
+    if (!rows.items.empty()) {
+      body.set("data", std::move(rows));
+    }
+    return body;
+  }
+  case BodyMode::graph_ql: {
+    body.set("type", text_node("graphql"));
+    YamlNode data = YamlNode::mapping_value();
+    if (!r.graphql.query.empty()) {
+      data.set("query", text_node(r.graphql.query));
+    }
+    if (!r.graphql.variables.empty()) {
+      data.set("variables", text_node(r.graphql.variables));
+    }
+    if (!data.entries.empty()) {
+      body.set("data", std::move(data));
+    }
+    return body;
+  }
+  case BodyMode::binary_file: {
+    body.set("type", text_node("file"));
+    YamlNode pick = YamlNode::mapping_value();
+    pick.set("filePath", text_node(r.binary_file));
+    pick.set("selected", YamlNode::bool_value(true));
+    body.set("data", YamlNode::sequence_value({std::move(pick)}));
+    return body;
+  }
+  }
+  return std::nullopt;
+}
+
+bool body_differs(const RequestState &a, const RequestState &b) {
+  return a.body_mode != b.body_mode || a.body != b.body || a.raw_format != b.raw_format ||
+         a.form_params != b.form_params || a.multipart_params != b.multipart_params ||
+         a.graphql != b.graphql || a.binary_file != b.binary_file;
+}
+
+std::string example_body_type(const std::vector<HeaderPair> &headers, const std::string &body) {
+  for (const auto &header : headers) {
+    if (iequals(header.name, "content-type")) {
+      const std::string value = ascii_lower(header.value);
+      if (value.find("json") != std::string::npos) {
+        return "json";
+      }
+      if (value.find("xml") != std::string::npos) {
+        return "xml";
+      }
+      if (value.find("html") != std::string::npos) {
+        return "html";
+      }
+      if (!value.empty()) {
+        return "text";
+      }
+      break;
+    }
+  }
+  return nlohmann::json::accept(body) ? "json" : "text";
+}
+
+YamlNode header_pairs_to_yaml(const std::vector<HeaderPair> &pairs) {
+  YamlNode list = YamlNode::sequence_value();
+  for (const auto &pair : pairs) {
+    YamlNode item = YamlNode::mapping_value();
+    item.set("name", text_node(pair.name));
+    item.set("value", text_node(pair.value));
+    list.items.push_back(std::move(item));
+  }
+  return list;
+}
+
+YamlNode example_to_yaml(const ResponseExample &e) {
+  YamlNode item = YamlNode::mapping_value();
+  item.set("name", text_node(e.name));
+  if (!e.description.empty()) {
+    item.set("description", text_node(e.description));
+  }
+  auto body_of = [](const std::vector<HeaderPair> &headers, const std::string &body) {
+    YamlNode b = YamlNode::mapping_value();
+    b.set("type", text_node(example_body_type(headers, body)));
+    b.set("data", text_node(body));
+    return b;
+  };
+  YamlNode request = YamlNode::mapping_value();
+  request.set("url", text_node(e.request_url));
+  request.set("method", text_node(e.request_method.empty() ? "GET" : e.request_method));
+  if (!e.request_headers.empty()) {
+    request.set("headers", header_pairs_to_yaml(e.request_headers));
+  }
+  if (!e.request_body.empty()) {
+    request.set("body", body_of(e.request_headers, e.request_body));
+  }
+  item.set("request", std::move(request));
+  YamlNode response = YamlNode::mapping_value();
+  if (e.status != 0) {
+    response.set("status", YamlNode::uint_value(e.status));
+  }
+  if (!e.status_text.empty()) {
+    response.set("statusText", text_node(e.status_text));
+  }
+  if (!e.headers.empty()) {
+    response.set("headers", header_pairs_to_yaml(e.headers));
+  }
+  if (!e.body.empty()) {
+    response.set("body", body_of(e.headers, e.body));
+  }
+  item.set("response", std::move(response));
+  return item;
+}
+
+bool settings_differ(const RequestSettings &a, const RequestSettings &b) { return !(a == b); }
+
+std::uint64_t timeout_millis(std::uint64_t secs) {
+  constexpr auto max = std::numeric_limits<std::uint64_t>::max();
+  return secs > max / 1000 ? max : secs * 1000;
+}
+
+// Keeps a written time-out that means the same whole seconds (1500 stays 1500, not 2000).
+YamlNode timeout_value(const YamlNode *existing, std::uint64_t secs) {
+  if (existing && existing->kind == yaml::YamlKind::integer && !existing->negative &&
+      !existing->wide &&
+      existing->magnitude / 1000 + (existing->magnitude % 1000 != 0 ? 1 : 0) == secs) {
+    return *existing;
+  }
+  return YamlNode::uint_value(timeout_millis(secs));
+}
+
+void touch(std::vector<std::string> &list, std::string_view key) {
+  if (std::find(list.begin(), list.end(), key) == list.end()) {
+    list.emplace_back(key);
+  }
+}
+
+} // namespace
+
+std::optional<std::pair<std::string, RequestState>>
+decode_existing_request(std::string_view text, const AuthState &base,
+                        std::string_view fallback_name) {
+  if (is_blank(text)) {
+    return std::nullopt;
+  }
+  auto file = request_file_from_text(text);
+  if (!file) {
+    return std::nullopt;
+  }
+  auto state = request_state_from_file(*file, base);
+  if (!state) {
+    return std::nullopt;
+  }
+  std::string name = file->info.name && !is_blank(*file->info.name) ? *file->info.name
+                                                                    : std::string(fallback_name);
+  return std::pair{std::move(name), std::move(*state)};
+}
+
+std::expected<std::optional<std::string>, std::string>
+render_request_file(const RequestFileInput &in) {
+  const RequestState &r = in.request;
+  auto parsed = root_mapping_from_text(in.existing.value_or(""));
+  if (!parsed) {
+    return std::unexpected(parsed.error());
+  }
+  YamlNode root = std::move(*parsed);
+  const auto old = in.existing
+                       ? decode_existing_request(*in.existing, in.base_auth, in.fallback_name)
+                       : std::nullopt;
+  const RequestState *o = old ? &old->second : nullptr;
+  std::vector<std::string> top;
+  std::vector<std::string> http_keys;
+
+  {
+    YamlNode &info = mapping_entry(root, "info");
+    if (!old || old->first != in.name) {
+      info.set("name", text_node(in.name));
+      touch(top, "info");
+    }
+    if (!in.existing) {
+      info.set("type", text_node("http"));
+      if (in.position) {
+        info.set("seq", YamlNode::int_value(*in.position));
+      }
+    }
+  }
+  {
+    YamlNode &http = mapping_entry(root, "http");
+    const std::string method = ascii_upper(trim_view(r.method));
+    if (!o || method != o->method) {
+      http.set("method", text_node(method));
+      touch(http_keys, "method");
+    }
+    if (!o || r.url != o->url) {
+      http.set("url", text_node(r.url));
+      touch(http_keys, "url");
+    }
+    if (!o || !rows_equal_ignoring_blank(r.params, o->params) ||
+        !rows_equal_ignoring_blank(r.path_params, o->path_params)) {
+      YamlNode params = YamlNode::sequence_value();
+      for (const auto &row : r.params) {
+        if (!is_blank_row(row)) {
+          params.items.push_back(row_to_yaml(row, "query"));
+        }
+      }
+      for (const auto &row : r.path_params) {
+        if (!is_blank_row(row)) {
+          params.items.push_back(row_to_yaml(row, "path"));
+        }
+      }
+      set_or_remove_key(http, "params",
+                        params.items.empty() ? std::nullopt
+                                             : std::optional<YamlNode>(std::move(params)));
+      touch(http_keys, "params");
+    }
+    if (!o || !rows_equal_ignoring_blank(r.headers, o->headers)) {
+      set_or_remove_key(http, "headers", rows_to_yaml(r.headers));
+      touch(http_keys, "headers");
+    }
+    if (!o || body_differs(r, *o)) {
+      set_or_remove_key(http, "body", body_to_yaml(r));
+      touch(http_keys, "body");
+    }
+    const bool unsupported_kept =
+        r.auth.kind == AuthKind::none && !r.auth.unsupported_scheme.empty();
+    if (!unsupported_kept && (!o || auth_without_token(o->auth) != auth_without_token(r.auth))) {
+      set_or_remove_key(http, "auth", auth_block_from_state(r.auth));
+      touch(http_keys, "auth");
+    }
+    if (!http_keys.empty()) {
+      touch(top, "http");
+    }
+  }
+  if (!o || settings_differ(r.settings, o->settings)) {
+    const RequestSettings defaults;
+    if (root.find("settings") || settings_differ(r.settings, defaults)) {
+      YamlNode &settings = mapping_entry(root, "settings");
+      const YamlNode existing_timeout =
+          settings.find("timeout") ? *settings.find("timeout") : YamlNode{};
+      settings.set("followRedirects", YamlNode::bool_value(r.settings.follow_redirects));
+      settings.set("maxRedirects", YamlNode::uint_value(r.settings.max_redirects));
+      settings.set("timeout", timeout_value(settings.find("timeout") ? &existing_timeout : nullptr,
+                                            r.settings.timeout_secs));
+      settings.set("verifySsl", YamlNode::bool_value(r.settings.verify_ssl));
+      settings.set("encodeUrl", YamlNode::bool_value(r.settings.encode_url));
+      const std::string proxy(trim_view(r.settings.proxy_url));
+      set_or_remove_key(settings, "proxy",
+                        proxy.empty() ? std::nullopt : std::optional<YamlNode>(text_node(proxy)));
+      touch(top, "settings");
+    }
+  }
+  if (!o || r.runtime != o->runtime || r.vars != o->vars) {
+    const bool empty = r.runtime.empty() && r.vars.empty();
+    const bool old_empty = !o || (o->runtime.empty() && o->vars.empty());
+    if (!(empty && old_empty)) {
+      write_runtime_block(root, r.runtime, r.vars);
+      touch(top, "runtime");
+    }
+  }
+  if (!o || r.examples != o->examples) {
+    if (!r.examples.empty()) {
+      YamlNode list = YamlNode::sequence_value();
+      for (const auto &example : r.examples) {
+        list.items.push_back(example_to_yaml(example));
+      }
+      root.set("examples", std::move(list));
+      touch(top, "examples");
+    } else if (o && !o->examples.empty()) {
+      root.remove_moving_last("examples");
+      touch(top, "examples");
+    }
+  }
+
+  if (top.empty() && in.existing) {
+    return std::nullopt;
+  }
+  std::string text;
+  if (in.existing && !is_blank(*in.existing)) {
+    auto patched = patch_yaml_text(*in.existing, root, top, http_keys);
+    if (!patched) {
+      return std::unexpected(patched.error());
+    }
+    text = std::move(*patched);
+    if (!decode_existing_request(text, in.base_auth, in.fallback_name)) {
+      auto whole = render_document_text(root);
+      if (!whole) {
+        return std::unexpected(whole.error());
+      }
+      text = std::move(*whole);
+    }
+  } else {
+    auto whole = render_document_text(root);
+    if (!whole) {
+      return std::unexpected(whole.error());
+    }
+    text = std::move(*whole);
+  }
+  if (old) {
+    auto again = decode_existing_request(text, in.base_auth, in.fallback_name);
+    if (again && again->first == old->first && again->second == old->second) {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+} // namespace selvor::opencollection

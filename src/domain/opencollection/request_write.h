@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/records/request.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace selvor::opencollection {
+
+struct RequestFileInput {
+  std::string name;
+  // The file name without its extension: a file without a usable `info.name` carries it.
+  std::string fallback_name;
+  std::optional<std::int64_t> position;
+  RequestState request;
+  // The file's current text; none when the file does not exist yet.
+  std::optional<std::string> existing;
+  // What `auth: inherit` in the existing file stands for.
+  AuthState base_auth;
+};
+
+// The new text of a request file; nothing when the file already says the same; or the error
+// text. An existing file is patched in place: only the blocks of changed keys are rewritten.
+std::expected<std::optional<std::string>, std::string>
+render_request_file(const RequestFileInput &input);
+
+// The request name and request an existing file's text holds, if it is an HTTP request file.
+std::optional<std::pair<std::string, RequestState>>
+decode_existing_request(std::string_view text, const AuthState &base,
+                        std::string_view fallback_name);
+
+} // namespace selvor::opencollection

@@ -1,0 +1,127 @@
+#include "domain/opencollection/scope_write.h"
+
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/oc_text.h"
+#include "domain/opencollection/runtime_block.h"
+#include "domain/opencollection/text_patch.h"
+
+#include <algorithm>
+
+namespace selvor::opencollection {
+namespace {
+
+struct Current {
+  std::optional<std::string> name;
+  std::vector<EnvVar> variables;
+  RequestRuntime runtime;
+};
+
+std::optional<std::string> current_name(const YamlNode &root, const std::string &fallback) {
+  const YamlNode *info = root.find("info");
+  if (!info || !info->is_mapping()) {
+    return std::nullopt;
+  }
+  const YamlNode *name = info->find("name");
+  if (name && name->is_string() && !is_blank(name->text)) {
+    return std::string(trim_view(name->text));
+  }
+  return fallback;
+}
+
+std::vector<EnvVar> shared_rows(const std::vector<EnvVar> &rows) {
+  std::vector<EnvVar> out;
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(out),
+               [](const EnvVar &v) { return !v.local; });
+  return out;
+}
+
+// What a file's text gives the collection or folder; nothing when it does not read.
+std::optional<Current> read_current(std::string_view text, const std::string &fallback) {
+  auto root = root_mapping_from_text(text);
+  if (!root) {
+    return std::nullopt;
+  }
+  Current current;
+  current.name = current_name(*root, fallback);
+  if (!is_blank(text)) {
+    auto file = folder_file_from_text(text);
+    if (!file) {
+      return current;
+    }
+    const auto &request = file->request;
+    current.variables = !file->variables.empty() ? env_vars_from_rows(file->variables)
+                        : request                ? env_vars_from_rows(request->variables)
+                                                 : std::vector<EnvVar>{};
+    current.runtime = file->runtime ? runtime_from_file_record(file->runtime)
+                      : request     ? runtime_from_file_record(request->runtime)
+                                    : RequestRuntime{};
+  }
+  return current;
+}
+
+} // namespace
+
+std::expected<std::optional<std::string>, std::string> write_scope_file(const ScopeFileInput &in) {
+  const std::string existing = in.existing.value_or("");
+  auto parsed = root_mapping_from_text(existing);
+  if (!parsed) {
+    return std::unexpected(parsed.error());
+  }
+  YamlNode root = std::move(*parsed);
+  const Current current = read_current(existing, in.fallback_name).value_or(Current{});
+  // Rows kept in machine-local overlays are not the shared file's business.
+  const std::vector<EnvVar> variables = shared_rows(in.variables);
+  const RequestRuntime runtime = in.runtime.value_or(RequestRuntime{});
+
+  const bool name_changed = !current.name || *current.name != in.name;
+  const bool variables_changed = variables != current.variables;
+  const bool runtime_changed = runtime != current.runtime;
+  if (!name_changed && !variables_changed && !runtime_changed) {
+    return std::nullopt;
+  }
+  std::vector<std::string> touched;
+  if (name_changed) {
+    YamlNode &info = mapping_entry(root, "info");
+    info.set("name", YamlNode::string_value(in.name));
+    if (!in.existing) {
+      if (in.type) {
+        info.set("type", YamlNode::string_value(*in.type));
+      }
+      if (in.seq) {
+        info.set("seq", YamlNode::int_value(*in.seq));
+      }
+    }
+    touched.emplace_back("info");
+  }
+  if (variables_changed) {
+    set_or_remove_key(root, "variables",
+                      variables.empty() ? std::nullopt
+                                        : std::optional(variable_rows_to_yaml(variables)));
+    touched.emplace_back("variables");
+  }
+  if (runtime_changed) {
+    write_runtime_block(root, runtime, RequestVars{});
+    touched.emplace_back("runtime");
+  }
+  if (in.existing && !is_blank(*in.existing)) {
+    auto patched = patch_yaml_text(*in.existing, root, touched, {});
+    if (!patched) {
+      return std::unexpected(patched.error());
+    }
+    // A key the patch could not find in place (quoted, or in flow style) gets a second block;
+    // such a text no longer reads as intended, and the document is rendered whole instead.
+    const auto back = read_current(*patched, in.fallback_name);
+    if (back && folder_file_from_text(*patched) && root_mapping_from_text(*patched) &&
+        back->name == std::optional<std::string>(std::string(trim_view(in.name))) &&
+        back->variables == variables && back->runtime == runtime) {
+      return std::move(*patched);
+    }
+  }
+  auto whole = render_document_text(root);
+  if (!whole) {
+    return std::unexpected(whole.error());
+  }
+  return std::move(*whole);
+}
+
+} // namespace selvor::opencollection

@@ -1,0 +1,358 @@
+#include "domain/opencollection/text_patch.h"
+
+#include "domain/opencollection/oc_text.h"
+#include "domain/yaml/yaml_parse.h"
+#include "domain/yaml/yaml_writer.h"
+
+#include <algorithm>
+
+namespace selvor::opencollection {
+
+std::expected<YamlNode, std::string> root_mapping_from_text(std::string_view text) {
+  if (is_blank(text)) {
+    return YamlNode::mapping_value();
+  }
+  auto node = yaml::parse_yaml_document(text);
+  if (!node) {
+    return std::unexpected("invalid YAML: " + node.error().text());
+  }
+  if (node->is_null() && !node->is_tagged()) {
+    return YamlNode::mapping_value();
+  }
+  if (!node->is_mapping() || node->is_tagged()) {
+    return std::unexpected(std::string("file is not a YAML mapping"));
+  }
+  return std::move(*node);
+}
+
+YamlNode &mapping_entry(YamlNode &mapping, std::string_view key) {
+  YamlNode *existing = mapping.find(key);
+  if (!existing) {
+    mapping.set(key, YamlNode::mapping_value());
+    return mapping.entries.back().value;
+  }
+  if (!existing->is_mapping()) {
+    *existing = YamlNode::mapping_value();
+  }
+  return *existing;
+}
+
+void set_or_remove_key(YamlNode &mapping, std::string_view key, std::optional<YamlNode> value) {
+  if (value) {
+    mapping.set(key, std::move(*value));
+  } else {
+    mapping.remove_moving_last(key);
+  }
+}
+
+namespace {
+
+struct Lines {
+  std::vector<std::string> lines;
+  bool crlf = false;
+};
+
+Lines split_lines(std::string_view text) {
+  Lines out;
+  out.crlf = text.find("\r\n") != std::string_view::npos;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    std::string_view line = text.substr(start, last ? text.size() - start : end - start);
+    if (!last && line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    out.lines.emplace_back(line);
+    if (last) {
+      break;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::size_t leading_spaces(std::string_view line) {
+  std::size_t n = 0;
+  while (n < line.size() && line[n] == ' ') {
+    ++n;
+  }
+  return n;
+}
+
+std::string_view ltrim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : s.substr(first);
+}
+
+std::string_view rtrim(std::string_view s) {
+  const auto last = s.find_last_not_of(" \t\r");
+  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
+bool is_item_line(std::string_view line) {
+  const std::string_view t = ltrim(line);
+  return t.starts_with("- ") || trim_view(t) == "-";
+}
+
+bool is_comment(std::string_view line) { return ltrim(line).starts_with('#'); }
+
+bool opens_block(std::string_view line) {
+  return rtrim(line).ends_with(':') && !ltrim(line).starts_with('-');
+}
+
+// Whether the file indents sequence items under their key.
+bool indented_style(const std::vector<std::string> &lines) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (opens_block(lines[i]) && is_item_line(lines[i + 1])) {
+      return leading_spaces(lines[i]) < leading_spaces(lines[i + 1]);
+    }
+  }
+  return false;
+}
+
+bool is_top_level(std::string_view line) {
+  return line.empty() || (line[0] != ' ' && line[0] != '\t');
+}
+
+std::expected<std::vector<std::string>, std::string>
+render_entry(std::string_view key, const YamlNode &value, bool indented) {
+  YamlNode single = YamlNode::mapping_value();
+  single.set(key, value);
+  auto text = yaml::yaml_document_text(single);
+  if (!text) {
+    return std::unexpected("can't write YAML: " + text.error().text());
+  }
+  std::string_view view = *text;
+  while (view.starts_with("---\n")) {
+    view.remove_prefix(4);
+  }
+  auto lines =
+      split_lines(rtrim(std::string_view(view).substr(0, view.find_last_not_of(" \t\r\n") + 1)));
+  return indented ? indent_nested_sequences(lines.lines) : lines.lines;
+}
+
+std::string join(const std::vector<std::string> &lines, bool crlf) {
+  const std::string_view eol = crlf ? "\r\n" : "\n";
+  std::string out;
+  for (const auto &line : lines) {
+    out += line;
+    out += eol;
+  }
+  return out.empty() ? std::string(eol) : out;
+}
+
+void drop_trailing_blank(const std::vector<std::string> &lines, std::size_t first,
+                         std::size_t &end) {
+  while (end > first + 1 && is_blank(lines[end - 1])) {
+    --end;
+  }
+}
+
+struct Child {
+  std::string key;
+  std::size_t line;
+};
+
+std::vector<Child> http_children(const std::vector<std::string> &lines, LineRange block,
+                                 std::size_t indent) {
+  std::vector<Child> children;
+  for (std::size_t i = block.first + 1; i < block.second; ++i) {
+    const std::string &line = lines[i];
+    if (is_blank(line) || leading_spaces(line) != indent) {
+      continue;
+    }
+    const std::string_view rest = std::string_view(line).substr(indent);
+    if (rest.empty() || rest[0] == '#' || rest[0] == '-' ||
+        rest.find(':') == std::string_view::npos) {
+      continue;
+    }
+    std::string_view key = rest.substr(0, rest.find(':'));
+    while (!key.empty() && (key.front() == '"' || key.front() == '\'')) {
+      key.remove_prefix(1);
+    }
+    while (!key.empty() && (key.back() == '"' || key.back() == '\'')) {
+      key.remove_suffix(1);
+    }
+    children.push_back({std::string(key), i});
+  }
+  return children;
+}
+
+} // namespace
+
+std::optional<LineRange> find_top_level_block(const std::vector<std::string> &lines,
+                                              std::string_view key) {
+  const std::string prefix = std::string(key) + ":";
+  std::size_t start = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    if (is_top_level(line) && !is_blank(line) && !is_comment(line) && line.starts_with(prefix)) {
+      start = i;
+      break;
+    }
+  }
+  if (start == lines.size()) {
+    return std::nullopt;
+  }
+  std::size_t end = start + 1;
+  while (end < lines.size() &&
+         !(is_top_level(lines[end]) && !is_blank(lines[end]) && !is_comment(lines[end]))) {
+    ++end;
+  }
+  drop_trailing_blank(lines, start, end);
+  return LineRange{start, end};
+}
+
+std::vector<std::string> indent_nested_sequences(const std::vector<std::string> &lines) {
+  std::vector<std::string> out;
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    const std::size_t indent = leading_spaces(line);
+    const bool item = is_item_line(line);
+    while (!stack.empty() && (indent < stack.back() || (indent == stack.back() && !item))) {
+      stack.pop_back();
+    }
+    out.push_back(std::string(2 * stack.size(), ' ') + line);
+    if (opens_block(line) && i + 1 < lines.size() && leading_spaces(lines[i + 1]) == indent &&
+        is_item_line(lines[i + 1])) {
+      stack.push_back(indent);
+    }
+  }
+  return out;
+}
+
+std::expected<std::string, std::string>
+patch_yaml_text(std::string_view existing, const YamlNode &root,
+                const std::vector<std::string> &top_touched,
+                const std::vector<std::string> &http_touched) {
+  Lines text = split_lines(existing);
+  auto &lines = text.lines;
+  const bool indented = indented_style(lines);
+
+  auto patch_whole = [&](const std::string &key) -> std::expected<void, std::string> {
+    const YamlNode *value = root.find(key);
+    const auto block = find_top_level_block(lines, key);
+    if (value) {
+      auto rendered = render_entry(key, *value, indented);
+      if (!rendered) {
+        return std::unexpected(rendered.error());
+      }
+      if (block) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block->first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(block->second));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(block->first), rendered->begin(),
+                     rendered->end());
+      } else {
+        if (!lines.empty() && !is_blank(lines.back())) {
+          lines.emplace_back();
+        }
+        lines.insert(lines.end(), rendered->begin(), rendered->end());
+      }
+    } else if (block) {
+      std::size_t first = block->first;
+      while (first > 0 && is_blank(lines[first - 1])) {
+        --first;
+      }
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                  lines.begin() + static_cast<std::ptrdiff_t>(block->second));
+    }
+    return {};
+  };
+
+  for (const auto &key : top_touched) {
+    const YamlNode *http = root.find("http");
+    auto block = key == "http" ? find_top_level_block(lines, "http") : std::nullopt;
+    std::size_t indent = 0;
+    if (block && !http_touched.empty() && http && http->is_mapping()) {
+      for (std::size_t i = block->first + 1; i < block->second; ++i) {
+        if (!is_blank(lines[i]) && !is_comment(lines[i])) {
+          indent = leading_spaces(lines[i]);
+          break;
+        }
+      }
+    }
+    if (indent == 0) {
+      if (auto ok = patch_whole(key); !ok) {
+        return std::unexpected(ok.error());
+      }
+      continue;
+    }
+    for (const auto &sub : http_touched) {
+      block = find_top_level_block(lines, "http");
+      if (!block) {
+        break;
+      }
+      const auto children = http_children(lines, *block, indent);
+      std::optional<LineRange> range;
+      for (std::size_t c = 0; c < children.size(); ++c) {
+        if (children[c].key == sub) {
+          std::size_t end = c + 1 < children.size() ? children[c + 1].line : block->second;
+          drop_trailing_blank(lines, children[c].line, end);
+          range = LineRange{children[c].line, end};
+          break;
+        }
+      }
+      const YamlNode *value = http->find(sub);
+      if (value) {
+        auto rendered = render_entry(sub, *value, indented);
+        if (!rendered) {
+          return std::unexpected(rendered.error());
+        }
+        for (auto &line : *rendered) {
+          line.insert(0, indent, ' ');
+        }
+        std::size_t at = 0;
+        if (range) {
+          lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range->first),
+                      lines.begin() + static_cast<std::ptrdiff_t>(range->second));
+          at = range->first;
+        } else {
+          at = block->first + 1;
+          for (std::size_t i = block->second; i > block->first + 1; --i) {
+            if (!is_blank(lines[i - 1])) {
+              at = i;
+              break;
+            }
+          }
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), rendered->begin(),
+                     rendered->end());
+      } else if (range) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range->first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(range->second));
+      }
+    }
+  }
+  return join(lines, text.crlf);
+}
+
+std::expected<std::string, std::string> render_document_text(const YamlNode &root) {
+  auto text = yaml::yaml_document_text(root);
+  if (!text) {
+    return std::unexpected("can't write YAML: " + text.error().text());
+  }
+  std::string_view view = *text;
+  while (view.starts_with("---\n")) {
+    view.remove_prefix(4);
+  }
+  static constexpr std::string_view sections[] = {
+      "info",    "http",     "docs",     "items",     "graphql",    "runtime",
+      "request", "settings", "examples", "variables", "extensions", "environments"};
+  std::string out;
+  for (const auto &line : split_lines(view).lines) {
+    const std::string_view head = std::string_view(line).substr(0, line.find(':'));
+    const bool section =
+        line.find(':') != std::string::npos &&
+        std::find(std::begin(sections), std::end(sections), head) != std::end(sections);
+    if (section && !out.empty() && !out.ends_with("\n\n")) {
+      out += '\n';
+    }
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+} // namespace selvor::opencollection

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "domain/yaml/yaml_node.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// In-place editing of collection files: the parsed mapping is changed where a value differs,
+// and only the blocks of the changed keys are rewritten in the old text.
+namespace selvor::opencollection {
+
+using yaml::YamlNode;
+
+// The top-level mapping of a file: blank text and a null document give an empty mapping.
+std::expected<YamlNode, std::string> root_mapping_from_text(std::string_view text);
+
+// The mapping under `key`: created at the end when missing, replaced in place when the entry
+// holds something else.
+YamlNode &mapping_entry(YamlNode &mapping, std::string_view key);
+
+// Sets `key` (in place, or appended), or removes it: the last entry then takes its place.
+void set_or_remove_key(YamlNode &mapping, std::string_view key, std::optional<YamlNode> value);
+
+// Rewrites the blocks of the touched top-level keys (and of the touched `http` sub-keys) in
+// `existing`; every other line stays as it is, line endings included.
+std::expected<std::string, std::string>
+patch_yaml_text(std::string_view existing, const YamlNode &root,
+                const std::vector<std::string> &top_touched,
+                const std::vector<std::string> &http_touched);
+
+// A whole new document, an empty line before each top-level section.
+std::expected<std::string, std::string> render_document_text(const YamlNode &root);
+
+using LineRange = std::pair<std::size_t, std::size_t>;
+std::optional<LineRange> find_top_level_block(const std::vector<std::string> &lines,
+                                              std::string_view key);
+std::vector<std::string> indent_nested_sequences(const std::vector<std::string> &lines);
+
+} // namespace selvor::opencollection
