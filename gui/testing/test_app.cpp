@@ -7,6 +7,21 @@
 
 namespace gui {
 
+namespace {
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j)
+    prev[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    cur[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j)
+      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
+    std::swap(prev, cur);
+  }
+  return prev[b.size()];
+}
+} // namespace
+
 TestApp::TestApp() : app_(std::make_unique<App>(platform_)) {}
 TestApp::~TestApp() {
   app_.reset();
@@ -34,10 +49,14 @@ std::expected<Bounds, Error> TestWindow::find(std::string_view id) {
     if (r.id == id || r.id_path == id)
       return r.bounds;
   std::string similar;
+  std::vector<std::string> seen;
   for (auto &r : window().elements()) {
-    bool close = r.id.find(id.substr(0, std::min<size_t>(id.size(), 4))) != std::string::npos;
-    if (close)
+    bool close = edit_distance(r.id, id) <= std::max<size_t>(2, id.size() / 4) ||
+                 (id.size() >= 3 && r.id.find(id) != std::string::npos);
+    if (close && std::find(seen.begin(), seen.end(), r.id) == seen.end()) {
+      seen.push_back(r.id);
       similar += (similar.empty() ? "" : ", ") + r.id;
+    }
   }
   std::string msg = "No element with id \"" + std::string(id) + "\"";
   if (!similar.empty())
