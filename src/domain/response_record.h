@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/header_pair.h"
 #include "domain/records/stored_response.h"
 #include "domain/records/variables.h"
 
@@ -32,7 +33,7 @@ struct ResponseLineIndex {
 // The in-memory result of one exchange.
 struct ResponseRecord {
   std::string status_text;
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<HeaderPair> headers;
   std::string body; // UTF-8; invalid sequences replaced
   ResponseLineIndex line_index;
   std::vector<TestResult> test_results;

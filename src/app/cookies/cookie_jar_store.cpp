@@ -1,0 +1,285 @@
+#include "app/cookies/cookie_jar_store.h"
+
+#include "domain/json/json.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace selvor {
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i]))
+      return false;
+  }
+  return true;
+}
+
+JsonResult<Cookie> read_cookie(JsonReader &reader) {
+  Cookie cookie;
+  if (auto r = reader.begin_object("struct Cookie"); !r)
+    return std::unexpected(r.error());
+  for (;;) {
+    auto key = reader.next_key();
+    if (!key)
+      return std::unexpected(key.error());
+    if (!*key)
+      break;
+    auto text = [&](std::string &into) -> JsonResult<void> {
+      auto v = reader.read_string();
+      if (!v)
+        return std::unexpected(v.error());
+      into = std::move(*v);
+      return {};
+    };
+    auto flag = [&](bool &into) -> JsonResult<void> {
+      auto v = reader.read_bool();
+      if (!v)
+        return std::unexpected(v.error());
+      into = *v;
+      return {};
+    };
+    JsonResult<void> r;
+    const std::string &k = **key;
+    if (k == "name")
+      r = text(cookie.name);
+    else if (k == "value")
+      r = text(cookie.value);
+    else if (k == "domain")
+      r = text(cookie.domain);
+    else if (k == "path")
+      r = text(cookie.path);
+    else if (k == "same_site")
+      r = text(cookie.same_site);
+    else if (k == "host_only")
+      r = flag(cookie.host_only);
+    else if (k == "secure")
+      r = flag(cookie.secure);
+    else if (k == "http_only")
+      r = flag(cookie.http_only);
+    else if (k == "expires_at") {
+      auto null = reader.read_null();
+      if (!null)
+        return std::unexpected(null.error());
+      if (!*null) {
+        auto v = reader.read_unsigned(UINT64_MAX, "u64");
+        if (!v)
+          return std::unexpected(v.error());
+        cookie.expires_at = *v;
+      }
+    } else if (k == "created_at") {
+      auto v = reader.read_unsigned(UINT64_MAX, "u64");
+      if (!v)
+        return std::unexpected(v.error());
+      cookie.created_at = *v;
+    } else {
+      r = reader.skip_value();
+    }
+    if (!r)
+      return std::unexpected(r.error());
+  }
+  return cookie;
+}
+
+std::filesystem::path aside_path(const std::filesystem::path &file) {
+  auto candidate = file;
+  candidate += ".unreadable";
+  for (int i = 2; std::filesystem::exists(candidate); ++i) {
+    candidate = file;
+    candidate += fmt::format(".unreadable-{}", i);
+  }
+  return candidate;
+}
+
+} // namespace
+
+std::filesystem::path cookies_json_path(const std::filesystem::path &data_folder) {
+  return data_folder / "local" / "cookies.json";
+}
+
+std::string cookie_jar_text(const CookieList &cookies) {
+  JsonWriter w;
+  w.begin_object();
+  w.key("cookies");
+  w.begin_array();
+  for (const Cookie &c : cookies) {
+    w.begin_object();
+    w.key("name");
+    w.string(c.name);
+    w.key("value");
+    w.string(c.value);
+    w.key("domain");
+    w.string(c.domain);
+    w.key("path");
+    w.string(c.path);
+    w.key("host_only");
+    w.boolean(c.host_only);
+    w.key("secure");
+    w.boolean(c.secure);
+    w.key("http_only");
+    w.boolean(c.http_only);
+    w.key("same_site");
+    w.string(c.same_site);
+    w.key("expires_at");
+    if (c.expires_at)
+      w.number(*c.expires_at);
+    else
+      w.null();
+    w.key("created_at");
+    w.number(c.created_at);
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  return w.take() + "\n";
+}
+
+std::expected<CookieList, std::string> parse_cookie_jar(std::string_view text) {
+  JsonReader reader(text);
+  CookieList cookies;
+  auto fail = [](const JsonError &e) { return std::unexpected(e.text()); };
+  if (auto r = reader.begin_object("struct CookieJar"); !r)
+    return fail(r.error());
+  for (;;) {
+    auto key = reader.next_key();
+    if (!key)
+      return fail(key.error());
+    if (!*key)
+      break;
+    if (**key != "cookies") {
+      if (auto r = reader.skip_value(); !r)
+        return fail(r.error());
+      continue;
+    }
+    if (auto r = reader.begin_array(); !r)
+      return fail(r.error());
+    for (;;) {
+      auto more = reader.next_element();
+      if (!more)
+        return fail(more.error());
+      if (!*more)
+        break;
+      auto cookie = read_cookie(reader);
+      if (!cookie)
+        return fail(cookie.error());
+      cookies.push_back(std::move(*cookie));
+    }
+  }
+  if (auto r = reader.finish(); !r)
+    return fail(r.error());
+  return cookies;
+}
+
+LoadedCookieJar load_cookie_jar(const std::filesystem::path &file, std::uint64_t now) {
+  LoadedCookieJar loaded;
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return loaded;
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  auto cookies = parse_cookie_jar(text.str());
+  if (!cookies) {
+    // The next save would overwrite what the user had; keep it beside the new jar.
+    auto aside = aside_path(file);
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    loaded.problem =
+        ec ? fmt::format("Couldn't read the cookie jar {} ({}); cookies start empty.",
+                         file.string(), cookies.error())
+           : fmt::format("Couldn't read the cookie jar {} ({}); it was kept as {} and cookies "
+                         "start empty.",
+                         file.string(), cookies.error(), aside.filename().string());
+    return loaded;
+  }
+  for (Cookie &c : *cookies)
+    if (!c.expires_at || *c.expires_at > now)
+      loaded.cookies.push_back(std::move(c));
+  return loaded;
+}
+
+std::expected<void, std::string> save_cookie_jar(const std::filesystem::path &file,
+                                                 const CookieList &cookies) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  auto temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << cookie_jar_text(cookies);
+    out.flush();
+    if (!out)
+      return std::unexpected(fmt::format("Couldn't save the cookie jar to {}.", file.string()));
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec)
+    return std::unexpected(
+        fmt::format("Couldn't save the cookie jar to {}: {}", file.string(), ec.message()));
+  return {};
+}
+
+JarSnapshot attach_jar_cookies(const CookieList &jar, bool cookies_enabled,
+                               bool request_has_cookie_header, std::uint64_t now) {
+  JarSnapshot snapshot;
+  if (!cookies_enabled)
+    return snapshot;
+  if (request_has_cookie_header) {
+    snapshot.lines.emplace();
+    return snapshot;
+  }
+  snapshot.sent = unexpired_cookies(jar, now);
+  snapshot.lines.emplace();
+  for (const Cookie &c : snapshot.sent)
+    snapshot.lines->push_back(format_cookie_line(c));
+  return snapshot;
+}
+
+bool merge_response_cookies(CookieList &jar, bool cookies_enabled, std::string_view request_url,
+                            const std::vector<HeaderPair> &response_headers, const CookieList &sent,
+                            const std::optional<std::vector<std::string>> &lines,
+                            std::uint64_t now) {
+  if (!cookies_enabled)
+    return false;
+  CookieList before = jar;
+  if (!lines) {
+    for (const HeaderPair &h : response_headers)
+      if (iequals(h.name, "set-cookie"))
+        store_set_cookie(jar, h.value, request_url, now);
+    return jar != before;
+  }
+  CookieList read;
+  for (const auto &line : *lines)
+    if (auto cookie = parse_cookie_line(line, now))
+      read.push_back(std::move(*cookie));
+  for (const Cookie &c : read) {
+    auto same = std::find_if(jar.begin(), jar.end(),
+                             [&](const Cookie &j) { return same_cookie_identity(j, c); });
+    if (same != jar.end()) {
+      Cookie updated = c;
+      updated.created_at = same->created_at;
+      *same = std::move(updated);
+    } else {
+      jar.push_back(c);
+    }
+  }
+  // A sent cookie the execution no longer has was deleted, unless another request changed it
+  // in the meantime.
+  for (const Cookie &s : sent) {
+    bool kept = std::any_of(read.begin(), read.end(),
+                            [&](const Cookie &r) { return same_cookie_identity(r, s); });
+    if (kept)
+      continue;
+    std::erase_if(jar, [&](const Cookie &j) { return j == s; });
+  }
+  return jar != before;
+}
+
+} // namespace selvor
