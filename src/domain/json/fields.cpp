@@ -168,6 +168,31 @@ JsonResult<void> read_into(JsonReader &reader, std::vector<HeaderPair> &out) {
   });
 }
 
+JsonResult<void> read_into(JsonReader &reader, TextMap &out) {
+  out.clear();
+  SELVOR_JSON_TRY(reader.begin_object());
+  while (auto key = SELVOR_JSON_VALUE(reader.next_key()))
+    out.insert_or_assign(std::move(*key), SELVOR_JSON_VALUE(reader.read_string()));
+  return {};
+}
+
+JsonResult<TextMap> json_read_string_map(JsonReader &reader) { return read_as<TextMap>(reader); }
+
+std::string compact_text(const JsonValue &value) {
+  JsonWriter w(JsonLayout::compact);
+  w.value(value);
+  return w.take();
+}
+
+void write_value(JsonWriter &w, const TextMap &map) {
+  w.begin_object();
+  for (const auto &[key, value] : map) {
+    w.key(key);
+    w.string(value);
+  }
+  w.end_object();
+}
+
 void write_value(JsonWriter &w, std::string_view text) { w.string(text); }
 void write_value(JsonWriter &w, bool value) { w.boolean(value); }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,12 @@ JsonResult<void> read_into(JsonReader &reader, std::vector<std::string> &out);
 // A two-element array: name, value.
 JsonResult<void> read_into(JsonReader &reader, HeaderPair &out);
 JsonResult<void> read_into(JsonReader &reader, std::vector<HeaderPair> &out);
+// A text map: an object of strings, held (and written) in key byte order; a repeated key's later
+// value wins.
+using TextMap = std::map<std::string, std::string, std::less<>>;
+JsonResult<void> read_into(JsonReader &reader, TextMap &out);
+JsonResult<TextMap> json_read_string_map(JsonReader &reader);
+std::string compact_text(const JsonValue &value);
 
 template <class E>
 requires requires { EnumTexts<E>::texts; }
@@ -91,6 +98,15 @@ template <class T> JsonResult<void> read_into(JsonReader &reader, std::vector<T>
   });
 }
 
+// Reads the value of the member with that index (declared order) by its read_into.
+template <class... T>
+JsonResult<void> read_field_at(JsonReader &reader, std::size_t index, T &...members) {
+  JsonResult<void> result;
+  std::size_t k = 0;
+  ((k++ == index ? (void)(result = read_into(reader, members)) : (void)0), ...);
+  return result;
+}
+
 // read_struct with one member per field, in declared order, each read by its read_into.
 template <class... T>
 JsonResult<void> read_record(JsonReader &reader, const JsonStruct &spec, T &...members) {
@@ -119,6 +135,15 @@ JsonResult<T> read_whole(std::string_view text, JsonResult<T> (*read)(JsonReader
   return value;
 }
 
+template <class T> JsonResult<T> read_from_value(const JsonValue &value) {
+  const std::string text = compact_text(value);
+  JsonReader reader(text);
+  auto result = read_as<T>(reader);
+  if (!result)
+    return std::unexpected(JsonError{std::move(result.error().message)});
+  return result;
+}
+
 // Writers of the same forms.
 void write_value(JsonWriter &w, std::string_view text);
 inline void write_value(JsonWriter &w, const std::string &text) { w.string(text); }
@@ -132,6 +157,7 @@ inline void write_value(JsonWriter &w, float value) { w.number(value); }
 void write_value(JsonWriter &w, const std::vector<std::string> &texts);
 void write_value(JsonWriter &w, const HeaderPair &pair);
 void write_value(JsonWriter &w, const std::vector<HeaderPair> &pairs);
+void write_value(JsonWriter &w, const TextMap &map);
 
 template <class E>
 requires requires { EnumTexts<E>::texts; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "domain/json/error.h"
+#include "domain/records/cookie.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor {
+
+class JsonReader;
+class JsonWriter;
+
+JsonResult<void> read_into(JsonReader &reader, Cookie &out);
+JsonResult<void> read_into(JsonReader &reader, CookieJarFile &out);
+JsonResult<std::vector<Cookie>> read_cookie_list(JsonReader &reader);
+
+// The whole `cookies.json` text, strictly.
+JsonResult<CookieJarFile> read_cookie_jar_file(std::string_view text);
+// The jar as the cookie store loads it: a file that does not read gives an empty jar, and
+// cookies expired at `now_ms` are dropped.
+std::vector<Cookie> load_cookie_jar(std::string_view text, std::uint64_t now_ms);
+
+void write_value(JsonWriter &writer, const Cookie &cookie);
+void write_value(JsonWriter &writer, const CookieJarFile &jar);
+// Pretty, with a final line feed.
+std::string write_cookie_jar_file(const CookieJarFile &jar);
+
+} // namespace selvor

@@ -1,0 +1,43 @@
+#include "domain/records/git_panel_prefs_json.h"
+
+#include "domain/json/fields.h"
+
+namespace selvor {
+
+namespace {
+
+constexpr JsonField prefs_fields[] = {
+    {"tree_view"},        {"group_by"},          {"sort_by"},
+    {"status_style"},     {"file_icons"},        {"folder_icons"},
+    {"diff_stats"},       {"show_avatars"},      {"commit_title_max_length"},
+    {"show_count_badge"}, {"starts_open"},       {"dock"},
+    {"path_style"},       {"status_bar_button"}, {"fallback_branch_name"},
+    {"entry_click"},      {"diff_split"},        {"word_diff"}};
+constexpr JsonStruct prefs_struct{"GitPanelPrefs", prefs_fields};
+
+} // namespace
+
+std::size_t git_panel_prefs_field_id(std::string_view key) { return prefs_struct.field_id(key); }
+
+JsonResult<void> read_into(JsonReader &r, GitPanelPrefs &p) {
+  return read_record(r, prefs_struct, p.tree_view, p.group_by, p.sort_by, p.status_style,
+                     p.file_icons, p.folder_icons, p.diff_stats, p.show_avatars,
+                     p.commit_title_max_length, p.show_count_badge, p.starts_open, p.dock,
+                     p.path_style, p.status_bar_button, p.fallback_branch_name, p.entry_click,
+                     p.diff_split, p.word_diff);
+}
+
+JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &r) { return read_as<GitPanelPrefs>(r); }
+
+JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value) {
+  return read_from_value<GitPanelPrefs>(value);
+}
+
+void write_value(JsonWriter &w, const GitPanelPrefs &p) {
+  write_record(w, prefs_struct, p.tree_view, p.group_by, p.sort_by, p.status_style, p.file_icons,
+               p.folder_icons, p.diff_stats, p.show_avatars, p.commit_title_max_length,
+               p.show_count_badge, p.starts_open, p.dock, p.path_style, p.status_bar_button,
+               p.fallback_branch_name, p.entry_click, p.diff_split, p.word_diff);
+}
+
+} // namespace selvor

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "domain/json/error.h"
+#include "domain/json/value.h"
+#include "domain/records/git_panel_prefs.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace selvor {
+
+class JsonReader;
+class JsonWriter;
+
+// Every key optional, absent ones at their defaults.
+JsonResult<void> read_into(JsonReader &reader, GitPanelPrefs &out);
+JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &reader);
+// The same rules on a value git sync has already parsed.
+JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value);
+std::size_t git_panel_prefs_field_id(std::string_view key);
+
+// All 18 keys.
+void write_value(JsonWriter &writer, const GitPanelPrefs &prefs);
+
+} // namespace selvor

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "domain/json/error.h"
+#include "domain/records/linked_collection.h"
+
+#include <vector>
+
+namespace selvor {
+
+class JsonReader;
+class JsonWriter;
+
+JsonResult<void> read_into(JsonReader &reader, LinkedCollection &out);
+JsonResult<std::vector<LinkedCollection>> read_linked_collections(JsonReader &reader);
+void write_value(JsonWriter &writer, const LinkedCollection &linked);
+
+} // namespace selvor

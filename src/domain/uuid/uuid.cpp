@@ -1,0 +1,67 @@
+#include "domain/uuid/uuid.h"
+
+#include "domain/crypto/digest.h"
+
+#include <uuid/uuid.h>
+
+#include <chrono>
+
+namespace selvor {
+
+namespace {
+
+std::string format_uuid(const unsigned char bytes[16]) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10)
+      out += '-';
+    out += hex[bytes[i] >> 4];
+    out += hex[bytes[i] & 0xf];
+  }
+  return out;
+}
+
+} // namespace
+
+std::string uuid_v7_at(std::uint64_t unix_ms) {
+  unsigned char bytes[16];
+  const std::string random = crypto::random_bytes(10);
+  for (int i = 0; i < 6; ++i)
+    bytes[i] = static_cast<unsigned char>(unix_ms >> (40 - 8 * i));
+  for (int i = 0; i < 10; ++i)
+    bytes[6 + i] = static_cast<unsigned char>(random[i]);
+  bytes[6] = static_cast<unsigned char>(0x70 | (bytes[6] & 0x0f));
+  bytes[8] = static_cast<unsigned char>(0x80 | (bytes[8] & 0x3f));
+  return format_uuid(bytes);
+}
+
+std::string uuid_v7() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return uuid_v7_at(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+}
+
+std::string uuid_v4() {
+  uuid_t id;
+  uuid_generate_random(id);
+  return format_uuid(id);
+}
+
+bool is_uuid_text(std::string_view text) {
+  if (text.size() != 36)
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-')
+        return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace selvor
