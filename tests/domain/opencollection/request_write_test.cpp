@@ -1,0 +1,176 @@
+#include "domain/opencollection/request_write.h"
+#include "domain/opencollection/scope_write.h"
+#include "domain/opencollection/text_patch.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::opencollection {
+namespace {
+
+RequestFileInput input_for(std::string existing, std::string name = "r") {
+  RequestFileInput in;
+  in.name = std::move(name);
+  in.fallback_name = "r";
+  in.existing = existing;
+  auto old = decode_existing_request(existing, AuthState{}, "r");
+  EXPECT_TRUE(old) << existing;
+  if (old) {
+    in.request = old->second;
+  }
+  return in;
+}
+
+std::string render(const RequestFileInput &in) {
+  auto text = render_request_file(in);
+  EXPECT_TRUE(text) << text.error();
+  EXPECT_TRUE(text && *text) << "expected a change";
+  return text && *text ? **text : std::string();
+}
+
+TEST(RenderRequestFile, UnchangedRequestWritesNothing) {
+  auto in = input_for("# mine\ninfo:\n  name: r\nhttp:\n  method: GET\n  url: x\nunknown: [1]\n");
+  auto text = render_request_file(in);
+  ASSERT_TRUE(text);
+  EXPECT_FALSE(*text);
+}
+
+TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
+  struct Case {
+    const char *what;
+    std::string existing;
+    void (*change)(RequestState &);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"url in a four-space block, comment and unknown keys kept",
+       "info:\n    name: r\n# top\nhttp:\n    method: GET\n    # the address\n    url: a\n    "
+       "x-mine: 1\n"
+       "\nextra: keep\n",
+       [](RequestState &r) { r.url = "b"; },
+       "info:\n    name: r\n# top\nhttp:\n    method: GET\n    # the address\n    url: b\n    "
+       "x-mine: 1\n"
+       "\nextra: keep\n"},
+      {"CRLF line endings are kept", "info:\r\n  name: r\r\nhttp:\r\n  method: GET\r\n  url: a\r\n",
+       [](RequestState &r) { r.url = "b"; },
+       "info:\r\n  name: r\r\nhttp:\r\n  method: GET\r\n  url: b\r\n"},
+      {"headers go after the last line of http, before the blank line",
+       "http:\n  method: GET\n  url: a\n\nsettings:\n  timeout: 0\n",
+       [](RequestState &r) {
+         r.headers.push_back({"A", "1", "", true});
+       },
+       "http:\n  method: GET\n  url: a\n  headers:\n  - name: A\n    value: '1'\n\nsettings:\n  "
+       "timeout: 0\n"},
+      {"indented sequences stay indented",
+       "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: x\n",
+       [](RequestState &r) { r.headers[0].value = "y"; },
+       "http:\n  method: GET\n  url: a\n  headers:\n    - name: A\n      value: y\n"},
+      {"a time-out of 1500 ms stays 1500 when another setting changes",
+       "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: true\n",
+       [](RequestState &r) { r.settings.verify_ssl = false; },
+       "http:\n  url: a\nsettings:\n  timeout: 1500\n  verifySsl: false\n  followRedirects: true\n"
+       "  maxRedirects: 10\n  encodeUrl: true\n"},
+      {"removing examples takes the blank lines before them",
+       "http:\n  url: a\n\nexamples:\n  - name: e\n", [](RequestState &r) { r.examples.clear(); },
+       "http:\n  url: a\n"},
+  };
+  for (const auto &c : cases) {
+    auto in = input_for(c.existing);
+    c.change(in.request);
+    EXPECT_EQ(render(in), c.expected) << c.what;
+  }
+}
+
+TEST(RenderRequestFile, QuotedHttpKeyFallsBackToAWholeDocument) {
+  auto in = input_for("\"http\":\n  url: a\n");
+  in.request.url = "b";
+  const std::string text = render(in);
+  auto back = decode_existing_request(text, AuthState{}, "r");
+  ASSERT_TRUE(back) << text;
+  EXPECT_EQ(back->second.url, "b");
+}
+
+TEST(RenderRequestFile, UnsupportedAuthBlockStaysAsWritten) {
+  auto in = input_for("http:\n  url: a\n  auth:\n    type: kerberos\n    realm: X\n");
+  EXPECT_EQ(in.request.auth.unsupported_scheme, "kerberos");
+  in.request.url = "b";
+  EXPECT_EQ(render(in), "http:\n  url: b\n  auth:\n    type: kerberos\n    realm: X\n");
+}
+
+TEST(RenderRequestFile, NewFileHasTheKeysInOrder) {
+  RequestFileInput in;
+  in.name = "Login";
+  in.fallback_name = "login";
+  in.position = 3;
+  in.request.method = "post";
+  in.request.url = "{{base}}/login";
+  in.request.body = "{}";
+  in.request.raw_format = RawFormat::json;
+  in.request.runtime.scripts.push_back({ScriptKind::tests, "ok()", ScriptSyntax::scrivel});
+  in.request.vars.pre_request.push_back({"n", "5", true, false, false, EnvVarKind::number});
+  EXPECT_EQ(render(in),
+            "info:\n  name: Login\n  type: http\n  seq: 3\n\nhttp:\n  method: POST\n"
+            "  url: '{{base}}/login'\n  body:\n    type: json\n    data: '{}'\n\nruntime:\n"
+            "  variables:\n  - name: n\n    value:\n      type: number\n      data: '5'\n"
+            "  scripts:\n  - type: tests\n    code: ok()\n");
+}
+
+TEST(WriteScopeFile, PatchesInPlaceAndChecksThePatch) {
+  struct Case {
+    const char *what;
+    std::string existing;
+    std::string expected;
+  };
+  const std::vector<EnvVar> vars = {{"a", "1", true, false, false, std::nullopt}};
+  const Case cases[] = {
+      {"variables change, every other line stays",
+       "opencollection: \"1.0.0\"\n# note\ninfo:\n  name: Shop\n\nvariables:\n  - name: old\ndocs: "
+       "x\n",
+       "opencollection: \"1.0.0\"\n# note\ninfo:\n  name: Shop\n\nvariables:\n  - name: a\n    "
+       "value: '1'\n"
+       "docs: x\n"},
+      {"a flow-style file is rendered whole instead of gaining a second block",
+       "{info: {name: Shop}, variables: [{name: old}]}\n",
+       "info:\n  name: Shop\n\nvariables:\n- name: a\n  value: '1'\n"},
+      {"a quoted key is rendered whole too", "info:\n  name: Shop\n'variables':\n- name: old\n",
+       "info:\n  name: Shop\n\nvariables:\n- name: a\n  value: '1'\n"},
+  };
+  for (const auto &c : cases) {
+    auto text = write_scope_file(
+        {c.existing, "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
+    ASSERT_TRUE(text) << c.what << ": " << text.error();
+    ASSERT_TRUE(*text) << c.what;
+    EXPECT_EQ(**text, c.expected) << c.what;
+  }
+  auto same = write_scope_file({"info:\n  name: ' Shop '\nvariables:\n  - name: a\n    value: 1\n",
+                                "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
+  ASSERT_TRUE(same);
+  EXPECT_FALSE(*same);
+  for (const char *bad : {"a: [1\n", "- a\n"}) {
+    auto error =
+        write_scope_file({bad, "Shop", "shop", std::nullopt, std::nullopt, vars, std::nullopt});
+    ASSERT_FALSE(error);
+  }
+}
+
+TEST(WriteScopeFile, NewFolderFile) {
+  auto text = write_scope_file({std::nullopt, "Users", "users", "folder", 2, {}, RequestRuntime{}});
+  ASSERT_TRUE(text && *text);
+  EXPECT_EQ(**text, "info:\n  name: Users\n  type: folder\n  seq: 2\n");
+}
+
+TEST(TextPatch, BlocksAndIndentation) {
+  const std::vector<std::string> lines = {"# c",   "info:",    "  name: x", "", "# trailing",
+                                          "http:", "  url: a", "",          ""};
+  auto info = find_top_level_block(lines, "info");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(*info, (LineRange{1, 5}));
+  auto http = find_top_level_block(lines, "http");
+  ASSERT_TRUE(http);
+  EXPECT_EQ(*http, (LineRange{5, 7}));
+  EXPECT_FALSE(find_top_level_block(lines, "nope"));
+  EXPECT_EQ(indent_nested_sequences({"a:", "- b: 1", "  c:", "  - d", "e: 2"}),
+            (std::vector<std::string>{"a:", "  - b: 1", "    c:", "      - d", "e: 2"}));
+}
+
+} // namespace
+} // namespace selvor::opencollection
