@@ -162,6 +162,13 @@ float align_offset(AlignSelf a, float room, float size) {
 
 } // namespace
 
+// A leaf's answer, kept to sizes the layout can use.
+Extent Engine::measure(const Tree::Node &n, const MeasureQuery &q) {
+  Extent e = n.measure(n.measure_context, q);
+  auto sane = [](float v) { return std::isfinite(v) && v > 0 ? std::min(v, 1e7f) : 0.f; };
+  return {sane(e.width), sane(e.height)};
+}
+
 std::span<const NodeId> Engine::children(NodeId id) const { return tree_.children(id); }
 
 void Engine::run(NodeId root, Extent available) {
@@ -284,9 +291,9 @@ void Engine::intrinsic_widths(NodeId id) {
     MeasureQuery q;
     q.available_height = AvailableSpace::max_content();
     q.available_width = AvailableSpace::min_content();
-    lo = n.measure(n.measure_context, q).width;
+    lo = measure(n, q).width;
     q.available_width = AvailableSpace::max_content();
-    hi = n.measure(n.measure_context, q).width;
+    hi = measure(n, q).width;
   } else {
     bool row = is_row(s.flex_direction);
     bool wrap = s.flex_wrap == FlexWrap::wrap;
@@ -370,7 +377,7 @@ Extent Engine::layout_leaf(NodeId id, const Sizing &in, float w, float h, Need n
     q.known_width = std::max(0.f, w - pb.horizontal());
     q.available_width = AvailableSpace::definite(*q.known_width);
     q.available_height = shrink_by(in.avail_h, pb.vertical());
-    float content = n.measure(n.measure_context, q).height;
+    float content = measure(n, q).height;
     h = content + pb.vertical();
     if (!in.content_only)
       h = clamp(h, resolve_or(s.min_height, in.basis_h, 0),
@@ -386,7 +393,7 @@ Extent Engine::layout_leaf(NodeId id, const Sizing &in, float w, float h, Need n
     q.known_height = std::max(0.f, h - pb.vertical());
     q.available_width = AvailableSpace::definite(*q.known_width);
     q.available_height = AvailableSpace::definite(*q.known_height);
-    Extent c = n.measure(n.measure_context, q);
+    Extent c = measure(n, q);
     float pw = w - s.border.left - s.border.right, ph = h - s.border.top - s.border.bottom;
     n.content = {std::max(pw, c.width + s.padding.left + s.padding.right),
                  std::max(ph, c.height + s.padding.top + s.padding.bottom)};
@@ -673,7 +680,9 @@ Extent Engine::layout_flex(NodeId id, const Sizing &in, float w, float h, Need n
         FlexItem &it = items[i];
         if (it.frozen)
           continue;
-        if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
+        // Anything but a clear sign (zero, or NaN from odd input) ends the loop.
+        bool sign = total > 0 || total < 0;
+        if (!sign || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
           it.frozen = true;
       }
     }
@@ -877,7 +886,10 @@ void Engine::finish_content_size(NodeId id) {
   n.content = {right, bottom};
 }
 
-void Engine::place_absolute_descendants(NodeId cb) { place_absolute_in(cb, cb, 0, 0); }
+void Engine::place_absolute_descendants(NodeId cb) {
+  if (tree_.absolute_nodes_ > 0)
+    place_absolute_in(cb, cb, 0, 0);
+}
 
 void Engine::place_absolute_in(NodeId cb, NodeId parent, float ox, float oy) {
   for (NodeId c : children(parent)) {

@@ -67,6 +67,7 @@ private:
   void place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float oy);
   void finish_content_size(NodeId id);
   std::span<const NodeId> children(NodeId id) const;
+  static Extent measure(const Tree::Node &n, const MeasureQuery &q);
 
   Tree &tree_;
   std::vector<Tree::Node> &nodes_;

@@ -14,6 +14,7 @@ Tree &Tree::operator=(Tree &&) noexcept = default;
 void Tree::clear() {
   nodes_.clear();
   child_ids_.clear();
+  absolute_nodes_ = 0;
 }
 
 void Tree::reserve(std::size_t nodes) {
@@ -25,6 +26,8 @@ NodeId Tree::add(const Style &style, std::span<const NodeId> children) {
   auto id = static_cast<NodeId>(nodes_.size());
   Node &n = nodes_.emplace_back();
   n.style = style;
+  if (style.position == Position::absolute)
+    ++absolute_nodes_;
   n.first_child = static_cast<std::uint32_t>(child_ids_.size());
   n.child_count = static_cast<std::uint32_t>(children.size());
   for (NodeId c : children) {

@@ -126,6 +126,7 @@ private:
   friend class Engine;
   std::vector<Node> nodes_;
   std::vector<NodeId> child_ids_;
+  std::size_t absolute_nodes_ = 0; // none: the engine skips looking for them
   std::unique_ptr<Scratch> scratch_;
 };
 

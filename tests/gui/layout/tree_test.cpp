@@ -158,6 +158,36 @@ TEST(LayoutTree, TheRootTakesTheAvailableSizeOrItsContent) {
   }
 }
 
+// Views compute sizes; a NaN or infinity from them must neither hang nor crash a frame.
+TEST(LayoutTree, OddNumbersFromViewsNeitherHangNorCrash) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  auto odd = [](void *ctx, const MeasureQuery &) {
+    float v = *static_cast<float *>(ctx);
+    return Extent{v, -v};
+  };
+  float values[] = {nan, inf, -inf, -5};
+  Tree tree;
+  std::vector<NodeId> kids;
+  for (float &v : values) {
+    Style s;
+    s.flex_grow = inf;
+    s.flex_basis = Length::px(v);
+    s.margin.left = Length::px(v);
+    kids.push_back(tree.add_measured(s, odd, &v));
+    Style t;
+    t.width = Length::px(v);
+    t.flex_shrink = v;
+    t.min_width = Length::percent(v);
+    kids.push_back(tree.add(t));
+  }
+  Style r = sized(100, 50);
+  r.column_gap = nan;
+  NodeId root = tree.add(r, kids);
+  tree.compute(root, {100, 50});
+  EXPECT_EQ(tree.box(root), (Box{0, 0, 100, 50}));
+}
+
 TEST(LayoutTree, SnappingRoundsEdgesSoTouchingBoxesStillTouch) {
   struct Case {
     Box in;
