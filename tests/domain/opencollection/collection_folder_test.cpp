@@ -1,0 +1,135 @@
+#include "domain/opencollection/collection_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+namespace selvor::opencollection {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A collection folder made of the given files, removed afterwards.
+struct TempFolder {
+  fs::path path;
+  explicit TempFolder(const std::map<std::string, std::string> &files) {
+    std::string pattern = (fs::temp_directory_path() / "selvor-folder-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+    for (const auto &[name, text] : files) {
+      fs::create_directories((path / name).parent_path());
+      std::ofstream(path / name, std::ios::binary) << text;
+    }
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+const std::string root_file = "opencollection.yml";
+const std::string ok_request = "http:\n  url: /ok\n";
+
+std::vector<std::string> names_of(const std::vector<CollectionNode> &nodes) {
+  std::vector<std::string> names;
+  for (const auto &node : nodes) {
+    names.push_back(std::holds_alternative<RequestItem>(node)
+                        ? std::get<RequestItem>(node).name
+                        : "[" + std::get<FolderNode>(node).name + "]");
+  }
+  return names;
+}
+
+TEST(ReadCollectionFolder, BadFilesAreSkippedVisiblyAndTheRestLoads) {
+  TempFolder folder({
+      {root_file, "info:\n  name: Shop\n"},
+      {"good.yml", ok_request},
+      {"broken.yml", "http:\n  url: [\n"},
+      {"twice.yml", "http:\n  url: a\n  url: b\n"},
+      {"latin1.yml", "http:\n  url: caf\xe9\n"},
+      {"users/folder.yml", "info: ~\n"},
+      {"users/list.yml", ok_request},
+      {"environments/dev.yml", "name: Dev\nvariables:\n  - name: a\n    value: 1\n"},
+      {"environments/bad.yml", "other: 1\n"},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_EQ(contents->request_count, 2u);
+  std::map<std::string, std::string> skipped;
+  for (const auto &s : contents->skipped) {
+    skipped[fs::path(s.path).lexically_relative(fs::canonical(folder.path)).generic_string()] =
+        s.reason;
+  }
+  EXPECT_EQ(skipped,
+            (std::map<std::string, std::string>{
+                {"broken.yml", "did not find expected node content at line 3 column 1, while "
+                               "parsing a flow node at line 3 column 1"},
+                {"twice.yml", "http: duplicate field `url` at line 3 column 3"},
+                {"latin1.yml", "stream did not contain valid UTF-8"},
+                {"users/folder.yml", "info: invalid type: null, expected struct OcInfo at line 1 "
+                                     "column 7"},
+                {"environments/bad.yml", "not an environment file: neither `name` nor `variables`"},
+            }));
+  const auto &collection = contents->collections[0];
+  EXPECT_EQ(names_of(collection.items), (std::vector<std::string>{"good", "[users]"}));
+  ASSERT_EQ(collection.environments.size(), 1u);
+  EXPECT_EQ(collection.environments[0].id, "oc-env-dev");
+}
+
+TEST(ReadCollectionFolder, TreeOrderIdsAndInheritance) {
+  TempFolder folder({
+      {root_file, "info:\n  name: My API\nrequest:\n  auth:\n    type: basic\n    username: u\n"
+                  "    password: p\n"},
+      {".selvor/b.yml", "info: {seq: 2}\n" + ok_request},
+      {".selvor/c.yml", ok_request},
+      {".selvor/a.yml", "info: {seq: 1}\n" + ok_request},
+      {".selvor/UP.YML", "info: {seq: 3, name: Upper}\n" + ok_request},
+      {".selvor/x.yaml", ok_request},
+      {".selvor/gql.yml", "info: {type: graphql}\n" + ok_request},
+      {".selvor/users/admin/list.yml", "http:\n  url: /l\n  auth: inherit\n"},
+      {".selvor/users/folder.yml",
+       "info:\n  name: People\nrequest:\n  auth: {type: bearer, token: t}\n"},
+      {"ignored.yml", ok_request},
+      {"environments/Dev 1.yml", "variables: []\n"},
+      {"environments/Dev-1.yml", "variables: []\n"},
+      {"environments/Dev-1.local.yml", "variables:\n  - name: secret\n    value: s\n"},
+  });
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  const auto &c = contents->collections[0];
+  EXPECT_EQ(c.id, "project-my-api");
+  EXPECT_EQ(c.auth.kind, AuthKind::basic);
+  EXPECT_EQ(names_of(c.items), (std::vector<std::string>{"a", "b", "Upper", "c", "[People]"}));
+  const auto &people = std::get<FolderNode>(c.items.back());
+  EXPECT_EQ(people.id, "oc-folder-users");
+  const auto &admin = std::get<FolderNode>(people.children.at(0));
+  EXPECT_EQ(admin.id, "oc-folder-users/admin");
+  const auto &list = std::get<RequestItem>(admin.children.at(0));
+  EXPECT_EQ(list.id, "oc-users/admin/list.yml");
+  EXPECT_EQ(list.request.auth.kind, AuthKind::bearer);
+  ASSERT_EQ(c.environments.size(), 2u);
+  EXPECT_EQ(c.environments[0].id, "oc-env-dev-1");
+  EXPECT_EQ(c.environments[1].id, "oc-env-dev-1-2");
+  ASSERT_EQ(c.environments[1].variables.size(), 1u);
+  EXPECT_TRUE(c.environments[1].variables[0].local);
+}
+
+TEST(ReadCollectionFolder, FolderErrors) {
+  TempFolder no_root({{"a.yml", ok_request}});
+  TempFolder no_requests({{root_file, ""}, {"x.yml", "info: {type: graphql}\nhttp: {}\n"}});
+  TempFolder bad_root({{root_file, "info: [\n"}, {"a.yml", ok_request}});
+  EXPECT_EQ(read_collection_folder(no_root.path).error(),
+            "Not an OpenCollection folder (missing opencollection.yml)");
+  EXPECT_EQ(read_collection_folder(no_requests.path).error(),
+            "No OpenCollection HTTP request .yml files found");
+  EXPECT_TRUE(
+      read_collection_folder(bad_root.path).error().starts_with("Invalid opencollection.yml: "));
+  EXPECT_EQ(read_collection_folder(no_root.path / "a.yml").error(), "Path is not a folder");
+  EXPECT_TRUE(
+      read_collection_folder(no_root.path / "missing").error().starts_with("Can't open folder: "));
+}
+
+} // namespace
+} // namespace selvor::opencollection
