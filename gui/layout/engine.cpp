@@ -174,10 +174,17 @@ std::span<const NodeId> Engine::children(NodeId id) const { return tree_.childre
 void Engine::run(NodeId root, Extent available) {
   if (root >= nodes_.size())
     return;
-  for (auto &n : nodes_) {
+  // Only the subtree is touched: a window may lay out detached pieces of its tree.
+  auto &stack = scratch_.stack;
+  stack.assign(1, root);
+  while (!stack.empty()) {
+    Tree::Node &n = nodes_[stack.back()];
+    stack.pop_back();
     n.cache_used = 0;
     n.cache_next = 0;
     n.intrinsic_known = false;
+    for (NodeId c : children(static_cast<NodeId>(&n - nodes_.data())))
+      stack.push_back(c);
   }
   scratch_.items.clear();
   scratch_.lines.clear();
@@ -207,15 +214,18 @@ void Engine::run(NodeId root, Extent available) {
 
   Tree::Node &r = nodes_[root];
   r.box = {0, 0, size.width, size.height};
-  // Root coordinates, parents before children: ids of a parent are always greater.
   r.root_x = r.root_y = 0;
-  for (NodeId id = root; id-- > 0;) {
-    Tree::Node &n = nodes_[id];
-    if (n.parent == no_node)
-      continue;
-    const Tree::Node &p = nodes_[n.parent];
-    n.root_x = p.root_x + n.box.x;
-    n.root_y = p.root_y + n.box.y;
+  stack.assign(1, root);
+  while (!stack.empty()) {
+    NodeId id = stack.back();
+    stack.pop_back();
+    const Tree::Node &p = nodes_[id];
+    for (NodeId c : children(id)) {
+      Tree::Node &n = nodes_[c];
+      n.root_x = p.root_x + n.box.x;
+      n.root_y = p.root_y + n.box.y;
+      stack.push_back(c);
+    }
   }
 }
 

@@ -36,6 +36,7 @@ struct FlexLine {
 struct Tree::Scratch {
   std::vector<FlexItem> items;
   std::vector<FlexLine> lines;
+  std::vector<NodeId> stack;
 };
 
 // The flexbox algorithm over one Tree; internal to the layout library.

@@ -142,6 +142,30 @@ TEST(LayoutTree, AFrameAfterClearOrAResizeMatchesAFreshTree) {
   EXPECT_EQ(t.box(leaf), (Box{0, 0, 10, 10}));
 }
 
+// A window measures detached pieces (a list row, a popup) in the frame's tree.
+TEST(LayoutTree, ADetachedSubtreeIsLaidOutOnItsOwnLeavingTheRestAlone) {
+  Tree tree;
+  Text text{30, {}};
+  NodeId leaf = tree.add_measured({}, &Text::measure, &text);
+  Style col;
+  col.flex_direction = FlexDirection::column;
+  col.padding = {0, 0, 0, 10};
+  NodeId piece = tree.add(col, {leaf});
+  Style fixed = sized(10, 10);
+  fixed.flex_shrink = 0;
+  NodeId other = tree.add(fixed);
+  Style r = sized(110, 100);
+  r.padding = {5, 0, 0, 0};
+  NodeId root = tree.add(r, {other, piece});
+  tree.compute(root, {110, 100});
+  EXPECT_EQ(tree.box_in_root(leaf), (Box{20, 5, 90, 40}));
+
+  tree.compute(piece, {60, 1000});
+  EXPECT_EQ(tree.box_in_root(leaf), (Box{10, 0, 50, 60}));
+  EXPECT_EQ(tree.box(piece), (Box{0, 0, 60, 1000}));
+  EXPECT_EQ(tree.box(other), (Box{0, 5, 10, 10}));
+}
+
 TEST(LayoutTree, TheRootTakesTheAvailableSizeOrItsContent) {
   constexpr float none = std::numeric_limits<float>::quiet_NaN();
   struct Case {
