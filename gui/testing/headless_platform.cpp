@@ -5,6 +5,7 @@
 #include "gui/scene/image_data.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace gui {
 
@@ -118,11 +119,15 @@ int HeadlessPlatform::run(std::function<void()> on_launched) {
 }
 
 void HeadlessPlatform::run_until_parked() {
+  // A window that keeps asking for frames (an animation) gets a few at this instant; the
+  // rest wait for the clock to move.
+  std::unordered_map<HeadlessWindow *, int> frames;
   for (int guard = 0; guard < 10000; ++guard) {
     bool any = foreground_.run_ready();
     any = background_.run_ready() || any;
-    for (auto *w : windows_) {
-      if (w->frame_requested && !w->closed) {
+    auto windows = windows_;
+    for (auto *w : windows) {
+      if (w->frame_requested && !w->closed && frames[w]++ < 4) {
         w->frame_requested = false;
         if (w->callbacks.frame)
           w->callbacks.frame();

@@ -178,7 +178,7 @@ void Window::draw() {
     // Below and to the right of the pointer, kept inside the window.
     auto tip = std::move(tooltip_);
     layout::NodeId n = tip->request_layout(*this);
-    tree_.compute(n, {size.width, size.height});
+    layout_detached(n, size, false);
     auto box = tree_.box(n);
     Point at{mouse_position_.x + 10, mouse_position_.y + 16};
     at.x = std::clamp(at.x, 0.f, std::max(0.f, size.width - box.width));
@@ -228,6 +228,18 @@ void Window::finish_frame() {
       (*fn)(change, *this);
   }
   apply_cursor();
+}
+
+Size Window::layout_detached(layout::NodeId node, Size available, bool fill_width) {
+  layout::Style wrapper;
+  wrapper.flex_direction = layout::FlexDirection::column;
+  wrapper.align_items = fill_width ? layout::AlignItems::stretch : layout::AlignItems::flex_start;
+  wrapper.width = layout::Length::px(available.width);
+  wrapper.height = layout::Length::px(available.height);
+  layout::NodeId root = tree_.add(wrapper, {node});
+  tree_.compute(root, {available.width, available.height});
+  auto b = tree_.box(node);
+  return {b.width, b.height};
 }
 
 void Window::push_element_id(const ElementId &id) {

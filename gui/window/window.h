@@ -105,6 +105,10 @@ public:
 
   // ---- used by elements during a frame ----
   layout::Tree &layout_tree() { return tree_; }
+  // Lays out an already requested node as a root of its own inside `available`: at its
+  // content size, or as wide as `available` when `fill_width`. Returns the node's size;
+  // its box is then relative to (0, 0).
+  Size layout_detached(layout::NodeId node, Size available, bool fill_width);
   // Element ids.
   void push_element_id(const ElementId &id);
   void push_child_index(size_t index);

@@ -1,0 +1,184 @@
+#include "gui/element/list.h"
+
+#include "gui/window/window.h"
+
+#include <algorithm>
+
+namespace gui {
+
+ListState::ListState(size_t count) : s_(std::make_shared<State>()) { reset(count); }
+
+void ListState::reset(size_t count) {
+  s_->heights.assign(count, -1);
+  s_->top_item = 0;
+  s_->top_offset = 0;
+}
+
+void ListState::splice(size_t start, size_t end, size_t count) {
+  auto &h = s_->heights;
+  start = std::min(start, h.size());
+  end = std::clamp(end, start, h.size());
+  size_t removed = end - start;
+  h.erase(h.begin() + static_cast<std::ptrdiff_t>(start),
+          h.begin() + static_cast<std::ptrdiff_t>(end));
+  h.insert(h.begin() + static_cast<std::ptrdiff_t>(start), count, -1.f);
+  if (s_->top_item >= end) {
+    s_->top_item = s_->top_item - removed + count;
+  } else if (s_->top_item >= start) {
+    s_->top_item = start;
+    s_->top_offset = 0;
+  }
+  if (s_->top_item >= h.size()) {
+    s_->top_item = h.empty() ? 0 : h.size() - 1;
+    s_->top_offset = 0;
+  }
+}
+
+void ListState::scroll_to(size_t item, float offset) {
+  s_->top_item = std::min(item, item_count() ? item_count() - 1 : 0);
+  s_->top_offset = std::max(0.f, offset);
+}
+
+float ListState::estimate() const {
+  float sum = 0;
+  size_t n = 0;
+  for (float h : s_->heights)
+    if (h >= 0) {
+      sum += h;
+      ++n;
+    }
+  return n ? sum / static_cast<float>(n) : 24.f;
+}
+
+float ListState::height_of(size_t item) const {
+  float h = s_->heights[item];
+  return h >= 0 ? h : estimate();
+}
+
+float ListState::scroll_top() const {
+  float y = s_->top_offset;
+  float est = estimate();
+  for (size_t i = 0; i < s_->top_item && i < s_->heights.size(); ++i)
+    y += s_->heights[i] >= 0 ? s_->heights[i] : est;
+  return y;
+}
+
+float ListState::content_height() const {
+  if (s_->frozen)
+    return s_->frozen_height;
+  float y = 0, est = estimate();
+  for (float h : s_->heights)
+    y += h >= 0 ? h : est;
+  return y;
+}
+
+void ListState::scroll_by(float px) {
+  float target =
+      std::clamp(scroll_top() + px, 0.f, std::max(0.f, content_height() - s_->viewport_height));
+  size_t i = 0;
+  float est = estimate();
+  while (i + 1 < s_->heights.size()) {
+    float h = s_->heights[i] >= 0 ? s_->heights[i] : est;
+    if (target < h)
+      break;
+    target -= h;
+    ++i;
+  }
+  s_->top_item = i;
+  s_->top_offset = target;
+}
+
+void ListState::set_viewport(float width, float height) {
+  if (width != s_->width) {
+    // Rows wrap differently at another width.
+    std::fill(s_->heights.begin(), s_->heights.end(), -1.f);
+    s_->width = width;
+  }
+  s_->viewport_height = height;
+  if (!s_->frozen)
+    s_->frozen_height = content_height();
+}
+
+void ListState::clamp() {
+  float max = std::max(0.f, content_height() - s_->viewport_height);
+  if (scroll_top() > max)
+    scroll_by(0);
+}
+
+layout::NodeId List::request_layout(Window &window) {
+  layout::Style s = style_.layout;
+  s.set_overflow(layout::Overflow::scroll);
+  return node_ = window.layout_tree().add(s);
+}
+
+void List::prepaint(Point parent_origin, Window &window) {
+  auto box = window.layout_tree().box(node_);
+  bounds_ = {{parent_origin.x + box.x, parent_origin.y + box.y}, {box.width, box.height}};
+  window.push_element_id(id_);
+  hitbox_ = window.insert_hitbox(bounds_);
+  window.begin_record(id_, bounds_, hitbox_);
+  state_.set_viewport(bounds_.size.width, bounds_.size.height);
+  items_.clear();
+  window.push_content_mask(bounds_);
+  // Build rows from the top one until the viewport is full, measuring as we go.
+  for (int pass = 0; pass < 2; ++pass) {
+    items_.clear();
+    float y = -state_.top_offset();
+    for (size_t i = state_.top_item(); i < state_.item_count() && y < bounds_.size.height; ++i) {
+      AnyElement e = render_(i, window);
+      if (!e)
+        continue;
+      auto n = e->request_layout(window);
+      float h = window.layout_detached(n, {bounds_.size.width, 1e6f}, true).height;
+      state_.set_height(i, h);
+      items_.push_back({i, std::move(e)});
+      y += h;
+    }
+    // Scrolled past the end (rows shrank or were removed): pull back once.
+    float before = state_.scroll_top();
+    state_.clamp();
+    if (state_.scroll_top() == before)
+      break;
+  }
+  float y = bounds_.top() - state_.top_offset();
+  for (auto &[i, e] : items_) {
+    window.push_child_index(i);
+    e->prepaint({bounds_.left(), y}, window);
+    window.pop_element_id();
+    y += state_.height_of(i);
+  }
+  window.pop_content_mask();
+  window.end_hitbox_subtree(hitbox_);
+  window.end_record();
+  window.pop_element_id();
+}
+
+void List::paint(Window &window) {
+  window.push_element_id(id_);
+  auto &scene = window.paint_scene();
+  scene.push(PushClip{bounds_, {}});
+  window.push_content_mask(bounds_);
+  for (auto &[i, e] : items_) {
+    window.push_child_index(i);
+    e->paint(window);
+    window.pop_element_id();
+  }
+  window.pop_content_mask();
+  scene.push(PopClip{});
+  HitboxId hb = hitbox_;
+  ListState state = state_;
+  window.on_mouse_event<ScrollWheelEvent>(
+      [hb, state](const ScrollWheelEvent &e, DispatchPhase phase, Window &w) mutable {
+        if (phase != DispatchPhase::bubble || !w.is_hovered(hb))
+          return;
+        float before = state.scroll_top();
+        state.scroll_by(-e.delta.y);
+        if (state.scroll_top() != before) {
+          w.refresh();
+          w.stop_propagation();
+        }
+      });
+  window.pop_element_id();
+}
+
+} // namespace gui

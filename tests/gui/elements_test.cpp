@@ -1,0 +1,277 @@
+#include "test_view.h"
+
+#include "gui/element/animation.h"
+#include "gui/element/child_view.h"
+#include "gui/element/list.h"
+#include "gui/element/media.h"
+#include "gui/element/overlay.h"
+#include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace gui;
+using namespace std::chrono_literals;
+
+namespace {
+
+AnyElement row(size_t i, float h) {
+  return div().id(ElementId("row", i)).h(h).child(text("row " + std::to_string(i)));
+}
+
+TEST(UniformList, BuildsOnlyTheRowsInViewAndScrolls) {
+  TestApp t;
+  ScrollHandle scroll;
+  std::vector<std::pair<size_t, size_t>> asked;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().flex_col().child(uniform_list("rows", 100000,
+                                                           [&](size_t a, size_t b, Window &) {
+                                                             asked.push_back({a, b});
+                                                             std::vector<AnyElement> out;
+                                                             for (size_t i = a; i < b; ++i)
+                                                               out.push_back(row(i, 20));
+                                                             return out;
+                                                           })
+                                                  .track_scroll(scroll)
+                                                  .grow());
+  });
+  auto w = t.open(view, {200, 100});
+  // The first call measures row 0; then rows 0..5 fill 100 px.
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), (std::pair<size_t, size_t>{0, 5}));
+  EXPECT_EQ(scroll.max_offset().height, 20 * 100000.f - 100);
+  EXPECT_EQ(w.find("row-3")->top(), 60);
+  EXPECT_FALSE(w.find("row-5"));
+
+  scroll.scroll_to_item(50000);
+  t.app().notify(view.id());
+  w.draw();
+  EXPECT_EQ(w.find("row-50000")->bottom(), 100);
+  w.scroll({100, 50}, {0, -30});
+  EXPECT_EQ(w.find("row-50002")->top(), 90); // row 50000 now ends at 70
+  EXPECT_EQ(w.text_of("row-50002"), "row 50002");
+}
+
+TEST(ListState, SpliceKeepsMeasuredHeightsAndTheScrollPosition) {
+  ListState s(10);
+  for (size_t i = 0; i < 10; ++i)
+    s.set_height(i, 10 + static_cast<float>(i));
+  s.scroll_to(7, 3);
+  s.splice(2, 4, 5); // two rows replaced by five
+  EXPECT_EQ(s.item_count(), 13u);
+  EXPECT_TRUE(s.measured(1));
+  EXPECT_FALSE(s.measured(2));
+  EXPECT_FALSE(s.measured(6));
+  EXPECT_EQ(s.height_of(7), 14); // old row 4
+  EXPECT_EQ(s.top_item(), 10u);  // still old row 7
+  EXPECT_EQ(s.top_offset(), 3);
+  // A splice over the top row moves the top to the splice's start.
+  s.splice(9, 12, 1);
+  EXPECT_EQ(s.top_item(), 9u);
+  EXPECT_EQ(s.top_offset(), 0);
+}
+
+TEST(List, MeasuresRowsOfDifferentHeightsAndScrollsByPixels) {
+  TestApp t;
+  ListState state(50);
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().flex_col().child(list("items", state, [](size_t i, Window &) {
+                                                return row(i, i % 2 ? 30.f : 10.f);
+                                              }).grow());
+  });
+  auto w = t.open(view, {200, 100});
+  EXPECT_EQ(w.find("row-1")->top(), 10);
+  EXPECT_EQ(w.find("row-2")->top(), 40);
+  w.scroll({100, 50}, {0, -45});
+  EXPECT_EQ(state.top_item(), 2u);
+  EXPECT_EQ(state.top_offset(), 5);
+  EXPECT_EQ(w.find("row-3")->top(), 5);
+}
+
+TEST(Animation, ProgressFollowsTheClockAndRestartsAfterAFrameWithoutIt) {
+  TestApp t;
+  bool shown = true;
+  std::vector<float> opacities;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    if (!shown)
+      return div();
+    return div().child(with_animation(div().size(10), "reveal", Animation{160ms, ease_out_quint},
+                                      [&](AnimatedStyle &s, float p, size_t) {
+                                        s.opacity = p;
+                                        opacities.push_back(p);
+                                      }));
+  });
+  auto w = t.open(view, {100, 100});
+  EXPECT_EQ(opacities.front(), 0);
+  opacities.clear();
+  t.advance_clock(80ms);
+  ASSERT_FALSE(opacities.empty());
+  EXPECT_NEAR(opacities.back(), 1 - std::pow(0.5f, 5.f), 1e-4);
+  EXPECT_EQ(w.window().scene().all<PushOpacity>().size(), 1u);
+  t.advance_clock(200ms);
+  EXPECT_EQ(opacities.back(), 1);
+  // Finished: no more frames are asked for.
+  uint64_t frames = w.window().frame_count();
+  t.advance_clock(1s);
+  EXPECT_EQ(w.window().frame_count(), frames);
+  shown = false;
+  t.app().notify(view.id());
+  w.draw();
+  shown = true;
+  opacities.clear();
+  t.app().notify(view.id());
+  w.draw();
+  EXPECT_EQ(opacities.front(), 0);
+}
+
+TEST(Animation, SequencePlaysOnceThenRepeatsItsLastPart) {
+  TestApp t;
+  std::vector<std::pair<size_t, float>> seen;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return with_animations(div().size(10), "pulse",
+                           {Animation{450ms}, Animation{900ms}.repeating()},
+                           [&](AnimatedStyle &, float p, size_t part) {
+                             seen.push_back({part, p});
+                           });
+  });
+  t.open(view, {50, 50});
+  t.advance_clock(225ms);
+  EXPECT_EQ(seen.back(), (std::pair<size_t, float>{0, 0.5f}));
+  t.advance_clock(450ms);
+  EXPECT_EQ(seen.back().first, 1u);
+  EXPECT_NEAR(seen.back().second, 0.25f, 1e-4);
+  t.advance_clock(900ms);
+  EXPECT_EQ(seen.back().first, 1u);
+  EXPECT_NEAR(seen.back().second, 0.25f, 1e-4);
+}
+
+TEST(Tooltip, ShowsOnlyAfterThePointerRests) {
+  TestApp t;
+  int built = 0;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().child(div().id("button").size(30).tooltip([&](Window &) -> AnyElement {
+      ++built;
+      return div().id("tip").p(4).child(text("Send"));
+    }));
+  });
+  auto w = t.open(view, {300, 200});
+  ASSERT_TRUE(w.hover("button"));
+  t.advance_clock(499ms);
+  EXPECT_FALSE(w.find("tip"));
+  t.advance_clock(1ms);
+  auto tip = w.find("tip");
+  ASSERT_TRUE(tip) << tip.error().message;
+  EXPECT_GT(built, 0);
+  EXPECT_EQ(w.text_of("tip"), "Send");
+  w.mouse_move({250, 150});
+  EXPECT_FALSE(w.find("tip"));
+}
+
+TEST(Overlay, DeferredChildDrawsAboveLaterSiblingsAndTakesThePointer) {
+  TestApp t;
+  std::vector<std::string> log;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div()
+        .size_full()
+        .flex_col()
+        .child(div().relative().h(20).child(
+            deferred(div()
+                         .id("popup")
+                         .absolute()
+                         .top(layout::Length::percent(100))
+                         .left(0)
+                         .w(100)
+                         .h(50)
+                         .bg(rgb(0xff0000))
+                         .on_mouse_down(MouseButton::left,
+                                        [&](auto &, Window &) { log.push_back("popup"); }))))
+        .child(div()
+                   .id("after")
+                   .h(100)
+                   .bg(rgb(0x0000ff))
+                   .on_mouse_down(MouseButton::left,
+                                  [&](auto &, Window &) { log.push_back("after"); }));
+  });
+  auto w = t.open(view, {200, 200});
+  EXPECT_EQ(*w.find("popup"), (Bounds{{0, 20}, {100, 50}}));
+  w.mouse_down({50, 40});
+  w.mouse_down({150, 40});
+  EXPECT_EQ(log, (std::vector<std::string>{"popup", "after"}));
+  auto quads = w.window().scene().all<QuadPrimitive>();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads.back()->background.color, rgb(0xff0000)); // painted last
+}
+
+TEST(Overlay, AnchoredMenuShiftsToStayInsideTheWindow) {
+  TestApp t;
+  Point at{180, 20};
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().child(anchored(at, div().id("menu").w(60).h(40)));
+  });
+  auto w = t.open(view, {200, 100});
+  EXPECT_EQ(*w.find("menu"), (Bounds{{140, 20}, {60, 40}}));
+  at = {10, 90};
+  t.app().notify(view.id());
+  EXPECT_EQ(*w.find("menu"), (Bounds{{10, 60}, {60, 40}}));
+}
+
+struct Label {
+  std::string text = "one";
+  AnyElement render(Window &, Context<Label> &) { return div().id("label").child(gui::text(text)); }
+};
+
+TEST(ChildView, EmbeddedViewRedrawsWhenItNotifies) {
+  TestApp t;
+  auto label = t.app().create<Label>();
+  auto view =
+      make_view(t, [&](Window &) -> AnyElement { return div().p(5).child(child_view(label)); });
+  auto w = t.open(view, {200, 100});
+  EXPECT_EQ(w.text_of("label"), "one");
+  (void)label.update([](Label &l, Context<Label> &cx) {
+    l.text = "two";
+    cx.notify();
+  });
+  t.run_until_parked();
+  EXPECT_EQ(w.text_of("label"), "two");
+}
+
+TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
+  TestApp t;
+  auto slot = std::make_shared<std::shared_ptr<const TextLayout>>();
+  auto truncated = std::make_shared<std::shared_ptr<const TextLayout>>();
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div()
+        .flex_col()
+        .w(120)
+        .font_family("DejaVu Sans")
+        .text_size(14)
+        .line_height(LineHeight::px(20))
+        .child(div().id("wrapped").child(text("alpha beta gamma delta epsilon").layout_slot(slot)))
+        .child(div().id("cut").whitespace_nowrap().text_ellipsis().overflow_hidden().child(
+            text("a long label that cannot fit in the box").layout_slot(truncated)));
+  });
+  auto w = t.open(view, {300, 200});
+  ASSERT_TRUE(*slot);
+  auto &layout = **slot;
+  ASSERT_GT(layout.rows().size(), 1u);
+  auto starts = layout.wrap_boundaries();
+  EXPECT_EQ(starts.front(), 0u);
+  for (size_t s : starts)
+    EXPECT_TRUE(s == 0 || layout.text()[s - 1] == ' ') << s; // rows start after a space
+  EXPECT_EQ(w.find("wrapped")->size.height, 20.f * static_cast<float>(layout.rows().size()));
+  // Index and position agree: the caret before "beta" sits at its x, and the closest index
+  // to that x is that index again.
+  Point p = layout.position_for_index(6);
+  EXPECT_GT(p.x, 0);
+  EXPECT_EQ(layout.index_for_point(p), 6u);
+  EXPECT_EQ(layout.index_for_x(0, p.x + 1), 6u);
+  ASSERT_TRUE(*truncated);
+  EXPECT_TRUE((*truncated)->text().ends_with("…"));
+  EXPECT_LE((*truncated)->width(), 120.5f);
+  EXPECT_EQ(w.find("cut")->size.height, 20);
+}
+
+} // namespace
