@@ -98,6 +98,14 @@ void write_value(JsonWriter &w, const SessionDocument &s) {
   w.end_object();
 }
 
+std::optional<std::string> SessionDocument::restored_active_runner_id() const {
+  if (active_runner_id)
+    for (const SessionRunnerTab &tab : runner_tabs)
+      if (tab.id == *active_runner_id)
+        return active_runner_id;
+  return std::nullopt;
+}
+
 DocumentResult<SessionDocument> read_session_document_text(std::string_view text) {
   return read_stored_document<SessionDocument>(text, kind_session);
 }

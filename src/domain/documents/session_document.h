@@ -32,6 +32,9 @@ struct SessionDocument {
   std::vector<SessionRunnerTab> runner_tabs;
   std::optional<std::string> active_runner_id;
 
+  // `active_runner_id` when one of the runner tabs has exactly that id, otherwise none.
+  std::optional<std::string> restored_active_runner_id() const;
+
   bool operator==(const SessionDocument &) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "domain/json/writer.h"
 
+#include "domain/json/utf8.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -9,8 +11,20 @@ namespace selvor {
 
 void append_json_string(std::string &out, std::string_view text) {
   out += '"';
-  for (char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      // Bytes that are no UTF-8 would make the file unreadable: each becomes U+FFFD.
+      const std::size_t len = utf8_sequence_length(text.substr(i));
+      if (len == 0) {
+        out += "\xef\xbf\xbd";
+      } else {
+        out.append(text.substr(i, len));
+        i += len - 1;
+      }
+      continue;
+    }
     switch (c) {
     case '"':
       out += "\\\"";

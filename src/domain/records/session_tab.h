@@ -21,6 +21,11 @@ struct SessionTab {
   std::optional<std::string> collection_id;
   std::optional<std::string> saved_request_id;
 
+  // The saved request the tab edits: `saved_request_id`, or the older name in its place.
+  const std::optional<std::string> &restored_saved_request_id() const {
+    return saved_request_id ? saved_request_id : project_request_id;
+  }
+
   bool operator==(const SessionTab &) const = default;
 };
 

@@ -159,8 +159,21 @@ TEST(SessionDocumentReading, TabsSelectionsAndIds) {
   EXPECT_EQ(written.find("collection_environment_ids"), std::string::npos);
   EXPECT_EQ(written.find("\"x\""), std::string::npos);
 
+  EXPECT_EQ(doc->tabs[0].restored_saved_request_id(), "r9");
+  SessionDocument runners = *doc;
+  EXPECT_FALSE(runners.restored_active_runner_id());
+  runners.active_runner_id = "runner-tab-1";
+  EXPECT_EQ(runners.restored_active_runner_id(), "runner-tab-1");
+  runners.active_runner_id = "runner-tab-9";
+  EXPECT_FALSE(runners.restored_active_runner_id());
+
   SessionTab tab;
   tab.id = "t";
+  tab.saved_request_id = "s";
+  tab.project_request_id = "p";
+  EXPECT_EQ(tab.restored_saved_request_id(), "s");
+  tab.saved_request_id.reset();
+  tab.project_request_id.reset();
   JsonWriter w(JsonLayout::compact);
   write_value(w, tab);
   EXPECT_TRUE(

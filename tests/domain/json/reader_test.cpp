@@ -160,3 +160,22 @@ TEST(JsonValues, WrittenBackTheSame) {
 
 } // namespace
 } // namespace selvor
+
+namespace selvor {
+namespace {
+
+TEST(JsonWriterLayout, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
+  JsonWriter w(JsonLayout::compact);
+  w.string("a\xff"
+           "b\xc3\xa9\xe2\x82");
+  EXPECT_EQ(w.text(), "\"a\xef\xbf\xbd"
+                      "b\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\"");
+  // What is written always reads back.
+  auto back = parse_json(w.text());
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(back->text(), "a\xef\xbf\xbd"
+                          "b\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+} // namespace
+} // namespace selvor
