@@ -1,0 +1,259 @@
+#pragma once
+
+// The field rules of record reading, shared by the readers of collection files. Two ways of
+// reading: from a file's text ("stream": scalars as written, errors with path and position)
+// and from a parsed node ("node": scalars by their YAML kind, no position).
+
+#include "domain/opencollection/oc_records.h"
+#include "domain/yaml/yaml_error.h"
+#include "domain/yaml/yaml_parse.h"
+
+#include <array>
+#include <expected>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::opencollection::reading {
+
+using yaml::YamlError;
+
+using yaml::YamlKind;
+template <class T> using R = std::expected<T, YamlError>;
+
+enum class Way : std::uint8_t { stream, node };
+
+struct Ctx {
+  Way way = Way::stream;
+  std::vector<std::string> path;
+
+  std::string path_text() const {
+    std::string out;
+    for (const auto &segment : path) {
+      if (!out.empty() && segment.front() != '[') {
+        out += '.';
+      }
+      out += segment;
+    }
+    return out;
+  }
+
+  // Errors of stream reading get the path to the value and its position, once.
+  std::unexpected<YamlError> fail(const YamlNode &at, YamlError error) const {
+    if (way == Way::stream && error.path.empty() && !error.mark) {
+      error.path = path_text();
+      if (at.mark.line != 0) {
+        error.mark = at.mark;
+      }
+    }
+    return std::unexpected(std::move(error));
+  }
+};
+
+struct Key {
+  std::array<std::string_view, 3> names;
+};
+
+// Visits the entries of a mapping by field: unknown keys are skipped, a field seen twice fails.
+template <std::size_t N, class F>
+R<std::array<bool, N>> read_entries(const YamlNode &map, Ctx &ctx, const std::array<Key, N> &keys,
+                                    F &&on_field) {
+  std::array<bool, N> seen{};
+  for (const auto &entry : map.entries) {
+    if (ctx.way == Way::node ? !entry.key.is_string() : !entry.key.is_scalar()) {
+      return ctx.fail(entry.key, yaml::invalid_type(entry.key, "field identifier"));
+    }
+    const std::string_view name = entry.key.text;
+    std::size_t index = N;
+    for (std::size_t i = 0; i < N && index == N; ++i) {
+      for (auto candidate : keys[i].names) {
+        if (!candidate.empty() && candidate == name) {
+          index = i;
+          break;
+        }
+      }
+    }
+    if (index == N) {
+      continue;
+    }
+    if (seen[index]) {
+      return ctx.fail(entry.key, yaml::duplicate_field(keys[index].names[0]));
+    }
+    seen[index] = true;
+    ctx.path.emplace_back(name);
+    auto ok = on_field(index, entry.value);
+    ctx.path.pop_back();
+    if (!ok) {
+      return std::unexpected(ok.error());
+    }
+  }
+  return seen;
+}
+
+inline bool is_null(const YamlNode &v) { return v.kind == YamlKind::null; }
+
+inline R<std::string> read_text(const YamlNode &v, Ctx &ctx) {
+  if (ctx.way == Way::node ? v.is_string() : v.is_scalar()) {
+    return v.text;
+  }
+  return ctx.fail(v, yaml::invalid_type(v, "a string"));
+}
+
+inline R<std::optional<std::string>> read_opt_text(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  auto text = read_text(v, ctx);
+  if (!text) {
+    return std::unexpected(text.error());
+  }
+  return std::move(*text);
+}
+
+inline R<bool> read_bool(const YamlNode &v, Ctx &ctx) {
+  if (v.kind == YamlKind::boolean) {
+    return v.boolean;
+  }
+  return ctx.fail(v, yaml::invalid_type(v, "a boolean"));
+}
+
+inline R<std::optional<bool>> read_opt_bool(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  auto value = read_bool(v, ctx);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  return *value;
+}
+
+inline R<std::optional<std::int64_t>> read_opt_i64(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (v.kind != YamlKind::integer) {
+    return ctx.fail(v, yaml::invalid_type(v, "i64"));
+  }
+  if (!v.fits_i64()) {
+    return ctx.fail(v, yaml::invalid_value(v, "i64"));
+  }
+  return v.as_i64();
+}
+
+inline R<std::optional<std::uint32_t>> read_opt_u32(const YamlNode &v, Ctx &ctx) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (v.kind != YamlKind::integer) {
+    return ctx.fail(v, yaml::invalid_type(v, "u32"));
+  }
+  if (v.negative || v.wide || v.magnitude > std::numeric_limits<std::uint32_t>::max()) {
+    return ctx.fail(v, yaml::invalid_value(v, "u32"));
+  }
+  return static_cast<std::uint32_t>(v.magnitude);
+}
+
+inline std::optional<YamlNode> read_any(const YamlNode &v) {
+  if (is_null(v) && !v.is_tagged()) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+// A list: a sequence; nothing written (stream) or null (node) is empty.
+template <class F>
+auto read_list(const YamlNode &v, Ctx &ctx, F &&item)
+    -> R<std::vector<typename std::remove_cvref_t<decltype(*item(v, ctx))>>> {
+  using T = typename std::remove_cvref_t<decltype(*item(v, ctx))>;
+  std::vector<T> out;
+  if (ctx.way == Way::stream ? v.is_empty_plain() : is_null(v)) {
+    return out;
+  }
+  if (!v.is_sequence()) {
+    return ctx.fail(v, yaml::invalid_type(v, "a sequence"));
+  }
+  out.reserve(v.items.size());
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    ctx.path.push_back("[" + std::to_string(i) + "]");
+    auto value = item(v.items[i], ctx);
+    ctx.path.pop_back();
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    out.push_back(std::move(*value));
+  }
+  return out;
+}
+
+inline R<std::vector<std::string>> read_text_list(const YamlNode &v, Ctx &ctx) {
+  return read_list(v, ctx, [](const YamlNode &item, Ctx &c) { return read_text(item, c); });
+}
+
+// A record that must be there or has a default: a mapping; nothing written (stream) or null
+// (node) reads as an empty mapping; anything else fails naming the record.
+template <class T, class F>
+R<T> read_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
+  static const YamlNode empty = YamlNode::mapping_value();
+  const YamlNode *map = &v;
+  if (!v.is_mapping()) {
+    if (ctx.way == Way::stream ? !v.is_empty_plain() : !is_null(v)) {
+      return ctx.fail(v, yaml::invalid_type(v, name));
+    }
+    map = &empty;
+  }
+  T record{};
+  if (auto ok = body(*map, record); !ok) {
+    return ctx.fail(v, ok.error());
+  }
+  return record;
+}
+
+template <class T, class F>
+R<std::optional<T>> read_opt_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
+  if (is_null(v)) {
+    return std::nullopt;
+  }
+  if (!v.is_mapping()) {
+    return ctx.fail(v, yaml::invalid_type(v, name));
+  }
+  auto record = read_record<T>(v, ctx, name, body);
+  if (!record) {
+    return std::unexpected(record.error());
+  }
+  return std::move(*record);
+}
+
+// Stores a field read by `reader` into `field`.
+template <class Field, class Reader>
+R<void> store(Field &field, const YamlNode &v, Ctx &ctx, Reader &&reader) {
+  auto value = reader(v, ctx);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  field = std::move(*value);
+  return {};
+}
+
+constexpr Key k(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+  return Key{{a, b, c}};
+}
+
+// Reads a record from the one document of a text; with `empty_text_fails`, a text without
+// any document fails as a request file must.
+template <class T, class F>
+R<T> from_text(std::string_view text, F &&read, bool empty_text_fails = false) {
+  bool had_document = false;
+  auto root = yaml::parse_yaml_text(text, &had_document);
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  if (!had_document && empty_text_fails) {
+    return std::unexpected(yaml::yaml_error_from_message("EOF while parsing a value"));
+  }
+  Ctx ctx{Way::stream, {}};
+  return read(*root, ctx);
+}
+
+} // namespace selvor::opencollection::reading
