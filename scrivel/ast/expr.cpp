@@ -10,6 +10,7 @@ namespace {
 
 struct ValueBox {
   std::shared_ptr<const Dynamic> value;
+  std::shared_ptr<const ScriptFnDef> fn_def;
 };
 
 const ExprList &empty_list() {
@@ -147,8 +148,18 @@ Expr Expr::string(ImmutableString value, Position pos) {
 
 Expr Expr::value(std::shared_ptr<const Dynamic> value, Position pos) {
   Expr e(ExprKind::ValueConstant, 0, pos);
-  e.word_.p = new ValueBox{std::move(value)};
+  e.word_.p = new ValueBox{std::move(value), nullptr};
   return e;
+}
+
+Expr Expr::fn_ptr_constant(std::shared_ptr<const ScriptFnDef> def, Position pos) {
+  Expr e(ExprKind::ValueConstant, 0, pos);
+  e.word_.p = new ValueBox{nullptr, std::move(def)};
+  return e;
+}
+
+const std::shared_ptr<const ScriptFnDef> &Expr::constant_fn_def() const noexcept {
+  return static_cast<ValueBox *>(word_.p)->fn_def;
 }
 
 const std::shared_ptr<const Dynamic> &Expr::constant_value() const noexcept {
@@ -264,7 +275,7 @@ Expr Expr::clone() const {
   Expr e(kind_, extra_, pos_);
   switch (kind_) {
   case ExprKind::ValueConstant:
-    e.word_.p = new ValueBox{constant_value()};
+    e.word_.p = new ValueBox(*static_cast<ValueBox *>(word_.p));
     break;
   case ExprKind::StringConstant:
     new (&e.word_.s) ImmutableString(word_.s);

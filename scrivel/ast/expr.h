@@ -11,6 +11,7 @@ namespace scrivel {
 
 class Dynamic;
 class Expr;
+struct ScriptFnDef;
 struct BinaryExpr;
 struct MapLiteral;
 struct VariableRef;
@@ -71,6 +72,10 @@ public:
   static Expr string(ImmutableString value, Position pos);
   // A constant value without a literal kind of its own; shared, never changed in place.
   static Expr value(std::shared_ptr<const Dynamic> value, Position pos);
+  // A ValueConstant standing for a function pointer to a script-defined function (a closure)
+  // with no curried values. The parser makes these without building the value; the evaluator
+  // makes the function pointer from the definition (constant_value() is null then).
+  static Expr fn_ptr_constant(std::shared_ptr<const ScriptFnDef> def, Position pos);
   static Expr interpolated(ExprList parts, Position pos);
   static Expr array(ExprList items, Position pos);
   static Expr map(std::unique_ptr<MapLiteral> map, Position pos);
@@ -102,6 +107,8 @@ public:
   char32_t char_value() const noexcept { return word_.c; }
   const ImmutableString &string_value() const noexcept { return word_.s; }
   const std::shared_ptr<const Dynamic> &constant_value() const noexcept;
+  // For a function pointer constant made by fn_ptr_constant; null otherwise.
+  const std::shared_ptr<const ScriptFnDef> &constant_fn_def() const noexcept;
   // InterpolatedString, Array, And, Or, Coalesce. An empty literal list holds no box.
   const ExprList &list() const noexcept;
   ExprList &list_mut();

@@ -15,7 +15,10 @@ std::string fmt_ast_flags(std::uint8_t flags) {
       out += name;
     }
   }
-  return out.empty() ? "NONE" : out;
+  const std::uint8_t rest = flags & 0xf0;
+  if (rest)
+    out += (out.empty() ? "" : " | ") + std::string("0x") + "0123456789abcdef"[rest >> 4] + "0";
+  return out;
 }
 
 } // namespace scrivel

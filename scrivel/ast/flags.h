@@ -18,7 +18,7 @@ inline constexpr std::uint8_t NEGATED = 0x04;
 inline constexpr std::uint8_t BREAK = 0x08;
 } // namespace AstFlags
 
-// "CONSTANT | BREAK", or "NONE".
+// "CONSTANT | BREAK"; nothing for an empty set.
 std::string fmt_ast_flags(std::uint8_t flags);
 
 } // namespace scrivel

@@ -524,3 +524,21 @@ std::string fmt_float32(float value) {
 }
 
 } // namespace scrivel
+
+namespace scrivel {
+
+std::string fmt_float_debug(double value) {
+  if (std::isnan(value))
+    return "NaN";
+  if (std::isinf(value))
+    return value < 0 ? "-inf" : "inf";
+  if (value == 0.0)
+    return std::signbit(value) ? "-0.0" : "0.0";
+  const Digits d = shortest(value);
+  const double mag = std::fabs(value);
+  if (mag >= 1e16 || mag < 1e-4)
+    return exponent_form(d, std::signbit(value));
+  return plain_form(d, std::signbit(value));
+}
+
+} // namespace scrivel

@@ -181,5 +181,8 @@ bool is_valid_identifier(std::string_view text);
 // The display text of a float value: "0.0", "100.0", "0.5", "1e13", "NaN", "inf".
 std::string fmt_float(double value);
 std::string fmt_float32(float value);
+// The debug text of a float: at least one digit after the point, exponent form at or above 1e16
+// and below 1e-4 ("1.0", "-0.0", "1e16", "1.5e20", "1e-5").
+std::string fmt_float_debug(double value);
 
 } // namespace scrivel

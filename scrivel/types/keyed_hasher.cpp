@@ -83,7 +83,8 @@ void KeyedHasher::write_text(std::string_view text) noexcept {
   }
   // The tail always holds the 0xff terminator, which no UTF-8 text contains.
   std::uint64_t word = 0;
-  std::memcpy(&word, text.data() + i, text.size() - i);
+  if (text.size() > i)
+    std::memcpy(&word, text.data() + i, text.size() - i);
   word |= std::uint64_t{0xff} << (8 * (text.size() - i));
   absorb(word);
 }
