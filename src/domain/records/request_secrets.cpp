@@ -1,0 +1,119 @@
+#include "domain/records/request_secrets.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace selvor {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+// "name[index].value" with a decimal index and nothing else around it.
+std::optional<std::size_t> row_index(std::string_view path, std::string_view name) {
+  if (!path.starts_with(name) || path.size() <= name.size() + 1 || path[name.size()] != '[')
+    return std::nullopt;
+  path.remove_prefix(name.size() + 1);
+  constexpr std::string_view tail = "].value";
+  if (!path.ends_with(tail))
+    return std::nullopt;
+  path.remove_suffix(tail.size());
+  if (path.empty() || (path.size() > 1 && path.front() == '0'))
+    return std::nullopt;
+  std::size_t index = 0;
+  auto [end, ec] = std::from_chars(path.data(), path.data() + path.size(), index);
+  if (ec != std::errc() || end != path.data() + path.size())
+    return std::nullopt;
+  return index;
+}
+
+template <class Row>
+std::string *row_value(std::vector<Row> &rows, std::string_view path, std::string_view name) {
+  const auto index = row_index(path, name);
+  return index && *index < rows.size() ? &rows[*index].value : nullptr;
+}
+
+bool proxy_has_credentials(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  return rest.find('@') != std::string_view::npos;
+}
+
+} // namespace
+
+bool is_sensitive_header(std::string_view name) {
+  for (std::string_view sensitive :
+       {"authorization", "proxy-authorization", "cookie", "x-api-key", "api-key", "x-auth-token"})
+    if (iequals(name, sensitive))
+      return true;
+  return false;
+}
+
+std::string *request_field_at(RequestState &request, std::string_view path) {
+  if (path.starts_with("auth.")) {
+    const std::string_view field = path.substr(5);
+    for (const AuthSecretField &secret : auth_secret_fields())
+      if (secret.path == field)
+        return &secret.field(request.auth);
+    return nullptr;
+  }
+  if (path == "settings.proxy_url")
+    return &request.settings.proxy_url;
+  if (path == "binary_file")
+    return &request.binary_file;
+  if (auto *v = row_value(request.headers, path, "headers"))
+    return v;
+  if (auto *v = row_value(request.multipart_params, path, "multipart_params"))
+    return v;
+  return row_value(request.vars.pre_request, path, "vars.pre_request");
+}
+
+SplitRequest split_request_secrets(const RequestState &request) {
+  SplitRequest split{request, {}, {}};
+  auto take = [](FieldTextMap &into, std::string_view path, std::string &value) {
+    if (value.empty())
+      return;
+    into.insert_or_assign(std::string(path), std::move(value));
+    value.clear();
+  };
+  for_each_request_secret(split.request, [&](std::string_view path, std::string &value) {
+    take(split.secrets, path, value);
+  });
+  for (std::size_t i = 0; i < split.request.headers.size(); ++i)
+    if (is_sensitive_header(split.request.headers[i].key))
+      take(split.secrets, fmt::format("headers[{}].value", i), split.request.headers[i].value);
+  if (proxy_has_credentials(split.request.settings.proxy_url))
+    take(split.secrets, "settings.proxy_url", split.request.settings.proxy_url);
+  take(split.paths, "binary_file", split.request.binary_file);
+  return split;
+}
+
+std::expected<RequestState, DocumentError> apply_request_secrets(RequestState request,
+                                                                 const FieldTextMap &secrets,
+                                                                 const FieldTextMap &paths) {
+  for (const FieldTextMap *map : {&secrets, &paths})
+    for (const auto &[path, value] : *map) {
+      std::string *field = request_field_at(request, path);
+      if (field == nullptr)
+        return std::unexpected(DocumentError::invalid_overlay_field(path));
+      *field = value;
+    }
+  return request;
+}
+
+} // namespace selvor

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "domain/records/document_error.h"
+#include "domain/records/request.h"
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace selvor {
+
+// Field path ("auth.password", "headers[2].value") to text, in byte order.
+using FieldTextMap = std::map<std::string, std::string, std::less<>>;
+
+// A request without the values that must not reach shared files, and those values.
+struct SplitRequest {
+  RequestState request;
+  // Secret auth fields, secret pre-request rows, credential-bearing header values and a proxy
+  // address that carries credentials.
+  FieldTextMap secrets;
+  // The machine-local body file path (`binary_file`).
+  FieldTextMap paths;
+};
+
+// Empty values are not recorded. Never fails.
+SplitRequest split_request_secrets(const RequestState &request);
+
+// Puts split values back. An entry naming a field the request does not have (an unknown path or
+// a row index past the end) is the invalid-overlay-field error naming it.
+std::expected<RequestState, DocumentError>
+apply_request_secrets(RequestState request, const FieldTextMap &secrets, const FieldTextMap &paths);
+
+// The text field at an overlay field path, or none.
+std::string *request_field_at(RequestState &request, std::string_view path);
+
+// Whether a header's value is a credential (compared without regard to case).
+bool is_sensitive_header(std::string_view name);
+
+} // namespace selvor

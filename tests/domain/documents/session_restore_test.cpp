@@ -1,0 +1,113 @@
+#include "domain/documents/session_restore.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor {
+namespace {
+
+RequestState request_with_secrets() {
+  RequestState r;
+  r.auth.kind = AuthKind::bearer;
+  r.auth.token = "tok";
+  r.auth.oauth1_token = "o1";
+  r.auth.edgegrid_client_token = "eg";
+  r.auth.oauth2.token.access_token = "at";
+  r.headers = {{"Accept", "json", "", true}, {"authorization", "Basic x", "", true}};
+  r.vars.pre_request = {{"id", "1", true, false, false, std::nullopt},
+                        {"pw", "s3cret", true, true, false, std::nullopt}};
+  r.settings.proxy_url = "http://user:pw@proxy:3128";
+  r.binary_file = "/home/u/body.bin";
+  return r;
+}
+
+TEST(RequestSecrets, SplitTakesEverySecretOutAndApplyPutsItBack) {
+  const RequestState original = request_with_secrets();
+  const SplitRequest split = split_request_secrets(original);
+  const FieldTextMap expected_secrets = {
+      {"auth.edgegrid_client_token", "eg"},     {"auth.oauth1_token", "o1"},
+      {"auth.oauth2.token.access_token", "at"}, {"auth.token", "tok"},
+      {"headers[1].value", "Basic x"},          {"settings.proxy_url", "http://user:pw@proxy:3128"},
+      {"vars.pre_request[1].value", "s3cret"}};
+  EXPECT_EQ(split.secrets, expected_secrets);
+  EXPECT_EQ(split.paths, (FieldTextMap{{"binary_file", "/home/u/body.bin"}}));
+  EXPECT_EQ(split.request.headers[0].value, "json");
+  EXPECT_EQ(split.request.headers[1].value, "");
+  EXPECT_EQ(split.request.vars.pre_request[0].value, "1");
+  EXPECT_EQ(split.request.auth.token, "");
+
+  auto back = apply_request_secrets(split.request, split.secrets, split.paths);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, original);
+
+  RequestState plain_proxy;
+  plain_proxy.settings.proxy_url = "http://proxy:3128";
+  EXPECT_TRUE(split_request_secrets(plain_proxy).secrets.empty());
+}
+
+TEST(RequestSecrets, EntriesForFieldsTheRequestLacksAreRefused) {
+  const RequestState request = request_with_secrets();
+  for (const char *path :
+       {"auth.username", "auth.nope", "headers[2].value", "headers[01].value", "headers[-1].value",
+        "headers[1].key", "vars.pre_request[9].value", "multipart_params[0].value", "url", ""}) {
+    auto applied = apply_request_secrets(request, {{path, "x"}}, {});
+    ASSERT_FALSE(applied) << path;
+    EXPECT_EQ(applied.error().text(), std::string("unknown or invalid overlay field: ") + path);
+  }
+  EXPECT_TRUE(apply_request_secrets(request, {{"headers[0].value", "x"}}, {}));
+}
+
+TEST(SessionRestore, TabsGetTheirSecretsBackAndABadTabIsDropped) {
+  SessionDocument session;
+  SessionTab good;
+  good.id = "request-tab-1";
+  good.response_id = "resp";
+  good.project_request_id = "older";
+  SessionTab bad;
+  bad.id = "request-tab-10";
+  session.tabs = {good, bad};
+  SessionRunnerTab runner;
+  runner.id = "runner-tab-1";
+  session.runner_tabs = {runner};
+  session.active_runner_id = "runner-tab-2";
+
+  const FieldTextMap secrets = {{"session/w/tab/request-tab-1.auth.password", "pw"},
+                                {"session/w/tab/request-tab-10.auth.nope", "x"},
+                                {"session/other/tab/request-tab-1.auth.token", "t"}};
+  const FieldTextMap paths = {{"session/w/tab/request-tab-1.binary_file", "/f"}};
+  const RestoredSession restored = restore_session(session, "w", &secrets, &paths);
+  ASSERT_EQ(restored.session.tabs.size(), 1u);
+  const SessionTab &tab = restored.session.tabs[0];
+  EXPECT_EQ(tab.request.auth.password, "pw");
+  EXPECT_EQ(tab.request.auth.token, "");
+  EXPECT_EQ(tab.request.binary_file, "/f");
+  EXPECT_EQ(tab.saved_request_id, "older");
+  EXPECT_FALSE(tab.response_id);
+  EXPECT_FALSE(restored.session.active_runner_id);
+  EXPECT_EQ(
+      restored.problems,
+      std::vector<std::string>{"tab request-tab-10: unknown or invalid overlay field: auth.nope"});
+
+  const RestoredSession without_overlays = restore_session(session, "w", nullptr, nullptr);
+  EXPECT_EQ(without_overlays.session.tabs.size(), 2u);
+}
+
+TEST(SessionRestore, SavingATabSplitsItsSecretsUnderItsOwner) {
+  SessionTab tab;
+  tab.id = "request-tab-3";
+  tab.request = request_with_secrets();
+  tab.response_id = "r";
+  const SavedSessionTab saved = session_tab_for_save(tab, "w");
+  EXPECT_EQ(saved.tab.request.auth.token, "");
+  EXPECT_FALSE(saved.tab.response_id);
+  EXPECT_EQ(saved.secrets.at("session/w/tab/request-tab-3.auth.token"), "tok");
+  EXPECT_EQ(saved.paths.at("session/w/tab/request-tab-3.binary_file"), "/home/u/body.bin");
+
+  SessionDocument session;
+  session.tabs = {saved.tab};
+  const RestoredSession restored = restore_session(session, "w", &saved.secrets, &saved.paths);
+  ASSERT_EQ(restored.session.tabs.size(), 1u);
+  EXPECT_EQ(restored.session.tabs[0].request, tab.request);
+}
+
+} // namespace
+} // namespace selvor
