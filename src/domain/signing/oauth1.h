@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/auth.h"
 #include "domain/signing/url_parts.h"
 
 #include <expected>
@@ -10,16 +11,8 @@
 
 namespace selvor::signing {
 
-enum class OAuth1SignatureMethod {
-  hmac_sha1,
-  hmac_sha256,
-  hmac_sha512,
-  rsa_sha1,
-  rsa_sha256,
-  rsa_sha512,
-  plaintext
-};
-enum class OAuth1Placement { header, query, body };
+using selvor::OAuth1SignatureMethod;
+using OAuth1Placement = selvor::ParamPlacement;
 
 std::string_view oauth1_wire_name(OAuth1SignatureMethod method);
 std::optional<OAuth1SignatureMethod> parse_oauth1_signature_method(std::string_view text);
