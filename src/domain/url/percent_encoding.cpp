@@ -1,5 +1,8 @@
 #include "domain/url/percent_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace selvor::url {
 
 namespace {
@@ -114,6 +117,15 @@ std::string percent_decode(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Eight ASCII bytes at a time: most texts are mostly ASCII.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const std::size_t len = utf8_sequence_length(bytes, i);
     if (len == 0)
       return false;

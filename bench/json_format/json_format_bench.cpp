@@ -1,0 +1,75 @@
+// Formatting a large JSON body for display. The body is generated at start, or read from the
+// file named by SELVOR_JSON_BENCH_FILE (compare_jq.sh passes the file it gives jq).
+#include "domain/response/body_view.h"
+#include "domain/response/json_pretty.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string generate_body(std::size_t target_bytes) {
+  std::string out = "[";
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (std::size_t i = 0; out.size() < target_bytes; ++i) {
+    if (i > 0)
+      out += ',';
+    out += "{\"id\":" + std::to_string(i) + ",\"name\":\"user-" + std::to_string(next() % 100000) +
+           "\",\"email\":\"u" + std::to_string(next() % 1000000) +
+           "@example.com\",\"score\":" + std::to_string(next() % 10000) + "." +
+           std::to_string(next() % 100) + ",\"active\":" + (next() % 2 ? "true" : "false") +
+           ",\"tags\":[\"alpha\",\"beta\",\"gamma\"],\"address\":{\"city\":\"Lisbon\","
+           "\"zip\":\"" +
+           std::to_string(10000 + next() % 89999) +
+           "\",\"geo\":[38.7223,-9.1393]},\"note\":null,\"bio\":\"Lorem ipsum dolor sit amet, "
+           "consectetur adipiscing elit \\u00e9\\n\"}";
+  }
+  out += "]";
+  return out;
+}
+
+const std::string &body() {
+  static const std::string text = [] {
+    if (const char *path = std::getenv("SELVOR_JSON_BENCH_FILE")) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return generate_body(100u << 20);
+  }();
+  return text;
+}
+
+void BM_PrettyPrint(benchmark::State &state) {
+  const std::string &text = body();
+  for (auto _ : state) {
+    auto out = selvor::pretty_print_json(text);
+    if (!out)
+      state.SkipWithError("the body is not JSON");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PrettyPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PrettyPrintAndIndex(benchmark::State &state) {
+  const std::string &text = body();
+  for (auto _ : state) {
+    auto out = selvor::pretty_print_json(text);
+    auto index = selvor::index_body_text(*out);
+    benchmark::DoNotOptimize(index);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PrettyPrintAndIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

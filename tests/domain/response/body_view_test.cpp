@@ -1,0 +1,129 @@
+#include "domain/response/body_view.h"
+#include "domain/response/json_pretty.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor;
+
+TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
+  struct Case {
+    std::string_view in;
+    std::optional<std::string_view> out;
+  };
+  const Case cases[] = {
+      {R"({"b":1.50,"a":[1E+300,-0,{}],"c":[]})",
+       "{\n  \"b\": 1.50,\n  \"a\": [\n    1E+300,\n    -0,\n    {}\n  ],\n  \"c\": []\n}"},
+      {"  [true,null,\"x\\u00e9\\n\"]  ", "[\n  true,\n  null,\n  \"x\u00e9\\n\"\n]"},
+      {R"({"dup":1,"dup":2})", "{\n  \"dup\": 1,\n  \"dup\": 2\n}"},
+      {"12345678901234567890123", "12345678901234567890123"},
+      {"{\"a\":1,}", std::nullopt},
+      {"[1] [2]", std::nullopt},
+      {"{'a':1}", std::nullopt},
+      {"", std::nullopt},
+      {std::string_view("[1]\0", 4), std::nullopt},
+      {"\"\xff\"", std::nullopt},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    const auto out = pretty_print_json(c.in);
+    ASSERT_EQ(out.has_value(), c.out.has_value());
+    if (out)
+      EXPECT_EQ(*out, *c.out);
+  }
+  // Nesting past the limit is not formatted (a small body would become gigabytes of indent).
+  EXPECT_TRUE(pretty_print_json(std::string(128, '[') + std::string(128, ']')));
+  EXPECT_FALSE(pretty_print_json(std::string(129, '[') + std::string(129, ']')));
+  EXPECT_FALSE(pretty_print_json(std::string(60000, '[') + std::string(60000, ']')));
+}
+
+TEST(ResponseBody, DisplayNeverChangesTheBody) {
+  struct Case {
+    std::string body;
+    std::string display;
+    bool display_is_body;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"", "(empty body)", false},
+      {"{\"a\":1}", "{\n  \"a\": 1\n}", false},
+      {bom + bom + "[1]", "[\n  1\n]", false},
+      {bom + "not json", "not json", false},
+      {"plain text", "plain text", true},
+      {"{\n  \"a\": 1\n}", "{\n  \"a\": 1\n}", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.body);
+    ResponseBodyView view;
+    view.body = c.body;
+    view.raw = c.body;
+    format_response_body(view);
+    EXPECT_EQ(view.display_text(), c.display);
+    EXPECT_EQ(view.display == nullptr, c.display_is_body);
+    EXPECT_EQ(view.body, c.body);
+    EXPECT_EQ(view.raw, c.body);
+    EXPECT_FALSE(view.row_starts.empty());
+    EXPECT_NE(view.version, 0u);
+  }
+}
+
+TEST(ResponseBody, SizeLimitOfFormatting) {
+  const auto json_of_size = [](std::size_t n) {
+    std::string s = "[\"" + std::string(n - 4, 'x') + "\"]";
+    return s;
+  };
+  ResponseBodyView at_limit;
+  at_limit.body = json_of_size(max_formatted_body_bytes);
+  format_response_body(at_limit);
+  EXPECT_TRUE(at_limit.display != nullptr);
+  ResponseBodyView over;
+  over.body = json_of_size(max_formatted_body_bytes + 1);
+  format_response_body(over);
+  EXPECT_TRUE(over.display == nullptr);
+  const auto first = over.version;
+  format_response_body(over);
+  EXPECT_GT(over.version, first);
+  clear_response_body(over);
+  EXPECT_EQ(over.version, 0u);
+  EXPECT_TRUE(over.body.empty() && over.row_starts.empty());
+}
+
+TEST(BodyRows, LinesAndLongLines) {
+  using Rows = std::vector<std::uint32_t>;
+  EXPECT_EQ(index_body_text("").row_starts, Rows{0});
+  EXPECT_EQ(index_body_text("a\nb\n").row_starts, (Rows{0, 2, 4}));
+  EXPECT_EQ(index_body_text("a\r\nb").row_starts, (Rows{0, 3}));
+  EXPECT_EQ(index_body_text(std::string(1300, 'a')).row_starts, (Rows{0, 512, 1024}));
+  // Offset 512 inside a two-byte character: the row ends before it.
+  const std::string wide = std::string(511, 'a') + "\u00e9" + std::string(100, 'b');
+  EXPECT_EQ(index_body_text(wide).row_starts, (Rows{0, 511}));
+
+  Rows rows;
+  row_starts_from(rows, "ab\ncd", 0);
+  std::string grown = "ab\ncdef\ng";
+  extend_row_starts(rows, grown);
+  EXPECT_EQ(rows, (Rows{0, 3, 8}));
+  Rows stale = {0, 50};
+  extend_row_starts(stale, "x\ny");
+  EXPECT_EQ(stale, (Rows{0, 2}));
+}
+
+TEST(BodyRows, FoldsCountDirectMembers) {
+  const std::string text = "{\n  \"a\": 1,\n  \"b\": {\n    \"x\": 1,\n    \"y\": 2\n  },\n"
+                           "\n  \"c\": [\n  ]\n}";
+  const auto index = index_body_text(text);
+  const std::vector<BodyFold> expected = {{0, 9, 3, '{'}, {2, 5, 2, '{'}, {7, 8, 0, '['}};
+  EXPECT_EQ(index.folds, expected);
+  const auto else_row = index_body_text("if {\n  x\n} else {\n  y\n}");
+  EXPECT_EQ(else_row.folds, (std::vector<BodyFold>{{0, 2, 1, '{'}}));
+  EXPECT_TRUE(index_body_text("[\n  [\n").folds.empty());
+}
+
+TEST(ResponseBody, ImageMediaTypeFromFirstContentType) {
+  EXPECT_FALSE(is_image_media_type({{"Content-Type", "text/html"}, {"content-type", "image/png"}}));
+  EXPECT_TRUE(is_image_media_type({{"X", "y"}, {"CONTENT-TYPE", " IMAGE/PNG"}}));
+  EXPECT_FALSE(is_image_media_type({}));
+}
+
+} // namespace
