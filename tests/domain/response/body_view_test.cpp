@@ -29,8 +29,9 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
     SCOPED_TRACE(std::string(c.in));
     const auto out = pretty_print_json(c.in);
     ASSERT_EQ(out.has_value(), c.out.has_value());
-    if (out)
+    if (out) {
       EXPECT_EQ(*out, *c.out);
+    }
   }
   // Nesting past the limit is not formatted (a small body would become gigabytes of indent).
   EXPECT_TRUE(pretty_print_json(std::string(128, '[') + std::string(128, ']')));
