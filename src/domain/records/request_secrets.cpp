@@ -1,5 +1,7 @@
 #include "domain/records/request_secrets.h"
 
+#include "domain/text/blank.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -7,21 +9,6 @@
 namespace selvor {
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 // "name[index].value" with a decimal index and nothing else around it.
 std::optional<std::size_t> row_index(std::string_view path, std::string_view name) {
@@ -47,19 +34,12 @@ std::string *row_value(std::vector<Row> &rows, std::string_view path, std::strin
   return index && *index < rows.size() ? &rows[*index].value : nullptr;
 }
 
-bool proxy_has_credentials(std::string_view url) {
-  const std::size_t scheme = url.find("://");
-  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  return rest.find('@') != std::string_view::npos;
-}
-
 } // namespace
 
 bool is_sensitive_header(std::string_view name) {
   for (std::string_view sensitive :
        {"authorization", "proxy-authorization", "cookie", "x-api-key", "api-key", "x-auth-token"})
-    if (iequals(name, sensitive))
+    if (iequals_ascii(name, sensitive))
       return true;
   return false;
 }
@@ -97,8 +77,8 @@ SplitRequest split_request_secrets(const RequestState &request) {
   for (std::size_t i = 0; i < split.request.headers.size(); ++i)
     if (is_sensitive_header(split.request.headers[i].key))
       take(split.secrets, fmt::format("headers[{}].value", i), split.request.headers[i].value);
-  if (proxy_has_credentials(split.request.settings.proxy_url))
-    take(split.secrets, "settings.proxy_url", split.request.settings.proxy_url);
+  // Machine-specific, and it may carry credentials.
+  take(split.secrets, "settings.proxy_url", split.request.settings.proxy_url);
   take(split.paths, "binary_file", split.request.binary_file);
   return split;
 }

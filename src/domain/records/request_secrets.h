@@ -17,8 +17,8 @@ using FieldTextMap = std::map<std::string, std::string, std::less<>>;
 // A request without the values that must not reach shared files, and those values.
 struct SplitRequest {
   RequestState request;
-  // Secret auth fields, secret pre-request rows, credential-bearing header values and a proxy
-  // address that carries credentials.
+  // Secret auth fields, secret pre-request rows, credential-bearing header values and the proxy
+  // address.
   FieldTextMap secrets;
   // The machine-local body file path (`binary_file`).
   FieldTextMap paths;

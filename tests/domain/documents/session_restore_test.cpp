@@ -39,9 +39,7 @@ TEST(RequestSecrets, SplitTakesEverySecretOutAndApplyPutsItBack) {
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, original);
 
-  RequestState plain_proxy;
-  plain_proxy.settings.proxy_url = "http://proxy:3128";
-  EXPECT_TRUE(split_request_secrets(plain_proxy).secrets.empty());
+  EXPECT_TRUE(split_request_secrets(RequestState{}).secrets.empty());
 }
 
 TEST(RequestSecrets, EntriesForFieldsTheRequestLacksAreRefused) {
