@@ -6,11 +6,13 @@
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/runtime_block.h"
+#include "domain/yaml/yaml_parse.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace selvor::opencollection {
 
@@ -263,6 +265,94 @@ std::expected<CollectionFolderContents, std::string> read_collection_folder(cons
   contents.linked_path = folder.string();
   contents.collections.push_back(std::move(collection));
   return contents;
+}
+
+namespace {
+
+std::expected<void, std::string> scan_collection_tree(const fs::path &folder, CollectionScan &scan,
+                                                      std::set<fs::path> &visited) {
+  const std::string name = folder.filename().string();
+  if (name == ".git" || name == ".selvor" || name == "node_modules") {
+    return {};
+  }
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec) {
+    return std::unexpected(ec.message());
+  }
+  // A link back into the tree is entered once.
+  if (!visited.insert(real).second) {
+    return {};
+  }
+  const fs::path root_file = folder / "opencollection.yml";
+  if (fs::exists(root_file, ec) && !fs::is_directory(root_file, ec)) {
+    const std::string path = folder.string();
+    if (std::any_of(scan.found.begin(), scan.found.end(),
+                    [&](const FoundCollection &f) { return f.path == path; })) {
+      return {};
+    }
+    std::optional<std::string> collection_name;
+    const auto size = fs::file_size(root_file, ec);
+    if (!ec && size <= 262144) {
+      if (auto text = read_utf8_file(root_file)) {
+        if (auto node = yaml::parse_yaml_document(*text); node && node->is_mapping()) {
+          const YamlNode *info = node->find("info");
+          const YamlNode *value = info && info->is_mapping() ? info->find("name") : nullptr;
+          if (value && value->is_string() && !is_blank(value->text)) {
+            collection_name = value->text;
+          }
+        }
+      }
+    }
+    if (collection_name) {
+      scan.found.push_back({path, *collection_name});
+    } else {
+      scan.problems.push_back(path);
+    }
+    return {};
+  }
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    return std::unexpected(ec.message());
+  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) {
+      return std::unexpected(ec.message());
+    }
+    std::error_code entry_ec;
+    if (it->is_directory(entry_ec)) {
+      if (auto ok = scan_collection_tree(it->path(), scan, visited); !ok) {
+        return ok;
+      }
+    }
+  }
+  return {};
+}
+
+} // namespace
+
+std::expected<CollectionScan, std::string> scan_for_collections(const fs::path &input) {
+  std::error_code ec;
+  const fs::path folder = fs::canonical(input, ec);
+  if (ec) {
+    return std::unexpected(ec.message());
+  }
+  CollectionScan scan;
+  std::set<fs::path> visited;
+  if (auto ok = scan_collection_tree(folder, scan, visited); !ok) {
+    return std::unexpected(ok.error());
+  }
+  std::sort(scan.found.begin(), scan.found.end(),
+            [](const FoundCollection &a, const FoundCollection &b) {
+              return fs::path(a.path) < fs::path(b.path);
+            });
+  std::sort(scan.problems.begin(), scan.problems.end(),
+            [](const std::string &a, const std::string &b) { return fs::path(a) < fs::path(b); });
+  return scan;
+}
+
+std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file) {
+  return request_state_from_file(file, AuthState{});
 }
 
 } // namespace selvor::opencollection

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "domain/opencollection/oc_records.h"
 #include "domain/records/library_collection.h"
 
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,25 @@ struct CollectionFolderContents {
 // Nothing is written to disk.
 std::expected<CollectionFolderContents, std::string>
 read_collection_folder(const std::filesystem::path &folder);
+
+struct FoundCollection {
+  std::string path;
+  std::string name;
+  bool operator==(const FoundCollection &) const = default;
+};
+
+struct CollectionScan {
+  std::vector<FoundCollection> found;
+  // Folders with an opencollection.yml that cannot be used.
+  std::vector<std::string> problems;
+};
+
+// The collection folders in a folder tree, sorted by path; the inside of a collection folder
+// is not searched.
+std::expected<CollectionScan, std::string>
+scan_for_collections(const std::filesystem::path &folder);
+
+// The request of a file read without its folder chain: `auth: inherit` gives no authentication.
+std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file);
 
 } // namespace selvor::opencollection

@@ -131,5 +131,23 @@ TEST(ReadCollectionFolder, FolderErrors) {
       read_collection_folder(no_root.path / "missing").error().starts_with("Can't open folder: "));
 }
 
+TEST(ScanForCollections, FindsCollectionFoldersAndProblems) {
+  TempFolder tree({
+      {"b/opencollection.yml", "info:\n  name: ' B '\n"},
+      {"b/inner/opencollection.yml", "info:\n  name: Inner\n"},
+      {"a/deep/opencollection.yml", "info:\n  name: A\n"},
+      {"nameless/opencollection.yml", "info: {}\n"},
+      {"big/opencollection.yml", "info:\n  name: Big\n#" + std::string(262144, 'x') + "\n"},
+      {"node_modules/x/opencollection.yml", "info:\n  name: Hidden\n"},
+  });
+  fs::create_directory_symlink(tree.path, tree.path / "a" / "loop");
+  auto scan = scan_for_collections(tree.path);
+  ASSERT_TRUE(scan) << scan.error();
+  const std::string base = fs::canonical(tree.path).string();
+  EXPECT_EQ(scan->found,
+            (std::vector<FoundCollection>{{base + "/a/deep", "A"}, {base + "/b", " B "}}));
+  EXPECT_EQ(scan->problems, (std::vector<std::string>{base + "/big", base + "/nameless"}));
+}
+
 } // namespace
 } // namespace selvor::opencollection
