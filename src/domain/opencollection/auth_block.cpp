@@ -5,6 +5,7 @@
 #include "domain/yaml/yaml_text.h"
 
 #include <charconv>
+#include <fmt/format.h>
 
 namespace selvor::opencollection {
 namespace {
@@ -115,7 +116,7 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   } else if (g == "implicit") {
     o.grant_type = OAuth2GrantType::implicit;
   } else {
-    return unsupported_auth_state("oauth2 (" + std::string(trim_view(grant)) + ")");
+    return unsupported_auth_state(fmt::format("oauth2 ({})", trim_view(grant)));
   }
   out.kind = AuthKind::oauth2;
   out.username = first_text({&c.text(F::username), owner ? &owner->username : &none});
@@ -245,7 +246,7 @@ AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
     const std::string method_text = text(F::signature_method);
     auto method = signature_method(method_text);
     if (!method) {
-      return unsupported_auth_state("oauth1 (" + std::string(trim_view(method_text)) + ")");
+      return unsupported_auth_state(fmt::format("oauth1 ({})", trim_view(method_text)));
     }
     out.kind = AuthKind::oauth1;
     out.oauth1_consumer_key = text(F::consumer_key);

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fmt/format.h>
 #include <set>
-#include <sstream>
 
 namespace selvor::opencollection {
 
@@ -73,16 +72,22 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::expected<std::string, std::string> read_utf8_file(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) {
     return std::unexpected(std::string(std::strerror(errno)));
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    return std::unexpected(std::string(std::strerror(errno)));
+  std::string text;
+  char buffer[16384];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
   }
-  std::string text = std::move(buffer).str();
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    return std::unexpected(std::string(std::strerror(error)));
+  }
   if (!is_valid_utf8(text)) {
     return std::unexpected(std::string(invalid_utf8_message));
   }
@@ -193,7 +198,7 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
     // Names that slug alike ("Dev 1", "Dev-1") must not share an id.
     std::string id = env->id;
     for (int n = 2; !ids.insert(id).second; ++n) {
-      id = env->id + "-" + std::to_string(n);
+      id = fmt::format("{}-{}", env->id, n);
     }
     env->id = std::move(id);
     out.push_back(std::move(*env));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fmt/format.h>
 #include <set>
 
 namespace selvor::opencollection {
@@ -93,7 +94,7 @@ std::string join_parent(std::string_view parent, const std::string &name) {
 template <class Taken> std::string first_free(const std::string &base, Taken &&taken) {
   std::string candidate = base;
   for (int n = 1; taken(candidate); ++n) {
-    candidate = base + "-" + std::to_string(n);
+    candidate = fmt::format("{}-{}", base, n);
   }
   return candidate;
 }

@@ -24,17 +24,29 @@ template <class T> using R = std::expected<T, YamlError>;
 
 enum class Way : std::uint8_t { stream, node };
 
+struct PathSegment {
+  std::string_view key; // empty for a list index
+  std::size_t index = 0;
+};
+
 struct Ctx {
   Way way = Way::stream;
-  std::vector<std::string> path;
+  // Keys point into the tree being read, which outlives the reading.
+  std::vector<PathSegment> path;
 
   std::string path_text() const {
     std::string out;
     for (const auto &segment : path) {
-      if (!out.empty() && segment.front() != '[') {
+      if (segment.key.empty()) {
+        out += '[';
+        out += std::to_string(segment.index);
+        out += ']';
+        continue;
+      }
+      if (!out.empty()) {
         out += '.';
       }
-      out += segment;
+      out += segment.key;
     }
     return out;
   }
@@ -81,7 +93,7 @@ R<std::array<bool, N>> read_entries(const YamlNode &map, Ctx &ctx, const std::ar
       return ctx.fail(entry.key, yaml::duplicate_field(keys[index].names[0]));
     }
     seen[index] = true;
-    ctx.path.emplace_back(name);
+    ctx.path.push_back({name, 0});
     auto ok = on_field(index, entry.value);
     ctx.path.pop_back();
     if (!ok) {
@@ -176,7 +188,7 @@ auto read_list(const YamlNode &v, Ctx &ctx, F &&item)
   }
   out.reserve(v.items.size());
   for (std::size_t i = 0; i < v.items.size(); ++i) {
-    ctx.path.push_back("[" + std::to_string(i) + "]");
+    ctx.path.push_back({{}, i});
     auto value = item(v.items[i], ctx);
     ctx.path.pop_back();
     if (!value) {

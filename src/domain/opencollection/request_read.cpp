@@ -6,6 +6,7 @@
 #include "domain/yaml/yaml_json.h"
 #include "domain/yaml/yaml_text.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace selvor::opencollection {
@@ -324,7 +325,7 @@ std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> 
     ResponseExample example;
     example.name = yaml_value_text(entry.find("name"));
     if (is_blank(example.name)) {
-      example.name = "Example " + std::to_string(number);
+      example.name = fmt::format("Example {}", number);
     }
     example.description = yaml_value_text(entry.find("description"));
     const YamlNode *request = mapping_of(entry.find("request"));

@@ -147,7 +147,9 @@ std::string number_text(const YamlNode &node) {
     if (node.wide) {
       return node.text;
     }
-    return (node.negative && node.magnitude != 0 ? "-" : "") + std::to_string(node.magnitude);
+    std::string text = node.negative && node.magnitude != 0 ? "-" : "";
+    text += std::to_string(node.magnitude);
+    return text;
   }
   const double value = node.floating;
   if (std::isnan(value)) {

@@ -2,6 +2,7 @@
 
 #include "domain/yaml/yaml_scalar.h"
 
+#include <fmt/format.h>
 #include <yaml.h>
 
 #include <string>
@@ -18,7 +19,7 @@ YamlMark mark_of(const yaml_mark_t &mark) {
 
 std::string display_tag(std::string_view tag) {
   if (tag.starts_with(core_prefix)) {
-    return "!!" + std::string(tag.substr(core_prefix.size()));
+    return fmt::format("!!{}", tag.substr(core_prefix.size()));
   }
   return std::string(tag);
 }

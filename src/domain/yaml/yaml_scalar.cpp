@@ -175,7 +175,8 @@ bool parse_integer(std::string_view text, YamlNode &out) {
   out.wide = value > u128{~std::uint64_t{0}} || (out.negative && value > (u128{1} << 63));
   out.magnitude = static_cast<std::uint64_t>(value);
   if (out.wide) {
-    out.text = (out.negative ? "-" : "") + u128_text(value);
+    out.text = out.negative ? "-" : "";
+    out.text += u128_text(value);
   }
   return true;
 }
@@ -214,6 +215,12 @@ YamlNode resolve_plain(std::string_view text) {
   if (auto value = bool_from_spelling(text)) {
     node.kind = YamlKind::boolean;
     node.boolean = *value;
+    return node;
+  }
+  // Every number form starts with a digit, a sign or a dot.
+  const char first = text[0];
+  if (!(first >= '0' && first <= '9') && first != '+' && first != '-' && first != '.') {
+    node.kind = YamlKind::string;
     return node;
   }
   if (parse_integer(text, node)) {

@@ -2,6 +2,7 @@
 
 #include "domain/yaml/yaml_scalar.h"
 
+#include <fmt/format.h>
 #include <yaml.h>
 
 namespace selvor::yaml {
@@ -62,13 +63,13 @@ struct YamlWriter::State {
   }
 
   std::string take_tag() {
-    std::string tag = std::move(pending_tag);
-    pending_tag.clear();
+    std::string tag;
+    tag.swap(pending_tag);
     if (tag.starts_with("!!")) {
-      return "tag:yaml.org,2002:" + tag.substr(2);
+      return fmt::format("tag:yaml.org,2002:{}", std::string_view(tag).substr(2));
     }
     if (!tag.empty() && tag[0] != '!') {
-      tag.insert(tag.begin(), '!');
+      return fmt::format("!{}", tag);
     }
     return tag;
   }
