@@ -4,6 +4,7 @@
 
 #include "scrivel/ast/debug.h"
 #include "scrivel/ast/queries.h"
+#include "scrivel/optimizer/optimizer.h"
 #include "scrivel/parser/parser.h"
 #include "scrivel/types/keyed_hasher.h"
 

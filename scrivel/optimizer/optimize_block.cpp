@@ -1,0 +1,551 @@
+#include "scrivel/optimizer/optimizer_impl.h"
+
+#include <algorithm>
+
+namespace scrivel::optimizer {
+namespace {
+
+bool value_less(StmtKind k) {
+  switch (k) {
+  case StmtKind::Noop:
+  case StmtKind::While:
+  case StmtKind::Do:
+  case StmtKind::For:
+  case StmtKind::Var:
+  case StmtKind::Assignment:
+  case StmtKind::TryCatch:
+  case StmtKind::BreakLoop:
+  case StmtKind::Return:
+  case StmtKind::Import:
+  case StmtKind::Export:
+  case StmtKind::Share:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool value_less_but_return(StmtKind k) { return k != StmtKind::Return && value_less(k); }
+
+bool value_giving(StmtKind k) {
+  return k == StmtKind::If || k == StmtKind::Switch || k == StmtKind::FnCall ||
+         k == StmtKind::Block || k == StmtKind::Expr;
+}
+
+TokenKind compound_of(TokenKind op) {
+  switch (op) {
+  case TokenKind::Plus:
+    return TokenKind::PlusAssign;
+  case TokenKind::Minus:
+    return TokenKind::MinusAssign;
+  case TokenKind::Multiply:
+    return TokenKind::MultiplyAssign;
+  case TokenKind::Divide:
+    return TokenKind::DivideAssign;
+  case TokenKind::Modulo:
+    return TokenKind::ModuloAssign;
+  case TokenKind::PowerOf:
+    return TokenKind::PowerOfAssign;
+  case TokenKind::LeftShift:
+    return TokenKind::LeftShiftAssign;
+  case TokenKind::RightShift:
+    return TokenKind::RightShiftAssign;
+  case TokenKind::Ampersand:
+    return TokenKind::AndAssign;
+  case TokenKind::Pipe:
+    return TokenKind::OrAssign;
+  case TokenKind::XOr:
+    return TokenKind::XOrAssign;
+  default:
+    return TokenKind::NoToken;
+  }
+}
+
+bool is_jump(const Stmt &s) { return s.is(StmtKind::BreakLoop) || s.is(StmtKind::Return); }
+
+void optimize_nested_block(StmtBlock &block, Context &ctx, bool keep_value) {
+  optimize_stmt_block(block.statements, ctx, keep_value, true, false);
+}
+
+// The statement a constant switch subject selects: the default arm, or nothing.
+void fold_switch_to_default(Stmt &stmt, Context &ctx) {
+  SwitchStmt &sw = stmt.switch_stmt();
+  const Position pos = stmt.pos();
+  if (!sw.cases.has_def_case) {
+    auto block = std::make_unique<StmtBlock>();
+    block->span = Span{pos, Position::none()};
+    stmt = Stmt::block(std::move(block));
+    return;
+  }
+  Expr value = std::move(sw.cases.expressions[sw.cases.def_case].rhs);
+  stmt = Stmt::expr(std::move(value));
+  optimize_stmt(stmt, ctx, true);
+}
+
+void optimize_switch(Stmt &stmt, Context &ctx) {
+  SwitchStmt &sw = stmt.switch_stmt();
+  // Only a closure can stand here as a value constant; no case value is a function pointer
+  // and no range holds one, so the default decides.
+  if (sw.subject.is(ExprKind::ValueConstant) && sw.subject.constant_fn_def()) {
+    fold_switch_to_default(stmt, ctx);
+    ctx.changed = true;
+    return;
+  }
+  SwitchCasesCollection &c = sw.cases;
+  optimize_expr(sw.subject, ctx);
+  auto is_false = [](const Expr &e) { return e.is(ExprKind::BooleanConstant) && !e.bool_value(); };
+  auto is_true = [](const Expr &e) { return e.is(ExprKind::BooleanConstant) && e.bool_value(); };
+  for (BinaryExpr &arm : c.expressions) {
+    optimize_expr(arm.lhs, ctx);
+    optimize_expr(arm.rhs, ctx);
+    if (is_false(arm.lhs) && !arm.rhs.is(ExprKind::Unit)) {
+      arm.rhs = Expr::unit(expr_position(arm.rhs));
+      ctx.changed = true;
+    }
+  }
+  for (auto it = c.cases.begin(); it != c.cases.end();) {
+    std::vector<std::size_t> &arms = it->second;
+    const std::size_t before = arms.size();
+    std::erase_if(arms, [&](std::size_t i) { return is_false(c.expressions[i].lhs); });
+    const auto first_true =
+        std::ranges::find_if(arms, [&](std::size_t i) { return is_true(c.expressions[i].lhs); });
+    if (first_true != arms.end())
+      arms.erase(first_true + 1, arms.end());
+    if (arms.size() != before)
+      ctx.changed = true;
+    if (arms.empty())
+      it = c.cases.erase(it);
+    else
+      ++it;
+  }
+  const std::size_t ranges_before = c.ranges.size();
+  std::erase_if(c.ranges,
+                [&](const SwitchRange &r) { return is_false(c.expressions[r.index].lhs); });
+  if (c.ranges.size() != ranges_before)
+    ctx.changed = true;
+  if (c.has_def_case)
+    optimize_expr(c.expressions[c.def_case].rhs, ctx);
+  std::vector<bool> used(c.expressions.size(), false);
+  if (c.has_def_case)
+    used[c.def_case] = true;
+  for (const auto &[hash, arms] : c.cases)
+    for (std::size_t i : arms)
+      used[i] = true;
+  for (const SwitchRange &r : c.ranges)
+    used[r.index] = true;
+  for (std::size_t i = 0; i < c.expressions.size(); ++i) {
+    if (!used[i] && !c.expressions[i].rhs.is(ExprKind::Unit)) {
+      c.expressions[i].rhs = Expr::unit(expr_position(c.expressions[i].rhs));
+      ctx.changed = true;
+    }
+  }
+}
+
+void optimize_if(Stmt &stmt, Context &ctx, bool keep_value) {
+  FlowControl &f = stmt.flow();
+  const Expr &cond = f.expr;
+  if (f.body.empty() && f.branch.empty()) {
+    const Position p = expr_start_position(f.expr);
+    optimize_expr(f.expr, ctx);
+    Expr condition = std::move(f.expr);
+    if (keep_value) {
+      auto block = std::make_unique<StmtBlock>();
+      block->statements.push_back(Stmt::expr(std::move(condition)));
+      block->statements.push_back(Stmt::noop(p));
+      block->span = Span{p, Position::none()};
+      stmt = Stmt::block(std::move(block));
+    } else {
+      stmt = Stmt::expr(std::move(condition));
+    }
+    ctx.changed = true;
+    return;
+  }
+  if (cond.is(ExprKind::BooleanConstant)) {
+    StmtBlock chosen = cond.bool_value() ? std::move(f.body) : std::move(f.branch);
+    const Position cond_pos = cond.pos();
+    if (!cond.bool_value() && chosen.empty()) {
+      stmt = Stmt::noop(cond_pos);
+    } else {
+      optimize_stmt_block(chosen.statements, ctx, keep_value, true, false);
+      if (chosen.empty())
+        stmt = Stmt::noop(chosen.span.start);
+      else
+        stmt = Stmt::block(std::make_unique<StmtBlock>(std::move(chosen)));
+    }
+    ctx.changed = true;
+    return;
+  }
+  if (f.body.size() == 1 && f.body.statements[0].is(StmtKind::If) &&
+      f.body.statements[0].flow().branch.empty() && f.branch.empty()) {
+    FlowControl &inner = f.body.statements[0].flow();
+    Expr inner_cond = std::move(inner.expr);
+    StmtBlock inner_body = std::move(inner.body);
+    optimize_stmt_block(inner_body.statements, ctx, keep_value, true, false);
+    optimize_expr(inner_cond, ctx);
+    f.body = std::move(inner_body);
+    if (f.expr.is(ExprKind::And)) {
+      f.expr.list_mut().push_back(std::move(inner_cond));
+    } else {
+      optimize_expr(f.expr, ctx);
+      ExprList ops;
+      ops.push_back(std::move(f.expr));
+      ops.push_back(std::move(inner_cond));
+      f.expr = Expr::logical(ExprKind::And, std::move(ops), stmt.pos());
+    }
+    ctx.changed = true;
+    return;
+  }
+  optimize_expr(f.expr, ctx);
+  optimize_nested_block(f.body, ctx, keep_value);
+  optimize_nested_block(f.branch, ctx, keep_value);
+}
+
+void optimize_assignment(Stmt &stmt, Context &ctx) {
+  AssignmentStmt &a = stmt.assignment();
+  Expr &target = a.bin.lhs;
+  Expr &value = a.bin.rhs;
+  if (a.op.is_plain() && target.is(ExprKind::Variable) && target.variable().ns.empty() &&
+      value.is(ExprKind::FnCall)) {
+    FnCallExpr &call = value.call();
+    const TokenKind op = token_from_syntax(call.name);
+    const TokenKind compound = compound_of(op);
+    if (compound != TokenKind::NoToken && call.ns.empty() && call.args.size() == 2 &&
+        call.args[0].is(ExprKind::Variable) && call.args[0].variable().ns.empty() &&
+        call.args[0].variable().name == target.variable().name) {
+      a.op = op_assignment_from_token(compound, value.pos());
+      Expr second = std::move(call.args[1]);
+      value = std::move(second);
+      ctx.changed = true;
+      return;
+    }
+  }
+  if (!target.is(ExprKind::Variable))
+    optimize_expr(target, ctx);
+  optimize_expr(value, ctx);
+}
+
+} // namespace
+
+void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
+  switch (stmt.kind()) {
+  case StmtKind::Noop:
+  case StmtKind::Export:
+    return;
+  case StmtKind::BreakLoop:
+  case StmtKind::Return:
+    if (Expr *v = stmt.jump_value())
+      optimize_expr(*v, ctx);
+    return;
+  case StmtKind::Var:
+    if (!(stmt.options() & AstFlags::CONSTANT))
+      optimize_expr(stmt.var_decl().init, ctx);
+    return;
+  case StmtKind::Import:
+    optimize_expr(stmt.import().path, ctx);
+    return;
+  case StmtKind::Assignment:
+    optimize_assignment(stmt, ctx);
+    return;
+  case StmtKind::While: {
+    FlowControl &f = stmt.flow();
+    if (f.expr.is(ExprKind::BooleanConstant) && !f.expr.bool_value()) {
+      stmt = Stmt::noop(f.expr.pos());
+      ctx.changed = true;
+      return;
+    }
+    optimize_expr(f.expr, ctx);
+    if (f.expr.is(ExprKind::BooleanConstant) && f.expr.bool_value()) {
+      f.expr = Expr::unit(f.expr.pos());
+      ctx.changed = true;
+    }
+    optimize_nested_block(f.body, ctx, false);
+    return;
+  }
+  case StmtKind::Do:
+    optimize_expr(stmt.flow().expr, ctx);
+    optimize_nested_block(stmt.flow().body, ctx, false);
+    return;
+  case StmtKind::For:
+    optimize_expr(stmt.for_loop().flow.expr, ctx);
+    optimize_nested_block(stmt.for_loop().flow.body, ctx, false);
+    return;
+  case StmtKind::TryCatch: {
+    FlowControl &f = stmt.flow();
+    if (std::ranges::all_of(f.body.statements, stmt_is_pure)) {
+      StmtBlock body = std::move(f.body);
+      optimize_nested_block(body, ctx, false);
+      stmt = Stmt::block(std::make_unique<StmtBlock>(std::move(body)));
+      ctx.changed = true;
+      return;
+    }
+    optimize_nested_block(f.body, ctx, false);
+    optimize_nested_block(f.branch, ctx, false);
+    return;
+  }
+  case StmtKind::Expr: {
+    Expr &e = stmt.expr();
+    if (e.is(ExprKind::Stmt)) {
+      StmtBlock &b = e.block();
+      if (b.empty()) {
+        stmt = Stmt::noop(b.span.start);
+      } else {
+        auto block = std::make_unique<StmtBlock>(std::move(b));
+        optimize_stmt_block(block->statements, ctx, true, true, false);
+        stmt = Stmt::block(std::move(block));
+      }
+      ctx.changed = true;
+      return;
+    }
+    if (e.is(ExprKind::FnCall)) {
+      const Position pos = e.pos();
+      auto call = std::make_unique<FnCallExpr>(std::move(e.call()));
+      stmt = Stmt::fn_call(std::move(call), pos);
+      ctx.changed = true;
+      return;
+    }
+    optimize_expr(e, ctx);
+    return;
+  }
+  case StmtKind::FnCall: {
+    Expr e = Expr::fn_call(std::make_unique<FnCallExpr>(std::move(stmt.call())), stmt.pos());
+    optimize_expr(e, ctx);
+    if (e.is(ExprKind::FnCall)) {
+      const Position pos = e.pos();
+      stmt = Stmt::fn_call(std::make_unique<FnCallExpr>(std::move(e.call())), pos);
+    } else {
+      stmt = Stmt::expr(std::move(e));
+    }
+    return;
+  }
+  case StmtKind::Block: {
+    StmtBlock &b = stmt.block();
+    optimize_stmt_block(b.statements, ctx, keep_value, true, false);
+    if (b.empty()) {
+      stmt = Stmt::noop(b.span.start);
+      ctx.changed = true;
+    } else if (b.size() == 1 && !stmt_is_block_dependent(b.statements[0])) {
+      Stmt only = std::move(b.statements[0]);
+      stmt = std::move(only);
+      ctx.changed = true;
+    }
+    return;
+  }
+  case StmtKind::Share: {
+    ShareList &names = stmt.share_list();
+    if (names.empty()) {
+      stmt = Stmt::noop(Position::none());
+      ctx.changed = true;
+      return;
+    }
+    if (!ctx.substitute)
+      return;
+    const std::size_t before = names.size();
+    std::erase_if(names,
+                  [&](const ShareEntry &e) { return ctx.find_constant(e.name.name).has_value(); });
+    if (names.size() != before)
+      ctx.changed = true;
+    return;
+  }
+  case StmtKind::If:
+    optimize_if(stmt, ctx, keep_value);
+    return;
+  case StmtKind::Switch:
+    optimize_switch(stmt, ctx);
+    return;
+  }
+}
+
+void optimize_stmt_block(StmtList &statements, Context &ctx, bool keep_value, bool nested,
+                         bool fold_return) {
+  if (statements.empty())
+    return;
+  const bool changed_on_entry = ctx.changed;
+  auto pure = [nested](const Stmt &s) {
+    return nested ? stmt_is_internally_pure(s) : stmt_is_pure(s);
+  };
+
+  bool flattened = false;
+  for (;;) {
+    const auto it = std::ranges::find_if(statements, [](const Stmt &s) {
+      return s.is(StmtKind::Block) &&
+             std::ranges::none_of(s.block().statements, stmt_is_block_dependent);
+    });
+    if (it == statements.end())
+      break;
+    StmtList inner = std::move(it->block().statements);
+    const auto at = statements.erase(it);
+    statements.insert(at, std::make_move_iterator(inner.begin()),
+                      std::make_move_iterator(inner.end()));
+    flattened = true;
+  }
+
+  const bool saved_substitute = ctx.substitute;
+  int passes = 0;
+  for (;;) {
+    ++passes;
+    ctx.changed = false;
+    const std::size_t known_len = ctx.known.size();
+    ctx.substitute = saved_substitute;
+
+    // Dead code after a jump.
+    if (const auto jump = std::ranges::find_if(statements, is_jump);
+        jump != statements.end() && jump + 1 != statements.end()) {
+      statements.erase(jump + 1, statements.end());
+      ctx.changed = true;
+    }
+
+    for (Stmt &s : statements) {
+      if (s.is(StmtKind::Var)) {
+        VarDecl &v = s.var_decl();
+        optimize_expr(v.init, ctx);
+        const bool constant = (s.options() & AstFlags::CONSTANT) && expr_is_constant(v.init);
+        ctx.known.push_back(
+            Known{v.name.name, constant ? std::optional<Expr>(v.init.clone()) : std::nullopt});
+      } else {
+        optimize_stmt(s, ctx, keep_value);
+      }
+    }
+
+    // Pure statements.
+    if (!statements.empty() && !(statements.size() == 1 && keep_value)) {
+      std::size_t cut = 0;
+      for (std::size_t i = statements.size(); i-- > 0;) {
+        const Stmt &s = statements[i];
+        const bool stops = !pure(s) ||
+                           (s.is(StmtKind::Var) && expr_is_constant(s.var_decl().init)) ||
+                           (s.is(StmtKind::Expr) && !expr_is_constant(s.expr())) ||
+                           (s.is(StmtKind::Import) && !expr_is_constant(s.import().path));
+        if (stops) {
+          cut = i;
+          break;
+        }
+      }
+      std::size_t i = 0;
+      while (i < statements.size() && !(keep_value && i + 1 == statements.size())) {
+        const Stmt &s = statements[i];
+        if (i >= cut && pure(s)) {
+          statements.erase(statements.begin() + static_cast<std::ptrdiff_t>(i));
+          ctx.changed = true;
+        } else if (stmt_is_pure(s)) {
+          statements.erase(statements.begin() + static_cast<std::ptrdiff_t>(i));
+          if (i < cut)
+            --cut;
+          ctx.changed = true;
+        } else {
+          ++i;
+        }
+      }
+    }
+
+    // Trailing statements.
+    if (keep_value) {
+      for (;;) {
+        const std::size_t n = statements.size();
+        if (n == 1 && value_less_but_return(statements[0].kind()) && pure(statements[0])) {
+          statements.clear();
+          ctx.changed = true;
+          continue;
+        }
+        if (n == 1 && statements[0].is(StmtKind::Return) && !statements[0].jump_value() &&
+            !(statements[0].options() & AstFlags::BREAK) && fold_return) {
+          statements.clear();
+          ctx.changed = true;
+          continue;
+        }
+        if (n == 0)
+          break;
+        Stmt &last = statements.back();
+        bool rule7 = false;
+        if (n >= 2 && last.is(StmtKind::Return) && !last.jump_value()) {
+          if (!fold_return || (last.options() & AstFlags::BREAK)) {
+            rule7 = !fold_return;
+          } else if (value_less(statements[n - 2].kind())) {
+            statements.pop_back();
+            ctx.changed = true;
+            continue;
+          } else {
+            last = Stmt::noop(last.pos());
+            ctx.changed = true;
+            continue;
+          }
+        }
+        if (!rule7 && fold_return && last.is(StmtKind::Return) && last.jump_value() &&
+            !(last.options() & AstFlags::BREAK)) {
+          Expr value = std::move(*last.jump_value());
+          expr_set_position(value,
+                            expr_position(value).is_none() ? last.pos() : expr_position(value));
+          last = Stmt::expr(std::move(value));
+          ctx.changed = true;
+          continue;
+        }
+        if (!rule7) {
+          if (n == 1 || value_giving(last.kind()) ||
+              (last.is(StmtKind::Noop) && value_giving(statements[n - 2].kind())))
+            break;
+        }
+        if (!pure(last))
+          break;
+        if (value_less(statements[n - 2].kind())) {
+          statements.pop_back();
+        } else {
+          if (last.is(StmtKind::Noop))
+            break;
+          last = Stmt::noop(stmt_position(last));
+        }
+        ctx.changed = true;
+      }
+    } else {
+      for (;;) {
+        if (statements.empty())
+          break;
+        const Stmt &last = statements.back();
+        if (statements.size() == 1 && pure(last)) {
+          statements.clear();
+          ctx.changed = true;
+          continue;
+        }
+        if (last.is(StmtKind::Return) && !(last.options() & AstFlags::BREAK) && fold_return &&
+            (!last.jump_value() || expr_is_pure(*last.jump_value()))) {
+          statements.pop_back();
+          ctx.changed = true;
+          continue;
+        }
+        if (pure(last)) {
+          statements.pop_back();
+          ctx.changed = true;
+          continue;
+        }
+        break;
+      }
+    }
+
+    ctx.known.resize(known_len);
+    if (!ctx.changed)
+      break;
+  }
+  ctx.substitute = saved_substitute;
+  ctx.changed = changed_on_entry || flattened || passes > 1;
+}
+
+std::optional<Expr> Context::find_constant(std::string_view name) const {
+  for (auto it = known.rbegin(); it != known.rend(); ++it) {
+    if (it->name == name)
+      return it->value ? std::optional<Expr>(it->value->clone()) : std::nullopt;
+  }
+  if (hooks.outer_constant)
+    return hooks.outer_constant(name);
+  return std::nullopt;
+}
+
+bool Context::lib_has_script_fn(std::string_view name, std::size_t params) const {
+  return std::ranges::any_of(functions, [&](const ScriptFnDefPtr &f) {
+    return f->name == name && f->params.size() == params;
+  });
+}
+
+Expr constant_at(Expr value, Position pos) {
+  expr_set_position(value, pos);
+  return value;
+}
+
+} // namespace scrivel::optimizer

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scrivel/ast/expr.h"
+#include "scrivel/parser/parser.h"
+#include "scrivel/tokenizer/token.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace scrivel {
+
+// What the optimizer asks of the engine. Values travel as literal expressions (unit, bool,
+// integer, float, character, string, and closures), so the optimizer needs no evaluator.
+// Every hook may be empty; a fold whose hook is missing is not made.
+struct OptimizerHooks {
+  // The built-in form of an operator on two literal constants, as the evaluator would compute
+  // it: a literal expression, or none when there is no built-in form, the call would fail, the
+  // result is no literal, or a host function overrides the operator.
+  std::function<std::optional<Expr>(std::string_view op, TokenKind token, const Expr &lhs,
+                                    const Expr &rhs)>
+      fold_operator;
+  // Level 2: the result of a native function on literal arguments. Only functions marked pure
+  // and deterministic may be called; everything else gives none.
+  std::function<std::optional<Expr>(std::string_view name, std::span<const Expr> args)>
+      call_pure_fn;
+  // A read-only value of the caller's scope or of a global module, as a literal; none when the
+  // name is unknown or not constant.
+  std::function<std::optional<Expr>(std::string_view name)> outer_constant;
+  // The name of a type as messages show it ("i64" may be shown as "int").
+  std::function<std::string(std::string_view type_name)> type_display_name;
+};
+
+// Rewrites the statements and every function body without changing what the script computes.
+// Level 0 changes nothing; 1 substitutes constants, folds built-in operators, removes dead and
+// pure code and resolves constant conditions; 2 and above also fold pure native calls.
+void optimize_script(ParsedScript &script, unsigned level, const OptimizerHooks &hooks = {});
+
+} // namespace scrivel

@@ -1,0 +1,41 @@
+#pragma once
+
+// Internal to the optimizer: its context and the statement and expression passes.
+
+#include "scrivel/ast/nodes.h"
+#include "scrivel/ast/queries.h"
+#include "scrivel/optimizer/optimizer.h"
+
+#include <optional>
+#include <vector>
+
+namespace scrivel::optimizer {
+
+struct Known {
+  ImmutableString name;
+  // None: the value exists only at run time and hides earlier entries of the name.
+  std::optional<Expr> value;
+};
+
+struct Context {
+  const OptimizerHooks &hooks;
+  const std::vector<ScriptFnDefPtr> &functions;
+  unsigned level;
+  std::vector<Known> known;
+  bool changed = false;
+  bool substitute = true;
+
+  // The constant known for a name: a clone of its literal, or none.
+  std::optional<Expr> find_constant(std::string_view name) const;
+  bool lib_has_script_fn(std::string_view name, std::size_t params) const;
+};
+
+void optimize_expr(Expr &expr, Context &ctx);
+void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value);
+void optimize_stmt_block(StmtList &statements, Context &ctx, bool keep_value, bool nested,
+                         bool fold_return);
+
+// Moves a (cloned) constant to a position.
+Expr constant_at(Expr value, Position pos);
+
+} // namespace scrivel::optimizer
