@@ -101,7 +101,7 @@ Spread justify(JustifyContent j, float free, std::size_t count) {
   case JustifyContent::space_around:
     if (free > 0 && count > 0)
       return {free / (2 * n), free / n};
-    return {0, 0}; // overflowing: start, not centred
+    return {0, 0}; // overflowing: the start, not centred
   case JustifyContent::space_evenly:
     if (free > 0 && count > 0)
       return {free / (n + 1), free / (n + 1)};
@@ -332,6 +332,29 @@ void Engine::intrinsic_widths(NodeId id) {
         intrinsic_widths(c);
         cmin = nodes_[c].min_content_width;
         cmax = nodes_[c].max_content_width;
+      }
+      // In a row, a fixed flex basis caps what an item that cannot grow contributes, and
+      // floors what one that cannot shrink does, as browsers do; the item's automatic
+      // minimum still holds.
+      float basis = resolve(cs.flex_basis, nan);
+      if (row && known(basis)) {
+        basis = std::max(basis, cpb.horizontal());
+        if (cs.flex_grow <= 0) {
+          cmin = std::min(cmin, basis);
+          cmax = std::min(cmax, basis);
+        }
+        if (cs.flex_shrink <= 0) {
+          cmin = std::max(cmin, basis);
+          cmax = std::max(cmax, basis);
+        }
+        if (cs.min_width.is_auto() && !cs.is_scroll_container()) {
+          intrinsic_widths(c);
+          float floor = nodes_[c].min_content_width;
+          if (known(fixed))
+            floor = std::min(floor, fixed);
+          cmin = std::max(cmin, floor);
+          cmax = std::max(cmax, floor);
+        }
       }
       float lo_w = std::max(cpb.horizontal(), resolve_or(cs.min_width, nan, 0));
       float hi_w = resolve_or(cs.max_width, nan, inf);
@@ -795,10 +818,17 @@ Extent Engine::layout_flex(NodeId id, const Sizing &in, float w, float h, Need n
     float free = inner_main - used;
     float auto_margin = 0;
     Spread sp{0, 0};
-    if (autos > 0)
-      auto_margin = free > 0 ? free / static_cast<float>(autos) : 0;
+    // Auto margins take positive free space; with none left, justify-content applies.
+    if (autos > 0 && free > 0)
+      auto_margin = free / static_cast<float>(autos);
     else
       sp = justify(s.justify_content, free, line.end - line.begin);
+    // Overflowing, the spacing values fall back to the start of the box, which in a
+    // reversed row or column is the flow's end.
+    if (reverse && free < 0 &&
+        (s.justify_content == JustifyContent::space_around ||
+         s.justify_content == JustifyContent::space_evenly))
+      sp.start = free;
     float pos = sp.start;
     for (std::size_t i = line.begin; i < line.end; ++i) {
       FlexItem &it = items[i];
@@ -933,7 +963,7 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
   const float min_h = resolve_or(s.min_height, cbh, 0), max_h = resolve_or(s.max_height, cbh, inf);
   float w = resolve(s.width, cbw);
   if (!known(w) && known(l) && known(r))
-    w = cbw - l - r - m.left - m.right;
+    w = std::max(0.f, cbw - l - r) - m.left - m.right;
   if (known(w)) {
     w = std::max(pb.horizontal(), clamp(w, min_w, max_w));
   } else {
@@ -943,9 +973,13 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
     w = std::min(n.max_content_width, std::max(n.min_content_width, room));
     w = std::max(pb.horizontal(), clamp(w, min_w, max_w));
   }
+  // Between a top and a bottom inset, align-self places the box; by default it stretches.
+  const bool self_aligned = s.align_self == AlignSelf::flex_start ||
+                            s.align_self == AlignSelf::flex_end ||
+                            s.align_self == AlignSelf::center;
   float h = resolve(s.height, cbh);
-  if (!known(h) && known(t) && known(b))
-    h = cbh - t - b - m.top - m.bottom;
+  if (!known(h) && known(t) && known(b) && !self_aligned)
+    h = std::max(0.f, cbh - t - b) - m.top - m.bottom;
   const bool content_height = !known(h);
   if (known(h)) {
     h = std::max(pb.vertical(), clamp(h, min_h, max_h));
@@ -960,7 +994,7 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
     h = layout(id, q, Need::size).height;
   }
 
-  // Auto margins take the room left between two insets.
+  // Auto margins take the room left between two insets (never less than none).
   auto settle = [](Length ms, Length me, float &a, float &z, float room) {
     if (ms.is_auto() && me.is_auto()) {
       if (room >= 0)
@@ -973,10 +1007,13 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
       z = room;
     }
   };
+  const float between_w = std::max(0.f, cbw - (known(l) ? l : 0) - (known(r) ? r : 0));
+  const float between_h = std::max(0.f, cbh - (known(t) ? t : 0) - (known(b) ? b : 0));
   if (known(l) && known(r))
-    settle(s.margin.left, s.margin.right, m.left, m.right, cbw - l - r - w - m.left - m.right);
+    settle(s.margin.left, s.margin.right, m.left, m.right, between_w - w - m.left - m.right);
+  const bool auto_v = s.margin.top.is_auto() || s.margin.bottom.is_auto();
   if (known(t) && known(b))
-    settle(s.margin.top, s.margin.bottom, m.top, m.bottom, cbh - t - b - h - m.top - m.bottom);
+    settle(s.margin.top, s.margin.bottom, m.top, m.bottom, between_h - h - m.top - m.bottom);
 
   // Static position: where it would sit as the only item of its parent.
   const Style &ps = nodes_[parent].style;
@@ -1019,6 +1056,15 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
   float y = known(t)   ? cbs.border.top + t + m.top
             : known(b) ? cbs.border.top + cbh - b - m.bottom - h
                        : static_y;
+  if (known(t) && known(b) && !auto_v && self_aligned)
+    y += align_offset(s.align_self, between_h, h + m.top + m.bottom);
+  // Aligned that way, a box too big for the room between its insets is kept inside the
+  // containing block while it fits there.
+  if (known(t) && known(b) && !auto_v && self_aligned && h + m.top + m.bottom > between_h) {
+    float lo = cbs.border.top + m.top, hi = cbs.border.top + cbh - h - m.bottom;
+    if (hi >= lo)
+      y = clamp(y, lo, hi);
+  }
 
   Sizing q{w, h, cbw, cbh, AvailableSpace::definite(w), AvailableSpace::definite(h)};
   q.height_indefinite = content_height;

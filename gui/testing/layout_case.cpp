@@ -10,7 +10,8 @@
 namespace gui::testing {
 namespace {
 
-using nlohmann::json;
+// Keys apply in document order, so "gap" then "row_gap" means what it says.
+using json = nlohmann::ordered_json;
 using namespace gui::layout;
 
 constexpr int max_depth = 200;
