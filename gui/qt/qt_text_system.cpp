@@ -12,6 +12,13 @@
 
 namespace gui {
 
+namespace {
+std::unique_ptr<QApplication> &qt_application() {
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+} // namespace
+
 void ensure_qt_application() {
   if (QCoreApplication::instance())
     return;
@@ -20,8 +27,10 @@ void ensure_qt_application() {
   static char *argv[] = {name, nullptr};
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  static QApplication app(argc, argv);
+  qt_application() = std::make_unique<QApplication>(argc, argv);
 }
+
+void shutdown_qt_application() { qt_application().reset(); }
 
 namespace {
 
@@ -76,10 +85,16 @@ struct QtTextSystem::Impl {
   // Two generations: what the last frame used survives one more frame.
   std::unordered_map<std::string, std::shared_ptr<const TextLayout>> current, previous;
   std::vector<std::string> families;
+  std::vector<int> font_ids;
 };
 
 QtTextSystem::QtTextSystem() : impl_(std::make_unique<Impl>()) { ensure_qt_application(); }
-QtTextSystem::~QtTextSystem() = default;
+// Fonts go while Qt is fully alive: removing them from the application's exit handlers
+// touches font caches that are already gone.
+QtTextSystem::~QtTextSystem() {
+  for (int id : impl_->font_ids)
+    QFontDatabase::removeApplicationFont(id);
+}
 
 std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string_view> &fonts) {
   std::vector<int> ids;
@@ -93,6 +108,7 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
     }
     ids.push_back(id);
   }
+  impl_->font_ids.insert(impl_->font_ids.end(), ids.begin(), ids.end());
   for (int id : ids)
     for (auto &f : QFontDatabase::applicationFontFamilies(id)) {
       auto name = f.toStdString();

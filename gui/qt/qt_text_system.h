@@ -24,5 +24,8 @@ private:
 
 // Creates the process's Qt application object once (needed before fonts or painting).
 void ensure_qt_application();
+// Destroys it while Qt's own statics still live; a program that registered fonts must call
+// this before it exits (the platform does, when it goes).
+void shutdown_qt_application();
 
 } // namespace gui
