@@ -23,6 +23,14 @@ using namespace gui;
 
 constexpr size_t row_count = 100000;
 
+Highlight colored(size_t start, size_t end, Hsla color) {
+  Highlight h;
+  h.start = start;
+  h.end = end;
+  h.style.color = color;
+  return h;
+}
+
 struct GuiDemo {
   ScrollHandle scroll;
 
@@ -58,11 +66,10 @@ struct GuiDemo {
                        .font_family("JetBrains Mono")
                        .text_color(muted)
                        .text_size(13.5f)
-                       .child(styled_text("{\"status\": 200, \"ok\": true}",
-                                          {{1, 9, {rgb(0xf7768e)}},
-                                           {11, 14, {rgb(0xff9e64)}},
-                                           {17, 21, {rgb(0xf7768e)}},
-                                           {23, 27, {rgb(0x9ece6a)}}})));
+                       .child(styled_text(
+                           "{\"status\": 200, \"ok\": true}",
+                           {colored(1, 9, rgb(0xf7768e)), colored(11, 14, rgb(0xff9e64)),
+                            colored(17, 21, rgb(0xf7768e)), colored(23, 27, rgb(0x9ece6a))})));
     auto card = div()
                     .id("demo-card")
                     .w(280)
