@@ -33,7 +33,6 @@ struct CustomSyntaxEntry {
       step;
   bool scope_may_be_changed = false;
   bool look_ahead = false;
-  bool self_terminated = false;
 };
 
 struct CustomSyntaxSet {

@@ -14,6 +14,53 @@ TokenStreamSettings stream_settings(const ParseOptions &options) {
   return s;
 }
 
+void json_token_mapper(Token &token) {
+  switch (token.kind()) {
+  case TokenKind::LeftBrace:
+    token = Token(TokenKind::MapStart);
+    break;
+  case TokenKind::Reserved:
+    if (token.text() == "null")
+      token = Token(TokenKind::Unit);
+    break;
+  case TokenKind::InterpolatedString:
+    token = Token::lex_error(LexError::of(LexErrorKind::ImproperSymbol, "interpolated string"));
+    break;
+  case TokenKind::Unit:
+  case TokenKind::MapStart:
+    token = Token::lex_error(LexError::of(LexErrorKind::ImproperSymbol,
+                                          std::string(token_literal_syntax(token.kind()))));
+    break;
+  default:
+    break;
+  }
+}
+
+std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
+                                                       const ParseOptions &options, bool json) {
+  TokenStream tokens(text, stream_settings(options));
+  parser::Shared shared{&tokens, &options, {}, {}};
+  parser::Parser p(shared);
+  parser::CompileState st;
+  st.shared = &shared;
+  parser::NestingContext ctx = p.global_context();
+  if (json) {
+    // No loops or blocks as values; one expression per block; quoted keys only.
+    ctx.switches &= 0x3f3;
+    ctx.context = parser::Ctx::GLOBAL | parser::Ctx::ONE_EXPRESSION | parser::Ctx::QUOTED_KEYS;
+  }
+  auto expr = p.parse_expression(st, ctx);
+  if (!expr)
+    return std::unexpected(std::move(expr.error()));
+  const TokenAt &rest = tokens.peek();
+  if (rest.token.is(TokenKind::LexError))
+    return std::unexpected(parser::lex_error_of(rest));
+  if (!rest.token.is(TokenKind::Eof))
+    return std::unexpected(parser::bad_input(
+        LexError::of(LexErrorKind::UnexpectedInput, token_display_text(rest.token)), rest.pos));
+  return expr;
+}
+
 } // namespace
 
 std::expected<ParsedScript, ParseError> parse_script(std::string_view text,
@@ -34,21 +81,15 @@ std::expected<ParsedScript, ParseError> parse_script(std::string_view text,
 
 std::expected<Expr, ParseError> parse_expression_text(std::string_view text,
                                                       const ParseOptions &options) {
-  TokenStream tokens(text, stream_settings(options));
-  parser::Shared shared{&tokens, &options, {}, {}};
-  parser::Parser p(shared);
-  parser::CompileState st;
-  st.shared = &shared;
-  auto expr = p.parse_expression(st, p.global_context());
-  if (!expr)
-    return std::unexpected(std::move(expr.error()));
-  const TokenAt &rest = tokens.peek();
-  if (rest.token.is(TokenKind::LexError))
-    return std::unexpected(parser::lex_error_of(rest));
-  if (!rest.token.is(TokenKind::Eof))
-    return std::unexpected(parser::bad_input(
-        LexError::of(LexErrorKind::UnexpectedInput, token_display_text(rest.token)), rest.pos));
-  return expr;
+  return parse_whole_expression(text, options, false);
+}
+
+std::expected<Expr, ParseError> parse_json_expression(std::string_view text,
+                                                      const ParseOptions &options) {
+  ParseOptions json = options;
+  json.token_mapper = json_token_mapper;
+  json.external_constants.clear();
+  return parse_whole_expression(text, json, true);
 }
 
 } // namespace scrivel

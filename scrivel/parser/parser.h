@@ -26,4 +26,10 @@ std::expected<ParsedScript, ParseError> parse_script(std::string_view text,
 std::expected<Expr, ParseError> parse_expression_text(std::string_view text,
                                                       const ParseOptions &options = {});
 
+// A JSON text read as one expression: "{" opens an object map, null is unit, keys must be
+// quoted, and the script-only forms (interpolated strings, "()", "#{") are refused. The
+// evaluator turns the expression into its value.
+std::expected<Expr, ParseError> parse_json_expression(std::string_view text,
+                                                      const ParseOptions &options = {});
+
 } // namespace scrivel
