@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 #include <yaml.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace selvor::yaml {
 namespace {
@@ -346,16 +348,25 @@ std::expected<void, YamlError> check_document_tree(const YamlNode &node) {
       return ok;
     }
   }
-  for (std::size_t i = 0; i < node.entries.size(); ++i) {
-    const auto &entry = node.entries[i];
-    for (std::size_t j = 0; j < i; ++j) {
-      if (node.entries[j].key == entry.key) {
-        auto error = yaml_error_from_message(duplicate_key_text(entry.key));
-        error.mark = entry.key.mark;
-        return std::unexpected(error);
-      }
+  // Small mappings are checked pairwise; the text keys of large ones through a set.
+  std::unordered_set<std::string_view> texts;
+  std::vector<const YamlNode *> others;
+  for (const auto &entry : node.entries) {
+    const YamlNode &key = entry.key;
+    bool repeated = false;
+    if (key.is_string() && !key.is_tagged() && node.entries.size() > 8) {
+      repeated = !texts.insert(key.text).second;
+    } else {
+      repeated = std::any_of(others.begin(), others.end(),
+                             [&](const YamlNode *other) { return *other == key; });
+      others.push_back(&key);
     }
-    if (auto ok = check_document_tree(entry.key); !ok) {
+    if (repeated) {
+      auto error = yaml_error_from_message(duplicate_key_text(key));
+      error.mark = key.mark;
+      return std::unexpected(error);
+    }
+    if (auto ok = check_document_tree(key); !ok) {
       return ok;
     }
     if (auto ok = check_document_tree(entry.value); !ok) {

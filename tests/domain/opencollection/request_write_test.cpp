@@ -80,6 +80,18 @@ TEST(RenderRequestFile, PatchesOnlyTheChangedLines) {
   }
 }
 
+TEST(RenderRequestFile, RewrittenRuntimeKeepsTypedValues) {
+  auto in = input_for("http:\n  url: a\nruntime:\n  variables:\n    - name: n\n      value:\n"
+                      "        type: number\n        data: \"42\"\n    - name: o\n      value:\n"
+                      "        type: object\n        data: '{}'\n");
+  ASSERT_EQ(in.request.vars.pre_request.size(), 2u);
+  EXPECT_EQ(in.request.vars.pre_request[0].kind, EnvVarKind::number);
+  in.request.runtime.skip_inherited.push_back("auth");
+  EXPECT_EQ(render(in), "http:\n  url: a\nruntime:\n  variables:\n    - name: n\n      value:\n"
+                        "        type: number\n        data: '42'\n    - name: o\n      value:\n"
+                        "        type: object\n        data: '{}'\n  skipInherited:\n    - auth\n");
+}
+
 TEST(RenderRequestFile, QuotedHttpKeyFallsBackToAWholeDocument) {
   auto in = input_for("\"http\":\n  url: a\n");
   in.request.url = "b";
