@@ -32,7 +32,9 @@ template <class T> using JsonResult = std::expected<T, JsonError>;
       return std::unexpected(std::move(selvor_try_.error()));                                      \
   } while (0)
 
-// The value of a JsonResult, or returns its error from the enclosing function.
+// The value of a JsonResult, or returns its error from the enclosing function. Only as the whole
+// initialiser of a declaration or a condition: a return from inside a larger expression skips the
+// destructors of what that expression had already built.
 #define SELVOR_JSON_VALUE(expr)                                                                    \
   ({                                                                                               \
     auto selvor_try_ = (expr);                                                                     \

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace selvor {
 
 std::size_t JsonStruct::field_id(std::string_view key) const {
@@ -85,8 +88,10 @@ JsonResult<std::size_t> read_variant(JsonReader &reader, std::span<const std::st
     return std::unexpected(reader.error(unknown_variant_message(text, texts)));
   };
   const auto next = SELVOR_JSON_VALUE(reader.peek());
-  if (next == JsonReader::Next::string)
-    return match(SELVOR_JSON_VALUE(reader.read_string()));
+  if (next == JsonReader::Next::string) {
+    const std::string text = SELVOR_JSON_VALUE(reader.read_string());
+    return match(text);
+  }
   if (next == JsonReader::Next::end)
     return std::unexpected(reader.error("EOF while parsing a value"));
   if (next != JsonReader::Next::object)
@@ -114,12 +119,14 @@ JsonResult<void> read_into(JsonReader &reader, bool &out) {
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::uint16_t &out) {
-  out = static_cast<std::uint16_t>(SELVOR_JSON_VALUE(reader.read_unsigned(UINT16_MAX, "u16")));
+  const std::uint64_t value = SELVOR_JSON_VALUE(reader.read_unsigned(UINT16_MAX, "u16"));
+  out = static_cast<std::uint16_t>(value);
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::uint32_t &out) {
-  out = static_cast<std::uint32_t>(SELVOR_JSON_VALUE(reader.read_unsigned(UINT32_MAX, "u32")));
+  const std::uint64_t value = SELVOR_JSON_VALUE(reader.read_unsigned(UINT32_MAX, "u32"));
+  out = static_cast<std::uint32_t>(value);
   return {};
 }
 
@@ -134,14 +141,18 @@ JsonResult<void> read_into(JsonReader &reader, std::int64_t &out) {
 }
 
 JsonResult<void> read_into(JsonReader &reader, float &out) {
-  out = static_cast<float>(SELVOR_JSON_VALUE(reader.read_double("f32")));
+  const double value = SELVOR_JSON_VALUE(reader.read_double("f32"));
+  // Beyond the float range the nearest float is the largest one.
+  constexpr double max = std::numeric_limits<float>::max();
+  out = static_cast<float>(std::clamp(value, -max, max));
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::vector<std::string> &out) {
   out.clear();
   return read_list(reader, [&]() -> JsonResult<void> {
-    out.push_back(SELVOR_JSON_VALUE(reader.read_string()));
+    std::string text = SELVOR_JSON_VALUE(reader.read_string());
+    out.push_back(std::move(text));
     return {};
   });
 }
@@ -171,8 +182,10 @@ JsonResult<void> read_into(JsonReader &reader, std::vector<HeaderPair> &out) {
 JsonResult<void> read_into(JsonReader &reader, TextMap &out) {
   out.clear();
   SELVOR_JSON_TRY(reader.begin_object());
-  while (auto key = SELVOR_JSON_VALUE(reader.next_key()))
-    out.insert_or_assign(std::move(*key), SELVOR_JSON_VALUE(reader.read_string()));
+  while (auto key = SELVOR_JSON_VALUE(reader.next_key())) {
+    std::string value = SELVOR_JSON_VALUE(reader.read_string());
+    out.insert_or_assign(std::move(*key), std::move(value));
+  }
   return {};
 }
 

@@ -583,19 +583,26 @@ JsonResult<JsonValue> JsonReader::read_value_at_depth() {
     return JsonValue::boolean(false);
   case '"':
     ++pos_;
-    return JsonValue::string(SELVOR_JSON_VALUE(parse_string_body()));
+    {
+      std::string text = SELVOR_JSON_VALUE(parse_string_body());
+      return JsonValue::string(std::move(text));
+    }
   case '[': {
     SELVOR_JSON_TRY(enter('['));
     std::vector<JsonValue> items;
-    while (SELVOR_JSON_VALUE(next_element()))
-      items.push_back(SELVOR_JSON_VALUE(read_value_at_depth()));
+    while (SELVOR_JSON_VALUE(next_element())) {
+      JsonValue item = SELVOR_JSON_VALUE(read_value_at_depth());
+      items.push_back(std::move(item));
+    }
     return JsonValue::array(std::move(items));
   }
   case '{': {
     SELVOR_JSON_TRY(enter('{'));
     std::vector<JsonMember> members;
-    while (auto key = SELVOR_JSON_VALUE(next_key()))
-      members.push_back({std::move(*key), SELVOR_JSON_VALUE(read_value_at_depth())});
+    while (auto key = SELVOR_JSON_VALUE(next_key())) {
+      JsonValue value = SELVOR_JSON_VALUE(read_value_at_depth());
+      members.push_back({std::move(*key), std::move(value)});
+    }
     return JsonValue::object(std::move(members));
   }
   default:

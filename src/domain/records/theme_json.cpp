@@ -63,28 +63,34 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
     while (id < 4 && named[id] != *key)
       ++id;
     if (id == 4) {
-      s.colors.insert_or_assign(std::move(*key), SELVOR_JSON_VALUE(r.read_value()));
+      JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+      s.colors.insert_or_assign(std::move(*key), std::move(value));
       continue;
     }
     if (seen[id])
       return std::unexpected(r.error(fmt::format("duplicate field `{}`", *key)));
     seen[id] = true;
     switch (id) {
-    case 0:
-      s.background_appearance = window_background(SELVOR_JSON_VALUE(r.read_value()));
-      break;
+    case 0: {
+      const JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+      s.background_appearance = window_background(value);
+    } break;
     case 1:
       SELVOR_JSON_TRY(r.begin_array());
-      while (SELVOR_JSON_VALUE(r.next_element()))
-        s.accents.push_back(SELVOR_JSON_VALUE(r.read_value()));
+      while (SELVOR_JSON_VALUE(r.next_element())) {
+        JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+        s.accents.push_back(std::move(value));
+      }
       break;
     case 2:
       SELVOR_JSON_TRY(read_into(r, s.players));
       break;
     default:
       SELVOR_JSON_TRY(r.begin_object());
-      while (auto name = SELVOR_JSON_VALUE(r.next_key()))
-        s.syntax.push_back({std::move(*name), SELVOR_JSON_VALUE(r.read_value())});
+      while (auto name = SELVOR_JSON_VALUE(r.next_key())) {
+        JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+        s.syntax.push_back({std::move(*name), std::move(value)});
+      }
       break;
     }
   }

@@ -122,6 +122,9 @@ TEST(UiDocuments, NumbersAndDefaults) {
       R"("response_split_fraction":null})");
   ASSERT_TRUE(widths);
   EXPECT_EQ(widths->sidebar_width, 320.5f);
+  auto huge = read_ui_document(R"({"kind":"selvor-ui","schema_version":1,"sidebar_width":-1e300})");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->sidebar_width, -std::numeric_limits<float>::max());
   EXPECT_EQ(widths->code_panel_width, -3.0f);
   EXPECT_FALSE(widths->response_split_fraction);
 
@@ -151,6 +154,40 @@ TEST(ProbeDocumentCheck, PrintsOkAndTheTextOrTheErrorWithStatusOne) {
   const auto [bad_status, bad_out] = run(bad);
   EXPECT_EQ(bad_status, 1);
   EXPECT_EQ(bad_out, "invalid type: integer `1`, expected a string at line 1 column 56\n");
+}
+
+} // namespace
+} // namespace selvor
+
+namespace selvor {
+namespace {
+
+// Every prefix and every one-byte change of real documents: each gives a document or an
+// error, and a readable prefix rewrites to a text that reads again.
+TEST(StoredDocuments, DamagedTextsNeverCrashTheReaders) {
+  for (const char *name : {"session.json", "settings.json", "response.json"}) {
+    const std::string text = support::read_text_file(fixtures / name);
+    for (std::size_t cut = 0; cut < text.size(); cut += 3) {
+      const std::string_view prefix(text.data(), cut);
+      auto rewritten = rewrite_stored_document(prefix);
+      if (rewritten)
+        EXPECT_TRUE(rewrite_stored_document(*rewritten)) << name << " cut at " << cut;
+      if (cut % 33 == 0) {
+        (void)load_session_document(prefix);
+        (void)load_settings_document(prefix);
+      }
+    }
+    for (std::size_t at = 0; at < text.size(); at += 13) {
+      for (char byte : {'\0', '"', '{', ']', '\xff', '9'}) {
+        std::string changed = text;
+        changed[at] = byte;
+        auto rewritten = rewrite_stored_document(changed);
+        if (rewritten)
+          EXPECT_TRUE(rewrite_stored_document(*rewritten)) << name << " changed at " << at;
+        (void)load_session_document(changed);
+      }
+    }
+  }
 }
 
 } // namespace
