@@ -170,8 +170,9 @@ TEST(StoredDocuments, DamagedTextsNeverCrashTheReaders) {
     for (std::size_t cut = 0; cut < text.size(); cut += 3) {
       const std::string_view prefix(text.data(), cut);
       auto rewritten = rewrite_stored_document(prefix);
-      if (rewritten)
+      if (rewritten) {
         EXPECT_TRUE(rewrite_stored_document(*rewritten)) << name << " cut at " << cut;
+      }
       if (cut % 33 == 0) {
         (void)load_session_document(prefix);
         (void)load_settings_document(prefix);
@@ -182,8 +183,9 @@ TEST(StoredDocuments, DamagedTextsNeverCrashTheReaders) {
         std::string changed = text;
         changed[at] = byte;
         auto rewritten = rewrite_stored_document(changed);
-        if (rewritten)
+        if (rewritten) {
           EXPECT_TRUE(rewrite_stored_document(*rewritten)) << name << " changed at " << at;
+        }
         (void)load_session_document(changed);
       }
     }
