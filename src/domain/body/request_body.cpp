@@ -1,0 +1,316 @@
+#include "domain/body/request_body.h"
+
+#include "domain/json/json.h"
+#include "domain/text/blank.h"
+#include "domain/url/form_urlencoded.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace selvor {
+
+namespace {
+
+std::atomic<std::uint64_t> boundary_counter{0};
+
+std::string multipart_boundary() {
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  return fmt::format("----SelvorFormBoundary{:x}{:x}", nanos < 0 ? 0 : nanos,
+                     boundary_counter.fetch_add(1));
+}
+
+// The whole file, or the system's text for why it could not be read.
+std::expected<std::string, std::string> read_whole_file(const std::string &path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"),
+                                                        &std::fclose);
+  if (!file)
+    return std::unexpected(std::error_code(errno, std::generic_category()).message());
+  std::string bytes;
+  char chunk[65536];
+  while (true) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    bytes.append(chunk, n);
+    if (n < sizeof chunk)
+      break;
+  }
+  if (std::ferror(file.get())) {
+    return std::unexpected(std::error_code(errno, std::generic_category()).message());
+  }
+  return bytes;
+}
+
+std::string file_name_of(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return std::string(trim_unicode(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+}
+
+std::string escape_quoted(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"') {
+      out += "\\\"";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool has_line_break(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// How a name with line breaks appears in a message: the breaks shown as spaces.
+std::string shown(std::string_view text) {
+  std::string out(text);
+  for (char &c : out) {
+    if (c == '\r' || c == '\n')
+      c = ' ';
+  }
+  return out;
+}
+
+// JSON objects keep each name once: at its first position, with its last value.
+JsonValue without_repeated_names(JsonValue value) {
+  if (value.is_array()) {
+    for (auto &item : value.items())
+      item = without_repeated_names(std::move(item));
+  } else if (value.is_object()) {
+    std::vector<JsonMember> members;
+    for (auto &member : value.members()) {
+      auto clean = without_repeated_names(std::move(member.value));
+      const auto found = std::find_if(members.begin(), members.end(),
+                                      [&](const JsonMember &m) { return m.name == member.name; });
+      if (found != members.end()) {
+        found->value = std::move(clean);
+      } else {
+        members.push_back({std::move(member.name), std::move(clean)});
+      }
+    }
+    value.members() = std::move(members);
+  }
+  return value;
+}
+
+std::expected<std::string, std::string> multipart_body(const RequestState &request,
+                                                       const std::string &boundary) {
+  std::string out;
+  for (const MultipartParam *row : enabled_multipart_params(request)) {
+    const std::string name(trim_unicode(row->key));
+    // Line breaks would start new part headers.
+    if (has_line_break(name)) {
+      return std::unexpected(
+          fmt::format("Multipart part \"{}\" has a line break in its name", shown(name)));
+    }
+    const std::string content_type(trim_unicode(row->content_type));
+    if (has_line_break(content_type)) {
+      return std::unexpected(
+          fmt::format("Multipart part \"{}\" has a line break in its content type", name));
+    }
+    out += "--" + boundary + "\r\n";
+    if (row->kind == MultipartKind::text) {
+      out += "Content-Disposition: form-data; name=\"" + escape_quoted(name) + "\"\r\n";
+      if (!content_type.empty())
+        out += "Content-Type: " + content_type + "\r\n";
+      out += "\r\n";
+      out += row->value;
+    } else {
+      const std::string path(trim_unicode(row->value));
+      if (path.empty()) {
+        return std::unexpected(fmt::format("Multipart part \"{}\" has no file selected", name));
+      }
+      const std::string file_name = file_name_of(path);
+      if (has_line_break(file_name)) {
+        return std::unexpected(
+            fmt::format("Multipart part \"{}\" has a line break in its file name", name));
+      }
+      auto bytes = read_whole_file(path);
+      if (!bytes) {
+        return std::unexpected(
+            fmt::format("Couldn't read {} for \"{}\": {}", path, name, bytes.error()));
+      }
+      out += "Content-Disposition: form-data; name=\"" + escape_quoted(name) + "\"; filename=\"" +
+             escape_quoted(file_name) + "\"\r\n";
+      out +=
+          "Content-Type: " + (content_type.empty() ? mime_for_extension(file_name) : content_type) +
+          "\r\n\r\n";
+      out += *bytes;
+    }
+    out += "\r\n";
+  }
+  out += "--" + boundary + "--\r\n";
+  return out;
+}
+
+} // namespace
+
+bool method_may_have_body(std::string_view method) {
+  return !iequals_ascii(method, "GET") && !iequals_ascii(method, "HEAD");
+}
+
+std::vector<const KeyValue *> enabled_form_params(const RequestState &request) {
+  std::vector<const KeyValue *> out;
+  for (const auto &row : request.form_params) {
+    if (row.enabled && !is_blank(row.key))
+      out.push_back(&row);
+  }
+  return out;
+}
+
+std::vector<const MultipartParam *> enabled_multipart_params(const RequestState &request) {
+  std::vector<const MultipartParam *> out;
+  for (const auto &row : request.multipart_params) {
+    if (row.enabled && !is_blank(row.key))
+      out.push_back(&row);
+  }
+  return out;
+}
+
+bool request_has_body(const RequestState &request) {
+  switch (request.body_mode) {
+  case BodyMode::raw:
+    return !is_blank(request.body);
+  case BodyMode::form_url_encoded:
+    return !enabled_form_params(request).empty();
+  case BodyMode::multipart_form:
+    return !enabled_multipart_params(request).empty();
+  case BodyMode::graph_ql:
+    return !is_blank(request.graphql.query);
+  case BodyMode::binary_file:
+    return !is_blank(request.binary_file);
+  }
+  return false;
+}
+
+std::string form_urlencoded_body(const RequestState &request) {
+  std::string out;
+  for (const KeyValue *row : enabled_form_params(request)) {
+    if (!out.empty())
+      out += '&';
+    url::form_urlencode_append(out, trim_unicode(row->key));
+    out += '=';
+    url::form_urlencode_append(out, row->value);
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> graphql_body_json(const RequestState &request) {
+  JsonValue variables = JsonValue::object();
+  const std::string_view text = trim_unicode(request.graphql.variables);
+  if (!text.empty()) {
+    auto parsed = parse_json(text);
+    if (!parsed) {
+      return std::unexpected("GraphQL variables aren't valid JSON: " + parsed.error().text());
+    }
+    variables = without_repeated_names(std::move(*parsed));
+  }
+  JsonWriter writer(JsonLayout::compact);
+  writer.begin_object();
+  writer.key("query");
+  writer.string(request.graphql.query);
+  writer.key("variables");
+  writer.value(variables);
+  writer.end_object();
+  return writer.take();
+}
+
+std::string mime_for_extension(std::string_view file_name) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == file_name.size()) {
+    return "application/octet-stream";
+  }
+  std::string ext(file_name.substr(dot + 1));
+  for (char &c : ext) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  }
+  static constexpr std::pair<std::string_view, std::string_view> types[] = {
+      {"gz", "application/gzip"}, {"txt", "text/plain"},        {"log", "text/plain"},
+      {"csv", "text/csv"},        {"xml", "application/xml"},   {"htm", "text/html"},
+      {"html", "text/html"},      {"pdf", "application/pdf"},   {"png", "image/png"},
+      {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+      {"svg", "image/svg+xml"},   {"zip", "application/zip"},   {"mp4", "video/mp4"},
+      {"mp3", "audio/mpeg"},      {"json", "application/json"}, {"webp", "image/webp"}};
+  for (const auto &[e, type] : types) {
+    if (e == ext)
+      return std::string(type);
+  }
+  return "application/octet-stream";
+}
+
+std::expected<std::optional<PreparedBody>, std::string>
+prepare_request_body(const RequestState &request) {
+  if (!method_may_have_body(request.method) || !request_has_body(request)) {
+    return std::optional<PreparedBody>{};
+  }
+  PreparedBody body;
+  switch (request.body_mode) {
+  case BodyMode::raw: {
+    body.bytes = request.body;
+    const auto type = raw_format_media_type(request.raw_format);
+    if (!type.empty())
+      body.content_type = std::string(type);
+    break;
+  }
+  case BodyMode::form_url_encoded:
+    body.bytes = form_urlencoded_body(request);
+    body.content_type = "application/x-www-form-urlencoded";
+    break;
+  case BodyMode::graph_ql: {
+    auto json = graphql_body_json(request);
+    if (!json)
+      return std::unexpected(json.error());
+    body.bytes = std::move(*json);
+    body.content_type = "application/json";
+    break;
+  }
+  case BodyMode::binary_file: {
+    const std::string path(trim_unicode(request.binary_file));
+    auto bytes = read_whole_file(path);
+    if (!bytes)
+      return std::unexpected(fmt::format("Couldn't read {}: {}", path, bytes.error()));
+    body.bytes = std::move(*bytes);
+    body.content_type = mime_for_extension(file_name_of(path));
+    break;
+  }
+  case BodyMode::multipart_form: {
+    const std::string boundary = multipart_boundary();
+    auto bytes = multipart_body(request, boundary);
+    if (!bytes)
+      return std::unexpected(bytes.error());
+    body.bytes = std::move(*bytes);
+    body.content_type = "multipart/form-data; boundary=" + boundary;
+    body.replaces_content_type = true;
+    break;
+  }
+  }
+  return std::optional<PreparedBody>(std::move(body));
+}
+
+std::vector<std::string> request_body_local_paths(const RequestState &request) {
+  std::vector<std::string> paths;
+  if (!method_may_have_body(request.method) || !request_has_body(request))
+    return paths;
+  if (request.body_mode == BodyMode::binary_file) {
+    paths.emplace_back(trim_unicode(request.binary_file));
+  } else if (request.body_mode == BodyMode::multipart_form) {
+    for (const MultipartParam *row : enabled_multipart_params(request)) {
+      if (row->kind == MultipartKind::file && !is_blank(row->value)) {
+        paths.emplace_back(trim_unicode(row->value));
+      }
+    }
+  }
+  return paths;
+}
+
+} // namespace selvor
