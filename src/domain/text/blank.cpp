@@ -66,13 +66,18 @@ std::string_view trim_unicode(std::string_view text) {
 bool is_blank(std::string_view text) { return trim_unicode(text).empty(); }
 
 bool contains_unicode_white_space(std::string_view text) {
+  return find_unicode_white_space(text) != std::string_view::npos;
+}
+
+std::size_t find_unicode_white_space(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 0;
-    if (is_unicode_white_space(decode_at(text, i, len)))
-      return true;
+    if (is_unicode_white_space(decode_at(text, i, len))) {
+      return i;
+    }
     i += len;
   }
-  return false;
+  return std::string_view::npos;
 }
 
 bool iequals_ascii(std::string_view a, std::string_view b) {

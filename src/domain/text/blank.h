@@ -12,6 +12,8 @@ std::string_view trim_unicode(std::string_view text);
 bool is_blank(std::string_view text);
 // True when the text holds a White_Space character anywhere.
 bool contains_unicode_white_space(std::string_view text);
+// Byte offset of the first White_Space character, or npos.
+std::size_t find_unicode_white_space(std::string_view text);
 
 bool iequals_ascii(std::string_view a, std::string_view b);
 bool starts_with_iequals_ascii(std::string_view text, std::string_view prefix);
