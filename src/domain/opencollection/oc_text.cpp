@@ -2,15 +2,6 @@
 
 namespace selvor::opencollection {
 
-std::string_view trim_view(std::string_view text) {
-  constexpr std::string_view space = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char &c : out) {
@@ -29,10 +20,6 @@ std::string ascii_upper(std::string_view text) {
     }
   }
   return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
 }
 
 } // namespace selvor::opencollection
