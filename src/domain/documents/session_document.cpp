@@ -1,5 +1,6 @@
 #include "domain/documents/session_document.h"
 
+#include "domain/json/salvage.h"
 #include "domain/records/session_tab_json.h"
 
 #include <fmt/format.h>
@@ -129,31 +130,19 @@ SessionLoad load_session_document(std::string_view text) {
     return load;
   const std::size_t tabs_id = session_struct.field_id("tabs");
   const std::size_t runner_tabs_id = session_struct.field_id("runner_tabs");
-  std::vector<bool> seen(std::size(session_fields), false);
-  for (const JsonMember &member : value->members()) {
-    const std::size_t id = session_struct.field_id(member.name);
-    if (id >= std::size(session_fields))
-      continue;
-    if (seen[id]) {
-      load.dropped.push_back(fmt::format("{}: duplicate field `{}`", member.name, member.name));
-      continue;
-    }
-    seen[id] = true;
-    if ((id == tabs_id || id == runner_tabs_id) && member.value.is_array()) {
-      if (id == tabs_id)
-        salvage_tabs(member.value, load.document.tabs, "tab", load.dropped);
-      else
-        salvage_tabs(member.value, load.document.runner_tabs, "runner tab", load.dropped);
-      continue;
-    }
-    const std::string member_text = compact_text(member.value);
-    JsonReader reader(member_text);
-    SessionDocument scratch = load.document;
-    if (auto read = read_session_field(reader, scratch, id); read)
-      load.document = std::move(scratch);
-    else
-      load.dropped.push_back(fmt::format("{}: {}", member.name, read.error().message));
-  }
+  salvage_members<SessionDocument>(
+      *value, session_struct, load.document, read_session_field, load.dropped, {},
+      [&](std::size_t id, const JsonValue &member) {
+        if (!member.is_array())
+          return false;
+        if (id == tabs_id)
+          salvage_tabs(member, load.document.tabs, "tab", load.dropped);
+        else if (id == runner_tabs_id)
+          salvage_tabs(member, load.document.runner_tabs, "runner tab", load.dropped);
+        else
+          return false;
+        return true;
+      });
   load.document.kind = std::string(kind_session);
   load.document.schema_version = current_schema_version;
   return load;

@@ -1,5 +1,6 @@
 #include "domain/documents/settings_document.h"
 
+#include "domain/json/salvage.h"
 #include "domain/records/git_panel_prefs_json.h"
 
 #include <fmt/format.h>
@@ -83,26 +84,21 @@ SettingsLoad load_settings_document(std::string_view text) {
   auto value = parse_json(text);
   if (!value || !value->is_object())
     return load;
-  std::vector<bool> seen(std::size(settings_fields), false);
-  for (const JsonMember &member : value->members()) {
-    const std::size_t id = settings_field_id(member.name);
-    if (id >= std::size(settings_fields))
-      continue;
-    if (seen[id]) {
-      load.dropped.push_back(fmt::format("{}: duplicate field `{}`", member.name, member.name));
-      continue;
-    }
-    seen[id] = true;
-    const std::string member_text = compact_text(member.value);
-    JsonReader reader(member_text);
-    SettingsDocument scratch = load.document;
-    auto read =
-        std::apply([&](auto &...m) { return read_field_at(reader, id, m...); }, members(scratch));
-    if (read)
-      load.document = std::move(scratch);
-    else
-      load.dropped.push_back(fmt::format("{}: {}", member.name, read.error().message));
-  }
+  const std::size_t git_panel_id = settings_field_id("git_panel");
+  salvage_members<SettingsDocument>(
+      *value, settings_struct, load.document,
+      [](JsonReader &reader, SettingsDocument &scratch, std::size_t id) {
+        return std::apply([&](auto &...m) { return read_field_at(reader, id, m...); },
+                          members(scratch));
+      },
+      load.dropped, {},
+      [&](std::size_t id, const JsonValue &member) {
+        if (id != git_panel_id || !member.is_object())
+          return false;
+        load.document.git_panel = GitPanelPrefs{};
+        salvage_git_panel_prefs(member, load.document.git_panel, load.dropped, "git_panel.");
+        return true;
+      });
   // Only the members are kept; the envelope of a settings document is fixed.
   load.document.kind = std::string(kind_settings);
   load.document.schema_version = current_schema_version;

@@ -1,6 +1,9 @@
 #include "domain/records/git_panel_prefs_json.h"
 
 #include "domain/json/fields.h"
+#include "domain/json/salvage.h"
+
+#include <tuple>
 
 namespace selvor {
 
@@ -15,16 +18,29 @@ constexpr JsonField prefs_fields[] = {
     {"entry_click"},      {"diff_split"},        {"word_diff"}};
 constexpr JsonStruct prefs_struct{"GitPanelPrefs", prefs_fields};
 
+template <class P> auto members(P &p) {
+  return std::tie(p.tree_view, p.group_by, p.sort_by, p.status_style, p.file_icons, p.folder_icons,
+                  p.diff_stats, p.show_avatars, p.commit_title_max_length, p.show_count_badge,
+                  p.starts_open, p.dock, p.path_style, p.status_bar_button, p.fallback_branch_name,
+                  p.entry_click, p.diff_split, p.word_diff);
+}
+
 } // namespace
 
 std::size_t git_panel_prefs_field_id(std::string_view key) { return prefs_struct.field_id(key); }
 
 JsonResult<void> read_into(JsonReader &r, GitPanelPrefs &p) {
-  return read_record(r, prefs_struct, p.tree_view, p.group_by, p.sort_by, p.status_style,
-                     p.file_icons, p.folder_icons, p.diff_stats, p.show_avatars,
-                     p.commit_title_max_length, p.show_count_badge, p.starts_open, p.dock,
-                     p.path_style, p.status_bar_button, p.fallback_branch_name, p.entry_click,
-                     p.diff_split, p.word_diff);
+  return std::apply([&](auto &...m) { return read_record(r, prefs_struct, m...); }, members(p));
+}
+
+void salvage_git_panel_prefs(const JsonValue &object, GitPanelPrefs &prefs,
+                             std::vector<std::string> &dropped, std::string_view prefix) {
+  salvage_members<GitPanelPrefs>(
+      object, prefs_struct, prefs,
+      [](JsonReader &r, GitPanelPrefs &p, std::size_t id) {
+        return std::apply([&](auto &...m) { return read_field_at(r, id, m...); }, members(p));
+      },
+      dropped, prefix);
 }
 
 JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &r) { return read_as<GitPanelPrefs>(r); }
@@ -34,10 +50,7 @@ JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value) {
 }
 
 void write_value(JsonWriter &w, const GitPanelPrefs &p) {
-  write_record(w, prefs_struct, p.tree_view, p.group_by, p.sort_by, p.status_style, p.file_icons,
-               p.folder_icons, p.diff_stats, p.show_avatars, p.commit_title_max_length,
-               p.show_count_badge, p.starts_open, p.dock, p.path_style, p.status_bar_button,
-               p.fallback_branch_name, p.entry_click, p.diff_split, p.word_diff);
+  std::apply([&](const auto &...m) { write_record(w, prefs_struct, m...); }, members(p));
 }
 
 } // namespace selvor

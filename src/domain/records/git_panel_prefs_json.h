@@ -5,7 +5,9 @@
 #include "domain/records/git_panel_prefs.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace selvor {
 
@@ -18,6 +20,9 @@ JsonResult<GitPanelPrefs> read_git_panel_prefs(JsonReader &reader);
 // The same rules on a value git sync has already parsed.
 JsonResult<GitPanelPrefs> git_panel_prefs_from_value(const JsonValue &value);
 std::size_t git_panel_prefs_field_id(std::string_view key);
+// Keeps each member of an object that did not read whole that reads on its own.
+void salvage_git_panel_prefs(const JsonValue &object, GitPanelPrefs &prefs,
+                             std::vector<std::string> &dropped, std::string_view prefix);
 
 // All 18 keys.
 void write_value(JsonWriter &writer, const GitPanelPrefs &prefs);

@@ -75,6 +75,15 @@ TEST(SettingsDocumentLoading, OneBadMemberLosesOnlyItself) {
   ASSERT_EQ(load.dropped.size(), 1u);
   EXPECT_EQ(load.dropped[0], "animations: invalid type: string \"yes\", expected a boolean");
 
+  const SettingsLoad nested = load_settings_document(
+      settings_text(R"("git_panel":{"dock":"right","tree_view":3,"word_diff":false})"));
+  EXPECT_EQ(nested.document.git_panel.dock, GitPanelDock::right);
+  EXPECT_FALSE(nested.document.git_panel.word_diff);
+  EXPECT_FALSE(nested.document.git_panel.tree_view);
+  EXPECT_EQ(nested.dropped,
+            std::vector<std::string>{
+                "git_panel.tree_view: invalid type: integer `3`, expected a boolean"});
+
   const SettingsLoad other_kind =
       load_settings_document(R"({"kind":"selvor-ui","schema_version":1,"theme":"x"})");
   EXPECT_TRUE(other_kind.preserve_file());
