@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +32,23 @@ inline constexpr std::uint16_t MISSING_PROPERTY_IS_ERROR = 0x100;
 inline constexpr std::uint16_t DIRECT_OPERATORS = 0x200;
 inline constexpr std::uint16_t DEFAULT = 0x027F;
 } // namespace LangOptions
+
+// What the engine's variable-definition filter is asked about a declaration while compiling.
+struct VariableDefinition {
+  std::string_view name;
+  std::uint64_t nesting_level = 0;
+  bool is_const = false;
+  // A visible variable of that name exists: the declaration would shadow it.
+  bool shadows = false;
+};
+// Allows (true) or forbids (false) a declaration; an error answer is carried as a parse error
+// kind of its own, or forbids it when it carries none.
+struct VariableDefinitionAnswer {
+  bool allowed = true;
+  std::shared_ptr<const struct ParseErrorKind> error;
+};
+using VariableDefinitionFilter =
+    std::function<VariableDefinitionAnswer(const VariableDefinition &definition)>;
 
 // Replaces a token right after lexing (the JSON entry refuses script-only tokens this way).
 using TokenMapper = std::function<void(Token &token)>;
@@ -57,6 +75,7 @@ struct ParseOptions {
   // Registered custom syntaxes; may be null.
   const CustomSyntaxSet *custom_syntax = nullptr;
   TokenMapper token_mapper;
+  VariableDefinitionFilter variable_definition_filter;
 };
 
 } // namespace scrivel

@@ -378,6 +378,16 @@ Result<Stmt> Parser::parse_variable_declaration(CompileState &st, NestingContext
   if (!ctx.allows(LangOptions::SHADOWING) &&
       std::ranges::any_of(st.frame, [&](const FrameEntry &e) { return e.name == name.name; }))
     return std::unexpected(error_at(ParseErrorKindTag::VariableExists, name.pos, name.name.str()));
+  if (options().variable_definition_filter) {
+    const bool shadows = find_declared(st, name.name).distance != 0;
+    const VariableDefinitionAnswer answer = options().variable_definition_filter(
+        VariableDefinition{name.name.view(), ctx.level, constant, shadows});
+    if (answer.error)
+      return std::unexpected(box_parse_error_kind(*answer.error, name.pos));
+    if (!answer.allowed)
+      return std::unexpected(
+          error_at(ParseErrorKindTag::ForbiddenVariable, name.pos, name.name.str()));
+  }
   Expr init = Expr::unit(Position::none());
   if (eat(K::Equals)) {
     TRY(NestingContext inner, enter_nested(ctx));

@@ -39,7 +39,7 @@ void json_token_mapper(Token &token) {
 std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
                                                        const ParseOptions &options, bool json) {
   TokenStream tokens(text, stream_settings(options));
-  parser::Shared shared{&tokens, &options, {}, {}};
+  parser::Shared shared{&tokens, &options, {}, {}, {}};
   parser::Parser p(shared);
   parser::CompileState st;
   st.shared = &shared;
@@ -66,7 +66,7 @@ std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
 std::expected<ParsedScript, ParseError> parse_script(std::string_view text,
                                                      const ParseOptions &options) {
   TokenStream tokens(text, stream_settings(options));
-  parser::Shared shared{&tokens, &options, {}, {}};
+  parser::Shared shared{&tokens, &options, {}, {}, {}};
   parser::Parser p(shared);
   parser::CompileState st;
   st.shared = &shared;

@@ -13,6 +13,7 @@
 #include <expected>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace scrivel::parser {
@@ -47,7 +48,7 @@ inline constexpr std::uint8_t QUOTED_KEYS = 0x20;
 
 // Ceiling on nesting when the engine sets no limit: parsing, evaluating and dropping a tree
 // recurse once per level, and no script may exhaust the stack.
-inline constexpr std::uint64_t kHardNestingLimit = 512;
+inline constexpr std::uint64_t kHardNestingLimit = 256;
 // Operators of one flat chain (a + b + c ...) deepen the nesting by one per this many.
 inline constexpr std::size_t kFlatChainOperatorsPerLevel = 8;
 
@@ -81,6 +82,8 @@ struct Shared {
   const ParseOptions *options;
   std::unordered_map<std::uint64_t, std::shared_ptr<ScriptFnDef>> library;
   std::vector<std::shared_ptr<ScriptFnDef>> library_order;
+  // Names of the functions defined so far, for the variable checks.
+  std::unordered_set<std::string_view> function_names;
 };
 
 using TokenFilter = bool (*)(const Token &);

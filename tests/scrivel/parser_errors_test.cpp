@@ -210,6 +210,15 @@ TEST(ParserErrors, Limits) {
                  {"x = while a {}", "Unexpected 'while' (line 1, position 5)"}},
                 no_expressions);
 
+  ParseOptions filtered;
+  filtered.variable_definition_filter = [](const VariableDefinition &d) {
+    return VariableDefinitionAnswer{d.name != "forbidden" && !(d.is_const && d.shadows), nullptr};
+  };
+  expect_errors({{"let forbidden = 1;", "Forbidden variable name: forbidden (line 1, position 5)"},
+                 {"let a = 1; const a = 2;", "Forbidden variable name: a (line 1, position 18)"},
+                 {"let a = 1; let a = 2;", "<parsed>"}},
+                filtered);
+
   ParseOptions one_fn;
   one_fn.functions_limit = 1;
   expect_errors({{"fn a() {} fn b() {}",
