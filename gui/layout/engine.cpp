@@ -333,11 +333,11 @@ void Engine::intrinsic_widths(NodeId id) {
         cmin = nodes_[c].min_content_width;
         cmax = nodes_[c].max_content_width;
       }
-      // In a row, a fixed flex basis caps what an item that cannot grow contributes, and
-      // floors what one that cannot shrink does, as browsers do; the item's automatic
-      // minimum still holds.
+      // In a single-line row, a fixed flex basis caps what an item that cannot grow
+      // contributes, and floors what one that cannot shrink does, as browsers do; the
+      // item's automatic minimum still holds.
       float basis = resolve(cs.flex_basis, nan);
-      if (row && known(basis)) {
+      if (row && !wrap && known(basis)) {
         basis = std::max(basis, cpb.horizontal());
         if (cs.flex_grow <= 0) {
           cmin = std::min(cmin, basis);
@@ -552,8 +552,10 @@ Extent Engine::layout_flex(NodeId id, const Sizing &in, float w, float h, Need n
     it.auto_min = nan;
 
     float base = resolve(cs.flex_basis, pct_main);
+    it.definite_basis = known(base);
     bool content_base = false;
-    if (!known(base))
+    // A percentage basis of an indefinite container means the content, not the size.
+    if (!known(base) && cs.flex_basis.unit != Length::Unit::percent)
       base = it.spec_main;
     if (!known(base)) {
       // The content's size, before the item's own min and max apply.
@@ -735,7 +737,7 @@ Extent Engine::layout_flex(NodeId id, const Sizing &in, float w, float h, Need n
     Sizing q;
     q.basis_w = inner_w;
     q.basis_h = pct_h;
-    q.height_indefinite = !row && !known(pct_main) && !known(it.spec_main);
+    q.height_indefinite = !row && !known(pct_main) && !known(it.spec_main) && !it.definite_basis;
     float cross;
     if (row) {
       q.known_w = it.target;
@@ -868,9 +870,10 @@ Extent Engine::layout_flex(NodeId id, const Sizing &in, float w, float h, Need n
       Sizing q;
       q.basis_w = inner_w;
       q.basis_h = pct_h;
-      // Stretched and flexed sizes count as definite, as in a browser.
-      q.height_indefinite =
-          row ? !known(it.spec_cross) && !it.stretch : !known(pct_main) && !known(it.spec_main);
+      // Stretched and flexed sizes count as definite, and so does the flexed size of an
+      // item with a definite basis, as in a browser.
+      q.height_indefinite = row ? !known(it.spec_cross) && !it.stretch
+                                : !known(pct_main) && !known(it.spec_main) && !it.definite_basis;
       q.known_w = row ? it.target : it.cross;
       q.known_h = row ? it.cross : it.target;
       q.avail_w = AvailableSpace::definite(q.known_w);
@@ -1056,14 +1059,20 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
   float y = known(t)   ? cbs.border.top + t + m.top
             : known(b) ? cbs.border.top + cbh - b - m.bottom - h
                        : static_y;
-  if (known(t) && known(b) && !auto_v && self_aligned)
-    y += align_offset(s.align_self, between_h, h + m.top + m.bottom);
-  // Aligned that way, a box too big for the room between its insets is kept inside the
-  // containing block while it fits there.
-  if (known(t) && known(b) && !auto_v && self_aligned && h + m.top + m.bottom > between_h) {
-    float lo = cbs.border.top + m.top, hi = cbs.border.top + cbh - h - m.bottom;
-    if (hi >= lo)
-      y = clamp(y, lo, hi);
+  if (known(t) && known(b) && !auto_v && self_aligned) {
+    // Aligned in the room between the insets; when they cross, the bottom one gives way.
+    // A box that overflows that room is moved back inside the containing block (or the
+    // room, where that reaches further) while it fits, unless the block scrolls.
+    float start = cbs.border.top + t;
+    float end = std::max(start, cbs.border.top + cbh - b);
+    float outer = h + m.top + m.bottom;
+    y = start + m.top + align_offset(s.align_self, end - start, outer);
+    if (outer > end - start && !cbs.is_scroll_container()) {
+      float lo = std::min(cbs.border.top, start) + m.top;
+      float hi = std::max(cbs.border.top + cbh, end) - h - m.bottom;
+      if (hi >= lo)
+        y = clamp(y, lo, hi);
+    }
   }
 
   Sizing q{w, h, cbw, cbh, AvailableSpace::definite(w), AvailableSpace::definite(h)};

@@ -22,6 +22,7 @@ struct FlexItem {
   float violation;
   bool frozen;
   bool stretch;
+  bool definite_basis;
   AlignSelf align;
   float cross;
   float pos_main, pos_cross;
