@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/transport/exchange_cookie_store.h"
+#include "app/transport/http_client.h"
+#include "domain/records/request.h"
+#include "domain/response_record.h"
+
+#include <atomic>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::transport {
+
+// Builds the outgoing request from an expanded RequestState, signs it for its scheme, sends
+// it and answers a Digest or NTLM challenge once. Blocks the calling thread.
+std::expected<HttpResponse, std::string>
+send_with_auth(const RequestState &request, std::shared_ptr<ExchangeCookieStore> cookie_store,
+               const SendOptions &options = {});
+
+struct ExchangeResult {
+  ResponseRecord record;
+  // The cookies the exchange ended with; none when it ran without a cookie store.
+  std::optional<std::vector<std::string>> cookie_lines;
+};
+
+// One exchange, never failing as a call: every failure is a record with `error` set.
+ExchangeResult perform_exchange(RequestState request,
+                                std::optional<std::vector<std::string>> cookie_lines,
+                                const SendOptions &options = {});
+
+// Response header pairs for display: a value with a byte that is not tab or printable ASCII
+// becomes "<binary>".
+std::vector<HeaderPair> response_header_pairs(const HeaderList &headers);
+
+} // namespace selvor::transport
