@@ -38,7 +38,9 @@ void json_token_mapper(Token &token) {
 
 std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
                                                        const ParseOptions &options, bool json) {
-  TokenStream tokens(text, stream_settings(options));
+  TokenStreamSettings settings = stream_settings(options);
+  settings.json_escapes = json;
+  TokenStream tokens(text, std::move(settings));
   parser::Shared shared{&tokens, &options, {}, {}, {}};
   parser::Parser p(shared);
   parser::CompileState st;

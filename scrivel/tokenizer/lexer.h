@@ -39,6 +39,8 @@ struct LexerState {
   bool non_unary = false;
   // 0 = no limit on the byte length of a string literal.
   std::uint64_t max_string_length = 0;
+  // JSON text: "\/", "\b", "\f" and surrogate pairs written as two "\u" escapes are read too.
+  bool json_escapes = false;
 };
 
 // Reads one token; pos is the position of the last character taken and moves on.

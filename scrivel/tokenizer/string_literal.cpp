@@ -145,6 +145,9 @@ ScanResult scan_quoted_text(LexerInput &input, LexerState &state, Position &pos,
       }
     } else if (c == '\r' && input.peek_char() == U'\n') {
       // Dropped; the line feed follows.
+    } else if (escape == "\\" && state.json_escapes && (c == '/' || c == 'b' || c == 'f')) {
+      escape.clear();
+      result.text += c == '/' ? '/' : c == 'b' ? '\b' : '\f';
     } else if (escape == "\\" && (c == 'n' || c == 'r' || c == 't')) {
       escape.clear();
       result.text += c == 'n' ? '\n' : c == 'r' ? '\r' : '\t';
@@ -167,6 +170,29 @@ ScanResult scan_quoted_text(LexerInput &input, LexerState &state, Position &pos,
         if (v < 0)
           return failure(LexError::of(LexErrorKind::MalformedEscapeSequence, escape), pos);
         value = value * 16 + static_cast<std::uint32_t>(v);
+      }
+      if (state.json_escapes && c == 'u' && value >= 0xD800 && value <= 0xDBFF) {
+        // JSON writes a character beyond the first plane as two escapes.
+        std::uint32_t low = 0;
+        for (const char want : {'\\', 'u'}) {
+          const std::optional<char32_t> d = input.next_char();
+          if (!d || *d != static_cast<char32_t>(want))
+            return failure(LexError::of(LexErrorKind::MalformedEscapeSequence, escape), pos);
+          position_advance(pos);
+          append_utf8(escape, *d);
+        }
+        for (int i = 0; i < 4; ++i) {
+          const std::optional<char32_t> d = input.next_char();
+          const int v = d ? hex_value(*d) : -1;
+          if (v < 0)
+            return failure(LexError::of(LexErrorKind::MalformedEscapeSequence, escape), pos);
+          position_advance(pos);
+          append_utf8(escape, *d);
+          low = low * 16 + static_cast<std::uint32_t>(v);
+        }
+        if (low < 0xDC00 || low > 0xDFFF)
+          return failure(LexError::of(LexErrorKind::MalformedEscapeSequence, escape), pos);
+        value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
       }
       if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
         return failure(LexError::of(LexErrorKind::MalformedEscapeSequence, escape), pos);

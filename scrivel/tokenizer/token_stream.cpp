@@ -87,6 +87,7 @@ const char *hint_for(std::string_view text) {
 TokenStream::TokenStream(std::string_view text, TokenStreamSettings settings)
     : input_(text), settings_(std::move(settings)) {
   state_.max_string_length = settings_.max_string_length;
+  state_.json_escapes = settings_.json_escapes;
 }
 
 bool TokenStream::is_extra_keyword(std::string_view text) const {

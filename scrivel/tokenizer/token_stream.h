@@ -21,6 +21,7 @@ struct TokenStreamControl {
 
 struct TokenStreamSettings {
   std::uint64_t max_string_length = 0;
+  bool json_escapes = false;
   const std::set<std::string, std::less<>> *refused_symbols = nullptr;
   const std::map<std::string, std::uint8_t, std::less<>> *extra_keywords = nullptr;
   std::function<void(Token &)> token_mapper;

@@ -132,6 +132,12 @@ TEST(JsonExpression, ObjectsAndRefusals) {
     EXPECT_EQ(parsed.error().message_with_position(), c.error) << c.json;
   }
   EXPECT_TRUE(parse_json_expression("[1, 2]"));
+  // Escapes JSON writers use that scripts do not.
+  auto escaped = parse_json_expression(R"({"u": "a\/b\b\f\ud83d\ude00"})");
+  ASSERT_TRUE(escaped) << escaped.error().message_with_position();
+  EXPECT_EQ(escaped->map().entries[0].second.string_value(), "a/b\b\f\xf0\x9f\x98\x80");
+  EXPECT_FALSE(parse_json_expression(R"({"u": "\ud83d"})"));
+  EXPECT_FALSE(parse_script(R"(x = "a\/b";)"));
 }
 
 } // namespace
