@@ -1,6 +1,7 @@
 #include "app/cookies/cookie_jar_store.h"
 
 #include "domain/json/json.h"
+#include "domain/text/blank.h"
 
 #include <fmt/format.h>
 
@@ -11,17 +12,6 @@
 
 namespace selvor {
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
-}
 
 JsonResult<Cookie> read_cookie(JsonReader &reader) {
   Cookie cookie;
@@ -251,7 +241,7 @@ bool merge_response_cookies(CookieList &jar, bool cookies_enabled, std::string_v
   CookieList before = jar;
   if (!lines) {
     for (const HeaderPair &h : response_headers)
-      if (iequals(h.name, "set-cookie"))
+      if (iequals_ascii(h.name, "set-cookie"))
         store_set_cookie(jar, h.value, request_url, now);
     return jar != before;
   }

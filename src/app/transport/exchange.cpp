@@ -8,6 +8,8 @@
 #include "domain/signing/digest_auth.h"
 #include "domain/signing/oauth1.h"
 #include "domain/signing/text.h"
+#include "domain/text/blank.h"
+#include "domain/url/percent_encoding.h"
 #include "domain/url/url.h"
 #include "domain/uuid/uuid.h"
 
@@ -26,7 +28,6 @@ namespace {
 
 using signing::ascii_lower;
 using signing::ascii_upper;
-using signing::iequals_ascii;
 using signing::trim_ascii;
 using Clock = std::chrono::steady_clock;
 
@@ -340,7 +341,7 @@ ExchangeResult perform_exchange(RequestState request,
   ResponseRecord &r = result.record;
   if (!response) {
     r.error = response.error();
-    r.set_display("(empty body)");
+    format_response_body(r); // an empty body shows "(empty body)"
     r.duration_ms = elapsed();
     return result;
   }
@@ -348,14 +349,9 @@ ExchangeResult perform_exchange(RequestState request,
   r.status_text = std::string(reason_phrase(response->status));
   r.ok = response->status >= 200 && response->status <= 299;
   r.headers = response_header_pairs(response->headers);
-  r.body = decode_utf8_lossy(response->body);
+  r.body = url::utf8_lossy(response->body);
   r.size_bytes = response->body.size();
-  bool image = false;
-  for (const auto &h : r.headers)
-    if (h.name == "content-type") {
-      image = ascii_lower(trim_ascii(h.value)).starts_with("image/");
-      break;
-    }
+  bool image = is_image_media_type(r.headers);
   if (image || r.body != response->body)
     r.raw = std::move(response->body);
   r.duration_ms = elapsed();

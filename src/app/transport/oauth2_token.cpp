@@ -2,6 +2,7 @@
 
 #include "app/transport/http_client.h"
 #include "domain/crypto/digest.h"
+#include "domain/text/base64.h"
 
 #include <fmt/format.h>
 
@@ -21,9 +22,9 @@ std::expected<OAuth2Token, std::string> request_oauth2_token(OAuth2TokenRequest 
   http.body = std::move(request.body);
   http.timeout_secs = 30;
   if (request.basic_auth)
-    http.headers.emplace_back("Authorization",
-                              "Basic " + crypto::base64_encode(request.basic_auth->first + ":" +
-                                                               request.basic_auth->second));
+    http.headers.emplace_back(
+        "Authorization",
+        "Basic " + base64_standard(request.basic_auth->first + ":" + request.basic_auth->second));
   for (auto &header : request.headers)
     http.headers.push_back(std::move(header));
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Digests, HMAC, hex, Base64 and random bytes for the signing schemes and the script
+// Digests, HMAC, hex and random bytes for the signing schemes and the script
 // library. Byte strings are std::string.
 namespace selvor::crypto {
 
@@ -18,8 +18,6 @@ std::string hex_lower(std::string_view bytes);
 std::string md5_hex(std::string_view data);
 std::string sha256_hex(std::string_view data);
 std::string hmac_sha256(std::string_view key, std::string_view data);
-
-std::string base64_encode(std::string_view bytes);
 
 // Bytes from the system's random source.
 std::string random_bytes(std::size_t count);

@@ -2,6 +2,7 @@
 
 #include "domain/crypto/digest.h"
 #include "domain/signing/text.h"
+#include "domain/text/base64.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -85,7 +86,7 @@ rsa_sign(OAuth1SignatureMethod method, std::string_view key_text, std::string_vi
                      reinterpret_cast<const unsigned char *>(message.data()), message.size()) != 1)
     return std::unexpected("OAuth 1.0a private key: the key is too short for " + std::string(name));
   signature.resize(size);
-  return crypto::base64_encode(signature);
+  return base64_standard(signature);
 }
 
 } // namespace
@@ -173,7 +174,7 @@ std::expected<OAuth1Params, std::string> sign_oauth1(const OAuth1Request &reques
   add_if_set("oauth_callback", settings.callback);
   add_if_set("oauth_verifier", settings.verifier);
   if (settings.include_body_hash && !request.form_body)
-    params.emplace_back("oauth_body_hash", crypto::base64_encode(crypto::digest(
+    params.emplace_back("oauth_body_hash", base64_standard(crypto::digest(
                                                hash_of(settings.signature_method), request.body)));
 
   std::string signature;
@@ -187,7 +188,7 @@ std::expected<OAuth1Params, std::string> sign_oauth1(const OAuth1Request &reques
       return std::unexpected(s.error());
     signature = *s;
   } else {
-    signature = crypto::base64_encode(
+    signature = base64_standard(
         crypto::hmac(hash_of(settings.signature_method), key, oauth1_base_string(request, params)));
   }
   params.emplace_back("oauth_signature", std::move(signature));

@@ -21,14 +21,6 @@ TEST(Digest, KnownVectors) {
             "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
 }
 
-TEST(Digest, Base64) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-      {"\xff\xfe", "//4="}};
-  for (auto [in, out] : cases)
-    EXPECT_EQ(base64_encode(in), out) << in;
-}
-
 TEST(Digest, RandomHexIsFreshAndLowerCase) {
   std::string a = random_hex(8), b = random_hex(8);
   EXPECT_EQ(a.size(), 16u);

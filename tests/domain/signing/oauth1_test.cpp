@@ -1,6 +1,7 @@
 #include "domain/signing/oauth1.h"
 
 #include "domain/crypto/digest.h"
+#include "domain/text/base64.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -50,7 +51,7 @@ TEST(OAuth1, Rfc5849HmacSignature) {
                       {"oauth_timestamp", "137131202"},
                       {"oauth_nonce", "chapoH"}};
   auto signature =
-      crypto::base64_encode(crypto::hmac(crypto::HashAlgorithm::sha1, oauth1_signing_key(settings),
+      base64_standard(crypto::hmac(crypto::HashAlgorithm::sha1, oauth1_signing_key(settings),
                                          oauth1_base_string(request, params)));
   EXPECT_EQ(signature, "MdpQcU8iPSUjWoN/UDMsK2sui9I=");
   params.emplace_back("oauth_signature", signature);
