@@ -1,5 +1,7 @@
 #include "domain/yaml/yaml_scalar.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -43,13 +45,15 @@ bool digits_to_u128(std::string_view digits, int base, u128 &out) {
 }
 
 std::string u128_text(u128 value) {
-  if (value == 0) {
-    return "0";
-  }
-  std::string text;
-  while (value != 0) {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+  char digits[40];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
+  } while (value != 0);
+  std::string text;
+  while (n > 0) {
+    text.push_back(digits[--n]);
   }
   return text;
 }
@@ -175,8 +179,7 @@ bool parse_integer(std::string_view text, YamlNode &out) {
   out.wide = value > u128{~std::uint64_t{0}} || (out.negative && value > (u128{1} << 63));
   out.magnitude = static_cast<std::uint64_t>(value);
   if (out.wide) {
-    out.text = out.negative ? "-" : "";
-    out.text += u128_text(value);
+    out.text = fmt::format("{}{}", out.negative ? "-" : "", u128_text(value));
   }
   return true;
 }

@@ -228,6 +228,17 @@ std::expected<std::string, YamlError> YamlWriter::finish() {
 
 std::unique_ptr<YamlWriter> new_yaml_writer() { return std::make_unique<YamlWriter>(); }
 
+std::expected<void, YamlError> yaml_begin_mapping(YamlWriter &writer) {
+  return writer.begin_mapping();
+}
+
+std::expected<void, YamlError> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar) {
+  if (!scalar.tag.empty()) {
+    writer.set_tag(scalar.tag);
+  }
+  return writer.scalar(scalar.text, scalar.style);
+}
+
 std::expected<std::string, YamlError> yaml_document_text(const YamlNode &node) {
   YamlWriter writer;
   if (auto ok = writer.node(node); !ok) {

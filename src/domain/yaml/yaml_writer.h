@@ -42,6 +42,16 @@ private:
 
 std::unique_ptr<YamlWriter> new_yaml_writer();
 
+// A scalar to write: an optional tag, the text and the style.
+struct YamlScalar {
+  std::string tag;
+  std::string text;
+  ScalarStyle style = ScalarStyle::any;
+};
+
+std::expected<void, YamlError> yaml_begin_mapping(YamlWriter &writer);
+std::expected<void, YamlError> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar);
+
 // The text of one document holding `node`.
 std::expected<std::string, YamlError> yaml_document_text(const YamlNode &node);
 
