@@ -2,6 +2,7 @@
 
 #include "domain/json/json.h"
 #include "domain/text/blank.h"
+#include "domain/text/display_labels.h"
 #include "domain/url/form_urlencoded.h"
 
 #include <fmt/format.h>
@@ -50,20 +51,6 @@ std::expected<std::string, std::string> read_whole_file(const std::string &path)
 std::string file_name_of(std::string_view path) {
   const auto slash = path.find_last_of("/\\");
   return std::string(trim_unicode(slash == std::string_view::npos ? path : path.substr(slash + 1)));
-}
-
-std::string escape_quoted(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '"') {
-      out += "\\\"";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 bool has_line_break(std::string_view text) {
@@ -119,7 +106,8 @@ std::expected<std::string, std::string> multipart_body(const RequestState &reque
     }
     out += "--" + boundary + "\r\n";
     if (row->kind == MultipartKind::text) {
-      out += "Content-Disposition: form-data; name=\"" + escape_quoted(name) + "\"\r\n";
+      out += "Content-Disposition: form-data; name=\"" + escape_backslashes_and_quotes(name) +
+             "\"\r\n";
       if (!content_type.empty())
         out += "Content-Type: " + content_type + "\r\n";
       out += "\r\n";
@@ -139,8 +127,8 @@ std::expected<std::string, std::string> multipart_body(const RequestState &reque
         return std::unexpected(
             fmt::format("Couldn't read {} for \"{}\": {}", path, name, bytes.error()));
       }
-      out += "Content-Disposition: form-data; name=\"" + escape_quoted(name) + "\"; filename=\"" +
-             escape_quoted(file_name) + "\"\r\n";
+      out += "Content-Disposition: form-data; name=\"" + escape_backslashes_and_quotes(name) +
+             "\"; filename=\"" + escape_backslashes_and_quotes(file_name) + "\"\r\n";
       out +=
           "Content-Type: " + (content_type.empty() ? mime_for_extension(file_name) : content_type) +
           "\r\n\r\n";

@@ -1,0 +1,34 @@
+#include "domain/text/display_labels.h"
+
+#include "domain/text/blank.h"
+
+namespace selvor {
+
+std::string example_status_label(const ResponseExample &example) {
+  const std::string text(trim_unicode(example.status_text));
+  if (example.status == 0)
+    return text;
+  if (text.empty())
+    return std::to_string(example.status);
+  return std::to_string(example.status) + " " + text;
+}
+
+std::string escape_backslashes_and_quotes(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"') {
+      out += "\\\"";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string shell_double_quote(std::string_view text) {
+  return "\"" + escape_backslashes_and_quotes(text) + "\"";
+}
+
+} // namespace selvor
