@@ -20,10 +20,14 @@ std::string ScriptedServer::Request::header(const std::string &name) const {
   return "";
 }
 
-ScriptedServer::ScriptedServer(int status, std::string content_type, std::string body) {
-  reply_ = fmt::format("HTTP/1.1 {} Scripted\r\nContent-Type: {}\r\nContent-Length: {}\r\n"
+ScriptedServer::ScriptedServer(int status, std::string content_type, std::string body,
+                               const std::vector<std::pair<std::string, std::string>> &headers) {
+  std::string extra;
+  for (const auto &[name, value] : headers)
+    extra += name + ": " + value + "\r\n";
+  reply_ = fmt::format("HTTP/1.1 {} Scripted\r\nContent-Type: {}\r\nContent-Length: {}\r\n{}"
                        "Connection: close\r\n\r\n{}",
-                       status, content_type, body.size(), body);
+                       status, content_type, body.size(), extra, body);
   fd_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;

@@ -20,7 +20,8 @@ public:
     std::string header(const std::string &name) const; // "" when absent; name in any case
   };
 
-  ScriptedServer(int status, std::string content_type, std::string body);
+  ScriptedServer(int status, std::string content_type, std::string body,
+                 const std::vector<std::pair<std::string, std::string>> &headers = {});
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer &) = delete;
   ScriptedServer &operator=(const ScriptedServer &) = delete;

@@ -1,6 +1,9 @@
 #include "app/transport/exchange.h"
 
+#include "domain/auth/edgegrid.h"
+#include "domain/auth/ntlm.h"
 #include "domain/auth/simple_auth.h"
+#include "domain/auth/wsse.h"
 #include "domain/body/request_body.h"
 #include "domain/crypto/digest.h"
 #include "domain/signing/aws_profiles.h"
@@ -196,6 +199,31 @@ std::expected<void, std::string> apply_scheme(const RequestState &request, Outgo
   switch (a.kind) {
   case AuthKind::aws_sig_v4:
     return auth_is_configured(a) ? sign_aws(request, out) : std::expected<void, std::string>{};
+  case AuthKind::akamai_edgegrid: {
+    auto settings = edgegrid_settings(a);
+    if (!settings)
+      return std::unexpected(settings.error());
+    std::string nonce(trim_ascii(a.edgegrid_nonce));
+    if (nonce.empty())
+      nonce = uuid_v4();
+    std::string timestamp(trim_ascii(a.edgegrid_timestamp));
+    if (timestamp.empty())
+      timestamp = edgegrid_time_stamp(
+          std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    auto value = sign_edgegrid({out.method, out.url, out.headers, out.body.value_or("")}, *settings,
+                               nonce, timestamp);
+    if (!value)
+      return std::unexpected(value.error());
+    set_request_header(out.headers, "Authorization", *value);
+    return {};
+  }
+  case AuthKind::wsse:
+    if (auth_is_configured(a))
+      set_request_header(out.headers, "X-WSSE",
+                         wsse_header(a.username, a.password, crypto::random_hex(16),
+                                     wsse_created(std::chrono::floor<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now()))));
+    return {};
   case AuthKind::oauth1:
     return auth_is_configured(a) ? sign_oauth1(request, out) : std::expected<void, std::string>{};
   case AuthKind::ntlm:
@@ -301,6 +329,8 @@ send_with_auth(const RequestState &request, std::shared_ptr<ExchangeCookieStore>
   std::optional<HttpRequest> second;
   if (out.challenge != Outgoing::Challenge::none)
     second = first;
+  if (out.challenge == Outgoing::Challenge::ntlm)
+    first.headers.emplace_back("Authorization", ntlm_negotiate_header());
 
   auto response = client->send(first, options);
   if (!response || response->status != 401 || !second)
@@ -310,7 +340,12 @@ send_with_auth(const RequestState &request, std::shared_ptr<ExchangeCookieStore>
   for (const auto &[name, value] : response->headers) {
     if (name != "www-authenticate")
       continue;
-    if (auto challenge = signing::parse_digest_challenge(value)) {
+    if (out.challenge == Outgoing::Challenge::ntlm) {
+      if (auto challenge = parse_ntlm_challenge(value)) {
+        authorization = ntlm_authenticate_for(*challenge, request.auth);
+        break;
+      }
+    } else if (auto challenge = signing::parse_digest_challenge(value)) {
       authorization =
           signing::digest_authorization(*challenge, {request.auth.username, request.auth.password},
                                         out.method, digest_uri(out.url), crypto::random_hex(8), 1);

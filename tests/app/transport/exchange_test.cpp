@@ -3,6 +3,9 @@
 #include "app/transport/exchange.h"
 
 #include "support/peers.h"
+#include "support/scripted_server.h"
+
+#include "domain/text/base64.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -160,6 +163,78 @@ TEST(Exchange, SigningSchemesSetTheirHeaders) {
   EXPECT_EQ(e["args"]["oauth_consumer_key"], "ck");
   EXPECT_TRUE(e["args"].contains("oauth_signature"));
   EXPECT_FALSE(e["headers"].contains("Authorization"));
+}
+
+TEST(Exchange, EdgeGridAndWsseHeaders) {
+  auto edgegrid = request("POST", "/anything");
+  edgegrid.auth.kind = AuthKind::akamai_edgegrid;
+  edgegrid.auth.edgegrid_access_token = "akab-access";
+  edgegrid.auth.edgegrid_client_token = "akab-client";
+  edgegrid.auth.edgegrid_client_secret = "secret";
+  auto h = echo(exchange(edgegrid))["headers"];
+  EXPECT_EQ(
+      h["Authorization"].get<std::string>().rfind("EG1-HMAC-SHA256 client_token=akab-client;", 0),
+      0u)
+      << h["Authorization"];
+  edgegrid.auth.edgegrid_max_body_size = "-1";
+  EXPECT_EQ(perform_exchange(edgegrid, std::nullopt).record.error,
+            "EdgeGrid: max body size \"-1\" is not a number");
+
+  auto wsse = request("GET", "/headers");
+  wsse.auth.kind = AuthKind::wsse;
+  wsse.auth.username = "bob";
+  wsse.auth.password = "pw";
+  h = echo(exchange(wsse))["headers"];
+  EXPECT_EQ(h["X-Wsse"].get<std::string>().rfind("UsernameToken Username=\"bob\"", 0), 0u) << h;
+  wsse.auth.username = " ";
+  EXPECT_FALSE(echo(exchange(wsse))["headers"].contains("X-Wsse")); // not configured: unsigned
+}
+
+// An NTLM server that always challenges: the first leg carries NEGOTIATE, the second
+// AUTHENTICATE, and there is no third; the user's own Authorization never goes out.
+TEST(Exchange, NtlmHandshake) {
+  std::string challenge("NTLMSSP\0", 8);
+  auto u16 = [&](unsigned v) {
+    challenge += char(v & 255);
+    challenge += char(v >> 8);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xffff);
+    u16(v >> 16);
+  };
+  u32(2); // CHALLENGE
+  u16(0);
+  u16(0);
+  u32(48);         // target name: empty
+  u32(0xA2898205); // flags
+  challenge += std::string("\x01\x23\x45\x67\x89\xab\xcd\xef", 8);
+  challenge += std::string(8, '\0');
+  u16(0);
+  u16(0);
+  u32(48); // target info: empty
+  std::string www = "NTLM " + base64_standard(challenge);
+
+  support::ScriptedServer server(401, "text/plain", "denied", {{"WWW-Authenticate", www}});
+  RequestState r;
+  r.url = server.url("/ntlm");
+  r.headers = {{"Authorization", "Basic mine", "", true}};
+  r.auth.kind = AuthKind::ntlm;
+  r.auth.username = "user";
+  r.auth.password = "pw";
+  r.auth.ntlm_domain = "DOMAIN";
+  auto record = perform_exchange(r, std::nullopt).record;
+  EXPECT_EQ(record.status, 401);
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 2u);
+  auto type_of = [](const std::string &header) {
+    auto bytes = base64_decode_strict(header.substr(5));
+    return bytes && bytes->size() > 8 ? static_cast<int>((*bytes)[8]) : -1;
+  };
+  EXPECT_EQ(type_of(seen[0].header("Authorization")), 1);
+  EXPECT_EQ(type_of(seen[1].header("Authorization")), 3);
+  for (const auto &s : seen)
+    for (const auto &[k, v] : s.headers)
+      EXPECT_NE(v, "Basic mine");
 }
 
 TEST(Exchange, MethodsAreTrimmedAndChecked) {
