@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/platform/asset_source.h"
+
 namespace selvor {
 
 // The program's own files as the UI framework asks for them: the 119 icons, then the nine
@@ -15,5 +17,16 @@ std::optional<std::string_view> load_asset(std::string_view path);
 
 // The paths that begin with the prefix, in table order; all 128 for an empty prefix.
 std::vector<std::string> list_assets(std::string_view prefix);
+
+// The framework's asset source, served from the table above.
+class EmbeddedAssetSource final : public gui::AssetSource {
+public:
+  std::optional<std::string_view> load(std::string_view path) const override {
+    return load_asset(path);
+  }
+  std::vector<std::string> list(std::string_view prefix) const override {
+    return list_assets(prefix);
+  }
+};
 
 } // namespace selvor

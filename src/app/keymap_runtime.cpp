@@ -1,6 +1,8 @@
 #include "app/keymap_runtime.h"
 
 #include "app/storage/data_root.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
 #include "keymap/load.h"
 #include "keymap/user_file.h"
 
@@ -62,12 +64,12 @@ std::filesystem::path keymap_file_path() { return data_root() / "keymap.json"; }
 
 void refresh_shortcut_labels(KeymapRuntime &runtime) {
   for (AppActionIndex i = 0; i < app_action_count; ++i)
-    runtime.shortcut_labels[i] = live_shortcut_label(i, runtime.keymap);
+    runtime.shortcut_labels[i] = live_shortcut_label(i, runtime.app->keymap());
 }
 
 void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_text) {
   const auto errors =
-      apply_key_bindings(runtime.shortcut_overrides.preset, user_text, runtime.keymap);
+      apply_key_bindings(runtime.shortcut_overrides.preset, user_text, *runtime.app);
   refresh_shortcut_labels(runtime);
   if (errors.empty())
     return;
@@ -149,7 +151,7 @@ KeymapFileWatcher::Signature KeymapFileWatcher::read_signature() const {
   return s;
 }
 
-bool KeymapFileWatcher::poll(std::chrono::steady_clock::time_point now) {
+bool KeymapFileWatcher::poll(gui::Instant now) {
   const Signature current = read_signature();
   if (current != seen_) {
     seen_ = current;
@@ -163,6 +165,39 @@ bool KeymapFileWatcher::poll(std::chrono::steady_clock::time_point now) {
     return false;
   reported_ = seen_;
   return true;
+}
+
+} // namespace selvor
+
+namespace selvor {
+namespace {
+
+void schedule_poll(gui::App &app, std::shared_ptr<KeymapFileWatcher> watcher,
+                   std::weak_ptr<KeymapRuntime> runtime,
+                   std::shared_ptr<std::function<void()>> changed) {
+  auto &executor = app.foreground();
+  executor.post_at(executor.now() + keymap_poll_interval, [&app, watcher, runtime, changed] {
+    auto live = runtime.lock();
+    if (!live)
+      return;
+    if (watcher->poll(app.foreground().now())) {
+      keymap_file_changed(*live);
+      if (*changed)
+        (*changed)();
+    }
+    schedule_poll(app, watcher, std::move(runtime), changed);
+  });
+}
+
+} // namespace
+
+void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
+                        std::function<void()> changed) {
+  auto live = runtime.lock();
+  if (!live)
+    return;
+  schedule_poll(app, std::make_shared<KeymapFileWatcher>(live->file), std::move(runtime),
+                std::make_shared<std::function<void()>>(std::move(changed)));
 }
 
 } // namespace selvor

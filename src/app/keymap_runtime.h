@@ -8,24 +8,35 @@
 #include <string>
 #include <string_view>
 
-#include "gui/keymap/keymap.h"
+#include "gui/exec/clock.h"
 #include "keymap/shortcut_table.h"
+
+#include <functional>
+#include <memory>
+
+namespace gui {
+class App;
+}
 
 namespace selvor {
 
-// The application's keymap state: the live bindings, the user's overrides, the labels shown
-// for the application actions, and the status line the keymap reports into.
+// keymap.json in the data folder.
+std::filesystem::path keymap_file_path();
+
+// The application's keymap state: the framework application whose bindings it sets, the
+// user's overrides, the labels shown for the application actions, and the status line the
+// keymap reports into.
 struct KeymapRuntime {
-  gui::Keymap keymap;
+  explicit KeymapRuntime(gui::App &app, std::filesystem::path file = keymap_file_path())
+      : app(&app), file(std::move(file)) {}
+
+  gui::App *app;
   ShortcutOverrides shortcut_overrides;
   std::array<std::string, app_action_count> shortcut_labels;
   std::string status_message;
   bool status_is_error = false;
   std::filesystem::path file; // keymap.json
 };
-
-// keymap.json in the data folder.
-std::filesystem::path keymap_file_path();
 
 // Recomputes the 34 labels from the live keymap.
 void refresh_shortcut_labels(KeymapRuntime &runtime);
@@ -52,7 +63,7 @@ public:
                              std::chrono::milliseconds debounce = std::chrono::milliseconds(100));
 
   // Called on a timer, well within the debounce; true when the file should be re-read.
-  bool poll(std::chrono::steady_clock::time_point now);
+  bool poll(gui::Instant now);
 
 private:
   struct Signature {
@@ -67,7 +78,13 @@ private:
   std::chrono::milliseconds debounce_;
   Signature seen_;
   Signature reported_;
-  std::optional<std::chrono::steady_clock::time_point> changed_at_;
+  std::optional<gui::Instant> changed_at_;
 };
+
+// Polls the file on the application's main executor while the runtime lives, and after each
+// settled outside change re-reads it and calls `changed`.
+inline constexpr std::chrono::milliseconds keymap_poll_interval{25};
+void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
+                        std::function<void()> changed);
 
 } // namespace selvor

@@ -1,5 +1,6 @@
 #include "keymap/load.h"
 
+#include "gui/core/app.h"
 #include "gui/keymap/keymap.h"
 #include "keymap/key_shortcut.h"
 
@@ -165,9 +166,9 @@ LoadedBindings build_key_bindings(KeymapPlatform platform, KeymapPreset preset,
 
 std::vector<std::string> apply_key_bindings(KeymapPreset preset,
                                             std::optional<std::string_view> user_text,
-                                            gui::Keymap &keymap) {
+                                            gui::App &app) {
   LoadedBindings built = build_key_bindings(current_keymap_platform, preset, user_text);
-  keymap.replace(std::move(built.bindings));
+  app.replace_keymap(std::move(built.bindings));
   return std::move(built.errors);
 }
 

@@ -10,8 +10,9 @@
 #include "keymap/keymap_file.h"
 
 namespace gui {
+class App;
 class Keymap;
-}
+} // namespace gui
 
 namespace selvor {
 
@@ -34,10 +35,11 @@ LoadedBindings load_keymap_bindings(std::string_view text, gui::KeyBindingSource
 LoadedBindings build_key_bindings(KeymapPlatform platform, KeymapPreset preset,
                                   std::optional<std::string_view> user_text);
 
-// Builds for this platform and makes the result the keymap's only bindings.
+// Builds for this platform and makes the result the application's only bindings, in one step
+// that tells the framework the keymap changed.
 std::vector<std::string> apply_key_bindings(KeymapPreset preset,
                                             std::optional<std::string_view> user_text,
-                                            gui::Keymap &keymap);
+                                            gui::App &app);
 
 // The label of the action's effective binding in the live keymap; empty when it has none.
 std::string live_shortcut_label(AppActionIndex index, const gui::Keymap &keymap);

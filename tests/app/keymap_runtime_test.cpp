@@ -1,5 +1,6 @@
 #include "app/keymap_runtime.h"
 
+#include "gui/testing/test_app.h"
 #include "keymap/user_file.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,11 @@ namespace {
 
 using namespace selvor;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 class KeymapRuntimeTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("selvor-keymap-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    runtime_.file = dir_ / "data" / "keymap.json";
-  }
+  void SetUp() override { fs::remove_all(dir_); }
   void TearDown() override { fs::remove_all(dir_); }
 
   void write(std::string_view text) {
@@ -38,8 +32,11 @@ protected:
     return out.str();
   }
 
-  fs::path dir_;
-  KeymapRuntime runtime_;
+  fs::path dir_ =
+      fs::temp_directory_path() / ("selvor-keymap-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  gui::TestApp app_;
+  KeymapRuntime runtime_{app_.app(), dir_ / "data" / "keymap.json"};
 };
 
 TEST_F(KeymapRuntimeTest, StartWithoutFileWritesNothing) {
@@ -116,7 +113,7 @@ TEST_F(KeymapRuntimeTest, FailedWriteIsReportedAndBindingsStillApply) {
 TEST_F(KeymapRuntimeTest, WatcherReportsOnceABurstHasSettled) {
   write("[]");
   KeymapFileWatcher watcher(runtime_.file);
-  const auto t0 = Clock::now();
+  const gui::Instant t0{};
   EXPECT_FALSE(watcher.poll(t0));
   // Three saves within the debounce give one re-read.
   write("[{\"bindings\": {\"ctrl-1\": \"save\"}}]");
@@ -137,7 +134,7 @@ TEST_F(KeymapRuntimeTest, BrieflyMissingFileKeepsTheOverrides) {
   write("[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-k\": \"sendRequest\"}}]");
   start_keymap(runtime_);
   KeymapFileWatcher watcher(runtime_.file);
-  const auto t0 = Clock::now();
+  const gui::Instant t0{};
   fs::remove(runtime_.file);
   EXPECT_FALSE(watcher.poll(t0 + milliseconds(10)));
   write("[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-k\": \"sendRequest\"}}]\n");
@@ -154,6 +151,28 @@ TEST_F(KeymapRuntimeTest, BrieflyMissingFileKeepsTheOverrides) {
   keymap_file_changed(runtime_);
   EXPECT_TRUE(runtime_.shortcut_overrides.overrides.empty());
   EXPECT_EQ(runtime_.shortcut_labels[17], "F5");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeymapRuntimeTest, OutsideEditIsPickedUpWithinTheDebounce) {
+  auto runtime = std::make_shared<KeymapRuntime>(app_.app(), runtime_.file);
+  ASSERT_TRUE(start_keymap(*runtime));
+  int changes = 0;
+  run_keymap_watcher(app_.app(), runtime, [&] { ++changes; });
+  app_.advance_clock(milliseconds(60));
+  write("[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-alt-s\": \"save\"}}]");
+  app_.advance_clock(milliseconds(150));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(runtime->shortcut_labels[2], "Ctrl+Alt+S");
+  EXPECT_EQ(keystroke_to_text(runtime->shortcut_overrides.overrides.at(2)), "ctrl-alt-s");
+  app_.advance_clock(milliseconds(300));
+  EXPECT_EQ(changes, 1);
+  // The watcher ends with the runtime.
+  runtime.reset();
+  app_.advance_clock(milliseconds(300));
 }
 
 } // namespace

@@ -95,6 +95,14 @@ TEST(LoadKeymap, BrokenUserFileLeavesDefaultsAndPreset) {
   EXPECT_EQ(built.bindings.size(), 106u);
 }
 
+// The live keymap for a preset and user text, with the build's error lines.
+std::vector<std::string> apply(gui::Keymap &keymap, KeymapPreset preset,
+                               std::optional<std::string_view> user = std::nullopt) {
+  auto built = build_key_bindings(current_keymap_platform, preset, user);
+  keymap.replace(std::move(built.bindings));
+  return built.errors;
+}
+
 std::vector<gui::KeyContext> workspace_path() {
   return {gui::KeyContext::with_defaults(), [] {
             auto c = gui::KeyContext::with_defaults();
@@ -120,14 +128,16 @@ TEST(BuildKeymap, EveryPresetDispatchesEachApplicationActionFromItsKeystroke) {
   for (auto preset :
        {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak}) {
     gui::Keymap keymap;
-    const auto errors = apply_key_bindings(preset, std::nullopt, keymap);
+    const auto errors = apply(keymap, preset);
     EXPECT_TRUE(errors.empty()) << errors.front();
+    const ShortcutTable table = *preset_shortcut_table(preset, false);
+    const ShortcutTable defaults = *preset_shortcut_table(KeymapPreset::selvor, false);
     for (AppActionIndex i = 0; i < app_action_count; ++i) {
-      const KeyShortcut s = preset_default_shortcut(i, preset, false);
+      const KeyShortcut s = table.at(i);
       EXPECT_EQ(dispatched(keymap, keystroke_to_text(s)), app_action_full_name(i))
           << keymap_preset_name(preset) << ": " << keystroke_to_text(s);
       // A default keystroke of an action the preset re-binds no longer triggers it.
-      const KeyShortcut base = preset_default_shortcut(i, KeymapPreset::selvor, false);
+      const KeyShortcut base = defaults.at(i);
       if (!(base == s)) {
         EXPECT_NE(dispatched(keymap, keystroke_to_text(base)), app_action_full_name(i))
             << keymap_preset_name(preset) << ": " << keystroke_to_text(base);
@@ -156,7 +166,7 @@ TEST(BuildKeymap, PresetKeystrokesInPlaceOfTheDefaults) {
   };
   for (const Case &c : cases) {
     gui::Keymap keymap;
-    apply_key_bindings(c.preset, std::nullopt, keymap);
+    apply(keymap, c.preset);
     EXPECT_EQ(dispatched(keymap, c.keys), c.action)
         << keymap_preset_name(c.preset) << " " << c.keys;
   }
@@ -164,14 +174,13 @@ TEST(BuildKeymap, PresetKeystrokesInPlaceOfTheDefaults) {
 
 TEST(BuildKeymap, UserLayerBindsDisablesAndChords) {
   gui::Keymap keymap;
-  const auto errors = apply_key_bindings(KeymapPreset::selvor, R"([
+  const auto errors = apply(keymap, KeymapPreset::selvor, R"([
     {"context": "Workspace", "bindings": {
       "ctrl-w": null,
       "ctrl-g ctrl-s": "selvor::SendRequest",
       "f5": ["gui::Unbind", "selvor::SendRequest"],
     }},
-  ])",
-                                         keymap);
+  ])");
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(dispatched(keymap, "ctrl-w"), "(no-op)");
   EXPECT_EQ(dispatched(keymap, "f5"), "(nothing)");
@@ -205,8 +214,7 @@ TEST(BuildKeymap, LiveLabels) {
   };
   for (const Case &c : cases) {
     gui::Keymap keymap;
-    apply_key_bindings(c.preset, c.user ? std::optional<std::string_view>(c.user) : std::nullopt,
-                       keymap);
+    apply(keymap, c.preset, c.user ? std::optional<std::string_view>(c.user) : std::nullopt);
     EXPECT_EQ(live_shortcut_label(c.index, keymap), c.label) << (c.user ? c.user : "");
   }
 }
