@@ -83,7 +83,7 @@ private:
 
 // Polls the file on the application's main executor while the runtime lives, and after each
 // settled outside change re-reads it and calls `changed`.
-inline constexpr std::chrono::milliseconds keymap_poll_interval{25};
+inline constexpr std::chrono::milliseconds keymap_poll_interval{50};
 void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
                         std::function<void()> changed);
 
