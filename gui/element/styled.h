@@ -7,7 +7,9 @@
 namespace gui {
 
 // The fluent style methods shared by elements with a box. Each returns the element itself
-// so that calls chain: div().flex_col().gap(8).p(12).bg(color).
+// so that calls chain: div().flex_col().gap(8).p(12).bg(color). On a named element call them
+// as statements (`row.child(x);`), never `row = std::move(row).child(x)`: that assigns the
+// element to itself.
 template <class D> class Styled {
 public:
   Style &style() { return style_; }

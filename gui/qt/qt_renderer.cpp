@@ -340,6 +340,34 @@ void qt_decode_image(ImageData &image) {
   }
 }
 
+struct OffscreenImage::Impl {
+  QImage image;
+  QtRenderer renderer;
+};
+
+OffscreenImage::OffscreenImage(int width, int height, float scale)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->image =
+      QImage(static_cast<int>(std::ceil(width * scale)),
+             static_cast<int>(std::ceil(height * scale)), QImage::Format_ARGB32_Premultiplied);
+  impl_->image.setDevicePixelRatio(scale);
+}
+OffscreenImage::~OffscreenImage() = default;
+
+void OffscreenImage::set_assets(const AssetSource *assets) { impl_->renderer.set_assets(assets); }
+
+void OffscreenImage::render(const Scene &scene) {
+  impl_->image.fill(Qt::transparent);
+  QPainter p(&impl_->image);
+  impl_->renderer.render(p, scene);
+}
+
+bool OffscreenImage::save_png(const std::string &path) const {
+  return impl_->image.save(QString::fromStdString(path), "PNG");
+}
+
+uint32_t OffscreenImage::pixel(int x, int y) const { return impl_->image.pixel(x, y); }
+
 bool render_scene_to_png(const Scene &scene, int width, int height, float scale,
                          const AssetSource *assets, const std::string &path) {
   QImage img(static_cast<int>(std::ceil(width * scale)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,22 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   const AssetSource *assets_ = nullptr;
+};
+
+// An image the renderer paints scenes into, kept between frames.
+class OffscreenImage {
+public:
+  OffscreenImage(int width, int height, float scale = 1);
+  ~OffscreenImage();
+  void render(const Scene &scene);
+  bool save_png(const std::string &path) const;
+  // 0xAARRGGBB of a pixel in device pixels.
+  uint32_t pixel(int x, int y) const;
+  void set_assets(const AssetSource *assets);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Decodes encoded image bytes with Qt's image readers (fills size, decodable, native).
