@@ -30,6 +30,14 @@ ProfileManifest new_profile_manifest() {
   return manifest;
 }
 
+ManifestForSave manifest_for_save(const std::optional<std::string> &existing_text) {
+  if (!existing_text)
+    return {new_profile_manifest(), false};
+  if (auto existing = parse_profile_manifest(*existing_text))
+    return {std::move(*existing), false};
+  return {new_profile_manifest(), true};
+}
+
 JsonResult<void> read_into(JsonReader &r, ProfileManifest &m) {
   return read_record(r, manifest_struct, m.kind, m.schema_version, m.profile_id);
 }

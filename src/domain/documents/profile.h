@@ -4,6 +4,7 @@
 #include "domain/records/linked_collection.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct ProfileManifest {
 
 // A manifest with a new profile id.
 ProfileManifest new_profile_manifest();
+
+// The manifest the next save writes: the existing one when its text reads and passes the
+// envelope check, else a new one. A text that was there but did not read is to be kept aside
+// before it is replaced, so the profile id it held is not lost for good.
+struct ManifestForSave {
+  ProfileManifest manifest;
+  bool preserve_existing = false;
+};
+ManifestForSave manifest_for_save(const std::optional<std::string> &existing_text);
 
 // `workspace.json` of each workspace folder.
 struct WorkspaceDocument {

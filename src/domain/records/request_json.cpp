@@ -1,5 +1,6 @@
 #include "domain/records/request_json.h"
 
+#include "domain/crypto/digest.h"
 #include "domain/json/fields.h"
 #include "domain/records/auth_json.h"
 #include "domain/records/body_json.h"
@@ -73,6 +74,10 @@ std::string request_fingerprint_text(const RequestState &request) {
   JsonWriter w(JsonLayout::compact);
   write_value(w, request);
   return w.take();
+}
+
+std::string request_state_fingerprint(const RequestState &request) {
+  return "sha256:" + crypto::sha256_hex(request_fingerprint_text(request));
 }
 
 } // namespace selvor

@@ -25,5 +25,7 @@ void write_value(JsonWriter &writer, const PortableRequest &wrapper);
 
 // The compact rendering that request fingerprints hash.
 std::string request_fingerprint_text(const RequestState &request);
+// "sha256:" and the lower-case hexadecimal digest of that rendering.
+std::string request_state_fingerprint(const RequestState &request);
 
 } // namespace selvor

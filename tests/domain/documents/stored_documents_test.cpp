@@ -91,6 +91,18 @@ TEST(ProfileDocuments, ManifestWorkspaceAndOverlays) {
   EXPECT_TRUE(parse_profile_manifest(
       R"({"kind":"selvor-profile","schema_version":1,"profile_id":"x","note":"hi"})"));
 
+  const ManifestForSave kept = manifest_for_save(
+      std::string(R"({"kind":"selvor-profile","schema_version":1,"profile_id":"keep"})"));
+  EXPECT_EQ(kept.manifest.profile_id, "keep");
+  EXPECT_FALSE(kept.preserve_existing);
+  const ManifestForSave fresh = manifest_for_save(std::nullopt);
+  EXPECT_FALSE(fresh.preserve_existing);
+  EXPECT_EQ(fresh.manifest.profile_id.size(), 36u);
+  const ManifestForSave replaced = manifest_for_save(
+      std::string(R"({"kind":"selvor-ui","schema_version":1,"profile_id":"other"})"));
+  EXPECT_TRUE(replaced.preserve_existing);
+  EXPECT_NE(replaced.manifest.profile_id, "other");
+
   auto workspace = parse_workspace_document(
       R"({"kind":"selvor-workspace","schema_version":1,"id":"w","name":"n","order":-5})");
   ASSERT_TRUE(workspace);

@@ -276,6 +276,13 @@ TEST(RequestJson, ReadsItsFormsAndWritesAllKeys) {
   with_example.examples[0].name = "e";
   const std::string longer = request_fingerprint_text(with_example);
   EXPECT_TRUE(longer.ends_with(R"(,"examples":[{"name":"e","status":0}]})")) << longer;
+  const std::string fingerprint = request_state_fingerprint(default_request_state());
+  EXPECT_TRUE(fingerprint.starts_with("sha256:"));
+  EXPECT_EQ(fingerprint.size(), 71u);
+  EXPECT_NE(request_state_fingerprint(with_example), fingerprint);
+  RequestState without_example = with_example;
+  without_example.examples.clear();
+  EXPECT_EQ(request_state_fingerprint(without_example), fingerprint);
   EXPECT_EQ(*read_text<RequestState>(longer), with_example);
 
   RequestState header;
