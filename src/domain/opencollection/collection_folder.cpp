@@ -8,11 +8,15 @@
 #include "domain/opencollection/runtime_block.h"
 #include "domain/yaml/yaml_parse.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace selvor::opencollection {
 
@@ -31,6 +35,8 @@ struct Walk {
   std::map<std::string, std::vector<RequestFile>> groups;
   std::map<std::string, FolderFile> folder_files;
   std::vector<SkippedFile> skipped;
+  // Request file candidates in walk order, read after the walk.
+  std::vector<fs::path> candidates;
 };
 
 std::string folder_key(const fs::path &root, const fs::path &folder) {
@@ -51,6 +57,76 @@ bool is_request_candidate(const fs::path &path) {
 void skip(Walk &walk, const fs::path &path, std::string reason) {
   std::fprintf(stderr, "Skipping %s: %s\n", path.string().c_str(), reason.c_str());
   walk.skipped.push_back({path.string(), std::move(reason)});
+}
+
+// One candidate read and parsed: the record, a reason to skip it, or an error that ends the read.
+struct Parsed {
+  std::optional<OcRequestFile> record;
+  std::string skip_reason;
+  std::string fatal;
+};
+
+Parsed parse_candidate(const fs::path &path) {
+  Parsed out;
+  auto text = read_utf8_file(path);
+  if (!text) {
+    if (text.error() == invalid_utf8_message) {
+      out.skip_reason = text.error();
+    } else {
+      out.fatal = fmt::format("Can't read {}: {}", path.string(), text.error());
+    }
+    return out;
+  }
+  auto record = request_file_from_text(*text);
+  if (!record) {
+    out.skip_reason = record.error().text();
+    return out;
+  }
+  out.record = std::move(*record);
+  return out;
+}
+
+// Files are independent, so large collections are parsed on a few threads; results are used
+// in walk order, so the outcome does not depend on the threads.
+std::vector<Parsed> parse_candidates(const std::vector<fs::path> &paths) {
+  std::vector<Parsed> results(paths.size());
+  const std::size_t threads = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), 8, paths.size() / 64 + 1});
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+      results[i] = parse_candidate(paths[i]);
+    }
+  };
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 1; t < threads; ++t) {
+    pool.emplace_back(work);
+  }
+  work();
+  return results;
+}
+
+std::expected<void, std::string> take_candidates(Walk &walk) {
+  auto parsed = parse_candidates(walk.candidates);
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    const fs::path &path = walk.candidates[i];
+    auto &result = parsed[i];
+    if (!result.fatal.empty()) {
+      return std::unexpected(result.fatal);
+    }
+    if (!result.record) {
+      skip(walk, path, result.skip_reason);
+      continue;
+    }
+    OcRequestFile &record = *result.record;
+    if (!record.http || ascii_lower(record.info.type.value_or("http")) != "http") {
+      continue;
+    }
+    const std::int64_t sort = record.info.seq.value_or(std::numeric_limits<std::int64_t>::max());
+    walk.groups[folder_key(walk.root, path.parent_path())].push_back(
+        RequestFile{path, sort, std::move(record)});
+  }
+  return {};
 }
 
 std::expected<void, std::string> walk_collection_folder(Walk &walk, const fs::path &folder) {
@@ -97,25 +173,7 @@ std::expected<void, std::string> walk_collection_folder(Walk &walk, const fs::pa
     if (!is_request_candidate(path)) {
       continue;
     }
-    auto text = read_utf8_file(path);
-    if (!text) {
-      if (text.error() == invalid_utf8_message) {
-        skip(walk, path, text.error());
-        continue;
-      }
-      return std::unexpected("Can't read " + path.string() + ": " + text.error());
-    }
-    auto record = request_file_from_text(*text);
-    if (!record) {
-      skip(walk, path, record.error().text());
-      continue;
-    }
-    if (!record->http || ascii_lower(record->info.type.value_or("http")) != "http") {
-      continue;
-    }
-    RequestFile request{path, record->info.seq.value_or(std::numeric_limits<std::int64_t>::max()),
-                        std::move(*record)};
-    walk.groups[folder_key(walk.root, path.parent_path())].push_back(std::move(request));
+    walk.candidates.push_back(path);
   }
   return {};
 }
@@ -186,6 +244,9 @@ std::expected<CollectionFolderContents, std::string> read_collection_folder(cons
   Walk walk;
   walk.root = item_root;
   if (auto ok = walk_collection_folder(walk, item_root); !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (auto ok = take_candidates(walk); !ok) {
     return std::unexpected(ok.error());
   }
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";

@@ -290,7 +290,7 @@ R<std::optional<OcAuth>> read_auth(const YamlNode &v, Ctx &ctx) {
     return std::nullopt;
   }
   if (v.is_string()) {
-    return OcAuth{v.text, std::nullopt};
+    return OcAuth{v.text, nullptr};
   }
   Ctx inner{Way::node, {}};
   auto config = read_record<OcAuthConfig>(
@@ -313,7 +313,7 @@ R<std::optional<OcAuth>> read_auth(const YamlNode &v, Ctx &ctx) {
     return ctx.fail(
         v, yaml::yaml_error_from_message("data did not match any variant of untagged enum OcAuth"));
   }
-  return OcAuth{std::nullopt, std::move(*config)};
+  return OcAuth{std::nullopt, std::make_shared<const OcAuthConfig>(std::move(*config))};
 }
 
 R<std::optional<OcHttp>> read_http(const YamlNode &v, Ctx &ctx) {

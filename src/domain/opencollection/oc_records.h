@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -169,11 +170,15 @@ struct OcAuthConfig {
   bool operator==(const OcAuthConfig &) const = default;
 };
 
-// `auth`: a text ("inherit", ...) or a mapping.
+// `auth`: a text ("inherit", ...) or a mapping. The mapping form is large and rare, so it
+// is kept apart; records are not changed after reading, so copies may share it.
 struct OcAuth {
   std::optional<std::string> text;
-  std::optional<OcAuthConfig> config;
-  bool operator==(const OcAuth &) const = default;
+  std::shared_ptr<const OcAuthConfig> config;
+  bool operator==(const OcAuth &other) const {
+    return text == other.text &&
+           (config == other.config || (config && other.config && *config == *other.config));
+  }
 };
 
 struct OcHttp {
