@@ -313,7 +313,7 @@ void Engine::intrinsic_widths(NodeId id) {
       limit = std::min(resolve_or(s.height, nan, inf), resolve_or(s.max_height, nan, inf));
       limit = std::isfinite(limit) ? std::max(0.f, limit - pb.vertical()) : nan;
     }
-    float run = 0, line_lo = 0, line_hi = 0;
+    float run = 0, line_hi = 0;
     std::size_t lines = 0, in_line = 0;
     std::size_t count = 0;
     for (NodeId c : children(id)) {
@@ -365,15 +365,14 @@ void Engine::intrinsic_widths(NodeId id) {
         Sizing q{nan, nan, nan, nan, AvailableSpace::max_content(), AvailableSpace::max_content()};
         float main = layout(c, q, Need::size).height + m.vertical();
         if (in_line > 0 && run + s.row_gap + main > limit + 0.001f) {
-          lo += line_lo;
           hi += line_hi;
           ++lines;
-          run = line_lo = line_hi = 0;
+          run = line_hi = 0;
           in_line = 0;
         }
         run += (in_line > 0 ? s.row_gap : 0) + main;
         ++in_line;
-        line_lo = std::max(line_lo, cmin);
+        lo = std::max(lo, cmin); // at its narrowest, one item per line
         line_hi = std::max(line_hi, cmax);
       } else if (!row) {
         lo = std::max(lo, cmin);
@@ -383,12 +382,8 @@ void Engine::intrinsic_widths(NodeId id) {
         hi += cmax;
       }
     }
-    if (in_line > 0) {
-      lo += line_lo;
-      hi += line_hi;
-      lo += s.column_gap * static_cast<float>(lines);
-      hi += s.column_gap * static_cast<float>(lines);
-    }
+    if (in_line > 0)
+      hi += line_hi + s.column_gap * static_cast<float>(lines);
     if (row && count > 1) {
       float gaps = s.column_gap * static_cast<float>(count - 1);
       hi += gaps;
@@ -438,7 +433,8 @@ Extent Engine::layout_leaf(NodeId id, const Sizing &in, float w, float h, Need n
 
 float Engine::auto_min(std::size_t i, bool row, float inner_w, float pct_h,
                        AvailableSpace avail_cross) {
-  FlexItem &it = scratch_.items[i];
+  // Measuring below may grow the item stack: keep no reference into it across calls.
+  const FlexItem it = scratch_.items[i];
   if (known(it.auto_min))
     return it.auto_min;
   const Style &cs = nodes_[it.id].style;
@@ -461,10 +457,9 @@ float Engine::auto_min(std::size_t i, bool row, float inner_w, float pct_h,
       q.content_only = true;
       content = layout(it.id, q, Need::size).height;
     }
-    FlexItem &again = scratch_.items[i];
-    content = std::min(content, again.max_main);
-    v = known(again.spec_main) ? std::min(again.spec_main, content) : content;
-    v = std::max(v, again.pb_main);
+    content = std::min(content, it.max_main);
+    v = known(it.spec_main) ? std::min(it.spec_main, content) : content;
+    v = std::max(v, it.pb_main);
   }
   scratch_.items[i].auto_min = v;
   return v;
