@@ -6,6 +6,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace selvor {
@@ -95,16 +96,36 @@ public:
   }
 
 private:
+  // True when one of the eight bytes is a control character, '"' or '\\'.
+  static bool needs_escape(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const std::uint64_t control = (v - ones * 0x20) & ~v;
+    const std::uint64_t quote = ((v ^ (ones * '"')) - ones) & ~(v ^ (ones * '"'));
+    const std::uint64_t slash = ((v ^ (ones * '\\')) - ones) & ~(v ^ (ones * '\\'));
+    return ((control | quote | slash) & highs) != 0;
+  }
+
   void write_string(const char *s, std::size_t n) {
     static constexpr char hex[] = "0123456789ABCDEF";
     os_->Put('"');
     std::size_t run = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while (i < n) {
+      if (i + 8 <= n) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, s + i, 8);
+        if (!needs_escape(v)) {
+          i += 8;
+          continue;
+        }
+      }
       const auto c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\')
+      if (c >= 0x20 && c != '"' && c != '\\') {
+        ++i;
         continue;
+      }
       os_->write(s + run, i - run);
-      run = i + 1;
+      run = ++i;
       switch (c) {
       case '"':
         os_->write("\\\"", 2);

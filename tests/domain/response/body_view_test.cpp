@@ -128,3 +128,14 @@ TEST(ResponseBody, ImageMediaTypeFromFirstContentType) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JsonPretty, EscapesOnlyWhatJsonNeeds) {
+  // Long strings take the eight-byte path; every escape lands where it belongs.
+  const std::string in = R"(["abcdefgh\"ijklmnop\\qrstuvwx\u0001yz\t\u00e9\/end-of-a-longer-run"])";
+  EXPECT_EQ(selvor::pretty_print_json(in),
+            "[\n  \"abcdefgh\\\"ijklmnop\\\\qrstuvwx\\u0001yz\\t\u00e9/end-of-a-longer-run\"\n]");
+}
+
+} // namespace
