@@ -195,17 +195,24 @@ void Div::prepaint(Point parent_origin, Window &window) {
     window.pop_element_id();
 }
 
-Style Div::effective_style(Window &window) {
-  Style s = style_;
-  bool hovered = window.is_hovered(hitbox_);
-  if (hover_ && hovered)
-    hover_(s);
+const Style &Div::effective_style(Window &window, Style &scratch) {
+  bool hover = hover_ && window.is_hovered(hitbox_);
+  bool active = active_ && state_ && state_->pressed;
+  bool group = false;
+  for (HitboxId h : group_hitboxes_)
+    group = group || window.is_hovered(h);
+  // Most boxes are not refined this frame: no copy for them.
+  if (!hover && !active && !group)
+    return style_;
+  scratch = style_;
+  if (hover)
+    hover_(scratch);
   for (size_t i = 0; i < group_hover_.size(); ++i)
     if (window.is_hovered(group_hitboxes_[i]))
-      group_hover_[i].refine(s);
-  if (active_ && state_ && state_->pressed)
-    active_(s);
-  return s;
+      group_hover_[i].refine(scratch);
+  if (active)
+    active_(scratch);
+  return scratch;
 }
 
 namespace {
@@ -335,7 +342,8 @@ void Div::paint(Window &window) {
     return;
   if (id_)
     window.push_element_id(*id_);
-  Style s = effective_style(window);
+  Style scratch;
+  const Style &s = effective_style(window, scratch);
   auto &scene = window.paint_scene();
   bool layer = s.opacity < 1;
   if (layer)

@@ -122,7 +122,7 @@ private:
   };
   bool interactive() const;
   bool scrolls() const { return style_.layout.is_scroll_container(); }
-  Style effective_style(Window &window);
+  const Style &effective_style(Window &window, Style &scratch);
   void register_listeners(Window &window);
 
   std::optional<ElementId> id_;
