@@ -64,6 +64,14 @@ public:
   bool is_maximized() const { return platform_->is_maximized(); }
   bool is_fullscreen() const { return platform_->is_fullscreen(); }
   void toggle_fullscreen() { platform_->toggle_fullscreen(); }
+  void toggle_maximized() { platform_->toggle_maximized(); }
+  void minimize() { platform_->minimize(); }
+  // Client-drawn decorations: who draws them, which edges are tiled, the inset in use.
+  Decorations decorations() const { return platform_->decorations(); }
+  Tiling tiling() const { return platform_->tiling(); }
+  void set_client_inset(float inset) { platform_->set_client_inset(inset); }
+  void start_window_move() { platform_->start_move(); }
+  void start_window_resize(ResizeEdge edge) { platform_->start_resize(edge); }
   void set_title(const std::string &t) { platform_->set_title(t); }
   void set_background(WindowBackground b) { platform_->set_background(b); }
   Point mouse_position() const { return mouse_position_; }

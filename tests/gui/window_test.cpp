@@ -443,3 +443,61 @@ TEST(Window, RendersToPng) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Window, CaptionAreasActOnPressAndCloseMayBeRefused) {
+  TestApp t;
+  auto view = make_view(t, [](Window &) -> AnyElement {
+    return div().size_full().flex_col().child(
+        div()
+            .id("title-bar")
+            .h(30)
+            .flex_row()
+            .window_control_area(WindowControlArea::drag)
+            .child(div().grow())
+            .child(div().id("minimize").size(30).window_control_area(WindowControlArea::minimize))
+            .child(div().id("maximize").size(30).window_control_area(WindowControlArea::maximize))
+            .child(div().id("close").size(30).window_control_area(WindowControlArea::close)));
+  });
+  auto w = t.open(view, {300, 200});
+  int asked = 0;
+  bool allow = false;
+  w.window().on_should_close([&](Window &) {
+    ++asked;
+    return allow;
+  });
+  auto &pw = w.platform_window();
+  w.mouse_down({10, 10});
+  EXPECT_EQ(pw.moves, 1);
+  w.mouse_down(w.find("maximize")->center());
+  EXPECT_TRUE(pw.maximized);
+  EXPECT_EQ(w.window().tiling(), Tiling::all());
+  w.mouse_down(w.find("minimize")->center());
+  EXPECT_TRUE(pw.minimized);
+  w.mouse_down(w.find("close")->center());
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(pw.closed);
+  std::vector<WindowId> closed;
+  auto sub = t.app().on_window_closed([&](WindowId id) { closed.push_back(id); });
+  allow = true;
+  WindowId id = w.window().id();
+  w.mouse_down(w.find("close")->center());
+  EXPECT_EQ(closed, std::vector<WindowId>{id});
+  t.run_until_parked();
+  EXPECT_EQ(t.app().window(id).error().message, "window not found");
+}
+
+TEST(Window, CursorFollowsTheTopmostHoveredElement) {
+  TestApp t;
+  auto view = make_view(t, [](Window &) -> AnyElement {
+    return div().size_full().flex_col().child(div().id("link").h(20).cursor_pointer().child(
+        div().id("field").w(50).h(20).cursor(CursorStyle::ibeam)));
+  });
+  auto w = t.open(view, {200, 100});
+  EXPECT_EQ(w.cursor_at({10, 10}), CursorStyle::ibeam);
+  EXPECT_EQ(w.cursor_at({100, 10}), CursorStyle::pointing_hand);
+  EXPECT_EQ(w.cursor_at({100, 50}), CursorStyle::arrow);
+}
+
+} // namespace
