@@ -1,5 +1,6 @@
 #include "domain/opencollection/collection_folder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +130,25 @@ TEST(ReadCollectionFolder, FolderErrors) {
   EXPECT_EQ(read_collection_folder(no_root.path / "a.yml").error(), "Path is not a folder");
   EXPECT_TRUE(
       read_collection_folder(no_root.path / "missing").error().starts_with("Can't open folder: "));
+}
+
+TEST(ReadCollectionFolder, ManyFilesGiveTheSameResultInOrder) {
+  std::map<std::string, std::string> files = {{root_file, ""}};
+  for (int i = 0; i < 300; ++i) {
+    files[fmt::format("d{}/r{:03}.yml", i % 3, i)] =
+        i == 150 ? "http: [\n" : fmt::format("info: {{seq: {}}}\nhttp:\n  url: /{}\n", 300 - i, i);
+  }
+  TempFolder folder(files);
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_EQ(contents->request_count, 299u);
+  ASSERT_EQ(contents->skipped.size(), 1u);
+  EXPECT_TRUE(contents->skipped[0].path.ends_with("d0/r150.yml"));
+  const auto &first = std::get<FolderNode>(contents->collections[0].items[0]);
+  EXPECT_EQ(first.id, "oc-folder-d0");
+  // Highest index first: the sequence numbers count down.
+  EXPECT_EQ(std::get<RequestItem>(first.children.front()).request.url, "/297");
+  EXPECT_EQ(std::get<RequestItem>(first.children.back()).request.url, "/0");
 }
 
 TEST(ScanForCollections, FindsCollectionFoldersAndProblems) {
