@@ -59,6 +59,8 @@ std::shared_ptr<const TextLayout> Text::lay_out(std::optional<float> width, cons
   p.align = s.text_align;
   if (s.white_space == WhiteSpace::normal)
     p.wrap_width = width;
+  else if (s.text_align != TextAlign::left)
+    p.align_width = width;
   if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis && width) {
     auto full = text_system_->layout(text_, runs(s), p);
     if (full->width() > *width + 0.5f) {
@@ -97,6 +99,11 @@ layout::NodeId Text::request_layout(Window &window) {
   style_ = window.text_style();
   refine_.apply_to(style_);
   layout::Style ls;
+  // Aligned text spans the line it sits in, as a paragraph would.
+  if (style_.text_align != TextAlign::left) {
+    ls.flex_grow = 1;
+    ls.min_width = layout::Length::px(0);
+  }
   node_ = window.layout_tree().add_measured(ls, &Text::measure, this);
   return node_;
 }

@@ -60,6 +60,8 @@ std::string cache_key(std::string_view text, const std::vector<TextRun> &runs,
   put(p.line_height);
   float w = p.wrap_width ? *p.wrap_width : -1;
   put(w);
+  float aw = p.align_width ? *p.align_width : -1;
+  put(aw);
   put(p.align);
   for (auto &r : runs) {
     put(r.len);
@@ -203,6 +205,8 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
       break;
     if (params.wrap_width)
       line.setLineWidth(std::max(0.f, *params.wrap_width));
+    else if (params.align_width)
+      line.setLineWidth(std::max(0.f, *params.align_width));
     else
       line.setLineWidth(1e7);
     // Centre the font's ascent + descent within the fixed line height.

@@ -8,7 +8,9 @@ float TextSystem::width(std::string_view text, const Font &font, float font_size
   TextRun run;
   run.len = text.size();
   run.font = font;
-  auto l = layout(text, {run}, {font_size, font_size, std::nullopt, TextAlign::left});
+  TextParams params;
+  params.font_size = params.line_height = font_size;
+  auto l = layout(text, {run}, params);
   return l->width();
 }
 
@@ -20,7 +22,9 @@ std::string TextSystem::truncate(std::string_view text, const Font &font, float 
   TextRun run;
   run.len = text.size();
   run.font = font;
-  auto l = layout(text, {run}, {font_size, font_size, std::nullopt, TextAlign::left});
+  TextParams params;
+  params.font_size = params.line_height = font_size;
+  auto l = layout(text, {run}, params);
   float room = max_width - width(ellipsis, font, font_size);
   size_t cut = room > 0 ? l->index_for_x(0, room) : 0;
   return std::string(text.substr(0, floor_char_boundary(text, cut))) + std::string(ellipsis);

@@ -17,6 +17,8 @@ struct TextParams {
   float line_height = 18; // px, whole pixels
   std::optional<float> wrap_width;
   TextAlign align = TextAlign::left;
+  // The width that centred or right-aligned text is aligned within, when it does not wrap.
+  std::optional<float> align_width;
 };
 
 // Shaping, wrapping and measuring. Usable outside paint (event handlers hit-test rows).

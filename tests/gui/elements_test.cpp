@@ -275,3 +275,29 @@ TEST(Text, WrapsAtWordsAndTruncatesWithAnEllipsis) {
 }
 
 } // namespace
+
+namespace {
+
+// Line numbers: right-aligned, not wrapping, in a box wider than the text.
+TEST(Text, RightAlignedTextEndsAtTheBoxEdge) {
+  TestApp t;
+  auto slot = std::make_shared<std::shared_ptr<const TextLayout>>();
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().flex_col().child(div()
+                                      .id("gutter")
+                                      .w(80)
+                                      .text_right()
+                                      .whitespace_nowrap()
+                                      .font_family("DejaVu Sans")
+                                      .child(text("42").layout_slot(slot)));
+  });
+  auto w = t.open(view, {200, 100});
+  EXPECT_EQ(w.find("gutter")->size.width, 80);
+  ASSERT_TRUE(*slot);
+  auto &l = **slot;
+  float start = l.position_for_index(0).x, end = l.position_for_index(2).x;
+  EXPECT_NEAR(end, 80, 1);
+  EXPECT_NEAR(end - start, l.width(), 1);
+}
+
+} // namespace
