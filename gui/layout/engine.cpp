@@ -333,13 +333,13 @@ void Engine::intrinsic_widths(NodeId id) {
         cmin = nodes_[c].min_content_width;
         cmax = nodes_[c].max_content_width;
       }
-      // In a single-line row, a fixed flex basis caps what an item that cannot grow
-      // contributes, and floors what one that cannot shrink does, as browsers do; the
+      // In a row, a fixed flex basis floors what an item that cannot shrink contributes,
+      // and on a single line caps what one that cannot grow does, as browsers do; the
       // item's automatic minimum still holds.
       float basis = resolve(cs.flex_basis, nan);
-      if (row && !wrap && known(basis)) {
+      if (row && known(basis)) {
         basis = std::max(basis, cpb.horizontal());
-        if (cs.flex_grow <= 0) {
+        if (cs.flex_grow <= 0 && !wrap) {
           cmin = std::min(cmin, basis);
           cmax = std::min(cmax, basis);
         }
@@ -959,6 +959,35 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
 
   const float min_w = resolve_or(s.min_width, cbw, 0), max_w = resolve_or(s.max_width, cbw, inf);
   const float min_h = resolve_or(s.min_height, cbh, 0), max_h = resolve_or(s.max_height, cbh, inf);
+  // Static position: where it would sit as the only item of its parent.
+  const Style &ps = nodes_[parent].style;
+  const Sides ppb = padding_border(ps);
+  const Box pbox = nodes_[parent].box;
+  const float pin_w = std::max(0.f, pbox.width - ppb.horizontal());
+  const float pin_h = std::max(0.f, pbox.height - ppb.vertical());
+  const bool prow = is_row(ps.flex_direction);
+  AlignSelf main_align = AlignSelf::flex_start;
+  switch (ps.justify_content) {
+  case JustifyContent::flex_start:
+  case JustifyContent::space_between:
+    main_align = AlignSelf::flex_start;
+    break;
+  case JustifyContent::flex_end:
+    main_align = AlignSelf::flex_end;
+    break;
+  case JustifyContent::center:
+  case JustifyContent::space_around:
+  case JustifyContent::space_evenly:
+    main_align = AlignSelf::center;
+    break;
+  }
+  if (is_reverse(ps.flex_direction)) {
+    if (main_align == AlignSelf::flex_start)
+      main_align = AlignSelf::flex_end;
+    else if (main_align == AlignSelf::flex_end)
+      main_align = AlignSelf::flex_start;
+  }
+  const AlignSelf cross_align = used_align(s, ps);
   float w = resolve(s.width, cbw);
   if (!known(w) && known(l) && known(r))
     w = std::max(0.f, cbw - l - r) - m.left - m.right;
@@ -968,6 +997,15 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
     intrinsic_widths(id);
     const Tree::Node &n = nodes_[id];
     float room = cbw - (known(l) ? l : 0) - (known(r) ? r : 0) - m.left - m.right;
+    if (!known(l) && !known(r)) {
+      // From its static position to the far edge it may grow towards.
+      float left = ox + ppb.left - cbs.border.left;
+      AlignSelf along = prow ? main_align : cross_align;
+      if (along == AlignSelf::flex_end)
+        room = left + pin_w - m.left - m.right;
+      else if (along != AlignSelf::center)
+        room = cbw - left - m.left - m.right;
+    }
     w = std::min(n.max_content_width, std::max(n.min_content_width, room));
     w = std::max(pb.horizontal(), clamp(w, min_w, max_w));
   }
@@ -1013,35 +1051,6 @@ void Engine::place_absolute(NodeId id, NodeId cb, NodeId parent, float ox, float
   if (known(t) && known(b))
     settle(s.margin.top, s.margin.bottom, m.top, m.bottom, between_h - h - m.top - m.bottom);
 
-  // Static position: where it would sit as the only item of its parent.
-  const Style &ps = nodes_[parent].style;
-  const Sides ppb = padding_border(ps);
-  const Box pbox = nodes_[parent].box;
-  const float pin_w = std::max(0.f, pbox.width - ppb.horizontal());
-  const float pin_h = std::max(0.f, pbox.height - ppb.vertical());
-  const bool prow = is_row(ps.flex_direction);
-  AlignSelf main_align = AlignSelf::flex_start;
-  switch (ps.justify_content) {
-  case JustifyContent::flex_start:
-  case JustifyContent::space_between:
-    main_align = AlignSelf::flex_start;
-    break;
-  case JustifyContent::flex_end:
-    main_align = AlignSelf::flex_end;
-    break;
-  case JustifyContent::center:
-  case JustifyContent::space_around:
-  case JustifyContent::space_evenly:
-    main_align = AlignSelf::center;
-    break;
-  }
-  if (is_reverse(ps.flex_direction)) {
-    if (main_align == AlignSelf::flex_start)
-      main_align = AlignSelf::flex_end;
-    else if (main_align == AlignSelf::flex_end)
-      main_align = AlignSelf::flex_start;
-  }
-  const AlignSelf cross_align = used_align(s, ps);
   const float outer_w = w + m.left + m.right, outer_h = h + m.top + m.bottom;
   const float static_x =
       ox + ppb.left + align_offset(prow ? main_align : cross_align, pin_w, outer_w) + m.left;
