@@ -86,6 +86,8 @@ public:
   virtual void close() = 0;
   // The input method should ask the handler again (the focused input or its caret moved).
   virtual void invalidate_input_handler() {}
+  // Saves what the display shows of the window as a PNG; false where that cannot be read.
+  virtual bool capture_to_png(const std::string &) { return false; }
 };
 
 // One item on the clipboard: its text entries (an image-only item has none).

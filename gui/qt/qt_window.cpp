@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTextCharFormat>
 #include <QWheelEvent>
@@ -354,6 +355,13 @@ public:
   void start_move() override { w_.startSystemMove(); }
   void start_resize(ResizeEdge e) override { w_.startSystemResize(to_edges(e)); }
   void close() override { w_.close(); }
+  bool capture_to_png(const std::string &path) override {
+    QScreen *screen = w_.screen();
+    if (!screen)
+      return false;
+    QPixmap shot = screen->grabWindow(w_.winId());
+    return !shot.isNull() && shot.save(QString::fromStdString(path), "PNG");
+  }
   void invalidate_input_handler() override {
     if (auto *im = QGuiApplication::inputMethod())
       im->update(Qt::ImQueryAll);

@@ -179,10 +179,15 @@ int run(probe::Args args) {
         return;
       }
       (*w)->draw();
-      auto size = (*w)->viewport_size();
-      if (!render_scene_to_png((*w)->scene(), static_cast<int>(size.width),
-                               static_cast<int>(size.height), (*w)->scale_factor(), assets.get(),
-                               screenshot)) {
+      // What the display shows of the window; where it cannot be read, what the window drew.
+      bool saved = (*w)->platform_window().capture_to_png(screenshot);
+      if (!saved) {
+        auto size = (*w)->viewport_size();
+        saved = render_scene_to_png((*w)->scene(), static_cast<int>(size.width),
+                                    static_cast<int>(size.height), (*w)->scale_factor(),
+                                    assets.get(), screenshot);
+      }
+      if (!saved) {
         std::fprintf(stderr, "Could not write %s\n", screenshot.c_str());
         status = 1;
       } else {
