@@ -1,0 +1,109 @@
+#include "test_view.h"
+
+#include "gui/element/media.h"
+#include "gui/platform/memory_assets.h"
+#include "gui/qt/qt_renderer.h"
+#include "gui/qt/qt_text_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace gui;
+
+namespace {
+
+const std::string square_svg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="0" y="0" width="16" height="16" fill="#000"/></svg>)";
+
+TEST(Renderer, PrimitivesLandOnThePixelsTheySay) {
+  ensure_qt_application();
+  MemoryAssets assets;
+  assets.add("icons/square.svg", square_svg);
+  Scene scene;
+  scene.push(QuadPrimitive{{{0, 0}, {20, 20}},
+                           Fill::solid(rgb(0xff0000)),
+                           {},
+                           transparent_black(),
+                           BorderStyle::solid,
+                           {}});
+  scene.push(SvgPrimitive{{{30, 0}, {16, 16}}, "icons/square.svg", rgb(0x0000ff), {}});
+  scene.push(SvgPrimitive{{{60, 0}, {16, 16}}, "icons/missing.svg", rgb(0x00ff00), {}});
+  scene.push(PushClip{{{0, 30}, {10, 10}}, {}});
+  scene.push(QuadPrimitive{{{0, 30}, {40, 10}},
+                           Fill::solid(rgb(0x00ff00)),
+                           {},
+                           transparent_black(),
+                           BorderStyle::solid,
+                           {}});
+  scene.push(PopClip{});
+  scene.push(PushOpacity{0.5f});
+  scene.push(QuadPrimitive{{{50, 30}, {10, 10}},
+                           Fill::solid(rgb(0xffffff)),
+                           {},
+                           transparent_black(),
+                           BorderStyle::solid,
+                           {}});
+  scene.push(PopOpacity{});
+  OffscreenImage image(80, 50);
+  image.set_assets(&assets);
+  image.render(scene);
+  struct Case {
+    int x, y;
+    uint32_t argb;
+    const char *what;
+  } cases[] = {
+      {10, 10, 0xffff0000, "quad"},
+      {38, 8, 0xff0000ff, "tinted icon"},
+      {68, 8, 0x00000000, "missing icon draws nothing"},
+      {5, 35, 0xff00ff00, "inside the clip"},
+      {20, 35, 0x00000000, "clipped away"},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+  uint32_t half = image.pixel(55, 35);
+  EXPECT_NEAR(static_cast<int>(half >> 24), 128, 2) << "half opacity";
+}
+
+TEST(Renderer, UndecodableImageShowsItsFallback) {
+  TestApp t;
+  auto broken = ImageData::from_bytes("not an image");
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().child(
+        img(broken).size(32).fallback([] { return AnyElement(div().id("initials").size(32)); }));
+  });
+  auto w = t.open(view, {100, 100});
+  EXPECT_FALSE(broken->decodable);
+  EXPECT_EQ(w.find("initials")->size, (Size{32, 32}));
+  EXPECT_TRUE(w.window().scene().all<ImagePrimitive>().empty());
+}
+
+TEST(Renderer, DecodedImageIsDrawnToFitItsBox) {
+  TestApp t;
+  Scene one;
+  one.push(QuadPrimitive{{{0, 0}, {40, 20}},
+                         Fill::solid(rgb(0x00ff00)),
+                         {},
+                         transparent_black(),
+                         BorderStyle::solid,
+                         {}});
+  auto path = std::filesystem::temp_directory_path() / "gui_renderer_image.png";
+  ASSERT_TRUE(render_scene_to_png(one, 40, 20, 1, nullptr, path.string()));
+  std::ifstream f(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  std::filesystem::remove(path);
+  auto data = ImageData::from_bytes(bytes);
+  auto view = make_view(t, [&](Window &) -> AnyElement { return div().child(img(data).size(80)); });
+  auto w = t.open(view, {100, 100});
+  ASSERT_TRUE(data->decodable);
+  EXPECT_EQ(data->size, (Size{40, 20}));
+  OffscreenImage out(100, 100);
+  out.render(w.window().scene());
+  // Contained: 80 wide, 40 high, centred vertically in the 80 x 80 box.
+  EXPECT_EQ(out.pixel(40, 40), 0xff00ff00u);
+  EXPECT_EQ(out.pixel(40, 10), 0x00000000u);
+}
+
+} // namespace
