@@ -23,7 +23,8 @@ struct UrlParts {
 };
 
 // Query text read as form data: split at "&", empty pieces skipped, split at the first
-// "=", "+" as a space, percent-decoded.
+// "=", "+" as a space, percent-decoded. Unlike url::parse_form_urlencoded the decoded bytes
+// are kept as they are (no U+FFFD), since a signature covers the exact bytes.
 std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_view text);
 
 // Upper-case percent-encoding of every byte outside A-Z a-z 0-9 - . _ ~.
