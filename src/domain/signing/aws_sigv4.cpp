@@ -2,6 +2,7 @@
 
 #include "domain/crypto/digest.h"
 #include "domain/signing/text.h"
+#include "domain/url/percent_encoding.h"
 
 #include <algorithm>
 #include <ctime>
@@ -48,28 +49,6 @@ std::string normalise_value(std::string_view value) {
   return out;
 }
 
-std::string percent_decode(std::string_view s) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // Other services sign the parser's path encoded once more; S3 signs each segment encoded
 // exactly once, so its segments are decoded first.
 std::string canonical_uri(std::string_view path, bool single_encode) {
@@ -81,7 +60,8 @@ std::string canonical_uri(std::string_view path, bool single_encode) {
     std::size_t slash = path.find('/', start);
     std::string_view piece = path.substr(
         start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    out += percent_encode_unreserved(single_encode ? percent_decode(piece) : std::string(piece));
+    out +=
+        percent_encode_unreserved(single_encode ? url::percent_decode(piece) : std::string(piece));
     if (slash == std::string_view::npos)
       break;
     out += '/';

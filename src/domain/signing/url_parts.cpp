@@ -1,5 +1,7 @@
 #include "domain/signing/url_parts.h"
 
+#include "domain/url/percent_encoding.h"
+
 namespace selvor::signing {
 
 std::optional<std::uint16_t> UrlParts::non_default_port() const {
@@ -12,32 +14,13 @@ std::optional<std::uint16_t> UrlParts::non_default_port() const {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
+// "+" is a space; percent escapes then decode to the exact bytes.
 std::string form_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-               hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  std::string spaced(text);
+  for (char &c : spaced)
+    if (c == '+')
+      c = ' ';
+  return url::percent_decode(spaced);
 }
 
 } // namespace
