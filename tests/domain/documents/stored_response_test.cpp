@@ -1,7 +1,7 @@
 #include "domain/documents/stored_response_document.h"
 #include "domain/records/stored_response_json.h"
 
-#include "../records/json_text.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 

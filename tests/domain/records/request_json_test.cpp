@@ -5,7 +5,7 @@
 #include "domain/records/runtime_json.h"
 #include "domain/records/variables_json.h"
 
-#include "json_text.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "domain/records/theme_json.h"
 #include "domain/uuid/uuid.h"
 
-#include "json_text.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +221,47 @@ TEST(Uuids, VersionSevenIsTimeOrderedAndVersionFourRandom) {
   EXPECT_TRUE(is_uuid_text(v4));
   EXPECT_EQ(v4[14], '4');
   EXPECT_FALSE(is_uuid_text("01234567-89AB-7000-8000-000000000000"));
+}
+
+} // namespace
+} // namespace selvor
+
+namespace selvor {
+namespace {
+
+TEST(ValueForms, NumbersTextsListsAndMaps) {
+  EXPECT_EQ(*read_text<std::uint32_t>("4294967295"), 4294967295u);
+  EXPECT_EQ(*read_text<std::uint32_t>(" \t\r\n7 "), 7u);
+  struct Case {
+    std::string error;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {error_text<std::uint32_t>("4294967296"),
+       "invalid value: integer `4294967296`, expected u32"},
+      {error_text<std::uint32_t>("-1"), "invalid value: integer `-1`, expected u32"},
+      {error_text<std::uint32_t>("1.0"), "invalid type: floating point `1.0`, expected u32"},
+      {error_text<std::uint32_t>("null"), "invalid type: null, expected u32"},
+      {error_text<std::uint64_t>("\"5\""), "invalid type: string \"5\", expected u64"},
+      {error_text<bool>("0"), "invalid type: integer `0`, expected a boolean"},
+      {error_text<std::string>("[]"), "invalid type: sequence, expected a string"},
+      {error_text<std::vector<std::string>>(R"(["a",1])"),
+       "invalid type: integer `1`, expected a string"},
+      {error_text<std::vector<std::string>>("{}"), "invalid type: map, expected a sequence"},
+      {error_text<TextMap>(R"({"a":1})"), "invalid type: integer `1`, expected a string"},
+      {error_text<TextMap>("[]"), "invalid type: sequence, expected a map"},
+      {error_text<std::optional<float>>("\"wide\""), "invalid type: string \"wide\", expected f32"},
+  };
+  for (const Case &c : cases)
+    EXPECT_TRUE(c.error.starts_with(c.expected)) << c.error;
+
+  auto map = read_text<TextMap>(R"({"b":"1","a":"2","b":"3"})");
+  ASSERT_TRUE(map);
+  EXPECT_EQ(*map, (TextMap{{"a", "2"}, {"b", "3"}}));
+  EXPECT_EQ(compact(*map), R"({"a":"2","b":"3"})");
+  EXPECT_EQ(*read_text<std::optional<float>>("320.5"), 320.5f);
+  EXPECT_EQ(*read_text<std::optional<float>>("-3"), -3.0f);
+  EXPECT_EQ(*read_text<std::optional<float>>("null"), std::nullopt);
 }
 
 } // namespace
