@@ -32,6 +32,23 @@ std::expected<void, std::string> write_text(const fs::path &path, const std::str
   return {};
 }
 
+// The relative path an item id names under the item root, when it stays inside it.
+std::optional<fs::path> path_of_id(std::string_view id, std::string_view prefix) {
+  if (!id.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  const fs::path relative(std::string(id.substr(prefix.size())));
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name()) {
+    return std::nullopt;
+  }
+  for (const auto &part : relative) {
+    if (part == ".." || part == ".") {
+      return std::nullopt;
+    }
+  }
+  return relative;
+}
+
 struct Writer {
   fs::path item_root;
   std::vector<std::string> auth_chain; // texts of opencollection.yml and folder.yml files
@@ -46,7 +63,11 @@ struct Writer {
         continue;
       }
       const auto &folder = std::get<FolderNode>(node);
-      const fs::path dir = item_root / folder.id.substr(std::string_view("oc-folder-").size());
+      const auto relative = path_of_id(folder.id, "oc-folder-");
+      if (!relative) {
+        return std::unexpected("Not a folder of this collection: " + folder.id);
+      }
+      const fs::path dir = item_root / *relative;
       const fs::path file = dir / "folder.yml";
       const auto existing = read_if_present(file);
       if (existing) {
@@ -75,7 +96,11 @@ struct Writer {
   }
 
   std::expected<void, std::string> write_request(const RequestItem &item) {
-    const fs::path file = item_root / item.id.substr(std::string_view("oc-").size());
+    const auto relative = path_of_id(item.id, "oc-");
+    if (!relative) {
+      return std::unexpected("Not a request file of this collection: " + item.id);
+    }
+    const fs::path file = item_root / *relative;
     RequestFileInput input;
     input.name = item.name;
     input.fallback_name = file.stem().string();

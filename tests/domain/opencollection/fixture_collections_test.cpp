@@ -131,6 +131,20 @@ TEST_P(FixtureCollection, ChangingOneFieldChangesOnlyItsLines) {
   EXPECT_EQ(first_request(again->collections[0].items)->request, request->request);
 }
 
+TEST(WriteCollectionFolder, RefusesIdsThatLeaveTheFolder) {
+  TempCopy copy(fixture_path("DerfingTest__TestCollection"));
+  const auto before = snapshot(copy.folder);
+  for (const char *id : {"oc-../outside.yml", "oc-/etc/x.yml", "x"}) {
+    LibraryCollection collection;
+    collection.name = "TestCollection";
+    collection.items.push_back(RequestItem{id, "r", RequestState{}});
+    auto written = write_collection_folder(copy.folder, collection);
+    EXPECT_FALSE(written) << id;
+  }
+  EXPECT_FALSE(fs::exists(copy.base / "outside.yml"));
+  EXPECT_EQ(snapshot(copy.folder), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shared, FixtureCollection, ::testing::ValuesIn(fixtures),
                          [](const auto &info) {
                            std::string name = info.param.folder;
