@@ -6,12 +6,7 @@
 
 namespace scrivel {
 
-void position_advance(Position &pos) {
-  if (pos.is_none())
-    internal_error("cannot advance Position::NONE");
-  if (pos.column < UINT16_MAX)
-    ++pos.column;
-}
+void position_none_error() { internal_error("cannot advance Position::NONE"); }
 
 void position_new_line(Position &pos) {
   if (pos.is_none())

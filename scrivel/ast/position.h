@@ -25,8 +25,15 @@ struct Span {
   friend constexpr bool operator==(const Span &, const Span &) = default;
 };
 
+[[noreturn]] void position_none_error();
+
 // Both stop at 65535 rather than wrap.
-void position_advance(Position &pos);
+inline void position_advance(Position &pos) {
+  if (pos.is_none())
+    position_none_error();
+  if (pos.column < UINT16_MAX)
+    ++pos.column;
+}
 void position_new_line(Position &pos);
 void position_rewind(Position &pos);
 

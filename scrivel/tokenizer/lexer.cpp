@@ -52,23 +52,6 @@ char32_t LexerInput::decode(std::size_t &at) const {
   return c;
 }
 
-std::optional<char32_t> LexerInput::next_char() {
-  if (num_pushed_ > 0)
-    return pushed_[--num_pushed_];
-  if (at_ >= text_.size())
-    return std::nullopt;
-  return decode(at_);
-}
-
-std::optional<char32_t> LexerInput::peek_char() {
-  if (num_pushed_ > 0)
-    return pushed_[num_pushed_ - 1];
-  if (at_ >= text_.size())
-    return std::nullopt;
-  std::size_t at = at_;
-  return decode(at);
-}
-
 void LexerInput::unget_char(char32_t c) {
   if (num_pushed_ == 2)
     internal_error("cannot unget more than 2 characters!");

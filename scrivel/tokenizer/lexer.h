@@ -16,8 +16,29 @@ class LexerInput {
 public:
   explicit LexerInput(std::string_view text) : text_(text) {}
 
-  std::optional<char32_t> next_char();
-  std::optional<char32_t> peek_char();
+  std::optional<char32_t> next_char() {
+    if (num_pushed_ > 0)
+      return pushed_[--num_pushed_];
+    if (at_ >= text_.size())
+      return std::nullopt;
+    const auto b = static_cast<unsigned char>(text_[at_]);
+    if (b < 0x80) {
+      ++at_;
+      return b;
+    }
+    return decode(at_);
+  }
+  std::optional<char32_t> peek_char() {
+    if (num_pushed_ > 0)
+      return pushed_[num_pushed_ - 1];
+    if (at_ >= text_.size())
+      return std::nullopt;
+    const auto b = static_cast<unsigned char>(text_[at_]);
+    if (b < 0x80)
+      return b;
+    std::size_t at = at_;
+    return decode(at);
+  }
   void unget_char(char32_t c);
 
 private:
