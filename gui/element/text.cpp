@@ -85,6 +85,11 @@ layout::Extent Text::measure(void *self, const layout::MeasureQuery &q) {
       width = q.available_width.value;
   }
   auto l = t->lay_out(width, t->style_);
+  if (q.known_width) {
+    // Most likely the final width: paint reuses this layout.
+    t->layout_ = l;
+    t->laid_width_ = *q.known_width;
+  }
   float w = q.known_width ? *q.known_width : std::ceil(l->width());
   if (!q.known_width && t->style_.text_overflow == TextOverflow::ellipsis &&
       t->style_.white_space == WhiteSpace::nowrap &&
@@ -98,6 +103,7 @@ layout::NodeId Text::request_layout(Window &window) {
   rem_ = window.rem_size();
   style_ = window.text_style();
   refine_.apply_to(style_);
+  layout_.reset();
   layout::Style ls;
   // Aligned text spans the line it sits in, as a paragraph would.
   if (style_.text_align != TextAlign::left) {
@@ -118,9 +124,10 @@ void Text::paint(Window &window) {
   // Colours may have changed since layout (hover styles of an ancestor).
   TextStyle s = window.text_style();
   refine_.apply_to(s);
-  if (!layout_ || s != style_) {
+  if (!layout_ || s != style_ || laid_width_ != bounds_.size.width) {
     style_ = s;
     layout_ = lay_out(bounds_.size.width, style_);
+    laid_width_ = bounds_.size.width;
   }
   if (!layout_ || layout_->rows().empty())
     return;

@@ -70,6 +70,7 @@ private:
   layout::NodeId node_ = layout::no_node;
   Bounds bounds_;
   std::shared_ptr<const TextLayout> layout_;
+  float laid_width_ = -1;
 };
 
 inline Text text(std::string s) { return Text(std::move(s)); }
