@@ -1,6 +1,6 @@
 #include "app/cookies/cookie_jar_store.h"
 
-#include "domain/json/json.h"
+#include "domain/records/cookie_json.h"
 #include "domain/text/blank.h"
 
 #include <fmt/format.h>
@@ -12,72 +12,6 @@
 
 namespace selvor {
 namespace {
-
-JsonResult<Cookie> read_cookie(JsonReader &reader) {
-  Cookie cookie;
-  if (auto r = reader.begin_object("struct Cookie"); !r)
-    return std::unexpected(r.error());
-  for (;;) {
-    auto key = reader.next_key();
-    if (!key)
-      return std::unexpected(key.error());
-    if (!*key)
-      break;
-    auto text = [&](std::string &into) -> JsonResult<void> {
-      auto v = reader.read_string();
-      if (!v)
-        return std::unexpected(v.error());
-      into = std::move(*v);
-      return {};
-    };
-    auto flag = [&](bool &into) -> JsonResult<void> {
-      auto v = reader.read_bool();
-      if (!v)
-        return std::unexpected(v.error());
-      into = *v;
-      return {};
-    };
-    JsonResult<void> r;
-    const std::string &k = **key;
-    if (k == "name")
-      r = text(cookie.name);
-    else if (k == "value")
-      r = text(cookie.value);
-    else if (k == "domain")
-      r = text(cookie.domain);
-    else if (k == "path")
-      r = text(cookie.path);
-    else if (k == "same_site")
-      r = text(cookie.same_site);
-    else if (k == "host_only")
-      r = flag(cookie.host_only);
-    else if (k == "secure")
-      r = flag(cookie.secure);
-    else if (k == "http_only")
-      r = flag(cookie.http_only);
-    else if (k == "expires_at") {
-      auto null = reader.read_null();
-      if (!null)
-        return std::unexpected(null.error());
-      if (!*null) {
-        auto v = reader.read_unsigned(UINT64_MAX, "u64");
-        if (!v)
-          return std::unexpected(v.error());
-        cookie.expires_at = *v;
-      }
-    } else if (k == "created_at") {
-      auto v = reader.read_unsigned(UINT64_MAX, "u64");
-      if (!v)
-        return std::unexpected(v.error());
-      cookie.created_at = *v;
-    } else {
-      r = reader.skip_value();
-    }
-    if (!r)
-      return std::unexpected(r.error());
-  }
-  return cookie;
-}
 
 std::filesystem::path aside_path(const std::filesystem::path &file) {
   auto candidate = file;
@@ -96,79 +30,17 @@ std::filesystem::path cookies_json_path(const std::filesystem::path &data_folder
 }
 
 std::string cookie_jar_text(const CookieList &cookies) {
-  JsonWriter w;
-  w.begin_object();
-  w.key("cookies");
-  w.begin_array();
-  for (const Cookie &c : cookies) {
-    w.begin_object();
-    w.key("name");
-    w.string(c.name);
-    w.key("value");
-    w.string(c.value);
-    w.key("domain");
-    w.string(c.domain);
-    w.key("path");
-    w.string(c.path);
-    w.key("host_only");
-    w.boolean(c.host_only);
-    w.key("secure");
-    w.boolean(c.secure);
-    w.key("http_only");
-    w.boolean(c.http_only);
-    w.key("same_site");
-    w.string(c.same_site);
-    w.key("expires_at");
-    if (c.expires_at)
-      w.number(*c.expires_at);
-    else
-      w.null();
-    w.key("created_at");
-    w.number(c.created_at);
-    w.end_object();
-  }
-  w.end_array();
-  w.end_object();
-  return w.take() + "\n";
+  return write_cookie_jar_file(CookieJarFile{cookies});
 }
 
 std::expected<CookieList, std::string> parse_cookie_jar(std::string_view text) {
-  JsonReader reader(text);
-  CookieList cookies;
-  auto fail = [](const JsonError &e) { return std::unexpected(e.text()); };
-  if (auto r = reader.begin_object("struct CookieJar"); !r)
-    return fail(r.error());
-  for (;;) {
-    auto key = reader.next_key();
-    if (!key)
-      return fail(key.error());
-    if (!*key)
-      break;
-    if (**key != "cookies") {
-      if (auto r = reader.skip_value(); !r)
-        return fail(r.error());
-      continue;
-    }
-    if (auto r = reader.begin_array(); !r)
-      return fail(r.error());
-    for (;;) {
-      auto more = reader.next_element();
-      if (!more)
-        return fail(more.error());
-      if (!*more)
-        break;
-      auto cookie = read_cookie(reader);
-      if (!cookie)
-        return fail(cookie.error());
-      cookies.push_back(std::move(*cookie));
-    }
-  }
-  if (auto r = reader.finish(); !r)
-    return fail(r.error());
-  return cookies;
+  auto jar = read_cookie_jar_file(text);
+  if (!jar)
+    return std::unexpected(jar.error().text());
+  return std::move(jar->cookies);
 }
 
-LoadedCookieJar load_cookie_jar(const std::filesystem::path &file, std::uint64_t now) {
+LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uint64_t now) {
   LoadedCookieJar loaded;
   std::ifstream in(file, std::ios::binary);
   if (!in)

@@ -26,7 +26,7 @@ struct LoadedCookieJar {
 };
 
 // The jar on disk without its expired cookies. A missing file is an empty jar.
-LoadedCookieJar load_cookie_jar(const std::filesystem::path &file, std::uint64_t now);
+LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uint64_t now);
 // Replaces the file atomically (a temporary file beside it, then a rename).
 std::expected<void, std::string> save_cookie_jar(const std::filesystem::path &file,
                                                  const CookieList &cookies);

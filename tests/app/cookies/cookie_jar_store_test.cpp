@@ -47,16 +47,16 @@ TEST(CookieJarStore, DocumentForm) {
 TEST(CookieJarStore, LoadDropsExpiredAndKeepsABrokenFile) {
   support::TempDir dir;
   auto file = cookies_json_path(dir.path());
-  EXPECT_TRUE(load_cookie_jar(file, kNow).cookies.empty()); // no file yet
+  EXPECT_TRUE(load_cookie_jar_file(file, kNow).cookies.empty()); // no file yet
   ASSERT_TRUE(save_cookie_jar(file, {cookie("gone", "x", kNow - 1), cookie("session", "s"),
                                      cookie("later", "l", kNow + 1)}));
-  auto loaded = load_cookie_jar(file, kNow);
+  auto loaded = load_cookie_jar_file(file, kNow);
   EXPECT_FALSE(loaded.problem);
   ASSERT_EQ(loaded.cookies.size(), 2u);
   EXPECT_EQ(loaded.cookies[0].name, "session");
 
   support::write_text_file(file, "{\"cookies\": [oops");
-  auto broken = load_cookie_jar(file, kNow);
+  auto broken = load_cookie_jar_file(file, kNow);
   EXPECT_TRUE(broken.cookies.empty());
   ASSERT_TRUE(broken.problem);
   EXPECT_NE(broken.problem->find("it was kept as cookies.json.unreadable"), std::string::npos)
