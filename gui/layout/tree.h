@@ -72,9 +72,10 @@ public:
   // A leaf whose content size comes from `measure(context, query)`.
   NodeId add_measured(const Style &style, MeasureFn measure, void *context);
 
-  // Lays out the tree under `root`. A root without its own width or height takes the
-  // available one; the root is the containing block of absolute descendants that have
-  // no positioned ancestor.
+  // Lays out the tree under `root` (the whole frame, or a detached piece of it). A root
+  // without its own width or height takes the available one, or its content's size where
+  // that is NaN or infinite; the root is the containing block of absolute descendants
+  // that have no positioned ancestor.
   void compute(NodeId root, Extent available);
 
   std::size_t size() const { return nodes_.size(); }
