@@ -1,7 +1,5 @@
 #include "scrivel/types/immutable_string.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace scrivel {
@@ -9,38 +7,58 @@ namespace scrivel {
 ImmutableString::ImmutableString(std::string_view text) {
   if (text.empty())
     return;
-  void *memory = std::malloc(offsetof(Block, data) + text.size() + 1);
-  if (!memory)
-    throw std::bad_alloc();
-  block_ = static_cast<Block *>(memory);
-  block_->refs = 1;
-  block_->size = static_cast<std::uint32_t>(text.size());
-  std::memcpy(block_->data, text.data(), text.size());
-  block_->data[text.size()] = '\0';
+  void *block = ::operator new(offsetof(Rep, data) + text.size() + 1);
+  rep_ = static_cast<Rep *>(block);
+  rep_->rc = 1;
+  rep_->len = static_cast<std::uint32_t>(text.size());
+  rep_->cap = static_cast<std::uint32_t>(text.size());
+  std::memcpy(rep_->data, text.data(), text.size());
+  rep_->data[text.size()] = '\0';
 }
 
-ImmutableString &ImmutableString::operator=(const ImmutableString &other) noexcept {
-  if (block_ != other.block_) {
-    release();
-    block_ = other.block_;
-    retain();
+ImmutableString ImmutableString::concat(std::string_view a, std::string_view b) {
+  if (a.empty())
+    return ImmutableString(b);
+  if (b.empty())
+    return ImmutableString(a);
+  ImmutableString s;
+  void *block = ::operator new(offsetof(Rep, data) + a.size() + b.size() + 1);
+  s.rep_ = static_cast<Rep *>(block);
+  s.rep_->rc = 1;
+  s.rep_->len = static_cast<std::uint32_t>(a.size() + b.size());
+  s.rep_->cap = s.rep_->len;
+  std::memcpy(s.rep_->data, a.data(), a.size());
+  std::memcpy(s.rep_->data + a.size(), b.data(), b.size());
+  s.rep_->data[a.size() + b.size()] = '\0';
+  return s;
+}
+
+void ImmutableString::append(std::string_view more) {
+  if (more.empty())
+    return;
+  if (!rep_) {
+    *this = ImmutableString(more);
+    return;
   }
-  return *this;
-}
-
-ImmutableString &ImmutableString::operator=(ImmutableString &&other) noexcept {
-  if (this != &other) {
-    release();
-    block_ = other.block_;
-    other.block_ = nullptr;
+  std::size_t need = std::size_t(rep_->len) + more.size();
+  if (rep_->rc == 1 && need <= rep_->cap) {
+    std::memcpy(rep_->data + rep_->len, more.data(), more.size());
+    rep_->len = static_cast<std::uint32_t>(need);
+    rep_->data[need] = '\0';
+    return;
   }
-  return *this;
-}
-
-void ImmutableString::release() noexcept {
-  if (block_ && --block_->refs == 0)
-    std::free(block_);
-  block_ = nullptr;
+  std::size_t cap = need < 16 ? 16 : need + need / 2;
+  if (cap > 0xFFFFFFFFu)
+    cap = need;
+  auto *fresh = static_cast<Rep *>(::operator new(offsetof(Rep, data) + cap + 1));
+  fresh->rc = 1;
+  fresh->len = static_cast<std::uint32_t>(need);
+  fresh->cap = static_cast<std::uint32_t>(cap);
+  std::memcpy(fresh->data, rep_->data, rep_->len);
+  std::memcpy(fresh->data + rep_->len, more.data(), more.size());
+  fresh->data[need] = '\0';
+  release();
+  rep_ = fresh;
 }
 
 } // namespace scrivel

@@ -2,40 +2,58 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace scrivel {
 
-// The counted, never-changing text of every script string, name and key. One heap block per
-// distinct string; copies share it. The engine is single-threaded, so the count is plain.
+// A counted, never-changed text. The text lives in the same heap block as its count, so a
+// string costs one allocation; the empty string allocates nothing.
 class ImmutableString {
 public:
   ImmutableString() noexcept = default;
   ImmutableString(std::string_view text);
   ImmutableString(const char *text) : ImmutableString(std::string_view(text)) {}
-  ImmutableString(const ImmutableString &other) noexcept : block_(other.block_) { retain(); }
-  ImmutableString(ImmutableString &&other) noexcept : block_(other.block_) {
-    other.block_ = nullptr;
+  ImmutableString(const std::string &text) : ImmutableString(std::string_view(text)) {}
+
+  ImmutableString(const ImmutableString &other) noexcept : rep_(other.rep_) { retain(); }
+  ImmutableString(ImmutableString &&other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+  ImmutableString &operator=(const ImmutableString &other) noexcept {
+    if (rep_ != other.rep_) {
+      other.retain();
+      release();
+      rep_ = other.rep_;
+    }
+    return *this;
   }
-  ImmutableString &operator=(const ImmutableString &other) noexcept;
-  ImmutableString &operator=(ImmutableString &&other) noexcept;
+  ImmutableString &operator=(ImmutableString &&other) noexcept {
+    if (this != &other) {
+      release();
+      rep_ = other.rep_;
+      other.rep_ = nullptr;
+    }
+    return *this;
+  }
   ~ImmutableString() { release(); }
 
   std::string_view view() const noexcept {
-    return block_ ? std::string_view(block_->data, block_->size) : std::string_view();
+    return rep_ ? std::string_view(rep_->data, rep_->len) : std::string_view();
   }
   operator std::string_view() const noexcept { return view(); }
-  const char *data() const noexcept { return block_ ? block_->data : ""; }
-  std::size_t size() const noexcept { return block_ ? block_->size : 0; }
+  const char *data() const noexcept { return rep_ ? rep_->data : ""; }
+  std::size_t size() const noexcept { return rep_ ? rep_->len : 0; }
   bool empty() const noexcept { return size() == 0; }
   std::string str() const { return std::string(view()); }
-  // Number of holders of the shared block (0 for the empty string, which has none).
-  std::uint64_t use_count() const noexcept { return block_ ? block_->refs : 0; }
-  bool same_block(const ImmutableString &other) const noexcept { return block_ == other.block_; }
+
+  // Number of holders of the text (0 for the empty string, which has no block).
+  std::uint64_t ref_count() const noexcept { return rep_ ? rep_->rc : 0; }
+  std::uint64_t use_count() const noexcept { return ref_count(); }
+  bool unique() const noexcept { return rep_ == nullptr || rep_->rc == 1; }
+  bool same_block(const ImmutableString &other) const noexcept { return rep_ == other.rep_; }
 
   friend bool operator==(const ImmutableString &a, const ImmutableString &b) noexcept {
-    return a.block_ == b.block_ || a.view() == b.view();
+    return a.rep_ == b.rep_ || a.view() == b.view();
   }
   friend bool operator==(const ImmutableString &a, std::string_view b) noexcept {
     return a.view() == b;
@@ -47,19 +65,51 @@ public:
     return a.view() <=> b.view();
   }
 
+  // Joins two texts into a new string.
+  static ImmutableString concat(std::string_view a, std::string_view b);
+  // Appends to this string, in place when it is the only holder of its text (the block grows
+  // geometrically, so repeated appends are amortised); otherwise into a new block.
+  void append(std::string_view more);
+
+  // Raw word for storage inside a Dynamic's payload.
+  void *release_raw() noexcept {
+    void *p = rep_;
+    rep_ = nullptr;
+    return p;
+  }
+  static ImmutableString from_raw(void *p) noexcept {
+    ImmutableString s;
+    s.rep_ = static_cast<Rep *>(p);
+    return s;
+  }
+  static const ImmutableString &view_raw(void *const &p) noexcept {
+    return reinterpret_cast<const ImmutableString &>(p);
+  }
+  static void retain_raw(void *p) noexcept {
+    if (p)
+      ++static_cast<Rep *>(p)->rc;
+  }
+  static void release_raw_ptr(void *p) noexcept {
+    if (p && --static_cast<Rep *>(p)->rc == 0)
+      ::operator delete(p);
+  }
+
 private:
-  struct Block {
-    std::uint64_t refs;
-    std::uint32_t size;
+  struct Rep {
+    std::uint64_t rc;
+    std::uint32_t len;
+    std::uint32_t cap;
     char data[1];
   };
-  void retain() noexcept {
-    if (block_)
-      ++block_->refs;
+  void retain() const noexcept {
+    if (rep_)
+      ++rep_->rc;
   }
-  void release() noexcept;
+  void release() noexcept { release_raw_ptr(rep_); }
 
-  Block *block_ = nullptr;
+  Rep *rep_ = nullptr;
 };
+
+static_assert(sizeof(ImmutableString) == sizeof(void *));
 
 } // namespace scrivel

@@ -1,0 +1,96 @@
+#include "scrivel/eval/data_sizes.h"
+
+#include "scrivel/types/script_map.h"
+
+namespace scrivel {
+
+namespace {
+
+void add_inner(DataSizes &s, const Dynamic &v) {
+  const Dynamic *x = &v;
+  if (x->is_shared()) {
+    x = x->peek_shared();
+    if (!x)
+      return;
+  }
+  switch (x->kind()) {
+  case Kind::string:
+    s.strings += x->as_string().size();
+    break;
+  case Kind::array: {
+    DataSizes a = calc_array_sizes(x->as_array());
+    s.arrays += a.arrays;
+    s.maps += a.maps;
+    s.strings += a.strings;
+    break;
+  }
+  case Kind::map: {
+    DataSizes m = calc_map_sizes(x->as_map());
+    s.arrays += m.arrays;
+    s.maps += m.maps;
+    s.strings += m.strings;
+    break;
+  }
+  case Kind::blob:
+    s.arrays += x->as_blob().size() + 1;
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace
+
+DataSizes calc_array_sizes(const Array &a) {
+  DataSizes s;
+  for (const Dynamic &e : a) {
+    s.arrays += 1;
+    add_inner(s, e);
+  }
+  return s;
+}
+
+DataSizes calc_map_sizes(const ScriptMap &m) {
+  DataSizes s;
+  for (const auto &e : m.entries()) {
+    s.maps += 1;
+    add_inner(s, e.value);
+  }
+  return s;
+}
+
+DataSizes calc_data_sizes(const Dynamic &v) {
+  switch (v.kind()) {
+  case Kind::string:
+    return {0, 0, v.as_string().size()};
+  case Kind::array:
+    return calc_array_sizes(v.as_array());
+  case Kind::blob:
+    return {v.as_blob().size(), 0, 0};
+  case Kind::map:
+    return calc_map_sizes(v.as_map());
+  case Kind::shared: {
+    SharedCell &cell = v.as_shared();
+    if (cell.writing())
+      return {};
+    ++cell.borrow;
+    DataSizes s = calc_data_sizes(cell.value);
+    --cell.borrow;
+    return s;
+  }
+  default:
+    return {};
+  }
+}
+
+EvalErrorPtr check_data_sizes(const EngineLimits &limits, const DataSizes &s) {
+  if (limits.string_size_limit && s.strings > limits.string_size_limit)
+    return err_data_too_large("Length of string");
+  if (limits.array_size_limit && s.arrays > limits.array_size_limit)
+    return err_data_too_large("Size of array/BLOB");
+  if (limits.map_size_limit && s.maps > limits.map_size_limit)
+    return err_data_too_large("Size of object map");
+  return nullptr;
+}
+
+} // namespace scrivel

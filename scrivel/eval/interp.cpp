@@ -1,0 +1,828 @@
+#include "scrivel/eval/interp.h"
+
+#include "scrivel/api/engine.h"
+#include "scrivel/func/script_function.h"
+#include "scrivel/module/script_module.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/eval/data_sizes.h"
+#include "scrivel/types/keyed_hasher.h"
+#include "scrivel/types/value_hash.h"
+#include "scrivel/types/script_map.h"
+
+namespace scrivel {
+
+#define TRY_FLOW(x)                                                                                \
+  do {                                                                                             \
+    Flow f_ = (x);                                                                                 \
+    if (f_ != Flow::normal)                                                                        \
+      return f_;                                                                                   \
+  } while (0)
+
+Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s) {
+  auto effective = [](std::uint64_t limit, std::uint64_t ceiling) {
+    return limit == 0 ? ceiling : (ceiling == 0 ? limit : std::min(limit, ceiling));
+  };
+  bounds.string_bytes = effective(e.limits.string_size_limit, e.ceilings.string_bytes);
+  bounds.array_items = effective(e.limits.array_size_limit, e.ceilings.array_items);
+  bounds.map_entries = effective(e.limits.map_size_limit, e.ceilings.map_entries);
+  measure_limits =
+      e.limits.string_size_limit || e.limits.array_size_limit || e.limits.map_size_limit;
+  ops_limit = e.limits.operations_limit;
+  has_progress = static_cast<bool>(e.on_progress);
+  direct_operators = (e.options & language_options::direct_operators) != 0;
+}
+
+Flow Interp::tick(Position pos) {
+  ++ops;
+  if (ops_limit && ops > ops_limit)
+    return fail(EvalError::make(ErrorKind::ErrorTooManyOperations, pos));
+  if (has_progress) {
+    if (auto stop = engine.on_progress(ops)) {
+      auto e = EvalError::make(ErrorKind::ErrorTerminated, pos);
+      e->value = std::move(*stop);
+      return fail(std::move(e));
+    }
+  }
+  return Flow::normal;
+}
+
+EvalErrorPtr Interp::take_error(Flow f, Position pos) {
+  switch (f) {
+  case Flow::error:
+    return std::move(error);
+  case Flow::brk:
+  case Flow::cont: {
+    auto e = EvalError::make(ErrorKind::LoopBreak, pos);
+    e->is_break = f == Flow::brk;
+    e->value = std::move(flow_value);
+    return e;
+  }
+  case Flow::ret: {
+    auto e = EvalError::make(ErrorKind::Return, pos);
+    e->value = std::move(flow_value);
+    return e;
+  }
+  default:
+    return nullptr;
+  }
+}
+
+void Interp::push_version() { env_version = ++version_counter; }
+
+std::string Interp::type_name_of(const Dynamic &v) const {
+  return engine.type_display_name(v.type_name());
+}
+
+EvalErrorPtr Interp::check_sizes(const Dynamic &v) const {
+  // Cheap ceilings on the value itself; the full measure only when the host set a limit.
+  const Dynamic *x = &v;
+  if (x->is_shared()) {
+    x = x->peek_shared();
+    if (!x)
+      return nullptr;
+  }
+  switch (x->kind()) {
+  case Kind::string:
+    if (bounds.string_bytes && x->as_string().size() > bounds.string_bytes)
+      return err_data_too_large("Length of string");
+    break;
+  case Kind::array:
+    if (bounds.array_items && x->as_array().size() > bounds.array_items)
+      return err_data_too_large("Size of array/BLOB");
+    break;
+  case Kind::blob:
+    if (bounds.array_items && x->as_blob().size() > bounds.array_items)
+      return err_data_too_large("Size of array/BLOB");
+    break;
+  case Kind::map:
+    if (bounds.map_entries && x->as_map().size() > bounds.map_entries)
+      return err_data_too_large("Size of object map");
+    break;
+  default:
+    break;
+  }
+  if (!measure_limits)
+    return nullptr;
+  DataSizes s = calc_data_sizes(v);
+  return check_data_sizes(engine.limits, s);
+}
+
+Dynamic *Interp::local_slot(std::uint32_t offset, const ImmutableString &name) {
+  if (!scope_changed) {
+    std::size_t i = base + offset;
+    if (i < scope.size())
+      return &scope.value(i);
+  }
+  auto found = scope.find(name.view(), floor);
+  return found ? &scope.value(*found) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Expressions
+
+Flow Interp::expr(const Node *n, Dynamic &out) {
+  if (ops_limit || has_progress)
+    TRY_FLOW(tick(n->pos));
+  else
+    ++ops;
+  switch (n->kind) {
+  case NK::Const:
+    out = static_cast<const ConstNode *>(n)->value.clone();
+    return Flow::normal;
+  case NK::Closure:
+    return eval_closure(static_cast<const ClosureNode *>(n), out);
+  case NK::Local: {
+    auto *l = static_cast<const LocalNode *>(n);
+    Dynamic *slot = local_slot(l->offset, l->name);
+    if (!slot)
+      return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), n->pos));
+    if (slot->is_shared() && slot->as_shared().writing())
+      return fail(EvalError::make(ErrorKind::ErrorDataRace));
+    out = slot->clone();
+    return Flow::normal;
+  }
+  case NK::Named:
+    return eval_var(n, out);
+  case NK::Qualified:
+    return eval_qualified_var(static_cast<const QualifiedNode *>(n), out);
+  case NK::This:
+    if (!this_ptr)
+      return fail(EvalError::make(ErrorKind::ErrorUnboundThis, n->pos));
+    out = this_ptr->clone();
+    return Flow::normal;
+  case NK::Interpolated:
+    return eval_interpolated(static_cast<const ListNode *>(n), out);
+  case NK::ArrayLit:
+    return eval_array(static_cast<const ListNode *>(n), out);
+  case NK::MapLit:
+    return eval_map(static_cast<const MapLitNode *>(n), out);
+  case NK::And:
+  case NK::Or:
+  case NK::Coalesce:
+    return eval_logic(static_cast<const ListNode *>(n), out);
+  case NK::BlockExpr:
+    return block(static_cast<const BlockNode *>(n), out);
+  case NK::Call:
+    return eval_call(static_cast<const CallNode *>(n), out);
+  case NK::BinOp:
+    return eval_binop(static_cast<const BinOpNode *>(n), out);
+  case NK::Unary:
+    return eval_unary(static_cast<const UnaryNode *>(n), out);
+  case NK::Chain:
+    return eval_chain(static_cast<const ChainNode *>(n), nullptr, BinOp::none, out);
+  case NK::Unsupported: {
+    auto *u = static_cast<const UnsupportedNode *>(n);
+    auto e = EvalError::with_text(ErrorKind::ErrorCustomSyntax, u->what, n->pos);
+    e->tokens = u->tokens;
+    return fail(std::move(e));
+  }
+  default:
+    return stmt(n, out);
+  }
+}
+
+Flow Interp::eval_var(const Node *n, Dynamic &out) {
+  auto *v = static_cast<const NamedNode *>(n);
+  if (!scope_changed) {
+    if (const ScriptFunction *fn = find_script_fn_by_name(v->name.view())) {
+      FnPtr f;
+      f.fn_name = fn->name;
+      for (const auto &lib : libs)
+        for (const auto &[hash, entry] : lib->functions())
+          if (entry.fn->script.get() == fn) {
+            f.script_body = entry.fn->script;
+            f.environment = entry.fn->env ? entry.fn->env : capture_environment();
+          }
+      out = Dynamic::from_fn_ptr(std::move(f));
+      return Flow::normal;
+    }
+  }
+  if (auto found = scope.find(v->name.view(), floor)) {
+    Dynamic &slot = scope.value(*found);
+    if (slot.is_shared() && slot.as_shared().writing())
+      return fail(EvalError::make(ErrorKind::ErrorDataRace));
+    out = slot.clone();
+    return Flow::normal;
+  }
+  for (const auto &m : engine.base_modules)
+    if (const Dynamic *value = m->find_var(v->name.view())) {
+      out = value->clone();
+      return Flow::normal;
+    }
+  return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, v->name.str(), n->pos));
+}
+
+Flow Interp::eval_qualified_var(const QualifiedNode *q, Dynamic &out) {
+  std::string path;
+  for (std::size_t i = 0; i < q->path.size(); ++i)
+    path += (i ? "::" : "") + q->path[i].str();
+  std::shared_ptr<ScriptModule> module;
+  for (std::size_t i = imports.size(); i > 0; --i)
+    if (import_names[i - 1] == q->path[0]) {
+      module = imports[i - 1];
+      break;
+    }
+  if (!module) {
+    auto it = engine.static_modules.find(q->path[0].str());
+    if (it != engine.static_modules.end())
+      module = it->second;
+  }
+  if (module) {
+    if (const Dynamic *v = module->find_indexed_var(q->hash)) {
+      out = v->clone();
+      out.set_access_mode(ValueAccess::read_only);
+      return Flow::normal;
+    }
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound,
+                                     path + "::" + q->name.str(), q->path_pos));
+  }
+  if (q->path.size() == 1 && q->path[0] == "global") {
+    if (constants)
+      if (const Dynamic *v = constants->find(q->name.view())) {
+        out = v->clone();
+        out.set_access_mode(ValueAccess::read_only);
+        return Flow::normal;
+      }
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound,
+                                     "global::" + q->name.str(), q->path_pos));
+  }
+  return fail(EvalError::with_text(ErrorKind::ErrorModuleNotFound, path, q->path_pos));
+}
+
+Flow Interp::eval_closure(const ClosureNode *c, Dynamic &out) {
+  out = c->value.clone();
+  if (out.is(Kind::fn_ptr) && (!libs.empty() || !imports.empty() || constants)) {
+    bool has_content = !imports.empty() || constants;
+    for (const auto &l : libs)
+      if (!l->empty())
+        has_content = true;
+    if (has_content)
+      out.as_fn_ptr().environment = capture_environment();
+  }
+  return Flow::normal;
+}
+
+std::shared_ptr<const CapturedEnvironment> Interp::capture_environment() const {
+  auto env = std::make_shared<CapturedEnvironment>();
+  for (std::size_t i = 0; i < imports.size() && i < import_names.size(); ++i)
+    env->imports.emplace_back(import_names[i], imports[i]);
+  env->libraries = libs;
+  env->constants = constants;
+  return env;
+}
+
+ImmutableString Interp::value_to_text(std::string_view fn, const Dynamic &v, Position pos) {
+  Dynamic copy = v.clone();
+  Dynamic *argv[1] = {&copy};
+  Dynamic result;
+  Flow f = call_by_name(fn, argv, false, false, false, pos, result);
+  if (f == Flow::normal) {
+    const Dynamic *r = result.is_shared() ? result.peek_shared() : &result;
+    if (r && r->is_string())
+      return r->as_string();
+    return ImmutableString(type_name_of(result));
+  }
+  error.reset();
+  flow_value = Dynamic();
+  std::string text = fn == "to_debug" ? debug_text(v) : display_text(v);
+  return ImmutableString(text);
+}
+
+Flow Interp::eval_interpolated(const ListNode *l, Dynamic &out) {
+  ImmutableString text;
+  for (const NodeP &part : l->items) {
+    Dynamic v;
+    TRY_FLOW(expr(part.get(), v));
+    v = std::move(v).flatten();
+    const Dynamic *s = v.is_shared() ? v.peek_shared() : &v;
+    if (s && s->is_string()) {
+      text.append(s->as_string().view());
+    } else {
+      Kind k = v.kind();
+      bool plain = k == Kind::unit || k == Kind::boolean || k == Kind::character ||
+                   k == Kind::integer || k == Kind::floating;
+      if (plain && !find_script_fn_by_name("to_string")) {
+        std::string t;
+        fmt_display_dynamic(t, v);
+        text.append(t);
+      } else {
+        text.append(value_to_text("to_string", v, part->pos).view());
+      }
+    }
+    if (bounds.string_bytes && text.size() > bounds.string_bytes)
+      return fail_at(err_data_too_large("Length of string"), part->pos);
+  }
+  out = Dynamic::from_string(std::move(text));
+  return Flow::normal;
+}
+
+Flow Interp::eval_array(const ListNode *l, Dynamic &out) {
+  Array arr;
+  arr.reserve(l->items.size());
+  DataSizes totals;
+  for (const NodeP &item : l->items) {
+    Dynamic v;
+    TRY_FLOW(expr(item.get(), v));
+    v = std::move(v).flatten();
+    if (measure_limits) {
+      DataSizes s = calc_data_sizes(v);
+      totals.arrays += s.arrays + 1;
+      totals.maps += s.maps;
+      totals.strings += s.strings;
+      if (auto e = check_data_sizes(engine.limits, totals))
+        return fail_at(std::move(e), item->pos);
+    }
+    arr.push_back(std::move(v));
+  }
+  out = Dynamic::from_array(std::move(arr));
+  return Flow::normal;
+}
+
+Flow Interp::eval_map(const MapLitNode *m, Dynamic &out) {
+  ScriptMap map = m->templ.clone();
+  DataSizes totals;
+  for (const auto &[key, value_expr] : m->entries) {
+    Dynamic v;
+    TRY_FLOW(expr(value_expr.get(), v));
+    v = std::move(v).flatten();
+    if (measure_limits) {
+      DataSizes s = calc_data_sizes(v);
+      totals.maps += s.maps + 1;
+      totals.arrays += s.arrays;
+      totals.strings += s.strings;
+      if (auto e = check_data_sizes(engine.limits, totals))
+        return fail_at(std::move(e), value_expr->pos);
+    }
+    map.set(key, std::move(v));
+  }
+  out = Dynamic::from_map(std::move(map));
+  return Flow::normal;
+}
+
+Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
+  if (l->kind == NK::Coalesce) {
+    for (std::size_t i = 0; i < l->items.size(); ++i) {
+      TRY_FLOW(expr(l->items[i].get(), out));
+      const Dynamic *x = out.is_shared() ? out.peek_shared() : &out;
+      if (!(x && x->is_unit()) || i + 1 == l->items.size())
+        return Flow::normal;
+    }
+    return Flow::normal;
+  }
+  bool is_and = l->kind == NK::And;
+  for (const NodeP &item : l->items) {
+    Dynamic v;
+    TRY_FLOW(expr(item.get(), v));
+    const Dynamic *b = v.is_shared() ? v.peek_shared() : &v;
+    if (!b || !b->is_bool())
+      return fail(err_mismatch("bool", v.is_shared() && !b ? "scrivel::types::SharedCell"
+                                                           : type_name_of(v),
+                               item->pos));
+    if (b->as_bool() != is_and) {
+      out = Dynamic::from_bool(!is_and);
+      return Flow::normal;
+    }
+  }
+  out = Dynamic::from_bool(is_and);
+  return Flow::normal;
+}
+
+Flow Interp::eval_binop(const BinOpNode *b, Dynamic &out) {
+  Dynamic lhs, rhs;
+  TRY_FLOW(expr(b->lhs.get(), lhs));
+  TRY_FLOW(expr(b->rhs.get(), rhs));
+  if (lhs.is_shared())
+    lhs = std::move(lhs).flatten();
+  if (rhs.is_shared())
+    rhs = std::move(rhs).flatten();
+  if (direct_operators) {
+    // Integer and float fast path: no resolution, no call.
+    if (lhs.is_int() && rhs.is_int()) {
+      std::int64_t x = lhs.as_int(), y = rhs.as_int(), r;
+      switch (b->op) {
+      case BinOp::add:
+        if (!__builtin_add_overflow(x, y, &r))
+          return out = Dynamic::from_int(r), Flow::normal;
+        break;
+      case BinOp::sub:
+        if (!__builtin_sub_overflow(x, y, &r))
+          return out = Dynamic::from_int(r), Flow::normal;
+        break;
+      case BinOp::mul:
+        if (!__builtin_mul_overflow(x, y, &r))
+          return out = Dynamic::from_int(r), Flow::normal;
+        break;
+      case BinOp::lt:
+        return out = Dynamic::from_bool(x < y), Flow::normal;
+      case BinOp::le:
+        return out = Dynamic::from_bool(x <= y), Flow::normal;
+      case BinOp::gt:
+        return out = Dynamic::from_bool(x > y), Flow::normal;
+      case BinOp::ge:
+        return out = Dynamic::from_bool(x >= y), Flow::normal;
+      case BinOp::eq:
+        return out = Dynamic::from_bool(x == y), Flow::normal;
+      case BinOp::ne:
+        return out = Dynamic::from_bool(x != y), Flow::normal;
+      default:
+        break;
+      }
+    }
+    if (!lhs.is(Kind::host) && !rhs.is(Kind::host)) {
+      EvalErrorPtr err;
+      switch (builtin_binary_op(b->op, lhs, rhs, out, err, bounds)) {
+      case OpOutcome::ok:
+        return Flow::normal;
+      case OpOutcome::error:
+        return fail_at(std::move(err), b->pos);
+      case OpOutcome::none:
+        break;
+      }
+    }
+  }
+  Dynamic *argv[2] = {&lhs, &rhs};
+  const CallNode *c = b->call.get();
+  return call_fn_by_hashes(c, c->name.view(), false, 0, c->native_hash, argv, false, false, b->op,
+                           b->pos, out);
+}
+
+Flow Interp::eval_unary(const UnaryNode *u, Dynamic &out) {
+  Dynamic v;
+  TRY_FLOW(expr(u->operand.get(), v));
+  v = std::move(v).flatten();
+  if (u->negate) {
+    if (v.is_int()) {
+      if (v.as_int() == std::numeric_limits<std::int64_t>::min())
+        return fail_at(err_negation_overflow(v.as_int()), u->pos);
+      out = Dynamic::from_int(-v.as_int());
+      return Flow::normal;
+    }
+    if (v.is_float()) {
+      out = Dynamic::from_float(-v.as_float());
+      return Flow::normal;
+    }
+  } else if (v.is_bool()) {
+    out = Dynamic::from_bool(!v.as_bool());
+    return Flow::normal;
+  }
+  Dynamic *argv[1] = {&v};
+  const CallNode *c = u->call.get();
+  return call_fn_by_hashes(c, c->name.view(), false, 0, c->native_hash, argv, false, false,
+                           BinOp::none, u->pos, out);
+}
+
+// ---------------------------------------------------------------------------------------
+// Statements
+
+Flow Interp::block(const BlockNode *b, Dynamic &out) {
+  std::size_t saved_len = scope.size();
+  std::size_t saved_imports = imports.size();
+  bool saved_changed = scope_changed;
+  std::uint64_t saved_version = env_version;
+  if (b->rewind)
+    ++scope_level;
+  Flow f = Flow::normal;
+  out = Dynamic();
+  for (const NodeP &s : b->stmts) {
+    f = stmt(s.get(), out);
+    if (f != Flow::normal)
+      break;
+  }
+  if (b->rewind) {
+    --scope_level;
+    if (imports.size() > saved_imports) {
+      imports.resize(saved_imports);
+      import_names.resize(saved_imports);
+      env_version = saved_version;
+    }
+    scope_changed = saved_changed;
+    scope.rewind(saved_len);
+  }
+  return f;
+}
+
+Flow Interp::top_level(const BlockNode *b, Dynamic &out) {
+  out = Dynamic();
+  for (const NodeP &s : b->stmts) {
+    Flow f = stmt(s.get(), out);
+    if (f != Flow::normal)
+      return f;
+  }
+  return Flow::normal;
+}
+
+namespace {
+
+// A condition must be a bool, directly or in a shared cell that is not being written.
+const Dynamic *as_bool(const Dynamic &v) {
+  const Dynamic *b = v.is_shared() ? v.peek_shared() : &v;
+  return b && b->is_bool() ? b : nullptr;
+}
+
+} // namespace
+
+#define COND(node, value, result)                                                                  \
+  do {                                                                                             \
+    Dynamic value;                                                                                 \
+    TRY_FLOW(expr(node, value));                                                                   \
+    const Dynamic *b_ = as_bool(value);                                                            \
+    if (!b_)                                                                                       \
+      return fail(err_mismatch("bool",                                                             \
+                               value.is_shared() ? "scrivel::types::SharedCell"                    \
+                                                 : type_name_of(value),                            \
+                               (node)->pos));                                                      \
+    result = b_->as_bool();                                                                        \
+  } while (0)
+
+Flow Interp::stmt(const Node *n, Dynamic &out) {
+  if (n->kind < NK::Noop) {
+    // An expression statement written directly (lowering marks the usual ones ExprStmt).
+    TRY_FLOW(expr(n, out));
+    out = std::move(out).flatten();
+    return Flow::normal;
+  }
+  if (ops_limit || has_progress)
+    TRY_FLOW(tick(n->pos));
+  else
+    ++ops;
+  switch (n->kind) {
+  case NK::Noop:
+    out = Dynamic();
+    return Flow::normal;
+  case NK::ExprStmt: {
+    auto *e = static_cast<const JumpNode *>(n);
+    TRY_FLOW(expr(e->value.get(), out));
+    if (out.is_shared())
+      out = std::move(out).flatten();
+    return Flow::normal;
+  }
+  case NK::Block: {
+    auto *b = static_cast<const BlockNode *>(n);
+    if (b->stmts.empty()) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    return block(b, out);
+  }
+  case NK::If:
+    return exec_if(static_cast<const IfNode *>(n), out);
+  case NK::Switch:
+    return exec_switch(static_cast<const SwitchNode *>(n), out);
+  case NK::While:
+    out = Dynamic();
+    return exec_while(static_cast<const LoopNode *>(n), out);
+  case NK::Do:
+    out = Dynamic();
+    return exec_do(static_cast<const LoopNode *>(n), out);
+  case NK::For:
+    out = Dynamic();
+    return exec_for(static_cast<const ForNode *>(n), out);
+  case NK::Let:
+    out = Dynamic();
+    return exec_let(static_cast<const LetNode *>(n));
+  case NK::Assign:
+    out = Dynamic();
+    return exec_assign(static_cast<const AssignNode *>(n));
+  case NK::Try:
+    return exec_try(static_cast<const TryNode *>(n), out);
+  case NK::Break: {
+    auto *j = static_cast<const JumpNode *>(n);
+    flow_value = Dynamic();
+    if (j->value)
+      TRY_FLOW(expr(j->value.get(), flow_value));
+    return j->flag ? Flow::brk : Flow::cont;
+  }
+  case NK::Return: {
+    auto *j = static_cast<const JumpNode *>(n);
+    Dynamic v;
+    if (j->value) {
+      TRY_FLOW(expr(j->value.get(), v));
+      v = std::move(v).flatten();
+    }
+    if (j->flag) {
+      auto e = EvalError::make(ErrorKind::ErrorRuntime, n->pos);
+      e->value = std::move(v);
+      return fail(std::move(e));
+    }
+    flow_value = std::move(v);
+    return Flow::ret;
+  }
+  case NK::Import:
+    out = Dynamic();
+    return exec_import(static_cast<const ImportNode *>(n));
+  case NK::Export:
+    out = Dynamic();
+    return exec_export(static_cast<const ExportNode *>(n));
+  case NK::Share:
+    out = Dynamic();
+    return exec_share(static_cast<const ShareNode *>(n));
+  default:
+    return expr(n, out);
+  }
+}
+
+Flow Interp::exec_if(const IfNode *n, Dynamic &out) {
+  bool c;
+  COND(n->cond.get(), cond, c);
+  const BlockNode *branch = c ? n->then_block.get() : n->else_block.get();
+  if (!branch || branch->stmts.empty()) {
+    out = Dynamic();
+    return Flow::normal;
+  }
+  return block(branch, out);
+}
+
+Flow Interp::exec_switch(const SwitchNode *n, Dynamic &out) {
+  Dynamic subject;
+  TRY_FLOW(expr(n->subject.get(), subject));
+  auto arm_holds = [&](const SwitchArm &arm, bool &holds) -> Flow {
+    if (!arm.cond) {
+      holds = !arm.cond_false;
+      return Flow::normal;
+    }
+    COND(arm.cond.get(), v, holds);
+    return Flow::normal;
+  };
+  std::int64_t taken = -1;
+  if (dynamic_can_hash(subject)) {
+    KeyedHasher h;
+    dynamic_hash(subject, h);
+    std::uint64_t hash = h.finish();
+    bool hit = false;
+    for (const auto &[key, arms] : n->cases) {
+      if (key != hash)
+        continue;
+      hit = true;
+      for (std::size_t a : arms) {
+        bool holds;
+        TRY_FLOW(arm_holds(n->arms[a], holds));
+        if (holds) {
+          taken = static_cast<std::int64_t>(a);
+          break;
+        }
+      }
+    }
+    if (!hit && taken < 0 && (subject.is_int() || subject.is_float())) {
+      for (const SwitchRangeArm &r : n->ranges) {
+        bool in;
+        if (subject.is_int()) {
+          std::int64_t v = subject.as_int();
+          in = r.start <= v && (r.inclusive ? v <= r.end : v < r.end);
+        } else {
+          double v = subject.as_float();
+          double s = static_cast<double>(r.start), e = static_cast<double>(r.end);
+          in = s <= v && (r.inclusive ? v <= e : v < e);
+        }
+        if (!in)
+          continue;
+        bool holds;
+        TRY_FLOW(arm_holds(n->arms[r.arm], holds));
+        if (holds) {
+          taken = static_cast<std::int64_t>(r.arm);
+          break;
+        }
+      }
+    }
+  }
+  if (taken < 0)
+    taken = n->def_case;
+  if (taken < 0) {
+    out = Dynamic();
+    return Flow::normal;
+  }
+  return expr(n->arms[static_cast<std::size_t>(taken)].value.get(), out);
+}
+
+Flow Interp::exec_while(const LoopNode *n, Dynamic &out) {
+  for (;;) {
+    if (n->cond) {
+      bool c;
+      COND(n->cond.get(), v, c);
+      if (!c)
+        return Flow::normal;
+    }
+    if (n->body->stmts.empty()) {
+      if (!n->cond)
+        TRY_FLOW(tick(n->body_pos));
+      continue;
+    }
+    Dynamic v;
+    Flow f = block(n->body.get(), v);
+    if (f == Flow::cont)
+      continue;
+    if (f == Flow::brk) {
+      out = std::move(flow_value);
+      return Flow::normal;
+    }
+    if (f != Flow::normal)
+      return f;
+  }
+}
+
+Flow Interp::exec_do(const LoopNode *n, Dynamic &out) {
+  for (;;) {
+    if (!n->body->stmts.empty()) {
+      Dynamic v;
+      Flow f = block(n->body.get(), v);
+      if (f == Flow::brk) {
+        out = std::move(flow_value);
+        return Flow::normal;
+      }
+      // After `continue` the condition is still evaluated, as after a normal pass.
+      if (f != Flow::normal && f != Flow::cont)
+        return f;
+    } else {
+      TRY_FLOW(tick(n->body_pos));
+    }
+    bool c;
+    COND(n->cond.get(), v, c);
+    if (c == n->until)
+      return Flow::normal;
+  }
+}
+
+Flow Interp::exec_let(const LetNode *n) {
+  if (!(engine.options & language_options::allow_redeclaration) &&
+      scope.find(n->name.view(), floor))
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableExists, n->name.str(), n->pos));
+  if (scope.size() >= engine.limits.variables_limit)
+    return fail(EvalError::make(ErrorKind::ErrorTooManyVariables, n->pos));
+  Dynamic v;
+  TRY_FLOW(expr(n->init.get(), v));
+  if (v.is_shared())
+    v = std::move(v).flatten();
+  v.set_tag(v.tag());
+  if (n->top_level && n->constant && scope_level == 0) {
+    bool any_lib = false;
+    for (const auto &l : libs)
+      if (l->function_count())
+        any_lib = true;
+    if (any_lib) {
+      if (!constants)
+        constants = std::make_shared<ScriptMap>();
+      constants->set(n->name, v.clone());
+    }
+  }
+  scope.push(n->name, std::move(v),
+             n->constant ? ValueAccess::read_only : ValueAccess::read_write);
+  if (n->exported)
+    scope.add_alias(scope.size() - 1, n->name);
+  return Flow::normal;
+}
+
+Flow Interp::exec_try(const TryNode *n, Dynamic &out) {
+  Flow f = block(n->body.get(), out);
+  if (f != Flow::error)
+    return f;
+  if (!error_is_catchable(*error))
+    return f;
+  EvalErrorPtr caught = std::move(error);
+  std::size_t saved = scope.size();
+  if (!n->var.empty()) {
+    if (scope.size() >= engine.limits.variables_limit)
+      return fail(EvalError::make(ErrorKind::ErrorTooManyVariables, n->var_pos));
+    Dynamic value = error_catch_value(*caught, &source);
+    scope.push(n->var, std::move(value));
+  }
+  Dynamic v;
+  Flow g = n->handler->stmts.empty() ? Flow::normal : block(n->handler.get(), v);
+  scope.rewind(saved);
+  if (g == Flow::normal) {
+    out = Dynamic();
+    return Flow::normal;
+  }
+  if (g == Flow::error && error->kind == ErrorKind::ErrorRuntime) {
+    const Dynamic *x = error->value.is_shared() ? error->value.peek_shared() : &error->value;
+    if (x && x->is_unit()) {
+      // A bare `throw` raises the caught error again, at the throw.
+      Position at = error->pos;
+      error = std::move(caught);
+      set_error_position(*error, at);
+      return Flow::error;
+    }
+  }
+  return g;
+}
+
+Flow Interp::exec_export(const ExportNode *n) {
+  auto found = scope.find(n->name.view(), floor);
+  if (!found)
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, n->name.str(), n->pos));
+  scope.add_alias(*found, n->alias.empty() ? n->name : n->alias);
+  return Flow::normal;
+}
+
+Flow Interp::exec_share(const ShareNode *n) {
+  for (const auto &[name, pos] : n->names) {
+    auto found = scope.find(name.view(), floor);
+    if (!found)
+      return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, name.str(), pos));
+    Dynamic &slot = scope.value(*found);
+    if (!slot.is_shared())
+      slot = Dynamic::make_shared(std::move(slot));
+  }
+  return Flow::normal;
+}
+
+} // namespace scrivel

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "scrivel/eval/ir.h"
+#include "scrivel/func/builtin_ops.h"
+#include "scrivel/func/native_fn.h"
+#include "scrivel/types/eval_error.h"
+#include "scrivel/types/scope.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace scrivel {
+
+class Engine;
+class ScriptModule;
+struct ScriptFunction;
+struct CapturedEnvironment;
+struct ResolvedFn;
+struct FnPtr;
+
+// How evaluation of a node ended. Loops consume brk/cont, calls consume ret; the carried
+// value is in Interp::flow_value, an error in Interp::error.
+enum class Flow : std::uint8_t { normal, brk, cont, ret, error };
+
+// The state of one run: the engine, the scope, imports, libraries, counters and the frame.
+// One operations count serves the whole run, native callbacks included.
+class Interp {
+public:
+  Interp(Engine &engine, Scope &scope);
+
+  Flow expr(const Node *n, Dynamic &out);
+  Flow stmt(const Node *n, Dynamic &out);
+  Flow block(const BlockNode *b, Dynamic &out);
+  // Statements of a program at the top level, without rewinding the scope.
+  Flow top_level(const BlockNode *b, Dynamic &out);
+
+  // Calls by name with resolved arguments (script functions unless native_only).
+  Flow call_by_name(std::string_view name, std::span<Dynamic *const> args, bool native_only,
+                    bool first_by_ref, bool is_method, Position pos, Dynamic &out);
+  Flow call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,
+                   Dynamic &out);
+  ImmutableString value_to_text(std::string_view fn, const Dynamic &v, Position pos);
+
+  Flow fail(EvalErrorPtr e) {
+    error = std::move(e);
+    return Flow::error;
+  }
+  Flow fail_at(EvalErrorPtr e, Position pos) {
+    error = fill_error_position(std::move(e), pos);
+    return Flow::error;
+  }
+  // Counts one operation and asks the progress callback.
+  Flow tick(Position pos);
+  // Turns a control flow that escaped its construct into its error.
+  EvalErrorPtr take_error(Flow f, Position pos);
+
+  Engine &engine;
+  Scope &scope;
+  std::vector<ImmutableString> import_names;
+  std::vector<std::shared_ptr<ScriptModule>> imports;
+  std::vector<std::shared_ptr<const ScriptModule>> libs;
+  ImmutableString source;
+  std::shared_ptr<ScriptMap> constants;
+  std::uint64_t ops = 0;
+  std::uint64_t modules_loaded = 0;
+  std::uint64_t call_level = 0;
+  std::uint64_t scope_level = 0;
+  bool scope_changed = false;
+  // Identifies the set of libraries and imports that resolution sees; call-site caches are
+  // valid while it is unchanged.
+  std::uint64_t env_version = 0;
+  std::uint64_t version_counter = 0;
+  // Frame: static slots are base + offset; look-ups by name stop at floor.
+  std::size_t base = 0;
+  std::size_t floor = 0;
+  Dynamic *this_ptr = nullptr;
+
+  EvalErrorPtr error;
+  Dynamic flow_value;
+  SizeBounds bounds;
+  bool measure_limits = false;
+  std::uint64_t ops_limit = 0;
+  bool has_progress = false;
+  bool direct_operators = true;
+
+private:
+  friend struct CallContext;
+  Flow eval_call(const CallNode *c, Dynamic &out);
+  Flow eval_qualified_call(const CallNode *c, Dynamic &out);
+  Flow eval_keyword(const CallNode *c, Dynamic &out, bool &handled);
+  Flow eval_binop(const BinOpNode *b, Dynamic &out);
+  Flow eval_unary(const UnaryNode *u, Dynamic &out);
+  Flow eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out);
+  Flow eval_interpolated(const ListNode *l, Dynamic &out);
+  Flow eval_array(const ListNode *l, Dynamic &out);
+  Flow eval_map(const MapLitNode *m, Dynamic &out);
+  Flow eval_logic(const ListNode *l, Dynamic &out);
+  Flow eval_var(const Node *n, Dynamic &out);
+  Flow eval_qualified_var(const QualifiedNode *q, Dynamic &out);
+  Flow eval_closure(const ClosureNode *c, Dynamic &out);
+
+  Flow exec_if(const IfNode *n, Dynamic &out);
+  Flow exec_switch(const SwitchNode *n, Dynamic &out);
+  Flow exec_while(const LoopNode *n, Dynamic &out);
+  Flow exec_do(const LoopNode *n, Dynamic &out);
+  Flow exec_for(const ForNode *n, Dynamic &out);
+  Flow exec_let(const LetNode *n);
+  Flow exec_assign(const AssignNode *n);
+  Flow exec_try(const TryNode *n, Dynamic &out);
+  Flow exec_import(const ImportNode *n);
+  Flow exec_export(const ExportNode *n);
+  Flow exec_share(const ShareNode *n);
+
+public:
+  // Resolution and dispatch.
+  Flow call_fn_by_hashes(const CallNode *site, std::string_view name, bool has_script,
+                         std::uint64_t script_hash, std::uint64_t native_hash,
+                         std::span<Dynamic *const> args, bool first_by_ref, bool is_method,
+                         BinOp op, Position pos, Dynamic &out);
+  Flow dispatch_native(const CallNode *site, std::string_view name, std::uint64_t native_hash,
+                       std::span<Dynamic *const> args, bool first_by_ref, BinOp op,
+                       Position pos, Dynamic &out);
+  Flow run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,
+                  bool first_by_ref, Position pos, Dynamic &out);
+  Flow run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *env,
+                     std::span<Dynamic *const> args, Dynamic *this_obj, bool capture_scope,
+                     Position pos, Dynamic &out);
+  Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
+                        std::span<Dynamic> args, Position pos, Dynamic &out);
+  std::shared_ptr<const ResolvedFn> resolve_script(std::uint64_t hash) const;
+  std::shared_ptr<const ResolvedFn> resolve_native(std::uint64_t native_hash,
+                                                   std::span<Dynamic *const> args) const;
+  bool has_fn_by_hash(std::uint64_t hash) const;
+  const ScriptFunction *find_script_fn_by_name(std::string_view name) const;
+  std::shared_ptr<const CapturedEnvironment> capture_environment() const;
+  std::string call_signature(std::string_view name, std::span<Dynamic *const> args) const;
+  EvalErrorPtr check_sizes(const Dynamic &v) const;
+  Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name);
+  std::string type_name_of(const Dynamic &v) const;
+  void push_version();
+};
+
+} // namespace scrivel

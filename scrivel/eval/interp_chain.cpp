@@ -1,0 +1,526 @@
+#include "scrivel/api/engine.h"
+#include "scrivel/eval/interp.h"
+#include "scrivel/func/script_function.h"
+#include "scrivel/module/script_module.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/host_types.h"
+#include "scrivel/types/script_map.h"
+
+namespace scrivel {
+
+#define TRY_FLOW(x)                                                                                \
+  do {                                                                                             \
+    Flow f_ = (x);                                                                                 \
+    if (f_ != Flow::normal)                                                                        \
+      return f_;                                                                                   \
+  } while (0)
+
+namespace {
+
+std::vector<char32_t> chars_of(std::string_view s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    if (i + len > s.size())
+      len = 1;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
+    for (int k = 1; k < len; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+std::string text_of(const std::vector<char32_t> &cs, std::size_t from, std::size_t to) {
+  std::string s;
+  for (std::size_t i = from; i < to && i < cs.size(); ++i)
+    append_utf8(s, cs[i]);
+  return s;
+}
+
+// Shared cells opened along a chain; they count as being written until the chain ends.
+struct Guards {
+  std::vector<SharedCell *> cells;
+  ~Guards() {
+    for (SharedCell *c : cells)
+      c->borrow = 0;
+  }
+};
+
+} // namespace
+
+Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
+                              std::span<Dynamic> args, Position pos, Dynamic &out) {
+  std::string_view name = m->name.view();
+  Dynamic *obj = &object;
+  const Dynamic *inner = object.is_shared() ? object.peek_shared() : &object;
+  if (name == "is_shared" && args.empty()) {
+    out = Dynamic::from_bool(object.is_shared());
+    return Flow::normal;
+  }
+  if (name == "curry") {
+    if (!inner || !inner->is(Kind::fn_ptr))
+      return fail(err_mismatch("Fn", type_name_of(object), pos));
+    FnPtr f = inner->as_fn_ptr().clone();
+    for (Dynamic &a : args)
+      f.curried.push_back(std::move(a));
+    out = Dynamic::from_fn_ptr(std::move(f));
+    return Flow::normal;
+  }
+  if (name == "call") {
+    if (inner && inner->is(Kind::fn_ptr)) {
+      FnPtr f = inner->as_fn_ptr().clone();
+      return call_fn_ptr(f, nullptr, args, pos, out);
+    }
+    if (args.empty() || !args[0].is(Kind::fn_ptr))
+      return fail(err_mismatch("Fn", type_name_of(args.empty() ? object : args[0]), pos));
+    FnPtr f = args[0].as_fn_ptr().clone();
+    return call_fn_ptr(f, obj, args.subspan(1), pos, out);
+  }
+  if (inner && inner->is(Kind::map)) {
+    if (const Dynamic *prop = inner->as_map().find(name)) {
+      const Dynamic *fp = prop->is_shared() ? prop->peek_shared() : prop;
+      if (fp && fp->is(Kind::fn_ptr)) {
+        FnPtr f = fp->as_fn_ptr().clone();
+        std::vector<Dynamic> list;
+        for (Dynamic &c : f.curried)
+          list.push_back(std::move(c));
+        f.curried.clear();
+        for (Dynamic &a : args)
+          list.push_back(std::move(a));
+        if (f.script_body) {
+          std::size_t p = f.script_body->params.size();
+          if (p != list.size()) {
+            if (p > 0 && f.script_body->params.back().view().starts_with("__rest_")) {
+              Array rest;
+              for (std::size_t i = p - 1; i < list.size(); ++i)
+                rest.push_back(std::move(list[i]));
+              list.resize(p - 1);
+              list.push_back(Dynamic::from_array(std::move(rest)));
+            } else {
+              list.resize(p);
+            }
+          }
+          std::vector<Dynamic *> argv;
+          for (Dynamic &v : list)
+            argv.push_back(&v);
+          ++call_level;
+          Dynamic *map_obj = object.is_shared() ? &object.as_shared().value : &object;
+          Flow r = run_script_fn(*f.script_body, f.environment.get(), argv, map_obj, false, pos,
+                                 out);
+          --call_level;
+          return r;
+        }
+        return call_fn_ptr(f, obj, list, pos, out);
+      }
+    }
+  }
+  std::vector<Dynamic *> argv;
+  argv.reserve(args.size() + 1);
+  argv.push_back(obj);
+  for (Dynamic &a : args)
+    argv.push_back(&a);
+  return call_fn_by_hashes(m, name, m->has_script_hash, m->script_hash, m->native_hash, argv,
+                           by_ref, true, BinOp::none, pos, out);
+}
+
+Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
+  std::size_t nlinks = c->links.size();
+  // Every index and argument of the chain is evaluated before any link is taken.
+  std::vector<Dynamic> index_values(nlinks);
+  std::vector<std::vector<Dynamic>> method_args(nlinks);
+  for (std::size_t i = 0; i < nlinks; ++i) {
+    const ChainLink &l = c->links[i];
+    if (l.kind == ChainLink::Kind::index) {
+      TRY_FLOW(tick(l.pos));
+      TRY_FLOW(expr(l.index.get(), index_values[i]));
+      index_values[i] = std::move(index_values[i]).flatten();
+    } else if (l.kind == ChainLink::Kind::method) {
+      for (const NodeP &a : l.method->args) {
+        Dynamic v;
+        TRY_FLOW(expr(a.get(), v));
+        method_args[i].push_back(std::move(v).flatten());
+      }
+    }
+  }
+
+  Guards guards;
+  std::vector<Dynamic> temps(nlinks + 1);
+  Dynamic *cur = nullptr;
+  bool cur_is_ref = true;
+  const Node *base = c->base.get();
+  ImmutableString base_name;
+  if (base->kind == NK::Local || base->kind == NK::Named) {
+    TRY_FLOW(tick(base->pos));
+    if (base->kind == NK::Local) {
+      auto *l = static_cast<const LocalNode *>(base);
+      base_name = l->name;
+      cur = local_slot(l->offset, l->name);
+    } else {
+      base_name = static_cast<const NamedNode *>(base)->name;
+      if (auto found = scope.find(base_name.view(), floor))
+        cur = &scope.value(*found);
+    }
+    if (!cur) {
+      if (assign_value)
+        return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name.str(),
+                                         base->pos));
+      TRY_FLOW(eval_var(base, temps[nlinks]));
+      cur = &temps[nlinks];
+      cur_is_ref = false;
+    }
+  } else if (base->kind == NK::This) {
+    TRY_FLOW(tick(base->pos));
+    if (!this_ptr)
+      return fail(EvalError::make(ErrorKind::ErrorUnboundThis, base->pos));
+    cur = this_ptr;
+  } else {
+    TRY_FLOW(expr(base, temps[nlinks]));
+    temps[nlinks] = std::move(temps[nlinks]).flatten();
+    cur = &temps[nlinks];
+    cur_is_ref = false;
+  }
+
+  auto open = [&](Dynamic *&v) -> Flow {
+    if (v->is_shared()) {
+      SharedCell &cell = v->as_shared();
+      if (cell.borrow != 0)
+        return fail(EvalError::make(ErrorKind::ErrorDataRace));
+      cell.borrow = -1;
+      guards.cells.push_back(&cell);
+      v = &cell.value;
+    }
+    return Flow::normal;
+  };
+
+  // Stores into a slot: "=" or a compound operator, refusing constants.
+  auto assign_into = [&](Dynamic &slot, Position at) -> Flow {
+    Dynamic *target = &slot;
+    TRY_FLOW(open(target));
+    if (target->is_read_only() || slot.is_read_only())
+      return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
+                                       base_name.str(), at));
+    if (op == BinOp::none) {
+      *target = std::move(*assign_value);
+      return Flow::normal;
+    }
+    EvalErrorPtr err;
+    if (builtin_op_assign(op, *target, *assign_value, err, bounds) == OpOutcome::ok)
+      return Flow::normal;
+    if (err)
+      return fail_at(std::move(err), at);
+    Dynamic current = target->clone();
+    Dynamic *argv[2] = {&current, assign_value};
+    Dynamic result;
+    std::string_view bin = binop_text(compound_base(op));
+    TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
+                               false, compound_base(op), at, result));
+    *target = std::move(result).flatten();
+    return Flow::normal;
+  };
+
+  for (std::size_t i = 0; i < nlinks; ++i) {
+    const ChainLink &l = c->links[i];
+    bool last = i + 1 == nlinks;
+    bool assigning = last && assign_value;
+    TRY_FLOW(open(cur));
+    if (l.optional && cur->is_unit()) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    switch (l.kind) {
+    case ChainLink::Kind::property: {
+      if (cur->is(Kind::map)) {
+        ScriptMap &m = cur->as_map();
+        if (assigning) {
+          if (cur->is_read_only())
+            return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
+                                             base_name.str(), l.pos));
+          TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
+          break;
+        }
+        Dynamic *found = m.find(l.name.view());
+        if (!found) {
+          if (engine.options & language_options::missing_property_is_error)
+            return fail(
+                EvalError::with_text(ErrorKind::ErrorPropertyNotFound, l.name.str(), l.pos));
+          temps[i] = Dynamic();
+          cur = &temps[i];
+          cur_is_ref = false;
+        } else {
+          cur = found;
+        }
+        break;
+      }
+      if (assigning) {
+        Dynamic value = std::move(*assign_value);
+        if (op != BinOp::none) {
+          Dynamic *gargv[1] = {cur};
+          Dynamic current;
+          TRY_FLOW(call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
+          Dynamic *oargv[2] = {&current, &value};
+          Dynamic result;
+          std::string_view bin = binop_text(compound_base(op));
+          TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv,
+                                     false, false, compound_base(op), l.pos, result));
+          value = std::move(result);
+        }
+        Dynamic *sargv[2] = {cur, &value};
+        Dynamic ignored;
+        Flow f = call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
+        if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
+          EvalErrorPtr setter_error = std::move(error);
+          Dynamic key = Dynamic::from_string(l.name);
+          Dynamic *iargv[3] = {cur, &key, &value};
+          Flow g = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+          if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
+            return fail(std::move(setter_error));
+          TRY_FLOW(g);
+          break;
+        }
+        TRY_FLOW(f);
+        break;
+      }
+      Dynamic *gargv[1] = {cur};
+      Flow f = call_by_name(l.getter.view(), gargv, false, cur_is_ref, false, l.pos, temps[i]);
+      if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
+        EvalErrorPtr getter_error = std::move(error);
+        Dynamic key = Dynamic::from_string(l.name);
+        Dynamic *iargv[2] = {cur, &key};
+        Flow g = call_by_name("index$get$", iargv, false, cur_is_ref, false, l.pos, temps[i]);
+        if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
+          return fail(std::move(getter_error));
+        TRY_FLOW(g);
+      } else {
+        TRY_FLOW(f);
+      }
+      cur = &temps[i];
+      cur_is_ref = false;
+      break;
+    }
+    case ChainLink::Kind::method: {
+      std::vector<Dynamic> &args = method_args[i];
+      TRY_FLOW(eval_method_call(l.method.get(), *cur, cur_is_ref, args, l.pos, temps[i]));
+      if (cur_is_ref && measure_limits)
+        if (auto e = check_sizes(*cur))
+          return fail_at(std::move(e), l.pos);
+      cur = &temps[i];
+      cur_is_ref = false;
+      break;
+    }
+    case ChainLink::Kind::index: {
+      Dynamic &idx = index_values[i];
+      const Dynamic *idx_inner = idx.is_shared() ? idx.peek_shared() : &idx;
+      switch (cur->kind()) {
+      case Kind::array:
+      case Kind::blob: {
+        if (!idx_inner || !idx_inner->is_int())
+          return fail(err_mismatch("i64", type_name_of(idx), l.pos));
+        std::int64_t k = idx_inner->as_int();
+        std::size_t len = cur->is(Kind::array) ? cur->as_array().size() : cur->as_blob().size();
+        std::int64_t at = k;
+        if (at < 0 && static_cast<std::uint64_t>(-(at + 1)) < len)
+          at += static_cast<std::int64_t>(len);
+        if (at < 0 || static_cast<std::uint64_t>(at) >= len)
+          return fail(err_bounds(ErrorKind::ErrorArrayBounds, len, k, l.pos));
+        if (cur->is(Kind::array)) {
+          Dynamic &elem = cur->as_array()[static_cast<std::size_t>(at)];
+          if (assigning) {
+            if (cur->is_read_only())
+              return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
+                                               base_name.str(), l.pos));
+            TRY_FLOW(assign_into(elem, l.pos));
+          } else {
+            cur = &elem;
+          }
+        } else {
+          std::uint8_t &byte = cur->as_blob()[static_cast<std::size_t>(at)];
+          if (assigning) {
+            Dynamic v = Dynamic::from_int(byte);
+            Dynamic *saved = assign_value;
+            TRY_FLOW(assign_into(v, l.pos));
+            assign_value = saved;
+            if (!v.is_int())
+              return fail(err_mismatch("INT", type_name_of(v), l.pos));
+            byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
+          } else {
+            temps[i] = Dynamic::from_int(byte);
+            cur = &temps[i];
+            cur_is_ref = false;
+          }
+        }
+        break;
+      }
+      case Kind::string: {
+        std::vector<char32_t> cs = chars_of(cur->as_string().view());
+        std::int64_t len = static_cast<std::int64_t>(cs.size());
+        if (idx_inner && idx_inner->is_int()) {
+          std::int64_t k = idx_inner->as_int();
+          std::int64_t at = k < 0 ? len + k : k;
+          if (at < 0 || at >= len)
+            return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), k, l.pos));
+          if (assigning) {
+            Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
+            TRY_FLOW(assign_into(v, l.pos));
+            if (!v.is(Kind::character))
+              return fail(err_mismatch("char", type_name_of(v), l.pos));
+            cs[static_cast<std::size_t>(at)] = v.as_char();
+            *cur = Dynamic::from_text(text_of(cs, 0, cs.size()));
+          } else {
+            temps[i] = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
+            cur = &temps[i];
+            cur_is_ref = false;
+          }
+          break;
+        }
+        const ExclusiveRangeHost *er =
+            idx_inner ? host_as<ExclusiveRangeHost>(*idx_inner, type_ids::exclusive_range)
+                      : nullptr;
+        const InclusiveRangeHost *ir =
+            idx_inner ? host_as<InclusiveRangeHost>(*idx_inner, type_ids::inclusive_range)
+                      : nullptr;
+        if (!er && !ir)
+          return fail(err_mismatch("i64", type_name_of(idx), l.pos));
+        std::int64_t start = er ? er->value.start : ir->value.start;
+        std::int64_t end = er ? er->value.end : ir->value.end;
+        if (start < 0) {
+          start += len;
+          if (start < 0)
+            return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(),
+                                   er ? er->value.start : ir->value.start, l.pos));
+        }
+        if (end < 0)
+          end = std::max<std::int64_t>(0, end + len);
+        std::int64_t count = er ? end - start : end - start + 1;
+        if (count < 0)
+          count = 0;
+        std::size_t from = static_cast<std::size_t>(std::min(start, len));
+        std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
+        if (assigning) {
+          std::string replacement = display_text(*assign_value);
+          *cur = Dynamic::from_text(text_of(cs, 0, from) + replacement +
+                                    text_of(cs, to, cs.size()));
+        } else {
+          temps[i] = Dynamic::from_text(text_of(cs, from, to));
+          cur = &temps[i];
+          cur_is_ref = false;
+        }
+        break;
+      }
+      case Kind::integer: {
+        if (idx_inner && idx_inner->is_int()) {
+          std::int64_t k = idx_inner->as_int();
+          if (k < -64 || k > 63)
+            return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, k, l.pos));
+          unsigned bit = static_cast<unsigned>(k < 0 ? 64 + k : k);
+          std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
+          if (assigning) {
+            Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
+            TRY_FLOW(assign_into(v, l.pos));
+            if (!v.is_bool())
+              return fail(err_mismatch("bool", type_name_of(v), l.pos));
+            bits = v.as_bool() ? bits | (std::uint64_t{1} << bit)
+                               : bits & ~(std::uint64_t{1} << bit);
+            cur->int_ref() = static_cast<std::int64_t>(bits);
+          } else {
+            temps[i] = Dynamic::from_bool((bits >> bit) & 1);
+            cur = &temps[i];
+            cur_is_ref = false;
+          }
+          break;
+        }
+        const ExclusiveRangeHost *er =
+            idx_inner ? host_as<ExclusiveRangeHost>(*idx_inner, type_ids::exclusive_range)
+                      : nullptr;
+        const InclusiveRangeHost *ir =
+            idx_inner ? host_as<InclusiveRangeHost>(*idx_inner, type_ids::inclusive_range)
+                      : nullptr;
+        if (!er && !ir)
+          return fail(err_mismatch("i64", type_name_of(idx), l.pos));
+        std::int64_t start = er ? er->value.start : ir->value.start;
+        std::int64_t end = er ? er->value.end : ir->value.end;
+        if (start < 0 || start >= 64)
+          return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, start, l.pos));
+        if (end == std::numeric_limits<std::int64_t>::max())
+          end = 64;
+        else if (ir)
+          end += 1;
+        if (end > 64 || end < 0)
+          return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64,
+                                 er ? er->value.end : ir->value.end, l.pos));
+        unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
+        std::uint64_t mask =
+            width == 0 ? 0 : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1))
+                                 << start;
+        std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
+        if (assigning) {
+          Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
+          TRY_FLOW(assign_into(v, l.pos));
+          if (!v.is_int())
+            return fail(err_mismatch("integer", type_name_of(v), l.pos));
+          bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
+          cur->int_ref() = static_cast<std::int64_t>(bits);
+        } else {
+          std::int64_t field = width == 0 ? 0
+                                          : static_cast<std::int64_t>(bits << (64 - end)) >>
+                                                (64 - width);
+          temps[i] = Dynamic::from_int(field);
+          cur = &temps[i];
+          cur_is_ref = false;
+        }
+        break;
+      }
+      case Kind::map: {
+        if (!idx_inner || !idx_inner->is_string())
+          return fail(err_mismatch("string", type_name_of(idx), l.pos));
+        ScriptMap &m = cur->as_map();
+        if (assigning) {
+          if (cur->is_read_only())
+            return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
+                                             base_name.str(), l.pos));
+          TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
+          break;
+        }
+        Dynamic *found = m.find(idx_inner->as_string().view());
+        if (!found) {
+          if (engine.options & language_options::missing_property_is_error)
+            return fail(EvalError::with_text(ErrorKind::ErrorPropertyNotFound,
+                                             idx_inner->as_string().str(), l.pos));
+          temps[i] = Dynamic();
+          cur = &temps[i];
+          cur_is_ref = false;
+        } else {
+          cur = found;
+        }
+        break;
+      }
+      default: {
+        if (assigning) {
+          Dynamic *argv[3] = {cur, &idx, assign_value};
+          Dynamic ignored;
+          TRY_FLOW(call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
+          break;
+        }
+        Dynamic *argv[2] = {cur, &idx};
+        TRY_FLOW(call_by_name("index$get$", argv, false, cur_is_ref, false, l.pos, temps[i]));
+        cur = &temps[i];
+        cur_is_ref = false;
+        break;
+      }
+      }
+      break;
+    }
+    }
+  }
+  if (assign_value) {
+    out = Dynamic();
+    return Flow::normal;
+  }
+  out = cur->clone();
+  return Flow::normal;
+}
+
+} // namespace scrivel

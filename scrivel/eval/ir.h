@@ -1,0 +1,303 @@
+#pragma once
+
+// The evaluator's own tree. The syntax tree is lowered into it once per compile: variables
+// become frame slots, operators get their fast paths and calls carry inline caches.
+
+#include "scrivel/ast/position.h"
+#include "scrivel/types/dynamic.h"
+#include "scrivel/types/script_map.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace scrivel {
+
+struct ScriptFunction;
+struct ResolvedFn;
+
+enum class NK : std::uint8_t {
+  // expressions
+  Const,
+  Closure,
+  Local,
+  Named,
+  Qualified,
+  This,
+  Interpolated,
+  ArrayLit,
+  MapLit,
+  And,
+  Or,
+  Coalesce,
+  BlockExpr,
+  Call,
+  BinOp,
+  Unary,
+  Chain,
+  Unsupported,
+  // statements
+  Noop,
+  ExprStmt,
+  If,
+  Switch,
+  While,
+  Do,
+  For,
+  Let,
+  Assign,
+  Block,
+  Try,
+  Break,
+  Return,
+  Import,
+  Export,
+  Share,
+};
+
+struct Node {
+  NK kind;
+  Position pos;
+  explicit Node(NK k, Position p) : kind(k), pos(p) {}
+  virtual ~Node() = default;
+};
+using NodeP = std::unique_ptr<Node>;
+using NodeList = std::vector<NodeP>;
+
+// Binary operators with a built-in form; none marks a call that only resolution can serve.
+enum class BinOp : std::uint8_t {
+  none,
+  add,
+  sub,
+  mul,
+  div,
+  mod,
+  pow,
+  shl,
+  shr,
+  band,
+  bor,
+  bxor,
+  range,
+  range_incl,
+  eq,
+  ne,
+  lt,
+  gt,
+  le,
+  ge,
+  // compound forms
+  add_assign,
+  sub_assign,
+  mul_assign,
+  div_assign,
+  mod_assign,
+  pow_assign,
+  shl_assign,
+  shr_assign,
+  and_assign,
+  or_assign,
+  xor_assign,
+};
+
+struct ConstNode : Node {
+  Dynamic value;
+  ConstNode(Dynamic v, Position p) : Node(NK::Const, p), value(std::move(v)) {}
+};
+
+// An anonymous function value: gets the environment of the place where it is evaluated.
+struct ClosureNode : Node {
+  Dynamic value;
+  ClosureNode(Dynamic v, Position p) : Node(NK::Closure, p), value(std::move(v)) {}
+};
+
+struct LocalNode : Node {
+  std::uint32_t offset;
+  ImmutableString name;
+  LocalNode(std::uint32_t o, ImmutableString n, Position p)
+      : Node(NK::Local, p), offset(o), name(std::move(n)) {}
+};
+
+struct NamedNode : Node {
+  ImmutableString name;
+  NamedNode(ImmutableString n, Position p) : Node(NK::Named, p), name(std::move(n)) {}
+};
+
+struct QualifiedNode : Node {
+  std::vector<ImmutableString> path;
+  Position path_pos;
+  std::size_t import_index = 0;
+  ImmutableString name;
+  std::uint64_t hash = 0;
+  QualifiedNode(Position p) : Node(NK::Qualified, p) {}
+};
+
+struct ListNode : Node {
+  NodeList items;
+  ListNode(NK k, Position p) : Node(k, p) {}
+};
+
+struct MapLitNode : Node {
+  ScriptMap templ;
+  std::vector<std::pair<ImmutableString, NodeP>> entries;
+  MapLitNode(Position p) : Node(NK::MapLit, p) {}
+};
+
+struct BlockNode : Node {
+  NodeList stmts;
+  bool rewind = true;
+  BlockNode(NK k, Position p) : Node(k, p) {}
+};
+
+// Inline cache of one call site.
+struct CallCache {
+  std::uint64_t version = ~std::uint64_t{0};
+  TypeId types[4] = {};
+  std::uint8_t ntypes = 0xff;
+  std::shared_ptr<const ResolvedFn> fn;
+};
+
+struct CallNode : Node {
+  std::vector<ImmutableString> ns;
+  Position ns_pos;
+  std::size_t import_index = 0;
+  ImmutableString name;
+  bool has_script_hash = false;
+  std::uint64_t script_hash = 0;
+  std::uint64_t native_hash = 0;
+  NodeList args;
+  bool capture_parent_scope = false;
+  bool is_operator = false;
+  // For operator calls: the token's built-in form.
+  BinOp op = BinOp::none;
+  mutable CallCache cache;
+  CallNode(Position p) : Node(NK::Call, p) {}
+};
+
+struct BinOpNode : Node {
+  BinOp op;
+  NodeP lhs, rhs;
+  // The general call when no built-in form serves the operands.
+  std::unique_ptr<CallNode> call;
+  BinOpNode(BinOp o, Position p) : Node(NK::BinOp, p), op(o) {}
+};
+
+struct UnaryNode : Node {
+  bool negate; // else logical not
+  NodeP operand;
+  std::unique_ptr<CallNode> call;
+  UnaryNode(bool neg, Position p) : Node(NK::Unary, p), negate(neg) {}
+};
+
+struct ChainLink {
+  enum class Kind : std::uint8_t { property, method, index } kind;
+  bool optional = false;
+  Position pos;
+  ImmutableString name; // property or method name
+  ImmutableString getter, setter;
+  std::unique_ptr<CallNode> method; // method call: name, hashes, args
+  NodeP index;
+};
+
+struct ChainNode : Node {
+  NodeP base;
+  std::vector<ChainLink> links;
+  ChainNode(Position p) : Node(NK::Chain, p) {}
+};
+
+struct IfNode : Node {
+  NodeP cond;
+  std::unique_ptr<BlockNode> then_block, else_block;
+  IfNode(Position p) : Node(NK::If, p) {}
+};
+
+struct SwitchArm {
+  NodeP cond; // null: always
+  bool cond_false = false;
+  NodeP value;
+};
+struct SwitchRangeArm {
+  std::int64_t start, end;
+  bool inclusive;
+  std::size_t arm;
+};
+struct SwitchNode : Node {
+  NodeP subject;
+  std::vector<SwitchArm> arms;
+  std::vector<std::pair<std::uint64_t, std::vector<std::size_t>>> cases;
+  std::vector<SwitchRangeArm> ranges;
+  std::int64_t def_case = -1;
+  SwitchNode(Position p) : Node(NK::Switch, p) {}
+};
+
+struct LoopNode : Node {
+  NodeP cond; // null: endless
+  std::unique_ptr<BlockNode> body;
+  bool until = false;
+  Position body_pos;
+  LoopNode(NK k, Position p) : Node(k, p) {}
+};
+
+struct ForNode : Node {
+  ImmutableString var, counter;
+  Position var_pos;
+  NodeP iterable;
+  std::unique_ptr<BlockNode> body;
+  ForNode(Position p) : Node(NK::For, p) {}
+};
+
+struct LetNode : Node {
+  ImmutableString name;
+  NodeP init;
+  bool constant = false;
+  bool exported = false;
+  bool top_level = false;
+  LetNode(Position p) : Node(NK::Let, p) {}
+};
+
+// Assignment: to a variable (Local, Named, Qualified, This) or through a chain.
+struct AssignNode : Node {
+  NodeP target;
+  NodeP value;
+  BinOp op = BinOp::none; // none: plain "="
+  ImmutableString op_name;  // "+=" ...
+  ImmutableString bin_name; // "+" ...
+  AssignNode(Position p) : Node(NK::Assign, p) {}
+};
+
+struct TryNode : Node {
+  std::unique_ptr<BlockNode> body, handler;
+  ImmutableString var;
+  Position var_pos;
+  TryNode(Position p) : Node(NK::Try, p) {}
+};
+
+struct JumpNode : Node {
+  NodeP value;
+  bool flag; // Break: break (else continue); Return: throw (else return)
+  JumpNode(NK k, bool f, Position p) : Node(k, p), flag(f) {}
+};
+
+struct ImportNode : Node {
+  NodeP path;
+  ImmutableString alias;
+  ImportNode(Position p) : Node(NK::Import, p) {}
+};
+
+struct ExportNode : Node {
+  ImmutableString name, alias;
+  ExportNode(Position p) : Node(NK::Export, p) {}
+};
+
+struct ShareNode : Node {
+  std::vector<std::pair<ImmutableString, Position>> names;
+  ShareNode(Position p) : Node(NK::Share, p) {}
+};
+
+struct UnsupportedNode : Node {
+  std::string what;
+  std::vector<std::string> tokens;
+  UnsupportedNode(std::string w, Position p) : Node(NK::Unsupported, p), what(std::move(w)) {}
+};
+
+} // namespace scrivel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "scrivel/ast/position.h"
+#include "scrivel/types/dynamic.h"
+#include "scrivel/types/eval_error.h"
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+
+namespace scrivel {
+
+class Interp;
+class Engine;
+
+using NativeResult = std::expected<Dynamic, EvalErrorPtr>;
+// The argument list of a call: references to the values. A function takes what it needs out
+// of its slots; a method works on the first one in place.
+using CallArgs = std::span<Dynamic *const>;
+
+// What a native function knows of its call and how it calls back into the script.
+struct CallContext {
+  Interp &interp;
+  std::string_view fn_name;
+  const ImmutableString *source = nullptr;
+  Position pos;
+
+  Engine &engine() const noexcept;
+  // Calls a function by name through ordinary resolution (script functions unless native_only).
+  NativeResult call_by_name(std::string_view name, CallArgs args, bool native_only = false,
+                            bool first_by_ref = false, bool is_method_call = false) const;
+  // Calls a function pointer with the object (may be null) as `this`.
+  NativeResult call_fn_ptr(const struct FnPtr &f, Dynamic *object,
+                           std::span<Dynamic> values) const;
+  // The text of a value through the script-visible "to_string" or "to_debug".
+  ImmutableString value_to_text(std::string_view fn, const Dynamic &v) const;
+};
+
+// The one raw signature every native function has.
+using NativeFn = NativeResult (*)(const CallContext &ctx, CallArgs args);
+
+namespace fn_flags {
+// The first argument is taken by reference and may be changed in place.
+inline constexpr std::uint8_t method = 0x01;
+// Does not change its first argument: allowed on constants.
+inline constexpr std::uint8_t pure = 0x02;
+// Gives different answers for the same arguments: never folded at compile time.
+inline constexpr std::uint8_t volatile_ = 0x04;
+// Reachable by its plain name wherever the module's index is searched.
+inline constexpr std::uint8_t global_ns = 0x08;
+} // namespace fn_flags
+
+// One row of a registration table: tables are plain data, so registering hundreds of
+// functions instantiates nothing per function.
+struct NativeFnDesc {
+  std::string_view name;
+  NativeFn fn;
+  std::uint8_t flags;
+  std::uint8_t param_count;
+  TypeId params[5];
+};
+
+} // namespace scrivel

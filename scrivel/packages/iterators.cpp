@@ -1,0 +1,118 @@
+#include "scrivel/packages/iterators.h"
+
+#include "scrivel/types/host_types.h"
+
+namespace scrivel {
+
+namespace {
+
+class ArrayIter final : public ValueIterator {
+public:
+  explicit ArrayIter(Dynamic v) : v_(std::move(v)) {}
+  bool next(Dynamic &out) override {
+    Array &a = v_.as_array();
+    if (i_ >= a.size())
+      return false;
+    out = std::move(a[i_++]);
+    return true;
+  }
+
+private:
+  Dynamic v_;
+  std::size_t i_ = 0;
+};
+
+class CharIter final : public ValueIterator {
+public:
+  explicit CharIter(Dynamic v) {
+    std::string_view s = v.as_string().view();
+    for (std::size_t i = 0; i < s.size();) {
+      unsigned char b = static_cast<unsigned char>(s[i]);
+      int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+      if (i + len > s.size())
+        len = 1;
+      char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
+      for (int k = 1; k < len; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+      chars_.push_back(c);
+      i += len;
+    }
+  }
+  bool next(Dynamic &out) override {
+    if (i_ >= chars_.size())
+      return false;
+    out = Dynamic::from_char(chars_[i_++]);
+    return true;
+  }
+
+private:
+  std::u32string chars_;
+  std::size_t i_ = 0;
+};
+
+class BlobIter final : public ValueIterator {
+public:
+  explicit BlobIter(Dynamic v) : v_(std::move(v)) {}
+  bool next(Dynamic &out) override {
+    const Blob &b = v_.as_blob();
+    if (i_ >= b.size())
+      return false;
+    out = dynamic_from_u8(b[i_++]);
+    return true;
+  }
+
+private:
+  Dynamic v_;
+  std::size_t i_ = 0;
+};
+
+class RangeIter final : public ValueIterator {
+public:
+  RangeIter(std::int64_t from, std::int64_t to, bool inclusive)
+      : cur_(from), end_(to), inclusive_(inclusive) {}
+  bool next(Dynamic &out) override {
+    if (done_ || (inclusive_ ? cur_ > end_ : cur_ >= end_))
+      return false;
+    out = Dynamic::from_int(cur_);
+    if (cur_ == end_)
+      done_ = true;
+    else
+      ++cur_;
+    return true;
+  }
+
+private:
+  std::int64_t cur_, end_;
+  bool inclusive_;
+  bool done_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ValueIterator> iterate_array(Dynamic value) {
+  return std::make_unique<ArrayIter>(std::move(value));
+}
+std::unique_ptr<ValueIterator> iterate_string(Dynamic value) {
+  return std::make_unique<CharIter>(std::move(value));
+}
+std::unique_ptr<ValueIterator> iterate_blob(Dynamic value) {
+  return std::make_unique<BlobIter>(std::move(value));
+}
+std::unique_ptr<ValueIterator> iterate_exclusive_range(Dynamic value) {
+  const auto &r = static_cast<const ExclusiveRangeHost &>(value.as_host()).value;
+  return std::make_unique<RangeIter>(r.start, r.end, false);
+}
+std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value) {
+  const auto &r = static_cast<const InclusiveRangeHost &>(value.as_host()).value;
+  return std::make_unique<RangeIter>(r.start, r.end, true);
+}
+
+void register_iterators(ScriptModule &m) {
+  m.set_type_iterator(type_ids::array, iterate_array);
+  m.set_type_iterator(type_ids::string, iterate_string);
+  m.set_type_iterator(type_ids::blob, iterate_blob);
+  m.set_type_iterator(type_ids::exclusive_range, iterate_exclusive_range);
+  m.set_type_iterator(type_ids::inclusive_range, iterate_inclusive_range);
+}
+
+} // namespace scrivel

@@ -1,0 +1,376 @@
+#include "scrivel/types/dynamic.h"
+
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/host_types.h"
+#include "scrivel/types/script_map.h"
+
+#include <unordered_set>
+
+namespace scrivel {
+
+Dynamic Dynamic::from_array(Array a) {
+  Dynamic d(Kind::array);
+  d.bits_.p = new Array(std::move(a));
+  return d;
+}
+Dynamic Dynamic::from_blob(Blob b) {
+  Dynamic d(Kind::blob);
+  d.bits_.p = new Blob(std::move(b));
+  return d;
+}
+Dynamic Dynamic::from_map(ScriptMap m) {
+  Dynamic d(Kind::map);
+  d.bits_.p = new ScriptMap(std::move(m));
+  return d;
+}
+Dynamic Dynamic::from_fn_ptr(FnPtr f) {
+  Dynamic d(Kind::fn_ptr);
+  d.bits_.p = new FnPtr(std::move(f));
+  return d;
+}
+Dynamic Dynamic::from_timestamp(Timestamp t) {
+  Dynamic d(Kind::timestamp);
+  d.bits_.p = new Timestamp(t);
+  return d;
+}
+Dynamic Dynamic::from_host(std::unique_ptr<HostValue> h) {
+  Dynamic d(Kind::host);
+  d.bits_.p = h.release();
+  return d;
+}
+Dynamic Dynamic::make_shared(Dynamic inner) {
+  if (inner.is_shared())
+    return inner;
+  ValueAccess access = inner.access();
+  auto *cell = new SharedCell;
+  cell->value = std::move(inner);
+  Dynamic d(Kind::shared);
+  d.head_.access = access;
+  d.bits_.p = cell;
+  return d;
+}
+
+void Dynamic::release_slow() noexcept {
+  switch (head_.kind) {
+  case Kind::string:
+    ImmutableString::release_raw_ptr(bits_.p);
+    break;
+  case Kind::array:
+    delete static_cast<Array *>(bits_.p);
+    break;
+  case Kind::blob:
+    delete static_cast<Blob *>(bits_.p);
+    break;
+  case Kind::map:
+    delete static_cast<ScriptMap *>(bits_.p);
+    break;
+  case Kind::fn_ptr:
+    delete static_cast<FnPtr *>(bits_.p);
+    break;
+  case Kind::timestamp:
+    delete static_cast<Timestamp *>(bits_.p);
+    break;
+  case Kind::host:
+    delete static_cast<HostValue *>(bits_.p);
+    break;
+  case Kind::shared: {
+    auto *cell = static_cast<SharedCell *>(bits_.p);
+    if (--cell->rc == 0)
+      delete cell;
+    break;
+  }
+  default:
+    break;
+  }
+  bits_.word = 0;
+}
+
+Dynamic Dynamic::clone() const {
+  Dynamic d;
+  d.head_.kind = head_.kind;
+  d.head_.flag = head_.flag;
+  d.head_.tag = head_.tag;
+  switch (head_.kind) {
+  case Kind::string:
+    ImmutableString::retain_raw(bits_.p);
+    d.bits_ = bits_;
+    break;
+  case Kind::array:
+    d.bits_.p = nullptr;
+    d.head_.kind = Kind::unit;
+    {
+      Array copy;
+      copy.reserve(as_array().size());
+      for (const Dynamic &e : as_array())
+        copy.push_back(e.clone());
+      d.bits_.p = new Array(std::move(copy));
+      d.head_.kind = Kind::array;
+    }
+    break;
+  case Kind::blob:
+    d.bits_.p = new Blob(as_blob());
+    break;
+  case Kind::map:
+    d.head_.kind = Kind::unit;
+    d.bits_.p = new ScriptMap(as_map().clone());
+    d.head_.kind = Kind::map;
+    break;
+  case Kind::fn_ptr:
+    d.head_.kind = Kind::unit;
+    d.bits_.p = new FnPtr(as_fn_ptr().clone());
+    d.head_.kind = Kind::fn_ptr;
+    break;
+  case Kind::timestamp:
+    d.bits_.p = new Timestamp(as_timestamp());
+    break;
+  case Kind::host:
+    d.head_.kind = Kind::unit;
+    d.bits_.p = as_host().clone_host().release();
+    d.head_.kind = Kind::host;
+    break;
+  case Kind::shared:
+    ++as_shared().rc;
+    d.bits_ = bits_;
+    break;
+  default:
+    d.bits_ = bits_;
+    break;
+  }
+  return d;
+}
+
+const Dynamic *Dynamic::peek_shared() const noexcept {
+  if (!is_shared() || as_shared().writing())
+    return nullptr;
+  return &as_shared().value;
+}
+
+Dynamic Dynamic::clone_shared_inner() const {
+  const Dynamic *v = this;
+  while (v->is_shared() && !v->as_shared().writing())
+    v = &v->as_shared().value;
+  return v->clone();
+}
+
+Dynamic Dynamic::flatten() && {
+  if (!is_shared())
+    return std::move(*this);
+  SharedCell &cell = as_shared();
+  if (cell.rc == 1) {
+    Dynamic inner = std::move(cell.value);
+    reset();
+    return std::move(inner).flatten();
+  }
+  if (cell.writing())
+    return std::move(*this);
+  Dynamic copy = cell.value.clone_shared_inner();
+  reset();
+  return copy;
+}
+
+Dynamic &Dynamic::set_access_mode(ValueAccess a) {
+  head_.access = a;
+  if (is(Kind::array)) {
+    for (Dynamic &e : as_array())
+      e.set_access_mode(a);
+  } else if (is(Kind::map)) {
+    for (auto &e : as_map().entries())
+      e.value.set_access_mode(a);
+  }
+  return *this;
+}
+
+TypeId Dynamic::type_id() const noexcept {
+  switch (head_.kind) {
+  case Kind::unit:
+    return type_ids::unit;
+  case Kind::boolean:
+    return type_ids::boolean;
+  case Kind::string:
+    return type_ids::string;
+  case Kind::character:
+    return type_ids::character;
+  case Kind::integer:
+    return type_ids::integer;
+  case Kind::floating:
+    return type_ids::floating;
+  case Kind::array:
+    return type_ids::array;
+  case Kind::blob:
+    return type_ids::blob;
+  case Kind::map:
+    return type_ids::map;
+  case Kind::fn_ptr:
+    return type_ids::fn_ptr;
+  case Kind::timestamp:
+    return type_ids::timestamp;
+  case Kind::host:
+    return as_host().host_type_id();
+  case Kind::shared:
+    return as_shared().value.type_id();
+  }
+  return type_ids::unit;
+}
+
+std::string_view kind_type_name(Kind k) noexcept {
+  switch (k) {
+  case Kind::unit:
+    return "()";
+  case Kind::boolean:
+    return "bool";
+  case Kind::string:
+    return "string";
+  case Kind::character:
+    return "char";
+  case Kind::integer:
+    return "i64";
+  case Kind::floating:
+    return "f64";
+  case Kind::array:
+    return "array";
+  case Kind::blob:
+    return "blob";
+  case Kind::map:
+    return "map";
+  case Kind::fn_ptr:
+    return "Fn";
+  case Kind::timestamp:
+    return "timestamp";
+  case Kind::host:
+    return "host";
+  case Kind::shared:
+    return "shared";
+  }
+  return "()";
+}
+
+std::string_view Dynamic::type_name() const noexcept {
+  if (is(Kind::host))
+    return as_host().host_type_name();
+  if (is_shared())
+    return as_shared().writing() ? std::string_view("scrivel::types::SharedCell")
+                                 : as_shared().value.type_name();
+  return kind_type_name(head_.kind);
+}
+
+std::string friendly_type_name(std::string_view full) {
+  while (!full.empty() && (full.front() == ' ' || full.front() == '\t' || full.front() == '\n'))
+    full.remove_prefix(1);
+  while (!full.empty() && (full.back() == ' ' || full.back() == '\t' || full.back() == '\n'))
+    full.remove_suffix(1);
+  struct Pair {
+    std::string_view full, short_name;
+  };
+  static constexpr Pair table[] = {
+      {"INT", "i64"},
+      {"FLOAT", "f64"},
+      {"Map", "map"},
+      {"Array", "array"},
+      {"Blob", "blob"},
+      {"FnPtr", "Fn"},
+      {"ImmutableString", "string"},
+      {"Instant", "timestamp"},
+      {"ExclusiveRange", "range"},
+      {"InclusiveRange", "range="},
+      {"scrivel::types::immutable_string::ImmutableString", "string"},
+      {"scrivel::types::fn_ptr::FnPtr", "Fn"},
+      {"scrivel::packages::iter_basic::BitRange", "range"},
+      {"scrivel::packages::iter_basic::CharsStream", "range"},
+      {"std::string", "string"},
+      {"std::string_view", "string"},
+      {"scrivel::Array", "array"},
+      {"scrivel::Blob", "blob"},
+      {"scrivel::ScriptMap", "map"},
+      {"scrivel::Timestamp", "timestamp"},
+      {"scrivel::ExclusiveRange", "range"},
+      {"scrivel::InclusiveRange", "range="},
+  };
+  for (const Pair &p : table)
+    if (p.full == full)
+      return std::string(p.short_name);
+  if (full.starts_with("scrivel::packages::iter_basic::StepRange<") && full.ends_with(">"))
+    return "range";
+  if (full.starts_with("scrivel::"))
+    return friendly_type_name(full.substr(9));
+  return std::string(full);
+}
+
+namespace {
+
+bool can_hash(const Dynamic &v, std::unordered_set<const void *> *seen) {
+  switch (v.kind()) {
+  case Kind::array:
+    for (const Dynamic &e : v.as_array())
+      if (!can_hash(e, seen))
+        return false;
+    return true;
+  case Kind::map:
+    for (const auto &e : v.as_map().entries())
+      if (!can_hash(e.value, seen))
+        return false;
+    return true;
+  case Kind::fn_ptr:
+    if (v.as_fn_ptr().environment)
+      return false;
+    for (const Dynamic &e : v.as_fn_ptr().curried)
+      if (!can_hash(e, seen))
+        return false;
+    return true;
+  case Kind::timestamp:
+    return false;
+  case Kind::host: {
+    TypeId id = v.as_host().host_type_id();
+    return id == type_ids::exclusive_range || id == type_ids::inclusive_range ||
+           id == type_ids::u8;
+  }
+  case Kind::shared: {
+    std::unordered_set<const void *> local;
+    if (!seen)
+      seen = &local;
+    SharedCell &cell = v.as_shared();
+    if (cell.writing() || !seen->insert(&cell).second)
+      return false;
+    ++cell.borrow;
+    bool ok = can_hash(cell.value, seen);
+    --cell.borrow;
+    return ok;
+  }
+  default:
+    return true;
+  }
+}
+
+} // namespace
+
+bool dynamic_can_hash(const Dynamic &v) { return can_hash(v, nullptr); }
+
+FnPtr FnPtr::clone() const {
+  FnPtr f;
+  f.fn_name = fn_name;
+  f.curried.reserve(curried.size());
+  for (const Dynamic &c : curried)
+    f.curried.push_back(c.clone());
+  f.script_body = script_body;
+  f.native_body = native_body;
+  f.environment = environment;
+  return f;
+}
+
+template <> std::string_view ExclusiveRangeHost::host_type_name() const noexcept {
+  return "scrivel::ExclusiveRange";
+}
+template <> std::string_view InclusiveRangeHost::host_type_name() const noexcept {
+  return "scrivel::InclusiveRange";
+}
+template <> std::string_view U8Host::host_type_name() const noexcept { return "u8"; }
+
+Dynamic dynamic_from_exclusive_range(std::int64_t start, std::int64_t end) {
+  return Dynamic::from_host(std::make_unique<ExclusiveRangeHost>(ExclusiveRange{start, end}));
+}
+Dynamic dynamic_from_inclusive_range(std::int64_t start, std::int64_t end) {
+  return Dynamic::from_host(
+      std::make_unique<InclusiveRangeHost>(InclusiveRange{start, end, false}));
+}
+Dynamic dynamic_from_u8(std::uint8_t v) { return Dynamic::from_host(std::make_unique<U8Host>(v)); }
+
+} // namespace scrivel

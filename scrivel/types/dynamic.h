@@ -1,0 +1,219 @@
+#pragma once
+
+#include "scrivel/types/immutable_string.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace scrivel {
+
+class Dynamic;
+class ScriptMap;
+struct FnPtr;
+struct SharedCell;
+class HostValue;
+
+using Array = std::vector<Dynamic>;
+using Blob = std::vector<std::uint8_t>;
+
+// A reading of the monotonic clock.
+struct Timestamp {
+  std::uint64_t seconds = 0;
+  std::uint32_t nanos = 0;
+};
+
+enum class Kind : std::uint8_t {
+  unit = 0,
+  boolean = 1,
+  string = 2,
+  character = 3,
+  integer = 4,
+  floating = 5,
+  array = 6,
+  blob = 7,
+  map = 8,
+  fn_ptr = 9,
+  timestamp = 10,
+  host = 11,
+  shared = 12,
+};
+
+enum class ValueAccess : std::uint8_t { read_write = 0, read_only = 1 };
+
+// Type identifiers: the word that call hashing feeds for a value's or a parameter's type.
+using TypeId = std::uint64_t;
+namespace type_ids {
+inline constexpr TypeId unit = 0x9e3779b97f4a7c15ull;
+inline constexpr TypeId boolean = 0xbf58476d1ce4e5b9ull;
+inline constexpr TypeId string = 0x94d049bb133111ebull;
+inline constexpr TypeId character = 0x2545f4914f6cdd1dull;
+inline constexpr TypeId integer = 0x6a09e667f3bcc908ull;
+inline constexpr TypeId floating = 0xbb67ae8584caa73bull;
+inline constexpr TypeId array = 0x3c6ef372fe94f82bull;
+inline constexpr TypeId blob = 0xa54ff53a5f1d36f1ull;
+inline constexpr TypeId map = 0x510e527fade682d1ull;
+inline constexpr TypeId fn_ptr = 0x9b05688c2b3e6c1full;
+inline constexpr TypeId timestamp = 0x1f83d9abfb41bd6bull;
+inline constexpr TypeId any = 0x5be0cd19137e2179ull;
+} // namespace type_ids
+
+// The value of every script layer: sixteen bytes, a kind tag and one payload word. Moves are
+// two word copies; copies are explicit (clone) so that no container is copied by accident.
+class Dynamic {
+public:
+  Dynamic() noexcept { bits_.word = 0; }
+  Dynamic(const Dynamic &) = delete;
+  Dynamic &operator=(const Dynamic &) = delete;
+  Dynamic(Dynamic &&other) noexcept : head_(other.head_), bits_(other.bits_) { other.head_ = {}; }
+  Dynamic &operator=(Dynamic &&other) noexcept {
+    if (this != &other) {
+      reset();
+      head_ = other.head_;
+      bits_ = other.bits_;
+      other.head_ = {};
+    }
+    return *this;
+  }
+  ~Dynamic() { reset(); }
+
+  static Dynamic from_bool(bool b) noexcept {
+    Dynamic d(Kind::boolean);
+    d.head_.flag = b ? 1 : 0;
+    return d;
+  }
+  static Dynamic from_int(std::int64_t i) noexcept {
+    Dynamic d(Kind::integer);
+    d.bits_.i = i;
+    return d;
+  }
+  static Dynamic from_float(double f) noexcept {
+    Dynamic d(Kind::floating);
+    d.bits_.f = f;
+    return d;
+  }
+  static Dynamic from_char(char32_t c) noexcept {
+    Dynamic d(Kind::character);
+    d.bits_.c = c;
+    return d;
+  }
+  static Dynamic from_string(ImmutableString s) noexcept {
+    Dynamic d(Kind::string);
+    d.bits_.p = s.release_raw();
+    return d;
+  }
+  static Dynamic from_text(std::string_view s) { return from_string(ImmutableString(s)); }
+  static Dynamic from_array(Array a);
+  static Dynamic from_blob(Blob b);
+  static Dynamic from_map(ScriptMap m);
+  static Dynamic from_fn_ptr(FnPtr f);
+  static Dynamic from_timestamp(Timestamp t);
+  static Dynamic from_host(std::unique_ptr<HostValue> h);
+  // Moves the value into a new shared cell (the variable keeps its access, tag 0).
+  static Dynamic make_shared(Dynamic inner);
+
+  Kind kind() const noexcept { return head_.kind; }
+  bool is(Kind k) const noexcept { return head_.kind == k; }
+  bool is_unit() const noexcept { return head_.kind == Kind::unit; }
+  bool is_int() const noexcept { return head_.kind == Kind::integer; }
+  bool is_float() const noexcept { return head_.kind == Kind::floating; }
+  bool is_bool() const noexcept { return head_.kind == Kind::boolean; }
+  bool is_string() const noexcept { return head_.kind == Kind::string; }
+  bool is_shared() const noexcept { return head_.kind == Kind::shared; }
+
+  bool as_bool() const noexcept { return head_.flag != 0; }
+  std::int64_t as_int() const noexcept { return bits_.i; }
+  std::int64_t &int_ref() noexcept { return bits_.i; }
+  double as_float() const noexcept { return bits_.f; }
+  double &float_ref() noexcept { return bits_.f; }
+  char32_t as_char() const noexcept { return bits_.c; }
+  const ImmutableString &as_string() const noexcept { return ImmutableString::view_raw(bits_.p); }
+  ImmutableString &string_ref() noexcept { return reinterpret_cast<ImmutableString &>(bits_.p); }
+  Array &as_array() const noexcept { return *static_cast<Array *>(bits_.p); }
+  Blob &as_blob() const noexcept { return *static_cast<Blob *>(bits_.p); }
+  ScriptMap &as_map() const noexcept { return *static_cast<ScriptMap *>(bits_.p); }
+  FnPtr &as_fn_ptr() const noexcept { return *static_cast<FnPtr *>(bits_.p); }
+  Timestamp &as_timestamp() const noexcept { return *static_cast<Timestamp *>(bits_.p); }
+  HostValue &as_host() const noexcept { return *static_cast<HostValue *>(bits_.p); }
+  SharedCell &as_shared() const noexcept { return *static_cast<SharedCell *>(bits_.p); }
+
+  void set_bool(bool b) noexcept { head_.flag = b ? 1 : 0; }
+
+  ValueAccess access() const noexcept { return head_.access; }
+  bool is_read_only() const noexcept { return head_.access == ValueAccess::read_only; }
+  void set_access_flat(ValueAccess a) noexcept { head_.access = a; }
+  // Sets the access of this value and of the elements and map values inside it.
+  Dynamic &set_access_mode(ValueAccess a);
+  std::int32_t tag() const noexcept { return head_.tag; }
+  void set_tag(std::int32_t t) noexcept { head_.tag = t; }
+
+  // A copy: read-write, same user tag; strings and shared cells are shared by count.
+  Dynamic clone() const;
+  // Without its outer shared cell where that can be done.
+  Dynamic flatten() &&;
+  // A copy of the value inside nested shared cells.
+  Dynamic clone_shared_inner() const;
+
+  TypeId type_id() const noexcept;
+  // Full type name; lives for the whole run.
+  std::string_view type_name() const noexcept;
+
+  // Reads through a shared cell that is not being written; null otherwise.
+  const Dynamic *peek_shared() const noexcept;
+
+private:
+  explicit Dynamic(Kind k) noexcept {
+    head_.kind = k;
+    bits_.word = 0;
+  }
+  void reset() noexcept {
+    Kind k = head_.kind;
+    if (k == Kind::string || static_cast<std::uint8_t>(k) >= static_cast<std::uint8_t>(Kind::array))
+      release_slow();
+    head_ = {};
+  }
+  void release_slow() noexcept;
+
+  struct Head {
+    Kind kind = Kind::unit;
+    std::uint8_t flag = 0;
+    ValueAccess access = ValueAccess::read_write;
+    std::uint8_t spare = 0;
+    std::int32_t tag = 0;
+  } head_;
+  union Bits {
+    std::uint64_t word;
+    std::int64_t i;
+    double f;
+    char32_t c;
+    void *p;
+  } bits_;
+};
+
+static_assert(sizeof(Dynamic) == 16, "Dynamic is two words");
+
+// Shared storage for `share`d variables and closures' captures.
+struct SharedCell {
+  std::uint64_t rc = 1;
+  // 0 free, n > 0 readers, -1 one writer.
+  std::int64_t borrow = 0;
+  Dynamic value;
+  bool writing() const noexcept { return borrow < 0; }
+};
+
+// Values of host-registered types (sized numbers, ranges, the host's own objects).
+class HostValue {
+public:
+  virtual ~HostValue() = default;
+  virtual TypeId host_type_id() const noexcept = 0;
+  virtual std::string_view host_type_name() const noexcept = 0;
+  virtual std::unique_ptr<HostValue> clone_host() const = 0;
+};
+
+std::string_view kind_type_name(Kind k) noexcept;
+// The short type name used in messages ("i64", "string", "range", ...).
+std::string friendly_type_name(std::string_view full);
+bool dynamic_can_hash(const Dynamic &v);
+
+} // namespace scrivel

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "scrivel/types/dynamic.h"
+#include "scrivel/types/stable_stack.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace scrivel {
+
+// The variables and constants a script sees: parallel lists of values and names, oldest
+// first. A constant is a variable whose value is read-only. Function frames are pushed on
+// the same lists during a run and removed when the call returns.
+class Scope {
+public:
+  std::size_t size() const noexcept { return values_.size(); }
+  bool empty() const noexcept { return values_.empty(); }
+
+  void push(ImmutableString name, Dynamic value, ValueAccess access = ValueAccess::read_write) {
+    if (names_.empty())
+      names_.reserve(8);
+    value.set_access_mode(access);
+    names_.push_back(std::move(name));
+    values_.push_back(std::move(value));
+  }
+  void push_constant(ImmutableString name, Dynamic value) {
+    push(std::move(name), std::move(value), ValueAccess::read_only);
+  }
+  void rewind(std::size_t len) {
+    if (len >= values_.size())
+      return;
+    names_.resize(len);
+    values_.truncate(len);
+    if (aliases_.size() > len)
+      aliases_.resize(len);
+  }
+  // Position of the newest variable of that name at or above floor.
+  std::optional<std::size_t> find(std::string_view name, std::size_t floor = 0) const noexcept {
+    for (std::size_t i = values_.size(); i > floor; --i)
+      if (names_[i - 1].view() == name)
+        return i - 1;
+    return std::nullopt;
+  }
+  bool contains(std::string_view name) const noexcept { return find(name).has_value(); }
+  Dynamic *get(std::string_view name) noexcept {
+    auto i = find(name);
+    return i ? &values_[*i] : nullptr;
+  }
+  void add_alias(std::size_t position, ImmutableString alias) {
+    if (aliases_.size() < position + 1)
+      aliases_.resize(position + 1);
+    for (const auto &a : aliases_[position])
+      if (a == alias)
+        return;
+    aliases_[position].push_back(std::move(alias));
+  }
+  const std::vector<ImmutableString> *aliases(std::size_t position) const noexcept {
+    return position < aliases_.size() ? &aliases_[position] : nullptr;
+  }
+  // Removes [from, to) and keeps what follows.
+  void erase(std::size_t from, std::size_t to) {
+    values_.erase(from, to);
+    names_.erase(names_.begin() + from, names_.begin() + to);
+    if (aliases_.size() > from)
+      aliases_.erase(aliases_.begin() + from,
+                     aliases_.begin() + std::min(to, aliases_.size()));
+  }
+
+  Dynamic &value(std::size_t i) noexcept { return values_[i]; }
+  const Dynamic &value(std::size_t i) const noexcept { return values_[i]; }
+  const ImmutableString &name(std::size_t i) const noexcept { return names_[i]; }
+
+private:
+  StableStack<Dynamic> values_;
+  std::vector<ImmutableString> names_;
+  std::vector<std::vector<ImmutableString>> aliases_;
+};
+
+} // namespace scrivel
