@@ -1,14 +1,16 @@
 #include "scrivel/eval/interp.h"
 
+#include <atomic>
+
 #include "scrivel/api/engine.h"
+#include "scrivel/eval/data_sizes.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
-#include "scrivel/eval/data_sizes.h"
 #include "scrivel/types/keyed_hasher.h"
-#include "scrivel/types/value_hash.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/value_hash.h"
 
 namespace scrivel {
 
@@ -31,6 +33,7 @@ Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s) {
   ops_limit = e.limits.operations_limit;
   has_progress = static_cast<bool>(e.on_progress);
   direct_operators = (e.options & language_options::direct_operators) != 0;
+  push_version();
 }
 
 Flow Interp::tick(Position pos) {
@@ -68,7 +71,11 @@ EvalErrorPtr Interp::take_error(Flow f, Position pos) {
   }
 }
 
-void Interp::push_version() { env_version = ++version_counter; }
+namespace {
+std::atomic<std::uint64_t> versions{0};
+}
+
+void Interp::push_version() { env_version = versions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::string Interp::type_name_of(const Dynamic &v) const {
   return engine.type_display_name(v.type_name());
@@ -234,8 +241,8 @@ Flow Interp::eval_qualified_var(const QualifiedNode *q, Dynamic &out) {
       out.set_access_mode(ValueAccess::read_only);
       return Flow::normal;
     }
-    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound,
-                                     path + "::" + q->name.str(), q->path_pos));
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, path + "::" + q->name.str(),
+                                     q->path_pos));
   }
   if (q->path.size() == 1 && q->path[0] == "global") {
     if (constants)
@@ -244,8 +251,8 @@ Flow Interp::eval_qualified_var(const QualifiedNode *q, Dynamic &out) {
         out.set_access_mode(ValueAccess::read_only);
         return Flow::normal;
       }
-    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound,
-                                     "global::" + q->name.str(), q->path_pos));
+    return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, "global::" + q->name.str(),
+                                     q->path_pos));
   }
   return fail(EvalError::with_text(ErrorKind::ErrorModuleNotFound, path, q->path_pos));
 }
@@ -376,9 +383,8 @@ Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
     TRY_FLOW(expr(item.get(), v));
     const Dynamic *b = v.is_shared() ? v.peek_shared() : &v;
     if (!b || !b->is_bool())
-      return fail(err_mismatch("bool", v.is_shared() && !b ? "scrivel::types::SharedCell"
-                                                           : type_name_of(v),
-                               item->pos));
+      return fail(err_mismatch(
+          "bool", v.is_shared() && !b ? "scrivel::types::SharedCell" : type_name_of(v), item->pos));
     if (b->as_bool() != is_and) {
       out = Dynamic::from_bool(!is_and);
       return Flow::normal;
@@ -528,10 +534,9 @@ const Dynamic *as_bool(const Dynamic &v) {
     TRY_FLOW(expr(node, value));                                                                   \
     const Dynamic *b_ = as_bool(value);                                                            \
     if (!b_)                                                                                       \
-      return fail(err_mismatch("bool",                                                             \
-                               value.is_shared() ? "scrivel::types::SharedCell"                    \
-                                                 : type_name_of(value),                            \
-                               (node)->pos));                                                      \
+      return fail(err_mismatch(                                                                    \
+          "bool", value.is_shared() ? "scrivel::types::SharedCell" : type_name_of(value),          \
+          (node)->pos));                                                                           \
     result = b_->as_bool();                                                                        \
   } while (0)
 
@@ -764,8 +769,7 @@ Flow Interp::exec_let(const LetNode *n) {
       constants->set(n->name, v.clone());
     }
   }
-  scope.push(n->name, std::move(v),
-             n->constant ? ValueAccess::read_only : ValueAccess::read_write);
+  scope.push(n->name, std::move(v), n->constant ? ValueAccess::read_only : ValueAccess::read_write);
   if (n->exported)
     scope.add_alias(scope.size() - 1, n->name);
   return Flow::normal;

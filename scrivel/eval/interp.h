@@ -71,7 +71,6 @@ public:
   // Identifies the set of libraries and imports that resolution sees; call-site caches are
   // valid while it is unchanged.
   std::uint64_t env_version = 0;
-  std::uint64_t version_counter = 0;
   // Frame: static slots are base + offset; look-ups by name stop at floor.
   std::size_t base = 0;
   std::size_t floor = 0;
@@ -120,15 +119,15 @@ public:
                          std::span<Dynamic *const> args, bool first_by_ref, bool is_method,
                          BinOp op, Position pos, Dynamic &out);
   Flow dispatch_native(const CallNode *site, std::string_view name, std::uint64_t native_hash,
-                       std::span<Dynamic *const> args, bool first_by_ref, BinOp op,
-                       Position pos, Dynamic &out);
+                       std::span<Dynamic *const> args, bool first_by_ref, BinOp op, Position pos,
+                       Dynamic &out);
   Flow run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,
                   bool first_by_ref, Position pos, Dynamic &out);
   Flow run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *env,
                      std::span<Dynamic *const> args, Dynamic *this_obj, bool capture_scope,
                      Position pos, Dynamic &out);
-  Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
-                        std::span<Dynamic> args, Position pos, Dynamic &out);
+  Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref, std::span<Dynamic> args,
+                        Position pos, Dynamic &out);
   std::shared_ptr<const ResolvedFn> resolve_script(std::uint64_t hash) const;
   std::shared_ptr<const ResolvedFn> resolve_native(std::uint64_t native_hash,
                                                    std::span<Dynamic *const> args) const;

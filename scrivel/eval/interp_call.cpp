@@ -53,13 +53,15 @@ bool is_valid_fn_name(std::string_view s) {
     if (!ident_start(c) && !(c >= '0' && c <= '9'))
       return false;
   static constexpr std::string_view reserved[] = {
-      "fn",     "let",   "const", "if",      "else",  "switch", "do",     "while", "until",
-      "loop",   "for",   "in",    "continue", "break", "return", "throw",  "try",   "catch",
-      "import", "export", "as",   "global",  "private", "this",  "true",   "false", "Fn",
-      "call",   "curry", "eval",  "is_shared", "is_def_fn", "is_def_var", "type_of", "print",
-      "debug",  "var",   "static", "shared", "with",   "goto",  "exit",   "match", "case",
-      "public", "protected", "new", "use", "module", "package", "super", "thread", "sync",
-      "async",  "await", "yield", "spawn", "default", "void", "null", "nil"};
+      "fn",      "let",     "const",     "if",        "else",       "switch",   "do",
+      "while",   "until",   "loop",      "for",       "in",         "continue", "break",
+      "return",  "throw",   "try",       "catch",     "import",     "export",   "as",
+      "global",  "private", "this",      "true",      "false",      "Fn",       "call",
+      "curry",   "eval",    "is_shared", "is_def_fn", "is_def_var", "type_of",  "print",
+      "debug",   "var",     "static",    "shared",    "with",       "goto",     "exit",
+      "match",   "case",    "public",    "protected", "new",        "use",      "module",
+      "package", "super",   "thread",    "sync",      "async",      "await",    "yield",
+      "spawn",   "default", "void",      "null",      "nil"};
   for (std::string_view r : reserved)
     if (r == s && r != "print" && r != "debug" && r != "exit" && r != "type_of" &&
         r != "is_shared" && r != "call" && r != "curry" && r != "eval" && r != "is_def_fn" &&
@@ -69,9 +71,9 @@ bool is_valid_fn_name(std::string_view s) {
 }
 
 bool is_symbol(std::string_view s) {
-  return !s.empty() && !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z') ||
-                         s[0] == '_' || (s[0] >= '0' && s[0] <= '9') ||
-                         static_cast<unsigned char>(s[0]) >= 0x80);
+  return !s.empty() &&
+         !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z') || s[0] == '_' ||
+           (s[0] >= '0' && s[0] <= '9') || static_cast<unsigned char>(s[0]) >= 0x80);
 }
 
 bool has_script_hash_by_name(std::string_view name) {
@@ -198,9 +200,8 @@ std::string Interp::call_signature(std::string_view name, std::span<Dynamic *con
 // ---------------------------------------------------------------------------------------
 // Dispatch
 
-Flow Interp::run_native(const ResolvedFn &fn, std::string_view name,
-                        std::span<Dynamic *const> args, bool first_by_ref, Position pos,
-                        Dynamic &out) {
+Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,
+                        bool first_by_ref, Position pos, Dynamic &out) {
   bool method = (fn.flags & fn_flags::method) != 0;
   if (method && !(fn.flags & fn_flags::pure) && !args.empty()) {
     const Dynamic *first = args[0];
@@ -211,26 +212,51 @@ Flow Interp::run_native(const ResolvedFn &fn, std::string_view name,
       return fail(EvalError::with_text(ErrorKind::ErrorNonPureMethodCallOnConstant,
                                        std::string(name), pos));
   }
-  // A by-value function must not consume the caller's variable.
-  Dynamic backup;
-  Dynamic *saved_ptr = nullptr;
-  Dynamic *const *argv = args.data();
+  // A by-value function must not consume the caller's variable; typed parameters read a
+  // shared argument through its cell.
+  std::size_t n = args.size();
+  Dynamic local_vals[6];
   Dynamic *local_ptrs[6];
-  std::vector<Dynamic *> many;
-  if (first_by_ref && !method && !args.empty()) {
-    backup = args[0]->clone();
-    Dynamic **dst = local_ptrs;
-    if (args.size() > 6) {
-      many.assign(args.begin(), args.end());
-      dst = many.data();
-    } else {
-      std::copy(args.begin(), args.end(), local_ptrs);
-    }
-    saved_ptr = dst[0];
-    dst[0] = &backup;
-    argv = dst;
+  std::vector<Dynamic> many_vals;
+  std::vector<Dynamic *> many_ptrs;
+  Dynamic *vals = local_vals;
+  Dynamic **ptrs = local_ptrs;
+  if (n > 6) {
+    many_vals.resize(n);
+    many_ptrs.resize(n);
+    vals = many_vals.data();
+    ptrs = many_ptrs.data();
   }
-  (void)saved_ptr;
+  SharedCell *opened = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    Dynamic *a = args[i];
+    ptrs[i] = a;
+    bool any = i < 8 && ((fn.any_params >> i) & 1);
+    if (a->is_shared() && !any) {
+      SharedCell &cell = a->as_shared();
+      if (i == 0 && method) {
+        if (cell.borrow != 0)
+          return fail(EvalError::make(ErrorKind::ErrorDataRace));
+        cell.borrow = -1;
+        opened = &cell;
+        ptrs[i] = &cell.value;
+      } else {
+        vals[i] = a->clone_shared_inner();
+        ptrs[i] = &vals[i];
+      }
+    } else if (i == 0 && first_by_ref && !method) {
+      vals[0] = a->clone();
+      ptrs[0] = &vals[0];
+    }
+  }
+  struct Close {
+    SharedCell *c;
+    ~Close() {
+      if (c)
+        c->borrow = 0;
+    }
+  } close{opened};
+  Dynamic *const *argv = ptrs;
   CallContext ctx{*this, name, fn.source.empty() ? nullptr : &fn.source, pos};
   NativeResult r = fn.native(ctx, std::span<Dynamic *const>(argv, args.size()));
   if (!r)
@@ -244,11 +270,12 @@ Flow Interp::run_native(const ResolvedFn &fn, std::string_view name,
   return Flow::normal;
 }
 
-Flow Interp::dispatch_native(const CallNode *site, std::string_view name,
-                             std::uint64_t native_hash, std::span<Dynamic *const> args,
-                             bool first_by_ref, BinOp op, Position pos, Dynamic &out) {
+Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::uint64_t native_hash,
+                             std::span<Dynamic *const> args, bool first_by_ref, BinOp op,
+                             Position pos, Dynamic &out) {
   TRY_FLOW(tick(pos));
-  std::shared_ptr<const ResolvedFn> fn;
+  std::shared_ptr<const ResolvedFn> owned;
+  const ResolvedFn *fn = nullptr;
   bool cacheable = site && args.size() <= 4;
   if (cacheable && site->cache.version == env_version && site->cache.ntypes == args.size()) {
     bool same = true;
@@ -261,7 +288,8 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name,
       fn = site->cache.fn;
   }
   if (!fn) {
-    fn = resolve_native(native_hash, args);
+    owned = resolve_native(native_hash, args);
+    fn = owned.get();
     if (cacheable && fn) {
       site->cache.version = env_version;
       site->cache.ntypes = static_cast<std::uint8_t>(args.size());
@@ -289,8 +317,7 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name,
                                        type_of(0) + " [" + type_of(1) + "]", pos));
     if (name == "index$set$" && args.size() == 3)
       return fail(EvalError::with_text(ErrorKind::ErrorIndexingType,
-                                       type_of(0) + " [" + type_of(1) + "] = " + type_of(2),
-                                       pos));
+                                       type_of(0) + " [" + type_of(1) + "] = " + type_of(2), pos));
     if (name.starts_with("get$") && !args.empty())
       return fail(EvalError::with_text(ErrorKind::ErrorDotExpr,
                                        "Unknown property '" + std::string(name.substr(4)) +
@@ -298,14 +325,13 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name,
                                            type_of(0) + "'",
                                        pos));
     if (name.starts_with("set$") && args.size() >= 2)
-      return fail(EvalError::with_text(
-          ErrorKind::ErrorDotExpr,
-          "No writable property '" + std::string(name.substr(4)) +
-              "' - a setter is not registered for type '" + type_of(0) + "' to handle '" +
-              type_of(1) + "'",
-          pos));
-    return fail(EvalError::with_text(ErrorKind::ErrorFunctionNotFound,
-                                     call_signature(name, args), pos));
+      return fail(EvalError::with_text(ErrorKind::ErrorDotExpr,
+                                       "No writable property '" + std::string(name.substr(4)) +
+                                           "' - a setter is not registered for type '" +
+                                           type_of(0) + "' to handle '" + type_of(1) + "'",
+                                       pos));
+    return fail(
+        EvalError::with_text(ErrorKind::ErrorFunctionNotFound, call_signature(name, args), pos));
   }
   TRY_FLOW(run_native(*fn, name, args, first_by_ref, pos, out));
   if (name == "print" || name == "debug") {
@@ -328,13 +354,13 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name,
 
 Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool has_script,
                                std::uint64_t script_hash, std::uint64_t native_hash,
-                               std::span<Dynamic *const> args, bool first_by_ref,
-                               bool is_method, BinOp op, Position pos, Dynamic &out) {
+                               std::span<Dynamic *const> args, bool first_by_ref, bool is_method,
+                               BinOp op, Position pos, Dynamic &out) {
   for (std::size_t i = first_by_ref && !args.empty() ? 1 : 0, k = 1; i < args.size(); ++i, ++k)
     if (args[i]->is_shared() && args[i]->as_shared().writing())
-      return fail(EvalError::with_text(ErrorKind::ErrorDataRace,
-                                       "argument #" + std::to_string(k) + " of function '" +
-                                           std::string(name) + "'"));
+      return fail(EvalError::with_text(ErrorKind::ErrorDataRace, "argument #" + std::to_string(k) +
+                                                                     " of function '" +
+                                                                     std::string(name) + "'"));
   ++call_level;
   struct Lower {
     std::uint64_t &level;
@@ -342,14 +368,16 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
   } lower{call_level};
 
   if (has_script) {
-    std::shared_ptr<const ResolvedFn> fn;
+    std::shared_ptr<const ResolvedFn> owned;
+    const ResolvedFn *fn = nullptr;
     if (site && site->cache.version == env_version && site->cache.ntypes == 0xfe)
       fn = site->cache.fn;
     if (!fn) {
       if (is_method && !args.empty())
-        fn = resolve_script(typed_method_hash(script_hash, type_name_of(*args[0])));
-      if (!fn)
-        fn = resolve_script(script_hash);
+        owned = resolve_script(typed_method_hash(script_hash, type_name_of(*args[0])));
+      if (!owned)
+        owned = resolve_script(script_hash);
+      fn = owned.get();
       if (site && fn && !is_method) {
         site->cache.version = env_version;
         site->cache.ntypes = 0xfe;
@@ -512,9 +540,10 @@ Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
     if (c->args[0]->kind == NK::Local) {
       auto *l = static_cast<const LocalNode *>(c->args[0].get());
       slot = local_slot(l->offset, l->name);
-    } else if (!find_script_fn_by_name(static_cast<const NamedNode *>(c->args[0].get())->name.view())) {
-      if (auto found = scope.find(static_cast<const NamedNode *>(c->args[0].get())->name.view(),
-                                  floor))
+    } else if (!find_script_fn_by_name(
+                   static_cast<const NamedNode *>(c->args[0].get())->name.view())) {
+      if (auto found =
+              scope.find(static_cast<const NamedNode *>(c->args[0].get())->name.view(), floor))
         slot = &scope.value(*found);
     }
     TRY_FLOW(tick(c->args[0]->pos));
@@ -611,9 +640,8 @@ Flow Interp::eval_qualified_call(const CallNode *c, Dynamic &out) {
   return run_native(fn, c->name.view(), args, false, c->pos, out);
 }
 
-Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args,
-                          bool native_only, bool first_by_ref, bool is_method, Position pos,
-                          Dynamic &out) {
+Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args, bool native_only,
+                          bool first_by_ref, bool is_method, Position pos, Dynamic &out) {
   std::size_t saved_imports = imports.size(), saved_libs = libs.size();
   std::uint64_t saved_version = env_version;
   bool saved_changed = scope_changed;
@@ -642,8 +670,8 @@ Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args,
   return f;
 }
 
-Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values,
-                         Position pos, Dynamic &out) {
+Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,
+                         Dynamic &out) {
   std::vector<Dynamic> list;
   list.reserve(f.curried.size() + values.size());
   for (const Dynamic &c : f.curried)
@@ -687,8 +715,9 @@ Flow Interp::eval_keyword(const CallNode *c, Dynamic &out, bool &handled) {
     if (!v.is_string())
       return fail(err_mismatch("string", type_name_of(v), c->args[0]->pos));
     std::string_view text = v.as_string().view();
-    if (is_symbol(text) || (!is_valid_fn_name(text) && !text.empty() &&
-                            ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z')))) {
+    if (is_symbol(text) ||
+        (!is_valid_fn_name(text) && !text.empty() &&
+         ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z')))) {
       bool looks_ident = true;
       for (char ch : text)
         if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' ||
@@ -712,9 +741,10 @@ Flow Interp::eval_keyword(const CallNode *c, Dynamic &out, bool &handled) {
     if (!fp.is(Kind::fn_ptr))
       return fail(err_mismatch("Fn", type_name_of(fp), c->args[0]->pos));
     FnPtr f = fp.as_fn_ptr().clone();
+    // Captured variables stay shared cells, so the closure sees later changes.
     for (std::size_t i = 1; i < n; ++i) {
       Dynamic v;
-      TRY_FLOW(arg(i, v));
+      TRY_FLOW(expr(c->args[i].get(), v));
       f.curried.push_back(std::move(v));
     }
     out = Dynamic::from_fn_ptr(std::move(f));

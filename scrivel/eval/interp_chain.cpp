@@ -109,8 +109,8 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
             argv.push_back(&v);
           ++call_level;
           Dynamic *map_obj = object.is_shared() ? &object.as_shared().value : &object;
-          Flow r = run_script_fn(*f.script_body, f.environment.get(), argv, map_obj, false, pos,
-                                 out);
+          Flow r =
+              run_script_fn(*f.script_body, f.environment.get(), argv, map_obj, false, pos, out);
           --call_level;
           return r;
         }
@@ -166,8 +166,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     }
     if (!cur) {
       if (assign_value)
-        return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name.str(),
-                                         base->pos));
+        return fail(
+            EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name.str(), base->pos));
       TRY_FLOW(eval_var(base, temps[nlinks]));
       cur = &temps[nlinks];
       cur_is_ref = false;
@@ -184,6 +184,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     cur_is_ref = false;
   }
 
+  Dynamic *cur_root = cur_is_ref ? cur : nullptr;
   auto open = [&](Dynamic *&v) -> Flow {
     if (v->is_shared()) {
       SharedCell &cell = v->as_shared();
@@ -201,8 +202,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     Dynamic *target = &slot;
     TRY_FLOW(open(target));
     if (target->is_read_only() || slot.is_read_only())
-      return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
-                                       base_name.str(), at));
+      return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), at));
     if (op == BinOp::none) {
       *target = std::move(*assign_value);
       return Flow::normal;
@@ -216,8 +216,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     Dynamic *argv[2] = {&current, assign_value};
     Dynamic result;
     std::string_view bin = binop_text(compound_base(op));
-    TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
-                               false, compound_base(op), at, result));
+    TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false, false,
+                               compound_base(op), at, result));
     *target = std::move(result).flatten();
     return Flow::normal;
   };
@@ -237,8 +237,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         ScriptMap &m = cur->as_map();
         if (assigning) {
           if (cur->is_read_only())
-            return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
-                                             base_name.str(), l.pos));
+            return fail(
+                EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), l.pos));
           TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
           break;
         }
@@ -264,8 +264,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
           Dynamic *oargv[2] = {&current, &value};
           Dynamic result;
           std::string_view bin = binop_text(compound_base(op));
-          TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv,
-                                     false, false, compound_base(op), l.pos, result));
+          TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv, false,
+                                     false, compound_base(op), l.pos, result));
           value = std::move(result);
         }
         Dynamic *sargv[2] = {cur, &value};
@@ -401,8 +401,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
         if (assigning) {
           std::string replacement = display_text(*assign_value);
-          *cur = Dynamic::from_text(text_of(cs, 0, from) + replacement +
-                                    text_of(cs, to, cs.size()));
+          *cur =
+              Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
         } else {
           temps[i] = Dynamic::from_text(text_of(cs, from, to));
           cur = &temps[i];
@@ -422,8 +422,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
             TRY_FLOW(assign_into(v, l.pos));
             if (!v.is_bool())
               return fail(err_mismatch("bool", type_name_of(v), l.pos));
-            bits = v.as_bool() ? bits | (std::uint64_t{1} << bit)
-                               : bits & ~(std::uint64_t{1} << bit);
+            bits =
+                v.as_bool() ? bits | (std::uint64_t{1} << bit) : bits & ~(std::uint64_t{1} << bit);
             cur->int_ref() = static_cast<std::int64_t>(bits);
           } else {
             temps[i] = Dynamic::from_bool((bits >> bit) & 1);
@@ -453,8 +453,9 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
                                  er ? er->value.end : ir->value.end, l.pos));
         unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
         std::uint64_t mask =
-            width == 0 ? 0 : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1))
-                                 << start;
+            width == 0
+                ? 0
+                : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << start;
         std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
         if (assigning) {
           Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
@@ -464,9 +465,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
           bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
           cur->int_ref() = static_cast<std::int64_t>(bits);
         } else {
-          std::int64_t field = width == 0 ? 0
-                                          : static_cast<std::int64_t>(bits << (64 - end)) >>
-                                                (64 - width);
+          std::int64_t field =
+              width == 0 ? 0 : static_cast<std::int64_t>(bits << (64 - end)) >> (64 - width);
           temps[i] = Dynamic::from_int(field);
           cur = &temps[i];
           cur_is_ref = false;
@@ -479,8 +479,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         ScriptMap &m = cur->as_map();
         if (assigning) {
           if (cur->is_read_only())
-            return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
-                                             base_name.str(), l.pos));
+            return fail(
+                EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), l.pos));
           TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
           break;
         }
@@ -516,6 +516,9 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     }
   }
   if (assign_value) {
+    if (measure_limits && cur_root)
+      if (auto e = check_sizes(*cur_root))
+        return fail_at(std::move(e), c->links.back().pos);
     out = Dynamic();
     return Flow::normal;
   }

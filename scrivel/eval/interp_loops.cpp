@@ -43,8 +43,7 @@ void set_loop_var(Dynamic &slot, Dynamic v) {
 
 Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   std::uint64_t needed = 1 + (n->counter.empty() ? 0 : 1);
-  if (scope.size() + needed > engine.limits.variables_limit ||
-      scope.size() + needed < scope.size())
+  if (scope.size() + needed > engine.limits.variables_limit || scope.size() + needed < scope.size())
     return fail(EvalError::make(ErrorKind::ErrorTooManyVariables, n->var_pos));
   Dynamic iterable;
   TRY_FLOW(expr(n->iterable.get(), iterable));
@@ -120,8 +119,8 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   Dynamic item;
   while (it->next(item)) {
     if (r == std::numeric_limits<std::int64_t>::max())
-      return finish(fail_at(arithmetic_error("for-loop counter overflow: " + std::to_string(r)),
-                            n->var_pos));
+      return finish(
+          fail_at(arithmetic_error("for-loop counter overflow: " + std::to_string(r)), n->var_pos));
     result = pass(r++, std::move(item).flatten());
     if (result != Flow::normal)
       break;

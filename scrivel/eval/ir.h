@@ -149,12 +149,14 @@ struct BlockNode : Node {
   BlockNode(NK k, Position p) : Node(k, p) {}
 };
 
-// Inline cache of one call site.
+// Inline cache of one call site. The function is owned by a module the run holds while the
+// version (unique across the process) is current, so a plain pointer serves; a shared one
+// would make a recursive function own itself.
 struct CallCache {
-  std::uint64_t version = ~std::uint64_t{0};
+  std::uint64_t version = 0;
   TypeId types[4] = {};
   std::uint8_t ntypes = 0xff;
-  std::shared_ptr<const ResolvedFn> fn;
+  const ResolvedFn *fn = nullptr;
 };
 
 struct CallNode : Node {
@@ -259,7 +261,7 @@ struct LetNode : Node {
 struct AssignNode : Node {
   NodeP target;
   NodeP value;
-  BinOp op = BinOp::none; // none: plain "="
+  BinOp op = BinOp::none;   // none: plain "="
   ImmutableString op_name;  // "+=" ...
   ImmutableString bin_name; // "+" ...
   AssignNode(Position p) : Node(NK::Assign, p) {}

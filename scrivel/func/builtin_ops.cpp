@@ -208,16 +208,16 @@ BinOp binop_from_text(std::string_view op) noexcept {
     BinOp o;
   };
   static constexpr P table[] = {
-      {"+", BinOp::add},         {"-", BinOp::sub},         {"*", BinOp::mul},
-      {"/", BinOp::div},         {"%", BinOp::mod},         {"**", BinOp::pow},
-      {"<<", BinOp::shl},        {">>", BinOp::shr},        {"&", BinOp::band},
-      {"|", BinOp::bor},         {"^", BinOp::bxor},        {"..", BinOp::range},
-      {"..=", BinOp::range_incl}, {"==", BinOp::eq},        {"!=", BinOp::ne},
-      {"<", BinOp::lt},          {">", BinOp::gt},          {"<=", BinOp::le},
-      {">=", BinOp::ge},         {"+=", BinOp::add_assign}, {"-=", BinOp::sub_assign},
-      {"*=", BinOp::mul_assign}, {"/=", BinOp::div_assign}, {"%=", BinOp::mod_assign},
+      {"+", BinOp::add},          {"-", BinOp::sub},          {"*", BinOp::mul},
+      {"/", BinOp::div},          {"%", BinOp::mod},          {"**", BinOp::pow},
+      {"<<", BinOp::shl},         {">>", BinOp::shr},         {"&", BinOp::band},
+      {"|", BinOp::bor},          {"^", BinOp::bxor},         {"..", BinOp::range},
+      {"..=", BinOp::range_incl}, {"==", BinOp::eq},          {"!=", BinOp::ne},
+      {"<", BinOp::lt},           {">", BinOp::gt},           {"<=", BinOp::le},
+      {">=", BinOp::ge},          {"+=", BinOp::add_assign},  {"-=", BinOp::sub_assign},
+      {"*=", BinOp::mul_assign},  {"/=", BinOp::div_assign},  {"%=", BinOp::mod_assign},
       {"**=", BinOp::pow_assign}, {"<<=", BinOp::shl_assign}, {">>=", BinOp::shr_assign},
-      {"&=", BinOp::and_assign}, {"|=", BinOp::or_assign},  {"^=", BinOp::xor_assign},
+      {"&=", BinOp::and_assign},  {"|=", BinOp::or_assign},   {"^=", BinOp::xor_assign},
   };
   for (const P &p : table)
     if (p.t == op)
@@ -227,9 +227,9 @@ BinOp binop_from_text(std::string_view op) noexcept {
 
 std::string_view binop_text(BinOp op) noexcept {
   static constexpr std::string_view names[] = {
-      "",   "+",  "-",  "*",  "/",  "%",   "**",  "<<",  ">>",  "&",  "|",
-      "^",  "..", "..=", "==", "!=", "<",  ">",   "<=",  ">=",  "+=", "-=",
-      "*=", "/=", "%=", "**=", "<<=", ">>=", "&=", "|=", "^="};
+      "",   "+",  "-",   "*",   "/",   "%",   "**", "<<", ">>", "&",  "|",
+      "^",  "..", "..=", "==",  "!=",  "<",   ">",  "<=", ">=", "+=", "-=",
+      "*=", "/=", "%=",  "**=", "<<=", ">>=", "&=", "|=", "^="};
   return names[static_cast<unsigned>(op)];
 }
 
@@ -289,7 +289,8 @@ std::int64_t shift_left(std::int64_t x, std::int64_t n) noexcept {
     return 0;
   if (n >= 0)
     return n < 64 ? static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << n) : 0;
-  std::uint64_t m = n == i64_min ? static_cast<std::uint64_t>(i64_max) : static_cast<std::uint64_t>(-n);
+  std::uint64_t m =
+      n == i64_min ? static_cast<std::uint64_t>(i64_max) : static_cast<std::uint64_t>(-n);
   if (m >= (std::uint64_t{1} << 32))
     return x < 0 ? -1 : 0;
   return x >> (m < 63 ? m : 63);
@@ -300,7 +301,8 @@ std::int64_t shift_right(std::int64_t x, std::int64_t n) noexcept {
     return x < 0 ? -1 : 0;
   if (n >= 0)
     return x >> (n < 63 ? n : 63);
-  std::uint64_t m = n == i64_min ? static_cast<std::uint64_t>(i64_max) : static_cast<std::uint64_t>(-n);
+  std::uint64_t m =
+      n == i64_min ? static_cast<std::uint64_t>(i64_max) : static_cast<std::uint64_t>(-n);
   if (m >= (std::uint64_t{1} << 32))
     return 0;
   return m < 64 ? static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << m) : 0;
@@ -356,7 +358,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
     return OpOutcome::none;
   if (ka == Kind::integer && kb == Kind::integer)
     return int_op(op, a.as_int(), b.as_int(), out, err);
-  if ((ka == Kind::integer || ka == Kind::floating) && (kb == Kind::integer || kb == Kind::floating)) {
+  if ((ka == Kind::integer || ka == Kind::floating) &&
+      (kb == Kind::integer || kb == Kind::floating)) {
     if (!float_ops_allowed(op))
       return OpOutcome::none;
     double x = ka == Kind::integer ? static_cast<double>(a.as_int()) : a.as_float();
@@ -453,7 +456,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
     }
     if (!is_cmp(op))
       return OpOutcome::none;
-    out = Dynamic::from_bool(cmp_result(op, compare_string_char(a.as_string().view(), b.as_char())));
+    out =
+        Dynamic::from_bool(cmp_result(op, compare_string_char(a.as_string().view(), b.as_char())));
     return OpOutcome::ok;
   }
   if (ka == Kind::character && kb == Kind::string) {
@@ -467,8 +471,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
     }
     if (!is_cmp(op))
       return OpOutcome::none;
-    out = Dynamic::from_bool(
-        cmp_result(op, -compare_string_char(b.as_string().view(), a.as_char())));
+    out =
+        Dynamic::from_bool(cmp_result(op, -compare_string_char(b.as_string().view(), a.as_char())));
     return OpOutcome::ok;
   }
   if (ka == Kind::blob && kb == Kind::blob) {
@@ -583,8 +587,7 @@ bool has_builtin_op_assign(BinOp op, Kind t, Kind v) noexcept {
   case BinOp::and_assign:
   case BinOp::or_assign:
   case BinOp::xor_assign:
-    return (t == Kind::boolean && v == Kind::boolean) ||
-           (t == Kind::integer && v == Kind::integer);
+    return (t == Kind::boolean && v == Kind::boolean) || (t == Kind::integer && v == Kind::integer);
   default:
     return false;
   }
@@ -616,7 +619,9 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
   }
   if (t == Kind::boolean) {
     bool x = target.as_bool(), y = value.as_bool();
-    target.set_bool(op == BinOp::and_assign ? (x && y) : op == BinOp::or_assign ? (x || y) : x != y);
+    target.set_bool(op == BinOp::and_assign  ? (x && y)
+                    : op == BinOp::or_assign ? (x || y)
+                                             : x != y);
     return OpOutcome::ok;
   }
   if (t == Kind::string) {

@@ -31,8 +31,7 @@ struct CallContext {
   NativeResult call_by_name(std::string_view name, CallArgs args, bool native_only = false,
                             bool first_by_ref = false, bool is_method_call = false) const;
   // Calls a function pointer with the object (may be null) as `this`.
-  NativeResult call_fn_ptr(const struct FnPtr &f, Dynamic *object,
-                           std::span<Dynamic> values) const;
+  NativeResult call_fn_ptr(const struct FnPtr &f, Dynamic *object, std::span<Dynamic> values) const;
   // The text of a value through the script-visible "to_string" or "to_debug".
   ImmutableString value_to_text(std::string_view fn, const Dynamic &v) const;
 };

@@ -52,7 +52,8 @@ void ScriptModule::insert(std::uint64_t hash, RegisteredFn entry) {
 
 void ScriptModule::register_native(const NativeFnDesc &d) {
   std::string_view name = d.name;
-  if ((name == "index$get$" && d.param_count == 2) || (name == "index$set$" && d.param_count == 3)) {
+  if ((name == "index$get$" && d.param_count == 2) ||
+      (name == "index$set$" && d.param_count == 3)) {
     TypeId first = d.params[0];
     if (first == type_ids::array)
       internal_error("Cannot register indexer for arrays.");
@@ -72,9 +73,15 @@ void ScriptModule::register_native(const NativeFnDesc &d) {
   auto fn = std::make_shared<ResolvedFn>();
   fn->native = d.fn;
   fn->flags = d.flags;
+  for (std::size_t i = 0; i < params.size() && i < 8; ++i)
+    if (params[i] == type_ids::any)
+      fn->any_params |= static_cast<std::uint8_t>(1u << i);
   fn->source = id;
-  RegisteredFn entry{std::move(fn), std::string(name), {params.begin(), params.end()},
-                     (d.flags & fn_flags::global_ns) != 0, true};
+  RegisteredFn entry{std::move(fn),
+                     std::string(name),
+                     {params.begin(), params.end()},
+                     (d.flags & fn_flags::global_ns) != 0,
+                     true};
   insert(full, std::move(entry));
 }
 
@@ -138,9 +145,9 @@ void ScriptModule::index_into(const std::vector<std::string_view> &path, const S
     if (entry.global_ns)
       all_functions_.insert_or_assign(hash, entry.fn);
     if (entry.is_public) {
-      std::uint64_t q = fn_name_hash(qualified, entry.name,
-                                     entry.fn->script ? entry.fn->script->params.size()
-                                                      : entry.params.size());
+      std::uint64_t q =
+          fn_name_hash(qualified, entry.name,
+                       entry.fn->script ? entry.fn->script->params.size() : entry.params.size());
       if (entry.fn->script) {
         if (!entry.fn->script->this_type.empty())
           q = typed_method_hash(q, entry.fn->script->this_type.view());
@@ -170,13 +177,13 @@ const ResolvedFn *ScriptModule::find_fn(std::uint64_t hash) const noexcept {
   auto it = functions_.find(hash);
   return it == functions_.end() ? nullptr : it->second.fn.get();
 }
-const std::shared_ptr<const ResolvedFn> *ScriptModule::find_fn_shared(
-    std::uint64_t hash) const noexcept {
+const std::shared_ptr<const ResolvedFn> *
+ScriptModule::find_fn_shared(std::uint64_t hash) const noexcept {
   auto it = functions_.find(hash);
   return it == functions_.end() ? nullptr : &it->second.fn;
 }
-const std::shared_ptr<const ResolvedFn> *ScriptModule::find_indexed(
-    std::uint64_t hash) const noexcept {
+const std::shared_ptr<const ResolvedFn> *
+ScriptModule::find_indexed(std::uint64_t hash) const noexcept {
   auto it = all_functions_.find(hash);
   return it == all_functions_.end() ? nullptr : &it->second;
 }

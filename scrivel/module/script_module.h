@@ -29,6 +29,8 @@ using IteratorFactory = std::unique_ptr<ValueIterator> (*)(Dynamic value);
 struct ResolvedFn {
   NativeFn native = nullptr;
   std::uint8_t flags = 0;
+  // Bit i: parameter i accepts any value (a shared cell is passed as it is).
+  std::uint8_t any_params = 0;
   std::shared_ptr<const ScriptFunction> script;
   std::shared_ptr<const CapturedEnvironment> env;
   ImmutableString source;

@@ -1,5 +1,7 @@
 #include "scrivel/types/display.h"
 
+#include "scrivel/tokenizer/string_literal.h"
+
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
@@ -46,8 +48,8 @@ bool is_printable(char32_t c) {
   if ((c >= 0x300 && c <= 0x36f) || (c >= 0x1ab0 && c <= 0x1aff) || (c >= 0x1dc0 && c <= 0x1dff) ||
       (c >= 0x20d0 && c <= 0x20ff) || (c >= 0xfe20 && c <= 0xfe2f))
     return false;
-  if ((c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x2064) ||
-      c == 0xfeff || c == 0xad)
+  if ((c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) ||
+      (c >= 0x2060 && c <= 0x2064) || c == 0xfeff || c == 0xad)
     return false;
   return true;
 }
@@ -149,7 +151,7 @@ void debug_plain(std::string &out, const Dynamic &v) {
     out += std::to_string(v.as_int());
     return;
   case Kind::floating:
-    out += fmt_float_debug(v.as_float());
+    out += float_debug_text(v.as_float());
     return;
   case Kind::array: {
     out += '[';
@@ -330,24 +332,6 @@ void display_seen(std::string &out, const Dynamic &v, Seen &seen) {
 
 } // namespace
 
-void append_utf8(std::string &out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
-
 void fmt_debug_text(std::string &out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();)
@@ -361,7 +345,7 @@ void fmt_debug_char(std::string &out, char32_t c) {
   out += '\'';
 }
 
-std::string fmt_float_display(double x) {
+std::string float_display_text(double x) {
   if (std::isnan(x))
     return "NaN";
   if (x == 0.0)
@@ -377,7 +361,7 @@ std::string fmt_float_display(double x) {
   return s;
 }
 
-std::string fmt_float_debug(double x) {
+std::string float_debug_text(double x) {
   if (std::isnan(x))
     return "NaN";
   if (std::isinf(x))
@@ -408,7 +392,7 @@ void fmt_display_dynamic(std::string &out, const Dynamic &v) {
     out += std::to_string(v.as_int());
     return;
   case Kind::floating:
-    out += fmt_float_display(v.as_float());
+    out += float_display_text(v.as_float());
     return;
   case Kind::array:
   case Kind::blob:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrivel/tokenizer/string_literal.h"
 #include "scrivel/types/dynamic.h"
 
 #include <string>
@@ -14,11 +15,10 @@ std::string display_text(const Dynamic &v);
 void fmt_debug_dynamic(std::string &out, const Dynamic &v);
 std::string debug_text(const Dynamic &v);
 
-std::string fmt_float_display(double x);
-std::string fmt_float_debug(double x);
+std::string float_display_text(double x);
+std::string float_debug_text(double x);
 // A text in double quotes with the debug escapes.
 void fmt_debug_text(std::string &out, std::string_view text);
 void fmt_debug_char(std::string &out, char32_t c);
-void append_utf8(std::string &out, char32_t c);
 
 } // namespace scrivel

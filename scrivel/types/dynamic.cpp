@@ -320,8 +320,7 @@ bool can_hash(const Dynamic &v, std::unordered_set<const void *> *seen) {
     return false;
   case Kind::host: {
     TypeId id = v.as_host().host_type_id();
-    return id == type_ids::exclusive_range || id == type_ids::inclusive_range ||
-           id == type_ids::u8;
+    return id == type_ids::exclusive_range || id == type_ids::inclusive_range || id == type_ids::u8;
   }
   case Kind::shared: {
     std::unordered_set<const void *> local;
@@ -343,6 +342,61 @@ bool can_hash(const Dynamic &v, std::unordered_set<const void *> *seen) {
 } // namespace
 
 bool dynamic_can_hash(const Dynamic &v) { return can_hash(v, nullptr); }
+
+namespace {
+
+std::uint64_t refs_to(const Dynamic &v, const SharedCell *target,
+                      std::unordered_set<const void *> &seen) {
+  switch (v.kind()) {
+  case Kind::array: {
+    std::uint64_t n = 0;
+    for (const Dynamic &e : v.as_array())
+      n += refs_to(e, target, seen);
+    return n;
+  }
+  case Kind::map: {
+    std::uint64_t n = 0;
+    for (const auto &e : v.as_map().entries())
+      n += refs_to(e.value, target, seen);
+    return n;
+  }
+  case Kind::fn_ptr: {
+    std::uint64_t n = 0;
+    for (const Dynamic &e : v.as_fn_ptr().curried)
+      n += refs_to(e, target, seen);
+    return n;
+  }
+  case Kind::shared: {
+    const SharedCell *cell = &v.as_shared();
+    if (cell == target)
+      return 1;
+    if (!seen.insert(cell).second)
+      return 0;
+    return refs_to(cell->value, target, seen);
+  }
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+void break_self_cycle(Dynamic &v) noexcept {
+  if (!v.is_shared())
+    return;
+  SharedCell &cell = v.as_shared();
+  if (cell.rc < 2 || cell.borrow != 0)
+    return;
+  try {
+    std::unordered_set<const void *> seen;
+    if (refs_to(cell.value, &cell, seen) == cell.rc - 1) {
+      Dynamic inner = std::move(cell.value);
+      (void)inner;
+    }
+  } catch (...) {
+    // Out of memory while looking: the cell stays, as it would without the check.
+  }
+}
 
 FnPtr FnPtr::clone() const {
   FnPtr f;

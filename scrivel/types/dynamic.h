@@ -211,6 +211,11 @@ public:
   virtual std::unique_ptr<HostValue> clone_host() const = 0;
 };
 
+// Before a variable's value is released: a shared cell whose only other holders are inside
+// its own value (a closure that captured itself) would never be freed; its value is dropped
+// so that the cell goes with the variable.
+void break_self_cycle(Dynamic &v) noexcept;
+
 std::string_view kind_type_name(Kind k) noexcept;
 // The short type name used in messages ("i64", "string", "range", ...).
 std::string friendly_type_name(std::string_view full);

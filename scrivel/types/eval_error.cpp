@@ -108,7 +108,8 @@ std::string message(const EvalError &e) {
   case K::ErrorFor:
     return "For loop expects iterable type";
   case K::ErrorDataRace:
-    return e.text.empty() ? "Data race detected" : "Data race detected on variable '" + e.text + "'";
+    return e.text.empty() ? "Data race detected"
+                          : "Data race detected on variable '" + e.text + "'";
   case K::ErrorNonPureMethodCallOnConstant: {
     std::string_view n = e.text;
     if (n.starts_with("get$"))
@@ -225,9 +226,7 @@ EvalErrorPtr EvalError::with_text(ErrorKind kind, std::string text, Position pos
 
 bool error_is_catchable(const EvalError &e) noexcept { return (catchable_set & bit(e.kind)) != 0; }
 bool is_system_error(const EvalError &e) noexcept { return (system_set & bit(e.kind)) != 0; }
-bool is_control_flow_error(const EvalError &e) noexcept {
-  return (control_set & bit(e.kind)) != 0;
-}
+bool is_control_flow_error(const EvalError &e) noexcept { return (control_set & bit(e.kind)) != 0; }
 
 const EvalError &innermost_eval_error(const EvalError &e) noexcept {
   const EvalError *x = &e;

@@ -58,6 +58,9 @@ public:
   friend bool operator==(const ImmutableString &a, std::string_view b) noexcept {
     return a.view() == b;
   }
+  friend bool operator==(const ImmutableString &a, const std::string &b) noexcept {
+    return a.view() == std::string_view(b);
+  }
   friend bool operator==(const ImmutableString &a, const char *b) noexcept {
     return a.view() == std::string_view(b);
   }

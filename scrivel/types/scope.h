@@ -16,6 +16,11 @@ namespace scrivel {
 // the same lists during a run and removed when the call returns.
 class Scope {
 public:
+  Scope() = default;
+  Scope(const Scope &) = delete;
+  Scope &operator=(const Scope &) = delete;
+  ~Scope() { rewind(0); }
+
   std::size_t size() const noexcept { return values_.size(); }
   bool empty() const noexcept { return values_.empty(); }
 
@@ -33,7 +38,10 @@ public:
     if (len >= values_.size())
       return;
     names_.resize(len);
-    values_.truncate(len);
+    for (std::size_t i = values_.size(); i > len; --i) {
+      break_self_cycle(values_[i - 1]);
+      values_.pop_back();
+    }
     if (aliases_.size() > len)
       aliases_.resize(len);
   }
@@ -65,8 +73,7 @@ public:
     values_.erase(from, to);
     names_.erase(names_.begin() + from, names_.begin() + to);
     if (aliases_.size() > from)
-      aliases_.erase(aliases_.begin() + from,
-                     aliases_.begin() + std::min(to, aliases_.size()));
+      aliases_.erase(aliases_.begin() + from, aliases_.begin() + std::min(to, aliases_.size()));
   }
 
   Dynamic &value(std::size_t i) noexcept { return values_[i]; }

@@ -1,0 +1,69 @@
+#include "scrivel/module/module_from_script.h"
+
+#include "scrivel/api/engine.h"
+#include "scrivel/eval/interp.h"
+#include "scrivel/func/script_function.h"
+
+namespace scrivel {
+
+std::expected<std::shared_ptr<ScriptModule>, EvalErrorPtr>
+module_from_program(Interp &in, const Program &program, ImmutableString id) {
+  std::size_t saved_imports = in.imports.size(), saved_libs = in.libs.size();
+  std::size_t saved_base = in.base, saved_floor = in.floor;
+  std::uint64_t saved_version = in.env_version;
+  bool saved_changed = in.scope_changed;
+  Dynamic *saved_this = in.this_ptr;
+  ImmutableString saved_source = in.source;
+  std::shared_ptr<ScriptMap> saved_constants = std::move(in.constants);
+  std::size_t start = in.scope.size();
+
+  in.base = start;
+  in.floor = start;
+  in.this_ptr = nullptr;
+  in.source = id;
+  in.scope_changed = false;
+  in.libs.push_back(program.lib);
+  in.push_version();
+  ++in.call_level;
+
+  Dynamic value;
+  Flow f = in.top_level(program.statements.get(), value);
+  EvalErrorPtr failure;
+  if (f != Flow::normal && f != Flow::ret)
+    failure = in.take_error(f, {});
+
+  std::shared_ptr<ScriptModule> module;
+  if (!failure) {
+    module = std::make_shared<ScriptModule>();
+    module->id = id;
+    for (std::size_t i = saved_imports; i < in.imports.size(); ++i)
+      module->set_sub_module(in.import_names[i].str(), in.imports[i]);
+    for (std::size_t i = start; i < in.scope.size(); ++i)
+      if (const auto *aliases = in.scope.aliases(i))
+        for (const auto &alias : *aliases)
+          module->set_var(alias.str(), in.scope.value(i).clone());
+    auto env = in.capture_environment();
+    for (const auto &[hash, entry] : program.lib->functions())
+      if (entry.fn->script && !entry.fn->script->is_private)
+        module->set_script_fn(entry.fn->script, env);
+    module->build_index();
+  }
+
+  --in.call_level;
+  in.scope.rewind(start);
+  in.imports.resize(saved_imports);
+  in.import_names.resize(saved_imports);
+  in.libs.resize(saved_libs);
+  in.base = saved_base;
+  in.floor = saved_floor;
+  in.this_ptr = saved_this;
+  in.source = std::move(saved_source);
+  in.constants = std::move(saved_constants);
+  in.env_version = saved_version;
+  in.scope_changed = saved_changed;
+  if (failure)
+    return std::unexpected(std::move(failure));
+  return module;
+}
+
+} // namespace scrivel

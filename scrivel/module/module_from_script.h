@@ -1,0 +1,19 @@
+#pragma once
+
+#include "scrivel/module/script_module.h"
+#include "scrivel/types/eval_error.h"
+
+#include <expected>
+#include <memory>
+
+namespace scrivel {
+
+class Interp;
+struct Program;
+
+// Runs a module's script once in a scope of its own and builds the module: what it imported
+// becomes sub-modules, exported variables its variables, public functions its functions.
+std::expected<std::shared_ptr<ScriptModule>, EvalErrorPtr>
+module_from_program(Interp &interp, const Program &program, ImmutableString id);
+
+} // namespace scrivel

@@ -1,0 +1,13 @@
+#include "scrivel/packages/standard.h"
+
+#include "scrivel/packages/iterators.h"
+
+namespace scrivel {
+
+void build_standard_package(ScriptModule &m) {
+  register_core_text(m);
+  register_core_collections(m);
+  register_iterators(m);
+}
+
+} // namespace scrivel
