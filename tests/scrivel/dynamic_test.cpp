@@ -326,8 +326,9 @@ TEST(BuiltinOps, CompoundForms) {
                       : r == OpOutcome::error ? fmt_eval_error(*err)
                                               : debug_text(c.target);
     EXPECT_EQ(got, c.expected) << debug_text(before) << " " << c.op;
-    if (r == OpOutcome::error && c.target.is_string())
+    if (r == OpOutcome::error && c.target.is_string()) {
       EXPECT_EQ(debug_text(c.target), debug_text(before));
+    }
   }
 }
 
