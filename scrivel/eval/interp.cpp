@@ -36,8 +36,7 @@ Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s) {
   push_version();
 }
 
-Flow Interp::tick(Position pos) {
-  ++ops;
+Flow Interp::tick_slow(Position pos) {
   if (ops_limit && ops > ops_limit)
     return fail(EvalError::make(ErrorKind::ErrorTooManyOperations, pos));
   if (has_progress) {
@@ -129,10 +128,7 @@ Dynamic *Interp::local_slot(std::uint32_t offset, const ImmutableString &name) {
 // Expressions
 
 Flow Interp::expr(const Node *n, Dynamic &out) {
-  if (ops_limit || has_progress)
-    TRY_FLOW(tick(n->pos));
-  else
-    ++ops;
+  TRY_FLOW(tick(n->pos));
   switch (n->kind) {
   case NK::Const:
     out = static_cast<const ConstNode *>(n)->value.clone();
@@ -482,6 +478,19 @@ Flow Interp::eval_unary(const UnaryNode *u, Dynamic &out) {
 // Statements
 
 Flow Interp::block(const BlockNode *b, Dynamic &out) {
+  if (!b->declares) {
+    // Nothing in the block adds variables or imports: no rewinding needed.
+    Flow f = Flow::normal;
+    out = Dynamic();
+    ++scope_level;
+    for (const NodeP &s : b->stmts) {
+      f = stmt(s.get(), out);
+      if (f != Flow::normal)
+        break;
+    }
+    --scope_level;
+    return f;
+  }
   std::size_t saved_len = scope.size();
   std::size_t saved_imports = imports.size();
   bool saved_changed = scope_changed;
@@ -547,10 +556,7 @@ Flow Interp::stmt(const Node *n, Dynamic &out) {
     out = std::move(out).flatten();
     return Flow::normal;
   }
-  if (ops_limit || has_progress)
-    TRY_FLOW(tick(n->pos));
-  else
-    ++ops;
+  TRY_FLOW(tick(n->pos));
   switch (n->kind) {
   case NK::Noop:
     out = Dynamic();

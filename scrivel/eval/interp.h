@@ -52,7 +52,13 @@ public:
     return Flow::error;
   }
   // Counts one operation and asks the progress callback.
-  Flow tick(Position pos);
+  Flow tick(Position pos) {
+    ++ops;
+    if (__builtin_expect(ops_limit != 0 || has_progress, 0))
+      return tick_slow(pos);
+    return Flow::normal;
+  }
+  Flow tick_slow(Position pos);
   // Turns a control flow that escaped its construct into its error.
   EvalErrorPtr take_error(Flow f, Position pos);
 

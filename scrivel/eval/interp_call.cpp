@@ -515,7 +515,7 @@ Flow Interp::run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *
 Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
   if (!c->ns.empty())
     return eval_qualified_call(c, out);
-  if (!c->is_operator) {
+  if (c->maybe_keyword) {
     bool handled = false;
     Flow f = eval_keyword(c, out, handled);
     if (handled)

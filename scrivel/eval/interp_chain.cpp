@@ -118,17 +118,57 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
       }
     }
   }
-  std::vector<Dynamic *> argv;
-  argv.reserve(args.size() + 1);
-  argv.push_back(obj);
-  for (Dynamic &a : args)
-    argv.push_back(&a);
-  return call_fn_by_hashes(m, name, m->has_script_hash, m->script_hash, m->native_hash, argv,
-                           by_ref, true, BinOp::none, pos, out);
+  Dynamic *small[6];
+  std::vector<Dynamic *> many;
+  Dynamic **argv = small;
+  if (args.size() + 1 > 6) {
+    many.resize(args.size() + 1);
+    argv = many.data();
+  }
+  argv[0] = obj;
+  for (std::size_t i = 0; i < args.size(); ++i)
+    argv[i + 1] = &args[i];
+  return call_fn_by_hashes(m, name, m->has_script_hash, m->script_hash, m->native_hash,
+                           std::span<Dynamic *const>(argv, args.size() + 1), by_ref, true,
+                           BinOp::none, pos, out);
 }
 
 Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
   std::size_t nlinks = c->links.size();
+  // A method call on a plain local (a.push(x), s.len()): no lists to build.
+  if (nlinks == 1 && !assign_value && c->base->kind == NK::Local &&
+      c->links[0].kind == ChainLink::Kind::method && !c->links[0].optional &&
+      c->links[0].method->args.size() <= 4) {
+    const ChainLink &l = c->links[0];
+    Dynamic args[4];
+    std::size_t n = l.method->args.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      TRY_FLOW(expr(l.method->args[i].get(), args[i]));
+      if (args[i].is_shared())
+        args[i] = std::move(args[i]).flatten();
+    }
+    TRY_FLOW(tick(c->base->pos));
+    auto *local = static_cast<const LocalNode *>(c->base.get());
+    Dynamic *slot = local_slot(local->offset, local->name);
+    if (!slot)
+      return fail(
+          EvalError::with_text(ErrorKind::ErrorVariableNotFound, local->name.str(), c->base->pos));
+    Guards guards;
+    if (slot->is_shared()) {
+      SharedCell &cell = slot->as_shared();
+      if (cell.borrow != 0)
+        return fail(EvalError::make(ErrorKind::ErrorDataRace));
+      cell.borrow = -1;
+      guards.cells.push_back(&cell);
+      slot = &cell.value;
+    }
+    TRY_FLOW(
+        eval_method_call(l.method.get(), *slot, true, std::span<Dynamic>(args, n), l.pos, out));
+    if (measure_limits)
+      if (auto e = check_sizes(*slot))
+        return fail_at(std::move(e), l.pos);
+    return Flow::normal;
+  }
   // Every index and argument of the chain is evaluated before any link is taken.
   std::vector<Dynamic> index_values(nlinks);
   std::vector<std::vector<Dynamic>> method_args(nlinks);

@@ -136,9 +136,55 @@ Flow Interp::exec_assign(const AssignNode *n) {
   if (t->kind == NK::Chain)
     return eval_chain(static_cast<const ChainNode *>(t), &value, n->op, value);
 
+  TRY_FLOW(tick(t->pos));
+  if (t->kind == NK::Local && direct_operators) {
+    // The common numeric compound forms on a plain local, without any look-up.
+    auto *l = static_cast<const LocalNode *>(t);
+    Dynamic *x = local_slot(l->offset, l->name);
+    if (x && !x->is_read_only()) {
+      if (x->is_int() && value.is_int()) {
+        std::int64_t r;
+        bool ok = false;
+        switch (n->op) {
+        case BinOp::add_assign:
+          ok = !__builtin_add_overflow(x->as_int(), value.as_int(), &r);
+          break;
+        case BinOp::sub_assign:
+          ok = !__builtin_sub_overflow(x->as_int(), value.as_int(), &r);
+          break;
+        case BinOp::mul_assign:
+          ok = !__builtin_mul_overflow(x->as_int(), value.as_int(), &r);
+          break;
+        default:
+          break;
+        }
+        if (ok) {
+          x->int_ref() = r;
+          return Flow::normal;
+        }
+      } else if (x->is_float() && (value.is_float() || value.is_int())) {
+        double y = value.is_float() ? value.as_float() : static_cast<double>(value.as_int());
+        switch (n->op) {
+        case BinOp::add_assign:
+          x->float_ref() += y;
+          return Flow::normal;
+        case BinOp::sub_assign:
+          x->float_ref() -= y;
+          return Flow::normal;
+        case BinOp::mul_assign:
+          x->float_ref() *= y;
+          return Flow::normal;
+        case BinOp::div_assign:
+          x->float_ref() /= y;
+          return Flow::normal;
+        default:
+          break;
+        }
+      }
+    }
+  }
   Dynamic *slot = nullptr;
   ImmutableString name;
-  TRY_FLOW(tick(t->pos));
   if (t->kind == NK::Local) {
     auto *l = static_cast<const LocalNode *>(t);
     name = l->name;

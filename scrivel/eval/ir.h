@@ -146,6 +146,8 @@ struct MapLitNode : Node {
 struct BlockNode : Node {
   NodeList stmts;
   bool rewind = true;
+  // Adds variables or imports that the block must take back when it ends.
+  bool declares = true;
   BlockNode(NK k, Position p) : Node(k, p) {}
 };
 
@@ -170,6 +172,8 @@ struct CallNode : Node {
   NodeList args;
   bool capture_parent_scope = false;
   bool is_operator = false;
+  // Fn, call, curry, is_shared, is_def_fn, is_def_var or eval: special when written directly.
+  bool maybe_keyword = false;
   // For operator calls: the token's built-in form.
   BinOp op = BinOp::none;
   mutable CallCache cache;

@@ -38,6 +38,10 @@ class Lowerer {
 public:
   std::map<const ScriptFnDef *, std::shared_ptr<ScriptFunction>> fns;
   std::vector<ImmutableString> frame;
+  // The script may add variables at run time (eval, calls in the caller's scope): then every
+  // block rewinds.
+  bool dynamic_scope = false;
+  std::vector<BlockNode *> blocks;
 
   std::shared_ptr<ScriptFunction> function(const ScriptFnDef &def) {
     auto it = fns.find(&def);
@@ -63,6 +67,11 @@ public:
     std::size_t mark = frame.size();
     for (const Stmt &s : b.statements)
       node->stmts.push_back(stmt(s, !rewind));
+    node->declares = !rewind;
+    blocks.push_back(node.get());
+    for (const NodeP &s : node->stmts)
+      if (s->kind == NK::Let || s->kind == NK::Import)
+        node->declares = true;
     if (rewind)
       frame.resize(mark);
     return node;
@@ -101,6 +110,12 @@ public:
     node->has_script_hash = !node->is_operator;
     node->script_hash = fn_name_hash(path, c.name.view(), n);
     node->capture_parent_scope = c.capture_parent_scope;
+    if (c.capture_parent_scope || c.name == "eval")
+      dynamic_scope = true;
+    std::string_view n0 = c.name.view();
+    node->maybe_keyword = !node->is_operator && c.ns.path.empty() &&
+                          (n0 == "Fn" || n0 == "call" || n0 == "curry" || n0 == "is_shared" ||
+                           n0 == "is_def_fn" || n0 == "is_def_var" || n0 == "eval");
     for (const Expr &a : c.args)
       node->args.push_back(expr(a));
     return node;
@@ -425,6 +440,9 @@ LoweredScript lower_script(const std::vector<Stmt> &statements,
   for (const auto &def : functions)
     out.lib->set_script_fn(l.function(*def));
   out.statements = l.top(statements);
+  if (l.dynamic_scope)
+    for (BlockNode *b : l.blocks)
+      b->declares = true;
   out.lib->build_index();
   return out;
 }

@@ -106,8 +106,9 @@ void ScriptModule::set_script_fn(std::shared_ptr<const ScriptFunction> fn,
 
 void ScriptModule::set_var(std::string name, Dynamic value) {
   if (indexed_) {
-    std::string_view n = name;
-    all_variables_.insert_or_assign(qualified_var_hash({}, n), value.clone());
+    // Reached as `alias::name`: one path segment, which the hash leaves out.
+    std::string_view own[] = {""};
+    all_variables_.insert_or_assign(qualified_var_hash(own, name), value.clone());
   }
   variables_.insert_or_assign(std::move(name), std::move(value));
 }

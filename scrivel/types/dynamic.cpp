@@ -45,13 +45,13 @@ Dynamic Dynamic::make_shared(Dynamic inner) {
   auto *cell = new SharedCell;
   cell->value = std::move(inner);
   Dynamic d(Kind::shared);
-  d.head_.access = access;
+  d.set_access_flat(access);
   d.bits_.p = cell;
   return d;
 }
 
 void Dynamic::release_slow() noexcept {
-  switch (head_.kind) {
+  switch (kind()) {
   case Kind::string:
     ImmutableString::release_raw_ptr(bits_.p);
     break;
@@ -85,48 +85,45 @@ void Dynamic::release_slow() noexcept {
   bits_.word = 0;
 }
 
-Dynamic Dynamic::clone() const {
+Dynamic Dynamic::clone_slow() const {
   Dynamic d;
-  d.head_.kind = head_.kind;
-  d.head_.flag = head_.flag;
-  d.head_.tag = head_.tag;
-  switch (head_.kind) {
+  d.head_ = head_ & ~access_mask;
+  switch (kind()) {
   case Kind::string:
     ImmutableString::retain_raw(bits_.p);
     d.bits_ = bits_;
     break;
   case Kind::array:
-    d.bits_.p = nullptr;
-    d.head_.kind = Kind::unit;
+    d.head_ = 0;
     {
       Array copy;
       copy.reserve(as_array().size());
       for (const Dynamic &e : as_array())
         copy.push_back(e.clone());
       d.bits_.p = new Array(std::move(copy));
-      d.head_.kind = Kind::array;
+      d.head_ = head_ & ~access_mask;
     }
     break;
   case Kind::blob:
     d.bits_.p = new Blob(as_blob());
     break;
   case Kind::map:
-    d.head_.kind = Kind::unit;
+    d.head_ = 0;
     d.bits_.p = new ScriptMap(as_map().clone());
-    d.head_.kind = Kind::map;
+    d.head_ = head_ & ~access_mask;
     break;
   case Kind::fn_ptr:
-    d.head_.kind = Kind::unit;
+    d.head_ = 0;
     d.bits_.p = new FnPtr(as_fn_ptr().clone());
-    d.head_.kind = Kind::fn_ptr;
+    d.head_ = head_ & ~access_mask;
     break;
   case Kind::timestamp:
     d.bits_.p = new Timestamp(as_timestamp());
     break;
   case Kind::host:
-    d.head_.kind = Kind::unit;
+    d.head_ = 0;
     d.bits_.p = as_host().clone_host().release();
-    d.head_.kind = Kind::host;
+    d.head_ = head_ & ~access_mask;
     break;
   case Kind::shared:
     ++as_shared().rc;
@@ -152,9 +149,7 @@ Dynamic Dynamic::clone_shared_inner() const {
   return v->clone();
 }
 
-Dynamic Dynamic::flatten() && {
-  if (!is_shared())
-    return std::move(*this);
+Dynamic Dynamic::flatten_shared() && {
   SharedCell &cell = as_shared();
   if (cell.rc == 1) {
     Dynamic inner = std::move(cell.value);
@@ -168,8 +163,7 @@ Dynamic Dynamic::flatten() && {
   return copy;
 }
 
-Dynamic &Dynamic::set_access_mode(ValueAccess a) {
-  head_.access = a;
+void Dynamic::set_inner_access(ValueAccess a) {
   if (is(Kind::array)) {
     for (Dynamic &e : as_array())
       e.set_access_mode(a);
@@ -177,11 +171,10 @@ Dynamic &Dynamic::set_access_mode(ValueAccess a) {
     for (auto &e : as_map().entries())
       e.value.set_access_mode(a);
   }
-  return *this;
 }
 
 TypeId Dynamic::type_id() const noexcept {
-  switch (head_.kind) {
+  switch (kind()) {
   case Kind::unit:
     return type_ids::unit;
   case Kind::boolean:
@@ -250,7 +243,7 @@ std::string_view Dynamic::type_name() const noexcept {
   if (is_shared())
     return as_shared().writing() ? std::string_view("scrivel::types::SharedCell")
                                  : as_shared().value.type_name();
-  return kind_type_name(head_.kind);
+  return kind_type_name(kind());
 }
 
 std::string friendly_type_name(std::string_view full) {

@@ -66,13 +66,13 @@ public:
   Dynamic() noexcept { bits_.word = 0; }
   Dynamic(const Dynamic &) = delete;
   Dynamic &operator=(const Dynamic &) = delete;
-  Dynamic(Dynamic &&other) noexcept : head_(other.head_), bits_(other.bits_) { other.head_ = {}; }
+  Dynamic(Dynamic &&other) noexcept : head_(other.head_), bits_(other.bits_) { other.head_ = 0; }
   Dynamic &operator=(Dynamic &&other) noexcept {
     if (this != &other) {
       reset();
       head_ = other.head_;
       bits_ = other.bits_;
-      other.head_ = {};
+      other.head_ = 0;
     }
     return *this;
   }
@@ -80,7 +80,7 @@ public:
 
   static Dynamic from_bool(bool b) noexcept {
     Dynamic d(Kind::boolean);
-    d.head_.flag = b ? 1 : 0;
+    d.head_ |= b ? 0x100 : 0;
     return d;
   }
   static Dynamic from_int(std::int64_t i) noexcept {
@@ -113,16 +113,16 @@ public:
   // Moves the value into a new shared cell (the variable keeps its access, tag 0).
   static Dynamic make_shared(Dynamic inner);
 
-  Kind kind() const noexcept { return head_.kind; }
-  bool is(Kind k) const noexcept { return head_.kind == k; }
-  bool is_unit() const noexcept { return head_.kind == Kind::unit; }
-  bool is_int() const noexcept { return head_.kind == Kind::integer; }
-  bool is_float() const noexcept { return head_.kind == Kind::floating; }
-  bool is_bool() const noexcept { return head_.kind == Kind::boolean; }
-  bool is_string() const noexcept { return head_.kind == Kind::string; }
-  bool is_shared() const noexcept { return head_.kind == Kind::shared; }
+  Kind kind() const noexcept { return static_cast<Kind>(head_ & 0xff); }
+  bool is(Kind k) const noexcept { return kind() == k; }
+  bool is_unit() const noexcept { return kind() == Kind::unit; }
+  bool is_int() const noexcept { return kind() == Kind::integer; }
+  bool is_float() const noexcept { return kind() == Kind::floating; }
+  bool is_bool() const noexcept { return kind() == Kind::boolean; }
+  bool is_string() const noexcept { return kind() == Kind::string; }
+  bool is_shared() const noexcept { return kind() == Kind::shared; }
 
-  bool as_bool() const noexcept { return head_.flag != 0; }
+  bool as_bool() const noexcept { return (head_ >> 8) & 0xff; }
   std::int64_t as_int() const noexcept { return bits_.i; }
   std::int64_t &int_ref() noexcept { return bits_.i; }
   double as_float() const noexcept { return bits_.f; }
@@ -138,20 +138,48 @@ public:
   HostValue &as_host() const noexcept { return *static_cast<HostValue *>(bits_.p); }
   SharedCell &as_shared() const noexcept { return *static_cast<SharedCell *>(bits_.p); }
 
-  void set_bool(bool b) noexcept { head_.flag = b ? 1 : 0; }
+  void set_bool(bool b) noexcept { head_ = (head_ & ~std::uint64_t{0xff00}) | (b ? 0x100 : 0); }
 
-  ValueAccess access() const noexcept { return head_.access; }
-  bool is_read_only() const noexcept { return head_.access == ValueAccess::read_only; }
-  void set_access_flat(ValueAccess a) noexcept { head_.access = a; }
+  ValueAccess access() const noexcept { return static_cast<ValueAccess>((head_ >> 16) & 0xff); }
+  bool is_read_only() const noexcept { return (head_ & access_mask) != 0; }
+  void set_access_flat(ValueAccess a) noexcept {
+    head_ = (head_ & ~access_mask) | (std::uint64_t(static_cast<std::uint8_t>(a)) << 16);
+  }
   // Sets the access of this value and of the elements and map values inside it.
-  Dynamic &set_access_mode(ValueAccess a);
-  std::int32_t tag() const noexcept { return head_.tag; }
-  void set_tag(std::int32_t t) noexcept { head_.tag = t; }
+  Dynamic &set_access_mode(ValueAccess a) {
+    set_access_flat(a);
+    if (is(Kind::array) || is(Kind::map))
+      set_inner_access(a);
+    return *this;
+  }
+  std::int32_t tag() const noexcept { return static_cast<std::int32_t>(head_ >> 32); }
+  void set_tag(std::int32_t t) noexcept {
+    head_ = (head_ & 0xffffffffull) | (std::uint64_t(static_cast<std::uint32_t>(t)) << 32);
+  }
 
   // A copy: read-write, same user tag; strings and shared cells are shared by count.
-  Dynamic clone() const;
+  Dynamic clone() const {
+    if (is_scalar()) {
+      Dynamic d;
+      d.head_ = head_ & ~access_mask;
+      d.bits_ = bits_;
+      return d;
+    }
+    return clone_slow();
+  }
+  // unit, bool, char, int and float: no payload to own.
+  bool is_scalar() const noexcept {
+    std::uint64_t k = head_ & 0xff;
+    return k != static_cast<std::uint64_t>(Kind::string) &&
+           k < static_cast<std::uint64_t>(Kind::array);
+  }
   // Without its outer shared cell where that can be done.
-  Dynamic flatten() &&;
+  Dynamic flatten() && {
+    if (!is_shared())
+      return std::move(*this);
+    return std::move(*this).flatten_shared();
+  }
+  Dynamic flatten_shared() &&;
   // A copy of the value inside nested shared cells.
   Dynamic clone_shared_inner() const;
 
@@ -163,25 +191,20 @@ public:
   const Dynamic *peek_shared() const noexcept;
 
 private:
-  explicit Dynamic(Kind k) noexcept {
-    head_.kind = k;
-    bits_.word = 0;
-  }
+  explicit Dynamic(Kind k) noexcept : head_(static_cast<std::uint64_t>(k)) { bits_.word = 0; }
   void reset() noexcept {
-    Kind k = head_.kind;
-    if (k == Kind::string || static_cast<std::uint8_t>(k) >= static_cast<std::uint8_t>(Kind::array))
+    if (!is_scalar())
       release_slow();
-    head_ = {};
+    head_ = 0;
   }
   void release_slow() noexcept;
+  Dynamic clone_slow() const;
+  void set_inner_access(ValueAccess a);
 
-  struct Head {
-    Kind kind = Kind::unit;
-    std::uint8_t flag = 0;
-    ValueAccess access = ValueAccess::read_write;
-    std::uint8_t spare = 0;
-    std::int32_t tag = 0;
-  } head_;
+  // kind (byte 0), bool flag (byte 1), access (byte 2), user tag (bytes 4 to 7): one word so
+  // that copies and tests stay in registers.
+  std::uint64_t head_ = 0;
+  static constexpr std::uint64_t access_mask = std::uint64_t{0xff} << 16;
   union Bits {
     std::uint64_t word;
     std::int64_t i;

@@ -39,7 +39,8 @@ public:
       return;
     names_.resize(len);
     for (std::size_t i = values_.size(); i > len; --i) {
-      break_self_cycle(values_[i - 1]);
+      if (values_[i - 1].is_shared())
+        break_self_cycle(values_[i - 1]);
       values_.pop_back();
     }
     if (aliases_.size() > len)

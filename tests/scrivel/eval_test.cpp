@@ -29,72 +29,71 @@ class Values : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Values, GiveTheirDebugText) { EXPECT_EQ(run(GetParam().script), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Literals, Values,
-    ::testing::Values(Case{"42", "42"}, Case{"1.5", "1.5"}, Case{"\"a\\tb\"", "\"a\\tb\""},
-                      Case{"'x'", "'x'"}, Case{"()", "()"}, Case{"[1, \"a\", 'c', ()]", "[1, \"a\", 'c', ()]"},
-                      Case{"#{a: 1, b: [2]}", "#{\"a\": 1, \"b\": [2]}"},
-                      Case{"let x = 5; `v=${x + 1}!`", "\"v=6!\""}));
+INSTANTIATE_TEST_SUITE_P(Literals, Values,
+                         ::testing::Values(Case{"42", "42"}, Case{"1.5", "1.5"},
+                                           Case{"\"a\\tb\"", "\"a\\tb\""}, Case{"'x'", "'x'"},
+                                           Case{"()", "()"},
+                                           Case{"[1, \"a\", 'c', ()]", "[1, \"a\", 'c', ()]"},
+                                           Case{"#{a: 1, b: [2]}", "#{\"a\": 1, \"b\": [2]}"},
+                                           Case{"let x = 5; `v=${x + 1}!`", "\"v=6!\""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, Values,
-    ::testing::Values(Case{"1 + 2 * 3", "7"}, Case{"-7 / 2", "-3"}, Case{"-7 % 3", "-1"},
-                      Case{"7 % -3", "1"}, Case{"2 ** 62", "4611686018427387904"},
-                      Case{"1 << 64", "0"}, Case{"-1 >> 100", "-1"}, Case{"5 / 2.0", "2.5"},
-                      Case{"0.1 + 0.2 == 0.3", "true"}, Case{"1 == 1.0", "true"},
-                      Case{"\"banana\" - \"an\"", "\"ba\""}, Case{"'a' + 'b'", "\"ab\""},
-                      Case{"\"ab\" > 'a'", "true"}, Case{"\"\" < 'a'", "true"},
-                      Case{"1 == \"1\"", "false"}, Case{"() == ()", "true"},
-                      Case{"true ^ true", "false"}, Case{"let x = 5; x += 2; x", "7"},
-                      Case{"let s = \"ab\"; s += 'c'; s", "\"abc\""},
-                      Case{"let a = [1]; a += [2, 3]; a += 4; a", "[1, 2, 3, 4]"},
-                      Case{"let x = 1; x += 1.5; x", "2.5"}, Case{"!true", "false"},
-                      Case{"-(3)", "-3"}));
+    ::testing::Values(
+        Case{"1 + 2 * 3", "7"}, Case{"-7 / 2", "-3"}, Case{"-7 % 3", "-1"}, Case{"7 % -3", "1"},
+        Case{"2 ** 62", "4611686018427387904"}, Case{"1 << 64", "0"}, Case{"-1 >> 100", "-1"},
+        Case{"5 / 2.0", "2.5"}, Case{"0.1 + 0.2 == 0.3", "true"}, Case{"1 == 1.0", "true"},
+        Case{"\"banana\" - \"an\"", "\"ba\""}, Case{"'a' + 'b'", "\"ab\""},
+        Case{"\"ab\" > 'a'", "true"}, Case{"\"\" < 'a'", "true"}, Case{"1 == \"1\"", "false"},
+        Case{"() == ()", "true"}, Case{"true ^ true", "false"}, Case{"let x = 5; x += 2; x", "7"},
+        Case{"let s = \"ab\"; s += 'c'; s", "\"abc\""},
+        Case{"let a = [1]; a += [2, 3]; a += 4; a", "[1, 2, 3, 4]"},
+        Case{"let x = 1; x += 1.5; x", "2.5"}, Case{"!true", "false"}, Case{"-(3)", "-3"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, Values,
-    ::testing::Values(
-        Case{"let x = 0; for i in 0..5 { x += i } x", "10"},
-        Case{"let s = 0; for (v, i) in [10, 20, 30] { s += v * i } s", "80"},
-        Case{"let n = 0; while n < 3 { n += 1 } n", "3"},
-        Case{"let n = 0; loop { n += 1; if n == 4 { break } } n", "4"},
-        Case{"let n = 0; do { n += 1 } while n < 3; n", "3"},
-        Case{"let n = 0; do { n += 1 } until n == 2; n", "2"},
-        Case{"let r = for i in 0..10 { if i == 3 { break i * 7 } }; r", "21"},
-        Case{"let x = 3; if x > 2 { \"big\" } else { \"small\" }", "\"big\""},
-        Case{"switch 5 { 1..=5 => \"low\", _ => \"other\" }", "\"low\""},
-        Case{"switch 5.0 { 1..=5 => \"low\", _ => \"other\" }", "\"low\""},
-        Case{"switch \"b\" { \"a\" => 1, \"b\" => 2, _ => 3 }", "2"},
-        Case{"{ let x = 1; } let x = 2; x", "2"},
-        Case{"let x = 1; let x = x + 1; x", "2"},
-        Case{"let c = 0; for ch in \"héllo\" { c += 1 } c", "5"},
-        Case{"try { throw 42 } catch (e) { e }", "()"},
-        Case{"let v = 0; try { throw 42 } catch (e) { v = e } v", "42"},
-        Case{"let m = (); try { x } catch (e) { m = e.error } m", "\"ErrorVariableNotFound\""}));
+    ::testing::Values(Case{"let x = 0; for i in 0..5 { x += i } x", "10"},
+                      Case{"let s = 0; for (v, i) in [10, 20, 30] { s += v * i } s", "80"},
+                      Case{"let n = 0; while n < 3 { n += 1 } n", "3"},
+                      Case{"let n = 0; loop { n += 1; if n == 4 { break } } n", "4"},
+                      Case{"let n = 0; do { n += 1 } while n < 3; n", "3"},
+                      Case{"let n = 0; do { n += 1 } until n == 2; n", "2"},
+                      Case{"let r = for i in 0..10 { if i == 3 { break i * 7 } }; r", "21"},
+                      Case{"let x = 3; if x > 2 { \"big\" } else { \"small\" }", "\"big\""},
+                      Case{"switch 5 { 1..=5 => \"low\", _ => \"other\" }", "\"low\""},
+                      Case{"switch 5.0 { 1..=5 => \"low\", _ => \"other\" }", "\"low\""},
+                      Case{"switch \"b\" { \"a\" => 1, \"b\" => 2, _ => 3 }", "2"},
+                      Case{"{ let x = 1; } let x = 2; x", "2"},
+                      Case{"let x = 1; let x = x + 1; x", "2"},
+                      Case{"let c = 0; for ch in \"héllo\" { c += 1 } c", "5"},
+                      Case{"try { throw 42 } catch (e) { e }", "()"},
+                      Case{"let v = 0; try { throw 42 } catch (e) { v = e } v", "42"},
+                      Case{"let m = (); try { x } catch (e) { m = e.error } m",
+                           "\"ErrorVariableNotFound\""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, Values,
-    ::testing::Values(
-        Case{"fn add(a, b) { a + b } add(2, 3)", "5"},
-        Case{"fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } } fib(15)", "610"},
-        Case{"fn f(x) { return x * 2; 99 } f(4)", "8"},
-        Case{"fn f() { 1 } fn f(x) { x } f() + f(10)", "11"},
-        Case{"let f = |x| x + 1; f.call(2)", "3"},
-        Case{"let y = 10; let f = |x| x + y; call(f, 5)", "15"},
-        Case{"let y = 10; let f = |x| x + y; y = 20; f.call(5)", "25"},
-        Case{"let n = 0; let inc = || n += 1; inc.call(); inc.call(); n", "2"},
-        Case{"let f = Fn(\"g\"); fn g(a) { a * 3 } f.call(2)", "6"},
-        Case{"fn g(a, b) { a - b } let h = curry(Fn(\"g\"), 10); h.call(4)", "6"},
-        Case{"let a = [1, 2]; a.push(3); a.len()", "3"},
-        Case{"let a = [1, 2]; push(a, 3); len(a)", "3"},
-        Case{"\"héllo\".len()", "5"},
-        Case{"fn double() { this * 2 } let x = 21; x.double()", "42"},
-        Case{"let m = #{n: 1, inc: |d| this.n += d}; m.inc(4); m.n", "5"},
-        Case{"type_of(1)", "\"i64\""}, Case{"type_of(\"x\")", "\"string\""},
-        Case{"is_def_fn(\"f\", 1)", "false"}, Case{"fn f(x) {} is_def_fn(\"f\", 1)", "true"},
-        Case{"let x = 1; is_def_var(\"x\")", "true"},
-        Case{"eval(\"let q = 7;\"); q", "7"}, Case{"to_string(1.0)", "\"1.0\""},
-        Case{"to_debug(\"a\")", "\"\\\"a\\\"\""}, Case{"print(42)", "()"}));
+    ::testing::Values(Case{"fn add(a, b) { a + b } add(2, 3)", "5"},
+                      Case{"fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } } fib(15)",
+                           "610"},
+                      Case{"fn f(x) { return x * 2; 99 } f(4)", "8"},
+                      Case{"fn f() { 1 } fn f(x) { x } f() + f(10)", "11"},
+                      Case{"let f = |x| x + 1; f.call(2)", "3"},
+                      Case{"let y = 10; let f = |x| x + y; call(f, 5)", "15"},
+                      Case{"let y = 10; let f = |x| x + y; y = 20; f.call(5)", "25"},
+                      Case{"let n = 0; let inc = || n += 1; inc.call(); inc.call(); n", "2"},
+                      Case{"let f = Fn(\"g\"); fn g(a) { a * 3 } f.call(2)", "6"},
+                      Case{"fn g(a, b) { a - b } let h = curry(Fn(\"g\"), 10); h.call(4)", "6"},
+                      Case{"let a = [1, 2]; a.push(3); a.len()", "3"},
+                      Case{"let a = [1, 2]; push(a, 3); len(a)", "3"}, Case{"\"héllo\".len()", "5"},
+                      Case{"fn double() { this * 2 } let x = 21; x.double()", "42"},
+                      Case{"let m = #{n: 1, inc: |d| this.n += d}; m.inc(4); m.n", "5"},
+                      Case{"type_of(1)", "\"i64\""}, Case{"type_of(\"x\")", "\"string\""},
+                      Case{"is_def_fn(\"f\", 1)", "false"},
+                      Case{"fn f(x) {} is_def_fn(\"f\", 1)", "true"},
+                      Case{"let x = 1; is_def_var(\"x\")", "true"},
+                      Case{"eval(\"let q = 7;\"); q", "7"}, Case{"to_string(1.0)", "\"1.0\""},
+                      Case{"to_debug(\"a\")", "\"\\\"a\\\"\""}, Case{"print(42)", "()"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, Values,
@@ -103,14 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let a = [1, 2]; a[0] = 9; a", "[9, 2]"},
         Case{"let a = [1, 2]; a[1] += 5; a", "[1, 7]"},
         Case{"let m = #{}; m.x = 1; m[\"y\"] = 2; m", "#{\"x\": 1, \"y\": 2}"},
-        Case{"let m = #{a: #{b: 1}}; m.a.b = 5; m.a.b", "5"},
-        Case{"let m = #{}; m.missing", "()"}, Case{"let s = \"abc\"; s[-1] = 'x'; s", "\"abx\""},
-        Case{"\"abc\"[1..=1]", "\"b\""}, Case{"let s = \"abc\"; s[0..2] = \"XY\"; s", "\"XYc\""},
+        Case{"let m = #{a: #{b: 1}}; m.a.b = 5; m.a.b", "5"}, Case{"let m = #{}; m.missing", "()"},
+        Case{"let s = \"abc\"; s[-1] = 'x'; s", "\"abx\""}, Case{"\"abc\"[1..=1]", "\"b\""},
+        Case{"let s = \"abc\"; s[0..2] = \"XY\"; s", "\"XYc\""},
         Case{"let x = 5; x[1] = true; x", "7"}, Case{"let x = 0; x[4..6] = 3; x", "48"},
-        Case{"5[0]", "true"}, Case{"48[4..]", "3"},
-        Case{"let b = blob(2); b[0] = 300; b[0]", "44"},
-        Case{"let m = (); m?.x", "()"},
-        Case{"let a = [#{v: 1}]; a[0].v = 2; a[0].v", "2"}));
+        Case{"5[0]", "true"}, Case{"48[4..]", "3"}, Case{"let b = blob(2); b[0] = 300; b[0]", "44"},
+        Case{"let m = (); m?.x", "()"}, Case{"let a = [#{v: 1}]; a[0].v = 2; a[0].v", "2"}));
 
 struct ErrorCase {
   const char *script;
@@ -156,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"foo(\"a\", 1)", ErrorKind::ErrorFunctionNotFound,
                   "Function not found: foo (&str | ImmutableString | String, i64) (line 1, "
                   "position 1)"},
-        ErrorCase{"throw 42", ErrorKind::ErrorRuntime,
-                  "Runtime error: 42 (line 1, position 1)"},
+        ErrorCase{"throw 42", ErrorKind::ErrorRuntime, "Runtime error: 42 (line 1, position 1)"},
         ErrorCase{"throw", ErrorKind::ErrorRuntime, "Runtime error (line 1, position 1)"},
         ErrorCase{"fn f() { x } f()", ErrorKind::ErrorInFunctionCall,
                   "Variable not found: x (line 1, position 10)\nin call to function 'f' (line "

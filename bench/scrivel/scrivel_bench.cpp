@@ -1,0 +1,64 @@
+// Scrivel running the programs under programs/, the same ones compare.sh gives Lua.
+#include "scrivel/api/engine.h"
+#include "scrivel/types/display.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path programs_dir() {
+  if (const char *dir = std::getenv("SCRIVEL_BENCH_PROGRAMS"))
+    return dir;
+  return std::filesystem::path(__FILE__).parent_path() / "programs";
+}
+
+std::string read_program(const char *name) {
+  std::ifstream in(programs_dir() / (std::string(name) + ".scrivel"));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void run_program(benchmark::State &state, const char *name) {
+  std::string source = read_program(name);
+  if (source.empty()) {
+    state.SkipWithError("program not found; set SCRIVEL_BENCH_PROGRAMS");
+    return;
+  }
+  scrivel::Engine compiler;
+  auto program = compiler.compile(source);
+  if (!program) {
+    state.SkipWithError(scrivel::fmt_eval_error(*program.error()).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    scrivel::Engine engine;
+    scrivel::Scope scope;
+    auto result = engine.eval_program(**program, scope);
+    if (!result) {
+      state.SkipWithError(scrivel::fmt_eval_error(*result.error()).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(result->kind());
+  }
+}
+
+void BM_fib(benchmark::State &s) { run_program(s, "fib"); }
+void BM_loop(benchmark::State &s) { run_program(s, "loop"); }
+void BM_string(benchmark::State &s) { run_program(s, "string"); }
+void BM_array(benchmark::State &s) { run_program(s, "array"); }
+
+BENCHMARK(BM_fib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_string)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_array)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

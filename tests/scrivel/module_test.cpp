@@ -1,0 +1,144 @@
+#include "scrivel/api/engine.h"
+#include "scrivel/module/module_resolver.h"
+#include "scrivel/types/display.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace scrivel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Modules : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("scrivel-modules-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "collection" / "lib");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void write(const fs::path &rel, const std::string &text) {
+    fs::create_directories((root_ / rel).parent_path());
+    std::ofstream(root_ / rel) << text;
+  }
+
+  std::string run(Engine &engine, const std::string &script) {
+    auto r = engine.eval(script);
+    if (!r)
+      return "error: " + fmt_eval_error(*r.error());
+    return debug_text(*r);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Modules, ImportRunsTheFileOnceAndSharesIt) {
+  write("collection/lib/math.scrivel",
+        "export const answer = 42; let hidden = 1; fn twice(x) { x * 2 } private fn p() { 0 }\n"
+        "print(\"loaded\");");
+  Engine engine;
+  auto resolver = std::make_unique<FileModuleResolver>();
+  resolver->set_base_directory(root_ / "collection");
+  engine.set_import_resolver(std::move(resolver));
+  int loads = 0;
+  engine.on_print = [&](std::string_view) { ++loads; };
+  EXPECT_EQ(run(engine, "import \"lib/math\" as m; import \"lib/math.txt\" as n; "
+                        "[m::answer, m::twice(4), n::twice(1)]"),
+            "[42, 8, 2]");
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(run(engine, "import \"lib/math\" as m; m::hidden"),
+            "error: Variable not found: m::hidden (line 1, position 25)");
+  EXPECT_EQ(run(engine, "import \"lib/math\" as m; m::p()").substr(0, 25),
+            "error: Function not found");
+}
+
+TEST_F(Modules, MissingFilesAndBrokenModules) {
+  write("collection/broken.scrivel", "let = ;");
+  write("collection/fails.scrivel", "throw \"no\";");
+  Engine engine;
+  auto resolver = std::make_unique<FileModuleResolver>();
+  resolver->set_base_directory(root_ / "collection");
+  engine.set_import_resolver(std::move(resolver));
+  auto missing = engine.eval("import \"nothing\" as x;");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error()->kind, ErrorKind::ErrorModuleNotFound);
+  EXPECT_EQ(missing.error()->text, "nothing");
+  for (const char *path : {"broken", "fails"}) {
+    auto r = engine.eval(std::string("import \"") + path + "\" as x;");
+    ASSERT_FALSE(r.has_value()) << path;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorInModule) << path;
+  }
+}
+
+TEST_F(Modules, AConfinedResolverRefusesFilesOutsideItsFolder) {
+  write("secret.scrivel", "export const key = \"s3cret\";");
+  write("collection/ok.scrivel", "export const v = 1;");
+  fs::create_directory_symlink(root_, root_ / "collection" / "escape");
+  Engine engine;
+  auto resolver = std::make_unique<FileModuleResolver>();
+  resolver->set_base_directory(root_ / "collection");
+  resolver->confine_to(root_ / "collection");
+  engine.set_import_resolver(std::move(resolver));
+  EXPECT_EQ(run(engine, "import \"ok\" as o; o::v"), "1");
+  for (std::string path :
+       {std::string("../secret"), (root_ / "secret").string(), std::string("escape/secret")}) {
+    auto r = engine.eval("import \"" + path + "\" as s; s::key");
+    ASSERT_FALSE(r.has_value()) << path;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorModuleNotFound) << path;
+  }
+}
+
+TEST_F(Modules, ImportsInABlockEndWithIt) {
+  write("collection/m.scrivel", "fn f() { 7 }");
+  Engine engine;
+  auto resolver = std::make_unique<FileModuleResolver>();
+  resolver->set_base_directory(root_ / "collection");
+  engine.set_import_resolver(std::move(resolver));
+  EXPECT_EQ(run(engine, "{ import \"m\" as m; m::f() }"), "7");
+  EXPECT_EQ(run(engine, "{ import \"m\" as m; } m::f()"),
+            "error: Module not found: m (line 1, position 22)");
+}
+
+TEST(Registration, HostFunctionsFromATable) {
+  Engine engine;
+  static constexpr NativeFnDesc table[] = {
+      {"triple",
+       [](const CallContext &, CallArgs a) -> NativeResult {
+         return Dynamic::from_int(a[0]->as_int() * 3);
+       },
+       fn_flags::pure | fn_flags::global_ns,
+       1,
+       {type_ids::integer}},
+      {"describe",
+       [](const CallContext &ctx, CallArgs a) -> NativeResult {
+         return Dynamic::from_string(ctx.value_to_text("to_string", *a[0]));
+       },
+       fn_flags::pure | fn_flags::global_ns,
+       1,
+       {type_ids::any}},
+  };
+  engine.global_module().register_natives(table);
+  auto r = engine.eval("[triple(14), describe(1.5), describe([1])]");
+  ASSERT_TRUE(r.has_value()) << fmt_eval_error(*r.error());
+  EXPECT_EQ(debug_text(*r), "[42, \"1.5\", \"[1]\"]");
+  auto folded = engine.call_pure_fn("triple", std::span<Dynamic>());
+  EXPECT_FALSE(folded.has_value());
+  Dynamic arg = Dynamic::from_int(2);
+  auto six = engine.call_pure_fn("triple", std::span<Dynamic>(&arg, 1));
+  ASSERT_TRUE(six.has_value());
+  EXPECT_EQ(six->as_int(), 6);
+  auto sum = engine.fold_operator("+", Dynamic::from_int(1), Dynamic::from_int(2));
+  ASSERT_TRUE(sum.has_value());
+  EXPECT_EQ(sum->as_int(), 3);
+  EXPECT_FALSE(engine.fold_operator("/", Dynamic::from_int(1), Dynamic::from_int(0)).has_value());
+}
+
+} // namespace
+} // namespace scrivel
