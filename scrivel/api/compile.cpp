@@ -1,12 +1,55 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/ast/nodes.h"
 #include "scrivel/eval/lower.h"
+#include "scrivel/optimizer/optimizer.h"
 #include "scrivel/parser/parser.h"
 
 namespace scrivel {
 
+namespace {
+
+std::optional<Dynamic> literal_value(const Expr &e) {
+  switch (e.kind()) {
+  case ExprKind::BooleanConstant:
+    return Dynamic::from_bool(e.bool_value());
+  case ExprKind::IntegerConstant:
+    return Dynamic::from_int(e.int_value());
+  case ExprKind::FloatConstant:
+    return Dynamic::from_float(e.float_value());
+  case ExprKind::CharConstant:
+    return Dynamic::from_char(e.char_value());
+  case ExprKind::StringConstant:
+    return Dynamic::from_string(e.string_value());
+  case ExprKind::Unit:
+    return Dynamic();
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<Expr> literal_expr(const Dynamic &v, Position pos) {
+  switch (v.kind()) {
+  case Kind::unit:
+    return Expr::unit(pos);
+  case Kind::boolean:
+    return Expr::boolean(v.as_bool(), pos);
+  case Kind::integer:
+    return Expr::integer(v.as_int(), pos);
+  case Kind::floating:
+    return Expr::floating(v.as_float(), pos);
+  case Kind::character:
+    return Expr::character(v.as_char(), pos);
+  case Kind::string:
+    return Expr::string(v.as_string(), pos);
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
 std::expected<std::shared_ptr<const Program>, EvalErrorPtr>
 Engine::compile(std::string_view text, const Scope *scope, int optimization_level) {
-  (void)optimization_level;
   ParseOptions options;
   options.language_options = this->options;
   options.expr_depth_limit = limits.expr_depth_limit;
@@ -23,6 +66,48 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
     const ParseError &pe = parsed.error();
     return std::unexpected(
         err_parsing(pe.message(), fmt_debug_parse_error_kind(pe.err()), pe.position));
+  }
+  unsigned level =
+      optimization_level >= 0 ? static_cast<unsigned>(optimization_level) : optimizer_level;
+  if (level > 0) {
+    OptimizerHooks hooks;
+    hooks.fold_operator = [this](std::string_view op, TokenKind, const Expr &lhs,
+                                 const Expr &rhs) -> std::optional<Expr> {
+      auto a = literal_value(lhs), b = literal_value(rhs);
+      if (!a || !b)
+        return std::nullopt;
+      // A host function registered for the operator wins over the built-in form.
+      if (!(this->options & language_options::direct_operators))
+        return std::nullopt;
+      auto r = fold_operator(op, *a, *b);
+      if (!r)
+        return std::nullopt;
+      return literal_expr(*r, lhs.pos());
+    };
+    hooks.call_pure_fn = [this](std::string_view name,
+                                std::span<const Expr> args) -> std::optional<Expr> {
+      std::vector<Dynamic> values;
+      for (const Expr &a : args) {
+        auto v = literal_value(a);
+        if (!v)
+          return std::nullopt;
+        values.push_back(std::move(*v));
+      }
+      auto r = call_pure_fn(name, values);
+      if (!r)
+        return std::nullopt;
+      return literal_expr(*r, args.empty() ? Position{} : args[0].pos());
+    };
+    hooks.outer_constant = [scope](std::string_view name) -> std::optional<Expr> {
+      if (!scope)
+        return std::nullopt;
+      auto i = scope->find(name);
+      if (!i || !scope->value(*i).is_read_only())
+        return std::nullopt;
+      return literal_expr(scope->value(*i), Position{});
+    };
+    hooks.type_display_name = [this](std::string_view t) { return type_display_name(t); };
+    optimize_script(*parsed, level, hooks);
   }
   LoweredScript lowered = lower_script(parsed->statements, parsed->functions);
   auto program = std::make_shared<Program>();

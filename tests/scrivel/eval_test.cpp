@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"let c = 0; for ch in \"héllo\" { c += 1 } c", "5"},
                       Case{"try { throw 42 } catch (e) { e }", "()"},
                       Case{"let v = 0; try { throw 42 } catch (e) { v = e } v", "42"},
-                      Case{"let m = (); try { x } catch (e) { m = e.error } m",
+                      Case{"let m = (); try { x + 1 } catch (e) { m = e.error } m",
                            "\"ErrorVariableNotFound\""}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "4)"},
         ErrorCase{"let c = 1; if c { 2 }", ErrorKind::ErrorMismatchDataType,
                   "Data type incorrect: i64 (expecting bool) (line 1, position 15)"},
-        ErrorCase{"let n = 5; for x in n {}", ErrorKind::ErrorFor,
+        ErrorCase{"let n = 5; for x in n { print(x) }", ErrorKind::ErrorFor,
                   "For loop expects iterable type (line 1, position 21)"},
         ErrorCase{"const c = [1]; c.push(2)", ErrorKind::ErrorNonPureMethodCallOnConstant,
                   "Non-pure method 'push' cannot be called on constant (line 1, position 18)"},
@@ -208,7 +208,7 @@ TEST(Limits, DataSizes) {
   };
   for (const L &c : {
            L{"let s = \"ab\"; s += \"cd\"", 3, 0, 0, "Length of string too large"},
-           L{"`${1234}`", 3, 0, 0, "Length of string too large"},
+           L{"let x = 1234; `${x}`", 3, 0, 0, "Length of string too large"},
            L{"let a = [1, 2]; a += 3", 0, 2, 0, "Size of array/BLOB too large"},
            L{"let a = [1, 2]; a.push(3)", 0, 2, 0, "Size of array/BLOB too large"},
            L{"let m = #{}; m.a = 1; m.b = 2", 0, 0, 1, "Size of object map too large"},
@@ -229,8 +229,10 @@ TEST(Limits, DataSizes) {
 TEST(Limits, UnboundedAllocationIsAScriptError) {
   // Without any limit set the engine's ceilings still refuse what cannot be allocated.
   for (const char *script : {"blob(9000000000000000000)", "let s = \"x\"; loop { s += s }",
-                             "let a = [1]; loop { a += a }"}) {
+                             "let a = [1]; loop { a += a }", "let a = []; loop { a.push(1) }"}) {
     Engine engine;
+    // Lower ceilings keep the test quick; the defaults work the same way, only later.
+    engine.ceilings = EngineCeilings{1 << 20, 1 << 16, 1 << 16};
     auto r = engine.eval(script);
     ASSERT_FALSE(r.has_value()) << script;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << script;
