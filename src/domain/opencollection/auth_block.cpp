@@ -1,5 +1,7 @@
 #include "domain/opencollection/auth_block.h"
 
+#include "domain/signing/oauth1.h"
+
 #include "domain/opencollection/oc_read.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/yaml/yaml_text.h"
@@ -49,25 +51,12 @@ ParamPlacement param_placement(std::string_view text) {
   return ParamPlacement::body;
 }
 
+// A blank method means the default; anything else goes through the signer's own parser.
 std::optional<OAuth1SignatureMethod> signature_method(std::string_view text) {
-  std::string t = ascii_upper(trim_view(text));
-  for (char &c : t) {
-    if (c == '_') {
-      c = '-';
-    }
-  }
-  if (t.empty()) {
+  if (trim_view(text).empty()) {
     return OAuth1SignatureMethod::hmac_sha1;
   }
-  static constexpr std::string_view names[] = {"HMAC-SHA1", "HMAC-SHA256", "HMAC-SHA512",
-                                               "RSA-SHA1",  "RSA-SHA256",  "RSA-SHA512",
-                                               "PLAINTEXT"};
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    if (names[i] == t) {
-      return static_cast<OAuth1SignatureMethod>(i);
-    }
-  }
-  return std::nullopt;
+  return signing::parse_oauth1_signature_method(text);
 }
 
 // The first present text among the sources, empty when none is.
@@ -489,9 +478,6 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
     put_nonempty(m, "profileName", a.aws_profile_name);
     return m;
   case AuthKind::oauth1: {
-    static constexpr std::string_view methods[] = {"HMAC-SHA1", "HMAC-SHA256", "HMAC-SHA512",
-                                                   "RSA-SHA1",  "RSA-SHA256",  "RSA-SHA512",
-                                                   "PLAINTEXT"};
     put(m, "type", "oauth1");
     put(m, "consumerKey", a.oauth1_consumer_key);
     put(m, "consumerSecret", a.oauth1_consumer_secret);
@@ -499,8 +485,7 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
     put_nonempty(m, "accessTokenSecret", a.oauth1_token_secret);
     put_nonempty(m, "callbackUrl", a.oauth1_callback_url);
     put_nonempty(m, "verifier", a.oauth1_verifier);
-    put(m, "signatureMethod",
-        std::string(methods[static_cast<std::size_t>(a.oauth1_signature_method)]));
+    put(m, "signatureMethod", std::string(signing::oauth1_wire_name(a.oauth1_signature_method)));
     if (!a.oauth1_private_key.empty()) {
       YamlNode key = YamlNode::mapping_value();
       put(key, "type", a.oauth1_private_key_is_file ? "file" : "text");

@@ -3,6 +3,7 @@
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/runtime_block.h"
+#include "domain/url/request_url.h"
 #include "domain/yaml/yaml_json.h"
 #include "domain/yaml/yaml_text.h"
 
@@ -279,41 +280,6 @@ void ensure_content_type(std::vector<KeyValue> &headers, std::string_view value)
   headers.push_back({"Content-Type", std::string(value), "", true});
 }
 
-std::vector<KeyValue> sync_path_params(std::string_view url, const std::vector<KeyValue> &rows) {
-  std::string_view path = trim_view(url);
-  path = path.substr(0, path.find_first_of("?#"));
-  std::vector<KeyValue> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view segment = path.substr(start, end - start);
-    start = end + 1;
-    if (segment.size() < 2 || segment[0] != ':') {
-      continue;
-    }
-    const std::string_view name = segment.substr(1);
-    bool valid = true;
-    for (char c : name) {
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-';
-      valid = valid && ok;
-    }
-    if (!valid ||
-        std::any_of(out.begin(), out.end(), [&](const KeyValue &kv) { return kv.key == name; })) {
-      continue;
-    }
-    KeyValue param{std::string(name), "", "", true};
-    for (const auto &row : rows) {
-      if (row.key == name) {
-        param = row;
-        break;
-      }
-    }
-    out.push_back(std::move(param));
-  }
-  return out;
-}
-
 std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> &examples) {
   std::vector<ResponseExample> out;
   std::size_t number = 0;
@@ -364,7 +330,7 @@ std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
       out.params.push_back(key_value_of(row));
     }
   }
-  out.path_params = sync_path_params(url, path_rows);
+  out.path_params = selvor::sync_path_params(url, path_rows);
   for (const auto &row : http.headers) {
     out.headers.push_back(key_value_of(row));
   }

@@ -15,9 +15,6 @@ std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
 
 std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> &examples);
 
-// The path parameters named by ":name" segments of the URL's path, valued from `rows`.
-std::vector<KeyValue> sync_path_params(std::string_view url, const std::vector<KeyValue> &rows);
-
 // Appends a Content-Type row unless an enabled one is there.
 void ensure_content_type(std::vector<KeyValue> &headers, std::string_view value);
 
