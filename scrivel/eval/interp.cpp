@@ -220,17 +220,7 @@ Flow Interp::eval_qualified_var(const QualifiedNode *q, Dynamic &out) {
   std::string path;
   for (std::size_t i = 0; i < q->path.size(); ++i)
     path += (i ? "::" : "") + q->path[i].str();
-  std::shared_ptr<ScriptModule> module;
-  for (std::size_t i = imports.size(); i > 0; --i)
-    if (import_names[i - 1] == q->path[0]) {
-      module = imports[i - 1];
-      break;
-    }
-  if (!module) {
-    auto it = engine.static_modules.find(q->path[0].str());
-    if (it != engine.static_modules.end())
-      module = it->second;
-  }
+  std::shared_ptr<ScriptModule> module = find_namespace_module(q->path[0]);
   if (module) {
     if (const Dynamic *v = module->find_indexed_var(q->hash)) {
       out = v->clone();
@@ -251,6 +241,14 @@ Flow Interp::eval_qualified_var(const QualifiedNode *q, Dynamic &out) {
                                      q->path_pos));
   }
   return fail(EvalError::with_text(ErrorKind::ErrorModuleNotFound, path, q->path_pos));
+}
+
+std::shared_ptr<ScriptModule> Interp::find_namespace_module(const ImmutableString &first) const {
+  for (std::size_t i = imports.size(); i > 0; --i)
+    if (import_names[i - 1] == first)
+      return imports[i - 1];
+  auto it = engine.static_modules.find(first.str());
+  return it != engine.static_modules.end() ? it->second : nullptr;
 }
 
 Flow Interp::eval_closure(const ClosureNode *c, Dynamic &out) {

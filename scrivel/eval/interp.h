@@ -140,6 +140,8 @@ public:
   bool has_fn_by_hash(std::uint64_t hash) const;
   const ScriptFunction *find_script_fn_by_name(std::string_view name) const;
   std::shared_ptr<const CapturedEnvironment> capture_environment() const;
+  // The newest import of that name, else the engine's static module of that name.
+  std::shared_ptr<ScriptModule> find_namespace_module(const ImmutableString &first) const;
   std::string call_signature(std::string_view name, std::span<Dynamic *const> args) const;
   EvalErrorPtr check_sizes(const Dynamic &v) const;
   Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name);

@@ -581,17 +581,7 @@ Flow Interp::eval_qualified_call(const CallNode *c, Dynamic &out) {
   std::string path;
   for (std::size_t i = 0; i < c->ns.size(); ++i)
     path += (i ? "::" : "") + c->ns[i].str();
-  std::shared_ptr<ScriptModule> module;
-  for (std::size_t i = imports.size(); i > 0; --i)
-    if (import_names[i - 1] == c->ns[0]) {
-      module = imports[i - 1];
-      break;
-    }
-  if (!module) {
-    auto it = engine.static_modules.find(c->ns[0].str());
-    if (it != engine.static_modules.end())
-      module = it->second;
-  }
+  std::shared_ptr<ScriptModule> module = find_namespace_module(c->ns[0]);
   if (!module)
     return fail(EvalError::with_text(ErrorKind::ErrorModuleNotFound, path, c->ns_pos));
   ArgBuf buf;

@@ -6,6 +6,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/utf8.h"
 
 namespace scrivel {
 
@@ -18,23 +19,27 @@ namespace scrivel {
 
 namespace {
 
-std::vector<char32_t> chars_of(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size())
-      len = 1;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
-    for (int k = 1; k < len; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    out.push_back(c);
-    i += len;
+struct RangeIndex {
+  std::int64_t start = 0, end = 0;
+  bool inclusive = false;
+};
+
+// An index that is a range of integers: its bounds.
+bool range_index(const Dynamic *idx, RangeIndex &out) {
+  if (!idx)
+    return false;
+  if (auto *er = host_as<ExclusiveRangeHost>(*idx, type_ids::exclusive_range)) {
+    out = {er->value.start, er->value.end, false};
+    return true;
   }
-  return out;
+  if (auto *ir = host_as<InclusiveRangeHost>(*idx, type_ids::inclusive_range)) {
+    out = {ir->value.start, ir->value.end, true};
+    return true;
+  }
+  return false;
 }
 
-std::string text_of(const std::vector<char32_t> &cs, std::size_t from, std::size_t to) {
+std::string text_of(const std::u32string &cs, std::size_t from, std::size_t to) {
   std::string s;
   for (std::size_t i = from; i < to && i < cs.size(); ++i)
     append_utf8(s, cs[i]);
@@ -395,7 +400,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         break;
       }
       case Kind::string: {
-        std::vector<char32_t> cs = chars_of(cur->as_string().view());
+        std::u32string cs = utf8_chars(cur->as_string().view());
         std::int64_t len = static_cast<std::int64_t>(cs.size());
         if (idx_inner && idx_inner->is_int()) {
           std::int64_t k = idx_inner->as_int();
@@ -416,25 +421,20 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
           }
           break;
         }
-        const ExclusiveRangeHost *er =
-            idx_inner ? host_as<ExclusiveRangeHost>(*idx_inner, type_ids::exclusive_range)
-                      : nullptr;
-        const InclusiveRangeHost *ir =
-            idx_inner ? host_as<InclusiveRangeHost>(*idx_inner, type_ids::inclusive_range)
-                      : nullptr;
-        if (!er && !ir)
+        RangeIndex range;
+        if (!range_index(idx_inner, range))
           return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-        std::int64_t start = er ? er->value.start : ir->value.start;
-        std::int64_t end = er ? er->value.end : ir->value.end;
+        std::int64_t start = range.start;
+        std::int64_t end = range.end;
+        const bool inclusive = range.inclusive;
         if (start < 0) {
           start += len;
           if (start < 0)
-            return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(),
-                                   er ? er->value.start : ir->value.start, l.pos));
+            return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), range.start, l.pos));
         }
         if (end < 0)
           end = std::max<std::int64_t>(0, end + len);
-        std::int64_t count = er ? end - start : end - start + 1;
+        std::int64_t count = inclusive ? end - start + 1 : end - start;
         if (count < 0)
           count = 0;
         std::size_t from = static_cast<std::size_t>(std::min(start, len));
@@ -472,25 +472,20 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
           }
           break;
         }
-        const ExclusiveRangeHost *er =
-            idx_inner ? host_as<ExclusiveRangeHost>(*idx_inner, type_ids::exclusive_range)
-                      : nullptr;
-        const InclusiveRangeHost *ir =
-            idx_inner ? host_as<InclusiveRangeHost>(*idx_inner, type_ids::inclusive_range)
-                      : nullptr;
-        if (!er && !ir)
+        RangeIndex range;
+        if (!range_index(idx_inner, range))
           return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-        std::int64_t start = er ? er->value.start : ir->value.start;
-        std::int64_t end = er ? er->value.end : ir->value.end;
+        std::int64_t start = range.start;
+        std::int64_t end = range.end;
+        const bool inclusive = range.inclusive;
         if (start < 0 || start >= 64)
           return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, start, l.pos));
         if (end == std::numeric_limits<std::int64_t>::max())
           end = 64;
-        else if (ir)
+        else if (inclusive)
           end += 1;
         if (end > 64 || end < 0)
-          return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64,
-                                 er ? er->value.end : ir->value.end, l.pos));
+          return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, range.end, l.pos));
         unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
         std::uint64_t mask =
             width == 0

@@ -2,6 +2,7 @@
 
 #include "scrivel/types/display.h"
 #include "scrivel/types/host_types.h"
+#include "scrivel/types/utf8.h"
 
 #include <cmath>
 #include <limits>
@@ -36,25 +37,9 @@ bool cmp_result(BinOp op, int c) {
 
 template <class T> int three_way(T a, T b) { return a < b ? -1 : a > b ? 1 : 0; }
 
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size())
-      len = 1;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
-    for (int k = 1; k < len; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    out.push_back(c);
-    i += len;
-  }
-  return out;
-}
-
 // String against a one-character text, by code point.
 int compare_string_char(std::string_view s, char32_t c) {
-  std::u32string t = decode(s);
+  std::u32string t = utf8_chars(s);
   if (t.empty())
     return -1;
   if (t[0] != c)

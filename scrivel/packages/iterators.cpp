@@ -1,6 +1,7 @@
 #include "scrivel/packages/iterators.h"
 
 #include "scrivel/types/host_types.h"
+#include "scrivel/types/utf8.h"
 
 namespace scrivel {
 
@@ -24,20 +25,7 @@ private:
 
 class CharIter final : public ValueIterator {
 public:
-  explicit CharIter(Dynamic v) {
-    std::string_view s = v.as_string().view();
-    for (std::size_t i = 0; i < s.size();) {
-      unsigned char b = static_cast<unsigned char>(s[i]);
-      int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-      if (i + len > s.size())
-        len = 1;
-      char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
-      for (int k = 1; k < len; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-      chars_.push_back(c);
-      i += len;
-    }
-  }
+  explicit CharIter(Dynamic v) : chars_(utf8_chars(v.as_string().view())) {}
   bool next(Dynamic &out) override {
     if (i_ >= chars_.size())
       return false;

@@ -5,6 +5,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -52,27 +53,6 @@ bool is_printable(char32_t c) {
       (c >= 0x2060 && c <= 0x2064) || c == 0xfeff || c == 0xad)
     return false;
   return true;
-}
-
-// Decodes one UTF-8 character; invalid bytes come out as U+FFFD.
-char32_t next_char(std::string_view s, std::size_t &i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xfffd;
-  }
-  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xc0) != 0x80) {
-      ++i;
-      return 0xfffd;
-    }
-    c = (c << 6) | (cb & 0x3f);
-  }
-  i += len;
-  return c;
 }
 
 void escape_char(std::string &out, char32_t c, bool in_text) {
@@ -335,7 +315,7 @@ void display_seen(std::string &out, const Dynamic &v, Seen &seen) {
 void fmt_debug_text(std::string &out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();)
-    escape_char(out, next_char(text, i), true);
+    escape_char(out, utf8_next(text, i), true);
   out += '"';
 }
 
