@@ -1,0 +1,82 @@
+#include "scrivel/api/engine.h"
+#include "scrivel/parser/json_map.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/scope.h"
+
+#include <gtest/gtest.h>
+
+namespace scrivel {
+namespace {
+
+// Compiles at an optimizer level and runs the script: the value's debug text, or the error's
+// text.
+std::string run(Engine &engine, std::string_view text, unsigned level, Scope *scope = nullptr) {
+  auto program = engine.compile(text, scope, static_cast<int>(level));
+  if (!program)
+    return "compile error: " + fmt_eval_error(*program.error());
+  Scope own;
+  auto value = engine.eval_program(**program, scope ? *scope : own);
+  return value ? debug_text(*value) : "error: " + fmt_eval_error(*value.error());
+}
+
+TEST(OptimizerWithEngine, EveryLevelComputesTheSame) {
+  Engine engine;
+  const char *scripts[] = {
+      "1 + 2 * 3",
+      "const x = 4; let y = x * x; y - x",
+      "let s = `a${1 + 1}b${()}c`; s",
+      "if 1 < 2 { \"yes\" } else { \"no\" }",
+      "let t = 0; for i in 0..5 { if i == 3 { continue; } t += i; } t",
+      "const f = |x| x * 2; f.call(21)",
+      "let k = 3; const g = |x| x + k; g.call(1)",
+      "fn sq(x) { return x * x; } sq(7)",
+      "let x = 1; x = x + 41; x",
+      "switch 3 { 1 => \"a\", 2..=4 => \"b\", _ => \"c\" }",
+      "[10, 20, 30][-1] + if \"hello\"[1] == 'e' { 1 } else { 2 }",
+      "let a = (); a ?? 5",
+      "9223372036854775807 + 1",
+  };
+  for (const char *script : scripts) {
+    const std::string plain = run(engine, script, 0);
+    EXPECT_EQ(plain.find("compile error"), std::string::npos) << script;
+    EXPECT_EQ(run(engine, script, 1), plain) << script;
+    EXPECT_EQ(run(engine, script, 2), plain) << script;
+  }
+}
+
+TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
+  Engine engine;
+  Scope scope;
+  scope.push_constant("limit", Dynamic::from_int(10));
+  scope.push("mutable", Dynamic::from_int(1));
+  EXPECT_EQ(run(engine, "limit * 2 + mutable", 1, &scope), "21");
+}
+
+TEST(JsonMap, ObjectsBecomeMaps) {
+  Engine engine;
+  auto map = parse_json_map(engine, R"({"b": 1, "a": [true, null, 2.5], "c": {"d": "\/"}})");
+  ASSERT_TRUE(map) << fmt_eval_error(*map.error());
+  EXPECT_EQ(debug_text(*map), R"(#{"b": 1, "a": [true, (), 2.5], "c": #{"d": "/"}})");
+  auto empty = parse_json_map(engine, "{}");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(debug_text(*empty), "#{}");
+
+  struct Case {
+    const char *json;
+    const char *error;
+  };
+  const Case cases[] = {
+      {"[1, 2]", "Output type incorrect: array (expecting map)"},
+      {"{\"a\": 1} {}", "Unexpected '#{' (line 1, position 10)"},
+      {"{a: 1}", "Expecting name of a property (line 1, position 2)"},
+  };
+  for (const Case &c : cases) {
+    auto failed = parse_json_map(engine, c.json);
+    ASSERT_FALSE(failed) << c.json;
+    EXPECT_EQ(fmt_eval_error(*failed.error()).find(c.error) != std::string::npos, true)
+        << fmt_eval_error(*failed.error());
+  }
+}
+
+} // namespace
+} // namespace scrivel
