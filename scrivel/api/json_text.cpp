@@ -68,7 +68,18 @@ void write_map(std::string &out, const ScriptMap &m, Seen &seen) {
   out += '}';
 }
 
+thread_local int depth = 0;
+
 void write(std::string &out, const Dynamic &v, Seen &seen) {
+  // Deeper values than any real document are written as null rather than exhausting the stack.
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
+  if (depth > 256) {
+    out += "null";
+    return;
+  }
   switch (v.kind()) {
   case Kind::unit:
     out += "null";

@@ -19,6 +19,17 @@ namespace {
 
 using Seen = std::unordered_set<const void *>;
 
+// Values nested deeper than this are written as "..." so that a hostile script cannot exhaust
+// the stack through a text of its data.
+constexpr int max_depth = 256;
+thread_local int depth = 0;
+
+struct Nest {
+  bool too_deep;
+  Nest() : too_deep(++depth > max_depth) {}
+  ~Nest() { --depth; }
+};
+
 std::string shortest(double x, std::chars_format f) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, x, f);
@@ -114,6 +125,11 @@ void debug_seen(std::string &out, const Dynamic &v, Seen &seen);
 void display_seen(std::string &out, const Dynamic &v, Seen &seen);
 
 void debug_plain(std::string &out, const Dynamic &v) {
+  Nest nest;
+  if (nest.too_deep) {
+    out += "...";
+    return;
+  }
   switch (v.kind()) {
   case Kind::unit:
     out += "()";
@@ -203,6 +219,11 @@ void debug_plain(std::string &out, const Dynamic &v) {
 }
 
 void debug_seen(std::string &out, const Dynamic &v, Seen &seen) {
+  Nest nest;
+  if (nest.too_deep) {
+    out += "...";
+    return;
+  }
   switch (v.kind()) {
   case Kind::array: {
     seen.insert(&v.as_array());
@@ -263,6 +284,11 @@ void debug_seen(std::string &out, const Dynamic &v, Seen &seen) {
 }
 
 void display_seen(std::string &out, const Dynamic &v, Seen &seen) {
+  Nest nest;
+  if (nest.too_deep) {
+    out += "...";
+    return;
+  }
   switch (v.kind()) {
   case Kind::array: {
     seen.insert(&v.as_array());

@@ -56,13 +56,39 @@ void Dynamic::release_slow() noexcept {
     ImmutableString::release_raw_ptr(bits_.p);
     break;
   case Kind::array:
-    delete static_cast<Array *>(bits_.p);
+  case Kind::map: {
+    // Nested arrays and maps are released from a work list, not by recursion, so that a
+    // deeply nested value cannot exhaust the stack when it goes.
+    std::vector<Dynamic> work;
+    auto take_children = [&work](Dynamic &d) {
+      if (d.is(Kind::array)) {
+        for (Dynamic &e : d.as_array())
+          if (e.is(Kind::array) || e.is(Kind::map))
+            work.push_back(std::move(e));
+      } else {
+        for (auto &e : d.as_map().entries())
+          if (e.value.is(Kind::array) || e.value.is(Kind::map))
+            work.push_back(std::move(e.value));
+      }
+    };
+    try {
+      take_children(*this);
+      while (!work.empty()) {
+        Dynamic d = std::move(work.back());
+        work.pop_back();
+        take_children(d);
+      }
+    } catch (...) {
+      // Out of memory for the list: release the rest the ordinary way.
+    }
+    if (is(Kind::array))
+      delete static_cast<Array *>(bits_.p);
+    else
+      delete static_cast<ScriptMap *>(bits_.p);
     break;
+  }
   case Kind::blob:
     delete static_cast<Blob *>(bits_.p);
-    break;
-  case Kind::map:
-    delete static_cast<ScriptMap *>(bits_.p);
     break;
   case Kind::fn_ptr:
     delete static_cast<FnPtr *>(bits_.p);

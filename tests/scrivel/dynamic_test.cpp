@@ -368,3 +368,24 @@ TEST(Strings, AppendInPlaceOnlyWhenUnshared) {
 
 } // namespace
 } // namespace scrivel
+
+namespace scrivel {
+namespace {
+
+TEST(Display, DeepNestingIsCutInsteadOfExhaustingTheStack) {
+  Dynamic v = Dynamic::from_int(1);
+  for (int i = 0; i < 100000; ++i) {
+    Array a;
+    a.push_back(std::move(v));
+    v = Dynamic::from_array(std::move(a));
+  }
+  std::string text = debug_text(v);
+  EXPECT_NE(text.find("..."), std::string::npos);
+  std::string json;
+  value_to_json_text(json, v);
+  EXPECT_NE(json.find("null"), std::string::npos);
+  // Released here, without recursion.
+}
+
+} // namespace
+} // namespace scrivel
