@@ -3,6 +3,7 @@
 #include "scrivel/ast/nodes.h"
 #include "scrivel/ast/queries.h"
 #include "scrivel/ast/script_fn_def.h"
+#include "scrivel/types/display.h"
 
 #include <fmt/format.h>
 
@@ -14,60 +15,15 @@ namespace scrivel {
 namespace {
 
 std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '\\':
-      out += "\\\\";
-      break;
-    case '"':
-      out += "\\\"";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\0':
-      out += "\\0";
-      break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20)
-        out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-      else
-        out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  fmt_debug_text(out, text);
+  return out;
 }
 
 std::string char_text(char32_t c) {
-  switch (c) {
-  case '\\':
-    return "'\\\\'";
-  case '\'':
-    return "'\\''";
-  case '\n':
-    return "'\\n'";
-  case '\r':
-    return "'\\r'";
-  case '\t':
-    return "'\\t'";
-  case 0:
-    return "'\\0'";
-  default:
-    break;
-  }
-  if (c < 0x20 || c == 0x7f)
-    return fmt::format("'\\u{{{:x}}}'", static_cast<unsigned>(c));
-  std::string s = "'";
-  Token t = Token::character(c);
-  s += token_display_text(t);
-  return s + "'";
+  std::string out;
+  fmt_debug_char(out, c);
+  return out;
 }
 
 class Writer {

@@ -219,6 +219,25 @@ bool stmt_is_block_dependent(const Stmt &stmt) {
   }
 }
 
+std::optional<std::string> literal_display_text(const Expr &e) {
+  switch (e.kind()) {
+  case ExprKind::Unit:
+    return std::string();
+  case ExprKind::BooleanConstant:
+    return std::string(e.bool_value() ? "true" : "false");
+  case ExprKind::IntegerConstant:
+    return std::to_string(e.int_value());
+  case ExprKind::FloatConstant:
+    return fmt_float(e.float_value());
+  case ExprKind::CharConstant:
+    return token_display_text(Token::character(e.char_value()));
+  case ExprKind::StringConstant:
+    return e.string_value().str();
+  default:
+    return std::nullopt;
+  }
+}
+
 bool stmt_is_self_terminated(const Stmt &stmt) {
   switch (stmt.kind()) {
   case StmtKind::If:

@@ -4,6 +4,9 @@
 #include "scrivel/ast/position.h"
 #include "scrivel/ast/stmt.h"
 
+#include <optional>
+#include <string>
+
 namespace scrivel {
 
 struct FnCallExpr;
@@ -28,6 +31,10 @@ bool stmt_is_pure(const Stmt &stmt);
 bool stmt_is_internally_pure(const Stmt &stmt);
 // Needs the scope of the block it stands in (declarations, imports, exports, eval).
 bool stmt_is_block_dependent(const Stmt &stmt);
+// The display text of a literal (unit, bool, number, character, string) as string building
+// shows it; none for any other expression.
+std::optional<std::string> literal_display_text(const Expr &expr);
+
 // If, Switch, While, For, Block, TryCatch, and custom syntax marked so, need no ";".
 bool stmt_is_self_terminated(const Stmt &stmt);
 

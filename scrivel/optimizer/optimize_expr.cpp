@@ -21,26 +21,6 @@ bool is_literal(const Expr &e) {
   }
 }
 
-// The display text of a literal, as string building shows it.
-std::optional<std::string> display_text(const Expr &e) {
-  switch (e.kind()) {
-  case ExprKind::Unit:
-    return std::string();
-  case ExprKind::BooleanConstant:
-    return std::string(e.bool_value() ? "true" : "false");
-  case ExprKind::IntegerConstant:
-    return std::to_string(e.int_value());
-  case ExprKind::FloatConstant:
-    return fmt_float(e.float_value());
-  case ExprKind::CharConstant:
-    return token_display_text(Token::character(e.char_value()));
-  case ExprKind::StringConstant:
-    return e.string_value().str();
-  default:
-    return std::nullopt;
-  }
-}
-
 // The type name of a literal's value.
 std::optional<std::string> type_name_of(const Expr &e) {
   switch (e.kind()) {
@@ -104,10 +84,11 @@ void optimize_interpolated(Expr &e, Context &ctx) {
     ctx.changed = true;
     return;
   }
-  if (std::ranges::all_of(e.list(), [](const Expr &p) { return display_text(p).has_value(); })) {
+  if (std::ranges::all_of(e.list(),
+                          [](const Expr &p) { return literal_display_text(p).has_value(); })) {
     std::string text;
     for (const Expr &p : e.list())
-      text += *display_text(p);
+      text += *literal_display_text(p);
     e = Expr::string(ImmutableString(text), e.pos());
     ctx.changed = true;
     return;

@@ -2,10 +2,18 @@
 
 #include "scrivel/tokenizer/token.h"
 
+#include "scrivel/types/display.h"
+
 #include <fmt/format.h>
 
 namespace scrivel {
 namespace {
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  fmt_debug_text(out, text);
+  return out;
+}
 
 using T = ParseErrorKindTag;
 
@@ -50,16 +58,6 @@ const char *const kNames[] = {"UnexpectedEOF",
 
 std::string or_default(const std::string &text, const char *fallback) {
   return text.empty() ? std::string(fallback) : text;
-}
-
-std::string quoted(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 } // namespace

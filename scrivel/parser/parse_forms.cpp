@@ -24,25 +24,6 @@ enum : std::uint64_t {
   kHost = 11
 };
 
-std::optional<std::string> literal_display(const Expr &e) {
-  switch (e.kind()) {
-  case ExprKind::Unit:
-    return std::string();
-  case ExprKind::BooleanConstant:
-    return std::string(e.bool_value() ? "true" : "false");
-  case ExprKind::IntegerConstant:
-    return std::to_string(e.int_value());
-  case ExprKind::FloatConstant:
-    return fmt_float(e.float_value());
-  case ExprKind::CharConstant:
-    return token_display_text(Token::character(e.char_value()));
-  case ExprKind::StringConstant:
-    return e.string_value().str();
-  default:
-    return std::nullopt;
-  }
-}
-
 void hash_float_value(double v, KeyedHasher &h) {
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
@@ -102,7 +83,7 @@ bool hash_literal(const Expr &e, KeyedHasher &h) {
   case ExprKind::InterpolatedString: {
     std::string text;
     for (const Expr &part : e.list()) {
-      const std::optional<std::string> d = literal_display(part);
+      const std::optional<std::string> d = literal_display_text(part);
       if (!d)
         return false;
       text += *d;

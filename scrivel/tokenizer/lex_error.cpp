@@ -1,18 +1,16 @@
 #include "scrivel/tokenizer/lex_error.h"
 
+#include "scrivel/types/display.h"
+
 #include <fmt/format.h>
 
 namespace scrivel {
 namespace {
 
-std::string quoted(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\';
-    out += c;
-  }
-  return out + "\"";
+std::string quoted(std::string_view text) {
+  std::string out;
+  fmt_debug_text(out, text);
+  return out;
 }
 
 } // namespace

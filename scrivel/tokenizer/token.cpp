@@ -1,6 +1,8 @@
 #include "scrivel/tokenizer/token.h"
 
 #include "scrivel/support/internal_error.h"
+#include "scrivel/tokenizer/string_literal.h"
+#include "scrivel/types/display.h"
 #include "scrivel/types/keyed_hasher.h"
 
 #include <double-conversion/double-conversion.h>
@@ -248,54 +250,6 @@ std::string float_text(double v, const Digits &d) {
   return plain_form(d, std::signbit(v));
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\0':
-      out += "\\0";
-      break;
-    default:
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
-
-void append_utf8(std::string &out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 } // namespace
 
 Token Token::integer(std::int64_t value) {
@@ -427,6 +381,16 @@ void hash_token(const Token &token, KeyedHasher &hasher) {
     break;
   }
 }
+
+namespace {
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  fmt_debug_text(out, text);
+  return out;
+}
+
+} // namespace
 
 std::string fmt_debug_token(const Token &token) {
   const std::string_view name = token_kind_name(token.kind());

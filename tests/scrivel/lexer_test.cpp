@@ -74,7 +74,7 @@ TEST(Lexer, SymbolsWordsAndComments) {
       {"/* a /* b */ c */ d", "Identifier(\"d\")"},
       {"/* open", ""},
       {"a // rest\nb", "Identifier(\"a\") Identifier(\"b\")"},
-      {"\v", "LexError(UnexpectedInput(\"\v\"))"},
+      {"\v", "LexError(UnexpectedInput(\"\\u{b}\"))"},
       {"\xc3\xa9", "LexError(UnexpectedInput(\"\xc3\xa9\"))"},
       {"_1", "LexError(MalformedIdentifier(\"_1\"))"},
       {"__", "LexError(MalformedIdentifier(\"__\"))"},
