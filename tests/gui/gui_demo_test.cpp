@@ -1,3 +1,5 @@
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,8 +15,8 @@ uint32_t be32(const unsigned char *p) {
 
 // The demo opens a real window on an X server of its own and saves what it drew.
 TEST(GuiDemo, RealWindowUnderXvfbSavesAScreenshot) {
-  auto png = std::filesystem::temp_directory_path() / "selvor-gui-demo-test.png";
-  std::filesystem::remove(png);
+  support::TempDir dir; // its own file, so that runs side by side never share one
+  auto png = dir.path() / "gui-demo.png";
   // Leak checks are off for this child: the X and D-Bus client libraries keep allocations
   // to the end of the process.
   std::string cmd =
@@ -28,7 +30,6 @@ TEST(GuiDemo, RealWindowUnderXvfbSavesAScreenshot) {
   ASSERT_EQ(std::string(reinterpret_cast<char *>(head) + 1, 3), "PNG");
   EXPECT_EQ(be32(head + 16), 1040u);
   EXPECT_EQ(be32(head + 20), 720u);
-  std::filesystem::remove(png);
 }
 
 } // namespace
