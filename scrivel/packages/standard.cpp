@@ -1,5 +1,6 @@
 #include "scrivel/packages/standard.h"
 
+#include "scrivel/packages/callback_packages.h"
 #include "scrivel/packages/iterators.h"
 
 namespace scrivel {
@@ -8,6 +9,7 @@ void build_standard_package(ScriptModule &m) {
   register_core_text(m);
   register_core_collections(m);
   register_iterators(m);
+  register_callback_packages(m);
 }
 
 } // namespace scrivel

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace scrivel {
+
+class ScriptModule;
+
+// Blob pad and split, the array and object-map functions that take callbacks, and the
+// function metadata maps.
+void register_callback_packages(ScriptModule &m);
+
+void register_blob_resize(ScriptModule &m);
+
+} // namespace scrivel
