@@ -2,6 +2,9 @@
 
 namespace scrivel {
 
-void register_callback_packages(ScriptModule &m) { register_blob_resize(m); }
+void register_callback_packages(ScriptModule &m) {
+  register_blob_resize(m);
+  register_array_named_callbacks(m);
+}
 
 } // namespace scrivel

@@ -9,5 +9,6 @@ class ScriptModule;
 void register_callback_packages(ScriptModule &m);
 
 void register_blob_resize(ScriptModule &m);
+void register_array_named_callbacks(ScriptModule &m);
 
 } // namespace scrivel

@@ -1,0 +1,125 @@
+#include "scrivel/api/engine.h"
+#include "scrivel/types/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivel {
+namespace {
+
+struct Case {
+  const char *script;
+  const char *expected; // debug text of the value, or the start of "error: " and the message
+};
+
+std::string run(std::string_view script) {
+  Engine engine;
+  auto r = engine.eval(script);
+  if (!r)
+    return "error: " + fmt_eval_error(*r.error());
+  return debug_text(*r);
+}
+
+class ArrayNamedCallbacks : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ArrayNamedCallbacks, GiveTheirResult) {
+  const std::string got = run(GetParam().script);
+  const std::string want = GetParam().expected;
+  if (want.starts_with("error: "))
+    EXPECT_TRUE(got.starts_with(want)) << got;
+  else
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folds, ArrayNamedCallbacks,
+    ::testing::Values(
+        Case{"fn add(a, b) { a + b } [1, 2, 3].reduce(\"add\", 0)", "6"},
+        Case{"fn add(a, b) { if a == () { b } else { a + b } } [1, 2, 3].reduce(\"add\")", "6"},
+        Case{"fn add(a, b) { a + b } [1, 2, 3].reduce(\"add\")",
+             "error: Function not found: + ((), i64)"},
+        Case{"fn f(acc) { acc + this } [1, 2, 3].reduce(\"f\", 10)", "16"},
+        Case{"fn f(a, x, i) { a.push(i); a } [5, 6, 7].reduce(\"f\", [])", "[0, 1, 2]"},
+        Case{"fn f(a, x, i) { a.push(i); a } [5, 6, 7].reduce_rev(\"f\", [])", "[2, 1, 0]"},
+        Case{"fn f(a, x) { a.push(x); a } [5, 6, 7].reduce_rev(\"f\", [])", "[7, 6, 5]"},
+        Case{"[].reduce(\"nosuch\")", "()"}, Case{"[].reduce_rev(\"nosuch\", 4)", "4"},
+        Case{"[].reduce(\"fn\")", "error: Syntax error: Reserved symbol: fn"},
+        Case{"fn f(a, b) { throw 5 } [1].reduce(\"f\", 0)", "error: Runtime error: 5"},
+        Case{"let a = [1, 2]; fn f(acc, x) { acc + x } a.reduce(\"f\", 0); a", "[1, 2]"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ElementFunctions, ArrayNamedCallbacks,
+    ::testing::Values(
+        Case{"[].all(\"nosuch\")", "true"}, Case{"[].some(\"nosuch\")", "false"},
+        Case{"fn pos(x) { x > 0 } [1, 2, -3].all(\"pos\")", "false"},
+        Case{"fn pos(x) { x > 0 } [-1, 2, -3].some(\"pos\")", "true"},
+        Case{"fn count() { this += 1; this > 2 } let a = [1, 1, 2, 0]; a.some(\"count\"); a",
+             "[2, 2, 3, 0]"},
+        Case{"fn dbl() { this * 2 } [1, 2].map(\"dbl\")", "[2, 4]"},
+        Case{"fn at(x, i) { i * 10 + x } [1, 2].map(\"at\")", "[1, 12]"},
+        Case{"fn one(x) { 1 } [1, 2].filter(\"one\")", "[]"},
+        Case{"fn big() { this > 1 } [1, 2, 3].filter(\"big\")", "[2, 3]"},
+        Case{"fn big(x) { x > 1 } let a = [1, 2, 3, 0]; let d = a.drain(\"big\"); [a, d]",
+             "[[1, 0], [2, 3]]"},
+        Case{"fn late(x, i) { i > 1 } let a = [1, 2, 3, 4]; let d = a.retain(\"late\"); [a, d]",
+             "[[3, 4], [1, 2]]"},
+        Case{"fn f(x) { if x == 3 { throw 9 } x > 1 } let a = [1, 2, 3, 4]; "
+             "try { a.drain(\"f\") } catch { } a",
+             "[1, 3, 4]"},
+        Case{"fn same(a, b) { a == b } let a = [1, 1, 2, 2, 2, 3, 1]; a.dedup(\"same\"); a",
+             "[1, 2, 3, 1]"},
+        Case{"fn bad(a, b) { throw 1 } let a = [1, 1]; a.dedup(\"bad\"); a", "[1, 1]"},
+        Case{"[1, 2].map(\"nosuch\")", "error: Function not found: nosuch (i64, i64)"},
+        Case{"fn f(x) { throw 7 } [1].all(\"f\")", "error: Runtime error: 7"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    IndexOf, ArrayNamedCallbacks,
+    ::testing::Values(Case{"[\"x\", \"y\"].index_of(\"y\")", "1"},
+                      Case{"[].index_of(\"fn\")", "-1"},
+                      Case{"[\"x\", \"+\"].index_of(\"+\")", "1"},
+                      Case{"[\"x\", \"if\"].index_of(\"if\")", "1"},
+                      Case{"[1, 2].index_of(\"y\")", "-1"},
+                      Case{"fn three(x) { x == 3 } [1, 3, 5, 3].index_of(\"three\")", "1"},
+                      Case{"fn three(x) { x == 3 } [1, 3, 5, 3].index_of(\"three\", -1)", "3"},
+                      Case{"fn three(x) { x == 3 } [1, 3, 5].index_of(\"three\", 2)", "-1"},
+                      Case{"fn three(x) { x == 3 } [3, 1].index_of(\"three\", -10)", "0"},
+                      Case{"fn three(x) { x == 3 } [3, 1].index_of(\"three\", 9)", "-1"},
+                      Case{"fn f(x) { throw 8 } [1].index_of(\"f\")", "error: Runtime error: 8"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sort, ArrayNamedCallbacks,
+    ::testing::Values(
+        Case{"fn lt(a, b) { a < b } let a = [3, 1, 2, 5, 4]; a.sort(\"lt\"); a", "[1, 2, 3, 4, 5]"},
+        Case{"fn cmp(a, b) { a - b } let a = [3, 1, 2]; a.sort(\"cmp\"); a", "[1, 2, 3]"},
+        Case{"fn bad(a, b) { throw 1 } let a = [3, \"a\", 1, \"b\", 2.0, 0]; a.sort(\"bad\"); a",
+             "[3, 1, 0, \"a\", \"b\", 2.0]"},
+        Case{"fn lt(a, b) { a < b } let a = []; for i in 0..30 { a.push((i * 7) % 30) } "
+             "a.sort(\"lt\"); let b = []; for i in 0..30 { b.push(i) } `${a}` == `${b}`",
+             "true"},
+        Case{"fn byten(a, b) { a / 10 < b / 10 } let a = []; for i in 0..30 { a.push(29 - i) } "
+             "a.sort(\"byten\"); a",
+             "[9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 29, 28, 27, "
+             "26, 25, 24, 23, 22, 21, 20]"},
+        Case{"fn bad(a, b) { throw 1 } let a = []; for i in 0..25 { a.push(if i % 2 == 0 { i } "
+             "else { `${i}` }) } a.sort(\"bad\"); let b = []; for i in 0..13 { b.push(i * 2) } "
+             "for i in 0..12 { b.push(`${i * 2 + 1}`) } `${a}` == `${b}`",
+             "true"},
+        Case{"fn f(a, b) { true } let a = [1]; a.sort(\"fn\")",
+             "error: Syntax error: Reserved symbol: fn"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ArrayNamedCallbacks,
+    ::testing::Values(Case{"[1].all(\"_1\")", "error: Function not found: _1"},
+                      Case{"[1].all(\"1a\")", "error: Function not found: 1a"},
+                      Case{"[1].all(\"a-b\")", "error: Function not found: a-b"},
+                      Case{"[1].all(\"\")", "error: Function not found: "},
+                      Case{"[1].all(\"if\")", "error: Syntax error: Reserved symbol: if"},
+                      Case{"[1].all(\"print\")", "error: Syntax error: Reserved symbol: print"},
+                      Case{"[1].all(\"this\")", "error: Syntax error: Reserved symbol: this"},
+                      Case{"[1].all(\"+=\")", "error: Syntax error: Reserved symbol: +="},
+                      Case{"fn exit(x) { true } [1].all(\"exit\")", "true"},
+                      Case{"fn _x1(x) { true } [1].all(\"_x1\")", "true"}));
+
+} // namespace
+} // namespace scrivel
