@@ -5,6 +5,7 @@ namespace scrivel {
 void register_callback_packages(ScriptModule &m) {
   register_blob_resize(m);
   register_array_named_callbacks(m);
+  register_map_callbacks(m);
 }
 
 } // namespace scrivel

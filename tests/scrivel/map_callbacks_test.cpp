@@ -1,0 +1,82 @@
+#include "scrivel/api/engine.h"
+#include "scrivel/types/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivel {
+namespace {
+
+struct Case {
+  const char *script;
+  const char *expected; // debug text of the value, or the start of "error: " and the message
+};
+
+std::string run(std::string_view script) {
+  Engine engine;
+  auto r = engine.eval(script);
+  if (!r)
+    return "error: " + fmt_eval_error(*r.error());
+  return debug_text(*r);
+}
+
+class MapCallbacks : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MapCallbacks, GiveTheirResult) {
+  const std::string got = run(GetParam().script);
+  const std::string want = GetParam().expected;
+  if (want.starts_with("error: "))
+    EXPECT_TRUE(got.starts_with(want)) << got;
+  else
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MapAndFilter, MapCallbacks,
+    ::testing::Values(
+        Case{"let m = #{a: 1, b: 2}; m.map(|k| `${k}${this}`)", "#{\"a\": \"a1\", \"b\": \"b2\"}"},
+        Case{"let m = #{b: 1, a: 2}; m.map(|k, v| v * 10)", "#{\"b\": 10, \"a\": 20}"},
+        Case{"fn twice(k, v) { v * 2 } #{a: 1}.map(Fn(\"twice\"))", "#{\"a\": 2}"},
+        Case{"fn twice(k) { this * 2 } #{a: 1}.map(Fn(\"twice\"))", "#{\"a\": 2}"},
+        Case{"let m = #{a: 1, b: 2}; m.map(|k| { this += 10; k }); m", "#{\"a\": 11, \"b\": 12}"},
+        Case{"#{}.map(|k| throw 1)", "#{}"},
+        Case{"let m = #{a: 1, b: 2}; try { m.map(|k, v| if v == 2 { throw 3 } else { v }) } "
+             "catch { } m",
+             "#{\"a\": 1, \"b\": 2}"},
+        Case{"#{a: 1}.map(|k| throw 4)", "error: Runtime error: 4"},
+        Case{"#{a: 1}.map(Fn(\"nosuch\"))", "error: Function not found: nosuch"},
+        Case{"#{a: 1, b: 5, c: 3}.filter(|k, v| 2)", "#{}"},
+        Case{"#{a: 1, b: 5, c: 3}.filter(|k, v| v > 2)", "#{\"b\": 5, \"c\": 3}"},
+        Case{"#{a: 1, b: 5}.filter(|k| k == \"a\")", "#{\"a\": 1}"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DrainAndRetain, MapCallbacks,
+    ::testing::Values(
+        Case{"let m = #{a: 1, b: 5, c: 3}; let r = m.drain(|k, v| 2); [m, r]",
+             "[#{\"a\": 1, \"b\": 5, \"c\": 3}, #{}]"},
+        Case{"let m = #{a: 1, b: 5, c: 3, d: 9}; let r = m.retain(|k, v| v > 2); [m, r]",
+             "[#{\"b\": 5, \"c\": 3, \"d\": 9}, #{\"a\": 1}]"},
+        Case{"let m = #{a: 1, b: 5, c: 3}; let r = m.drain(|k, v| v > 2); [m, r]",
+             "[#{\"a\": 1}, #{\"b\": 5, \"c\": 3}]"},
+        Case{"let m = #{a: 1, b: 2, c: 3, d: 4, e: 5}; "
+             "try { m.drain(|k, v| if k == \"c\" { throw 1 } else { v % 2 == 0 }) } catch { } m",
+             "#{\"a\": 1, \"d\": 4, \"e\": 5}"},
+        Case{"let m = #{a: 1, b: 2, c: 3}; m.drain(|k, v| if k == \"c\" { throw 1 } else { 0 })",
+             "error: Runtime error: 1"},
+        Case{"let m = #{a: 1, b: 2}; let r = m.drain(|k| { this += 10; k == \"a\" }); [m, r]",
+             "[#{\"b\": 12}, #{\"a\": 11}]"},
+        Case{"let m = #{}; [m.retain(|k| throw 1), m]", "[#{}, #{}]"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysAndValues, MapCallbacks,
+    ::testing::Values(Case{"let m = #{a: 1, b: 2, c: 3}; [m.keys(), m.values()]",
+                           "[[\"a\", \"b\", \"c\"], [1, 2, 3]]"},
+                      Case{"let m = #{c: 1, a: [2]}; m.c = 5; [m.keys(), m.values()]",
+                           "[[\"c\", \"a\"], [5, [2]]]"},
+                      Case{"[#{}.keys(), #{}.values()]", "[[], []]"},
+                      Case{"let m = #{a: [1]}; let v = m.values(); v[0].push(2); m",
+                           "#{\"a\": [1]}"}));
+
+} // namespace
+} // namespace scrivel
