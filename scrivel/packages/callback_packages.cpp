@@ -6,6 +6,7 @@ void register_callback_packages(ScriptModule &m) {
   register_blob_resize(m);
   register_array_named_callbacks(m);
   register_map_callbacks(m);
+  register_fn_metadata(m);
 }
 
 } // namespace scrivel

@@ -11,5 +11,6 @@ void register_callback_packages(ScriptModule &m);
 void register_blob_resize(ScriptModule &m);
 void register_array_named_callbacks(ScriptModule &m);
 void register_map_callbacks(ScriptModule &m);
+void register_fn_metadata(ScriptModule &m);
 
 } // namespace scrivel
