@@ -16,7 +16,6 @@
 #include "domain/url/url.h"
 #include "domain/uuid/uuid.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -34,18 +33,12 @@ using signing::ascii_upper;
 using signing::trim_ascii;
 using Clock = std::chrono::steady_clock;
 
-bool is_token_char(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 std::expected<std::string, std::string> outgoing_method(std::string_view method) {
   std::string m = ascii_upper(trim_ascii(method));
   if (m.empty())
     return std::unexpected("Invalid method: empty method");
-  for (unsigned char c : m)
-    if (!is_token_char(c))
-      return std::unexpected(fmt::format("Invalid method: \"{}\" is not a valid method token", m));
+  if (!is_http_token(m))
+    return std::unexpected(fmt::format("Invalid method: \"{}\" is not a valid method token", m));
   return m;
 }
 

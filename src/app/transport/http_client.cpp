@@ -1,5 +1,7 @@
 #include "app/transport/http_client.h"
 
+#include "domain/text/blank.h"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -20,17 +22,6 @@ std::string_view trim(std::string_view s) {
          (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
 }
 
 std::string lower(std::string_view s) {
@@ -133,7 +124,7 @@ bool is_origin_bound(std::string_view name) {
       "authorization",        "proxy-authorization",  "cookie", "x-amz-date",
       "x-amz-security-token", "x-amz-content-sha256", "x-wsse"};
   for (auto n : names)
-    if (iequals(name, n))
+    if (iequals_ascii(name, n))
       return true;
   return false;
 }
@@ -247,12 +238,20 @@ struct HttpClient::State {
   Share share;
 };
 
+bool is_http_token(std::string_view text) {
+  if (text.empty())
+    return false;
+  for (unsigned char c : text)
+    if (!is_token_char(c))
+      return false;
+  return true;
+}
+
 std::optional<std::string> invalid_header(std::string_view name, std::string_view value) {
   if (name.empty())
     return std::string("A header has no name.");
-  for (unsigned char c : name)
-    if (!is_token_char(c))
-      return fmt::format("\"{}\" is not a valid header name.", name);
+  if (!is_http_token(name))
+    return fmt::format("\"{}\" is not a valid header name.", name);
   for (unsigned char c : value)
     if ((c < 32 && c != '\t') || c == 127)
       return fmt::format("The value of header \"{}\" contains a control character or line "
@@ -377,10 +376,10 @@ std::expected<HttpResponse, std::string> HttpClient::send(const HttpRequest &req
     if (state_->cookie_store)
       jar_cookies = state_->cookie_store->cookie_header_for_url(url);
     for (const auto &[name, value] : headers) {
-      if (iequals(name, "content-type"))
+      if (iequals_ascii(name, "content-type"))
         has_content_type = true;
       std::string v = value;
-      if (iequals(name, "cookie") && jar_cookies && !has_cookie) {
+      if (iequals_ascii(name, "cookie") && jar_cookies && !has_cookie) {
         v = value.empty() ? *jar_cookies : value + "; " + *jar_cookies;
         has_cookie = true;
       }
@@ -427,7 +426,8 @@ std::expected<HttpResponse, std::string> HttpClient::send(const HttpRequest &req
           method = "GET";
           body.reset();
           std::erase_if(headers, [](const auto &kv) {
-            return iequals(kv.first, "content-type") || iequals(kv.first, "content-length");
+            return iequals_ascii(kv.first, "content-type") ||
+                   iequals_ascii(kv.first, "content-length");
           });
         }
         if (origin_of(*next) != first_origin)
