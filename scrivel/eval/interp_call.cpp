@@ -80,6 +80,24 @@ bool has_script_hash_by_name(std::string_view name) {
   return name.starts_with("anon$") || is_valid_fn_name(name);
 }
 
+// Call-site cache entries: ntypes is the argument count of a native function, or one of these.
+constexpr std::uint8_t cache_script_fn = 0xfe;
+// A script method for the receiver type in types[0].
+constexpr std::uint8_t cache_script_method = 0xfd;
+constexpr std::size_t max_cached_args = 4;
+
+// The site's native function for arguments of these types, while the environment is current.
+const ResolvedFn *cached_native(const CallNode &site, std::uint64_t version,
+                                std::span<Dynamic *const> args) {
+  const CallCache &c = site.cache;
+  if (c.version != version || c.ntypes != args.size() || args.size() > max_cached_args)
+    return nullptr;
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (c.types[i] != args[i]->type_id())
+      return nullptr;
+  return c.fn;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -200,20 +218,41 @@ std::string Interp::call_signature(std::string_view name, std::span<Dynamic *con
 // ---------------------------------------------------------------------------------------
 // Dispatch
 
-Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,
-                        bool first_by_ref, Position pos, Dynamic &out) {
-  bool method = (fn.flags & fn_flags::method) != 0;
-  if (method && !(fn.flags & fn_flags::pure) && !args.empty()) {
-    const Dynamic *first = args[0];
-    bool read_only = first->is_read_only();
-    if (first->is_shared())
-      read_only = !first->as_shared().writing() && first->as_shared().value.is_read_only();
-    if (read_only)
-      return fail(EvalError::with_text(ErrorKind::ErrorNonPureMethodCallOnConstant,
-                                       std::string(name), pos));
-  }
-  // A by-value function must not consume the caller's variable; typed parameters read a
-  // shared argument through its cell.
+namespace {
+
+// True when check_sizes cannot object: no host limit to measure and the value's own size is
+// under its ceiling. Saves the call on the common results (scalars, a grown array).
+bool within_ceilings(const Interp &in, const Dynamic &v) {
+  if (in.measure_limits)
+    return false;
+  if (v.is_scalar())
+    return true;
+  if (v.is(Kind::array))
+    return !in.bounds.array_items || v.as_array().size() <= in.bounds.array_items;
+  return false;
+}
+
+// The result of a native call: its error, else the size checks on it and on a receiver that
+// was changed in place.
+Flow finish_native(Interp &in, NativeResult &r, std::span<Dynamic *const> args, bool receiver,
+                   Position pos, Dynamic &out) {
+  if (!r)
+    return in.fail_at(std::move(r.error()), pos);
+  if (!within_ceilings(in, *r))
+    if (auto e = in.check_sizes(*r))
+      return in.fail_at(std::move(e), pos);
+  if (receiver && !args.empty() && !within_ceilings(in, *args[0]))
+    if (auto e = in.check_sizes(*args[0]))
+      return in.fail_at(std::move(e), pos);
+  out = std::move(*r);
+  return Flow::normal;
+}
+
+// A native call whose arguments need preparing: shared cells opened or read through, and a
+// by-value function's copy of the caller's variable.
+Flow run_native_prepared(Interp &in, const ResolvedFn &fn, std::string_view name,
+                         std::span<Dynamic *const> args, bool first_by_ref, bool method,
+                         Position pos, Dynamic &out) {
   std::size_t n = args.size();
   Dynamic local_vals[6];
   Dynamic *local_ptrs[6];
@@ -236,7 +275,7 @@ Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<D
       SharedCell &cell = a->as_shared();
       if (i == 0 && method) {
         if (cell.borrow != 0)
-          return fail(EvalError::make(ErrorKind::ErrorDataRace));
+          return in.fail(EvalError::make(ErrorKind::ErrorDataRace));
         cell.borrow = -1;
         opened = &cell;
         ptrs[i] = &cell.value;
@@ -249,6 +288,7 @@ Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<D
       ptrs[0] = &vals[0];
     }
   }
+  // The receiver's cell counts as being written until its checks are done.
   struct Close {
     SharedCell *c;
     ~Close() {
@@ -256,47 +296,76 @@ Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<D
         c->borrow = 0;
     }
   } close{opened};
-  Dynamic *const *argv = ptrs;
-  CallContext ctx{*this, name, fn.source.empty() ? nullptr : &fn.source, pos};
-  NativeResult r = fn.native(ctx, std::span<Dynamic *const>(argv, args.size()));
-  if (!r)
-    return fail_at(std::move(r.error()), pos);
-  if (auto e = check_sizes(*r))
-    return fail_at(std::move(e), pos);
-  if (first_by_ref && method && !args.empty())
-    if (auto e = check_sizes(*args[0]))
-      return fail_at(std::move(e), pos);
-  out = std::move(*r);
+  CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
+  NativeResult r = fn.native(ctx, std::span<Dynamic *const>(ptrs, n));
+  return finish_native(in, r, args, first_by_ref && method, pos, out);
+}
+
+// Runs a resolved native function; print and debug hand their text to the host.
+Flow run_found_native(Interp &in, const ResolvedFn &fn, std::string_view name,
+                      std::span<Dynamic *const> args, bool first_by_ref, Position pos,
+                      Dynamic &out) {
+  TRY_FLOW(in.run_native(fn, name, args, first_by_ref, pos, out));
+  if (name == "print" || name == "debug") {
+    bool is_print = name == "print";
+    if (is_print ? !in.engine.on_print : !in.engine.on_debug) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    const Dynamic *s = out.is_shared() ? out.peek_shared() : &out;
+    if (!s || !s->is_string())
+      return in.fail(err_output_type("string", in.type_name_of(out), pos));
+    if (is_print)
+      in.engine.on_print(s->as_string().view());
+    else
+      in.engine.on_debug(s->as_string().view(), in.source.view(), pos);
+    out = Dynamic();
+  }
   return Flow::normal;
+}
+
+} // namespace
+
+Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,
+                        bool first_by_ref, Position pos, Dynamic &out) {
+  bool method = (fn.flags & fn_flags::method) != 0;
+  if (method && !(fn.flags & fn_flags::pure) && !args.empty()) {
+    const Dynamic *first = args[0];
+    bool read_only = first->is_read_only();
+    if (first->is_shared())
+      read_only = !first->as_shared().writing() && first->as_shared().value.is_read_only();
+    if (read_only)
+      return fail(EvalError::with_text(ErrorKind::ErrorNonPureMethodCallOnConstant,
+                                       std::string(name), pos));
+  }
+  // A by-value function must not consume the caller's variable; typed parameters read a
+  // shared argument through its cell. Without either the arguments go as they are.
+  bool direct = !first_by_ref || method;
+  for (std::size_t i = 0; direct && i < args.size(); ++i)
+    direct = !args[i]->is_shared();
+  if (!direct)
+    return run_native_prepared(*this, fn, name, args, first_by_ref, method, pos, out);
+  CallContext ctx{*this, name, fn.source.empty() ? nullptr : &fn.source, pos};
+  NativeResult r = fn.native(ctx, args);
+  return finish_native(*this, r, args, first_by_ref && method, pos, out);
 }
 
 Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::uint64_t native_hash,
                              std::span<Dynamic *const> args, bool first_by_ref, BinOp op,
                              Position pos, Dynamic &out) {
   TRY_FLOW(tick(pos));
-  std::shared_ptr<const ResolvedFn> owned;
-  const ResolvedFn *fn = nullptr;
-  bool cacheable = site && args.size() <= 4;
-  if (cacheable && site->cache.version == env_version && site->cache.ntypes == args.size()) {
-    bool same = true;
+  bool cacheable = site && args.size() <= max_cached_args;
+  if (cacheable)
+    if (const ResolvedFn *fn = cached_native(*site, env_version, args))
+      return run_found_native(*this, *fn, name, args, first_by_ref, pos, out);
+  std::shared_ptr<const ResolvedFn> owned = resolve_native(native_hash, args);
+  const ResolvedFn *fn = owned.get();
+  if (cacheable && fn) {
+    site->cache.version = env_version;
+    site->cache.ntypes = static_cast<std::uint8_t>(args.size());
     for (std::size_t i = 0; i < args.size(); ++i)
-      if (site->cache.types[i] != args[i]->type_id()) {
-        same = false;
-        break;
-      }
-    if (same)
-      fn = site->cache.fn;
-  }
-  if (!fn) {
-    owned = resolve_native(native_hash, args);
-    fn = owned.get();
-    if (cacheable && fn) {
-      site->cache.version = env_version;
-      site->cache.ntypes = static_cast<std::uint8_t>(args.size());
-      for (std::size_t i = 0; i < args.size(); ++i)
-        site->cache.types[i] = args[i]->type_id();
-      site->cache.fn = fn;
-    }
+      site->cache.types[i] = args[i]->type_id();
+    site->cache.fn = fn;
   }
   if (!fn) {
     if (args.size() == 2 && op != BinOp::none) {
@@ -333,23 +402,7 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
     return fail(
         EvalError::with_text(ErrorKind::ErrorFunctionNotFound, call_signature(name, args), pos));
   }
-  TRY_FLOW(run_native(*fn, name, args, first_by_ref, pos, out));
-  if (name == "print" || name == "debug") {
-    bool is_print = name == "print";
-    if (is_print ? !engine.on_print : !engine.on_debug) {
-      out = Dynamic();
-      return Flow::normal;
-    }
-    const Dynamic *s = out.is_shared() ? out.peek_shared() : &out;
-    if (!s || !s->is_string())
-      return fail(err_output_type("string", type_name_of(out), pos));
-    if (is_print)
-      engine.on_print(s->as_string().view());
-    else
-      engine.on_debug(s->as_string().view(), source.view(), pos);
-    out = Dynamic();
-  }
-  return Flow::normal;
+  return run_found_native(*this, *fn, name, args, first_by_ref, pos, out);
 }
 
 Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool has_script,
@@ -370,8 +423,28 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
   if (has_script) {
     std::shared_ptr<const ResolvedFn> owned;
     const ResolvedFn *fn = nullptr;
-    if (site && site->cache.version == env_version && site->cache.ntypes == 0xfe)
+    const ResolvedFn *native = nullptr;
+    if (is_method) {
+      // A method's script function depends on the receiver's type; a shared receiver's type
+      // name may not follow its type id, so it is never keyed.
+      if (site && (args.empty() || args[0]->is_shared()))
+        site = nullptr;
+      if (site && site->cache.version == env_version) {
+        if (site->cache.ntypes == cache_script_method && site->cache.types[0] == args[0]->type_id())
+          fn = site->cache.fn;
+        else
+          // A native entry is only written once the receiver's type was found to have no
+          // script method in this environment.
+          native = cached_native(*site, env_version, args);
+      }
+      if (native) {
+        TRY_FLOW(tick(pos));
+        return run_found_native(*this, *native, name, args, first_by_ref, pos, out);
+      }
+    } else if (site && site->cache.version == env_version &&
+               site->cache.ntypes == cache_script_fn) {
       fn = site->cache.fn;
+    }
     if (!fn) {
       if (is_method && !args.empty())
         owned = resolve_script(typed_method_hash(script_hash, type_name_of(*args[0])));
@@ -380,7 +453,12 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
       fn = owned.get();
       if (site && fn && !is_method) {
         site->cache.version = env_version;
-        site->cache.ntypes = 0xfe;
+        site->cache.ntypes = cache_script_fn;
+        site->cache.fn = fn;
+      } else if (site && fn && fn->script) {
+        site->cache.version = env_version;
+        site->cache.ntypes = cache_script_method;
+        site->cache.types[0] = args[0]->type_id();
         site->cache.fn = fn;
       }
     }
@@ -417,8 +495,8 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
       }
     }
   }
-  return dispatch_native(site && site->cache.ntypes != 0xfe ? site : nullptr, name, native_hash,
-                         args, first_by_ref, op, pos, out);
+  return dispatch_native(site && site->cache.ntypes != cache_script_fn ? site : nullptr, name,
+                         native_hash, args, first_by_ref, op, pos, out);
 }
 
 Flow Interp::run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *env,
