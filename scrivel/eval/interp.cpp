@@ -4,6 +4,7 @@
 
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/data_sizes.h"
+#include "scrivel/eval/int_ops.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
 #include "scrivel/types/display.h"
@@ -21,7 +22,7 @@ namespace scrivel {
       return f_;                                                                                   \
   } while (0)
 
-Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s) {
+Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s), slots(s.slots()) {
   auto effective = [](std::uint64_t limit, std::uint64_t ceiling) {
     return limit == 0 ? ceiling : (ceiling == 0 ? limit : std::min(limit, ceiling));
   };
@@ -32,6 +33,7 @@ Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s) {
       e.limits.string_size_limit || e.limits.array_size_limit || e.limits.map_size_limit;
   ops_limit = e.limits.operations_limit;
   has_progress = static_cast<bool>(e.on_progress);
+  counted = ops_limit != 0 || has_progress;
   direct_operators = (e.options & language_options::direct_operators) != 0;
   push_version();
 }
@@ -114,12 +116,7 @@ EvalErrorPtr Interp::check_sizes(const Dynamic &v) const {
   return check_data_sizes(engine.limits, s);
 }
 
-Dynamic *Interp::local_slot(std::uint32_t offset, const ImmutableString &name) {
-  if (!scope_changed) {
-    std::size_t i = base + offset;
-    if (i < scope.size())
-      return &scope.value(i);
-  }
+Dynamic *Interp::local_slot_by_name(const ImmutableString &name) {
   auto found = scope.find(name.view(), floor);
   return found ? &scope.value(*found) : nullptr;
 }
@@ -127,7 +124,7 @@ Dynamic *Interp::local_slot(std::uint32_t offset, const ImmutableString &name) {
 // ---------------------------------------------------------------------------------------
 // Expressions
 
-Flow Interp::expr(const Node *n, Dynamic &out) {
+Flow Interp::expr_slow(const Node *n, Dynamic &out) {
   TRY_FLOW(tick(n->pos));
   switch (n->kind) {
   case NK::Const:
@@ -388,47 +385,52 @@ Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
   return Flow::normal;
 }
 
+Flow Interp::peek_number(const Node *n, const Dynamic *&out) {
+  out = nullptr;
+  if (n->kind == NK::Const) {
+    const Dynamic &v = static_cast<const ConstNode *>(n)->value;
+    if (v.is_int() || v.is_float()) {
+      TRY_FLOW(tick(n->pos));
+      out = &v;
+    }
+  } else if (n->kind == NK::Local) {
+    auto *l = static_cast<const LocalNode *>(n);
+    Dynamic *slot = local_slot(l->offset, l->name);
+    if (slot && (slot->is_int() || slot->is_float())) {
+      TRY_FLOW(tick(n->pos));
+      out = slot;
+    }
+  }
+  return Flow::normal;
+}
+
 Flow Interp::eval_binop(const BinOpNode *b, Dynamic &out) {
   Dynamic lhs, rhs;
-  TRY_FLOW(expr(b->lhs.get(), lhs));
-  TRY_FLOW(expr(b->rhs.get(), rhs));
-  if (lhs.is_shared())
-    lhs = std::move(lhs).flatten();
-  if (rhs.is_shared())
-    rhs = std::move(rhs).flatten();
+  const Dynamic *pa, *pb;
+  TRY_FLOW(peek_number(b->lhs.get(), pa));
+  if (pa) {
+    // A copy now: evaluating the right side may change the variable.
+    lhs = pa->clone();
+  } else {
+    TRY_FLOW(expr(b->lhs.get(), lhs));
+    if (lhs.is_shared())
+      lhs = std::move(lhs).flatten();
+  }
+  TRY_FLOW(peek_number(b->rhs.get(), pb));
+  if (pb) {
+    if (direct_operators && lhs.is_int() && pb->is_int() &&
+        int_binop(b->op, lhs.as_int(), pb->as_int(), out))
+      return Flow::normal;
+    rhs = pb->clone();
+  } else {
+    TRY_FLOW(expr(b->rhs.get(), rhs));
+    if (rhs.is_shared())
+      rhs = std::move(rhs).flatten();
+  }
   if (direct_operators) {
     // Integer and float fast path: no resolution, no call.
-    if (lhs.is_int() && rhs.is_int()) {
-      std::int64_t x = lhs.as_int(), y = rhs.as_int(), r;
-      switch (b->op) {
-      case BinOp::add:
-        if (!__builtin_add_overflow(x, y, &r))
-          return out = Dynamic::from_int(r), Flow::normal;
-        break;
-      case BinOp::sub:
-        if (!__builtin_sub_overflow(x, y, &r))
-          return out = Dynamic::from_int(r), Flow::normal;
-        break;
-      case BinOp::mul:
-        if (!__builtin_mul_overflow(x, y, &r))
-          return out = Dynamic::from_int(r), Flow::normal;
-        break;
-      case BinOp::lt:
-        return out = Dynamic::from_bool(x < y), Flow::normal;
-      case BinOp::le:
-        return out = Dynamic::from_bool(x <= y), Flow::normal;
-      case BinOp::gt:
-        return out = Dynamic::from_bool(x > y), Flow::normal;
-      case BinOp::ge:
-        return out = Dynamic::from_bool(x >= y), Flow::normal;
-      case BinOp::eq:
-        return out = Dynamic::from_bool(x == y), Flow::normal;
-      case BinOp::ne:
-        return out = Dynamic::from_bool(x != y), Flow::normal;
-      default:
-        break;
-      }
-    }
+    if (lhs.is_int() && rhs.is_int() && int_binop(b->op, lhs.as_int(), rhs.as_int(), out))
+      return Flow::normal;
     if (!lhs.is(Kind::host) && !rhs.is(Kind::host)) {
       EvalErrorPtr err;
       switch (builtin_binary_op(b->op, lhs, rhs, out, err, bounds)) {
@@ -547,7 +549,7 @@ const Dynamic *as_bool(const Dynamic &v) {
     result = b_->as_bool();                                                                        \
   } while (0)
 
-Flow Interp::stmt(const Node *n, Dynamic &out) {
+Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
   if (n->kind < NK::Noop) {
     // An expression statement written directly (lowering marks the usual ones ExprStmt).
     TRY_FLOW(expr(n, out));

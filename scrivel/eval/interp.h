@@ -20,18 +20,35 @@ struct CapturedEnvironment;
 struct ResolvedFn;
 struct FnPtr;
 
-// How evaluation of a node ended. Loops consume brk/cont, calls consume ret; the carried
-// value is in Interp::flow_value, an error in Interp::error.
-enum class Flow : std::uint8_t { normal, brk, cont, ret, error };
-
 // The state of one run: the engine, the scope, imports, libraries, counters and the frame.
 // One operations count serves the whole run, native callbacks included.
 class Interp {
 public:
   Interp(Engine &engine, Scope &scope);
 
-  Flow expr(const Node *n, Dynamic &out);
-  Flow stmt(const Node *n, Dynamic &out);
+  Flow expr(const Node *n, Dynamic &out) {
+    if (n->fast)
+      return n->fast(*this, n, out);
+    return expr_slow(n, out);
+  }
+  Flow stmt(const Node *n, Dynamic &out) {
+    if (n->fast) {
+      if (n->kind >= NK::Noop)
+        return n->fast(*this, n, out);
+      Flow f = n->fast(*this, n, out);
+      if (f == Flow::normal && out.is_shared())
+        out = std::move(out).flatten();
+      return f;
+    }
+    return stmt_slow(n, out);
+  }
+  Flow expr_slow(const Node *n, Dynamic &out);
+  Flow stmt_slow(const Node *n, Dynamic &out);
+  // Room for k operations without reaching the limit or asking the progress callback: fast
+  // paths count in bulk only then, so that limits stop at the same node either way.
+  bool room_for(std::uint64_t k) const noexcept {
+    return !counted || (!has_progress && ops + k <= ops_limit);
+  }
   Flow block(const BlockNode *b, Dynamic &out);
   // Statements of a program at the top level, without rewinding the scope.
   Flow top_level(const BlockNode *b, Dynamic &out);
@@ -64,6 +81,8 @@ public:
 
   Engine &engine;
   Scope &scope;
+  // The scope's values; they never move.
+  Dynamic *const slots;
   std::vector<ImmutableString> import_names;
   std::vector<std::shared_ptr<ScriptModule>> imports;
   std::vector<std::shared_ptr<const ScriptModule>> libs;
@@ -88,10 +107,13 @@ public:
   bool measure_limits = false;
   std::uint64_t ops_limit = 0;
   bool has_progress = false;
+  // An operations limit or a progress callback is set.
+  bool counted = false;
   bool direct_operators = true;
 
 private:
   friend struct CallContext;
+  friend struct FastPaths;
   Flow eval_call(const CallNode *c, Dynamic &out);
   Flow eval_qualified_call(const CallNode *c, Dynamic &out);
   Flow eval_keyword(const CallNode *c, Dynamic &out, bool &handled);
@@ -144,7 +166,16 @@ public:
   std::shared_ptr<ScriptModule> find_namespace_module(const ImmutableString &first) const;
   std::string call_signature(std::string_view name, std::span<Dynamic *const> args) const;
   EvalErrorPtr check_sizes(const Dynamic &v) const;
-  Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name);
+  Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name) {
+    std::size_t i = base + offset;
+    if (__builtin_expect(!scope_changed && i < scope.size(), 1))
+      return slots + i;
+    return local_slot_by_name(name);
+  }
+  Dynamic *local_slot_by_name(const ImmutableString &name);
+  // An operand that needs no copy to be read: a constant, or a local holding a plain number
+  // (counted as the evaluation it stands for). Null: evaluate it into a value.
+  Flow peek_number(const Node *n, const Dynamic *&out);
   std::string type_name_of(const Dynamic &v) const;
   void push_version();
 };

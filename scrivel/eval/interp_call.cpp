@@ -631,6 +631,9 @@ Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
     } else if (slot) {
       buf.slot(0) = slot->clone();
       buf.ptr(0) = &buf.slot(0);
+    } else if (c->args[0]->kind == NK::Local) {
+      auto *l = static_cast<const LocalNode *>(c->args[0].get());
+      return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
     } else {
       TRY_FLOW(eval_var(c->args[0].get(), buf.slot(0)));
       buf.ptr(0) = &buf.slot(0);

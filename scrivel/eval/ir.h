@@ -55,9 +55,21 @@ enum class NK : std::uint8_t {
   Share,
 };
 
+class Interp;
+struct Node;
+
+// How evaluation of a node ended. Loops consume brk/cont, calls consume ret; the carried
+// value is in Interp::flow_value, an error in Interp::error.
+enum class Flow : std::uint8_t { normal, brk, cont, ret, error };
+
+// A node's own evaluator for the shapes that dominate real scripts; it takes the general path
+// itself whenever its assumptions do not hold.
+using FastFn = Flow (*)(Interp &in, const Node *n, Dynamic &out);
+
 struct Node {
   NK kind;
   Position pos;
+  FastFn fast = nullptr;
   explicit Node(NK k, Position p) : kind(k), pos(p) {}
   virtual ~Node() = default;
 };

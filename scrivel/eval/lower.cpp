@@ -4,6 +4,7 @@
 #include "scrivel/ast/nodes.h"
 #include "scrivel/ast/queries.h"
 #include "scrivel/ast/script_fn_def.h"
+#include "scrivel/eval/fast_paths.h"
 #include "scrivel/func/builtin_ops.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
@@ -118,7 +119,41 @@ public:
                            n0 == "is_def_fn" || n0 == "is_def_var" || n0 == "eval");
     for (const Expr &a : c.args)
       node->args.push_back(expr(a));
+    if (!method)
+      choose_fast_path(*node);
     return node;
+  }
+
+  // Operators get their built-in form here, as expressions and as statements alike.
+  NodeP call_expr(const FnCallExpr &c, Position pos) {
+    if (c.is_operator() && c.ns.empty()) {
+      std::string_view op = c.name.view();
+      if (c.args.size() == 2) {
+        BinOp bop = binop_from_text(op);
+        if (bop != BinOp::none && !is_compound(bop)) {
+          auto node = std::make_unique<BinOpNode>(bop, pos);
+          node->lhs = expr(c.args[0]);
+          node->rhs = expr(c.args[1]);
+          node->call = std::make_unique<CallNode>(pos);
+          node->call->name = c.name;
+          node->call->is_operator = true;
+          node->call->op = bop;
+          node->call->native_hash = fn_name_hash({}, op, 2);
+          choose_fast_path(*node);
+          return node;
+        }
+      }
+      if (c.args.size() == 1 && (op == "-" || op == "!")) {
+        auto node = std::make_unique<UnaryNode>(op == "-", pos);
+        node->operand = expr(c.args[0]);
+        node->call = std::make_unique<CallNode>(pos);
+        node->call->name = c.name;
+        node->call->is_operator = true;
+        node->call->native_hash = fn_name_hash({}, op, 1);
+        return node;
+      }
+    }
+    return call_node(c, pos, false);
   }
 
   NodeP expr(const Expr &e) {
@@ -183,36 +218,8 @@ public:
       return std::make_unique<Node>(NK::This, pos);
     case ExprKind::Stmt:
       return block(e.block(), true, NK::BlockExpr);
-    case ExprKind::FnCall: {
-      const FnCallExpr &c = e.call();
-      if (c.is_operator() && c.ns.empty()) {
-        std::string_view op = c.name.view();
-        if (c.args.size() == 2) {
-          BinOp bop = binop_from_text(op);
-          if (bop != BinOp::none && !is_compound(bop)) {
-            auto node = std::make_unique<BinOpNode>(bop, pos);
-            node->lhs = expr(c.args[0]);
-            node->rhs = expr(c.args[1]);
-            node->call = std::make_unique<CallNode>(pos);
-            node->call->name = c.name;
-            node->call->is_operator = true;
-            node->call->op = bop;
-            node->call->native_hash = fn_name_hash({}, op, 2);
-            return node;
-          }
-        }
-        if (c.args.size() == 1 && (op == "-" || op == "!")) {
-          auto node = std::make_unique<UnaryNode>(op == "-", pos);
-          node->operand = expr(c.args[0]);
-          node->call = std::make_unique<CallNode>(pos);
-          node->call->name = c.name;
-          node->call->is_operator = true;
-          node->call->native_hash = fn_name_hash({}, op, 1);
-          return node;
-        }
-      }
-      return call_node(c, pos, false);
-    }
+    case ExprKind::FnCall:
+      return call_expr(e.call(), pos);
     case ExprKind::Dot:
     case ExprKind::Index:
       return chain(e, pos);
@@ -296,7 +303,7 @@ public:
     }
     case StmtKind::FnCall: {
       auto node = std::make_unique<JumpNode>(NK::ExprStmt, false, pos);
-      node->value = call_node(s.call(), s.pos(), false);
+      node->value = call_expr(s.call(), s.pos());
       return node;
     }
     case StmtKind::Block:
@@ -359,6 +366,7 @@ public:
         node->op_name = ImmutableString(a.op.op_assign_syntax);
         node->bin_name = ImmutableString(a.op.op_syntax);
       }
+      choose_fast_path(*node);
       return node;
     }
     case StmtKind::Switch: {

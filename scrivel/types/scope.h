@@ -78,6 +78,11 @@ public:
   }
 
   Dynamic &value(std::size_t i) noexcept { return values_[i]; }
+  // The values as one array that never moves, for slot access by position.
+  Dynamic *slots() {
+    values_.ensure_storage();
+    return values_.data();
+  }
   const Dynamic &value(std::size_t i) const noexcept { return values_[i]; }
   const ImmutableString &name(std::size_t i) const noexcept { return names_[i]; }
 

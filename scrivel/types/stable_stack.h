@@ -1,61 +1,64 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <utility>
-#include <vector>
 
 namespace scrivel {
 
-// A stack whose elements never move: references into it stay valid while other elements are
-// pushed (a native function may hold a variable while a callback pushes a function frame).
-template <class T, std::size_t ChunkBits = 8> class StableStack {
-  static constexpr std::size_t chunk_size = std::size_t{1} << ChunkBits;
-  static constexpr std::size_t mask = chunk_size - 1;
-  struct alignas(T) Slot {
-    unsigned char bytes[sizeof(T)];
-  };
+// Address space for a stack that never moves, committed by the system page by page as it is
+// touched. Throws std::bad_alloc when the reservation fails or is full.
+void *stable_stack_reserve(std::size_t bytes);
+void stable_stack_release(void *p, std::size_t bytes) noexcept;
 
+// A stack whose elements never move: references into it stay valid while other elements are
+// pushed (a native function may hold a variable while a callback pushes a function frame),
+// and the elements are contiguous, so a frame is a plain pointer.
+template <class T, std::size_t MaxElements = std::size_t{1} << 22> class StableStack {
 public:
   StableStack() = default;
   StableStack(const StableStack &) = delete;
   StableStack &operator=(const StableStack &) = delete;
-  StableStack(StableStack &&other) noexcept
-      : chunks_(std::move(other.chunks_)), size_(other.size_) {
+  StableStack(StableStack &&other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
     other.size_ = 0;
   }
   StableStack &operator=(StableStack &&other) noexcept {
     if (this != &other) {
-      clear();
-      chunks_ = std::move(other.chunks_);
-      size_ = other.size_;
-      other.size_ = 0;
+      free_storage();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
     }
     return *this;
   }
-  ~StableStack() { clear(); }
+  ~StableStack() { free_storage(); }
 
+  static constexpr std::size_t max_size() noexcept { return MaxElements; }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  T &operator[](std::size_t i) noexcept {
-    return *std::launder(reinterpret_cast<T *>(&chunks_[i >> ChunkBits][i & mask]));
+  // Stable for the stack's whole life once storage exists.
+  T *data() noexcept { return data_; }
+  void ensure_storage() {
+    if (!data_)
+      data_ = static_cast<T *>(stable_stack_reserve(MaxElements * sizeof(T)));
   }
-  const T &operator[](std::size_t i) const noexcept {
-    return *std::launder(reinterpret_cast<const T *>(&chunks_[i >> ChunkBits][i & mask]));
-  }
-  T &back() noexcept { return (*this)[size_ - 1]; }
+  T &operator[](std::size_t i) noexcept { return data_[i]; }
+  const T &operator[](std::size_t i) const noexcept { return data_[i]; }
+  T &back() noexcept { return data_[size_ - 1]; }
 
   T &push_back(T &&v) {
-    if ((size_ >> ChunkBits) == chunks_.size())
-      chunks_.push_back(std::make_unique<Slot[]>(chunk_size));
-    T *p = new (&chunks_[size_ >> ChunkBits][size_ & mask]) T(std::move(v));
+    if (__builtin_expect(!data_ || size_ == MaxElements, 0)) {
+      if (size_ == MaxElements)
+        throw std::bad_alloc();
+      ensure_storage();
+    }
+    T *p = new (data_ + size_) T(std::move(v));
     ++size_;
     return *p;
   }
   void pop_back() noexcept {
     --size_;
-    (*this)[size_].~T();
+    data_[size_].~T();
   }
   void truncate(std::size_t len) noexcept {
     while (size_ > len)
@@ -66,12 +69,19 @@ public:
   void erase(std::size_t from, std::size_t to) {
     std::size_t n = to - from;
     for (std::size_t i = to; i < size_; ++i)
-      (*this)[i - n] = std::move((*this)[i]);
+      data_[i - n] = std::move(data_[i]);
     truncate(size_ - n);
   }
 
 private:
-  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  void free_storage() noexcept {
+    clear();
+    if (data_)
+      stable_stack_release(data_, MaxElements * sizeof(T));
+    data_ = nullptr;
+  }
+
+  T *data_ = nullptr;
   std::size_t size_ = 0;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "scrivel/eval/ir.h"
+
+#include <cstdint>
+
+namespace scrivel {
+
+// Integer operators without resolution; false when the result needs the general path
+// (overflow gives its error there).
+inline bool int_binop(BinOp op, std::int64_t x, std::int64_t y, Dynamic &out) {
+  std::int64_t r;
+  switch (op) {
+  case BinOp::add:
+    if (__builtin_add_overflow(x, y, &r))
+      return false;
+    out = Dynamic::from_int(r);
+    return true;
+  case BinOp::sub:
+    if (__builtin_sub_overflow(x, y, &r))
+      return false;
+    out = Dynamic::from_int(r);
+    return true;
+  case BinOp::mul:
+    if (__builtin_mul_overflow(x, y, &r))
+      return false;
+    out = Dynamic::from_int(r);
+    return true;
+  case BinOp::lt:
+    out = Dynamic::from_bool(x < y);
+    return true;
+  case BinOp::le:
+    out = Dynamic::from_bool(x <= y);
+    return true;
+  case BinOp::gt:
+    out = Dynamic::from_bool(x > y);
+    return true;
+  case BinOp::ge:
+    out = Dynamic::from_bool(x >= y);
+    return true;
+  case BinOp::eq:
+    out = Dynamic::from_bool(x == y);
+    return true;
+  case BinOp::ne:
+    out = Dynamic::from_bool(x != y);
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace scrivel
