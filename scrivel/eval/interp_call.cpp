@@ -1,4 +1,5 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/eval/call_cache.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -78,24 +79,6 @@ bool is_symbol(std::string_view s) {
 
 bool has_script_hash_by_name(std::string_view name) {
   return name.starts_with("anon$") || is_valid_fn_name(name);
-}
-
-// Call-site cache entries: ntypes is the argument count of a native function, or one of these.
-constexpr std::uint8_t cache_script_fn = 0xfe;
-// A script method for the receiver type in types[0].
-constexpr std::uint8_t cache_script_method = 0xfd;
-constexpr std::size_t max_cached_args = 4;
-
-// The site's native function for arguments of these types, while the environment is current.
-const ResolvedFn *cached_native(const CallNode &site, std::uint64_t version,
-                                std::span<Dynamic *const> args) {
-  const CallCache &c = site.cache;
-  if (c.version != version || c.ntypes != args.size() || args.size() > max_cached_args)
-    return nullptr;
-  for (std::size_t i = 0; i < args.size(); ++i)
-    if (c.types[i] != args[i]->type_id())
-      return nullptr;
-  return c.fn;
 }
 
 } // namespace
@@ -326,6 +309,16 @@ Flow run_found_native(Interp &in, const ResolvedFn &fn, std::string_view name,
 
 } // namespace
 
+Flow call_cached_native_method(Interp &in, const ResolvedFn &fn, std::string_view name,
+                               std::span<Dynamic *const> args, Position pos, Dynamic &out) {
+  ++in.call_level;
+  Flow f = in.tick(pos);
+  if (f == Flow::normal)
+    f = run_found_native(in, fn, name, args, true, pos, out);
+  --in.call_level;
+  return f;
+}
+
 Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,
                         bool first_by_ref, Position pos, Dynamic &out) {
   bool method = (fn.flags & fn_flags::method) != 0;
@@ -354,7 +347,7 @@ Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::u
                              std::span<Dynamic *const> args, bool first_by_ref, BinOp op,
                              Position pos, Dynamic &out) {
   TRY_FLOW(tick(pos));
-  bool cacheable = site && args.size() <= max_cached_args;
+  bool cacheable = site && args.size() <= call_cache::max_args;
   if (cacheable)
     if (const ResolvedFn *fn = cached_native(*site, env_version, args))
       return run_found_native(*this, *fn, name, args, first_by_ref, pos, out);
@@ -430,7 +423,8 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
       if (site && (args.empty() || args[0]->is_shared()))
         site = nullptr;
       if (site && site->cache.version == env_version) {
-        if (site->cache.ntypes == cache_script_method && site->cache.types[0] == args[0]->type_id())
+        if (site->cache.ntypes == call_cache::script_method &&
+            site->cache.types[0] == args[0]->type_id())
           fn = site->cache.fn;
         else
           // A native entry is only written once the receiver's type was found to have no
@@ -442,7 +436,7 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
         return run_found_native(*this, *native, name, args, first_by_ref, pos, out);
       }
     } else if (site && site->cache.version == env_version &&
-               site->cache.ntypes == cache_script_fn) {
+               site->cache.ntypes == call_cache::script_fn) {
       fn = site->cache.fn;
     }
     if (!fn) {
@@ -453,11 +447,11 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
       fn = owned.get();
       if (site && fn && !is_method) {
         site->cache.version = env_version;
-        site->cache.ntypes = cache_script_fn;
+        site->cache.ntypes = call_cache::script_fn;
         site->cache.fn = fn;
       } else if (site && fn && fn->script) {
         site->cache.version = env_version;
-        site->cache.ntypes = cache_script_method;
+        site->cache.ntypes = call_cache::script_method;
         site->cache.types[0] = args[0]->type_id();
         site->cache.fn = fn;
       }
@@ -495,7 +489,7 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
       }
     }
   }
-  return dispatch_native(site && site->cache.ntypes != cache_script_fn ? site : nullptr, name,
+  return dispatch_native(site && site->cache.ntypes != call_cache::script_fn ? site : nullptr, name,
                          native_hash, args, first_by_ref, op, pos, out);
 }
 

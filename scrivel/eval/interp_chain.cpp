@@ -1,4 +1,5 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/eval/call_cache.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
@@ -54,6 +55,25 @@ struct Guards {
       c->borrow = 0;
   }
 };
+
+// The native function a method site's cache names for this receiver and these arguments,
+// where the general path would go straight to it: not a method the evaluator handles itself,
+// not a map (whose properties may hold functions), nothing shared.
+const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
+                                      std::span<Dynamic *const> argv) {
+  if (m.cache.version != version)
+    return nullptr;
+  const Dynamic &receiver = *argv[0];
+  if (receiver.is(Kind::map) || receiver.is_shared())
+    return nullptr;
+  std::string_view name = m.name.view();
+  if (name == "call" || name == "curry" || name == "is_shared")
+    return nullptr;
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    if (argv[i]->is_shared())
+      return nullptr;
+  return cached_native(m, version, argv);
+}
 
 } // namespace
 
@@ -167,8 +187,13 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
       guards.cells.push_back(&cell);
       slot = &cell.value;
     }
-    TRY_FLOW(
-        eval_method_call(l.method.get(), *slot, true, std::span<Dynamic>(args, n), l.pos, out));
+    Dynamic *argv[5] = {slot, &args[0], &args[1], &args[2], &args[3]};
+    std::span<Dynamic *const> list(argv, n + 1);
+    if (const ResolvedFn *fn = cached_plain_method(*l.method, env_version, list))
+      TRY_FLOW(call_cached_native_method(*this, *fn, l.method->name.view(), list, l.pos, out));
+    else
+      TRY_FLOW(
+          eval_method_call(l.method.get(), *slot, true, std::span<Dynamic>(args, n), l.pos, out));
     if (measure_limits)
       if (auto e = check_sizes(*slot))
         return fail_at(std::move(e), l.pos);

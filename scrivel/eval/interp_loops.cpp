@@ -39,18 +39,147 @@ void set_loop_var(Dynamic &slot, Dynamic v) {
     slot = std::move(v);
 }
 
+bool any_uses_var(const NodeList &list, std::string_view name);
+
+// Whether running n may reach the variable of that name by any other way than a variable node
+// of another name. Conservative: closures, eval, calls in the caller's scope, imports and
+// shares count as reaching it.
+bool uses_var(const Node *n, std::string_view name) {
+  if (!n)
+    return false;
+  switch (n->kind) {
+  case NK::Const:
+  case NK::Qualified:
+  case NK::This:
+  case NK::Noop:
+  case NK::Unsupported:
+    return false;
+  case NK::Local:
+    return static_cast<const LocalNode *>(n)->name.view() == name;
+  case NK::Named:
+    return static_cast<const NamedNode *>(n)->name.view() == name;
+  case NK::Interpolated:
+  case NK::ArrayLit:
+  case NK::And:
+  case NK::Or:
+  case NK::Coalesce:
+    return any_uses_var(static_cast<const ListNode *>(n)->items, name);
+  case NK::MapLit:
+    for (const auto &[key, value] : static_cast<const MapLitNode *>(n)->entries)
+      if (uses_var(value.get(), name))
+        return true;
+    return false;
+  case NK::BlockExpr:
+  case NK::Block:
+    return any_uses_var(static_cast<const BlockNode *>(n)->stmts, name);
+  case NK::Call: {
+    auto *c = static_cast<const CallNode *>(n);
+    if (c->capture_parent_scope || (c->maybe_keyword && c->name.view() == "eval"))
+      return true;
+    return any_uses_var(c->args, name);
+  }
+  case NK::BinOp: {
+    auto *b = static_cast<const BinOpNode *>(n);
+    return uses_var(b->lhs.get(), name) || uses_var(b->rhs.get(), name);
+  }
+  case NK::Unary:
+    return uses_var(static_cast<const UnaryNode *>(n)->operand.get(), name);
+  case NK::Chain: {
+    auto *c = static_cast<const ChainNode *>(n);
+    if (uses_var(c->base.get(), name))
+      return true;
+    for (const ChainLink &l : c->links)
+      if (uses_var(l.index.get(), name) || (l.method && uses_var(l.method.get(), name)))
+        return true;
+    return false;
+  }
+  case NK::ExprStmt:
+  case NK::Break:
+  case NK::Return:
+    return uses_var(static_cast<const JumpNode *>(n)->value.get(), name);
+  case NK::If: {
+    auto *i = static_cast<const IfNode *>(n);
+    return uses_var(i->cond.get(), name) || uses_var(i->then_block.get(), name) ||
+           uses_var(i->else_block.get(), name);
+  }
+  case NK::Switch: {
+    auto *sw = static_cast<const SwitchNode *>(n);
+    if (uses_var(sw->subject.get(), name))
+      return true;
+    for (const SwitchArm &a : sw->arms)
+      if (uses_var(a.cond.get(), name) || uses_var(a.value.get(), name))
+        return true;
+    return false;
+  }
+  case NK::While:
+  case NK::Do: {
+    auto *l = static_cast<const LoopNode *>(n);
+    return uses_var(l->cond.get(), name) || uses_var(l->body.get(), name);
+  }
+  case NK::For: {
+    auto *f = static_cast<const ForNode *>(n);
+    return f->var.view() == name || f->counter.view() == name ||
+           uses_var(f->iterable.get(), name) || uses_var(f->body.get(), name);
+  }
+  case NK::Let: {
+    auto *l = static_cast<const LetNode *>(n);
+    return l->name.view() == name || uses_var(l->init.get(), name);
+  }
+  case NK::Assign: {
+    auto *a = static_cast<const AssignNode *>(n);
+    return uses_var(a->target.get(), name) || uses_var(a->value.get(), name);
+  }
+  case NK::Try: {
+    auto *t = static_cast<const TryNode *>(n);
+    return t->var.view() == name || uses_var(t->body.get(), name) ||
+           uses_var(t->handler.get(), name);
+  }
+  default:
+    return true;
+  }
+}
+
+bool any_uses_var(const NodeList &list, std::string_view name) {
+  for (const NodeP &n : list)
+    if (uses_var(n.get(), name))
+      return true;
+  return false;
+}
+
 } // namespace
 
 Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   std::uint64_t needed = 1 + (n->counter.empty() ? 0 : 1);
   if (scope.size() + needed > engine.limits.variables_limit || scope.size() + needed < scope.size())
     return fail(EvalError::make(ErrorKind::ErrorTooManyVariables, n->var_pos));
+  // The loop sees the iterable as it was when it started. An array variable that the body
+  // cannot reach is read in place instead of copied.
   Dynamic iterable;
-  TRY_FLOW(expr(n->iterable.get(), iterable));
-  iterable = std::move(iterable).flatten();
-  IteratorFactory factory = find_type_iterator(*this, iterable.type_id());
+  const Dynamic *in_place = nullptr;
+  if (n->iterable->kind == NK::Local) {
+    auto *l = static_cast<const LocalNode *>(n->iterable.get());
+    TRY_FLOW(tick(l->pos));
+    Dynamic *slot = local_slot(l->offset, l->name);
+    if (!slot)
+      return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
+    if (slot->is_shared() && slot->as_shared().writing())
+      return fail(EvalError::make(ErrorKind::ErrorDataRace));
+    if (slot->is(Kind::array) && !uses_var(n->body.get(), l->name.view()))
+      in_place = slot;
+    else
+      iterable = slot->clone().flatten();
+  } else {
+    TRY_FLOW(expr(n->iterable.get(), iterable));
+    iterable = std::move(iterable).flatten();
+  }
+  IteratorFactory factory =
+      find_type_iterator(*this, in_place ? type_ids::array : iterable.type_id());
   if (!factory)
     return fail(EvalError::make(ErrorKind::ErrorFor, n->iterable->pos));
+  if (in_place && factory != iterate_array) {
+    iterable = in_place->clone();
+    in_place = nullptr;
+  }
 
   std::size_t saved = scope.size();
   std::size_t counter_slot = 0;
@@ -63,11 +192,15 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   const BlockNode *body = n->body.get();
   bool empty_body = body->stmts.empty();
 
+  // The scope's slots never move, and the body's own variables and calls stay above these.
+  Dynamic *counter_var = n->counter.empty() ? nullptr : &scope.value(counter_slot);
+  Dynamic *loop_var = &scope.value(var_slot);
+
   // One pass of the body; gives normal to go on, brk/other to stop.
-  auto pass = [&](std::int64_t r, Dynamic item) -> Flow {
-    if (!n->counter.empty())
-      set_loop_var(scope.value(counter_slot), Dynamic::from_int(r));
-    set_loop_var(scope.value(var_slot), std::move(item));
+  auto pass = [&](std::int64_t r, Dynamic &&item) -> Flow {
+    if (counter_var)
+      set_loop_var(*counter_var, Dynamic::from_int(r));
+    set_loop_var(*loop_var, std::move(item));
     if (empty_body)
       return tick(body->pos);
     Dynamic v;
@@ -101,6 +234,15 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     for (std::int64_t i = from; inclusive ? i <= to : i < to; ++i, ++r) {
       result = pass(r, Dynamic::from_int(i));
       if (result != Flow::normal || i == std::numeric_limits<std::int64_t>::max())
+        break;
+    }
+    return finish(result);
+  }
+  if (in_place) {
+    const Array &items = in_place->as_array();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      result = pass(static_cast<std::int64_t>(i), items[i].clone());
+      if (result != Flow::normal)
         break;
     }
     return finish(result);

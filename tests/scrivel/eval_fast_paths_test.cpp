@@ -58,5 +58,53 @@ INSTANTIATE_TEST_SUITE_P(
              "[[\"ErrorNonPureMethodCallOnConstant\", \"ErrorNonPureMethodCallOnConstant\"], "
              "[1]]"}));
 
+// A loop over an array variable sees the array as it was when the loop started, whatever the
+// body does to the variable.
+INSTANTIATE_TEST_SUITE_P(
+    ArrayLoops, FastPaths,
+    ::testing::Values(
+        Case{"let a = [1, 2, 3]; for v in a { a.push(v * 10) } a", "[1, 2, 3, 10, 20, 30]"},
+        Case{"let a = [1, 2]; let s = 0; for v in a { a = []; s += v } [s, a]", "[3, []]"},
+        Case{"let a = [1, 2, 3]; let n = 0; for v in a { a += [v]; n += v } [n, a]",
+             "[6, [1, 2, 3, 1, 2, 3]]"},
+        Case{"let a = [1, 2, 3]; let n = 0; for v in a { eval(\"a = []\"); n += v } [n, a]",
+             "[6, []]"},
+        Case{"let a = [1, 2]; let f = || a.push(9); let n = 0; for v in a { f.call(); n += v } "
+             "[n, a]",
+             "[3, [1, 2, 9, 9]]"},
+        Case{"let a = [1, 2]; let n = 0; for v in a { let f = || a.push(0); f.call(); n += 1 } "
+             "[n, a]",
+             "[2, [1, 2, 0, 0]]"},
+        Case{"fn grow() { a.push(7) } let a = [1, 2]; let n = 0; for v in a { grow!(); n += 1 } "
+             "[n, a]",
+             "[2, [1, 2, 7, 7]]"},
+        // Changing the loop variable leaves the array alone, nested values included.
+        Case{"let a = [1, 2]; for v in a { v += 1 } a", "[1, 2]"},
+        Case{"let a = [[1], [2]]; for v in a { v.push(0) } a", "[[1], [2]]"},
+        Case{"const a = [[1], [2]]; let out = []; for v in a { v += [3]; out.push(v) } [out, a]",
+             "[[[1, 3], [2, 3]], [[1], [2]]]"},
+        Case{"let a = [1, 2, 3]; let s = 0; for (v, i) in a { s += v * i } s", "8"},
+        Case{"let a = [1, 2, 3]; for a in a { a += 1 } a", "[1, 2, 3]"},
+        Case{"let a = []; let r = for v in a { break 1 }; r", "()"},
+        Case{"let a = [1, 2, 3]; let r = for v in a { if v == 2 { break v * 7 } }; r", "14"}));
+
+TEST(ArrayLoops, CountTheSameOperations) {
+  // Reading the array in place counts what evaluating and copying the variable counted.
+  Engine engine;
+  std::uint64_t ops = 0;
+  engine.on_progress = [&](std::uint64_t n) -> std::optional<Dynamic> {
+    ops = n;
+    return std::nullopt;
+  };
+  for (const auto &[script, count] : {
+           std::pair{"let x = [1, 2, 3, 4]; let s = 0; for v in x { s += v } s", 24u},
+           std::pair{"let x = [1, 2, 3, 4]; for (v, i) in x { } x", 8u},
+       }) {
+    ops = 0;
+    ASSERT_TRUE(engine.eval(script).has_value()) << script;
+    EXPECT_EQ(ops, count) << script;
+  }
+}
+
 } // namespace
 } // namespace scrivel
