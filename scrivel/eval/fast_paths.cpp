@@ -43,26 +43,33 @@ struct FastPaths {
     auto *b = static_cast<const BinOpNode *>(n);
     const Dynamic *x = operand(in, b->lhs.get());
     const Dynamic *y = operand(in, b->rhs.get());
-    if (x && y && in.direct_operators && in.room_for(3)) {
+    if (x && y && in.room_for_operator(3)) {
       if (x->is_int() && y->is_int()) {
         if (int_binop(b->op, x->as_int(), y->as_int(), out)) {
           in.ops += 3;
           return Flow::normal;
         }
       } else if (is_number(x) && is_number(y)) {
-        EvalErrorPtr err;
-        if (builtin_binary_op(b->op, *x, *y, out, err, in.bounds) == OpOutcome::ok) {
-          in.ops += 3;
-          return Flow::normal;
-        }
+        return float_binop(in, b, *x, *y, out);
       }
     }
     return in.expr_slow(n, out);
   }
 
+  // Out of line, so that the integer path above needs no stack frame.
+  [[gnu::noinline]] static Flow float_binop(Interp &in, const BinOpNode *b, const Dynamic &x,
+                                            const Dynamic &y, Dynamic &out) {
+    EvalErrorPtr err;
+    if (builtin_binary_op(b->op, x, y, out, err, in.bounds) == OpOutcome::ok) {
+      in.ops += 3;
+      return Flow::normal;
+    }
+    return in.expr_slow(b, out);
+  }
+
   // local = value and local op= value, the value a local or a numeric constant: one operation
   // for the statement, one for the value, one for the target.
-  static Flow assign_local(Interp &in, const Node *n, Dynamic &out) {
+  [[gnu::noinline]] static Flow assign_local(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
     auto *t = static_cast<const LocalNode *>(a->target.get());
     Dynamic *x = in.local_slot(t->offset, t->name);
@@ -82,6 +89,78 @@ struct FastPaths {
       }
     }
     return in.stmt_slow(n, out);
+  }
+
+  // local op= constant on an integer or float local, the operator and the constant's kind
+  // known when the node was lowered.
+  template <BinOp Op> static Flow assign_int_const(Interp &in, const Node *n, Dynamic &out) {
+    auto *a = static_cast<const AssignNode *>(n);
+    auto *t = static_cast<const LocalNode *>(a->target.get());
+    Dynamic *x = in.local_slot(t->offset, t->name);
+    if (x && x->is_writable(Kind::integer) && in.room_for_operator(3)) {
+      std::int64_t y = static_cast<const ConstNode *>(a->value.get())->value.as_int(), r;
+      bool overflow = Op == BinOp::add_assign   ? __builtin_add_overflow(x->as_int(), y, &r)
+                      : Op == BinOp::sub_assign ? __builtin_sub_overflow(x->as_int(), y, &r)
+                                                : __builtin_mul_overflow(x->as_int(), y, &r);
+      if (!overflow) {
+        x->int_ref() = r;
+        in.ops += 3;
+        out = Dynamic();
+        return Flow::normal;
+      }
+    }
+    return assign_local(in, n, out);
+  }
+
+  template <BinOp Op> static Flow assign_float_const(Interp &in, const Node *n, Dynamic &out) {
+    auto *a = static_cast<const AssignNode *>(n);
+    auto *t = static_cast<const LocalNode *>(a->target.get());
+    Dynamic *x = in.local_slot(t->offset, t->name);
+    if (x && x->is_writable(Kind::floating) && in.room_for_operator(3)) {
+      double y = static_cast<const ConstNode *>(a->value.get())->value.as_float();
+      if constexpr (Op == BinOp::add_assign)
+        x->float_ref() += y;
+      else if constexpr (Op == BinOp::sub_assign)
+        x->float_ref() -= y;
+      else if constexpr (Op == BinOp::mul_assign)
+        x->float_ref() *= y;
+      else
+        x->float_ref() /= y;
+      in.ops += 3;
+      out = Dynamic();
+      return Flow::normal;
+    }
+    return assign_local(in, n, out);
+  }
+
+  static FastFn assign_const_path(BinOp op, const Dynamic &v) {
+    if (v.is_int()) {
+      switch (op) {
+      case BinOp::add_assign:
+        return &assign_int_const<BinOp::add_assign>;
+      case BinOp::sub_assign:
+        return &assign_int_const<BinOp::sub_assign>;
+      case BinOp::mul_assign:
+        return &assign_int_const<BinOp::mul_assign>;
+      default:
+        return nullptr;
+      }
+    }
+    if (v.is_float()) {
+      switch (op) {
+      case BinOp::add_assign:
+        return &assign_float_const<BinOp::add_assign>;
+      case BinOp::sub_assign:
+        return &assign_float_const<BinOp::sub_assign>;
+      case BinOp::mul_assign:
+        return &assign_float_const<BinOp::mul_assign>;
+      case BinOp::div_assign:
+        return &assign_float_const<BinOp::div_assign>;
+      default:
+        return nullptr;
+      }
+    }
+    return nullptr;
   }
 
   static bool compound(BinOp op, Dynamic &x, const Dynamic &v) {
@@ -145,8 +224,19 @@ struct FastPaths {
       return in.expr_slow(n, out);
 
     TRY_FAST(in.tick(n->pos));
-    Dynamic vals[max_direct_args];
-    Dynamic *ptrs[max_direct_args];
+    // Only as many values as there are arguments get made and released.
+    alignas(Dynamic) unsigned char storage[max_direct_args * sizeof(Dynamic)];
+    Dynamic *vals = reinterpret_cast<Dynamic *>(storage);
+    for (std::size_t i = 0; i < argc; ++i)
+      new (vals + i) Dynamic();
+    struct Release {
+      Dynamic *v;
+      std::size_t n;
+      ~Release() {
+        for (std::size_t i = 0; i < n; ++i)
+          v[i].~Dynamic();
+      }
+    } release{vals, argc};
     std::size_t first = 0;
     bool first_by_ref = false;
     if (argc > 0 && c->args[0]->kind == NK::Local) {
@@ -172,17 +262,52 @@ struct FastPaths {
         return in.fail(EvalError::with_text(ErrorKind::ErrorDataRace,
                                             "argument #" + std::to_string(i - checked + 1) +
                                                 " of function '" + c->name.str() + "'"));
-    for (std::size_t i = 0; i < argc; ++i)
-      ptrs[i] = &vals[i];
     if (sf.body->stmts.empty()) {
       out = Dynamic();
       return Flow::normal;
     }
     ++in.call_level;
-    Flow f = in.run_script_fn(sf, nullptr, std::span<Dynamic *const>(ptrs, argc), nullptr, false,
-                              c->pos, out);
+    Flow f = in.run_plain_script_fn(sf, vals, c->pos, out);
     --in.call_level;
     return f;
+  }
+
+  static Flow local(Interp &in, const Node *n, Dynamic &out) {
+    auto *l = static_cast<const LocalNode *>(n);
+    Dynamic *slot = in.local_slot(l->offset, l->name);
+    if (slot && !slot->is_shared() && in.room_for(1)) {
+      ++in.ops;
+      out = slot->clone();
+      return Flow::normal;
+    }
+    return in.expr_slow(n, out);
+  }
+
+  // Any other operands: only the dispatch is saved.
+  static Flow binop_any(Interp &in, const Node *n, Dynamic &out) {
+    TRY_FAST(in.tick(n->pos));
+    return in.eval_binop(static_cast<const BinOpNode *>(n), out);
+  }
+
+  static Flow if_stmt(Interp &in, const Node *n, Dynamic &out) {
+    auto *s = static_cast<const IfNode *>(n);
+    TRY_FAST(in.tick(n->pos));
+    bool c;
+    TRY_FAST(in.condition(s->cond.get(), c));
+    const BlockNode *branch = c ? s->then_block.get() : s->else_block.get();
+    if (!branch || branch->stmts.empty()) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    return in.block(branch, out);
+  }
+
+  static Flow expr_stmt(Interp &in, const Node *n, Dynamic &out) {
+    TRY_FAST(in.tick(n->pos));
+    TRY_FAST(in.expr(static_cast<const JumpNode *>(n)->value.get(), out));
+    if (out.is_shared())
+      out = std::move(out).flatten();
+    return Flow::normal;
   }
 
   static Flow arg(Interp &in, const Node *a, Dynamic &v) {
@@ -199,12 +324,28 @@ void choose_fast_path(Node &n) {
     auto &b = static_cast<BinOpNode &>(n);
     if (FastPaths::is_number_operand(b.lhs.get()) && FastPaths::is_number_operand(b.rhs.get()))
       n.fast = &FastPaths::binop;
+    else
+      n.fast = &FastPaths::binop_any;
     break;
   }
+  case NK::Local:
+    n.fast = &FastPaths::local;
+    break;
+  case NK::If:
+    n.fast = &FastPaths::if_stmt;
+    break;
+  case NK::ExprStmt:
+    n.fast = &FastPaths::expr_stmt;
+    break;
   case NK::Assign: {
     auto &a = static_cast<AssignNode &>(n);
-    if (a.target->kind == NK::Local && FastPaths::is_number_operand(a.value.get()))
+    if (a.target->kind == NK::Local && FastPaths::is_number_operand(a.value.get())) {
       n.fast = &FastPaths::assign_local;
+      if (a.value->kind == NK::Const)
+        if (FastFn f = FastPaths::assign_const_path(
+                a.op, static_cast<const ConstNode *>(a.value.get())->value))
+          n.fast = f;
+    }
     break;
   }
   case NK::Call: {

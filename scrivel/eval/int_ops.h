@@ -8,7 +8,8 @@ namespace scrivel {
 
 // Integer operators without resolution; false when the result needs the general path
 // (overflow gives its error there).
-inline bool int_binop(BinOp op, std::int64_t x, std::int64_t y, Dynamic &out) {
+[[gnu::always_inline]] inline bool int_binop(BinOp op, std::int64_t x, std::int64_t y,
+                                             Dynamic &out) {
   std::int64_t r;
   switch (op) {
   case BinOp::add:

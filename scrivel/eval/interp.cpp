@@ -35,6 +35,7 @@ Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s), slots(s.slots()) {
   has_progress = static_cast<bool>(e.on_progress);
   counted = ops_limit != 0 || has_progress;
   direct_operators = (e.options & language_options::direct_operators) != 0;
+  plain = direct_operators && !counted;
   push_version();
 }
 
@@ -477,20 +478,7 @@ Flow Interp::eval_unary(const UnaryNode *u, Dynamic &out) {
 // ---------------------------------------------------------------------------------------
 // Statements
 
-Flow Interp::block(const BlockNode *b, Dynamic &out) {
-  if (!b->declares) {
-    // Nothing in the block adds variables or imports: no rewinding needed.
-    Flow f = Flow::normal;
-    out = Dynamic();
-    ++scope_level;
-    for (const NodeP &s : b->stmts) {
-      f = stmt(s.get(), out);
-      if (f != Flow::normal)
-        break;
-    }
-    --scope_level;
-    return f;
-  }
+Flow Interp::block_slow(const BlockNode *b, Dynamic &out) {
   std::size_t saved_len = scope.size();
   std::size_t saved_imports = imports.size();
   bool saved_changed = scope_changed;
@@ -537,17 +525,16 @@ const Dynamic *as_bool(const Dynamic &v) {
 
 } // namespace
 
-#define COND(node, value, result)                                                                  \
-  do {                                                                                             \
-    Dynamic value;                                                                                 \
-    TRY_FLOW(expr(node, value));                                                                   \
-    const Dynamic *b_ = as_bool(value);                                                            \
-    if (!b_)                                                                                       \
-      return fail(err_mismatch(                                                                    \
-          "bool", value.is_shared() ? "scrivel::types::SharedCell" : type_name_of(value),          \
-          (node)->pos));                                                                           \
-    result = b_->as_bool();                                                                        \
-  } while (0)
+Flow Interp::condition(const Node *n, bool &result) {
+  Dynamic value;
+  TRY_FLOW(expr(n, value));
+  const Dynamic *b = as_bool(value);
+  if (!b)
+    return fail(err_mismatch(
+        "bool", value.is_shared() ? "scrivel::types::SharedCell" : type_name_of(value), n->pos));
+  result = b->as_bool();
+  return Flow::normal;
+}
 
 Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
   if (n->kind < NK::Noop) {
@@ -635,7 +622,7 @@ Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
 
 Flow Interp::exec_if(const IfNode *n, Dynamic &out) {
   bool c;
-  COND(n->cond.get(), cond, c);
+  TRY_FLOW(condition(n->cond.get(), c));
   const BlockNode *branch = c ? n->then_block.get() : n->else_block.get();
   if (!branch || branch->stmts.empty()) {
     out = Dynamic();
@@ -652,7 +639,7 @@ Flow Interp::exec_switch(const SwitchNode *n, Dynamic &out) {
       holds = !arm.cond_false;
       return Flow::normal;
     }
-    COND(arm.cond.get(), v, holds);
+    TRY_FLOW(condition(arm.cond.get(), holds));
     return Flow::normal;
   };
   std::int64_t taken = -1;
@@ -709,7 +696,7 @@ Flow Interp::exec_while(const LoopNode *n, Dynamic &out) {
   for (;;) {
     if (n->cond) {
       bool c;
-      COND(n->cond.get(), v, c);
+      TRY_FLOW(condition(n->cond.get(), c));
       if (!c)
         return Flow::normal;
     }
@@ -747,7 +734,7 @@ Flow Interp::exec_do(const LoopNode *n, Dynamic &out) {
       TRY_FLOW(tick(n->body_pos));
     }
     bool c;
-    COND(n->cond.get(), v, c);
+    TRY_FLOW(condition(n->cond.get(), c));
     if (c == n->until)
       return Flow::normal;
   }

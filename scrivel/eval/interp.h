@@ -43,13 +43,34 @@ public:
     return stmt_slow(n, out);
   }
   Flow expr_slow(const Node *n, Dynamic &out);
+  // Evaluates a condition, which must be a bool (directly or in a cell not being written).
+  Flow condition(const Node *n, bool &result);
   Flow stmt_slow(const Node *n, Dynamic &out);
   // Room for k operations without reaching the limit or asking the progress callback: fast
   // paths count in bulk only then, so that limits stop at the same node either way.
   bool room_for(std::uint64_t k) const noexcept {
     return !counted || (!has_progress && ops + k <= ops_limit);
   }
-  Flow block(const BlockNode *b, Dynamic &out);
+  // The same for paths that use the built-in operators.
+  bool room_for_operator(std::uint64_t k) const noexcept {
+    return plain || (direct_operators && room_for(k));
+  }
+  Flow block(const BlockNode *b, Dynamic &out) {
+    if (b->declares)
+      return block_slow(b, out);
+    // Nothing in the block adds variables or imports: no rewinding needed.
+    Flow f = Flow::normal;
+    out = Dynamic();
+    ++scope_level;
+    for (const NodeP &s : b->stmts) {
+      f = stmt(s.get(), out);
+      if (f != Flow::normal)
+        break;
+    }
+    --scope_level;
+    return f;
+  }
+  Flow block_slow(const BlockNode *b, Dynamic &out);
   // Statements of a program at the top level, without rewinding the scope.
   Flow top_level(const BlockNode *b, Dynamic &out);
 
@@ -110,6 +131,8 @@ public:
   // An operations limit or a progress callback is set.
   bool counted = false;
   bool direct_operators = true;
+  // Built-in operators and nothing to ask per operation: the fast paths' one test.
+  bool plain = true;
 
 private:
   friend struct CallContext;
@@ -154,6 +177,10 @@ public:
   Flow run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *env,
                      std::span<Dynamic *const> args, Dynamic *this_obj, bool capture_scope,
                      Position pos, Dynamic &out);
+  // A script function without environment, receiver or caller's scope, with exactly its
+  // parameters' count of arguments (moved out of args).
+  Flow run_plain_script_fn(const ScriptFunction &fn, Dynamic *args, Position pos, Dynamic &out);
+  Flow call_failed(const ScriptFunction &fn, const CapturedEnvironment *env, Flow f, Position pos);
   Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref, std::span<Dynamic> args,
                         Position pos, Dynamic &out);
   std::shared_ptr<const ResolvedFn> resolve_script(std::uint64_t hash) const;

@@ -230,9 +230,23 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       from = r.start;
       to = r.end;
     }
+    // The hottest loop of all: the pass is written out here, the slots read once (they never
+    // move), one value reused for the body's result.
+    Dynamic *counter = n->counter.empty() ? nullptr : &scope.value(counter_slot);
+    Dynamic *var = &scope.value(var_slot);
+    Dynamic v;
     std::int64_t r = 0;
     for (std::int64_t i = from; inclusive ? i <= to : i < to; ++i, ++r) {
-      result = pass(r, Dynamic::from_int(i));
+      if (counter)
+        set_loop_var(*counter, Dynamic::from_int(r));
+      set_loop_var(*var, Dynamic::from_int(i));
+      if (empty_body) {
+        result = tick(body->pos);
+      } else {
+        result = block(body, v);
+        if (result == Flow::cont)
+          result = Flow::normal;
+      }
       if (result != Flow::normal || i == std::numeric_limits<std::int64_t>::max())
         break;
     }

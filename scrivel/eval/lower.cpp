@@ -88,8 +88,11 @@ public:
 
   NodeP variable_node(const ImmutableString &name, Position pos) {
     for (std::size_t i = frame.size(); i > 0; --i)
-      if (frame[i - 1] == name)
-        return std::make_unique<LocalNode>(static_cast<std::uint32_t>(i - 1), name, pos);
+      if (frame[i - 1] == name) {
+        auto node = std::make_unique<LocalNode>(static_cast<std::uint32_t>(i - 1), name, pos);
+        choose_fast_path(*node);
+        return node;
+      }
     return std::make_unique<NamedNode>(name, pos);
   }
 
@@ -299,11 +302,13 @@ public:
     case StmtKind::Expr: {
       auto node = std::make_unique<JumpNode>(NK::ExprStmt, false, pos);
       node->value = expr(s.expr());
+      choose_fast_path(*node);
       return node;
     }
     case StmtKind::FnCall: {
       auto node = std::make_unique<JumpNode>(NK::ExprStmt, false, pos);
       node->value = call_expr(s.call(), s.pos());
+      choose_fast_path(*node);
       return node;
     }
     case StmtKind::Block:
@@ -314,6 +319,7 @@ public:
       node->cond = expr(f.expr);
       node->then_block = block(f.body, true);
       node->else_block = block(f.branch, true);
+      choose_fast_path(*node);
       return node;
     }
     case StmtKind::While:

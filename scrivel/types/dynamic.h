@@ -66,8 +66,11 @@ public:
   Dynamic() noexcept { bits_.word = 0; }
   Dynamic(const Dynamic &) = delete;
   Dynamic &operator=(const Dynamic &) = delete;
-  Dynamic(Dynamic &&other) noexcept : head_(other.head_), bits_(other.bits_) { other.head_ = 0; }
-  Dynamic &operator=(Dynamic &&other) noexcept {
+  [[gnu::always_inline]] Dynamic(Dynamic &&other) noexcept
+      : head_(other.head_), bits_(other.bits_) {
+    other.head_ = 0;
+  }
+  [[gnu::always_inline]] Dynamic &operator=(Dynamic &&other) noexcept {
     if (this != &other) {
       reset();
       head_ = other.head_;
@@ -142,6 +145,10 @@ public:
 
   ValueAccess access() const noexcept { return static_cast<ValueAccess>((head_ >> 16) & 0xff); }
   bool is_read_only() const noexcept { return (head_ & access_mask) != 0; }
+  // Of kind k and not read-only, in one test.
+  bool is_writable(Kind k) const noexcept {
+    return (head_ & (std::uint64_t{0xff} | access_mask)) == static_cast<std::uint64_t>(k);
+  }
   void set_access_flat(ValueAccess a) noexcept {
     head_ = (head_ & ~access_mask) | (std::uint64_t(static_cast<std::uint8_t>(a)) << 16);
   }
@@ -192,7 +199,7 @@ public:
 
 private:
   explicit Dynamic(Kind k) noexcept : head_(static_cast<std::uint64_t>(k)) { bits_.word = 0; }
-  void reset() noexcept {
+  [[gnu::always_inline]] void reset() noexcept {
     if (!is_scalar())
       release_slow();
     head_ = 0;

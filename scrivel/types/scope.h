@@ -37,13 +37,13 @@ public:
   void rewind(std::size_t len) {
     if (len >= values_.size())
       return;
-    names_.resize(len);
     for (std::size_t i = values_.size(); i > len; --i) {
       if (values_[i - 1].is_shared())
         break_self_cycle(values_[i - 1]);
       values_.pop_back();
+      names_.pop_back();
     }
-    if (aliases_.size() > len)
+    if (!aliases_.empty() && aliases_.size() > len)
       aliases_.resize(len);
   }
   // Position of the newest variable of that name at or above floor.

@@ -1,0 +1,129 @@
+// Nodes with their own evaluators (number operators, local assignments, resolved script calls,
+// conditions) must give what the general evaluator gives, errors and operation counts included.
+#include "scrivel/api/engine.h"
+#include "scrivel/types/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace scrivel {
+namespace {
+
+struct Case {
+  const char *script;
+  const char *expected; // debug text of the value, or "error: " and the message
+};
+
+std::string run(std::string_view script, Engine &engine) {
+  auto r = engine.eval(script);
+  if (!r)
+    return "error: " + fmt_eval_error(*r.error());
+  return debug_text(*r);
+}
+
+class NodePaths : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NodePaths, GiveWhatTheGeneralPathGives) {
+  Engine engine;
+  EXPECT_EQ(run(GetParam().script, engine), GetParam().expected) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberOperators, NodePaths,
+    ::testing::Values(
+        Case{"let x = 9223372036854775807; x + 1",
+             "error: Addition overflow: 9223372036854775807 + 1 (line 1, position 32)"},
+        Case{"let x = 7; let y = 0; x / y", "error: Division by zero: 7 / 0 (line 1, position 25)"},
+        Case{"let x = 7; let y = 2; [x / y, x % y, x * y, x - y, x <= y, x != y]",
+             "[3, 1, 14, 5, false, true]"},
+        Case{"let x = 1; x < 2.5", "true"},
+        // Floats compare with the built-in tolerance.
+        Case{"let x = 0.1; x + 0.2 == 0.3", "true"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalAssignments, NodePaths,
+    ::testing::Values(
+        Case{"let x = 9223372036854775807; x += 1; x",
+             "error: Addition overflow: 9223372036854775807 + 1 (line 1, position 32)"},
+        Case{"let x = -9223372036854775807; x -= 5; x",
+             "error: Subtraction overflow: -9223372036854775807 - 5 (line 1, position 33)"},
+        Case{"let x = 5; x -= 2.5; x", "2.5"}, Case{"let x = 1.5; x += 2; x", "3.5"},
+        Case{"let x = 1.5; x /= 0; x", "inf"},
+        Case{"let x = \"a\"; x += 1; x",
+             "error: Function not found: + (&str | ImmutableString | String, i64) (line 1, "
+             "position 16)"},
+        Case{"let x = 0; x = 2.5; x", "2.5"}, Case{"let x = [1]; x = 3; x", "3"},
+        Case{"let x = 2; x = x; x += x; x", "4"},
+        // A variable a closure captured is written through its cell.
+        Case{"let x = 1; let f = || x; x += 1; [x, f.call()]", "[2, 2]"},
+        Case{"let i = 0; let f = 0.0; for k in 0..10 { i += 1; f += 1.5 } [i, f]", "[10, 15.0]"},
+        Case{"let x = 1; for i in 0..3 { let y = i; x *= y + 2 } x", "24"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptCalls, NodePaths,
+    ::testing::Values(
+        // The first argument, a plain variable, is read after the others, as by the general path.
+        Case{"fn f(a, b) { a * 10 + b } let x = 1; f(x, { x = 5; 2 })", "52"},
+        // The second call runs through the resolved site: its error is wrapped the same way.
+        Case{"fn f(x) { if x > 0 { throw \"boom\" } x } f(0); f(1)",
+             "error: Runtime error: boom (line 1, position 22)\nin call to function 'f' (line 1, "
+             "position 47)"},
+        Case{"fn f(a) { a + 1 } let x = 1; let g = || x; [f(x), f(x)]", "[2, 2]"},
+        Case{"fn f(a) { a.push(1); a.len() } let x = [9]; [f(x), f(x), x]", "[2, 2, [9]]"},
+        Case{"fn f(a, b) { a + b } [f(1, 2), f(1, 2), f(1)]",
+             "error: Function not found: f (i64) (line 1, position 41)"},
+        Case{"fn f(a, b) { a + b } f(1, 2); f(\"a\", \"b\")", "\"ab\""},
+        Case{"fn f() { 1 } let a = f(); fn g(x) { x } [a, g(a), g(g(a))]", "[1, 1, 1]"},
+        Case{"fn f(n) { if n == 0 { 0 } else { n + f(n - 1) } } f(100)",
+             "error: Stack overflow (line 1, position 51)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, NodePaths,
+    ::testing::Values(
+        Case{"let x = 3; if x { 2 }",
+             "error: Data type incorrect: i64 (expecting bool) (line 1, position 15)"},
+        Case{"let x = { 1; 2 }; x", "2"},
+        Case{"let s = 0; for i in 0..10 { if i % 2 == 0 { continue } s += i } s", "25"},
+        Case{"let s = 0; for i in 0..=10 { s += i; if s > 20 { break } } s", "21"}));
+
+// Operations counted in bulk must stop a run at the same operation and node as counting one
+// by one does (a progress callback makes every node count one by one).
+TEST(NodePathsOperations, LimitStopsWhereCountingOneByOneStops) {
+  for (const char *script :
+       {"let i = 0; let f = 0.0; for k in 0..20 { i += 1; f += 1.5; let b = i < k; } i",
+        "fn fib(n) { if n < 2 { n } else { fib(n - 1) + fib(n - 2) } } fib(8)",
+        "let x = 1; let y = 2; while x < 50 { x = x + y; y = x - 1; }"}) {
+    Engine counting;
+    std::uint64_t total = 0;
+    counting.on_progress = [&](std::uint64_t ops) -> std::optional<Dynamic> {
+      total = ops;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(counting.eval(script).has_value()) << script;
+    for (std::uint64_t limit : {total / 3, total / 2 + 1, total - 2, total - 1, total, total + 1}) {
+      Engine limited;
+      limited.limits.operations_limit = limit;
+      auto r = limited.eval(script);
+      if (limit >= total) {
+        EXPECT_TRUE(r.has_value()) << script << " limit " << limit;
+        continue;
+      }
+      ASSERT_FALSE(r.has_value()) << script << " limit " << limit;
+      EXPECT_EQ(r.error()->kind, ErrorKind::ErrorTooManyOperations);
+      // The same node as a progress callback that stops the run at that operation.
+      Engine stopping;
+      stopping.on_progress = [&](std::uint64_t ops) -> std::optional<Dynamic> {
+        if (ops > limit)
+          return Dynamic();
+        return std::nullopt;
+      };
+      auto s = stopping.eval(script);
+      ASSERT_FALSE(s.has_value());
+      EXPECT_EQ(s.error()->pos, r.error()->pos) << script << " limit " << limit;
+    }
+  }
+}
+
+} // namespace
+} // namespace scrivel
