@@ -5,6 +5,7 @@
 #include "scrivel/eval/interp.h"
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,17 @@ inline constexpr std::uint8_t script_method = 0xfd;
 inline constexpr std::size_t max_args = 4;
 } // namespace call_cache
 
+// Dynamic::type_id without the call for the kinds whose id is fixed.
+inline TypeId quick_type_id(const Dynamic &v) noexcept {
+  static constexpr TypeId fixed[] = {type_ids::unit,      type_ids::boolean,  type_ids::string,
+                                     type_ids::character, type_ids::integer,  type_ids::floating,
+                                     type_ids::array,     type_ids::blob,     type_ids::map,
+                                     type_ids::fn_ptr,    type_ids::timestamp};
+  static_assert(static_cast<int>(Kind::timestamp) == 10 && static_cast<int>(Kind::host) == 11);
+  auto k = static_cast<std::size_t>(v.kind());
+  return k < std::size(fixed) ? fixed[k] : v.type_id();
+}
+
 // The site's native function for arguments of these types, while the environment is current.
 inline const ResolvedFn *cached_native(const CallNode &site, std::uint64_t version,
                                        std::span<Dynamic *const> args) {
@@ -25,7 +37,7 @@ inline const ResolvedFn *cached_native(const CallNode &site, std::uint64_t versi
   if (c.version != version || c.ntypes != args.size() || args.size() > call_cache::max_args)
     return nullptr;
   for (std::size_t i = 0; i < args.size(); ++i)
-    if (c.types[i] != args[i]->type_id())
+    if (c.types[i] != quick_type_id(*args[i]))
       return nullptr;
   return c.fn;
 }

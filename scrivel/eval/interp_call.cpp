@@ -217,8 +217,9 @@ bool within_ceilings(const Interp &in, const Dynamic &v) {
 
 // The result of a native call: its error, else the size checks on it and on a receiver that
 // was changed in place.
-Flow finish_native(Interp &in, NativeResult &r, std::span<Dynamic *const> args, bool receiver,
-                   Position pos, Dynamic &out) {
+[[gnu::always_inline]] inline Flow finish_native(Interp &in, NativeResult &r,
+                                                 std::span<Dynamic *const> args, bool receiver,
+                                                 Position pos, Dynamic &out) {
   if (!r)
     return in.fail_at(std::move(r.error()), pos);
   if (!within_ceilings(in, *r))
@@ -229,6 +230,16 @@ Flow finish_native(Interp &in, NativeResult &r, std::span<Dynamic *const> args, 
       return in.fail_at(std::move(e), pos);
   out = std::move(*r);
   return Flow::normal;
+}
+
+// A native call on the arguments as they are.
+[[gnu::always_inline]] inline Flow call_direct(Interp &in, const ResolvedFn &fn,
+                                               std::string_view name,
+                                               std::span<Dynamic *const> args, bool receiver,
+                                               Position pos, Dynamic &out) {
+  CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
+  NativeResult r = fn.native(ctx, args);
+  return finish_native(in, r, args, receiver, pos, out);
 }
 
 // A native call whose arguments need preparing: shared cells opened or read through, and a
@@ -313,8 +324,15 @@ Flow call_cached_native_method(Interp &in, const ResolvedFn &fn, std::string_vie
                                std::span<Dynamic *const> args, Position pos, Dynamic &out) {
   ++in.call_level;
   Flow f = in.tick(pos);
-  if (f == Flow::normal)
-    f = run_found_native(in, fn, name, args, true, pos, out);
+  if (f == Flow::normal) {
+    // The common case of run_found_native, in one place: a method changing a writable
+    // receiver, nothing shared (the caller saw to it), not print or debug.
+    bool plain = (fn.flags & fn_flags::method) &&
+                 ((fn.flags & fn_flags::pure) || !args[0]->is_read_only()) && name != "print" &&
+                 name != "debug";
+    f = plain ? call_direct(in, fn, name, args, true, pos, out)
+              : run_found_native(in, fn, name, args, true, pos, out);
+  }
   --in.call_level;
   return f;
 }
@@ -338,9 +356,7 @@ Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<D
     direct = !args[i]->is_shared();
   if (!direct)
     return run_native_prepared(*this, fn, name, args, first_by_ref, method, pos, out);
-  CallContext ctx{*this, name, fn.source.empty() ? nullptr : &fn.source, pos};
-  NativeResult r = fn.native(ctx, args);
-  return finish_native(*this, r, args, first_by_ref && method, pos, out);
+  return call_direct(*this, fn, name, args, first_by_ref && method, pos, out);
 }
 
 Flow Interp::dispatch_native(const CallNode *site, std::string_view name, std::uint64_t native_hash,

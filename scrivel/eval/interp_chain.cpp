@@ -1,6 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/call_cache.h"
 #include "scrivel/eval/interp.h"
+#include "scrivel/eval/locals.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
 #include "scrivel/types/display.h"
@@ -168,7 +169,14 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     Dynamic args[4];
     std::size_t n = l.method->args.size();
     for (std::size_t i = 0; i < n; ++i) {
-      TRY_FLOW(expr(l.method->args[i].get(), args[i]));
+      const Node *a = l.method->args[i].get();
+      if (a->kind == NK::Local && !a->fast) {
+        Dynamic *arg = nullptr;
+        TRY_FLOW(open_local(*this, static_cast<const LocalNode *>(a), arg));
+        args[i] = arg->clone();
+      } else {
+        TRY_FLOW(expr(a, args[i]));
+      }
       if (args[i].is_shared())
         args[i] = std::move(args[i]).flatten();
     }
@@ -178,13 +186,20 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     if (!slot)
       return fail(
           EvalError::with_text(ErrorKind::ErrorVariableNotFound, local->name.str(), c->base->pos));
-    Guards guards;
+    // A shared variable counts as being written until the call is done.
+    struct Open {
+      SharedCell *cell = nullptr;
+      ~Open() {
+        if (cell)
+          cell->borrow = 0;
+      }
+    } open;
     if (slot->is_shared()) {
       SharedCell &cell = slot->as_shared();
       if (cell.borrow != 0)
         return fail(EvalError::make(ErrorKind::ErrorDataRace));
       cell.borrow = -1;
-      guards.cells.push_back(&cell);
+      open.cell = &cell;
       slot = &cell.value;
     }
     Dynamic *argv[5] = {slot, &args[0], &args[1], &args[2], &args[3]};

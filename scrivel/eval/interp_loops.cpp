@@ -1,6 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/eval/interp.h"
+#include "scrivel/eval/locals.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/packages/iterators.h"
 #include "scrivel/types/host_types.h"
@@ -158,12 +159,8 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   const Dynamic *in_place = nullptr;
   if (n->iterable->kind == NK::Local) {
     auto *l = static_cast<const LocalNode *>(n->iterable.get());
-    TRY_FLOW(tick(l->pos));
-    Dynamic *slot = local_slot(l->offset, l->name);
-    if (!slot)
-      return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
-    if (slot->is_shared() && slot->as_shared().writing())
-      return fail(EvalError::make(ErrorKind::ErrorDataRace));
+    Dynamic *slot = nullptr;
+    TRY_FLOW(open_local(*this, l, slot));
     if (slot->is(Kind::array) && !uses_var(n->body.get(), l->name.view()))
       in_place = slot;
     else

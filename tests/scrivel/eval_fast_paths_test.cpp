@@ -88,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let a = []; let r = for v in a { break 1 }; r", "()"},
         Case{"let a = [1, 2, 3]; let r = for v in a { if v == 2 { break v * 7 } }; r", "14"}));
 
+TEST(MethodSites, CachedCallsKeepTheDataSizeLimits) {
+  // The first call resolves; the later ones take the cached function and must still refuse.
+  struct L {
+    std::uint64_t array_limit;
+    EngineCeilings ceilings;
+  };
+  for (const L &c : {L{5, EngineCeilings{}}, L{0, EngineCeilings{1 << 20, 5, 1 << 16}}}) {
+    Engine engine;
+    engine.limits.array_size_limit = c.array_limit;
+    engine.ceilings = c.ceilings;
+    auto r = engine.eval("let a = []; let n = 0; for i in 0..10 { a.push(i); n += 1 } n");
+    ASSERT_FALSE(r.has_value()) << c.array_limit;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.array_limit;
+    EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+  }
+}
+
 TEST(ArrayLoops, CountTheSameOperations) {
   // Reading the array in place counts what evaluating and copying the variable counted.
   Engine engine;
