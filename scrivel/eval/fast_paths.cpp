@@ -1,5 +1,6 @@
 #include "scrivel/eval/fast_paths.h"
 
+#include "scrivel/api/engine.h"
 #include "scrivel/eval/int_ops.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
@@ -206,44 +207,28 @@ struct FastPaths {
     }
   }
 
-  static constexpr std::size_t max_direct_args = 8;
-
   // A call this site has already resolved to a script function of the script itself:
   // arguments are evaluated straight into the callee's frame.
-  static Flow call_script(Interp &in, const Node *n, Dynamic &out) {
+  // N arguments, known when the node was lowered, so that their loops unroll.
+  template <std::size_t N> static Flow call_script(Interp &in, const Node *n, Dynamic &out) {
     auto *c = static_cast<const CallNode *>(n);
     const CallCache &cache = c->cache;
     if (cache.ntypes != 0xfe || cache.version != in.env_version)
       return in.expr_slow(n, out);
     const ResolvedFn *fn = cache.fn;
-    if (!fn->script || fn->env || !fn->source.empty())
+    if (!fn->script || fn->env || !fn->source.empty() || fn->script->params.size() != N)
       return in.expr_slow(n, out);
     const ScriptFunction &sf = *fn->script;
-    std::size_t argc = c->args.size();
-    if (argc != sf.params.size())
-      return in.expr_slow(n, out);
 
     TRY_FAST(in.tick(n->pos));
-    // Only as many values as there are arguments get made and released.
-    alignas(Dynamic) unsigned char storage[max_direct_args * sizeof(Dynamic)];
-    Dynamic *vals = reinterpret_cast<Dynamic *>(storage);
-    for (std::size_t i = 0; i < argc; ++i)
-      new (vals + i) Dynamic();
-    struct Release {
-      Dynamic *v;
-      std::size_t n;
-      ~Release() {
-        for (std::size_t i = 0; i < n; ++i)
-          v[i].~Dynamic();
-      }
-    } release{vals, argc};
+    Dynamic vals[N == 0 ? 1 : N];
     std::size_t first = 0;
     bool first_by_ref = false;
-    if (argc > 0 && c->args[0]->kind == NK::Local) {
+    if (N > 0 && c->args[0]->kind == NK::Local) {
       // Read last, as the general path does (it goes by reference there).
       auto *l = static_cast<const LocalNode *>(c->args[0].get());
       TRY_FAST(in.tick(l->pos));
-      for (std::size_t i = 1; i < argc; ++i)
+      for (std::size_t i = 1; i < N; ++i)
         TRY_FAST(arg(in, c->args[i].get(), vals[i]));
       Dynamic *slot = in.local_slot(l->offset, l->name);
       TRY_FAST(in.tick(l->pos));
@@ -252,24 +237,68 @@ struct FastPaths {
             EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
       first_by_ref = !slot->is_read_only() && !slot->is_shared();
       vals[0] = slot->clone();
-      first = argc;
+      first = N;
     }
-    for (std::size_t i = first; i < argc; ++i)
+    for (std::size_t i = first; i < N; ++i)
       TRY_FAST(arg(in, c->args[i].get(), vals[i]));
     std::size_t checked = first_by_ref ? 1 : 0;
-    for (std::size_t i = checked; i < argc; ++i)
+    for (std::size_t i = checked; i < N; ++i)
       if (vals[i].is_shared() && vals[i].as_shared().writing())
-        return in.fail(EvalError::with_text(ErrorKind::ErrorDataRace,
-                                            "argument #" + std::to_string(i - checked + 1) +
-                                                " of function '" + c->name.str() + "'"));
+        return data_race(in, c, i - checked + 1);
     if (sf.body->stmts.empty()) {
       out = Dynamic();
       return Flow::normal;
     }
     ++in.call_level;
-    Flow f = in.run_plain_script_fn(sf, vals, c->pos, out);
+    Flow f = enter<N>(in, sf, vals, c->pos, out);
     --in.call_level;
     return f;
+  }
+
+  [[gnu::noinline]] static Flow data_race(Interp &in, const CallNode *c, std::size_t k) {
+    return in.fail(EvalError::with_text(ErrorKind::ErrorDataRace, "argument #" + std::to_string(k) +
+                                                                      " of function '" +
+                                                                      c->name.str() + "'"));
+  }
+
+  // Runs a script function without environment, receiver or caller's scope, its arguments
+  // moved into its frame.
+  template <std::size_t N>
+  [[gnu::always_inline]] static Flow enter(Interp &in, const ScriptFunction &fn, Dynamic *args,
+                                           Position pos, Dynamic &out) {
+    TRY_FAST(in.tick(pos));
+    const EngineLimits &limits = in.engine.limits;
+    if (in.call_level > limits.call_depth_limit)
+      return in.fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
+    Scope &scope = in.scope;
+    std::size_t start = scope.size();
+    if (start + N > limits.variables_limit)
+      return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
+    for (std::size_t i = 0; i < N; ++i)
+      scope.push(fn.params[i], std::move(args[i]));
+    std::size_t saved_base = in.base, saved_floor = in.floor;
+    Dynamic *saved_this = in.this_ptr;
+    bool saved_changed = in.scope_changed;
+    std::uint64_t saved_version = in.env_version;
+    in.base = in.floor = start;
+    in.scope_changed = false;
+    in.this_ptr = nullptr;
+
+    Flow f = in.block(fn.body.get(), out);
+
+    scope.rewind(start);
+    in.scope_changed = saved_changed;
+    in.base = saved_base;
+    in.floor = saved_floor;
+    in.this_ptr = saved_this;
+    in.env_version = saved_version;
+    if (f == Flow::normal)
+      return Flow::normal;
+    if (f == Flow::ret) {
+      out = std::move(in.flow_value);
+      return Flow::normal;
+    }
+    return in.call_failed(fn, nullptr, f, pos);
   }
 
   static Flow local(Interp &in, const Node *n, Dynamic &out) {
@@ -283,10 +312,32 @@ struct FastPaths {
     return in.expr_slow(n, out);
   }
 
-  // Any other operands: only the dispatch is saved.
+  // Any other operands: evaluated in order, then the integer form or the general one.
   static Flow binop_any(Interp &in, const Node *n, Dynamic &out) {
+    auto *b = static_cast<const BinOpNode *>(n);
+    if (is_number_operand(b->lhs.get()) || is_number_operand(b->rhs.get())) {
+      TRY_FAST(in.tick(n->pos));
+      return in.eval_binop(b, out);
+    }
     TRY_FAST(in.tick(n->pos));
-    return in.eval_binop(static_cast<const BinOpNode *>(n), out);
+    Dynamic lhs, rhs;
+    TRY_FAST(arg(in, b->lhs.get(), lhs));
+    TRY_FAST(arg(in, b->rhs.get(), rhs));
+    if (in.direct_operators && lhs.is_int() && rhs.is_int() &&
+        int_binop(b->op, lhs.as_int(), rhs.as_int(), out))
+      return Flow::normal;
+    return in.binop_values(b, lhs, rhs, out);
+  }
+
+  static bool compare(Interp &in, const BinOpNode *b, bool &result) {
+    const Dynamic *x = operand(in, b->lhs.get());
+    const Dynamic *y = operand(in, b->rhs.get());
+    if (x && y && x->is_int() && y->is_int() && in.room_for_operator(3)) {
+      in.ops += 3;
+      result = int_compare(b->op, x->as_int(), y->as_int());
+      return true;
+    }
+    return false;
   }
 
   static Flow if_stmt(Interp &in, const Node *n, Dynamic &out) {
@@ -318,13 +369,18 @@ struct FastPaths {
   }
 };
 
+bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {
+  return FastPaths::compare(in, b, result);
+}
+
 void choose_fast_path(Node &n) {
   switch (n.kind) {
   case NK::BinOp: {
     auto &b = static_cast<BinOpNode &>(n);
-    if (FastPaths::is_number_operand(b.lhs.get()) && FastPaths::is_number_operand(b.rhs.get()))
+    if (FastPaths::is_number_operand(b.lhs.get()) && FastPaths::is_number_operand(b.rhs.get())) {
       n.fast = &FastPaths::binop;
-    else
+      b.number_compare = is_comparison(b.op);
+    } else
       n.fast = &FastPaths::binop_any;
     break;
   }
@@ -351,9 +407,13 @@ void choose_fast_path(Node &n) {
   case NK::Call: {
     auto &c = static_cast<CallNode &>(n);
     if (c.ns.empty() && !c.maybe_keyword && !c.capture_parent_scope && !c.is_operator &&
-        c.args.size() <= FastPaths::max_direct_args &&
-        (c.args.empty() || c.args[0]->kind != NK::Named))
-      n.fast = &FastPaths::call_script;
+        (c.args.empty() || c.args[0]->kind != NK::Named)) {
+      static constexpr FastFn by_count[] = {&FastPaths::call_script<0>, &FastPaths::call_script<1>,
+                                            &FastPaths::call_script<2>, &FastPaths::call_script<3>,
+                                            &FastPaths::call_script<4>};
+      if (c.args.size() < std::size(by_count))
+        n.fast = by_count[c.args.size()];
+    }
     break;
   }
   default:

@@ -8,4 +8,8 @@ namespace scrivel {
 // lowered already.
 void choose_fast_path(Node &n);
 
+// A comparison of two integers read where they stand, counted as its evaluation; false when
+// the operands are not both integers (nothing is counted then).
+bool fast_compare(Interp &in, const BinOpNode *b, bool &result);
+
 } // namespace scrivel

@@ -50,4 +50,26 @@ namespace scrivel {
   }
 }
 
+inline bool is_comparison(BinOp op) {
+  return op == BinOp::lt || op == BinOp::le || op == BinOp::gt || op == BinOp::ge ||
+         op == BinOp::eq || op == BinOp::ne;
+}
+
+[[gnu::always_inline]] inline bool int_compare(BinOp op, std::int64_t x, std::int64_t y) {
+  switch (op) {
+  case BinOp::lt:
+    return x < y;
+  case BinOp::le:
+    return x <= y;
+  case BinOp::gt:
+    return x > y;
+  case BinOp::ge:
+    return x >= y;
+  case BinOp::eq:
+    return x == y;
+  default:
+    return x != y;
+  }
+}
+
 } // namespace scrivel

@@ -4,6 +4,7 @@
 
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/data_sizes.h"
+#include "scrivel/eval/fast_paths.h"
 #include "scrivel/eval/int_ops.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
@@ -428,6 +429,10 @@ Flow Interp::eval_binop(const BinOpNode *b, Dynamic &out) {
     if (rhs.is_shared())
       rhs = std::move(rhs).flatten();
   }
+  return binop_values(b, lhs, rhs, out);
+}
+
+Flow Interp::binop_values(const BinOpNode *b, Dynamic &lhs, Dynamic &rhs, Dynamic &out) {
   if (direct_operators) {
     // Integer and float fast path: no resolution, no call.
     if (lhs.is_int() && rhs.is_int() && int_binop(b->op, lhs.as_int(), rhs.as_int(), out))
@@ -526,6 +531,9 @@ const Dynamic *as_bool(const Dynamic &v) {
 } // namespace
 
 Flow Interp::condition(const Node *n, bool &result) {
+  if (n->kind == NK::BinOp && static_cast<const BinOpNode *>(n)->number_compare &&
+      fast_compare(*this, static_cast<const BinOpNode *>(n), result))
+    return Flow::normal;
   Dynamic value;
   TRY_FLOW(expr(n, value));
   const Dynamic *b = as_bool(value);

@@ -92,7 +92,7 @@ public:
   // Counts one operation and asks the progress callback.
   Flow tick(Position pos) {
     ++ops;
-    if (__builtin_expect(ops_limit != 0 || has_progress, 0))
+    if (__builtin_expect(counted, 0))
       return tick_slow(pos);
     return Flow::normal;
   }
@@ -141,6 +141,8 @@ private:
   Flow eval_qualified_call(const CallNode *c, Dynamic &out);
   Flow eval_keyword(const CallNode *c, Dynamic &out, bool &handled);
   Flow eval_binop(const BinOpNode *b, Dynamic &out);
+  // The operator on evaluated operands (neither in a shared cell).
+  Flow binop_values(const BinOpNode *b, Dynamic &lhs, Dynamic &rhs, Dynamic &out);
   Flow eval_unary(const UnaryNode *u, Dynamic &out);
   Flow eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out);
   Flow eval_interpolated(const ListNode *l, Dynamic &out);
@@ -177,9 +179,6 @@ public:
   Flow run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *env,
                      std::span<Dynamic *const> args, Dynamic *this_obj, bool capture_scope,
                      Position pos, Dynamic &out);
-  // A script function without environment, receiver or caller's scope, with exactly its
-  // parameters' count of arguments (moved out of args).
-  Flow run_plain_script_fn(const ScriptFunction &fn, Dynamic *args, Position pos, Dynamic &out);
   Flow call_failed(const ScriptFunction &fn, const CapturedEnvironment *env, Flow f, Position pos);
   Flow eval_method_call(const CallNode *m, Dynamic &object, bool by_ref, std::span<Dynamic> args,
                         Position pos, Dynamic &out);

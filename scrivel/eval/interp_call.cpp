@@ -602,43 +602,6 @@ Flow Interp::call_failed(const ScriptFunction &fn, const CapturedEnvironment *en
   return fail(err_in_function_call(fn.name.str(), std::move(src), std::move(e), pos));
 }
 
-Flow Interp::run_plain_script_fn(const ScriptFunction &fn, Dynamic *args, Position pos,
-                                 Dynamic &out) {
-  TRY_FLOW(tick(pos));
-  const EngineLimits &limits = engine.limits;
-  if (call_level > limits.call_depth_limit)
-    return fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
-  std::size_t argc = fn.params.size();
-  std::size_t start = scope.size();
-  if (start + argc > limits.variables_limit)
-    return fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
-  for (std::size_t i = 0; i < argc; ++i)
-    scope.push(fn.params[i], std::move(args[i]));
-  std::size_t saved_base = base, saved_floor = floor;
-  Dynamic *saved_this = this_ptr;
-  bool saved_changed = scope_changed;
-  std::uint64_t saved_version = env_version;
-  base = floor = start;
-  scope_changed = false;
-  this_ptr = nullptr;
-
-  Flow f = block(fn.body.get(), out);
-
-  scope.rewind(start);
-  scope_changed = saved_changed;
-  base = saved_base;
-  floor = saved_floor;
-  this_ptr = saved_this;
-  env_version = saved_version;
-  if (f == Flow::normal)
-    return Flow::normal;
-  if (f == Flow::ret) {
-    out = std::move(flow_value);
-    return Flow::normal;
-  }
-  return call_failed(fn, nullptr, f, pos);
-}
-
 // ---------------------------------------------------------------------------------------
 // Call expressions
 

@@ -233,6 +233,30 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     Dynamic *var = &scope.value(var_slot);
     Dynamic v;
     std::int64_t r = 0;
+    if (!body->declares && !empty_body && !counter) {
+      // The body as a plain list of statements, entered once, the variable written in place
+      // while it holds an integer.
+      ++scope_level;
+      const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
+      for (std::int64_t i = from; inclusive ? i <= to : i < to; ++i) {
+        if (var->is_plain(Kind::integer))
+          var->int_ref() = i;
+        else
+          set_loop_var(*var, Dynamic::from_int(i));
+        v = Dynamic();
+        for (const NodeP *s = first; s != last; ++s) {
+          result = stmt(s->get(), v);
+          if (result != Flow::normal)
+            break;
+        }
+        if (result == Flow::cont)
+          result = Flow::normal;
+        if (result != Flow::normal || i == std::numeric_limits<std::int64_t>::max())
+          break;
+      }
+      --scope_level;
+      return finish(result);
+    }
     for (std::int64_t i = from; inclusive ? i <= to : i < to; ++i, ++r) {
       if (counter)
         set_loop_var(*counter, Dynamic::from_int(r));

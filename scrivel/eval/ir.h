@@ -194,6 +194,8 @@ struct CallNode : Node {
 
 struct BinOpNode : Node {
   BinOp op;
+  // A comparison of locals and number constants: conditions test it without making a bool.
+  bool number_compare = false;
   NodeP lhs, rhs;
   // The general call when no built-in form serves the operands.
   std::unique_ptr<CallNode> call;

@@ -145,6 +145,8 @@ public:
 
   ValueAccess access() const noexcept { return static_cast<ValueAccess>((head_ >> 16) & 0xff); }
   bool is_read_only() const noexcept { return (head_ & access_mask) != 0; }
+  // Of kind k, read-write and without a user tag: what a fresh value of that kind is.
+  bool is_plain(Kind k) const noexcept { return head_ == static_cast<std::uint64_t>(k); }
   // Of kind k and not read-only, in one test.
   bool is_writable(Kind k) const noexcept {
     return (head_ & (std::uint64_t{0xff} | access_mask)) == static_cast<std::uint64_t>(k);

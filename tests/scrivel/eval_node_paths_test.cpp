@@ -85,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
              "error: Data type incorrect: i64 (expecting bool) (line 1, position 15)"},
         Case{"let x = { 1; 2 }; x", "2"},
         Case{"let s = 0; for i in 0..10 { if i % 2 == 0 { continue } s += i } s", "25"},
-        Case{"let s = 0; for i in 0..=10 { s += i; if s > 20 { break } } s", "21"}));
+        Case{"let s = 0; for i in 0..=10 { s += i; if s > 20 { break } } s", "21"},
+        // The loop variable is set afresh each pass, through its cell once a closure has it.
+        Case{"let out = []; for k in 0..3 { out.push(k); k = 10; out.push(k) } out",
+             "[0, 10, 1, 10, 2, 10]"},
+        Case{"let fs = []; for k in 0..3 { fs.push(|| k) } let out = []; "
+             "for f in fs { out.push(f.call()) } out",
+             "[2, 2, 2]"}));
 
 // Operations counted in bulk must stop a run at the same operation and node as counting one
 // by one does (a progress callback makes every node count one by one).
