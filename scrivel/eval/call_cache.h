@@ -3,6 +3,7 @@
 // Call-site caches: what an entry holds and the shortcut a method call takes on a hit.
 
 #include "scrivel/eval/interp.h"
+#include "scrivel/module/script_module.h"
 
 #include <cstdint>
 #include <iterator>
@@ -42,9 +43,67 @@ inline const ResolvedFn *cached_native(const CallNode &site, std::uint64_t versi
   return c.fn;
 }
 
+// True when check_sizes cannot object: no host limit to measure and the value's own size is
+// under its ceiling. Saves the call on the common results (scalars, a grown array).
+inline bool within_ceilings(const Interp &in, const Dynamic &v) {
+  if (in.measure_limits)
+    return false;
+  if (v.is_scalar())
+    return true;
+  if (v.is(Kind::array))
+    return !in.bounds.array_items || v.as_array().size() <= in.bounds.array_items;
+  return false;
+}
+
+// The result of a native call: its error, else the size checks on it and on a receiver that
+// was changed in place.
+[[gnu::always_inline]] inline Flow finish_native(Interp &in, NativeResult &r,
+                                                 std::span<Dynamic *const> args, bool receiver,
+                                                 Position pos, Dynamic &out) {
+  if (!r)
+    return in.fail_at(std::move(r.error()), pos);
+  if (!within_ceilings(in, *r))
+    if (auto e = in.check_sizes(*r))
+      return in.fail_at(std::move(e), pos);
+  if (receiver && !args.empty() && !within_ceilings(in, *args[0]))
+    if (auto e = in.check_sizes(*args[0]))
+      return in.fail_at(std::move(e), pos);
+  out = std::move(*r);
+  return Flow::normal;
+}
+
+// A native call on the arguments as they are.
+[[gnu::always_inline]] inline Flow call_direct(Interp &in, const ResolvedFn &fn,
+                                               std::string_view name,
+                                               std::span<Dynamic *const> args, bool receiver,
+                                               Position pos, Dynamic &out) {
+  CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
+  NativeResult r = fn.native(ctx, args);
+  return finish_native(in, r, args, receiver, pos, out);
+}
+
+// Runs a resolved native function; print and debug hand their text to the host.
+Flow run_found_native(Interp &in, const ResolvedFn &fn, std::string_view name,
+                      std::span<Dynamic *const> args, bool first_by_ref, Position pos,
+                      Dynamic &out);
+
 // Runs a method call's cached native function on a receiver taken by reference, with no
 // argument shared: what the general call path does once its look-ups found that function.
-Flow call_cached_native_method(Interp &in, const ResolvedFn &fn, std::string_view name,
-                               std::span<Dynamic *const> args, Position pos, Dynamic &out);
+inline Flow call_cached_native_method(Interp &in, const ResolvedFn &fn, std::string_view name,
+                                      std::span<Dynamic *const> args, Position pos, Dynamic &out) {
+  ++in.call_level;
+  Flow f = in.tick(pos);
+  if (f == Flow::normal) {
+    // The common case of run_found_native, in one place: a method changing a writable
+    // receiver, not print or debug.
+    bool plain = (fn.flags & fn_flags::method) &&
+                 ((fn.flags & fn_flags::pure) || !args[0]->is_read_only()) && name != "print" &&
+                 name != "debug";
+    f = plain ? call_direct(in, fn, name, args, true, pos, out)
+              : run_found_native(in, fn, name, args, true, pos, out);
+  }
+  --in.call_level;
+  return f;
+}
 
 } // namespace scrivel

@@ -203,45 +203,6 @@ std::string Interp::call_signature(std::string_view name, std::span<Dynamic *con
 
 namespace {
 
-// True when check_sizes cannot object: no host limit to measure and the value's own size is
-// under its ceiling. Saves the call on the common results (scalars, a grown array).
-bool within_ceilings(const Interp &in, const Dynamic &v) {
-  if (in.measure_limits)
-    return false;
-  if (v.is_scalar())
-    return true;
-  if (v.is(Kind::array))
-    return !in.bounds.array_items || v.as_array().size() <= in.bounds.array_items;
-  return false;
-}
-
-// The result of a native call: its error, else the size checks on it and on a receiver that
-// was changed in place.
-[[gnu::always_inline]] inline Flow finish_native(Interp &in, NativeResult &r,
-                                                 std::span<Dynamic *const> args, bool receiver,
-                                                 Position pos, Dynamic &out) {
-  if (!r)
-    return in.fail_at(std::move(r.error()), pos);
-  if (!within_ceilings(in, *r))
-    if (auto e = in.check_sizes(*r))
-      return in.fail_at(std::move(e), pos);
-  if (receiver && !args.empty() && !within_ceilings(in, *args[0]))
-    if (auto e = in.check_sizes(*args[0]))
-      return in.fail_at(std::move(e), pos);
-  out = std::move(*r);
-  return Flow::normal;
-}
-
-// A native call on the arguments as they are.
-[[gnu::always_inline]] inline Flow call_direct(Interp &in, const ResolvedFn &fn,
-                                               std::string_view name,
-                                               std::span<Dynamic *const> args, bool receiver,
-                                               Position pos, Dynamic &out) {
-  CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
-  NativeResult r = fn.native(ctx, args);
-  return finish_native(in, r, args, receiver, pos, out);
-}
-
 // A native call whose arguments need preparing: shared cells opened or read through, and a
 // by-value function's copy of the caller's variable.
 Flow run_native_prepared(Interp &in, const ResolvedFn &fn, std::string_view name,
@@ -295,6 +256,8 @@ Flow run_native_prepared(Interp &in, const ResolvedFn &fn, std::string_view name
   return finish_native(in, r, args, first_by_ref && method, pos, out);
 }
 
+} // namespace
+
 // Runs a resolved native function; print and debug hand their text to the host.
 Flow run_found_native(Interp &in, const ResolvedFn &fn, std::string_view name,
                       std::span<Dynamic *const> args, bool first_by_ref, Position pos,
@@ -316,25 +279,6 @@ Flow run_found_native(Interp &in, const ResolvedFn &fn, std::string_view name,
     out = Dynamic();
   }
   return Flow::normal;
-}
-
-} // namespace
-
-Flow call_cached_native_method(Interp &in, const ResolvedFn &fn, std::string_view name,
-                               std::span<Dynamic *const> args, Position pos, Dynamic &out) {
-  ++in.call_level;
-  Flow f = in.tick(pos);
-  if (f == Flow::normal) {
-    // The common case of run_found_native, in one place: a method changing a writable
-    // receiver, nothing shared (the caller saw to it), not print or debug.
-    bool plain = (fn.flags & fn_flags::method) &&
-                 ((fn.flags & fn_flags::pure) || !args[0]->is_read_only()) && name != "print" &&
-                 name != "debug";
-    f = plain ? call_direct(in, fn, name, args, true, pos, out)
-              : run_found_native(in, fn, name, args, true, pos, out);
-  }
-  --in.call_level;
-  return f;
 }
 
 Flow Interp::run_native(const ResolvedFn &fn, std::string_view name, std::span<Dynamic *const> args,

@@ -76,6 +76,59 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
   return cached_native(m, version, argv);
 }
 
+// A method call on a plain local (a.push(x), s.len()), apart from eval_chain so that the
+// common call pays for no lists and no large frame.
+[[gnu::noinline]] Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out) {
+  const ChainLink &l = c->links[0];
+  const CallNode &m = *l.method;
+  std::size_t n = m.args.size();
+  Dynamic args[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node *a = m.args[i].get();
+    if (a->kind == NK::Local && !a->fast) {
+      Dynamic *arg = nullptr;
+      TRY_FLOW(open_local(in, static_cast<const LocalNode *>(a), arg));
+      args[i] = arg->clone();
+    } else {
+      TRY_FLOW(in.expr(a, args[i]));
+    }
+    if (args[i].is_shared())
+      args[i] = std::move(args[i]).flatten();
+  }
+  TRY_FLOW(in.tick(c->base->pos));
+  auto *local = static_cast<const LocalNode *>(c->base.get());
+  Dynamic *slot = in.local_slot(local->offset, local->name);
+  if (!slot)
+    return in.fail(
+        EvalError::with_text(ErrorKind::ErrorVariableNotFound, local->name.str(), c->base->pos));
+  // A shared variable counts as being written until the call is done.
+  struct Open {
+    SharedCell *cell = nullptr;
+    ~Open() {
+      if (cell)
+        cell->borrow = 0;
+    }
+  } open;
+  if (slot->is_shared()) {
+    SharedCell &cell = slot->as_shared();
+    if (cell.borrow != 0)
+      return in.fail(EvalError::make(ErrorKind::ErrorDataRace));
+    cell.borrow = -1;
+    open.cell = &cell;
+    slot = &cell.value;
+  }
+  Dynamic *argv[5] = {slot, &args[0], &args[1], &args[2], &args[3]};
+  std::span<Dynamic *const> list(argv, n + 1);
+  if (const ResolvedFn *fn = cached_plain_method(m, in.env_version, list))
+    TRY_FLOW(call_cached_native_method(in, *fn, m.name.view(), list, l.pos, out));
+  else
+    TRY_FLOW(in.eval_method_call(&m, *slot, true, std::span<Dynamic>(args, n), l.pos, out));
+  if (in.measure_limits)
+    if (auto e = in.check_sizes(*slot))
+      return in.fail_at(std::move(e), l.pos);
+  return Flow::normal;
+}
+
 } // namespace
 
 Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
@@ -161,444 +214,401 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
 
 Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
   std::size_t nlinks = c->links.size();
-  // A method call on a plain local (a.push(x), s.len()): no lists to build.
+  // A method call on a plain local (a.push(x), s.len()): no lists to build. The general path
+  // is a function of its own so that this one pays for none of its frame.
   if (nlinks == 1 && !assign_value && c->base->kind == NK::Local &&
       c->links[0].kind == ChainLink::Kind::method && !c->links[0].optional &&
-      c->links[0].method->args.size() <= 4) {
-    const ChainLink &l = c->links[0];
-    Dynamic args[4];
-    std::size_t n = l.method->args.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Node *a = l.method->args[i].get();
-      if (a->kind == NK::Local && !a->fast) {
-        Dynamic *arg = nullptr;
-        TRY_FLOW(open_local(*this, static_cast<const LocalNode *>(a), arg));
-        args[i] = arg->clone();
-      } else {
-        TRY_FLOW(expr(a, args[i]));
-      }
-      if (args[i].is_shared())
-        args[i] = std::move(args[i]).flatten();
-    }
-    TRY_FLOW(tick(c->base->pos));
-    auto *local = static_cast<const LocalNode *>(c->base.get());
-    Dynamic *slot = local_slot(local->offset, local->name);
-    if (!slot)
-      return fail(
-          EvalError::with_text(ErrorKind::ErrorVariableNotFound, local->name.str(), c->base->pos));
-    // A shared variable counts as being written until the call is done.
-    struct Open {
-      SharedCell *cell = nullptr;
-      ~Open() {
-        if (cell)
-          cell->borrow = 0;
-      }
-    } open;
-    if (slot->is_shared()) {
-      SharedCell &cell = slot->as_shared();
-      if (cell.borrow != 0)
-        return fail(EvalError::make(ErrorKind::ErrorDataRace));
-      cell.borrow = -1;
-      open.cell = &cell;
-      slot = &cell.value;
-    }
-    Dynamic *argv[5] = {slot, &args[0], &args[1], &args[2], &args[3]};
-    std::span<Dynamic *const> list(argv, n + 1);
-    if (const ResolvedFn *fn = cached_plain_method(*l.method, env_version, list))
-      TRY_FLOW(call_cached_native_method(*this, *fn, l.method->name.view(), list, l.pos, out));
-    else
-      TRY_FLOW(
-          eval_method_call(l.method.get(), *slot, true, std::span<Dynamic>(args, n), l.pos, out));
-    if (measure_limits)
-      if (auto e = check_sizes(*slot))
-        return fail_at(std::move(e), l.pos);
-    return Flow::normal;
-  }
-  // Every index and argument of the chain is evaluated before any link is taken.
-  std::vector<Dynamic> index_values(nlinks);
-  std::vector<std::vector<Dynamic>> method_args(nlinks);
-  for (std::size_t i = 0; i < nlinks; ++i) {
-    const ChainLink &l = c->links[i];
-    if (l.kind == ChainLink::Kind::index) {
-      TRY_FLOW(tick(l.pos));
-      TRY_FLOW(expr(l.index.get(), index_values[i]));
-      index_values[i] = std::move(index_values[i]).flatten();
-    } else if (l.kind == ChainLink::Kind::method) {
-      for (const NodeP &a : l.method->args) {
-        Dynamic v;
-        TRY_FLOW(expr(a.get(), v));
-        method_args[i].push_back(std::move(v).flatten());
+      c->links[0].method->args.size() <= 4)
+    return local_method_call(*this, c, out);
+  auto general = [&]() __attribute__((noinline))->Flow {
+    // Every index and argument of the chain is evaluated before any link is taken.
+    std::vector<Dynamic> index_values(nlinks);
+    std::vector<std::vector<Dynamic>> method_args(nlinks);
+    for (std::size_t i = 0; i < nlinks; ++i) {
+      const ChainLink &l = c->links[i];
+      if (l.kind == ChainLink::Kind::index) {
+        TRY_FLOW(tick(l.pos));
+        TRY_FLOW(expr(l.index.get(), index_values[i]));
+        index_values[i] = std::move(index_values[i]).flatten();
+      } else if (l.kind == ChainLink::Kind::method) {
+        for (const NodeP &a : l.method->args) {
+          Dynamic v;
+          TRY_FLOW(expr(a.get(), v));
+          method_args[i].push_back(std::move(v).flatten());
+        }
       }
     }
-  }
 
-  Guards guards;
-  std::vector<Dynamic> temps(nlinks + 1);
-  Dynamic *cur = nullptr;
-  bool cur_is_ref = true;
-  const Node *base = c->base.get();
-  ImmutableString base_name;
-  if (base->kind == NK::Local || base->kind == NK::Named) {
-    TRY_FLOW(tick(base->pos));
-    if (base->kind == NK::Local) {
-      auto *l = static_cast<const LocalNode *>(base);
-      base_name = l->name;
-      cur = local_slot(l->offset, l->name);
+    Guards guards;
+    std::vector<Dynamic> temps(nlinks + 1);
+    Dynamic *cur = nullptr;
+    bool cur_is_ref = true;
+    const Node *base = c->base.get();
+    ImmutableString base_name;
+    if (base->kind == NK::Local || base->kind == NK::Named) {
+      TRY_FLOW(tick(base->pos));
+      if (base->kind == NK::Local) {
+        auto *l = static_cast<const LocalNode *>(base);
+        base_name = l->name;
+        cur = local_slot(l->offset, l->name);
+      } else {
+        base_name = static_cast<const NamedNode *>(base)->name;
+        if (auto found = scope.find(base_name.view(), floor))
+          cur = &scope.value(*found);
+      }
+      if (!cur) {
+        if (assign_value)
+          return fail(
+              EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name.str(), base->pos));
+        TRY_FLOW(eval_var(base, temps[nlinks]));
+        cur = &temps[nlinks];
+        cur_is_ref = false;
+      }
+    } else if (base->kind == NK::This) {
+      TRY_FLOW(tick(base->pos));
+      if (!this_ptr)
+        return fail(EvalError::make(ErrorKind::ErrorUnboundThis, base->pos));
+      cur = this_ptr;
     } else {
-      base_name = static_cast<const NamedNode *>(base)->name;
-      if (auto found = scope.find(base_name.view(), floor))
-        cur = &scope.value(*found);
-    }
-    if (!cur) {
-      if (assign_value)
-        return fail(
-            EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name.str(), base->pos));
-      TRY_FLOW(eval_var(base, temps[nlinks]));
+      TRY_FLOW(expr(base, temps[nlinks]));
+      temps[nlinks] = std::move(temps[nlinks]).flatten();
       cur = &temps[nlinks];
       cur_is_ref = false;
     }
-  } else if (base->kind == NK::This) {
-    TRY_FLOW(tick(base->pos));
-    if (!this_ptr)
-      return fail(EvalError::make(ErrorKind::ErrorUnboundThis, base->pos));
-    cur = this_ptr;
-  } else {
-    TRY_FLOW(expr(base, temps[nlinks]));
-    temps[nlinks] = std::move(temps[nlinks]).flatten();
-    cur = &temps[nlinks];
-    cur_is_ref = false;
-  }
 
-  Dynamic *cur_root = cur_is_ref ? cur : nullptr;
-  auto open = [&](Dynamic *&v) -> Flow {
-    if (v->is_shared()) {
-      SharedCell &cell = v->as_shared();
-      if (cell.borrow != 0)
-        return fail(EvalError::make(ErrorKind::ErrorDataRace));
-      cell.borrow = -1;
-      guards.cells.push_back(&cell);
-      v = &cell.value;
-    }
-    return Flow::normal;
-  };
+    Dynamic *cur_root = cur_is_ref ? cur : nullptr;
+    auto open = [&](Dynamic *&v) -> Flow {
+      if (v->is_shared()) {
+        SharedCell &cell = v->as_shared();
+        if (cell.borrow != 0)
+          return fail(EvalError::make(ErrorKind::ErrorDataRace));
+        cell.borrow = -1;
+        guards.cells.push_back(&cell);
+        v = &cell.value;
+      }
+      return Flow::normal;
+    };
 
-  // Stores into a slot: "=" or a compound operator, refusing constants.
-  auto assign_into = [&](Dynamic &slot, Position at) -> Flow {
-    Dynamic *target = &slot;
-    TRY_FLOW(open(target));
-    if (target->is_read_only() || slot.is_read_only())
-      return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), at));
-    if (op == BinOp::none) {
-      *target = std::move(*assign_value);
+    // Stores into a slot: "=" or a compound operator, refusing constants.
+    auto assign_into = [&](Dynamic &slot, Position at) -> Flow {
+      Dynamic *target = &slot;
+      TRY_FLOW(open(target));
+      if (target->is_read_only() || slot.is_read_only())
+        return fail(
+            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), at));
+      if (op == BinOp::none) {
+        *target = std::move(*assign_value);
+        return Flow::normal;
+      }
+      EvalErrorPtr err;
+      if (builtin_op_assign(op, *target, *assign_value, err, bounds) == OpOutcome::ok)
+        return Flow::normal;
+      if (err)
+        return fail_at(std::move(err), at);
+      Dynamic current = target->clone();
+      Dynamic *argv[2] = {&current, assign_value};
+      Dynamic result;
+      std::string_view bin = binop_text(compound_base(op));
+      TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
+                                 false, compound_base(op), at, result));
+      *target = std::move(result).flatten();
       return Flow::normal;
-    }
-    EvalErrorPtr err;
-    if (builtin_op_assign(op, *target, *assign_value, err, bounds) == OpOutcome::ok)
-      return Flow::normal;
-    if (err)
-      return fail_at(std::move(err), at);
-    Dynamic current = target->clone();
-    Dynamic *argv[2] = {&current, assign_value};
-    Dynamic result;
-    std::string_view bin = binop_text(compound_base(op));
-    TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false, false,
-                               compound_base(op), at, result));
-    *target = std::move(result).flatten();
-    return Flow::normal;
-  };
+    };
 
-  for (std::size_t i = 0; i < nlinks; ++i) {
-    const ChainLink &l = c->links[i];
-    bool last = i + 1 == nlinks;
-    bool assigning = last && assign_value;
-    TRY_FLOW(open(cur));
-    if (l.optional && cur->is_unit()) {
-      out = Dynamic();
-      return Flow::normal;
-    }
-    switch (l.kind) {
-    case ChainLink::Kind::property: {
-      if (cur->is(Kind::map)) {
-        ScriptMap &m = cur->as_map();
-        if (assigning) {
-          if (cur->is_read_only())
-            return fail(
-                EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), l.pos));
-          TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
-          break;
-        }
-        Dynamic *found = m.find(l.name.view());
-        if (!found) {
-          if (engine.options & language_options::missing_property_is_error)
-            return fail(
-                EvalError::with_text(ErrorKind::ErrorPropertyNotFound, l.name.str(), l.pos));
-          temps[i] = Dynamic();
-          cur = &temps[i];
-          cur_is_ref = false;
-        } else {
-          cur = found;
-        }
-        break;
+    for (std::size_t i = 0; i < nlinks; ++i) {
+      const ChainLink &l = c->links[i];
+      bool last = i + 1 == nlinks;
+      bool assigning = last && assign_value;
+      TRY_FLOW(open(cur));
+      if (l.optional && cur->is_unit()) {
+        out = Dynamic();
+        return Flow::normal;
       }
-      if (assigning) {
-        Dynamic value = std::move(*assign_value);
-        if (op != BinOp::none) {
-          Dynamic *gargv[1] = {cur};
-          Dynamic current;
-          TRY_FLOW(call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
-          Dynamic *oargv[2] = {&current, &value};
-          Dynamic result;
-          std::string_view bin = binop_text(compound_base(op));
-          TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv, false,
-                                     false, compound_base(op), l.pos, result));
-          value = std::move(result);
-        }
-        Dynamic *sargv[2] = {cur, &value};
-        Dynamic ignored;
-        Flow f = call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
-        if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
-          EvalErrorPtr setter_error = std::move(error);
-          Dynamic key = Dynamic::from_string(l.name);
-          Dynamic *iargv[3] = {cur, &key, &value};
-          Flow g = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
-          if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
-            return fail(std::move(setter_error));
-          TRY_FLOW(g);
-          break;
-        }
-        TRY_FLOW(f);
-        break;
-      }
-      Dynamic *gargv[1] = {cur};
-      Flow f = call_by_name(l.getter.view(), gargv, false, cur_is_ref, false, l.pos, temps[i]);
-      if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
-        EvalErrorPtr getter_error = std::move(error);
-        Dynamic key = Dynamic::from_string(l.name);
-        Dynamic *iargv[2] = {cur, &key};
-        Flow g = call_by_name("index$get$", iargv, false, cur_is_ref, false, l.pos, temps[i]);
-        if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
-          return fail(std::move(getter_error));
-        TRY_FLOW(g);
-      } else {
-        TRY_FLOW(f);
-      }
-      cur = &temps[i];
-      cur_is_ref = false;
-      break;
-    }
-    case ChainLink::Kind::method: {
-      std::vector<Dynamic> &args = method_args[i];
-      TRY_FLOW(eval_method_call(l.method.get(), *cur, cur_is_ref, args, l.pos, temps[i]));
-      if (cur_is_ref && measure_limits)
-        if (auto e = check_sizes(*cur))
-          return fail_at(std::move(e), l.pos);
-      cur = &temps[i];
-      cur_is_ref = false;
-      break;
-    }
-    case ChainLink::Kind::index: {
-      Dynamic &idx = index_values[i];
-      const Dynamic *idx_inner = idx.is_shared() ? idx.peek_shared() : &idx;
-      switch (cur->kind()) {
-      case Kind::array:
-      case Kind::blob: {
-        if (!idx_inner || !idx_inner->is_int())
-          return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-        std::int64_t k = idx_inner->as_int();
-        std::size_t len = cur->is(Kind::array) ? cur->as_array().size() : cur->as_blob().size();
-        std::int64_t at = k;
-        if (at < 0 && static_cast<std::uint64_t>(-(at + 1)) < len)
-          at += static_cast<std::int64_t>(len);
-        if (at < 0 || static_cast<std::uint64_t>(at) >= len)
-          return fail(err_bounds(ErrorKind::ErrorArrayBounds, len, k, l.pos));
-        if (cur->is(Kind::array)) {
-          Dynamic &elem = cur->as_array()[static_cast<std::size_t>(at)];
+      switch (l.kind) {
+      case ChainLink::Kind::property: {
+        if (cur->is(Kind::map)) {
+          ScriptMap &m = cur->as_map();
           if (assigning) {
             if (cur->is_read_only())
               return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
                                                base_name.str(), l.pos));
-            TRY_FLOW(assign_into(elem, l.pos));
-          } else {
-            cur = &elem;
+            TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
+            break;
           }
-        } else {
-          std::uint8_t &byte = cur->as_blob()[static_cast<std::size_t>(at)];
-          if (assigning) {
-            Dynamic v = Dynamic::from_int(byte);
-            Dynamic *saved = assign_value;
-            TRY_FLOW(assign_into(v, l.pos));
-            assign_value = saved;
-            if (!v.is_int())
-              return fail(err_mismatch("INT", type_name_of(v), l.pos));
-            byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
-          } else {
-            temps[i] = Dynamic::from_int(byte);
+          Dynamic *found = m.find(l.name.view());
+          if (!found) {
+            if (engine.options & language_options::missing_property_is_error)
+              return fail(
+                  EvalError::with_text(ErrorKind::ErrorPropertyNotFound, l.name.str(), l.pos));
+            temps[i] = Dynamic();
             cur = &temps[i];
             cur_is_ref = false;
-          }
-        }
-        break;
-      }
-      case Kind::string: {
-        std::u32string cs = utf8_chars(cur->as_string().view());
-        std::int64_t len = static_cast<std::int64_t>(cs.size());
-        if (idx_inner && idx_inner->is_int()) {
-          std::int64_t k = idx_inner->as_int();
-          std::int64_t at = k < 0 ? len + k : k;
-          if (at < 0 || at >= len)
-            return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), k, l.pos));
-          if (assigning) {
-            Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
-            TRY_FLOW(assign_into(v, l.pos));
-            if (!v.is(Kind::character))
-              return fail(err_mismatch("char", type_name_of(v), l.pos));
-            cs[static_cast<std::size_t>(at)] = v.as_char();
-            *cur = Dynamic::from_text(text_of(cs, 0, cs.size()));
           } else {
-            temps[i] = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
-            cur = &temps[i];
-            cur_is_ref = false;
+            cur = found;
           }
           break;
         }
-        RangeIndex range;
-        if (!range_index(idx_inner, range))
-          return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-        std::int64_t start = range.start;
-        std::int64_t end = range.end;
-        const bool inclusive = range.inclusive;
-        if (start < 0) {
-          start += len;
-          if (start < 0)
-            return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), range.start, l.pos));
-        }
-        if (end < 0)
-          end = std::max<std::int64_t>(0, end + len);
-        std::int64_t count = inclusive ? end - start + 1 : end - start;
-        if (count < 0)
-          count = 0;
-        std::size_t from = static_cast<std::size_t>(std::min(start, len));
-        std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
         if (assigning) {
-          std::string replacement = display_text(*assign_value);
-          *cur =
-              Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
-        } else {
-          temps[i] = Dynamic::from_text(text_of(cs, from, to));
-          cur = &temps[i];
-          cur_is_ref = false;
-        }
-        break;
-      }
-      case Kind::integer: {
-        if (idx_inner && idx_inner->is_int()) {
-          std::int64_t k = idx_inner->as_int();
-          if (k < -64 || k > 63)
-            return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, k, l.pos));
-          unsigned bit = static_cast<unsigned>(k < 0 ? 64 + k : k);
-          std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
-          if (assigning) {
-            Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
-            TRY_FLOW(assign_into(v, l.pos));
-            if (!v.is_bool())
-              return fail(err_mismatch("bool", type_name_of(v), l.pos));
-            bits =
-                v.as_bool() ? bits | (std::uint64_t{1} << bit) : bits & ~(std::uint64_t{1} << bit);
-            cur->int_ref() = static_cast<std::int64_t>(bits);
-          } else {
-            temps[i] = Dynamic::from_bool((bits >> bit) & 1);
-            cur = &temps[i];
-            cur_is_ref = false;
+          Dynamic value = std::move(*assign_value);
+          if (op != BinOp::none) {
+            Dynamic *gargv[1] = {cur};
+            Dynamic current;
+            TRY_FLOW(call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
+            Dynamic *oargv[2] = {&current, &value};
+            Dynamic result;
+            std::string_view bin = binop_text(compound_base(op));
+            TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv,
+                                       false, false, compound_base(op), l.pos, result));
+            value = std::move(result);
           }
-          break;
-        }
-        RangeIndex range;
-        if (!range_index(idx_inner, range))
-          return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-        std::int64_t start = range.start;
-        std::int64_t end = range.end;
-        const bool inclusive = range.inclusive;
-        if (start < 0 || start >= 64)
-          return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, start, l.pos));
-        if (end == std::numeric_limits<std::int64_t>::max())
-          end = 64;
-        else if (inclusive)
-          end += 1;
-        if (end > 64 || end < 0)
-          return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, range.end, l.pos));
-        unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
-        std::uint64_t mask =
-            width == 0
-                ? 0
-                : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << start;
-        std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
-        if (assigning) {
-          Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
-          TRY_FLOW(assign_into(v, l.pos));
-          if (!v.is_int())
-            return fail(err_mismatch("integer", type_name_of(v), l.pos));
-          bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
-          cur->int_ref() = static_cast<std::int64_t>(bits);
-        } else {
-          std::int64_t field =
-              width == 0 ? 0 : static_cast<std::int64_t>(bits << (64 - end)) >> (64 - width);
-          temps[i] = Dynamic::from_int(field);
-          cur = &temps[i];
-          cur_is_ref = false;
-        }
-        break;
-      }
-      case Kind::map: {
-        if (!idx_inner || !idx_inner->is_string())
-          return fail(err_mismatch("string", type_name_of(idx), l.pos));
-        ScriptMap &m = cur->as_map();
-        if (assigning) {
-          if (cur->is_read_only())
-            return fail(
-                EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), l.pos));
-          TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
-          break;
-        }
-        Dynamic *found = m.find(idx_inner->as_string().view());
-        if (!found) {
-          if (engine.options & language_options::missing_property_is_error)
-            return fail(EvalError::with_text(ErrorKind::ErrorPropertyNotFound,
-                                             idx_inner->as_string().str(), l.pos));
-          temps[i] = Dynamic();
-          cur = &temps[i];
-          cur_is_ref = false;
-        } else {
-          cur = found;
-        }
-        break;
-      }
-      default: {
-        if (assigning) {
-          Dynamic *argv[3] = {cur, &idx, assign_value};
+          Dynamic *sargv[2] = {cur, &value};
           Dynamic ignored;
-          TRY_FLOW(call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
+          Flow f = call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
+          if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
+            EvalErrorPtr setter_error = std::move(error);
+            Dynamic key = Dynamic::from_string(l.name);
+            Dynamic *iargv[3] = {cur, &key, &value};
+            Flow g = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+            if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
+              return fail(std::move(setter_error));
+            TRY_FLOW(g);
+            break;
+          }
+          TRY_FLOW(f);
           break;
         }
-        Dynamic *argv[2] = {cur, &idx};
-        TRY_FLOW(call_by_name("index$get$", argv, false, cur_is_ref, false, l.pos, temps[i]));
+        Dynamic *gargv[1] = {cur};
+        Flow f = call_by_name(l.getter.view(), gargv, false, cur_is_ref, false, l.pos, temps[i]);
+        if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
+          EvalErrorPtr getter_error = std::move(error);
+          Dynamic key = Dynamic::from_string(l.name);
+          Dynamic *iargv[2] = {cur, &key};
+          Flow g = call_by_name("index$get$", iargv, false, cur_is_ref, false, l.pos, temps[i]);
+          if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
+            return fail(std::move(getter_error));
+          TRY_FLOW(g);
+        } else {
+          TRY_FLOW(f);
+        }
         cur = &temps[i];
         cur_is_ref = false;
         break;
       }
+      case ChainLink::Kind::method: {
+        std::vector<Dynamic> &args = method_args[i];
+        TRY_FLOW(eval_method_call(l.method.get(), *cur, cur_is_ref, args, l.pos, temps[i]));
+        if (cur_is_ref && measure_limits)
+          if (auto e = check_sizes(*cur))
+            return fail_at(std::move(e), l.pos);
+        cur = &temps[i];
+        cur_is_ref = false;
+        break;
       }
-      break;
+      case ChainLink::Kind::index: {
+        Dynamic &idx = index_values[i];
+        const Dynamic *idx_inner = idx.is_shared() ? idx.peek_shared() : &idx;
+        switch (cur->kind()) {
+        case Kind::array:
+        case Kind::blob: {
+          if (!idx_inner || !idx_inner->is_int())
+            return fail(err_mismatch("i64", type_name_of(idx), l.pos));
+          std::int64_t k = idx_inner->as_int();
+          std::size_t len = cur->is(Kind::array) ? cur->as_array().size() : cur->as_blob().size();
+          std::int64_t at = k;
+          if (at < 0 && static_cast<std::uint64_t>(-(at + 1)) < len)
+            at += static_cast<std::int64_t>(len);
+          if (at < 0 || static_cast<std::uint64_t>(at) >= len)
+            return fail(err_bounds(ErrorKind::ErrorArrayBounds, len, k, l.pos));
+          if (cur->is(Kind::array)) {
+            Dynamic &elem = cur->as_array()[static_cast<std::size_t>(at)];
+            if (assigning) {
+              if (cur->is_read_only())
+                return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
+                                                 base_name.str(), l.pos));
+              TRY_FLOW(assign_into(elem, l.pos));
+            } else {
+              cur = &elem;
+            }
+          } else {
+            std::uint8_t &byte = cur->as_blob()[static_cast<std::size_t>(at)];
+            if (assigning) {
+              Dynamic v = Dynamic::from_int(byte);
+              Dynamic *saved = assign_value;
+              TRY_FLOW(assign_into(v, l.pos));
+              assign_value = saved;
+              if (!v.is_int())
+                return fail(err_mismatch("INT", type_name_of(v), l.pos));
+              byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
+            } else {
+              temps[i] = Dynamic::from_int(byte);
+              cur = &temps[i];
+              cur_is_ref = false;
+            }
+          }
+          break;
+        }
+        case Kind::string: {
+          std::u32string cs = utf8_chars(cur->as_string().view());
+          std::int64_t len = static_cast<std::int64_t>(cs.size());
+          if (idx_inner && idx_inner->is_int()) {
+            std::int64_t k = idx_inner->as_int();
+            std::int64_t at = k < 0 ? len + k : k;
+            if (at < 0 || at >= len)
+              return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), k, l.pos));
+            if (assigning) {
+              Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
+              TRY_FLOW(assign_into(v, l.pos));
+              if (!v.is(Kind::character))
+                return fail(err_mismatch("char", type_name_of(v), l.pos));
+              cs[static_cast<std::size_t>(at)] = v.as_char();
+              *cur = Dynamic::from_text(text_of(cs, 0, cs.size()));
+            } else {
+              temps[i] = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
+              cur = &temps[i];
+              cur_is_ref = false;
+            }
+            break;
+          }
+          RangeIndex range;
+          if (!range_index(idx_inner, range))
+            return fail(err_mismatch("i64", type_name_of(idx), l.pos));
+          std::int64_t start = range.start;
+          std::int64_t end = range.end;
+          const bool inclusive = range.inclusive;
+          if (start < 0) {
+            start += len;
+            if (start < 0)
+              return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), range.start, l.pos));
+          }
+          if (end < 0)
+            end = std::max<std::int64_t>(0, end + len);
+          std::int64_t count = inclusive ? end - start + 1 : end - start;
+          if (count < 0)
+            count = 0;
+          std::size_t from = static_cast<std::size_t>(std::min(start, len));
+          std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
+          if (assigning) {
+            std::string replacement = display_text(*assign_value);
+            *cur =
+                Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
+          } else {
+            temps[i] = Dynamic::from_text(text_of(cs, from, to));
+            cur = &temps[i];
+            cur_is_ref = false;
+          }
+          break;
+        }
+        case Kind::integer: {
+          if (idx_inner && idx_inner->is_int()) {
+            std::int64_t k = idx_inner->as_int();
+            if (k < -64 || k > 63)
+              return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, k, l.pos));
+            unsigned bit = static_cast<unsigned>(k < 0 ? 64 + k : k);
+            std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
+            if (assigning) {
+              Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
+              TRY_FLOW(assign_into(v, l.pos));
+              if (!v.is_bool())
+                return fail(err_mismatch("bool", type_name_of(v), l.pos));
+              bits = v.as_bool() ? bits | (std::uint64_t{1} << bit)
+                                 : bits & ~(std::uint64_t{1} << bit);
+              cur->int_ref() = static_cast<std::int64_t>(bits);
+            } else {
+              temps[i] = Dynamic::from_bool((bits >> bit) & 1);
+              cur = &temps[i];
+              cur_is_ref = false;
+            }
+            break;
+          }
+          RangeIndex range;
+          if (!range_index(idx_inner, range))
+            return fail(err_mismatch("i64", type_name_of(idx), l.pos));
+          std::int64_t start = range.start;
+          std::int64_t end = range.end;
+          const bool inclusive = range.inclusive;
+          if (start < 0 || start >= 64)
+            return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, start, l.pos));
+          if (end == std::numeric_limits<std::int64_t>::max())
+            end = 64;
+          else if (inclusive)
+            end += 1;
+          if (end > 64 || end < 0)
+            return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, range.end, l.pos));
+          unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
+          std::uint64_t mask =
+              width == 0
+                  ? 0
+                  : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << start;
+          std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
+          if (assigning) {
+            Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
+            TRY_FLOW(assign_into(v, l.pos));
+            if (!v.is_int())
+              return fail(err_mismatch("integer", type_name_of(v), l.pos));
+            bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
+            cur->int_ref() = static_cast<std::int64_t>(bits);
+          } else {
+            std::int64_t field =
+                width == 0 ? 0 : static_cast<std::int64_t>(bits << (64 - end)) >> (64 - width);
+            temps[i] = Dynamic::from_int(field);
+            cur = &temps[i];
+            cur_is_ref = false;
+          }
+          break;
+        }
+        case Kind::map: {
+          if (!idx_inner || !idx_inner->is_string())
+            return fail(err_mismatch("string", type_name_of(idx), l.pos));
+          ScriptMap &m = cur->as_map();
+          if (assigning) {
+            if (cur->is_read_only())
+              return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
+                                               base_name.str(), l.pos));
+            TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
+            break;
+          }
+          Dynamic *found = m.find(idx_inner->as_string().view());
+          if (!found) {
+            if (engine.options & language_options::missing_property_is_error)
+              return fail(EvalError::with_text(ErrorKind::ErrorPropertyNotFound,
+                                               idx_inner->as_string().str(), l.pos));
+            temps[i] = Dynamic();
+            cur = &temps[i];
+            cur_is_ref = false;
+          } else {
+            cur = found;
+          }
+          break;
+        }
+        default: {
+          if (assigning) {
+            Dynamic *argv[3] = {cur, &idx, assign_value};
+            Dynamic ignored;
+            TRY_FLOW(call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
+            break;
+          }
+          Dynamic *argv[2] = {cur, &idx};
+          TRY_FLOW(call_by_name("index$get$", argv, false, cur_is_ref, false, l.pos, temps[i]));
+          cur = &temps[i];
+          cur_is_ref = false;
+          break;
+        }
+        }
+        break;
+      }
+      }
     }
+    if (assign_value) {
+      if (measure_limits && cur_root)
+        if (auto e = check_sizes(*cur_root))
+          return fail_at(std::move(e), c->links.back().pos);
+      out = Dynamic();
+      return Flow::normal;
     }
-  }
-  if (assign_value) {
-    if (measure_limits && cur_root)
-      if (auto e = check_sizes(*cur_root))
-        return fail_at(std::move(e), c->links.back().pos);
-    out = Dynamic();
+    out = cur->clone();
     return Flow::normal;
-  }
-  out = cur->clone();
-  return Flow::normal;
+  };
+  return general();
 }
 
 } // namespace scrivel
