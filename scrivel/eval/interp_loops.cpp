@@ -275,6 +275,27 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   }
   if (in_place) {
     const Array &items = in_place->as_array();
+    if (!body->declares && !empty_body && !counter_var) {
+      // As for ranges: the body's statements run as a plain list, one value reused.
+      ++scope_level;
+      const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
+      Dynamic v;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        set_loop_var(*loop_var, items[i].clone());
+        v = Dynamic();
+        for (const NodeP *s = first; s != last; ++s) {
+          result = stmt(s->get(), v);
+          if (result != Flow::normal)
+            break;
+        }
+        if (result == Flow::cont)
+          result = Flow::normal;
+        if (result != Flow::normal)
+          break;
+      }
+      --scope_level;
+      return finish(result);
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
       result = pass(static_cast<std::int64_t>(i), items[i].clone());
       if (result != Flow::normal)
