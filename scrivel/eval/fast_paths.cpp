@@ -212,13 +212,17 @@ struct FastPaths {
   // N arguments, known when the node was lowered, so that their loops unroll.
   template <std::size_t N> static Flow call_script(Interp &in, const Node *n, Dynamic &out) {
     auto *c = static_cast<const CallNode *>(n);
-    const CallCache &cache = c->cache;
-    if (cache.ntypes != 0xfe || cache.version != in.env_version)
-      return in.expr_slow(n, out);
-    const ResolvedFn *fn = cache.fn;
-    if (!fn->script || fn->env || !fn->source.empty() || fn->script->params.size() != N)
-      return in.expr_slow(n, out);
-    const ScriptFunction &sf = *fn->script;
+    if (c->plain_version != in.env_version) {
+      const CallCache &cache = c->cache;
+      if (cache.ntypes != 0xfe || cache.version != in.env_version)
+        return in.expr_slow(n, out);
+      const ResolvedFn *fn = cache.fn;
+      if (!fn->script || fn->env || !fn->source.empty() || fn->script->params.size() != N)
+        return in.expr_slow(n, out);
+      c->plain = fn->script.get();
+      c->plain_version = cache.version;
+    }
+    const ScriptFunction &sf = *c->plain;
 
     TRY_FAST(in.tick(n->pos));
     Dynamic vals[N == 0 ? 1 : N];
@@ -275,7 +279,7 @@ struct FastPaths {
     if (start + N > limits.variables_limit)
       return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
     for (std::size_t i = 0; i < N; ++i)
-      scope.push(fn.params[i], std::move(args[i]));
+      scope.push_argument(fn.params[i], std::move(args[i]));
     std::size_t saved_base = in.base, saved_floor = in.floor;
     Dynamic *saved_this = in.this_ptr;
     bool saved_changed = in.scope_changed;
@@ -329,6 +333,102 @@ struct FastPaths {
     return in.binop_values(b, lhs, rhs, out);
   }
 
+  static const LocalNode *as_local(const Node *n) { return static_cast<const LocalNode *>(n); }
+  static std::int64_t int_const(const Node *n) {
+    return static_cast<const ConstNode *>(n)->value.as_int();
+  }
+
+  // local op integer constant (n - 1, i < 10), the most common operator shape.
+  template <BinOp Op> static Flow binop_local_int(Interp &in, const Node *n, Dynamic &out) {
+    auto *b = static_cast<const BinOpNode *>(n);
+    auto *l = as_local(b->lhs.get());
+    const Dynamic *x = in.local_slot(l->offset, l->name);
+    if (x && x->is_int() && in.room_for_operator(3) &&
+        int_binop_t<Op>(x->as_int(), int_const(b->rhs.get()), out)) {
+      in.ops += 3;
+      return Flow::normal;
+    }
+    return binop(in, n, out);
+  }
+
+  // if local cmp integer constant: one operation for the statement, three for the condition.
+  template <BinOp Op> static Flow if_local_int(Interp &in, const Node *n, Dynamic &out) {
+    auto *s = static_cast<const IfNode *>(n);
+    auto *b = static_cast<const BinOpNode *>(s->cond.get());
+    auto *l = as_local(b->lhs.get());
+    const Dynamic *x = in.local_slot(l->offset, l->name);
+    if (x && x->is_int() && in.room_for_operator(4)) {
+      in.ops += 4;
+      const BlockNode *branch = int_compare(Op, x->as_int(), int_const(b->rhs.get()))
+                                    ? s->then_block.get()
+                                    : s->else_block.get();
+      return branch_block(in, branch, out);
+    }
+    return if_stmt(in, n, out);
+  }
+
+  // A branch, the common `{ value }` one without the block's loop.
+  [[gnu::always_inline]] static Flow branch_block(Interp &in, const BlockNode *branch,
+                                                  Dynamic &out) {
+    if (!branch || branch->stmts.empty()) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    if (branch->declares || branch->stmts.size() != 1 ||
+        branch->stmts[0]->fast != &FastPaths::expr_stmt)
+      return in.block(branch, out);
+    const Node *s = branch->stmts[0].get();
+    out = Dynamic();
+    ++in.scope_level;
+    Flow f = in.tick(s->pos);
+    if (f == Flow::normal)
+      f = in.expr(static_cast<const JumpNode *>(s)->value.get(), out);
+    --in.scope_level;
+    if (f == Flow::normal && out.is_shared())
+      out = std::move(out).flatten();
+    return f;
+  }
+
+  template <template <BinOp> class Path> static FastFn by_operator(BinOp op) {
+    switch (op) {
+    case BinOp::add:
+      return &Path<BinOp::add>::run;
+    case BinOp::sub:
+      return &Path<BinOp::sub>::run;
+    case BinOp::mul:
+      return &Path<BinOp::mul>::run;
+    case BinOp::lt:
+      return &Path<BinOp::lt>::run;
+    case BinOp::le:
+      return &Path<BinOp::le>::run;
+    case BinOp::gt:
+      return &Path<BinOp::gt>::run;
+    case BinOp::ge:
+      return &Path<BinOp::ge>::run;
+    case BinOp::eq:
+      return &Path<BinOp::eq>::run;
+    case BinOp::ne:
+      return &Path<BinOp::ne>::run;
+    default:
+      return nullptr;
+    }
+  }
+  template <BinOp Op> struct BinopLocalInt {
+    static Flow run(Interp &in, const Node *n, Dynamic &out) {
+      return binop_local_int<Op>(in, n, out);
+    }
+  };
+  template <BinOp Op> struct IfLocalInt {
+    static Flow run(Interp &in, const Node *n, Dynamic &out) {
+      return if_local_int<Op>(in, n, out);
+    }
+  };
+
+  static bool is_local_int(const BinOpNode &b) {
+    return b.lhs->kind == NK::Local && b.rhs->kind == NK::Const &&
+           static_cast<const ConstNode *>(b.rhs.get())->value.is_int();
+  }
+
   static bool compare(Interp &in, const BinOpNode *b, bool &result) {
     const Dynamic *x = operand(in, b->lhs.get());
     const Dynamic *y = operand(in, b->rhs.get());
@@ -345,12 +445,7 @@ struct FastPaths {
     TRY_FAST(in.tick(n->pos));
     bool c;
     TRY_FAST(in.condition(s->cond.get(), c));
-    const BlockNode *branch = c ? s->then_block.get() : s->else_block.get();
-    if (!branch || branch->stmts.empty()) {
-      out = Dynamic();
-      return Flow::normal;
-    }
-    return in.block(branch, out);
+    return branch_block(in, c ? s->then_block.get() : s->else_block.get(), out);
   }
 
   static Flow expr_stmt(Interp &in, const Node *n, Dynamic &out) {
@@ -380,6 +475,9 @@ void choose_fast_path(Node &n) {
     if (FastPaths::is_number_operand(b.lhs.get()) && FastPaths::is_number_operand(b.rhs.get())) {
       n.fast = &FastPaths::binop;
       b.number_compare = is_comparison(b.op);
+      if (FastPaths::is_local_int(b))
+        if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocalInt>(b.op))
+          n.fast = f;
     } else
       n.fast = &FastPaths::binop_any;
     break;
@@ -387,9 +485,16 @@ void choose_fast_path(Node &n) {
   case NK::Local:
     n.fast = &FastPaths::local;
     break;
-  case NK::If:
+  case NK::If: {
     n.fast = &FastPaths::if_stmt;
+    auto &s = static_cast<IfNode &>(n);
+    if (s.cond->kind == NK::BinOp) {
+      auto &b = static_cast<const BinOpNode &>(*s.cond);
+      if (b.number_compare && FastPaths::is_local_int(b))
+        n.fast = FastPaths::by_operator<FastPaths::IfLocalInt>(b.op);
+    }
     break;
+  }
   case NK::ExprStmt:
     n.fast = &FastPaths::expr_stmt;
     break;

@@ -72,4 +72,26 @@ inline bool is_comparison(BinOp op) {
   }
 }
 
+// The same with the operator fixed when a node is lowered.
+template <BinOp Op>
+[[gnu::always_inline]] inline bool int_binop_t(std::int64_t x, std::int64_t y, Dynamic &out) {
+  std::int64_t r;
+  if constexpr (Op == BinOp::add) {
+    if (__builtin_add_overflow(x, y, &r))
+      return false;
+    out = Dynamic::from_int(r);
+  } else if constexpr (Op == BinOp::sub) {
+    if (__builtin_sub_overflow(x, y, &r))
+      return false;
+    out = Dynamic::from_int(r);
+  } else if constexpr (Op == BinOp::mul) {
+    if (__builtin_mul_overflow(x, y, &r))
+      return false;
+    out = Dynamic::from_int(r);
+  } else {
+    out = Dynamic::from_bool(int_compare(Op, x, y));
+  }
+  return true;
+}
+
 } // namespace scrivel

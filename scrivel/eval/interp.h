@@ -55,7 +55,7 @@ public:
   bool room_for_operator(std::uint64_t k) const noexcept {
     return plain || (direct_operators && room_for(k));
   }
-  Flow block(const BlockNode *b, Dynamic &out) {
+  [[gnu::always_inline]] Flow block(const BlockNode *b, Dynamic &out) {
     if (b->declares)
       return block_slow(b, out);
     // Nothing in the block adds variables or imports: no rewinding needed.

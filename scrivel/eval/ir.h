@@ -189,6 +189,10 @@ struct CallNode : Node {
   // For operator calls: the token's built-in form.
   BinOp op = BinOp::none;
   mutable CallCache cache;
+  // The cached function when it is a script function that runs without environment, for the
+  // version it was found in.
+  mutable const ScriptFunction *plain = nullptr;
+  mutable std::uint64_t plain_version = 0;
   CallNode(Position p) : Node(NK::Call, p) {}
 };
 

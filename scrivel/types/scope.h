@@ -31,10 +31,18 @@ public:
     names_.push_back(std::move(name));
     values_.push_back(std::move(value));
   }
+  // A function's argument: a copy the callee owns, so only a container or a read-only value
+  // needs its access set.
+  [[gnu::always_inline]] void push_argument(const ImmutableString &name, Dynamic &&value) {
+    if (!value.is_scalar() || value.is_read_only())
+      value.set_access_mode(ValueAccess::read_write);
+    names_.push_back(name);
+    values_.push_back(std::move(value));
+  }
   void push_constant(ImmutableString name, Dynamic value) {
     push(std::move(name), std::move(value), ValueAccess::read_only);
   }
-  void rewind(std::size_t len) {
+  [[gnu::always_inline]] void rewind(std::size_t len) {
     if (len >= values_.size())
       return;
     for (std::size_t i = values_.size(); i > len; --i) {
