@@ -89,8 +89,10 @@ Flow run_found_native(Interp &in, const ResolvedFn &fn, std::string_view name,
 
 // Runs a method call's cached native function on a receiver taken by reference, with no
 // argument shared: what the general call path does once its look-ups found that function.
-inline Flow call_cached_native_method(Interp &in, const ResolvedFn &fn, std::string_view name,
-                                      std::span<Dynamic *const> args, Position pos, Dynamic &out) {
+[[gnu::always_inline]] inline Flow call_cached_native_method(Interp &in, const ResolvedFn &fn,
+                                                             std::string_view name,
+                                                             std::span<Dynamic *const> args,
+                                                             Position pos, Dynamic &out) {
   ++in.call_level;
   Flow f = in.tick(pos);
   if (f == Flow::normal) {

@@ -10,6 +10,8 @@
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/utf8.h"
 
+#include <new>
+
 namespace scrivel {
 
 #define TRY_FLOW(x)                                                                                \
@@ -82,8 +84,24 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
   const ChainLink &l = c->links[0];
   const CallNode &m = *l.method;
   std::size_t n = m.args.size();
-  Dynamic args[4];
+  // Only the arguments there are get built and dropped.
+  union Slots {
+    Dynamic d[4];
+    Slots() {}
+    ~Slots() {}
+  } slots;
+  struct Built {
+    Dynamic *d;
+    std::size_t n = 0;
+    ~Built() {
+      for (std::size_t i = 0; i < n; ++i)
+        d[i].~Dynamic();
+    }
+  } built{slots.d};
+  Dynamic *args = slots.d;
   for (std::size_t i = 0; i < n; ++i) {
+    new (&args[i]) Dynamic();
+    built.n = i + 1;
     const Node *a = m.args[i].get();
     if (a->kind == NK::Local && !a->fast) {
       Dynamic *arg = nullptr;
@@ -117,7 +135,10 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
     open.cell = &cell;
     slot = &cell.value;
   }
-  Dynamic *argv[5] = {slot, &args[0], &args[1], &args[2], &args[3]};
+  Dynamic *argv[5];
+  argv[0] = slot;
+  for (std::size_t i = 0; i < n; ++i)
+    argv[i + 1] = &args[i];
   std::span<Dynamic *const> list(argv, n + 1);
   if (const ResolvedFn *fn = cached_plain_method(m, in.env_version, list))
     TRY_FLOW(call_cached_native_method(in, *fn, m.name.view(), list, l.pos, out));
