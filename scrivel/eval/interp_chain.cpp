@@ -50,6 +50,25 @@ std::string text_of(const std::u32string &cs, std::size_t from, std::size_t to) 
   return s;
 }
 
+// Values for a chain's links: inline for short chains, on the heap beyond.
+class LinkValues {
+public:
+  explicit LinkValues(std::size_t n) : p_(small_) {
+    if (n > inline_n) {
+      big_.resize(n);
+      p_ = big_.data();
+    }
+  }
+  Dynamic &operator[](std::size_t i) noexcept { return p_[i]; }
+  Dynamic *data() noexcept { return p_; }
+
+private:
+  static constexpr std::size_t inline_n = 5;
+  Dynamic small_[inline_n];
+  std::vector<Dynamic> big_;
+  Dynamic *p_;
+};
+
 // Shared cells opened along a chain; they count as being written until the chain ends.
 struct Guards {
   std::vector<SharedCell *> cells;
@@ -243,9 +262,14 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     return local_method_call(*this, c, out);
   auto general = [&]() __attribute__((noinline))->Flow {
     // Every index and argument of the chain is evaluated before any link is taken.
-    std::vector<Dynamic> index_values(nlinks);
-    std::vector<std::vector<Dynamic>> method_args(nlinks);
-    for (std::size_t i = 0; i < nlinks; ++i) {
+    // The methods' arguments lie one after another, link by link.
+    std::size_t nargs = 0;
+    for (const ChainLink &l : c->links)
+      if (l.kind == ChainLink::Kind::method)
+        nargs += l.method->args.size();
+    LinkValues index_values(nlinks);
+    LinkValues method_args(nargs);
+    for (std::size_t i = 0, next = 0; i < nlinks; ++i) {
       const ChainLink &l = c->links[i];
       if (l.kind == ChainLink::Kind::index) {
         TRY_FLOW(tick(l.pos));
@@ -253,15 +277,16 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         index_values[i] = std::move(index_values[i]).flatten();
       } else if (l.kind == ChainLink::Kind::method) {
         for (const NodeP &a : l.method->args) {
-          Dynamic v;
+          Dynamic &v = method_args[next++];
           TRY_FLOW(expr(a.get(), v));
-          method_args[i].push_back(std::move(v).flatten());
+          v = std::move(v).flatten();
         }
       }
     }
 
     Guards guards;
-    std::vector<Dynamic> temps(nlinks + 1);
+    LinkValues temps(nlinks + 1);
+    std::size_t next_arg = 0;
     Dynamic *cur = nullptr;
     bool cur_is_ref = true;
     const Node *base = c->base.get();
@@ -416,7 +441,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         break;
       }
       case ChainLink::Kind::method: {
-        std::vector<Dynamic> &args = method_args[i];
+        std::span<Dynamic> args(method_args.data() + next_arg, l.method->args.size());
+        next_arg += args.size();
         TRY_FLOW(eval_method_call(l.method.get(), *cur, cur_is_ref, args, l.pos, temps[i]));
         if (cur_is_ref && measure_limits)
           if (auto e = check_sizes(*cur))

@@ -58,6 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
              "[[\"ErrorNonPureMethodCallOnConstant\", \"ErrorNonPureMethodCallOnConstant\"], "
              "[1]]"}));
 
+// Chains of several links keep each link's own arguments, short or long.
+INSTANTIATE_TEST_SUITE_P(
+    Chains, FastPaths,
+    ::testing::Values(
+        Case{"fn add(n, m) { this + n * m } let x = 1; x.add(2, 1).add(3, 10).add(4, 100)", "433"},
+        Case{"fn add(n) { this + n } let x = 0; x.add(1).add(2).add(3).add(4).add(5).add(6)", "21"},
+        Case{"let m = #{a: #{b: #{c: #{d: #{e: [1]}}}}}; m.a.b.c.d.e.push(2); m.a.b.c.d.e",
+             "[1, 2]"},
+        Case{"let a = [[[[[[1]]]]]]; a[0][0][0][0][0][0] = 7; a[0][0][0][0][0].push(8); a",
+             "[[[[[[7, 8]]]]]]"}));
+
 // A loop over an array variable sees the array as it was when the loop started, whatever the
 // body does to the variable.
 INSTANTIATE_TEST_SUITE_P(
