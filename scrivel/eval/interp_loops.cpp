@@ -205,6 +205,20 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     return f == Flow::cont ? Flow::normal : f;
   };
 
+  // A pass over a body without declarations: its statements as a plain list, one value
+  // reused for their result (the caller enters the body's level once for all passes).
+  const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
+  auto plain_pass = [&](Dynamic &v) {
+    v = Dynamic();
+    Flow f = Flow::normal;
+    for (const NodeP *s = first; s != last; ++s) {
+      f = stmt(s->get(), v);
+      if (f != Flow::normal)
+        break;
+    }
+    return f == Flow::cont ? Flow::normal : f;
+  };
+
   Flow result = Flow::normal;
   auto finish = [&](Flow f) {
     scope.rewind(saved);
@@ -237,20 +251,12 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       // The body as a plain list of statements, entered once, the variable written in place
       // while it holds an integer.
       ++scope_level;
-      const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
       for (std::int64_t i = from; inclusive ? i <= to : i < to; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;
         else
           set_loop_var(*var, Dynamic::from_int(i));
-        v = Dynamic();
-        for (const NodeP *s = first; s != last; ++s) {
-          result = stmt(s->get(), v);
-          if (result != Flow::normal)
-            break;
-        }
-        if (result == Flow::cont)
-          result = Flow::normal;
+        result = plain_pass(v);
         if (result != Flow::normal || i == std::numeric_limits<std::int64_t>::max())
           break;
       }
@@ -278,18 +284,14 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     if (!body->declares && !empty_body && !counter_var) {
       // As for ranges: the body's statements run as a plain list, one value reused.
       ++scope_level;
-      const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
       Dynamic v;
       for (std::size_t i = 0; i < items.size(); ++i) {
-        set_loop_var(*loop_var, items[i].clone());
-        v = Dynamic();
-        for (const NodeP *s = first; s != last; ++s) {
-          result = stmt(s->get(), v);
-          if (result != Flow::normal)
-            break;
-        }
-        if (result == Flow::cont)
-          result = Flow::normal;
+        const Dynamic &item = items[i];
+        if (loop_var->is_plain(Kind::integer) && item.is_plain(Kind::integer))
+          loop_var->int_ref() = item.as_int();
+        else
+          set_loop_var(*loop_var, item.clone());
+        result = plain_pass(v);
         if (result != Flow::normal)
           break;
       }
