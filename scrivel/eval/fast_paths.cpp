@@ -80,12 +80,12 @@ struct FastPaths {
         Dynamic copy = v->clone();
         *x = std::move(copy);
         in.ops += 3;
-        out = Dynamic();
+        out.clear();
         return Flow::normal;
       }
       if (in.direct_operators && compound(a->op, *x, *v)) {
         in.ops += 3;
-        out = Dynamic();
+        out.clear();
         return Flow::normal;
       }
     }
@@ -106,7 +106,7 @@ struct FastPaths {
       if (!overflow) {
         x->int_ref() = r;
         in.ops += 3;
-        out = Dynamic();
+        out.clear();
         return Flow::normal;
       }
     }
@@ -128,7 +128,7 @@ struct FastPaths {
       else
         x->float_ref() /= y;
       in.ops += 3;
-      out = Dynamic();
+      out.clear();
       return Flow::normal;
     }
     return assign_local(in, n, out);
@@ -250,13 +250,93 @@ struct FastPaths {
       if (vals[i].is_shared() && vals[i].as_shared().writing())
         return data_race(in, c, i - checked + 1);
     if (sf.body->stmts.empty()) {
-      out = Dynamic();
+      out.clear();
       return Flow::normal;
     }
     ++in.call_level;
     Flow f = enter<N>(in, sf, vals, c->pos, out);
     --in.call_level;
     return f;
+  }
+
+  // Arguments made of locals, constants and operators only: nothing in them looks a name up,
+  // so they can be evaluated straight into the callee's frame.
+  static bool frame_pure(const Node *n) {
+    switch (n->kind) {
+    case NK::Local:
+    case NK::Const:
+      return true;
+    case NK::BinOp: {
+      auto *b = static_cast<const BinOpNode *>(n);
+      return frame_pure(b->lhs.get()) && frame_pure(b->rhs.get());
+    }
+    case NK::Unary:
+      return frame_pure(static_cast<const UnaryNode *>(n)->operand.get());
+    default:
+      return false;
+    }
+  }
+
+  // call_script for frame-pure arguments when no operation needs asking about: the values
+  // never leave their slots.
+  template <std::size_t N> static Flow call_direct(Interp &in, const Node *n, Dynamic &out) {
+    auto *c = static_cast<const CallNode *>(n);
+    const EngineLimits &limits = in.engine.limits;
+    Scope &scope = in.scope;
+    std::size_t start = scope.size();
+    if (c->plain_version != in.env_version || in.counted || in.scope_changed ||
+        in.call_level >= limits.call_depth_limit || start + N > limits.variables_limit)
+      return call_script<N>(in, n, out);
+    const ScriptFunction &sf = *c->plain;
+    // The call and the callee's entry, counted together: nothing asks in between.
+    in.ops += 2;
+    for (std::size_t i = 0; i < N; ++i)
+      scope.push_argument(sf.params[i], Dynamic());
+    Dynamic *args = in.slots + start;
+    for (std::size_t i = 0; i < N; ++i) {
+      Flow f = in.expr(c->args[i].get(), args[i]);
+      if (f != Flow::normal) {
+        scope.rewind(start);
+        return f;
+      }
+      if (args[i].is_shared()) {
+        args[i] = std::move(args[i]).flatten();
+        if (args[i].is_shared() && args[i].as_shared().writing()) {
+          scope.rewind(start);
+          return data_race(in, c, i + 1);
+        }
+      }
+      if (!args[i].is_scalar() || args[i].is_read_only())
+        args[i].set_access_mode(ValueAccess::read_write);
+    }
+    if (sf.body->stmts.empty()) {
+      scope.rewind(start);
+      out.clear();
+      return Flow::normal;
+    }
+    ++in.call_level;
+    std::size_t saved_base = in.base, saved_floor = in.floor;
+    Dynamic *saved_this = in.this_ptr;
+    std::uint64_t saved_version = in.env_version;
+    in.base = in.floor = start;
+    in.this_ptr = nullptr;
+
+    Flow f = in.block(sf.body.get(), out);
+
+    scope.rewind(start);
+    in.scope_changed = false;
+    in.base = saved_base;
+    in.floor = saved_floor;
+    in.this_ptr = saved_this;
+    in.env_version = saved_version;
+    --in.call_level;
+    if (f == Flow::normal)
+      return Flow::normal;
+    if (f == Flow::ret) {
+      out = std::move(in.flow_value);
+      return Flow::normal;
+    }
+    return in.call_failed(sf, nullptr, f, c->pos);
   }
 
   [[gnu::noinline]] static Flow data_race(Interp &in, const CallNode *c, std::size_t k) {
@@ -371,14 +451,14 @@ struct FastPaths {
   [[gnu::always_inline]] static Flow branch_block(Interp &in, const BlockNode *branch,
                                                   Dynamic &out) {
     if (!branch || branch->stmts.empty()) {
-      out = Dynamic();
+      out.clear();
       return Flow::normal;
     }
     if (branch->declares || branch->stmts.size() != 1 ||
         branch->stmts[0]->fast != &FastPaths::expr_stmt)
       return in.block(branch, out);
     const Node *s = branch->stmts[0].get();
-    out = Dynamic();
+    out.clear();
     ++in.scope_level;
     Flow f = in.tick(s->pos);
     if (f == Flow::normal)
@@ -516,8 +596,14 @@ void choose_fast_path(Node &n) {
       static constexpr FastFn by_count[] = {&FastPaths::call_script<0>, &FastPaths::call_script<1>,
                                             &FastPaths::call_script<2>, &FastPaths::call_script<3>,
                                             &FastPaths::call_script<4>};
+      static constexpr FastFn direct_by_count[] = {
+          &FastPaths::call_direct<0>, &FastPaths::call_direct<1>, &FastPaths::call_direct<2>,
+          &FastPaths::call_direct<3>, &FastPaths::call_direct<4>};
+      bool pure = true;
+      for (const NodeP &a : c.args)
+        pure = pure && FastPaths::frame_pure(a.get());
       if (c.args.size() < std::size(by_count))
-        n.fast = by_count[c.args.size()];
+        n.fast = (pure ? direct_by_count : by_count)[c.args.size()];
     }
     break;
   }

@@ -60,7 +60,7 @@ public:
       return block_slow(b, out);
     // Nothing in the block adds variables or imports: no rewinding needed.
     Flow f = Flow::normal;
-    out = Dynamic();
+    out.clear();
     ++scope_level;
     for (const NodeP &s : b->stmts) {
       f = stmt(s.get(), out);

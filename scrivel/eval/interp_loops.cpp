@@ -209,7 +209,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   // reused for their result (the caller enters the body's level once for all passes).
   const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
   auto plain_pass = [&](Dynamic &v) {
-    v = Dynamic();
+    v.clear();
     Flow f = Flow::normal;
     for (const NodeP *s = first; s != last; ++s) {
       f = stmt(s->get(), v);
@@ -250,14 +250,16 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     if (!body->declares && !empty_body && !counter) {
       // The body as a plain list of statements, entered once, the variable written in place
       // while it holds an integer.
+      bool empty = inclusive ? from > to : from >= to;
+      std::int64_t end = empty ? from : inclusive ? to : to - 1;
       ++scope_level;
-      for (std::int64_t i = from; inclusive ? i <= to : i < to; ++i) {
+      for (std::int64_t i = from; !empty; ++i) {
         if (var->is_plain(Kind::integer))
           var->int_ref() = i;
         else
           set_loop_var(*var, Dynamic::from_int(i));
         result = plain_pass(v);
-        if (result != Flow::normal || i == std::numeric_limits<std::int64_t>::max())
+        if (result != Flow::normal || i == end)
           break;
       }
       --scope_level;

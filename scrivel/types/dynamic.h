@@ -81,6 +81,12 @@ public:
   }
   ~Dynamic() { reset(); }
 
+  // Becomes unit, releasing what it held.
+  [[gnu::always_inline]] void clear() noexcept {
+    reset();
+    bits_.word = 0;
+  }
+
   static Dynamic from_bool(bool b) noexcept {
     Dynamic d(Kind::boolean);
     d.head_ |= b ? 0x100 : 0;

@@ -61,6 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let x = 1; for i in 0..3 { let y = i; x *= y + 2 } x", "24"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    RangeLoops, NodePaths,
+    ::testing::Values(
+        Case{"let n = 0; for i in 5..5 { n += 1 } n", "0"},
+        Case{"let n = 0; for i in 3..=3 { n += i } n", "3"},
+        Case{"let n = 0; for i in 5..2 { n += 1 } n", "0"},
+        Case{"let n = 0; for i in 5..=4 { n += 1 } n", "0"},
+        Case{"let n = []; for i in -2..2 { n.push(i) } n", "[-2, -1, 0, 1]"},
+        Case{"let n = []; for i in 9223372036854775806..=9223372036854775807 { n.push(i) } n",
+             "[9223372036854775806, 9223372036854775807]"},
+        Case{"let n = []; for i in -9223372036854775808..-9223372036854775806 { n.push(i) } n",
+             "[-9223372036854775808, -9223372036854775807]"}));
+
+INSTANTIATE_TEST_SUITE_P(
     ScriptCalls, NodePaths,
     ::testing::Values(
         // The first argument, a plain variable, is read after the others, as by the general path.
@@ -75,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
              "error: Function not found: f (i64) (line 1, position 41)"},
         Case{"fn f(a, b) { a + b } f(1, 2); f(\"a\", \"b\")", "\"ab\""},
         Case{"fn f() { 1 } let a = f(); fn g(x) { x } [a, g(a), g(g(a))]", "[1, 1, 1]"},
+        // A first argument a closure shares goes as its cell; later ones as copies.
+        Case{"let x = 1; let g = || x; fn f(a) { a += 1; a } let r = f(x); [r, x, g.call()]",
+             "[2, 2, 2]"},
+        Case{"let x = 1; let g = || x; fn f(b, a) { a += 1; a + b } let r = f(1, x); "
+             "[r, x, g.call()]",
+             "[3, 1, 1]"},
+        Case{"fn f(a, b) { a - b } let x = 10; [f(x - 1, -x), f(x * 2, x), f(3, 4)]",
+             "[19, 10, -1]"},
         Case{"fn f(n) { if n == 0 { 0 } else { n + f(n - 1) } } f(100)",
              "error: Stack overflow (line 1, position 51)"}));
 
