@@ -321,7 +321,7 @@ struct FastPaths {
     in.base = in.floor = start;
     in.this_ptr = nullptr;
 
-    Flow f = in.block(sf.body.get(), out);
+    Flow f = body(in, sf.body.get(), out);
 
     scope.rewind(start);
     in.scope_changed = false;
@@ -337,6 +337,17 @@ struct FastPaths {
       return Flow::normal;
     }
     return in.call_failed(sf, nullptr, f, c->pos);
+  }
+
+  // A function body; the usual one statement without the block's loop.
+  [[gnu::always_inline]] static Flow body(Interp &in, const BlockNode *b, Dynamic &out) {
+    if (b->declares || b->stmts.size() != 1)
+      return in.block(b, out);
+    out.clear();
+    ++in.scope_level;
+    Flow f = in.stmt(b->stmts[0].get(), out);
+    --in.scope_level;
+    return f;
   }
 
   [[gnu::noinline]] static Flow data_race(Interp &in, const CallNode *c, std::size_t k) {
@@ -412,6 +423,24 @@ struct FastPaths {
       return Flow::normal;
     return in.binop_values(b, lhs, rhs, out);
   }
+
+  // Neither operand a local or a number: both evaluated, the operator fixed per node.
+  template <BinOp Op> static Flow binop_values_t(Interp &in, const Node *n, Dynamic &out) {
+    auto *b = static_cast<const BinOpNode *>(n);
+    TRY_FAST(in.tick(n->pos));
+    Dynamic lhs, rhs;
+    TRY_FAST(arg(in, b->lhs.get(), lhs));
+    TRY_FAST(arg(in, b->rhs.get(), rhs));
+    if (lhs.is_int() && rhs.is_int() && in.direct_operators &&
+        int_binop_t<Op>(lhs.as_int(), rhs.as_int(), out))
+      return Flow::normal;
+    return in.binop_values(b, lhs, rhs, out);
+  }
+  template <BinOp Op> struct BinopValues {
+    static Flow run(Interp &in, const Node *n, Dynamic &out) {
+      return binop_values_t<Op>(in, n, out);
+    }
+  };
 
   static const LocalNode *as_local(const Node *n) { return static_cast<const LocalNode *>(n); }
   static std::int64_t int_const(const Node *n) {
@@ -558,8 +587,12 @@ void choose_fast_path(Node &n) {
       if (FastPaths::is_local_int(b))
         if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocalInt>(b.op))
           n.fast = f;
-    } else
+    } else {
       n.fast = &FastPaths::binop_any;
+      if (!FastPaths::is_number_operand(b.lhs.get()) && !FastPaths::is_number_operand(b.rhs.get()))
+        if (FastFn f = FastPaths::by_operator<FastPaths::BinopValues>(b.op))
+          n.fast = f;
+    }
     break;
   }
   case NK::Local:
