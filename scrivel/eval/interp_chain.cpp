@@ -79,8 +79,8 @@ struct Guards {
 };
 
 // The native function a method site's cache names for this receiver and these arguments,
-// where the general path would go straight to it: not a method the evaluator handles itself,
-// not a map (whose properties may hold functions), nothing shared.
+// where the general path would go straight to it: not a map (whose properties may hold
+// functions), nothing shared.
 const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
                                       std::span<Dynamic *const> argv) {
   if (m.cache.version != version)
@@ -88,9 +88,8 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
   const Dynamic &receiver = *argv[0];
   if (receiver.is(Kind::map) || receiver.is_shared())
     return nullptr;
-  std::string_view name = m.name.view();
-  if (name == "call" || name == "curry" || name == "is_shared")
-    return nullptr;
+  // The methods eval_method_call serves itself (call, curry, is_shared of nothing) never reach
+  // the call path that fills the site's cache, so a cached entry is never one of them.
   for (std::size_t i = 1; i < argv.size(); ++i)
     if (argv[i]->is_shared())
       return nullptr;
@@ -122,7 +121,7 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
     new (&args[i]) Dynamic();
     built.n = i + 1;
     const Node *a = m.args[i].get();
-    if (a->kind == NK::Local && !a->fast) {
+    if (a->kind == NK::Local) {
       Dynamic *arg = nullptr;
       TRY_FLOW(open_local(in, static_cast<const LocalNode *>(a), arg));
       args[i] = arg->clone();

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
              "[1, 2.5, \"s\", 'c', ()]"},
         Case{"let out = []; for x in [[1, 2], \"abc\", 5] { out.push(x.len()) } out",
              "error: Function not found: len (i64) (line 1, position 56)"},
+        // Methods the evaluator serves itself, called again and again from one site.
+        Case{"let f = |x, y| x * y; let a = [1]; let out = []; for i in 0..3 { "
+             "out.push(f.call(i, 2)); out.push(a.is_shared()); out.push(f.curry(i).call(3)) } out",
+             "[0, false, 0, 2, false, 3, 4, false, 6]"},
         // A shared receiver (captured by a closure) goes through its cell each time.
         Case{"let a = []; let f = || a.len(); for k in 0..3 { a.push(k); a.push(f.call()) } a",
              "[0, 1, 1, 3, 2, 5]"},
