@@ -47,7 +47,7 @@ struct FastPaths {
     if (x && y && in.room_for_operator(3)) {
       if (x->is_int() && y->is_int()) {
         if (int_binop(b->op, x->as_int(), y->as_int(), out)) {
-          in.ops += 3;
+          in.count(3);
           return Flow::normal;
         }
       } else if (is_number(x) && is_number(y)) {
@@ -62,7 +62,7 @@ struct FastPaths {
                                             const Dynamic &y, Dynamic &out) {
     EvalErrorPtr err;
     if (builtin_binary_op(b->op, x, y, out, err, in.bounds) == OpOutcome::ok) {
-      in.ops += 3;
+      in.count(3);
       return Flow::normal;
     }
     return in.expr_slow(b, out);
@@ -79,12 +79,12 @@ struct FastPaths {
       if (a->op == BinOp::none) {
         Dynamic copy = v->clone();
         *x = std::move(copy);
-        in.ops += 3;
+        in.count(3);
         out.clear();
         return Flow::normal;
       }
       if (in.direct_operators && compound(a->op, *x, *v)) {
-        in.ops += 3;
+        in.count(3);
         out.clear();
         return Flow::normal;
       }
@@ -105,7 +105,7 @@ struct FastPaths {
                                                 : __builtin_mul_overflow(x->as_int(), y, &r);
       if (!overflow) {
         x->int_ref() = r;
-        in.ops += 3;
+        in.count(3);
         out.clear();
         return Flow::normal;
       }
@@ -127,7 +127,7 @@ struct FastPaths {
         x->float_ref() *= y;
       else
         x->float_ref() /= y;
-      in.ops += 3;
+      in.count(3);
       out.clear();
       return Flow::normal;
     }
@@ -289,7 +289,7 @@ struct FastPaths {
       return call_script<N>(in, n, out);
     const ScriptFunction &sf = *c->plain;
     // The call and the callee's entry, counted together: nothing asks in between.
-    in.ops += 2;
+    in.count(2);
     for (std::size_t i = 0; i < N; ++i)
       scope.push_argument(sf.params[i], Dynamic());
     Dynamic *args = in.slots + start;
@@ -317,10 +317,11 @@ struct FastPaths {
     ++in.call_level;
     std::size_t saved_base = in.base, saved_floor = in.floor;
     Dynamic *saved_this = in.this_ptr;
-    std::uint64_t saved_version = in.env_version;
     in.base = in.floor = start;
     in.this_ptr = nullptr;
 
+    // The environment version needs no restoring: only imports change it, and the blocks
+    // that hold them restore it.
     Flow f = body(in, sf.body.get(), out);
 
     scope.rewind(start);
@@ -328,7 +329,6 @@ struct FastPaths {
     in.base = saved_base;
     in.floor = saved_floor;
     in.this_ptr = saved_this;
-    in.env_version = saved_version;
     --in.call_level;
     if (f == Flow::normal)
       return Flow::normal;
@@ -400,7 +400,7 @@ struct FastPaths {
     auto *l = static_cast<const LocalNode *>(n);
     Dynamic *slot = in.local_slot(l->offset, l->name);
     if (slot && !slot->is_shared() && in.room_for(1)) {
-      ++in.ops;
+      in.count(1);
       out = slot->clone();
       return Flow::normal;
     }
@@ -454,7 +454,7 @@ struct FastPaths {
     const Dynamic *x = in.local_slot(l->offset, l->name);
     if (x && x->is_int() && in.room_for_operator(3) &&
         int_binop_t<Op>(x->as_int(), int_const(b->rhs.get()), out)) {
-      in.ops += 3;
+      in.count(3);
       return Flow::normal;
     }
     return binop(in, n, out);
@@ -467,7 +467,7 @@ struct FastPaths {
     auto *l = as_local(b->lhs.get());
     const Dynamic *x = in.local_slot(l->offset, l->name);
     if (x && x->is_int() && in.room_for_operator(4)) {
-      in.ops += 4;
+      in.count(4);
       const BlockNode *branch = int_compare(Op, x->as_int(), int_const(b->rhs.get()))
                                     ? s->then_block.get()
                                     : s->else_block.get();
@@ -487,11 +487,22 @@ struct FastPaths {
         branch->stmts[0]->fast != &FastPaths::expr_stmt)
       return in.block(branch, out);
     const Node *s = branch->stmts[0].get();
+    const Node *value = static_cast<const JumpNode *>(s)->value.get();
+    if (value->kind == NK::Local && in.room_for(2)) {
+      // `{ local }`: read where it stands, as the statement and the variable count.
+      auto *l = as_local(value);
+      Dynamic *slot = in.local_slot(l->offset, l->name);
+      if (slot && !slot->is_shared()) {
+        in.count(2);
+        out = slot->clone();
+        return Flow::normal;
+      }
+    }
     out.clear();
     ++in.scope_level;
     Flow f = in.tick(s->pos);
     if (f == Flow::normal)
-      f = in.expr(static_cast<const JumpNode *>(s)->value.get(), out);
+      f = in.expr(value, out);
     --in.scope_level;
     if (f == Flow::normal && out.is_shared())
       out = std::move(out).flatten();
@@ -542,7 +553,7 @@ struct FastPaths {
     const Dynamic *x = operand(in, b->lhs.get());
     const Dynamic *y = operand(in, b->rhs.get());
     if (x && y && x->is_int() && y->is_int() && in.room_for_operator(3)) {
-      in.ops += 3;
+      in.count(3);
       result = int_compare(b->op, x->as_int(), y->as_int());
       return true;
     }

@@ -90,11 +90,17 @@ public:
     return Flow::error;
   }
   // Counts one operation and asks the progress callback.
+  // Without a limit or a progress callback nothing reads the count, so none is kept.
   Flow tick(Position pos) {
-    ++ops;
-    if (__builtin_expect(counted, 0))
+    if (__builtin_expect(counted, 0)) {
+      ++ops;
       return tick_slow(pos);
+    }
     return Flow::normal;
+  }
+  void count(std::uint64_t k) noexcept {
+    if (__builtin_expect(counted, 0))
+      ops += k;
   }
   Flow tick_slow(Position pos);
   // Turns a control flow that escaped its construct into its error.

@@ -173,7 +173,7 @@ public:
   }
 
   // A copy: read-write, same user tag; strings and shared cells are shared by count.
-  Dynamic clone() const {
+  [[gnu::always_inline]] Dynamic clone() const {
     if (is_scalar()) {
       Dynamic d;
       d.head_ = head_ & ~access_mask;

@@ -25,19 +25,17 @@ public:
   bool empty() const noexcept { return values_.empty(); }
 
   void push(ImmutableString name, Dynamic value, ValueAccess access = ValueAccess::read_write) {
-    if (names_.empty())
-      names_.reserve(8);
     value.set_access_mode(access);
     names_.push_back(std::move(name));
     values_.push_back(std::move(value));
   }
   // A function's argument: a copy the callee owns, so only a container or a read-only value
-  // needs its access set.
+  // needs its access set. The storage must exist (slots() makes it).
   [[gnu::always_inline]] void push_argument(const ImmutableString &name, Dynamic &&value) {
     if (!value.is_scalar() || value.is_read_only())
       value.set_access_mode(ValueAccess::read_write);
-    names_.push_back(name);
-    values_.push_back(std::move(value));
+    names_.push_back_reserved(name);
+    values_.push_back_reserved(std::move(value));
   }
   void push_constant(ImmutableString name, Dynamic value) {
     push(std::move(name), std::move(value), ValueAccess::read_only);
@@ -80,7 +78,7 @@ public:
   // Removes [from, to) and keeps what follows.
   void erase(std::size_t from, std::size_t to) {
     values_.erase(from, to);
-    names_.erase(names_.begin() + from, names_.begin() + to);
+    names_.erase(from, to);
     if (aliases_.size() > from)
       aliases_.erase(aliases_.begin() + from, aliases_.begin() + std::min(to, aliases_.size()));
   }
@@ -89,6 +87,7 @@ public:
   // The values as one array that never moves, for slot access by position.
   Dynamic *slots() {
     values_.ensure_storage();
+    names_.ensure_storage();
     return values_.data();
   }
   const Dynamic &value(std::size_t i) const noexcept { return values_[i]; }
@@ -96,7 +95,7 @@ public:
 
 private:
   StableStack<Dynamic> values_;
-  std::vector<ImmutableString> names_;
+  StableStack<ImmutableString> names_;
   std::vector<std::vector<ImmutableString>> aliases_;
 };
 

@@ -46,12 +46,31 @@ public:
   const T &operator[](std::size_t i) const noexcept { return data_[i]; }
   T &back() noexcept { return data_[size_ - 1]; }
 
+  // For a stack whose storage exists: only the bound is checked.
+  T &push_back_reserved(const T &v) {
+    if (__builtin_expect(size_ == MaxElements, 0))
+      throw std::bad_alloc();
+    T *p = new (data_ + size_) T(v);
+    ++size_;
+    return *p;
+  }
+  T &push_back_reserved(T &&v) {
+    if (__builtin_expect(size_ == MaxElements, 0))
+      throw std::bad_alloc();
+    T *p = new (data_ + size_) T(std::move(v));
+    ++size_;
+    return *p;
+  }
+  T &push_back(const T &v) {
+    if (__builtin_expect(!data_ || size_ == MaxElements, 0))
+      grow();
+    T *p = new (data_ + size_) T(v);
+    ++size_;
+    return *p;
+  }
   T &push_back(T &&v) {
-    if (__builtin_expect(!data_ || size_ == MaxElements, 0)) {
-      if (size_ == MaxElements)
-        throw std::bad_alloc();
-      ensure_storage();
-    }
+    if (__builtin_expect(!data_ || size_ == MaxElements, 0))
+      grow();
     T *p = new (data_ + size_) T(std::move(v));
     ++size_;
     return *p;
@@ -74,6 +93,11 @@ public:
   }
 
 private:
+  [[gnu::noinline]] void grow() {
+    if (size_ == MaxElements)
+      throw std::bad_alloc();
+    ensure_storage();
+  }
   void free_storage() noexcept {
     clear();
     if (data_)
