@@ -8,13 +8,6 @@
 
 namespace scrivel {
 
-#define TRY_FAST(x)                                                                                \
-  do {                                                                                             \
-    Flow f_ = (x);                                                                                 \
-    if (f_ != Flow::normal)                                                                        \
-      return f_;                                                                                   \
-  } while (0)
-
 // Each path below does what the general evaluator does for the same node, operations counted
 // the same way, and hands the node to the general evaluator whenever a value is not the
 // plain kind it expects.
@@ -224,18 +217,18 @@ struct FastPaths {
     }
     const ScriptFunction &sf = *c->plain;
 
-    TRY_FAST(in.tick(n->pos));
+    TRY_FLOW(in.tick(n->pos));
     Dynamic vals[N == 0 ? 1 : N];
     std::size_t first = 0;
     bool first_by_ref = false;
     if (N > 0 && c->args[0]->kind == NK::Local) {
       // Read last, as the general path does (it goes by reference there).
       auto *l = static_cast<const LocalNode *>(c->args[0].get());
-      TRY_FAST(in.tick(l->pos));
+      TRY_FLOW(in.tick(l->pos));
       for (std::size_t i = 1; i < N; ++i)
-        TRY_FAST(arg(in, c->args[i].get(), vals[i]));
+        TRY_FLOW(arg(in, c->args[i].get(), vals[i]));
       Dynamic *slot = in.local_slot(l->offset, l->name);
-      TRY_FAST(in.tick(l->pos));
+      TRY_FLOW(in.tick(l->pos));
       if (!slot)
         return in.fail(
             EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
@@ -244,7 +237,7 @@ struct FastPaths {
       first = N;
     }
     for (std::size_t i = first; i < N; ++i)
-      TRY_FAST(arg(in, c->args[i].get(), vals[i]));
+      TRY_FLOW(arg(in, c->args[i].get(), vals[i]));
     std::size_t checked = first_by_ref ? 1 : 0;
     for (std::size_t i = checked; i < N; ++i)
       if (vals[i].is_shared() && vals[i].as_shared().writing())
@@ -361,7 +354,7 @@ struct FastPaths {
   template <std::size_t N>
   [[gnu::always_inline]] static Flow enter(Interp &in, const ScriptFunction &fn, Dynamic *args,
                                            Position pos, Dynamic &out) {
-    TRY_FAST(in.tick(pos));
+    TRY_FLOW(in.tick(pos));
     const EngineLimits &limits = in.engine.limits;
     if (in.call_level > limits.call_depth_limit)
       return in.fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
@@ -411,13 +404,13 @@ struct FastPaths {
   static Flow binop_any(Interp &in, const Node *n, Dynamic &out) {
     auto *b = static_cast<const BinOpNode *>(n);
     if (is_number_operand(b->lhs.get()) || is_number_operand(b->rhs.get())) {
-      TRY_FAST(in.tick(n->pos));
+      TRY_FLOW(in.tick(n->pos));
       return in.eval_binop(b, out);
     }
-    TRY_FAST(in.tick(n->pos));
+    TRY_FLOW(in.tick(n->pos));
     Dynamic lhs, rhs;
-    TRY_FAST(arg(in, b->lhs.get(), lhs));
-    TRY_FAST(arg(in, b->rhs.get(), rhs));
+    TRY_FLOW(arg(in, b->lhs.get(), lhs));
+    TRY_FLOW(arg(in, b->rhs.get(), rhs));
     if (in.direct_operators && lhs.is_int() && rhs.is_int() &&
         int_binop(b->op, lhs.as_int(), rhs.as_int(), out))
       return Flow::normal;
@@ -427,10 +420,10 @@ struct FastPaths {
   // Neither operand a local or a number: both evaluated, the operator fixed per node.
   template <BinOp Op> static Flow binop_values_t(Interp &in, const Node *n, Dynamic &out) {
     auto *b = static_cast<const BinOpNode *>(n);
-    TRY_FAST(in.tick(n->pos));
+    TRY_FLOW(in.tick(n->pos));
     Dynamic lhs, rhs;
-    TRY_FAST(arg(in, b->lhs.get(), lhs));
-    TRY_FAST(arg(in, b->rhs.get(), rhs));
+    TRY_FLOW(arg(in, b->lhs.get(), lhs));
+    TRY_FLOW(arg(in, b->rhs.get(), rhs));
     if (lhs.is_int() && rhs.is_int() && in.direct_operators &&
         int_binop_t<Op>(lhs.as_int(), rhs.as_int(), out))
       return Flow::normal;
@@ -562,15 +555,15 @@ struct FastPaths {
 
   static Flow if_stmt(Interp &in, const Node *n, Dynamic &out) {
     auto *s = static_cast<const IfNode *>(n);
-    TRY_FAST(in.tick(n->pos));
+    TRY_FLOW(in.tick(n->pos));
     bool c;
-    TRY_FAST(in.condition(s->cond.get(), c));
+    TRY_FLOW(in.condition(s->cond.get(), c));
     return branch_block(in, c ? s->then_block.get() : s->else_block.get(), out);
   }
 
   static Flow expr_stmt(Interp &in, const Node *n, Dynamic &out) {
-    TRY_FAST(in.tick(n->pos));
-    TRY_FAST(in.expr(static_cast<const JumpNode *>(n)->value.get(), out));
+    TRY_FLOW(in.tick(n->pos));
+    TRY_FLOW(in.expr(static_cast<const JumpNode *>(n)->value.get(), out));
     if (out.is_shared())
       out = std::move(out).flatten();
     return Flow::normal;

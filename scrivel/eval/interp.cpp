@@ -16,13 +16,6 @@
 
 namespace scrivel {
 
-#define TRY_FLOW(x)                                                                                \
-  do {                                                                                             \
-    Flow f_ = (x);                                                                                 \
-    if (f_ != Flow::normal)                                                                        \
-      return f_;                                                                                   \
-  } while (0)
-
 Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s), slots(s.slots()) {
   auto effective = [](std::uint64_t limit, std::uint64_t ceiling) {
     return limit == 0 ? ceiling : (ceiling == 0 ? limit : std::min(limit, ceiling));

@@ -9,13 +9,6 @@
 
 namespace scrivel {
 
-#define TRY_FLOW(x)                                                                                \
-  do {                                                                                             \
-    Flow f_ = (x);                                                                                 \
-    if (f_ != Flow::normal)                                                                        \
-      return f_;                                                                                   \
-  } while (0)
-
 namespace {
 
 // Arguments of one call: values owned here, references handed to the callee.

@@ -10,13 +10,6 @@
 
 namespace scrivel {
 
-#define TRY_FLOW(x)                                                                                \
-  do {                                                                                             \
-    Flow f_ = (x);                                                                                 \
-    if (f_ != Flow::normal)                                                                        \
-      return f_;                                                                                   \
-  } while (0)
-
 namespace {
 
 IteratorFactory find_type_iterator(const Interp &in, TypeId type) {

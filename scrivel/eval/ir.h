@@ -62,6 +62,14 @@ struct Node;
 // value is in Interp::flow_value, an error in Interp::error.
 enum class Flow : std::uint8_t { normal, brk, cont, ret, error };
 
+// Hands anything but a normal end on to the caller.
+#define TRY_FLOW(x)                                                                                \
+  do {                                                                                             \
+    ::scrivel::Flow f_ = (x);                                                                      \
+    if (f_ != ::scrivel::Flow::normal)                                                             \
+      return f_;                                                                                   \
+  } while (0)
+
 // A node's own evaluator for the shapes that dominate real scripts; it takes the general path
 // itself whenever its assumptions do not hold.
 using FastFn = Flow (*)(Interp &in, const Node *n, Dynamic &out);

@@ -1,7 +1,7 @@
 // Nodes with their own evaluators (number operators, local assignments, resolved script calls,
 // conditions) must give what the general evaluator gives, errors and operation counts included.
 #include "scrivel/api/engine.h"
-#include "scrivel/types/display.h"
+#include "tests/scrivel/script_case.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,8 @@
 namespace scrivel {
 namespace {
 
-struct Case {
-  const char *script;
-  const char *expected; // debug text of the value, or "error: " and the message
-};
-
-std::string run(std::string_view script, Engine &engine) {
-  auto r = engine.eval(script);
-  if (!r)
-    return "error: " + fmt_eval_error(*r.error());
-  return debug_text(*r);
-}
+using script_test::Case;
+using script_test::run;
 
 class NodePaths : public ::testing::TestWithParam<Case> {};
 

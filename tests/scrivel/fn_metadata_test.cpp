@@ -1,7 +1,7 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/packages/fn_metadata.h"
-#include "scrivel/types/display.h"
+#include "tests/scrivel/script_case.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,14 @@
 namespace scrivel {
 namespace {
 
-struct Case {
-  const char *script;
-  const char *expected;
-};
-
-std::string run(Engine &engine, std::string_view script) {
-  auto r = engine.eval(script);
-  if (!r)
-    return "error: " + fmt_eval_error(*r.error());
-  return debug_text(*r);
-}
+using script_test::Case;
+using script_test::run;
 
 class FnMetadata : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FnMetadata, ListsTheVisibleScriptFunctions) {
   Engine engine;
-  EXPECT_EQ(run(engine, GetParam().script), GetParam().expected);
+  EXPECT_EQ(run(GetParam().script, engine), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,11 +93,11 @@ TEST(FnMetadataModules, CarryTheModulePathAsNamespace) {
   resolver->set_base_directory(root);
   engine.set_import_resolver(std::move(resolver));
   EXPECT_EQ(
-      run(engine,
-          "import \"outer\" as o; fn own() { } "
-          "let r = []; for m in get_fn_metadata_list() { r.push(`${m.namespace}/${m.name}`) } r"),
+      run("import \"outer\" as o; fn own() { } "
+          "let r = []; for m in get_fn_metadata_list() { r.push(`${m.namespace}/${m.name}`) } r",
+          engine),
       "[\"/own\", \"o/top\", \"o::inner/deep\"]");
-  EXPECT_EQ(run(engine, "import \"outer\" as o; get_fn_metadata_list(\"deep\", 1)[0].namespace"),
+  EXPECT_EQ(run("import \"outer\" as o; get_fn_metadata_list(\"deep\", 1)[0].namespace", engine),
             "\"o::inner\"");
   fs::remove_all(root);
 }
