@@ -287,7 +287,17 @@ struct FastPaths {
       scope.push_argument(sf.params[i], Dynamic());
     Dynamic *args = in.slots + start;
     for (std::size_t i = 0; i < N; ++i) {
-      Flow f = in.expr(c->args[i].get(), args[i]);
+      const Node *a = c->args[i].get();
+      if (a->kind == NK::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
+          in.direct_operators) {
+        // f(n - 1): the argument's integer form without a call of its own.
+        auto *b = static_cast<const BinOpNode *>(a);
+        auto *l = as_local(b->lhs.get());
+        const Dynamic *x = in.local_slot(l->offset, l->name);
+        if (x && x->is_int() && int_binop(b->op, x->as_int(), int_const(b->rhs.get()), args[i]))
+          continue;
+      }
+      Flow f = in.expr(a, args[i]);
       if (f != Flow::normal) {
         scope.rewind(start);
         return f;
@@ -589,8 +599,10 @@ void choose_fast_path(Node &n) {
       n.fast = &FastPaths::binop;
       b.number_compare = is_comparison(b.op);
       if (FastPaths::is_local_int(b))
-        if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocalInt>(b.op))
+        if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocalInt>(b.op)) {
           n.fast = f;
+          b.local_int = true;
+        }
     } else {
       n.fast = &FastPaths::binop_any;
       if (!FastPaths::is_number_operand(b.lhs.get()) && !FastPaths::is_number_operand(b.rhs.get()))

@@ -204,6 +204,14 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   auto plain_pass = [&](Dynamic &v) {
     v.clear();
     Flow f = Flow::normal;
+    if (!body->direct.empty()) {
+      for (const auto &[fn, node] : body->direct) {
+        f = fn(*this, node, v);
+        if (f != Flow::normal)
+          break;
+      }
+      return f == Flow::cont ? Flow::normal : f;
+    }
     for (const NodeP *s = first; s != last; ++s) {
       f = stmt(s->get(), v);
       if (f != Flow::normal)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace scrivel {
@@ -165,6 +166,9 @@ struct MapLitNode : Node {
 
 struct BlockNode : Node {
   NodeList stmts;
+  // The statements' own evaluators in order, when every statement has one: a pass needs no
+  // look at the nodes themselves.
+  std::vector<std::pair<FastFn, const Node *>> direct;
   bool rewind = true;
   // Adds variables or imports that the block must take back when it ends.
   bool declares = true;
@@ -208,6 +212,8 @@ struct BinOpNode : Node {
   BinOp op;
   // A comparison of locals and number constants: conditions test it without making a bool.
   bool number_compare = false;
+  // A local and an integer constant: callers may take the integer form in place.
+  bool local_int = false;
   NodeP lhs, rhs;
   // The general call when no built-in form serves the operands.
   std::unique_ptr<CallNode> call;

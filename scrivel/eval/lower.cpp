@@ -73,6 +73,12 @@ public:
     for (const NodeP &s : node->stmts)
       if (s->kind == NK::Let || s->kind == NK::Import)
         node->declares = true;
+    bool all_direct = true;
+    for (const NodeP &s : node->stmts)
+      all_direct = all_direct && s->fast && s->kind >= NK::Noop;
+    if (all_direct)
+      for (const NodeP &s : node->stmts)
+        node->direct.emplace_back(s->fast, s.get());
     if (rewind)
       frame.resize(mark);
     return node;
