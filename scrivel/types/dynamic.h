@@ -81,10 +81,12 @@ public:
   }
   ~Dynamic() { reset(); }
 
-  // Becomes unit, releasing what it held.
+  // Becomes unit, releasing what it held (a plain unit is left as it is).
   [[gnu::always_inline]] void clear() noexcept {
-    reset();
-    bits_.word = 0;
+    if (head_ != 0) {
+      reset();
+      bits_.word = 0;
+    }
   }
 
   static Dynamic from_bool(bool b) noexcept {
