@@ -87,12 +87,20 @@ struct FastPaths {
 
   // local op= constant on an integer or float local, the operator and the constant's kind
   // known when the node was lowered.
+  // The slot of a local whose offset a node keeps (its name from the local node when the
+  // scope has changed).
+  static Dynamic *slot_at(Interp &in, std::uint32_t offset, const Node *local) {
+    std::size_t i = in.base + offset;
+    if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
+      return in.slots + i;
+    return in.local_slot_by_name(as_local(local)->name);
+  }
+
   template <BinOp Op> static Flow assign_int_const(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
-    auto *t = static_cast<const LocalNode *>(a->target.get());
-    Dynamic *x = in.local_slot(t->offset, t->name);
+    Dynamic *x = slot_at(in, a->target_offset, a->target.get());
     if (x && x->is_writable(Kind::integer) && in.room_for_operator(3)) {
-      std::int64_t y = static_cast<const ConstNode *>(a->value.get())->value.as_int(), r;
+      std::int64_t y = a->number.as_int(), r;
       bool overflow = Op == BinOp::add_assign   ? __builtin_add_overflow(x->as_int(), y, &r)
                       : Op == BinOp::sub_assign ? __builtin_sub_overflow(x->as_int(), y, &r)
                                                 : __builtin_mul_overflow(x->as_int(), y, &r);
@@ -108,10 +116,9 @@ struct FastPaths {
 
   template <BinOp Op> static Flow assign_float_const(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
-    auto *t = static_cast<const LocalNode *>(a->target.get());
-    Dynamic *x = in.local_slot(t->offset, t->name);
+    Dynamic *x = slot_at(in, a->target_offset, a->target.get());
     if (x && x->is_writable(Kind::floating) && in.room_for_operator(3)) {
-      double y = static_cast<const ConstNode *>(a->value.get())->value.as_float();
+      double y = a->number.as_float();
       if constexpr (Op == BinOp::add_assign)
         x->float_ref() += y;
       else if constexpr (Op == BinOp::sub_assign)
@@ -292,9 +299,8 @@ struct FastPaths {
           in.direct_operators) {
         // f(n - 1): the argument's integer form without a call of its own.
         auto *b = static_cast<const BinOpNode *>(a);
-        auto *l = as_local(b->lhs.get());
-        const Dynamic *x = in.local_slot(l->offset, l->name);
-        if (x && x->is_int() && int_binop(b->op, x->as_int(), int_const(b->rhs.get()), args[i]))
+        const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
+        if (x && x->is_int() && int_binop(b->op, x->as_int(), b->int_value, args[i]))
           continue;
       }
       Flow f = in.expr(a, args[i]);
@@ -453,10 +459,9 @@ struct FastPaths {
   // local op integer constant (n - 1, i < 10), the most common operator shape.
   template <BinOp Op> static Flow binop_local_int(Interp &in, const Node *n, Dynamic &out) {
     auto *b = static_cast<const BinOpNode *>(n);
-    auto *l = as_local(b->lhs.get());
-    const Dynamic *x = in.local_slot(l->offset, l->name);
+    const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
     if (x && x->is_int() && in.room_for_operator(3) &&
-        int_binop_t<Op>(x->as_int(), int_const(b->rhs.get()), out)) {
+        int_binop_t<Op>(x->as_int(), b->int_value, out)) {
       in.count(3);
       return Flow::normal;
     }
@@ -467,13 +472,11 @@ struct FastPaths {
   template <BinOp Op> static Flow if_local_int(Interp &in, const Node *n, Dynamic &out) {
     auto *s = static_cast<const IfNode *>(n);
     auto *b = static_cast<const BinOpNode *>(s->cond.get());
-    auto *l = as_local(b->lhs.get());
-    const Dynamic *x = in.local_slot(l->offset, l->name);
+    const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
     if (x && x->is_int() && in.room_for_operator(4)) {
       in.count(4);
-      const BlockNode *branch = int_compare(Op, x->as_int(), int_const(b->rhs.get()))
-                                    ? s->then_block.get()
-                                    : s->else_block.get();
+      const BlockNode *branch =
+          int_compare(Op, x->as_int(), b->int_value) ? s->then_block.get() : s->else_block.get();
       return branch_block(in, branch, out);
     }
     return if_stmt(in, n, out);
@@ -602,6 +605,8 @@ void choose_fast_path(Node &n) {
         if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocalInt>(b.op)) {
           n.fast = f;
           b.local_int = true;
+          b.local_offset = FastPaths::as_local(b.lhs.get())->offset;
+          b.int_value = FastPaths::int_const(b.rhs.get());
         }
     } else {
       n.fast = &FastPaths::binop_any;
@@ -633,8 +638,11 @@ void choose_fast_path(Node &n) {
       n.fast = &FastPaths::assign_local;
       if (a.value->kind == NK::Const)
         if (FastFn f = FastPaths::assign_const_path(
-                a.op, static_cast<const ConstNode *>(a.value.get())->value))
+                a.op, static_cast<const ConstNode *>(a.value.get())->value)) {
           n.fast = f;
+          a.target_offset = FastPaths::as_local(a.target.get())->offset;
+          a.number = static_cast<const ConstNode *>(a.value.get())->value.clone();
+        }
     }
     break;
   }

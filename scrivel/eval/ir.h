@@ -212,8 +212,11 @@ struct BinOpNode : Node {
   BinOp op;
   // A comparison of locals and number constants: conditions test it without making a bool.
   bool number_compare = false;
-  // A local and an integer constant: callers may take the integer form in place.
+  // A local and an integer constant: callers may take the integer form in place, with the
+  // local's slot and the constant kept here.
   bool local_int = false;
+  std::uint32_t local_offset = 0;
+  std::int64_t int_value = 0;
   NodeP lhs, rhs;
   // The general call when no built-in form serves the operands.
   std::unique_ptr<CallNode> call;
@@ -300,6 +303,10 @@ struct AssignNode : Node {
   BinOp op = BinOp::none;   // none: plain "="
   ImmutableString op_name;  // "+=" ...
   ImmutableString bin_name; // "+" ...
+  // For a local target and a number constant: the slot and the number kept here, so that
+  // the common forms read one node.
+  std::uint32_t target_offset = 0;
+  Dynamic number;
   AssignNode(Position p) : Node(NK::Assign, p) {}
 };
 
