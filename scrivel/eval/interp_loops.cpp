@@ -201,12 +201,14 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   // A pass over a body without declarations: its statements as a plain list, one value
   // reused for their result (the caller enters the body's level once for all passes).
   const NodeP *first = body->stmts.data(), *last = first + body->stmts.size();
+  // Read once: the body's statements cannot change them, but the compiler cannot tell.
+  const auto *direct = body->direct.data(), *direct_end = direct + body->direct.size();
   auto plain_pass = [&](Dynamic &v) {
     v.clear();
     Flow f = Flow::normal;
-    if (!body->direct.empty()) {
-      for (const auto &[fn, node] : body->direct) {
-        f = fn(*this, node, v);
+    if (direct != direct_end) {
+      for (const auto *d = direct; d != direct_end; ++d) {
+        f = d->first(*this, d->second, v);
         if (f != Flow::normal)
           break;
       }
