@@ -62,6 +62,47 @@ private:
   Dynamic *p_;
 };
 
+// A value a getter or an indexer handed out along a chain: written back into its owner
+// when a later link changed it.
+struct WriteBack {
+  Dynamic *owner = nullptr;
+  std::int32_t owner_temp = -1; // the temporary the owner lives in; -1: a variable
+  enum class Via : std::uint8_t { none, property, index } via = Via::none;
+  bool changed = false;
+};
+
+class WriteBacks {
+public:
+  explicit WriteBacks(std::size_t n) : p_(small_) {
+    if (n > inline_n) {
+      big_.resize(n);
+      p_ = big_.data();
+    }
+  }
+  WriteBack &operator[](std::size_t i) noexcept { return p_[i]; }
+  void mark_changed(std::int32_t temp) noexcept {
+    if (temp >= 0)
+      p_[temp].changed = true;
+  }
+
+private:
+  static constexpr std::size_t inline_n = 6;
+  WriteBack small_[inline_n];
+  std::vector<WriteBack> big_;
+  WriteBack *p_;
+};
+
+// Whether the method a site just called may have changed its object: a script method, or a
+// native method that is not pure; unknown counts as changed.
+bool method_may_change(const CallNode *m, std::uint64_t env_version) {
+  const CallCache &cache = m->cache;
+  if (cache.version != env_version || !cache.fn)
+    return true;
+  if (cache.ntypes == call_cache::script_fn || cache.ntypes == call_cache::script_method)
+    return true;
+  return (cache.fn->flags & fn_flags::method) && !(cache.fn->flags & fn_flags::pure);
+}
+
 // Shared cells opened along a chain; they count as being written until the chain ends.
 struct Guards {
   std::vector<SharedCell *> cells;
@@ -278,6 +319,9 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
 
     Guards guards;
     LinkValues temps(nlinks + 1);
+    WriteBacks backs(nlinks + 1);
+    // The temporary the current value lives in (-1: a variable or `this`).
+    std::int32_t cur_temp = -1;
     std::size_t next_arg = 0;
     Dynamic *cur = nullptr;
     bool cur_is_ref = true;
@@ -301,6 +345,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         TRY_FLOW(eval_var(base, temps[nlinks]));
         cur = &temps[nlinks];
         cur_is_ref = false;
+        cur_temp = static_cast<std::int32_t>(nlinks);
       }
     } else if (base->kind == NK::This) {
       TRY_FLOW(tick(base->pos));
@@ -312,6 +357,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
       temps[nlinks] = std::move(temps[nlinks]).flatten();
       cur = &temps[nlinks];
       cur_is_ref = false;
+      cur_temp = static_cast<std::int32_t>(nlinks);
     }
 
     Dynamic *cur_root = cur_is_ref ? cur : nullptr;
@@ -358,6 +404,8 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
       bool last = i + 1 == nlinks;
       bool assigning = last && assign_value;
       TRY_FLOW(open(cur));
+      if (assigning)
+        backs.mark_changed(cur_temp);
       if (l.optional && cur->is_unit()) {
         out = Dynamic();
         return Flow::normal;
@@ -381,6 +429,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
             temps[i] = Dynamic();
             cur = &temps[i];
             cur_is_ref = false;
+            cur_temp = static_cast<std::int32_t>(i);
           } else {
             cur = found;
           }
@@ -415,6 +464,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
           TRY_FLOW(f);
           break;
         }
+        backs[i] = {cur, cur_temp, WriteBack::Via::property, false};
         Dynamic *gargv[1] = {cur};
         Flow f = call_by_name(l.getter.view(), gargv, false, cur_is_ref, false, l.pos, temps[i]);
         if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
@@ -430,17 +480,21 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         }
         cur = &temps[i];
         cur_is_ref = false;
+        cur_temp = static_cast<std::int32_t>(i);
         break;
       }
       case ChainLink::Kind::method: {
         std::span<Dynamic> args(method_args.data() + next_arg, l.method->args.size());
         next_arg += args.size();
         TRY_FLOW(eval_method_call(l.method.get(), *cur, cur_is_ref, args, l.pos, temps[i]));
+        if (method_may_change(l.method.get(), env_version))
+          backs.mark_changed(cur_temp);
         if (cur_is_ref && measure_limits)
           if (auto e = check_sizes(*cur))
             return fail_at(std::move(e), l.pos);
         cur = &temps[i];
         cur_is_ref = false;
+        cur_temp = static_cast<std::int32_t>(i);
         break;
       }
       case ChainLink::Kind::index: {
@@ -482,6 +536,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
               temps[i] = Dynamic::from_int(byte);
               cur = &temps[i];
               cur_is_ref = false;
+              cur_temp = static_cast<std::int32_t>(i);
             }
           }
           break;
@@ -505,6 +560,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
               temps[i] = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
               cur = &temps[i];
               cur_is_ref = false;
+              cur_temp = static_cast<std::int32_t>(i);
             }
             break;
           }
@@ -534,6 +590,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
             temps[i] = Dynamic::from_text(text_of(cs, from, to));
             cur = &temps[i];
             cur_is_ref = false;
+            cur_temp = static_cast<std::int32_t>(i);
           }
           break;
         }
@@ -556,6 +613,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
               temps[i] = Dynamic::from_bool((bits >> bit) & 1);
               cur = &temps[i];
               cur_is_ref = false;
+              cur_temp = static_cast<std::int32_t>(i);
             }
             break;
           }
@@ -592,6 +650,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
             temps[i] = Dynamic::from_int(field);
             cur = &temps[i];
             cur_is_ref = false;
+            cur_temp = static_cast<std::int32_t>(i);
           }
           break;
         }
@@ -614,6 +673,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
             temps[i] = Dynamic();
             cur = &temps[i];
             cur_is_ref = false;
+            cur_temp = static_cast<std::int32_t>(i);
           } else {
             cur = found;
           }
@@ -626,16 +686,48 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
             TRY_FLOW(call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
             break;
           }
+          backs[i] = {cur, cur_temp, WriteBack::Via::index, false};
           Dynamic *argv[2] = {cur, &idx};
           TRY_FLOW(call_by_name("index$get$", argv, false, cur_is_ref, false, l.pos, temps[i]));
           cur = &temps[i];
           cur_is_ref = false;
+          cur_temp = static_cast<std::int32_t>(i);
           break;
         }
         }
         break;
       }
       }
+    }
+    Dynamic result = assign_value ? Dynamic() : cur->clone();
+    // Changed values that accessors handed out go back through their setters, innermost first;
+    // without a setter or an indexer to take them the change is lost, as for any copy.
+    for (std::size_t k = nlinks; k-- > 0;) {
+      WriteBack &b = backs[k];
+      if (b.via == WriteBack::Via::none || !b.changed)
+        continue;
+      const ChainLink &l = c->links[k];
+      Dynamic ignored;
+      Flow f = Flow::normal;
+      if (b.via == WriteBack::Via::property) {
+        Dynamic *sargv[2] = {b.owner, &temps[k]};
+        f = call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
+        if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
+          error.reset();
+          Dynamic key = Dynamic::from_string(l.name);
+          Dynamic *iargv[3] = {b.owner, &key, &temps[k]};
+          f = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+        }
+      } else {
+        Dynamic *iargv[3] = {b.owner, &index_values[k], &temps[k]};
+        f = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+      }
+      if (f == Flow::error && error->kind == ErrorKind::ErrorIndexingType) {
+        error.reset();
+        continue;
+      }
+      TRY_FLOW(f);
+      backs.mark_changed(b.owner_temp);
     }
     if (assign_value) {
       if (measure_limits && cur_root)
@@ -644,7 +736,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
       out = Dynamic();
       return Flow::normal;
     }
-    out = cur->clone();
+    out = std::move(result);
     return Flow::normal;
   };
   return general();
