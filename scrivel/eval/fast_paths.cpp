@@ -76,7 +76,7 @@ struct FastPaths {
         out.clear();
         return Flow::normal;
       }
-      if (in.direct_operators && compound(a->op, *x, *v)) {
+      if (in.direct_operators && number_op_assign(a->op, *x, *v)) {
         in.count(3);
         out.clear();
         return Flow::normal;
@@ -85,17 +85,17 @@ struct FastPaths {
     return in.stmt_slow(n, out);
   }
 
-  // local op= constant on an integer or float local, the operator and the constant's kind
-  // known when the node was lowered.
   // The slot of a local whose offset a node keeps (its name from the local node when the
   // scope has changed).
   static Dynamic *slot_at(Interp &in, std::uint32_t offset, const Node *local) {
     std::size_t i = in.base + offset;
     if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
-      return in.slots + i;
+      return in.scope.value_data() + i;
     return in.local_slot_by_name(as_local(local)->name);
   }
 
+  // local op= constant on an integer or float local, the operator and the constant's kind
+  // known when the node was lowered.
   template <BinOp Op> static Flow assign_int_const(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
     Dynamic *x = slot_at(in, a->target_offset, a->target.get());
@@ -164,52 +164,8 @@ struct FastPaths {
     return nullptr;
   }
 
-  static bool compound(BinOp op, Dynamic &x, const Dynamic &v) {
-    if (x.is_int() && v.is_int()) {
-      std::int64_t r;
-      bool overflow;
-      switch (op) {
-      case BinOp::add_assign:
-        overflow = __builtin_add_overflow(x.as_int(), v.as_int(), &r);
-        break;
-      case BinOp::sub_assign:
-        overflow = __builtin_sub_overflow(x.as_int(), v.as_int(), &r);
-        break;
-      case BinOp::mul_assign:
-        overflow = __builtin_mul_overflow(x.as_int(), v.as_int(), &r);
-        break;
-      default:
-        return false;
-      }
-      if (overflow)
-        return false;
-      x.int_ref() = r;
-      return true;
-    }
-    if (!x.is_float())
-      return false;
-    double y = v.is_float() ? v.as_float() : static_cast<double>(v.as_int());
-    switch (op) {
-    case BinOp::add_assign:
-      x.float_ref() += y;
-      return true;
-    case BinOp::sub_assign:
-      x.float_ref() -= y;
-      return true;
-    case BinOp::mul_assign:
-      x.float_ref() *= y;
-      return true;
-    case BinOp::div_assign:
-      x.float_ref() /= y;
-      return true;
-    default:
-      return false;
-    }
-  }
-
-  // A call this site has already resolved to a script function of the script itself:
-  // arguments are evaluated straight into the callee's frame.
-  // N arguments, known when the node was lowered, so that their loops unroll.
+  // A call this site has already resolved to a script function of the script itself, with N
+  // arguments (known when the node was lowered, so that their loops unroll).
   template <std::size_t N> static Flow call_script(Interp &in, const Node *n, Dynamic &out) {
     auto *c = static_cast<const CallNode *>(n);
     if (c->plain_version != in.env_version) {
@@ -292,7 +248,7 @@ struct FastPaths {
     in.count(2);
     for (std::size_t i = 0; i < N; ++i)
       scope.push_argument(sf.params[i], Dynamic());
-    Dynamic *args = in.slots + start;
+    Dynamic *args = scope.value_data() + start;
     for (std::size_t i = 0; i < N; ++i) {
       const Node *a = c->args[i].get();
       if (a->kind == NK::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
@@ -324,28 +280,38 @@ struct FastPaths {
       return Flow::normal;
     }
     ++in.call_level;
+    Flow f = run_frame(in, sf, start, c->pos, out);
+    --in.call_level;
+    return f;
+  }
+
+  // The callee's frame, from start on, holds its arguments: runs the body there and takes the
+  // frame down again.
+  [[gnu::always_inline]] static Flow run_frame(Interp &in, const ScriptFunction &fn,
+                                               std::size_t start, Position pos, Dynamic &out) {
     std::size_t saved_base = in.base, saved_floor = in.floor;
     Dynamic *saved_this = in.this_ptr;
+    bool saved_changed = in.scope_changed;
     in.base = in.floor = start;
+    in.scope_changed = false;
     in.this_ptr = nullptr;
 
     // The environment version needs no restoring: only imports change it, and the blocks
     // that hold them restore it.
-    Flow f = body(in, sf.body.get(), out);
+    Flow f = body(in, fn.body.get(), out);
 
-    scope.rewind(start);
-    in.scope_changed = false;
+    in.scope.rewind(start);
+    in.scope_changed = saved_changed;
     in.base = saved_base;
     in.floor = saved_floor;
     in.this_ptr = saved_this;
-    --in.call_level;
     if (f == Flow::normal)
       return Flow::normal;
     if (f == Flow::ret) {
       out = std::move(in.flow_value);
       return Flow::normal;
     }
-    return in.call_failed(sf, nullptr, f, c->pos);
+    return in.call_failed(fn, nullptr, f, pos);
   }
 
   // A function body; the usual one statement without the block's loop.
@@ -380,29 +346,7 @@ struct FastPaths {
       return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
     for (std::size_t i = 0; i < N; ++i)
       scope.push_argument(fn.params[i], std::move(args[i]));
-    std::size_t saved_base = in.base, saved_floor = in.floor;
-    Dynamic *saved_this = in.this_ptr;
-    bool saved_changed = in.scope_changed;
-    std::uint64_t saved_version = in.env_version;
-    in.base = in.floor = start;
-    in.scope_changed = false;
-    in.this_ptr = nullptr;
-
-    Flow f = in.block(fn.body.get(), out);
-
-    scope.rewind(start);
-    in.scope_changed = saved_changed;
-    in.base = saved_base;
-    in.floor = saved_floor;
-    in.this_ptr = saved_this;
-    in.env_version = saved_version;
-    if (f == Flow::normal)
-      return Flow::normal;
-    if (f == Flow::ret) {
-      out = std::move(in.flow_value);
-      return Flow::normal;
-    }
-    return in.call_failed(fn, nullptr, f, pos);
+    return run_frame(in, fn, start, pos, out);
   }
 
   static Flow local(Interp &in, const Node *n, Dynamic &out) {

@@ -1,5 +1,6 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/data_sizes.h"
+#include "scrivel/eval/int_ops.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/eval/locals.h"
 #include "scrivel/module/module_resolver.h"
@@ -346,47 +347,8 @@ Flow Interp::exec_assign(const AssignNode *n) {
     // The common numeric compound forms on a plain local, without any look-up.
     auto *l = static_cast<const LocalNode *>(t);
     Dynamic *x = local_slot(l->offset, l->name);
-    if (x && !x->is_read_only()) {
-      if (x->is_int() && value.is_int()) {
-        std::int64_t r;
-        bool ok = false;
-        switch (n->op) {
-        case BinOp::add_assign:
-          ok = !__builtin_add_overflow(x->as_int(), value.as_int(), &r);
-          break;
-        case BinOp::sub_assign:
-          ok = !__builtin_sub_overflow(x->as_int(), value.as_int(), &r);
-          break;
-        case BinOp::mul_assign:
-          ok = !__builtin_mul_overflow(x->as_int(), value.as_int(), &r);
-          break;
-        default:
-          break;
-        }
-        if (ok) {
-          x->int_ref() = r;
-          return Flow::normal;
-        }
-      } else if (x->is_float() && (value.is_float() || value.is_int())) {
-        double y = value.is_float() ? value.as_float() : static_cast<double>(value.as_int());
-        switch (n->op) {
-        case BinOp::add_assign:
-          x->float_ref() += y;
-          return Flow::normal;
-        case BinOp::sub_assign:
-          x->float_ref() -= y;
-          return Flow::normal;
-        case BinOp::mul_assign:
-          x->float_ref() *= y;
-          return Flow::normal;
-        case BinOp::div_assign:
-          x->float_ref() /= y;
-          return Flow::normal;
-        default:
-          break;
-        }
-      }
-    }
+    if (x && !x->is_read_only() && number_op_assign(n->op, *x, value))
+      return Flow::normal;
   }
   Dynamic *slot = nullptr;
   ImmutableString name;

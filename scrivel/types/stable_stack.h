@@ -46,21 +46,6 @@ public:
   const T &operator[](std::size_t i) const noexcept { return data_[i]; }
   T &back() noexcept { return data_[size_ - 1]; }
 
-  // For a stack whose storage exists: only the bound is checked.
-  T &push_back_reserved(const T &v) {
-    if (__builtin_expect(size_ == MaxElements, 0))
-      throw std::bad_alloc();
-    T *p = new (data_ + size_) T(v);
-    ++size_;
-    return *p;
-  }
-  T &push_back_reserved(T &&v) {
-    if (__builtin_expect(size_ == MaxElements, 0))
-      throw std::bad_alloc();
-    T *p = new (data_ + size_) T(std::move(v));
-    ++size_;
-    return *p;
-  }
   T &push_back(const T &v) {
     if (__builtin_expect(!data_ || size_ == MaxElements, 0))
       grow();
