@@ -90,7 +90,7 @@ struct FastPaths {
   static Dynamic *slot_at(Interp &in, std::uint32_t offset, const Node *local) {
     std::size_t i = in.base + offset;
     if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
-      return in.scope.value_data() + i;
+      return in.slots + i;
     return in.local_slot_by_name(as_local(local)->name);
   }
 
@@ -248,7 +248,7 @@ struct FastPaths {
     in.count(2);
     for (std::size_t i = 0; i < N; ++i)
       scope.push_argument(sf.params[i], Dynamic());
-    Dynamic *args = scope.value_data() + start;
+    Dynamic *args = in.slots + start;
     for (std::size_t i = 0; i < N; ++i) {
       const Node *a = c->args[i].get();
       if (a->kind == NK::BinOp && static_cast<const BinOpNode *>(a)->local_int &&

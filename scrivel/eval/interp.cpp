@@ -16,7 +16,7 @@
 
 namespace scrivel {
 
-Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s) {
+Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s), slots(s.slots()) {
   auto effective = [](std::uint64_t limit, std::uint64_t ceiling) {
     return limit == 0 ? ceiling : (ceiling == 0 ? limit : std::min(limit, ceiling));
   };

@@ -108,6 +108,8 @@ public:
 
   Engine &engine;
   Scope &scope;
+  // The scope's values; they never move.
+  Dynamic *const slots;
   std::vector<ImmutableString> import_names;
   std::vector<std::shared_ptr<ScriptModule>> imports;
   std::vector<std::shared_ptr<const ScriptModule>> libs;
@@ -199,7 +201,7 @@ public:
   Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name) {
     std::size_t i = base + offset;
     if (__builtin_expect(!scope_changed && i < scope.size(), 1))
-      return scope.value_data() + i;
+      return slots + i;
     return local_slot_by_name(name);
   }
   Dynamic *local_slot_by_name(const ImmutableString &name);

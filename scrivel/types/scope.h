@@ -30,12 +30,12 @@ public:
     values_.push_back(std::move(value));
   }
   // A function's argument: a copy the callee owns, so only a container or a read-only value
-  // needs its access set.
+  // needs its access set. The storage must exist (slots() makes it).
   [[gnu::always_inline]] void push_argument(const ImmutableString &name, Dynamic &&value) {
     if (!value.is_scalar() || value.is_read_only())
       value.set_access_mode(ValueAccess::read_write);
-    names_.push_back(name);
-    values_.push_back(std::move(value));
+    names_.push_back_reserved(name);
+    values_.push_back_reserved(std::move(value));
   }
   void push_constant(ImmutableString name, Dynamic value) {
     push(std::move(name), std::move(value), ValueAccess::read_only);
@@ -84,9 +84,12 @@ public:
   }
 
   Dynamic &value(std::size_t i) noexcept { return values_[i]; }
-  // The values as one array that never moves once the first is pushed (null before), for slot
-  // access by position.
-  Dynamic *value_data() noexcept { return values_.data(); }
+  // The values as one array that never moves, for slot access by position.
+  Dynamic *slots() {
+    values_.ensure_storage();
+    names_.ensure_storage();
+    return values_.data();
+  }
   const Dynamic &value(std::size_t i) const noexcept { return values_[i]; }
   const ImmutableString &name(std::size_t i) const noexcept { return names_[i]; }
 

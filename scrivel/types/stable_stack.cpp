@@ -4,7 +4,37 @@
 
 namespace scrivel {
 
+namespace {
+
+// Released reservations kept for the thread's next stacks. The entries are plain data, so a
+// stack released while the thread ends (after the closer ran) finds the cache closed instead
+// of a destroyed object.
+struct Entry {
+  void *p;
+  std::size_t bytes;
+};
+thread_local Entry entries[4];
+thread_local bool closed = false;
+
+struct Closer {
+  ~Closer() {
+    closed = true;
+    for (Entry &e : entries)
+      if (e.p)
+        ::munmap(e.p, e.bytes);
+  }
+};
+thread_local Closer closer;
+
+} // namespace
+
 void *stable_stack_reserve(std::size_t bytes) {
+  if (!closed) {
+    (void)&closer; // registers the closer for this thread
+    for (Entry &e : entries)
+      if (e.p && e.bytes == bytes)
+        return std::exchange(e.p, nullptr);
+  }
   void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED)
@@ -12,6 +42,15 @@ void *stable_stack_reserve(std::size_t bytes) {
   return p;
 }
 
-void stable_stack_release(void *p, std::size_t bytes) noexcept { ::munmap(p, bytes); }
+void stable_stack_release(void *p, std::size_t bytes, bool touched) noexcept {
+  // The pages a stack used go back to the system; the address space may serve again.
+  if (!closed && (!touched || ::madvise(p, bytes, MADV_DONTNEED) == 0))
+    for (Entry &e : entries)
+      if (!e.p) {
+        e = {p, bytes};
+        return;
+      }
+  ::munmap(p, bytes);
+}
 
 } // namespace scrivel

@@ -7,9 +7,11 @@
 namespace scrivel {
 
 // Address space for a stack that never moves, committed by the system page by page as it is
-// touched. Throws std::bad_alloc when the reservation fails or is full.
+// touched. Throws std::bad_alloc when the reservation fails or is full. A thread keeps a few
+// released reservations for the next stacks, so that a stack made and dropped without a push
+// (a folding run, say) costs no system call.
 void *stable_stack_reserve(std::size_t bytes);
-void stable_stack_release(void *p, std::size_t bytes) noexcept;
+void stable_stack_release(void *p, std::size_t bytes, bool touched) noexcept;
 
 // A stack whose elements never move: references into it stay valid while other elements are
 // pushed (a native function may hold a variable while a callback pushes a function frame),
@@ -46,11 +48,29 @@ public:
   const T &operator[](std::size_t i) const noexcept { return data_[i]; }
   T &back() noexcept { return data_[size_ - 1]; }
 
+  // For a stack whose storage exists: only the bound is checked.
+  T &push_back_reserved(const T &v) {
+    if (__builtin_expect(size_ == MaxElements, 0))
+      throw std::bad_alloc();
+    T *p = new (data_ + size_) T(v);
+    ++size_;
+    touched_ = true;
+    return *p;
+  }
+  T &push_back_reserved(T &&v) {
+    if (__builtin_expect(size_ == MaxElements, 0))
+      throw std::bad_alloc();
+    T *p = new (data_ + size_) T(std::move(v));
+    ++size_;
+    touched_ = true;
+    return *p;
+  }
   T &push_back(const T &v) {
     if (__builtin_expect(!data_ || size_ == MaxElements, 0))
       grow();
     T *p = new (data_ + size_) T(v);
     ++size_;
+    touched_ = true;
     return *p;
   }
   T &push_back(T &&v) {
@@ -58,6 +78,7 @@ public:
       grow();
     T *p = new (data_ + size_) T(std::move(v));
     ++size_;
+    touched_ = true;
     return *p;
   }
   void pop_back() noexcept {
@@ -86,12 +107,15 @@ private:
   void free_storage() noexcept {
     clear();
     if (data_)
-      stable_stack_release(data_, MaxElements * sizeof(T));
+      stable_stack_release(data_, MaxElements * sizeof(T), touched_);
     data_ = nullptr;
+    touched_ = false;
   }
 
   T *data_ = nullptr;
   std::size_t size_ = 0;
+  // Something was ever stored: the pages go back to the system on release.
+  bool touched_ = false;
 };
 
 } // namespace scrivel
