@@ -58,6 +58,8 @@ struct NativeFnDesc {
   std::uint8_t flags;
   std::uint8_t param_count;
   TypeId params[5];
+  // What the function gives back, for listings and help (any: varies).
+  TypeId ret = type_ids::any;
 };
 
 } // namespace scrivel

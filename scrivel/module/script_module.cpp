@@ -45,7 +45,8 @@ std::uint64_t qualified_var_hash(std::span<const std::string_view> path, std::st
 }
 
 void ScriptModule::insert(std::uint64_t hash, RegisteredFn entry) {
-  functions_.insert_or_assign(hash, std::move(entry));
+  if (functions_.insert_or_assign(hash, std::move(entry)).second)
+    order_.push_back(hash);
   indexed_ = false;
   exposes_global_ = false;
 }
@@ -80,6 +81,7 @@ void ScriptModule::register_native(const NativeFnDesc &d) {
   RegisteredFn entry{std::move(fn),
                      std::string(name),
                      {params.begin(), params.end()},
+                     d.ret,
                      (d.flags & fn_flags::global_ns) != 0,
                      true};
   insert(full, std::move(entry));
@@ -100,7 +102,8 @@ void ScriptModule::set_script_fn(std::shared_ptr<const ScriptFunction> fn,
   resolved->script = fn;
   resolved->env = std::move(env);
   resolved->source = id;
-  RegisteredFn entry{std::move(resolved), fn->name.str(), {}, typed, !fn->is_private};
+  RegisteredFn entry{std::move(resolved), fn->name.str(), {}, type_ids::any, typed,
+                     !fn->is_private};
   insert(key, std::move(entry));
 }
 

@@ -41,6 +41,7 @@ struct RegisteredFn {
   std::shared_ptr<const ResolvedFn> fn;
   std::string name;
   std::vector<TypeId> params;
+  TypeId ret = type_ids::any;
   bool global_ns = false;
   bool is_public = true;
 };
@@ -86,6 +87,9 @@ public:
   const std::unordered_map<std::uint64_t, RegisteredFn> &functions() const noexcept {
     return functions_;
   }
+  // Hashes of the functions in the order they were first registered (a later registration
+  // with the same signature replaces the body and keeps the place).
+  const std::vector<std::uint64_t> &registration_order() const noexcept { return order_; }
 
   ImmutableString id;
   bool standard = false;
@@ -95,6 +99,7 @@ private:
   void index_into(const std::vector<std::string_view> &path, const ScriptModule &m);
 
   std::unordered_map<std::uint64_t, RegisteredFn> functions_;
+  std::vector<std::uint64_t> order_;
   std::unordered_map<std::uint64_t, std::shared_ptr<const ResolvedFn>> all_functions_;
   std::unordered_map<std::uint64_t, Dynamic> all_variables_;
   std::map<std::string, Dynamic> variables_;

@@ -13,25 +13,11 @@ constexpr std::uint8_t P = fn_flags::pure;
 constexpr std::uint8_t M = fn_flags::method;
 constexpr std::uint8_t G = fn_flags::global_ns;
 
-std::int64_t utf8_chars(std::string_view s) {
-  std::int64_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xc0) != 0x80)
-      ++n;
-  return n;
-}
-
-NativeResult string_len(const CallContext &, CallArgs a) {
-  return Dynamic::from_int(utf8_chars(a[0]->as_string().view()));
-}
 NativeResult array_len(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(a[0]->as_array().size()));
 }
 NativeResult blob_len(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(a[0]->as_blob().size()));
-}
-NativeResult map_len(const CallContext &, CallArgs a) {
-  return Dynamic::from_int(static_cast<std::int64_t>(a[0]->as_map().size()));
 }
 
 NativeResult array_push(const CallContext &ctx, CallArgs a) {
@@ -66,20 +52,13 @@ NativeResult blob_make(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_blob(Blob(static_cast<std::size_t>(len), fill));
 }
 
-NativeResult map_to_json(const CallContext &, CallArgs a) {
-  std::string out;
-  map_to_json_text(out, a[0]->as_map());
-  return Dynamic::from_text(out);
-}
 
 constexpr NativeFnDesc table[] = {
-    {"len", string_len, P, 1, {string}},        {"get$len", string_len, P | G, 1, {string}},
     {"len", array_len, M | P, 1, {array}},      {"get$len", array_len, M | P | G, 1, {array}},
     {"len", blob_len, M | P, 1, {blob}},        {"get$len", blob_len, M | P | G, 1, {blob}},
-    {"len", map_len, M | P, 1, {map}},          {"push", array_push, M, 2, {array, any}},
+    {"push", array_push, M, 2, {array, any}},
     {"push", blob_push, M, 2, {blob, integer}}, {"blob", blob_empty, P, 0, {}},
     {"blob", blob_make, P, 1, {integer}},       {"blob", blob_make, P, 2, {integer, integer}},
-    {"to_json", map_to_json, M | P, 1, {map}},
 };
 
 } // namespace

@@ -6,10 +6,12 @@
 namespace scrivel {
 
 void build_standard_package(ScriptModule &m) {
-  register_core_text(m);
-  register_core_collections(m);
+  register_string_basic(m);
   register_iterators(m);
+  register_core_collections(m);
   register_callback_packages(m);
+  register_map_basic(m);
+  register_string_more(m);
 }
 
 } // namespace scrivel

@@ -7,9 +7,11 @@ class ScriptModule;
 // Fills the shared standard module with the built-in packages.
 void build_standard_package(ScriptModule &m);
 
-// The few package functions a first script needs: text of values, print and debug, len,
-// push, blob and to_json.
-void register_core_text(ScriptModule &m);
+// One routine per package, run in this order by build_standard_package.
+void register_string_basic(ScriptModule &m);
+void register_map_basic(ScriptModule &m);
+void register_string_more(ScriptModule &m);
+// len, push, blob and to_json of the packages not yet split out.
 void register_core_collections(ScriptModule &m);
 
 } // namespace scrivel

@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
              "[#{\"a\": 1}, #{\"b\": 5, \"c\": 3}]"},
         Case{"let m = #{a: 1, b: 2, c: 3, d: 4, e: 5}; "
              "try { m.drain(|k, v| if k == \"c\" { throw 1 } else { v % 2 == 0 }) } catch { } m",
-             "#{\"a\": 1, \"d\": 4, \"e\": 5}"},
+             "#{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4, \"e\": 5}"},
+        Case{"let m = #{a: 1, b: 2, c: 3}; "
+             "try { m.retain(|k, v| if k == \"c\" { throw 1 } else { v == 2 }) } catch { } m",
+             "#{\"a\": 1, \"b\": 2, \"c\": 3}"},
         Case{"let m = #{a: 1, b: 2, c: 3}; m.drain(|k, v| if k == \"c\" { throw 1 } else { 0 })",
              "error: Runtime error: 1"},
         Case{"let m = #{a: 1, b: 2}; let r = m.drain(|k| { this += 10; k == \"a\" }); [m, r]",
