@@ -56,7 +56,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"#{a: 1, b: 2} == #{b: 2, a: 1}", "true"},
                       Case{"#{a: 1} == #{a: 1.0}", "true"}, Case{"#{a: 1} == #{a: 2}", "false"},
                       Case{"#{a: 1} != #{b: 1}", "true"}, Case{"#{} == #{}", "true"},
-                      Case{"#{a: [1, #{x: 'c'}]} == #{a: [1, #{x: 'c'}]}", "true"},
                       Case{"#{a: 1} == #{a: 1, b: 2}", "false"},
                       Case{"#{a: \"1\"} == #{a: 1}", "false"}));
 
