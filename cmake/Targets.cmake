@@ -11,9 +11,14 @@ function(selvor_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# selvor_library(<name> DIRS <dir>... [EXCLUDE <regex>] [PUBLIC <lib>...] [PRIVATE <lib>...])
+# selvor_library(<name> DIRS <dir>... [ROOTS <dir>...] [EXCLUDE <regex>] [PUBLIC <lib>...]
+#                [PRIVATE <lib>...])
+# ROOTS are the include roots its own headers are spelled from, and all it adds to its users'
+# include path besides what it links: by default src/ for a library under src/ ("domain/...",
+# "app/...") and the checkout's root for the others ("scrivel/...", "gui/..."). Which headers
+# each folder may include is checked by the layering test (scripts/check-layering).
 function(selvor_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;ROOTS;PUBLIC;PRIVATE" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -24,15 +29,25 @@ function(selvor_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+  if(NOT ARG_ROOTS)
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/src/" at)
+    if(at EQUAL 0)
+      set(ARG_ROOTS ${CMAKE_SOURCE_DIR}/src)
+    else()
+      set(ARG_ROOTS ${CMAKE_SOURCE_DIR})
+    endif()
+  endif()
+  target_include_directories(${name} PUBLIC ${ARG_ROOTS})
   target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...])
-# One GoogleTest executable, its cases discovered by CTest when the tests run.
+# selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>])
+# One GoogleTest executable, its cases discovered by CTest when the tests run. PEERS is a
+# --gtest_filter of the suites that start a test peer (httpbin, nginx, tinyproxy): they get the
+# CTest label "peer".
 function(selvor_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "PEERS" "DIRS;LIBS;ENV" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(NOT srcs)
     return()
@@ -52,6 +67,17 @@ function(selvor_test name)
     SELVOR_SHARED_FIXTURES_DIR="${shared_fixtures}"
     SELVOR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  set(props)
+  if(ARG_ENV)
+    set(props ENVIRONMENT "${ARG_ENV}")
+  endif()
+  if(ARG_PEERS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "${ARG_PEERS}" PROPERTIES ${props} LABELS peer)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "-${ARG_PEERS}" PROPERTIES ${props} LABELS unit)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${props} LABELS unit)
+  endif()
 endfunction()

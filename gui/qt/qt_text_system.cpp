@@ -22,8 +22,10 @@ std::unique_ptr<QApplication> &qt_application() {
 void ensure_qt_application() {
   if (QCoreApplication::instance())
     return;
+  // The program's name comes from the first window's options (its app_id); until then Qt
+  // gets a neutral one.
   static int argc = 1;
-  static char name[] = "selvor";
+  static char name[] = "app";
   static char *argv[] = {name, nullptr};
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

@@ -283,8 +283,10 @@ public:
     w_.setFlags(flags);
     w_.setTitle(QString::fromStdString(o.title));
     // The application identity: the Wayland app_id and the X11 WM_CLASS.
-    if (!o.app_id.empty())
+    if (!o.app_id.empty()) {
+      QGuiApplication::setApplicationName(QString::fromStdString(o.app_id));
       QGuiApplication::setDesktopFileName(QString::fromStdString(o.app_id));
+    }
     if (o.min_size)
       w_.setMinimumSize(
           QSize(static_cast<int>(o.min_size->width), static_cast<int>(o.min_size->height)));

@@ -3,6 +3,7 @@
 #include "domain/dynamic/random_source.h"
 #include "domain/response/body_view.h"
 #include "domain/url/percent_encoding.h"
+#include "platform/process_id.h"
 
 #include <zlib.h>
 
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace selvor {
 
@@ -84,7 +83,7 @@ const std::optional<std::filesystem::path> &runner_scratch_folder() {
     const auto base = std::filesystem::temp_directory_path(ec);
     if (ec)
       return std::nullopt;
-    const auto path = base / "selvor-runner" / (std::to_string(getpid()) + "-" + random_uuid());
+    const auto path = base / "selvor-runner" / (std::to_string(platform::current_process_id()) + "-" + random_uuid());
     std::filesystem::create_directories(path, ec);
     if (ec)
       return std::nullopt;

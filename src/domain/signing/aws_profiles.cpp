@@ -1,8 +1,9 @@
 #include "domain/signing/aws_profiles.h"
 
 #include "domain/signing/text.h"
+#include "platform/data_folders.h"
+#include "platform/environment.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -24,14 +25,12 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' |
 
 std::optional<std::filesystem::path> aws_file_path(const char *variable,
                                                    std::string_view file_name) {
-  if (const char *v = std::getenv(variable); v && *v)
-    return std::filesystem::path(v);
-  const char *home = std::getenv("HOME");
+  if (auto v = platform::environment_value(variable))
+    return std::filesystem::path(*v);
+  const auto home = platform::home_folder();
   if (!home)
-    home = std::getenv("USERPROFILE");
-  if (!home || !*home)
     return std::nullopt;
-  return std::filesystem::path(home) / ".aws" / std::string(file_name);
+  return *home / ".aws" / std::string(file_name);
 }
 
 std::optional<AwsCredentials> parse_aws_profile(std::string_view text, std::string_view profile,
