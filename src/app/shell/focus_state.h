@@ -1,0 +1,35 @@
+#pragma once
+
+#include "input/field_id.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace selvor::shell {
+
+struct InputSelection {
+  bool has_selection = false;
+  std::size_t anchor = 0;
+  std::size_t cursor = 0;
+  friend bool operator==(const InputSelection &, const InputSelection &) = default;
+};
+
+// Which text field has the keyboard focus. The window focus itself stays on the root.
+struct FocusState {
+  FieldId focused_field = FieldId::none();
+  InputSelection focused_input_selection;
+  std::size_t focused_input_cursor = 0;
+  FieldId pointer_selection_field = FieldId::none();
+  // The focused field's unfinished edit.
+  std::array<std::optional<std::string>, 3> pending_edit_texts;
+  std::set<std::uint64_t> collapsed_response_folds;
+  std::uint64_t response_fold_generation = 0;
+  // Counted on every focus change; the text editor resets its per-focus values on it.
+  std::uint64_t focus_generation = 0;
+};
+
+} // namespace selvor::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "domain/records/request.h"
+#include "domain/response_record.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::shell {
+
+// One open request tab.
+struct RequestTab {
+  RequestState request = default_request_state();
+  // "request-tab-" and a decimal number, unique among the open tabs.
+  std::string id;
+  std::optional<ResponseRecord> last_response;
+  std::optional<std::string> project_request_id;
+  // Saving the tab writes into this collection only.
+  std::optional<std::string> collection_id;
+  std::optional<std::string> saved_request_id;
+};
+
+// What the strip needs of a runner tab; the runner keeps the rest of it.
+struct RunnerTab {
+  // "runner-tab-" and a decimal number.
+  std::string id;
+  // Insertion slot among the request tabs.
+  std::uint64_t strip_index = 0;
+  std::vector<std::string> opened_request_tab_ids;
+};
+
+} // namespace selvor::shell

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/shell/request_tab.h"
+#include "app/shell/tab_key.h"
+#include "gui/element/scroll_handle.h"
+#include "input/field_id.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::shell {
+
+// The response panel's per-tab view state; its fields come with the response panels.
+struct ResponseView {
+  bool body_prepared = false;
+};
+
+inline constexpr std::size_t closed_tab_history_limit = 10;
+
+// The tabs of the window: request tabs, runner tabs, the special tabs and their order.
+struct TabState {
+  std::vector<RequestTab> request_tabs;
+  // Kept when it names no open tab (after the last tab closed).
+  std::string active_request_tab_id;
+  std::optional<std::string> active_runner_id;
+  std::vector<RunnerTab> runner_tabs;
+  bool extensions_tab_open = false;
+  bool git_graph_tab_open = false;
+  bool extensions_page_shown = false;
+  bool project_diff_page_shown = false;
+  bool git_graph_page_shown = false;
+  std::uint64_t extensions_tab_slot = 0;
+  std::uint64_t extensions_tab_runner_mark = 0;
+  std::uint64_t next_request_tab_number = 1;
+  std::uint64_t runner_tab_counter = 0;
+  std::optional<std::string> selected_project_request_id;
+  std::map<std::string, ResponseView> response_views;
+  std::vector<FieldId> revealed_secret_fields;
+  // Oldest first; at most ten entries over both kinds.
+  std::vector<RequestTab> closed_request_tabs;
+  std::vector<RunnerTab> closed_runner_tabs;
+  std::vector<std::uint8_t> closed_tab_kinds; // 0 request, 1 runner
+  bool tab_strip_scrolled_by_user = false;
+  gui::ScrollHandle tab_strip_scroll;
+};
+
+} // namespace selvor::shell
