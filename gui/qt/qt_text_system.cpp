@@ -95,9 +95,21 @@ struct QtTextSystem::Impl {
 QtTextSystem::QtTextSystem() : impl_(std::make_unique<Impl>()) { ensure_qt_application(); }
 // Fonts go while Qt is fully alive: removing them from the application's exit handlers
 // touches font caches that are already gone.
+namespace {
+// Text systems that added fonts and still live.
+int font_owners = 0;
+} // namespace
+
 QtTextSystem::~QtTextSystem() {
+  if (impl_->font_ids.empty())
+    return;
   for (int id : impl_->font_ids)
     QFontDatabase::removeApplicationFont(id);
+  // Removed fonts keep their slots, and a process-wide application left to exit handlers would
+  // then rebuild the font cache after Qt's thread storage is gone. Clear the slots while
+  // everything still lives.
+  if (--font_owners == 0)
+    QFontDatabase::removeAllApplicationFonts();
 }
 
 std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string_view> &fonts) {
@@ -112,6 +124,8 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
     }
     ids.push_back(id);
   }
+  if (impl_->font_ids.empty() && !ids.empty())
+    ++font_owners;
   impl_->font_ids.insert(impl_->font_ids.end(), ids.begin(), ids.end());
   for (int id : ids)
     for (auto &f : QFontDatabase::applicationFontFamilies(id)) {

@@ -74,13 +74,13 @@ std::expected<KeymapFileSection, std::string> read_section(const Node &node) {
 
 std::string_view keymap_preset_name(KeymapPreset preset) {
   switch (preset) {
-  case KeymapPreset::bruno:
+  case KeymapPreset::Bruno:
     return "Bruno";
-  case KeymapPreset::postman:
+  case KeymapPreset::Postman:
     return "Postman";
-  case KeymapPreset::yaak:
+  case KeymapPreset::Yaak:
     return "Yaak";
-  case KeymapPreset::selvor:
+  case KeymapPreset::Selvor:
     break;
   }
   return "Selvor";
@@ -88,7 +88,7 @@ std::string_view keymap_preset_name(KeymapPreset preset) {
 
 std::optional<KeymapPreset> keymap_preset_from_name(std::string_view name) {
   for (auto p :
-       {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak})
+       {KeymapPreset::Selvor, KeymapPreset::Bruno, KeymapPreset::Postman, KeymapPreset::Yaak})
     if (keymap_preset_name(p) == name)
       return p;
   return std::nullopt;
@@ -107,9 +107,9 @@ std::string_view default_keymap_path(KeymapPlatform platform) {
 }
 
 std::optional<std::string> preset_keymap_path(KeymapPlatform platform, KeymapPreset preset) {
-  const char *file = preset == KeymapPreset::bruno     ? "bruno.json"
-                     : preset == KeymapPreset::postman ? "postman.json"
-                     : preset == KeymapPreset::yaak    ? "yaak.json"
+  const char *file = preset == KeymapPreset::Bruno     ? "bruno.json"
+                     : preset == KeymapPreset::Postman ? "postman.json"
+                     : preset == KeymapPreset::Yaak    ? "yaak.json"
                                                        : nullptr;
   if (!file)
     return std::nullopt;

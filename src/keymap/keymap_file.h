@@ -8,12 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "domain/records/keymap_preset.h"
 #include "keymap/lenient_json.h"
 
 namespace selvor {
-
-// The chosen base keymap, stored by name in the settings.
-enum class KeymapPreset : std::uint8_t { selvor = 0, bruno = 1, postman = 2, yaak = 3 };
 
 std::string_view keymap_preset_name(KeymapPreset preset); // "Selvor", "Bruno", ...
 std::optional<KeymapPreset> keymap_preset_from_name(std::string_view name);

@@ -21,7 +21,7 @@ using ShortcutTable = std::map<AppActionIndex, KeyShortcut>;
 // The application shortcuts the user re-bound, and the preset in force.
 struct ShortcutOverrides {
   std::map<AppActionIndex, KeyShortcut> overrides;
-  KeymapPreset preset = KeymapPreset::selvor;
+  KeymapPreset preset = KeymapPreset::Selvor;
 };
 
 // The platform flag is true for the macOS documents; false gives this build's Linux ones.

@@ -1,15 +1,65 @@
+#include "app/asset_source.h"
 #include "app/build_info.h"
+#include "app/entry/run_mode.h"
+#include "app/services/app_services.h"
+#include "app/services/updates_crash_services.h"
+#include "app/startup/run_startup.h"
+#include "app/startup/startup_trace.h"
+#include "app/storage/data_root.h"
+#include "app/unix_socket/askpass_client.h"
+#include "gui/core/app.h"
+#include "gui/qt/qt_platform.h"
+#include "keymap/app_actions.h"
 
 #include <cstdio>
-#include <string_view>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--version") {
-      std::printf("Selvor %.*s\n", static_cast<int>(selvor::version().size()),
-                  selvor::version().data());
-      return 0;
-    }
+int main(int argc, char **argv) {
+  selvor::record_startup_instant();
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.size() == 2 && args[1] == "--version") {
+    std::printf("Selvor %.*s\n", static_cast<int>(selvor::version().size()),
+                selvor::version().data());
+    return 0;
   }
+  std::optional<std::string> askpass_socket;
+  if (const char *v = std::getenv("SELVOR_ASKPASS_SOCKET"))
+    askpass_socket = v;
+  auto mode = selvor::choose_run_mode(args, askpass_socket);
+  auto services = selvor::default_app_services();
+  using Kind = selvor::RunMode::Kind;
+  switch (mode.kind) {
+  case Kind::crash_handler:
+    if (mode.name)
+      services.updates_crash->run_crash_sidecar(mode.name);
+    return 0;
+  case Kind::askpass_env:
+    return selvor::run_askpass_client(mode.socket_path, mode.prompt);
+  case Kind::askpass_arg: {
+    std::string prompt((std::istreambuf_iterator<char>(std::cin)),
+                       std::istreambuf_iterator<char>());
+    if (std::cin.bad()) {
+      std::fprintf(stderr, "selvor askpass: reading prompt: could not read standard input\n");
+      return 1;
+    }
+    return selvor::run_askpass_client(mode.socket_path, std::move(prompt));
+  }
+  case Kind::application:
+    break;
+  }
+  services.updates_crash->arm_crash_capture();
+  gui::QtPlatform platform;
+  platform.set_asset_source(std::make_shared<selvor::EmbeddedAssetSource>());
+  selvor::register_selvor_actions();
+  gui::App app(platform);
+  selvor::StartupOptions options;
+  options.services = std::move(services);
+  options.data_folder = selvor::data_root();
+  platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
   return 0;
 }

@@ -56,7 +56,7 @@ struct Workspace {
 TEST(KeymapInWindow, EveryPresetDispatchesEachApplicationAction) {
   Workspace ws;
   for (auto preset :
-       {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak}) {
+       {KeymapPreset::Selvor, KeymapPreset::Bruno, KeymapPreset::Postman, KeymapPreset::Yaak}) {
     EXPECT_TRUE(apply_key_bindings(preset, std::nullopt, ws.t.app()).empty());
     for (AppActionIndex i = 0; i < app_action_count; ++i) {
       const std::string keys = keystroke_to_text(preset_default_shortcut(i, preset, false));
@@ -64,14 +64,14 @@ TEST(KeymapInWindow, EveryPresetDispatchesEachApplicationAction) {
     }
   }
   // Postman's unbind bindings are in force: F5 no longer sends.
-  apply_key_bindings(KeymapPreset::postman, std::nullopt, ws.t.app());
+  apply_key_bindings(KeymapPreset::Postman, std::nullopt, ws.t.app());
   EXPECT_EQ(ws.press("f5"), std::vector<int>{});
   EXPECT_EQ(ws.press("ctrl-alt-w"), std::vector<int>{1});
 }
 
 TEST(KeymapInWindow, BindingToNullDoesNothing) {
   Workspace ws;
-  apply_key_bindings(KeymapPreset::selvor,
+  apply_key_bindings(KeymapPreset::Selvor,
                      R"([{"context": "Workspace", "bindings": {"ctrl-w": null,}}])", ws.t.app());
   EXPECT_EQ(ws.press("ctrl-w"), std::vector<int>{});
   EXPECT_EQ(ws.press("ctrl-s"), std::vector<int>{2});

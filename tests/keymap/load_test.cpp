@@ -88,7 +88,7 @@ TEST(LoadKeymap, BadEntriesBecomeErrorLinesAndTheRestLoads) {
 }
 
 TEST(LoadKeymap, BrokenUserFileLeavesDefaultsAndPreset) {
-  auto built = build_key_bindings(KeymapPlatform::linux, KeymapPreset::selvor, "[{]");
+  auto built = build_key_bindings(KeymapPlatform::linux, KeymapPreset::Selvor, "[{]");
   ASSERT_EQ(built.errors.size(), 1u);
   EXPECT_TRUE(built.errors[0].starts_with("keymap.json: Failed to parse keymap JSON: "))
       << built.errors[0];
@@ -126,12 +126,12 @@ std::string dispatched(const gui::Keymap &keymap, std::string_view keys) {
 
 TEST(BuildKeymap, EveryPresetDispatchesEachApplicationActionFromItsKeystroke) {
   for (auto preset :
-       {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak}) {
+       {KeymapPreset::Selvor, KeymapPreset::Bruno, KeymapPreset::Postman, KeymapPreset::Yaak}) {
     gui::Keymap keymap;
     const auto errors = apply(keymap, preset);
     EXPECT_TRUE(errors.empty()) << errors.front();
     const ShortcutTable table = *preset_shortcut_table(preset, false);
-    const ShortcutTable defaults = *preset_shortcut_table(KeymapPreset::selvor, false);
+    const ShortcutTable defaults = *preset_shortcut_table(KeymapPreset::Selvor, false);
     for (AppActionIndex i = 0; i < app_action_count; ++i) {
       const KeyShortcut s = table.at(i);
       EXPECT_EQ(dispatched(keymap, keystroke_to_text(s)), app_action_full_name(i))
@@ -153,16 +153,16 @@ TEST(BuildKeymap, PresetKeystrokesInPlaceOfTheDefaults) {
     const char *action;
   };
   const Case cases[] = {
-      {KeymapPreset::postman, "f5", "(nothing)"},
-      {KeymapPreset::postman, "ctrl-enter", "selvor::SendRequest"},
-      {KeymapPreset::postman, "ctrl-w", "selvor::CloseTab"},
-      {KeymapPreset::postman, "ctrl-alt-w", "selvor::CloseAllTabs"},
-      {KeymapPreset::postman, "ctrl-k", "selvor::GlobalSearch"},
-      {KeymapPreset::bruno, "ctrl-{", "selvor::SwitchToPreviousTab"},
-      {KeymapPreset::bruno, "ctrl-shift-[", "selvor::SwitchToPreviousTab"},
-      {KeymapPreset::bruno, "ctrl-alt-[", "(nothing)"},
-      {KeymapPreset::selvor, "ctrl-c", "selvor::CopyItem"},
-      {KeymapPreset::selvor, "escape", "menu::Cancel"},
+      {KeymapPreset::Postman, "f5", "(nothing)"},
+      {KeymapPreset::Postman, "ctrl-enter", "selvor::SendRequest"},
+      {KeymapPreset::Postman, "ctrl-w", "selvor::CloseTab"},
+      {KeymapPreset::Postman, "ctrl-alt-w", "selvor::CloseAllTabs"},
+      {KeymapPreset::Postman, "ctrl-k", "selvor::GlobalSearch"},
+      {KeymapPreset::Bruno, "ctrl-{", "selvor::SwitchToPreviousTab"},
+      {KeymapPreset::Bruno, "ctrl-shift-[", "selvor::SwitchToPreviousTab"},
+      {KeymapPreset::Bruno, "ctrl-alt-[", "(nothing)"},
+      {KeymapPreset::Selvor, "ctrl-c", "selvor::CopyItem"},
+      {KeymapPreset::Selvor, "escape", "menu::Cancel"},
   };
   for (const Case &c : cases) {
     gui::Keymap keymap;
@@ -174,7 +174,7 @@ TEST(BuildKeymap, PresetKeystrokesInPlaceOfTheDefaults) {
 
 TEST(BuildKeymap, UserLayerBindsDisablesAndChords) {
   gui::Keymap keymap;
-  const auto errors = apply(keymap, KeymapPreset::selvor, R"([
+  const auto errors = apply(keymap, KeymapPreset::Selvor, R"([
     {"context": "Workspace", "bindings": {
       "ctrl-w": null,
       "ctrl-g ctrl-s": "selvor::SendRequest",
@@ -198,19 +198,19 @@ TEST(BuildKeymap, LiveLabels) {
     const char *label;
   };
   const Case cases[] = {
-      {KeymapPreset::selvor, nullptr, 17, "F5"},
-      {KeymapPreset::selvor, nullptr, 5, "Ctrl+1 - Ctrl+8"},
-      {KeymapPreset::selvor, R"([{"bindings": {"ctrl-5": "switchToTabGroup"}}])", 5,
+      {KeymapPreset::Selvor, nullptr, 17, "F5"},
+      {KeymapPreset::Selvor, nullptr, 5, "Ctrl+1 - Ctrl+8"},
+      {KeymapPreset::Selvor, R"([{"bindings": {"ctrl-5": "switchToTabGroup"}}])", 5,
        "Ctrl+1 - Ctrl+8"},
-      {KeymapPreset::selvor, nullptr, 9, "Ctrl+Alt+["},
-      {KeymapPreset::postman, nullptr, 17, "Ctrl+Enter"},
-      {KeymapPreset::bruno, nullptr, 7, "Ctrl+Shift+["},
-      {KeymapPreset::selvor, R"([{"context": "Workspace", "bindings": {"ctrl-s": null}}])", 2, ""},
+      {KeymapPreset::Selvor, nullptr, 9, "Ctrl+Alt+["},
+      {KeymapPreset::Postman, nullptr, 17, "Ctrl+Enter"},
+      {KeymapPreset::Bruno, nullptr, 7, "Ctrl+Shift+["},
+      {KeymapPreset::Selvor, R"([{"context": "Workspace", "bindings": {"ctrl-s": null}}])", 2, ""},
       // A no-op in another context leaves the binding standing.
-      {KeymapPreset::selvor, R"([{"context": "TextInput", "bindings": {"ctrl-s": null}}])", 2,
+      {KeymapPreset::Selvor, R"([{"context": "TextInput", "bindings": {"ctrl-s": null}}])", 2,
        "Ctrl+S"},
-      {KeymapPreset::selvor, R"([{"bindings": {"ctrl-s": null}}])", 2, ""},
-      {KeymapPreset::selvor, R"([{"bindings": {"ctrl-alt-s": "save"}}])", 2, "Ctrl+Alt+S"},
+      {KeymapPreset::Selvor, R"([{"bindings": {"ctrl-s": null}}])", 2, ""},
+      {KeymapPreset::Selvor, R"([{"bindings": {"ctrl-alt-s": "save"}}])", 2, "Ctrl+Alt+S"},
   };
   for (const Case &c : cases) {
     gui::Keymap keymap;

@@ -16,14 +16,14 @@ TEST(ShortcutTable, DefaultsAndLabelsPerPreset) {
     const char *label;
   };
   const Case cases[] = {
-      {KeymapPreset::selvor, 17, "f5", "F5"},
-      {KeymapPreset::selvor, 9, "ctrl-alt-[", "Ctrl+Alt+["},
-      {KeymapPreset::selvor, 5, "ctrl-1", "Ctrl+1 - Ctrl+8"},
-      {KeymapPreset::postman, 17, "ctrl-enter", "Ctrl+Enter"},
-      {KeymapPreset::postman, 0, "ctrl-w", "Ctrl+W"},
-      {KeymapPreset::postman, 1, "ctrl-alt-w", "Ctrl+Alt+W"},
-      {KeymapPreset::bruno, 7, "ctrl-shift-[", "Ctrl+Shift+["},
-      {KeymapPreset::yaak, 23, "ctrl-shift-e", "Ctrl+Shift+E"},
+      {KeymapPreset::Selvor, 17, "f5", "F5"},
+      {KeymapPreset::Selvor, 9, "ctrl-alt-[", "Ctrl+Alt+["},
+      {KeymapPreset::Selvor, 5, "ctrl-1", "Ctrl+1 - Ctrl+8"},
+      {KeymapPreset::Postman, 17, "ctrl-enter", "Ctrl+Enter"},
+      {KeymapPreset::Postman, 0, "ctrl-w", "Ctrl+W"},
+      {KeymapPreset::Postman, 1, "ctrl-alt-w", "Ctrl+Alt+W"},
+      {KeymapPreset::Bruno, 7, "ctrl-shift-[", "Ctrl+Shift+["},
+      {KeymapPreset::Yaak, 23, "ctrl-shift-e", "Ctrl+Shift+E"},
   };
   for (const Case &c : cases) {
     ShortcutOverrides o;
@@ -34,9 +34,9 @@ TEST(ShortcutTable, DefaultsAndLabelsPerPreset) {
   // Every action has a default on both platforms and in every preset.
   for (bool mac : {false, true})
     for (auto p :
-         {KeymapPreset::selvor, KeymapPreset::bruno, KeymapPreset::postman, KeymapPreset::yaak})
+         {KeymapPreset::Selvor, KeymapPreset::Bruno, KeymapPreset::Postman, KeymapPreset::Yaak})
       EXPECT_EQ(preset_shortcut_table(p, mac)->size(), app_action_count);
-  EXPECT_EQ(preset_default_shortcut(17, KeymapPreset::postman, true), parsed("cmd-enter"));
+  EXPECT_EQ(preset_default_shortcut(17, KeymapPreset::Postman, true), parsed("cmd-enter"));
 }
 
 TEST(ShortcutTable, OverridesEqualToTheDefaultAreNotKept) {
@@ -46,7 +46,7 @@ TEST(ShortcutTable, OverridesEqualToTheDefaultAreNotKept) {
   set_shortcut_override(o, 17, parsed("f5"));
   EXPECT_TRUE(o.overrides.empty());
   // The event's "escape" equals the file's "esc".
-  o.preset = KeymapPreset::selvor;
+  o.preset = KeymapPreset::Selvor;
   KeyShortcut from_event{"escape", true};
   set_shortcut_override(o, 0, parsed("ctrl-w"));
   EXPECT_TRUE(o.overrides.empty());
@@ -92,13 +92,13 @@ TEST(ShortcutTable, Validation) {
 }
 
 TEST(ShortcutTable, BaseKeystrokes) {
-  EXPECT_EQ(base_keystrokes_for_action(17, KeymapPreset::selvor, false),
+  EXPECT_EQ(base_keystrokes_for_action(17, KeymapPreset::Selvor, false),
             std::vector<std::string>{"f5"});
-  EXPECT_EQ(base_keystrokes_for_action(17, KeymapPreset::postman, false),
+  EXPECT_EQ(base_keystrokes_for_action(17, KeymapPreset::Postman, false),
             std::vector<std::string>{"ctrl-enter"});
-  EXPECT_EQ(base_keystrokes_for_action(0, KeymapPreset::postman, false),
+  EXPECT_EQ(base_keystrokes_for_action(0, KeymapPreset::Postman, false),
             std::vector<std::string>{"ctrl-w"});
-  EXPECT_EQ(base_keystrokes_for_action(7, KeymapPreset::bruno, false),
+  EXPECT_EQ(base_keystrokes_for_action(7, KeymapPreset::Bruno, false),
             (std::vector<std::string>{"ctrl-{", "ctrl-shift-["}));
 }
 

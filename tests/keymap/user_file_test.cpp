@@ -39,7 +39,7 @@ TEST(UserKeymapFile, RewriteWritesOverridesBesideTheUsersOwnBindings) {
   ShortcutOverrides send_ctrl_k;
   send_ctrl_k.overrides[17] = parsed("ctrl-k");
   ShortcutOverrides postman_send_ctrl_k = send_ctrl_k;
-  postman_send_ctrl_k.preset = KeymapPreset::postman;
+  postman_send_ctrl_k.preset = KeymapPreset::Postman;
   const ShortcutOverrides none;
   ShortcutOverrides close_ctrl_w;
   close_ctrl_w.overrides[17] = parsed("ctrl-w");

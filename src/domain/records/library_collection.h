@@ -5,6 +5,8 @@
 #include "domain/records/runtime.h"
 #include "domain/records/variables.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -50,6 +52,14 @@ struct LibraryCollection {
   std::vector<CollectionEnvironment> environments;
   // The folder of a collection linked from outside the data folder; empty for others.
   std::string linked_path;
+  // Ascending order of the library; equal orders go by id.
+  std::int64_t order = 0;
+  std::optional<std::string> selected_environment_id;
+  // Stands for a linked folder that could not be read; never written in its place.
+  bool placeholder = false;
+  // Read from the root file alone, before the full load: no requests or folders yet, so it is
+  // never written in place of the collection.
+  bool header_only = false;
   bool operator==(const LibraryCollection &) const = default;
 };
 

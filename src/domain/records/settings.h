@@ -2,16 +2,13 @@
 
 #include "domain/records/enum_text.h"
 #include "domain/records/git_panel_prefs.h"
+#include "domain/records/keymap_preset.h"
 #include "domain/records/runtime.h"
 
 #include <cstdint>
 #include <string>
 
 namespace selvor {
-
-// The base set of key bindings; the names keep their capitals.
-enum class KeymapPreset : std::uint8_t { Selvor, Bruno, Postman, Yaak };
-SELVOR_ENUM_TEXTS(KeymapPreset, "Selvor", "Bruno", "Postman", "Yaak");
 
 // The user's settings (kind "selvor-settings").
 struct SettingsDocument {

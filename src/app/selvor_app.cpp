@@ -1,0 +1,29 @@
+#include "app/selvor_app.h"
+
+#include "app/keymap_runtime.h"
+#include "app/startup/startup_trace.h"
+#include "ui/root_view.h"
+
+namespace selvor {
+
+gui::AnyElement SelvorApp::render(gui::Window &window, gui::Context<SelvorApp> &cx) {
+  auto root = render_root_view(*this, window, cx);
+  if (!first_frame_drawn) {
+    first_frame_drawn = true;
+    startup_trace_mark("first frame");
+  }
+  return root;
+}
+
+std::vector<LibraryCollection> &collections_mut(SelvorApp &app) {
+  if (app.library.use_count() > 1)
+    app.library = std::make_shared<std::vector<LibraryCollection>>(*app.library);
+  return *app.library;
+}
+
+void set_status(SelvorApp &app, std::string message, bool is_error) {
+  app.status_message = std::move(message);
+  app.status_is_error = is_error;
+}
+
+} // namespace selvor

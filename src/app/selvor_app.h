@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/request_tab.h"
+#include "app/services/app_services.h"
+#include "app/services/profile_tree.h"
+#include "app/services/theme_services.h"
+#include "domain/cookie/cookie_jar.h"
+#include "domain/documents/session_document.h"
+#include "domain/records/library_collection.h"
+#include "domain/records/settings.h"
+#include "gui/core/app.h"
+#include "gui/element/element.h"
+#include "gui/exec/clock.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gui {
+class Window;
+}
+
+namespace selvor {
+
+struct KeymapRuntime;
+struct StartupEssentials;
+
+// The window layout values with their rounded copies.
+struct LayoutValues {
+  float sidebar_width = 240;
+  float code_panel_width = 420;
+  float env_panel_width = 420;
+  float sync_panel_width = 420;
+  float response_split_fraction = 0.45f;
+  float sidebar_width_px = 240;
+  float code_panel_width_px = 420;
+  float env_panel_width_px = 420;
+  float sync_panel_width_px = 420;
+  bool sidebar_collapsed = false;
+  bool code_panel_open = false;
+  bool env_panel_open = false;
+  bool response_hidden = false;
+};
+
+// The one root object of the main window: everything it shows and edits. Main thread only.
+struct SelvorApp {
+  AppServices services;
+
+  // Request tabs.
+  std::vector<RequestTab> tabs;
+  std::optional<std::string> active_tab_id;
+  std::uint64_t next_request_tab_number = 1;
+  std::vector<RequestTab> recently_closed_tabs;
+  // Written back as they were read until the runner is built.
+  std::vector<SessionRunnerTab> runner_tabs;
+  std::optional<std::string> active_runner_id;
+  std::uint64_t next_runner_tab_number = 0;
+
+  // Workspaces.
+  std::vector<WorkspaceEntry> workspaces;
+  std::optional<std::string> active_workspace_id;
+  std::optional<std::string> pending_workspace_id;
+  std::uint64_t workspace_switch_token = 0;
+  bool workspace_switching = false;
+  bool collections_loading = false;
+
+  LayoutValues layout;
+
+  // Session values.
+  std::optional<std::string> env_editing_id;
+  TextMap collection_environment_ids;
+  std::optional<std::string> project_collection_id;
+  SidebarView sidebar_view = SidebarView::history;
+  std::set<std::string> expanded_collections;
+  RequestPanelTab request_panel = RequestPanelTab::params;
+  ResponsePanelTab response_panel = ResponsePanelTab::body;
+  ScriptTab script_tab = ScriptTab::assert_;
+  VarsTab vars_tab = VarsTab::pre;
+  EnvPanelTab env_panel_tab = EnvPanelTab::collection;
+  std::optional<std::string> active_environment_id;
+
+  // Settings and library.
+  SettingsDocument settings;
+  std::uint32_t git_sync_interval_minutes = 0;
+  std::uint32_t sync_interval_choice_minutes = 5;
+  // Shared copy-on-write: snapshots share the list; `collections_mut` makes it unique first.
+  std::shared_ptr<std::vector<LibraryCollection>> library =
+      std::make_shared<std::vector<LibraryCollection>>();
+  std::vector<Environment> environments;
+  std::vector<EnvVar> globals;
+  std::vector<RequestItem> project_requests;
+  std::vector<RequestItem> history;
+  std::vector<RequestItem> favorites;
+  CookieList cookie_jar;
+  bool save_needed = false;
+
+  // Themes.
+  ThemeList themes;
+  ThemePalette palette;
+
+  // Messages and keymap.
+  std::string status_message;
+  bool status_is_error = false;
+  std::shared_ptr<KeymapRuntime> keymap;
+
+  gui::Instant last_auto_sync_at{};
+
+  // The root view traces its first frame once.
+  bool first_frame_drawn = false;
+
+  const std::vector<LibraryCollection> &collections() const { return *library; }
+
+  // The view of the main window.
+  gui::AnyElement render(gui::Window &window, gui::Context<SelvorApp> &cx);
+};
+
+// The library made writable, copying it first when a snapshot shares it.
+std::vector<LibraryCollection> &collections_mut(SelvorApp &app);
+
+// Sets the status line; a new message replaces the old one.
+void set_status(SelvorApp &app, std::string message, bool is_error = false);
+
+} // namespace selvor

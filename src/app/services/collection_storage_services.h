@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/services/load_problems.h"
+#include "app/services/profile_tree.h"
+#include "domain/records/library_collection.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor {
+
+struct SelvorApp;
+
+// Secret overlay key to value, for filling secret variables.
+using SecretOverlays = std::map<std::string, std::string, std::less<>>;
+
+// What the application core needs of the collection storage. The loads may run on any thread;
+// the rest runs on the main thread.
+class CollectionStorageServices {
+public:
+  virtual ~CollectionStorageServices() = default;
+
+  // The profile, settings, window layout, workspaces, active workspace data and session;
+  // collections deferred. Traces "profile manifest read", "overlays read", "snapshots loaded",
+  // "workspace loaded", "session loaded". Unreadable documents are problems and defaults.
+  virtual ProfileTree load_profile_tree(const std::filesystem::path &data_folder,
+                                        LoadProblems &problems) = 0;
+
+  virtual SecretOverlays read_secret_overlays(const std::filesystem::path &data_folder,
+                                              const std::string &workspace_id,
+                                              LoadProblems &problems) = 0;
+  virtual std::filesystem::path workspace_folder(const std::filesystem::path &data_folder,
+                                                 const std::string &workspace_id) = 0;
+  // Entries of a folder; a missing folder is empty and no problem.
+  virtual std::vector<std::filesystem::path>
+  list_collection_folders(const std::filesystem::path &folder, LoadProblems &problems) = 0;
+  // The header of one collection folder from its opencollection.yml alone, secrets filled; none
+  // when the file is missing (no problem) or unreadable (a problem).
+  virtual std::optional<LibraryCollection>
+  read_collection_header(const std::filesystem::path &collection_folder,
+                         const SecretOverlays &overlays, LoadProblems &problems) = 0;
+  virtual std::vector<LibraryCollection>
+  read_linked_collection_headers(const std::filesystem::path &workspace_folder,
+                                 LoadProblems &problems) = 0;
+  // Full reads; traces "collections scanned" and "collections parsed".
+  virtual std::vector<LibraryCollection>
+  load_collections(const std::filesystem::path &collections_folder, const SecretOverlays &overlays,
+                   LoadProblems &problems) = 0;
+  virtual std::vector<LibraryCollection>
+  load_linked_collections(const std::filesystem::path &workspace_folder,
+                          const SecretOverlays &overlays, LoadProblems &problems) = 0;
+
+  // Writes a collection kept inside the profile out to its own linked folder.
+  virtual bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) = 0;
+  virtual void sync_linked_watcher(SelvorApp &app) = 0;
+  // Snapshots the persistent state and queues it for the writer thread; returns at once.
+  virtual void save_profile_tree(SelvorApp &app) = 0;
+  // Blocks until every job queued before the call is written. Any thread.
+  virtual void flush_storage_writer() = 0;
+};
+
+} // namespace selvor

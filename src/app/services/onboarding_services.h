@@ -1,0 +1,19 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+
+#include <optional>
+
+namespace selvor {
+
+// What the application core needs of import, onboarding and code generation.
+class OnboardingServices {
+public:
+  virtual ~OnboardingServices() = default;
+  // The starter collection "Selvor Playground"; none while it cannot be built.
+  virtual std::optional<LibraryCollection> build_playground_collection() = 0;
+  // The request of the starter tab.
+  virtual RequestState sample_request_state() = 0;
+};
+
+} // namespace selvor

@@ -1,0 +1,68 @@
+#include "app/services/unbuilt_services.h"
+
+#include "app/selvor_app.h"
+
+#include <cstdio>
+
+namespace selvor {
+
+ProfileTree UnbuiltCollectionStorage::load_profile_tree(const std::filesystem::path &,
+                                                        LoadProblems &) {
+  ProfileTree tree;
+  tree.starter_tab = true;
+  tree.collections_deferred = true;
+  return tree;
+}
+
+std::filesystem::path
+UnbuiltCollectionStorage::workspace_folder(const std::filesystem::path &data_folder,
+                                           const std::string &workspace_id) {
+  return data_folder / "profile" / "workspaces" / workspace_id;
+}
+
+std::vector<LibraryCollection>
+UnbuiltCollectionStorage::load_collections(const std::filesystem::path &, const SecretOverlays &,
+                                           LoadProblems &) {
+  return {};
+}
+
+void UnbuiltCollectionStorage::save_profile_tree(SelvorApp &app) {
+  std::fprintf(stderr, "selvor: %.*s\n", static_cast<int>(save_unavailable_message.size()),
+               save_unavailable_message.data());
+  set_status(app, std::string(save_unavailable_message), true);
+}
+
+ThemePalette UnbuiltThemes::default_theme_palette() {
+  using gui::rgb;
+  return ThemePalette{rgb(0x1e1f26), rgb(0x25262f), rgb(0x363845), rgb(0xe6e6ef),
+                      rgb(0x9a9cb0), rgb(0x7aa2f7), rgb(0xf7768e)};
+}
+
+ThemeList UnbuiltThemes::builtin_theme_families(const std::vector<std::filesystem::path> &) {
+  return ThemeList{{ThemeEntry{std::string(default_theme_name), default_theme_palette()}}, 0};
+}
+
+bool UnbuiltGitSync::git_cli_available() { return false; }
+bool UnbuiltGitSync::github_cli_available() { return false; }
+
+RequestState UnbuiltOnboarding::sample_request_state() {
+  RequestState r;
+  r.method = "GET";
+  r.url = "https://api.example.com/v1/users/me";
+  r.headers.push_back({"Authorization", "Bearer sk_test_sample_key", "", true});
+  r.headers.push_back({"Accept", "application/json", "", true});
+  return r;
+}
+
+AppServices default_app_services() {
+  AppServices s;
+  s.storage = std::make_shared<UnbuiltCollectionStorage>();
+  s.text_input = std::make_shared<UnbuiltTextInput>();
+  s.themes = std::make_shared<UnbuiltThemes>();
+  s.git_sync = std::make_shared<UnbuiltGitSync>();
+  s.onboarding = std::make_shared<UnbuiltOnboarding>();
+  s.updates_crash = std::make_shared<UnbuiltUpdatesCrash>();
+  return s;
+}
+
+} // namespace selvor

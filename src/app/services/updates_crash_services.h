@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace selvor {
+
+struct SelvorApp;
+
+// What the application core needs of updates, crash reports and feedback.
+class UpdatesCrashServices {
+public:
+  virtual ~UpdatesCrashServices() = default;
+  // Serves as the crash-dump server under `name` until it ends; returns quietly on failure.
+  virtual void run_crash_sidecar(const std::optional<std::string> &name) = 0;
+  virtual void arm_crash_capture() = 0;
+  virtual void spawn_crash_report_upload() = 0;
+  // Unless SELVOR_DISABLE_UPDATE is set: the quit hook of the hand-over and the check task.
+  virtual void start_auto_update(SelvorApp &app) = 0;
+};
+
+} // namespace selvor

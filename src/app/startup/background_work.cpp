@@ -1,0 +1,276 @@
+#include "app/startup/background_work.h"
+
+#include "app/environment_lookup.h"
+#include "app/services/git_sync_services.h"
+#include "app/services/onboarding_services.h"
+#include "app/services/theme_services.h"
+#include "app/services/updates_crash_services.h"
+#include "app/startup/load_essentials.h"
+#include "app/startup/startup_trace.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace selvor {
+namespace {
+
+constexpr std::string_view playground_name = "Selvor Playground";
+
+void collect_folder_ids(const std::vector<CollectionNode> &nodes,
+                        std::unordered_set<std::string> &ids) {
+  for (const auto &node : nodes)
+    if (auto *folder = std::get_if<FolderNode>(&node)) {
+      ids.insert(folder->id);
+      collect_folder_ids(folder->children, ids);
+    }
+}
+
+gui::Task<void> collection_install_task(gui::WeakEntity<SelvorApp> weak,
+                                        gui::Task<std::vector<LibraryCollection>> headers,
+                                        gui::Task<LoadedCollections> full) {
+  auto got_headers = co_await headers;
+  if (!weak.alive())
+    co_return;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    install_collection_headers(app, std::move(got_headers));
+    startup_trace_mark("collection headers installed");
+    cx.notify();
+  });
+  auto loaded = co_await full;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    install_loaded_collections(app, std::move(loaded.collections), loaded.problems);
+    startup_trace_mark("collections installed");
+    cx.notify();
+  });
+}
+
+gui::Task<void> merge_themes_task(gui::WeakEntity<SelvorApp> weak, gui::Task<ThemeList> rebuilt) {
+  auto list = co_await rebuilt;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    list.chosen = choose_theme_index(list, app.settings.theme);
+    bool changed = list.themes.size() != app.themes.themes.size();
+    for (size_t i = 0; !changed && i < list.themes.size(); ++i)
+      changed = list.themes[i].name != app.themes.themes[i].name;
+    if (changed) {
+      app.themes = std::move(list);
+      if (app.themes.chosen < app.themes.themes.size())
+        app.palette = app.themes.themes[app.themes.chosen].palette;
+      cx.notify();
+    }
+    startup_trace_mark("themes merged");
+  });
+}
+
+} // namespace
+
+void sort_collections(std::vector<LibraryCollection> &collections) {
+  std::stable_sort(collections.begin(), collections.end(),
+                   [](const LibraryCollection &a, const LibraryCollection &b) {
+                     if (a.order != b.order)
+                       return a.order < b.order;
+                     return a.id < b.id;
+                   });
+}
+
+std::vector<LibraryCollection> load_collection_headers(CollectionStorageServices &storage,
+                                                       const std::filesystem::path &data_folder,
+                                                       const std::string &workspace_id) {
+  LoadProblems problems;
+  auto overlays = storage.read_secret_overlays(data_folder, workspace_id, problems);
+  auto workspace = storage.workspace_folder(data_folder, workspace_id);
+  std::vector<LibraryCollection> headers;
+  for (const auto &entry : storage.list_collection_folders(workspace / "collections", problems))
+    if (auto header = storage.read_collection_header(entry, overlays, problems)) {
+      header->header_only = true;
+      headers.push_back(std::move(*header));
+    }
+  sort_collections(headers);
+  for (auto &linked : storage.read_linked_collection_headers(workspace, problems)) {
+    if (!linked.placeholder)
+      linked.header_only = true;
+    headers.push_back(std::move(linked));
+  }
+  startup_trace_mark("collection headers loaded");
+  return headers;
+}
+
+LoadedCollections load_all_collections(CollectionStorageServices &storage,
+                                       const std::filesystem::path &data_folder,
+                                       const std::string &workspace_id) {
+  LoadedCollections out;
+  auto overlays = storage.read_secret_overlays(data_folder, workspace_id, out.problems);
+  auto workspace = storage.workspace_folder(data_folder, workspace_id);
+  out.collections = storage.load_collections(workspace / "collections", overlays, out.problems);
+  for (auto &c : storage.load_linked_collections(workspace, overlays, out.problems))
+    out.collections.push_back(std::move(c));
+  sort_collections(out.collections);
+  startup_trace_mark("collections loaded");
+  return out;
+}
+
+void install_collection_headers(SelvorApp &app, std::vector<LibraryCollection> headers) {
+  if (!app.collections_loading)
+    return;
+  auto &library = collections_mut(app);
+  for (auto &c : library)
+    headers.push_back(std::move(c));
+  library = std::move(headers);
+}
+
+void prune_expanded_ids(SelvorApp &app) {
+  std::unordered_set<std::string> keep{"__favorites__"};
+  for (const auto &c : app.collections()) {
+    keep.insert(c.id);
+    collect_folder_ids(c.items, keep);
+  }
+  std::erase_if(app.expanded_collections,
+                [&](const std::string &id) { return !keep.contains(id); });
+}
+
+void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> collections,
+                                const LoadProblems &problems) {
+  // 1. Loaded collections replace their headers; collections made meanwhile stay. A header
+  // whose full read failed stays visible, still marked, so no save writes it over the files.
+  {
+    auto &library = collections_mut(app);
+    std::unordered_set<std::string> loaded;
+    for (const auto &c : collections)
+      loaded.insert(c.id);
+    for (auto &c : library)
+      if (!loaded.contains(c.id))
+        collections.push_back(std::move(c));
+    library = std::move(collections);
+  }
+  // 2. Selected environments, handed over once.
+  for (auto &c : collections_mut(app)) {
+    auto it = app.collection_environment_ids.find(c.id);
+    if (it == app.collection_environment_ids.end())
+      continue;
+    bool exists = std::any_of(c.environments.begin(), c.environments.end(),
+                              [&](const CollectionEnvironment &e) { return e.id == it->second; });
+    if (exists)
+      c.selected_environment_id = it->second;
+  }
+  app.collection_environment_ids.clear();
+  // 3.
+  app.collections_loading = false;
+  prune_expanded_ids(app);
+  // 4.
+  if (!app.active_environment_id || !environment_exists(app, *app.active_environment_id))
+    app.active_environment_id = environment_in_force(app);
+  // 5.
+  seed_playground_collection(app);
+  // 6.
+  if (app.project_collection_id) {
+    const auto &lib = app.collections();
+    bool found = std::any_of(lib.begin(), lib.end(), [&](const LibraryCollection &c) {
+      return c.id == *app.project_collection_id;
+    });
+    if (!found) {
+      app.project_collection_id.reset();
+      if (app.sidebar_view == SidebarView::project)
+        app.sidebar_view = SidebarView::collections;
+    }
+  }
+  // 7.
+  if (auto message = load_failures_message(problems))
+    set_status(app, *message, true);
+  // 8. Runner tabs are kept as read until the runner exists.
+  // 9. Collections kept in the profile move to linked folders; placeholders and headers whose
+  // full read failed are not collections to move.
+  bool migrated = false;
+  std::vector<std::string> to_migrate;
+  for (const auto &c : app.collections())
+    if (c.linked_path.empty() && !c.placeholder && !c.header_only)
+      to_migrate.push_back(c.id);
+  for (const auto &id : to_migrate)
+    migrated = app.services.storage->migrate_to_linked_folder(app, id) || migrated;
+  if (migrated) {
+    app.services.storage->sync_linked_watcher(app);
+    app.save_needed = true;
+  }
+  // 10.
+  if (app.save_needed) {
+    app.save_needed = false;
+    app.services.storage->save_profile_tree(app);
+  }
+}
+
+void seed_playground_collection(SelvorApp &app) {
+  if (app.settings.starter_collection_seeded)
+    return;
+  const auto &lib = app.collections();
+  bool present = std::any_of(lib.begin(), lib.end(), [](const LibraryCollection &c) {
+    return c.name == playground_name && c.linked_path.empty();
+  });
+  if (present) {
+    app.settings.starter_collection_seeded = true;
+    app.services.storage->save_profile_tree(app);
+    return;
+  }
+  // Marked as seeded only once the real collection went in, so a build that cannot make it
+  // yet does not stop a later one from adding it.
+  auto playground = app.services.onboarding->build_playground_collection();
+  if (!playground)
+    return;
+  app.settings.starter_collection_seeded = true;
+  if (lib.empty()) {
+    app.expanded_collections.insert(playground->id);
+    app.sidebar_view = SidebarView::collections;
+  }
+  collections_mut(app).push_back(std::move(*playground));
+  app.services.storage->save_profile_tree(app);
+}
+
+void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
+                           const std::filesystem::path &data_folder) {
+  auto weak = entity.downgrade();
+  AppServices services;
+  bool loading = false;
+  std::optional<std::string> workspace;
+  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    services = a.services;
+    loading = a.collections_loading;
+    workspace = a.active_workspace_id;
+  });
+  // 1. Collections.
+  if (loading && workspace) {
+    auto storage = services.storage;
+    auto headers = app.background().spawn([storage, data_folder, id = *workspace] {
+      return load_collection_headers(*storage, data_folder, id);
+    });
+    auto full = app.background().spawn([storage, data_folder, id = *workspace] {
+      return load_all_collections(*storage, data_folder, id);
+    });
+    collection_install_task(weak, std::move(headers), std::move(full)).detach();
+  } else if (loading) {
+    (void)entity.update(
+        [](SelvorApp &a, gui::Context<SelvorApp> &) { install_loaded_collections(a, {}, {}); });
+  }
+  (void)entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+    if (!a.collections_loading)
+      seed_playground_collection(a);
+  });
+  // 2. Theme rebuild.
+  auto themes = services.themes;
+  auto folders = themes->load_user_themes();
+  auto rebuilt =
+      app.background().spawn([themes, folders] { return themes->builtin_theme_families(folders); });
+  merge_themes_task(weak, std::move(rebuilt)).detach();
+  // 4. Tool probes.
+  auto sync = services.git_sync;
+  app.background().post([sync] {
+    sync->git_cli_available();
+    sync->github_cli_available();
+  });
+  // 5 to 7.
+  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    services.updates_crash->start_auto_update(a);
+    a.last_auto_sync_at = app.foreground().now();
+    services.git_sync->start_sync_loops(a);
+  });
+}
+
+} // namespace selvor

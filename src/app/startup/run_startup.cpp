@@ -1,0 +1,128 @@
+#include "app/startup/run_startup.h"
+
+#include "app/build_selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/text_input_services.h"
+#include "app/services/theme_services.h"
+#include "app/services/updates_crash_services.h"
+#include "app/startup/background_work.h"
+#include "app/startup/load_essentials.h"
+#include "app/startup/startup_trace.h"
+#include "app/startup/window_options.h"
+#include "assets/embedded_files.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/platform/platform.h"
+#include "gui/text/text_system.h"
+#include "gui/window/window.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace selvor {
+namespace {
+
+constexpr std::array<std::string_view, 8> embedded_font_paths{
+    "fonts/Inter-Regular.otf",          "fonts/Inter-Medium.otf",
+    "fonts/Inter-SemiBold.otf",         "fonts/Inter-Bold.otf",
+    "fonts/JetBrainsMono-Regular.ttf",  "fonts/JetBrainsMono-Medium.ttf",
+    "fonts/JetBrainsMono-SemiBold.ttf", "fonts/JetBrainsMono-Bold.ttf"};
+
+[[noreturn]] void fatal(const std::string &message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(1);
+}
+
+gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
+                            std::shared_ptr<StartupOptions> options) {
+  StartupEssentials essentials = co_await loads;
+  startup_trace_mark("essential loaded");
+  const ThemeList &themes = essentials.themes;
+  ThemePalette palette = themes.chosen < themes.themes.size()
+                             ? themes.themes[themes.chosen].palette
+                             : options->services.themes->default_theme_palette();
+  auto window_options =
+      main_window_options(app.platform().primary_display_bounds(), release_channel());
+  auto held = std::make_shared<StartupEssentials>(std::move(essentials));
+  std::optional<gui::Entity<SelvorApp>> built;
+  auto opened = app.open_window(window_options, [&](gui::Window &) {
+    SelvorApp root =
+        build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
+    root.palette = palette;
+    auto entity = app.create<SelvorApp>(std::move(root));
+    start_app_keymap(app, entity, options->data_folder);
+    register_app_lifecycle_hooks(app, entity);
+    start_background_work(app, entity, options->data_folder);
+    bool upload = false;
+    (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      upload = a.settings.telemetry_diagnostics;
+    });
+    if (upload)
+      options->services.updates_crash->spawn_crash_report_upload();
+    built = entity;
+    return gui::AnyView::of(entity);
+  });
+  if (!opened) {
+    std::fprintf(stderr, "selvor: failed to open a window: %s\n", opened.error().message.c_str());
+    std::exit(1);
+  }
+  startup_trace_mark("window opened");
+  if (options->on_window_opened && built)
+    options->on_window_opened(*opened, *built);
+  options->services.text_input->open_input_gallery_if_requested(app);
+}
+
+} // namespace
+
+bool register_embedded_fonts(gui::App &app) {
+  std::vector<std::string_view> fonts;
+  for (auto path : embedded_font_paths) {
+    auto *file = assets::find_embedded_file(path);
+    if (!file)
+      return false;
+    fonts.push_back(file->bytes);
+  }
+  return app.text_system().add_fonts(fonts).has_value();
+}
+
+void on_app_launched(gui::App &app, StartupOptions options) {
+  startup_trace_mark("qarn run");
+  if (!register_embedded_fonts(app))
+    fatal("failed to register embedded fonts");
+  auto shared = std::make_shared<StartupOptions>(std::move(options));
+  auto loads = app.background().spawn(
+      [shared] { return load_essentials(shared->services, shared->data_folder); });
+  run_startup(std::move(loads), app, shared).detach();
+}
+
+void register_app_lifecycle_hooks(gui::App &app, gui::Entity<SelvorApp> entity) {
+  auto weak = entity.downgrade();
+  app.on_window_closed([&app, weak](gui::WindowId) {
+       if (app.windows().empty()) {
+         app.quit();
+         return;
+       }
+       (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+         a.services.storage->save_profile_tree(a);
+       });
+     })
+      .detach();
+  // The quit hook keeps the root object alive: the window that showed it is gone by the time
+  // the last window's close quits, and its state must still be saved.
+  app.on_quit([entity]() -> gui::Task<void> {
+    std::shared_ptr<CollectionStorageServices> storage;
+    (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      a.services.storage->save_profile_tree(a);
+      storage = a.services.storage;
+    });
+    // The framework gives quit hooks a few seconds; the last save must not be cut short, so
+    // the flush blocks here until the writer is done.
+    if (storage)
+      storage->flush_storage_writer();
+    return gui::ready_task();
+  });
+}
+
+} // namespace selvor

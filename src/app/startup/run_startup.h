@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "gui/core/app.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace selvor {
+
+struct StartupOptions {
+  AppServices services;
+  std::filesystem::path data_folder;
+  // Called on the main thread once the main window holds the root object.
+  std::function<void(gui::WindowId, gui::Entity<SelvorApp>)> on_window_opened;
+};
+
+// The eight embedded fonts, in their order, registered in one call; false on failure.
+bool register_embedded_fonts(gui::App &app);
+
+// The launch callback: fonts, then the essential loads in the background and the start-up task
+// on the main thread. Returns at once.
+void on_app_launched(gui::App &app, StartupOptions options);
+
+// Window closed: quits when no window is left, else saves. Quit: saves and waits until the
+// storage writer has written everything, however long that takes.
+void register_app_lifecycle_hooks(gui::App &app, gui::Entity<SelvorApp> entity);
+
+} // namespace selvor

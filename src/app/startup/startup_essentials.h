@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/services/git_sync_services.h"
+#include "app/services/profile_tree.h"
+#include "app/services/theme_services.h"
+#include "domain/cookie/cookie_jar.h"
+
+#include <optional>
+#include <string>
+
+namespace selvor {
+
+// What the essential loads hand to the construction of the root object.
+struct StartupEssentials {
+  ProfileTree profile;
+  std::optional<std::string> load_failure_message;
+  CookieList cookie_jar;
+  SyncRemote sync_remote;
+  ThemeList themes;
+};
+
+} // namespace selvor

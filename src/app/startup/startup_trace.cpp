@@ -1,0 +1,94 @@
+#include "app/startup/startup_trace.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+namespace selvor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<Clock::rep> &instant_ticks() {
+  static std::atomic<Clock::rep> ticks{0};
+  return ticks;
+}
+std::atomic<bool> &instant_set() {
+  static std::atomic<bool> set{false};
+  return set;
+}
+
+// Trace lines come from several threads; each line is written whole.
+std::mutex &trace_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+} // namespace
+
+void record_startup_instant(Clock::time_point at) {
+  bool expected = false;
+  if (instant_set().compare_exchange_strong(expected, true))
+    instant_ticks().store(at.time_since_epoch().count());
+}
+
+Clock::time_point startup_instant() {
+  record_startup_instant();
+  return Clock::time_point(Clock::duration(instant_ticks().load()));
+}
+
+std::string startup_trace_line(std::string_view label, double milliseconds) {
+  return fmt::format("[startup] {:<24} {:>7.1f} ms", label, milliseconds);
+}
+
+void startup_trace_mark(std::string_view label) {
+  const char *target = std::getenv("SELVOR_STARTUP_TRACE");
+  if (!target)
+    return;
+  auto elapsed = Clock::now() - startup_instant();
+  double ms =
+      elapsed.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(elapsed).count();
+  std::string line = startup_trace_line(label, ms) + "\n";
+  std::string_view value(target);
+  std::lock_guard lock(trace_mutex());
+  if (value.empty() || value == "1") {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return;
+  }
+  std::ofstream out(std::string(value), std::ios::app | std::ios::binary);
+  if (out)
+    out << line;
+}
+
+std::string memory_probe_line(std::string_view label, double mebibytes) {
+  return fmt::format("  [new] {:<20} {:>6.1f} MB", label, mebibytes);
+}
+
+std::size_t resident_set_bytes() {
+  std::FILE *f = std::fopen("/proc/self/statm", "r");
+  if (!f)
+    return 0;
+  unsigned long size = 0, resident = 0;
+  int n = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  if (n != 2)
+    return 0;
+  long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? resident * static_cast<std::size_t>(page) : 0;
+}
+
+void memory_probe(std::string_view label) {
+  if (!std::getenv("IDLE_PROBE"))
+    return;
+  std::string line =
+      memory_probe_line(label, static_cast<double>(resident_set_bytes()) / 1048576.0) + "\n";
+  std::lock_guard lock(trace_mutex());
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace selvor

@@ -1,0 +1,172 @@
+// The built program in its run modes, with HOME in a fresh folder.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const std::string selvor = std::string(SELVOR_BIN_DIR) + "/selvor";
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell line (the test's own commands, fixed text), capturing stdout.
+Result run(const std::string &command) {
+  Result r;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while (pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0)
+    r.out.append(buf, n);
+  int status = pipe ? pclose(pipe) : -1;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string read_all(const std::filesystem::path &p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The application's side of the password bridge: one connection, the prompt up to its NUL,
+// then the answer and close.
+class AskpassListener {
+public:
+  AskpassListener(std::filesystem::path path, std::string answer)
+      : path_(std::move(path)), answer_(std::move(answer)) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
+    if (bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd_, 1) != 0)
+      throw std::runtime_error("cannot listen on " + path_.string());
+    thread_ = std::thread([this] {
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0)
+        return;
+      char ch;
+      while (read(c, &ch, 1) == 1 && ch != '\0')
+        prompt_ += ch;
+      ssize_t written = write(c, answer_.data(), answer_.size());
+      (void)written;
+      close(c);
+    });
+  }
+  ~AskpassListener() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    if (thread_.joinable())
+      thread_.join();
+  }
+  std::string prompt() {
+    if (thread_.joinable())
+      thread_.join();
+    return prompt_;
+  }
+
+private:
+  std::filesystem::path path_;
+  std::string answer_;
+  int fd_ = -1;
+  std::thread thread_;
+  std::string prompt_;
+};
+
+class RunModes : public ::testing::Test {
+protected:
+  std::string env() const {
+    return "env -u SELVOR_ASKPASS_SOCKET -u XDG_DATA_HOME HOME=" + home_.path().string() +
+           " SELVOR_STARTUP_TRACE=" + trace().string() + " ";
+  }
+  std::filesystem::path trace() const { return home_.path() / "trace.log"; }
+  // Helper modes read no data folder and open no window.
+  void expect_no_app() {
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / ".local")) << "data folder created";
+    EXPECT_FALSE(std::filesystem::exists(trace())) << read_all(trace());
+  }
+  support::TempDir home_;
+};
+
+TEST_F(RunModes, CrashHandlerExitsZeroWithOrWithoutAName) {
+  for (const char *args : {"--crash-handler", "--crash-handler server-1", "a --crash-handler"}) {
+    auto r = run(env() + selvor + " " + args + " 2>&1");
+    EXPECT_EQ(r.status, 0) << args << ": " << r.out;
+  }
+  expect_no_app();
+}
+
+TEST_F(RunModes, AskpassByEnvironmentSendsTheArgumentsJoinedAndPrintsTheAnswer) {
+  auto sock = home_.path() / "askpass.sock";
+  AskpassListener listener(sock, "s3cret\n");
+  auto r = run(env() + "SELVOR_ASKPASS_SOCKET=" + sock.string() + " " + selvor +
+               " \"Password for 'https://git.example':\" --askpass=/ignored");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "s3cret\n");
+  EXPECT_EQ(listener.prompt(), "Password for 'https://git.example': --askpass=/ignored");
+  expect_no_app();
+}
+
+TEST_F(RunModes, AskpassByArgumentReadsThePromptFromStandardInput) {
+  auto sock = home_.path() / "askpass.sock";
+  AskpassListener listener(sock, "hunter2");
+  auto r = run("printf 'Passphrase for key:\\r\\n' | " + env() + selvor +
+               " --askpass=" + sock.string() + " later-args-ignored");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "hunter2");
+  EXPECT_EQ(listener.prompt(), "Passphrase for key:");
+  expect_no_app();
+}
+
+TEST_F(RunModes, AskpassFailuresExitOneWithTheirLine) {
+  struct Case {
+    std::string command;
+    std::string err_prefix;
+  } cases[] = {
+      {"SELVOR_ASKPASS_SOCKET= " + selvor + " prompt", "selvor askpass: connecting to : "},
+      {selvor + " --askpass= < /dev/null", "selvor askpass: connecting to : "},
+      {selvor + " --askpass=" + (home_.path() / "nobody-listens").string() + " < /dev/null",
+       "selvor askpass: connecting to " + (home_.path() / "nobody-listens").string() + ": "},
+      {selvor + " --askpass=/" + std::string(120, 'x') + " < /dev/null",
+       "selvor askpass: connecting to /" + std::string(120, 'x') +
+           ": path must be shorter than SUN_LEN"},
+  };
+  for (const auto &c : cases) {
+    auto r = run(env() + c.command + " 2>&1");
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_TRUE(r.out.starts_with(c.err_prefix)) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n")) << r.out;
+  }
+  expect_no_app();
+}
+
+TEST_F(RunModes, AnEqualsJoinedCrashHandlerStartsTheApplication) {
+  setenv("HOME", home_.path().c_str(), 1);
+  setenv("SELVOR_STARTUP_TRACE", trace().c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  auto child = support::ChildProcess::spawn({selvor, "x=--crash-handler"}, home_.path() / "log");
+  bool framed = false;
+  for (int i = 0; i < 200 && !framed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    framed = read_all(trace()).find("[startup] first frame") != std::string::npos;
+  }
+  EXPECT_TRUE(framed) << read_all(trace()) << read_all(home_.path() / "log");
+  EXPECT_TRUE(child.running());
+  child.stop();
+  unsetenv("SELVOR_STARTUP_TRACE");
+}
+
+} // namespace
