@@ -4,7 +4,6 @@ namespace scrivel {
 
 void register_callback_packages(ScriptModule &m) {
   register_blob_resize(m);
-  register_array_named_callbacks(m);
   register_fn_metadata(m);
 }
 

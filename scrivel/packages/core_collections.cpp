@@ -13,20 +13,8 @@ constexpr std::uint8_t P = fn_flags::pure;
 constexpr std::uint8_t M = fn_flags::method;
 constexpr std::uint8_t G = fn_flags::global_ns;
 
-NativeResult array_len(const CallContext &, CallArgs a) {
-  return Dynamic::from_int(static_cast<std::int64_t>(a[0]->as_array().size()));
-}
 NativeResult blob_len(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(a[0]->as_blob().size()));
-}
-
-NativeResult array_push(const CallContext &ctx, CallArgs a) {
-  Array &arr = a[0]->as_array();
-  std::uint64_t cap = ctx.interp.bounds.array_items;
-  if (cap && arr.size() + 1 > cap)
-    return std::unexpected(err_data_too_large("Size of array/BLOB"));
-  arr.push_back(std::move(*a[1]));
-  return Dynamic();
 }
 
 NativeResult blob_push(const CallContext &ctx, CallArgs a) {
@@ -52,11 +40,9 @@ NativeResult blob_make(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_blob(Blob(static_cast<std::size_t>(len), fill));
 }
 
-
 constexpr NativeFnDesc table[] = {
-    {"len", array_len, M | P, 1, {array}},      {"get$len", array_len, M | P | G, 1, {array}},
     {"len", blob_len, M | P, 1, {blob}},        {"get$len", blob_len, M | P | G, 1, {blob}},
-    {"push", array_push, M, 2, {array, any}},
+
     {"push", blob_push, M, 2, {blob, integer}}, {"blob", blob_empty, P, 0, {}},
     {"blob", blob_make, P, 1, {integer}},       {"blob", blob_make, P, 2, {integer, integer}},
 };

@@ -10,6 +10,7 @@ void build_standard_package(ScriptModule &m) {
   register_iterators(m);
   register_core_collections(m);
   register_callback_packages(m);
+  register_array_basic(m);
   register_map_basic(m);
   register_string_more(m);
 }

@@ -9,6 +9,7 @@ void build_standard_package(ScriptModule &m);
 
 // One routine per package, run in this order by build_standard_package.
 void register_string_basic(ScriptModule &m);
+void register_array_basic(ScriptModule &m);
 void register_map_basic(ScriptModule &m);
 void register_string_more(ScriptModule &m);
 // len, push, blob and to_json of the packages not yet split out.

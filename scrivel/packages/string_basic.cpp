@@ -1,9 +1,9 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/packages/iterators.h"
 #include "scrivel/packages/standard.h"
-#include "scrivel/types/host_types.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
 
 namespace scrivel {

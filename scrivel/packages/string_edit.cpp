@@ -303,12 +303,10 @@ NativeResult pad(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult max_text(const CallContext &, CallArgs a) {
-  return a[0]->as_string().view() < a[1]->as_string().view() ? std::move(*a[1])
-                                                             : std::move(*a[0]);
+  return a[0]->as_string().view() < a[1]->as_string().view() ? std::move(*a[1]) : std::move(*a[0]);
 }
 NativeResult min_text(const CallContext &, CallArgs a) {
-  return a[0]->as_string().view() <= a[1]->as_string().view() ? std::move(*a[0])
-                                                              : std::move(*a[1]);
+  return a[0]->as_string().view() <= a[1]->as_string().view() ? std::move(*a[0]) : std::move(*a[1]);
 }
 NativeResult max_char(const CallContext &, CallArgs a) {
   return Dynamic::from_char(std::max(a[0]->as_char(), a[1]->as_char()));

@@ -40,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let x = -9223372036854775807; x -= 5; x",
              "error: Subtraction overflow: -9223372036854775807 - 5 (line 1, position 33)"},
         Case{"let x = 5; x -= 2.5; x", "2.5"}, Case{"let x = 1.5; x += 2; x", "3.5"},
-        Case{"let x = 1.5; x /= 0; x", "inf"},
-        Case{"let x = \"a\"; x += 1; x", "\"a1\""},
+        Case{"let x = 1.5; x /= 0; x", "inf"}, Case{"let x = \"a\"; x += 1; x", "\"a1\""},
         Case{"let x = \"a\"; x -= 1; x",
              "error: Function not found: - (&str | ImmutableString | String, i64) (line 1, "
              "position 16)"},

@@ -41,30 +41,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Merging, MapPackage,
-    ::testing::Values(
-        Case{"#{a: 1, b: 2} + #{b: 9, c: 3}", "#{\"a\": 1, \"b\": 9, \"c\": 3}"},
-        Case{"#{} + #{a: 1}", "#{\"a\": 1}"}, Case{"#{a: 1} + #{}", "#{\"a\": 1}"},
-        Case{"let m = #{a: 1}; let n = m + #{b: 2}; [m, n]", "[#{\"a\": 1}, #{\"a\": 1, \"b\": 2}]"},
-        Case{"let m = #{a: 1, b: 2}; m.mixin(#{a: 5, c: 6}); m", "#{\"a\": 5, \"b\": 2, \"c\": 6}"},
-        Case{"let m = #{a: 1}; m += #{b: 2}; m", "#{\"a\": 1, \"b\": 2}"},
-        Case{"let m = #{a: 1, b: 2}; m.fill_with(#{a: 5, c: 6}); m",
-             "#{\"a\": 1, \"b\": 2, \"c\": 6}"},
-        Case{"let m = #{}; m.fill_with(#{a: 5}); m", "#{\"a\": 5}"}));
+    ::testing::Values(Case{"#{a: 1, b: 2} + #{b: 9, c: 3}", "#{\"a\": 1, \"b\": 9, \"c\": 3}"},
+                      Case{"#{} + #{a: 1}", "#{\"a\": 1}"}, Case{"#{a: 1} + #{}", "#{\"a\": 1}"},
+                      Case{"let m = #{a: 1}; let n = m + #{b: 2}; [m, n]",
+                           "[#{\"a\": 1}, #{\"a\": 1, \"b\": 2}]"},
+                      Case{"let m = #{a: 1, b: 2}; m.mixin(#{a: 5, c: 6}); m",
+                           "#{\"a\": 5, \"b\": 2, \"c\": 6}"},
+                      Case{"let m = #{a: 1}; m += #{b: 2}; m", "#{\"a\": 1, \"b\": 2}"},
+                      Case{"let m = #{a: 1, b: 2}; m.fill_with(#{a: 5, c: 6}); m",
+                           "#{\"a\": 1, \"b\": 2, \"c\": 6}"},
+                      Case{"let m = #{}; m.fill_with(#{a: 5}); m", "#{\"a\": 5}"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Comparing, MapPackage,
-    ::testing::Values(Case{"#{a: 1, b: 2} == #{b: 2, a: 1}", "true"},
-                      Case{"#{a: 1} == #{a: 1.0}", "true"}, Case{"#{a: 1} == #{a: 2}", "false"},
-                      Case{"#{a: 1} != #{b: 1}", "true"}, Case{"#{} == #{}", "true"},
-                      Case{"#{a: 1} == #{a: 1, b: 2}", "false"},
-                      Case{"#{a: \"1\"} == #{a: 1}", "false"}));
+INSTANTIATE_TEST_SUITE_P(Comparing, MapPackage,
+                         ::testing::Values(Case{"#{a: 1, b: 2} == #{b: 2, a: 1}", "true"},
+                                           Case{"#{a: 1} == #{a: 1.0}", "true"},
+                                           Case{"#{a: 1} == #{a: 2}", "false"},
+                                           Case{"#{a: 1} != #{b: 1}", "true"},
+                                           Case{"#{} == #{}", "true"},
+                                           Case{"#{a: 1} == #{a: 1, b: 2}", "false"},
+                                           Case{"#{a: \"1\"} == #{a: 1}", "false"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Json, MapPackage,
-    ::testing::Values(Case{"#{a: (), b: [1, 2], c: #{d: true}, e: blob(2, 7)}.to_json()",
-                           "\"{\\\"a\\\":null,\\\"b\\\":[1,2],\\\"c\\\":{\\\"d\\\":true},\\\"e\\\":[7,7]}\""},
-                      Case{"#{s: \"x\\\"y\"}.to_json()", "\"{\\\"s\\\":\\\"x\\\\\\\"y\\\"}\""},
-                      Case{"#{}.to_json()", "\"{}\""}));
+    ::testing::Values(
+        Case{"#{a: (), b: [1, 2], c: #{d: true}, e: blob(2, 7)}.to_json()",
+             "\"{\\\"a\\\":null,\\\"b\\\":[1,2],\\\"c\\\":{\\\"d\\\":true},\\\"e\\\":[7,7]}\""},
+        Case{"#{s: \"x\\\"y\"}.to_json()", "\"{\\\"s\\\":\\\"x\\\\\\\"y\\\"}\""},
+        Case{"#{}.to_json()", "\"{}\""}));
 
 } // namespace
 } // namespace scrivel

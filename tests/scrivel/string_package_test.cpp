@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
     Joining, StringPackage,
     ::testing::Values(Case{"\"abc\" + 1", "\"abc1\""}, Case{"\"abc\" + ()", "\"abc\""},
                       Case{"() + \"abc\"", "\"abc\""}, Case{"'x' + \"yz\"", "\"xyz\""},
-                      Case{"1 + \"a\"", "\"1a\""}, Case{"\"a\" + [1, \"b\"]", "\"a[1, \\\"b\\\"]\""},
+                      Case{"1 + \"a\"", "\"1a\""},
+                      Case{"\"a\" + [1, \"b\"]", "\"a[1, \\\"b\\\"]\""},
                       Case{"fn to_string(m) { \"M\" } \"m: \" + #{a: 1}", "\"m: M\""},
                       Case{"let s = \"a\"; s += 2.5; s.append('c'); s", "\"a2.5c\""},
                       Case{"let s = \"\"; s += (); s", "\"\""},
@@ -39,11 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"blob(1, 0x61) + \"b\"", "\"ab\""},
                       Case{"\"hé\".to_blob()", "[68c3a9]"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Measuring, StringPackage,
-    ::testing::Values(Case{"\"hello\".len", "5"}, Case{"\"\".is_empty", "true"},
-                      Case{"\"é\".bytes", "2"}, Case{"\"é\".len()", "1"},
-                      Case{"len(\"aéb\")", "3"}, Case{"\"a\".is_empty()", "false"}));
+INSTANTIATE_TEST_SUITE_P(Measuring, StringPackage,
+                         ::testing::Values(Case{"\"hello\".len", "5"},
+                                           Case{"\"\".is_empty", "true"}, Case{"\"é\".bytes", "2"},
+                                           Case{"\"é\".len()", "1"}, Case{"len(\"aéb\")", "3"},
+                                           Case{"\"a\".is_empty()", "false"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Editing, StringPackage,
@@ -55,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let s = \"abc\"; let p = s.pop(2); [p, s]", "[\"bc\", \"a\"]"},
         Case{"let s = \"abc\"; let p = s.pop(5); [p, s]", "[\"abc\", \"\"]"},
         Case{"let s = \"abc\"; let p = s.pop(0); [p, s]", "[\"\", \"abc\"]"},
-        Case{"let s = \"\"; s.pop()", "()"},
-        Case{"let s = \"aé\"; [s.pop(), s]", "['é', \"a\"]"},
+        Case{"let s = \"\"; s.pop()", "()"}, Case{"let s = \"aé\"; [s.pop(), s]", "['é', \"a\"]"},
         Case{"let s = \"banana\"; s.remove(\"an\"); s", "\"ba\""},
         Case{"let s = \"banana\"; s.remove(\"\"); s", "\"banana\""},
         Case{"let s = \"banana\"; s.remove('a'); s", "\"bnn\""},
@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let s = \"aaa\"; s.replace(\"aa\", 'b'); s", "\"ba\""},
         Case{"let s = \" \\t a b \\n\"; s.trim(); s", "\"a b\""},
         Case{"let s = \"\u3000x\u00a0\"; s.trim(); s", "\"x\""},
-        Case{"let s = \"   \"; s.trim(); s", "\"\""},
-        Case{"let s = \"abc\"; s.clear(); s", "\"\""},
+        Case{"let s = \"   \"; s.trim(); s", "\"\""}, Case{"let s = \"abc\"; s.clear(); s", "\"\""},
         Case{"let s = \"ab\"; s.pad(5, \"xy\"); s", "\"abxyx\""},
         Case{"let s = \"abcdef\"; s.pad(3, '*'); s", "\"abcdef\""},
         Case{"let s = \"ab\"; s.pad(0, '*'); s", "\"ab\""},
@@ -86,15 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"let s = \"Straße\"; s.make_lower(); s", "\"straße\""},
                       Case{"\"Hello World\".to_upper()", "\"HELLO WORLD\""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Comparing, StringPackage,
-    ::testing::Values(Case{"max(\"apple\", \"apples\")", "\"apples\""},
-                      Case{"min(\"b\", \"a\")", "\"a\""}, Case{"max('a', 'z')", "'z'"},
-                      Case{"min('a', 'z')", "'a'"}, Case{"\"abc\".contains(\"\")", "true"},
-                      Case{"\"abc\".contains('c')", "true"},
-                      Case{"\"abc\".starts_with(\"ab\")", "true"},
-                      Case{"\"abc\".ends_with('b')", "false"},
-                      Case{"\"abc\".ends_with(\"\")", "true"}));
+INSTANTIATE_TEST_SUITE_P(Comparing, StringPackage,
+                         ::testing::Values(Case{"max(\"apple\", \"apples\")", "\"apples\""},
+                                           Case{"min(\"b\", \"a\")", "\"a\""},
+                                           Case{"max('a', 'z')", "'z'"},
+                                           Case{"min('a', 'z')", "'a'"},
+                                           Case{"\"abc\".contains(\"\")", "true"},
+                                           Case{"\"abc\".contains('c')", "true"},
+                                           Case{"\"abc\".starts_with(\"ab\")", "true"},
+                                           Case{"\"abc\".ends_with('b')", "false"},
+                                           Case{"\"abc\".ends_with(\"\")", "true"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, StringPackage,
@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[\"a,b,,c,\".split(',', 0), \"a,b,,c,\".split(',', 1)]",
              "[[\"a,b,,c,\"], [\"a,b,,c,\"]]"},
         Case{"\"  a  b \".split()", "[\"a\", \"b\"]"}, Case{"\"   \".split()", "[]"},
-        Case{"\"\".split()", "[]"},
-        Case{"\"a,b,c\".split_rev(',')", "[\"c\", \"b\", \"a\"]"},
+        Case{"\"\".split()", "[]"}, Case{"\"a,b,c\".split_rev(',')", "[\"c\", \"b\", \"a\"]"},
         Case{"\"a,b,c\".split_rev(',', 2)", "[\"c\", \"a,b\"]"},
-        Case{"[\"aaa\".split(\"aa\"), \"aaa\".split_rev(\"aa\")]", "[[\"\", \"a\"], [\"\", \"a\"]]"},
+        Case{"[\"aaa\".split(\"aa\"), \"aaa\".split_rev(\"aa\")]",
+             "[[\"\", \"a\"], [\"\", \"a\"]]"},
         Case{"\"abc\".split(\"\")", "[\"\", \"a\", \"b\", \"c\", \"\"]"},
         Case{"\"abc\".split(\"\", 3)", "[\"\", \"a\", \"bc\"]"},
         Case{"\"abc\".split(\"x\")", "[\"abc\"]"}, Case{"\"\".split(\",\")", "[\"\"]"},

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace scrivel {
+
+// Stable, and safe whatever the comparison answers (a script callback need not be a
+// consistent order): every step stays inside the buffers. Short lists by insertion, longer
+// ones by a bottom-up merge.
+template <class T, class Before> void stable_sort_by(std::vector<T> &v, Before before) {
+  const std::size_t n = v.size();
+  if (n <= 20) {
+    for (std::size_t i = 1; i < n; ++i)
+      for (std::size_t j = i; j > 0 && before(v[j], v[j - 1]); --j)
+        std::swap(v[j], v[j - 1]);
+    return;
+  }
+  std::vector<T> tmp(n);
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi)
+        tmp[k++] = std::move(before(v[j], v[i]) ? v[j++] : v[i++]);
+      while (i < mid)
+        tmp[k++] = std::move(v[i++]);
+      while (j < hi)
+        tmp[k++] = std::move(v[j++]);
+    }
+    v.swap(tmp);
+  }
+}
+
+} // namespace scrivel
