@@ -1,10 +1,10 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <filesystem>
-#include <concepts>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -42,7 +42,7 @@ struct Error {
   bool operator==(const Error &) const = default;
   // Compares the message alone, as tests of a message do.
   template <class S>
-    requires std::convertible_to<const S &, std::string_view>
+  requires std::convertible_to<const S &, std::string_view>
   friend bool operator==(const Error &e, const S &text) {
     return e.message == std::string_view(text);
   }

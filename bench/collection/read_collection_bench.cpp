@@ -1,6 +1,7 @@
 // Reads a generated collection of 10,000 request files in 200 folders, beside `cat` over the
 // same files. Run: scripts/../bench/collection/compare.sh
 #include "domain/opencollection/collection_folder.h"
+#include "support/process.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 constexpr int folders = 200;
 constexpr int requests_per_folder = 50;
 
-// Generated once per run in a temporary folder, removed at exit.
+// Generated once per run in a temporary folder, removed with it at exit (one static object,
+// so the folder's path outlives every use of it).
 const fs::path &collection() {
+  static const support::TempDir base;
   static const fs::path root = [] {
-    std::string pattern = (fs::temp_directory_path() / "selvor-bench-XXXXXX").string();
-    const fs::path base = mkdtemp(pattern.data());
-    const fs::path dir = base / "bench";
+    fs::path dir = base.path() / "bench";
     fs::create_directories(dir / "environments");
     std::ofstream(dir / "opencollection.yml")
         << "opencollection: \"1.0.0\"\ninfo:\n  name: Bench\n";
@@ -49,10 +49,6 @@ const fs::path &collection() {
                            r);
       }
     }
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(root.parent_path(), ec);
-    });
     return dir;
   }();
   return root;

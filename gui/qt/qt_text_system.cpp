@@ -233,13 +233,12 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
     TextLayout::Row row;
     int s = line.textStart(), n = line.textLength();
     row.start = byte_at[static_cast<size_t>(s)];
-    row.end = byte_at[static_cast<size_t>(s + n)];
+    row.end = byte_at[static_cast<size_t>(s) + static_cast<size_t>(n)];
     row.width = static_cast<float>(line.naturalTextWidth());
-    float x0 = params.wrap_width ? 0 : 0;
     int pos = s;
     for (;;) {
       row.stops.push_back(
-          {byte_at[static_cast<size_t>(pos)], static_cast<float>(line.cursorToX(pos)) - x0});
+          {byte_at[static_cast<size_t>(pos)], static_cast<float>(line.cursorToX(pos))});
       if (pos >= s + n)
         break;
       int next = ql->nextCursorPosition(pos);

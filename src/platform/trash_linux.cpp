@@ -48,7 +48,8 @@ std::optional<fs::path> home_trash() {
 }
 
 bool same_device(const fs::path &a, const fs::path &b) {
-  struct stat sa{}, sb{};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 

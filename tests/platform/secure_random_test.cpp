@@ -16,7 +16,7 @@ TEST(SecureRandom, FillsLargeBuffersAndDiffersBetweenCalls) {
   for (auto byte : a)
     ++seen[byte];
   for (int count : seen)
-    EXPECT_GT(count, 3000); // about 4096 each for a uniform source
+    EXPECT_GT(count, 3000);                 // about 4096 each for a uniform source
   selvor::platform::fill_secure_random({}); // nothing to fill is fine
 }
 

@@ -83,7 +83,8 @@ const std::optional<std::filesystem::path> &runner_scratch_folder() {
     const auto base = std::filesystem::temp_directory_path(ec);
     if (ec)
       return std::nullopt;
-    const auto path = base / "selvor-runner" / (std::to_string(platform::current_process_id()) + "-" + random_uuid());
+    const auto path = base / "selvor-runner" /
+                      (std::to_string(platform::current_process_id()) + "-" + random_uuid());
     std::filesystem::create_directories(path, ec);
     if (ec)
       return std::nullopt;
