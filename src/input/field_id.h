@@ -1,145 +1,178 @@
 #pragma once
 
+#include "gui/element/element_id.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace selvor {
 
 // The kinds of text field of the main window, in their fixed declared order.
 enum class FieldKind : std::uint8_t {
-  Url,                       // 0
-  SidebarSearch,             // 1
-  ResponseSearch,            // 2
-  BodySearch,                // 3
-  SettingsSearch,            // 4
-  KeymapSearch,              // 5
-  ThemeGallerySearch,        // 6
-  ThemeSelectorSearch,       // 7
-  WorkspaceSearch,           // 8
-  EnvironmentSearch,         // 9
-  ProjectPickerSearch,       // 10
-  ParamKey,                  // 11
-  ParamValue,                // 12
-  HeaderKey,                 // 13
-  HeaderValue,               // 14
-  ParamDesc,                 // 15
-  HeaderDesc,                // 16
-  FormDesc,                  // 17
-  MultipartDesc,             // 18
-  PathParamValue,            // 19
-  PathParamDesc,             // 20
-  BulkEdit,                  // 21
-  AuthUsername,              // 22
-  AuthPassword,              // 23
-  AuthToken,                 // 24
-  AuthApiKeyName,            // 25
-  AuthApiKeyValue,           // 26
-  AuthOAuthAuthorizeUrl,     // 27
-  AuthOAuthTokenUrl,         // 28
-  AuthOAuthClientId,         // 29
-  AuthOAuthClientSecret,     // 30
-  AuthOAuthRedirectUri,      // 31
-  AuthOAuthScope,            // 32
-  AuthOAuthState,            // 33
-  AuthOAuthRefreshUrl,       // 34
-  AuthOAuthTokenPrefix,      // 35
-  AuthOAuthTokenQueryKey,    // 36
-  AuthOAuthParamName,        // 37
-  AuthOAuthParamValue,       // 38
-  AuthOAuthAccessToken,      // 39
-  AuthOAuth1ConsumerKey,     // 40
-  AuthOAuth1ConsumerSecret,  // 41
-  AuthOAuth1Token,           // 42
-  AuthOAuth1TokenSecret,     // 43
-  AuthOAuth1Realm,           // 44
-  AuthOAuth1PrivateKey,      // 45
-  AuthOAuth1CallbackUrl,     // 46
-  AuthOAuth1Verifier,        // 47
-  AuthOAuth1Timestamp,       // 48
-  AuthOAuth1Nonce,           // 49
-  AuthOAuth1Version,         // 50
-  AuthNtlmDomain,            // 51
-  AuthEdgeGridAccessToken,   // 52
-  AuthEdgeGridClientToken,   // 53
-  AuthEdgeGridClientSecret,  // 54
-  AuthEdgeGridBaseUrl,       // 55
-  AuthEdgeGridHeadersToSign, // 56
-  AuthEdgeGridMaxBodySize,   // 57
-  AuthEdgeGridNonce,         // 58
-  AuthEdgeGridTimestamp,     // 59
-  AuthAwsAccessKey,          // 60
-  AuthAwsSecretKey,          // 61
-  AuthAwsSessionToken,       // 62
-  AuthAwsRegion,             // 63
-  AuthAwsService,            // 64
-  AuthAwsProfileName,        // 65
-  Body,                      // 66
-  FormKey,                   // 67
-  FormValue,                 // 68
-  MultipartKey,              // 69
-  MultipartValue,            // 70
-  GraphQlQuery,              // 71
-  GraphQlVariables,          // 72
-  BinaryFilePath,            // 73
-  ScriptPreRequest,          // 74
-  ScriptAfterResponse,       // 75
-  ScriptTests,               // 76
-  ScopeScript,               // 77
-  AssertExpression,          // 78
-  AssertOperator,            // 79
-  AssertValue,               // 80
-  AssertDescription,         // 81
-  SettingsMaxRedirects,      // 82
-  SettingsTimeout,           // 83
-  SettingsProxyUrl,          // 84
-  CodeEditor,                // 85
-  NewCollection,             // 86
-  CollectionRename,          // 87
-  FolderRename,              // 88
-  RequestRename,             // 89
-  EnvName,                   // 90
-  EnvVarKey,                 // 91
-  EnvVarValue,               // 92
-  RequestVarKey,             // 93
-  RequestVarValue,           // 94
-  EnvCaptureName,            // 95
-  EnvCaptureExpression,      // 96
-  SyncRemoteUrl,             // 97
-  SyncSecret,                // 98
-  SyncEnvPassword,           // 99
-  SyncEnvPasswordConfirm,    // 100
-  SyncEnvUnlock,             // 101
-  GitCommitMessage,          // 102
-  GitBranchName,             // 103
-  GitChanges,                // 104
-  GitPickerQuery,            // 105
-  GitStashMessage,           // 106
-  GitGraphSearch,            // 107
-  GitSecret,                 // 108
-  OpenCollectionSearch,      // 109
-  GitRemoteUrl,              // 110
-  FeedbackTitle,             // 111
-  FeedbackMessage,           // 112
-  FeedbackEmail,             // 113
-  YaakWorkspaceKey,          // 114
+  Url,
+  SidebarSearch,
+  ResponseSearch,
+  BodySearch,
+  SettingsSearch,
+  KeymapSearch,
+  ThemeGallerySearch,
+  ThemeSelectorSearch,
+  WorkspaceSearch,
+  EnvironmentSearch,
+  ProjectPickerSearch,
+  ParamKey,
+  ParamValue,
+  HeaderKey,
+  HeaderValue,
+  ParamDesc,
+  HeaderDesc,
+  FormDesc,
+  MultipartDesc,
+  PathParamValue,
+  PathParamDesc,
+  BulkEdit,
+  AuthUsername,
+  AuthPassword,
+  AuthToken,
+  AuthApiKeyName,
+  AuthApiKeyValue,
+  AuthOAuthAuthorizeUrl,
+  AuthOAuthTokenUrl,
+  AuthOAuthClientId,
+  AuthOAuthClientSecret,
+  AuthOAuthRedirectUri,
+  AuthOAuthScope,
+  AuthOAuthState,
+  AuthOAuthRefreshUrl,
+  AuthOAuthTokenPrefix,
+  AuthOAuthTokenQueryKey,
+  AuthOAuthParamName,
+  AuthOAuthParamValue,
+  AuthOAuthAccessToken,
+  AuthOAuth1ConsumerKey,
+  AuthOAuth1ConsumerSecret,
+  AuthOAuth1Token,
+  AuthOAuth1TokenSecret,
+  AuthOAuth1Realm,
+  AuthOAuth1PrivateKey,
+  AuthOAuth1CallbackUrl,
+  AuthOAuth1Verifier,
+  AuthOAuth1Timestamp,
+  AuthOAuth1Nonce,
+  AuthOAuth1Version,
+  AuthNtlmDomain,
+  AuthEdgeGridAccessToken,
+  AuthEdgeGridClientToken,
+  AuthEdgeGridClientSecret,
+  AuthEdgeGridBaseUrl,
+  AuthEdgeGridHeadersToSign,
+  AuthEdgeGridMaxBodySize,
+  AuthEdgeGridNonce,
+  AuthEdgeGridTimestamp,
+  AuthAwsAccessKey,
+  AuthAwsSecretKey,
+  AuthAwsSessionToken,
+  AuthAwsRegion,
+  AuthAwsService,
+  AuthAwsProfileName,
+  Body,
+  FormKey,
+  FormValue,
+  MultipartKey,
+  MultipartValue,
+  GraphQlQuery,
+  GraphQlVariables,
+  BinaryFilePath,
+  ScriptPreRequest,
+  ScriptAfterResponse,
+  ScriptTests,
+  ScopeScript,
+  AssertExpression,
+  AssertOperator,
+  AssertValue,
+  AssertDescription,
+  SettingsMaxRedirects,
+  SettingsTimeout,
+  SettingsProxyUrl,
+  CodeEditor,
+  NewCollection,
+  CollectionRename,
+  FolderRename,
+  RequestRename,
+  EnvName,
+  EnvVarKey,
+  EnvVarValue,
+  RequestVarKey,
+  RequestVarValue,
+  EnvCaptureName,
+  EnvCaptureExpression,
+  SyncRemoteUrl,
+  SyncSecret,
+  SyncEnvPassword,
+  SyncEnvPasswordConfirm,
+  SyncEnvUnlock,
+  GitCommitMessage,
+  GitBranchName,
+  GitChanges,
+  GitPickerQuery,
+  GitStashMessage,
+  GitGraphSearch,
+  GitSecret,
+  OpenCollectionSearch,
+  GitRemoteUrl,
+  FeedbackTitle,
+  FeedbackMessage,
+  FeedbackEmail,
+  YaakWorkspaceKey,
+  None, // 115: no field
 };
 
 inline constexpr std::uint8_t field_kind_count = 115;
 
-// One text field of the window: a kind and, for fields in a list of rows, the row.
-struct FieldId {
-  FieldKind kind = static_cast<FieldKind>(field_kind_count);
-  std::uint64_t row = 0;
+// The phase of a collection or folder script.
+enum class ScriptPhase : std::uint8_t { BeforeRequest, AfterResponse, Tests };
 
-  // The resting value: no field.
-  static constexpr FieldId none() { return FieldId{}; }
+// The identity of one text field: a kind, a row for row cells, a phase for scope scripts.
+struct FieldId {
+  FieldKind kind = FieldKind::None;
+  std::uint64_t row = 0; // the row, or the ScriptPhase of ScopeScript
+
+  static constexpr FieldId none() { return {}; }
+  static constexpr FieldId of(FieldKind k) { return {k, 0}; }
+  static constexpr FieldId at_row(FieldKind k, std::uint64_t r) { return {k, r}; }
+  static constexpr FieldId scope_script(ScriptPhase p) {
+    return {FieldKind::ScopeScript, static_cast<std::uint64_t>(p)};
+  }
   constexpr bool is_none() const { return static_cast<std::uint8_t>(kind) >= field_kind_count; }
-  friend constexpr bool operator==(const FieldId &, const FieldId &) = default;
+
+  // Kind and, where the kind carries one, payload; the payload of other kinds is ignored.
+  friend bool operator==(const FieldId &a, const FieldId &b);
 };
+
+bool field_id_eq(const FieldId &a, const FieldId &b);
+bool field_kind_has_row(FieldKind kind);
+// The kind's name as declared ("Url", "SidebarSearch"); "None" for the resting value.
+std::string_view field_kind_name(FieldKind kind);
+
+// "Url", "ParamKey(3)", "ScopeScript(Tests)".
+std::string field_id_text(const FieldId &id);
+
+// The element id of the field: "field" and the number of its kind (rows added).
+gui::ElementId field_element_id(const FieldId &id);
+
+// The text belongs to the request of the active tab.
+bool field_is_request_scoped(const FieldId &id);
+
+// Bodies, scripts, the code panel, commit and feedback messages and bulk edit.
+bool is_multiline_kind(FieldKind kind);
 
 constexpr FieldId field(FieldKind kind, std::uint64_t row = 0) { return FieldId{kind, row}; }
 
-// The kind's name as declared ("Url", "SidebarSearch"); "None" for the resting value.
-std::string_view field_kind_name(FieldKind kind);
+struct FieldIdHash {
+  std::size_t operator()(const FieldId &id) const;
+};
 
 } // namespace selvor
