@@ -79,6 +79,9 @@ public:
   DebugCallback on_debug;
   ProgressCallback on_progress;
   Dynamic default_tag;
+  // State of the embedding program that its native functions reach through
+  // CallContext::engine(); the engine itself never reads it.
+  std::shared_ptr<void> host_data;
 
   // [0] the engine's global module, [1] the shared standard module.
   std::vector<std::shared_ptr<const ScriptModule>> base_modules;

@@ -1,0 +1,116 @@
+#include "domain/script/engine_builder.h"
+
+#include "domain/script/event_loop.h"
+#include "domain/script/host_tables.h"
+#include "domain/script/js_null.h"
+#include "scrivel/module/module_resolver.h"
+#include "scrivel/module/script_module.h"
+
+#include <array>
+#include <mutex>
+
+namespace selvor::domain::script {
+
+namespace {
+
+// Refuses every import: the run has no collection folder to confine them to.
+class NoImports final : public scrivel::ModuleResolver {
+public:
+  scrivel::ModuleResult resolve(scrivel::Interp &, std::string_view, std::string_view path,
+                                scrivel::Position pos) override {
+    return std::unexpected(scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorModuleNotFound,
+                                                         std::string(path), pos));
+  }
+};
+
+std::shared_ptr<const scrivel::ScriptModule> build_module(EngineKind kind, bool with_http) {
+  auto m = std::make_shared<scrivel::ScriptModule>();
+  m->set_custom_type_name(std::string(JsPromise::type_name), "Promise");
+  m->set_custom_type_name(std::string(JsNull::type_name), "null");
+  m->register_natives(host_registrations(kind, with_http));
+  m->build_index();
+  return m;
+}
+
+} // namespace
+
+std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http) {
+  std::vector<scrivel::NativeFnDesc> all;
+  auto add = [&](std::span<const scrivel::NativeFnDesc> t) {
+    all.insert(all.end(), t.begin(), t.end());
+  };
+  bool after = kind == EngineKind::after_response;
+  if (!after)
+    add(request_change_functions());
+  add(variables_functions());
+  add(cookie_functions());
+  add(event_loop_functions());
+  add(run_request_functions());
+  add(runner_control_functions(after));
+  if (with_http)
+    add(http_functions());
+  add(test_assert_functions());
+  return all;
+}
+
+std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http) {
+  static std::once_flag once;
+  static std::array<std::shared_ptr<const scrivel::ScriptModule>, 4> modules;
+  std::call_once(once, [] {
+    for (int k = 0; k < 2; ++k)
+      for (int h = 0; h < 2; ++h)
+        modules[k * 2 + h] = build_module(static_cast<EngineKind>(k), h == 1);
+  });
+  return modules[static_cast<int>(kind) * 2 + (with_http ? 1 : 0)];
+}
+
+std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
+                                                     std::shared_ptr<RunHandles> handles) {
+  auto engine = std::make_unique<scrivel::Engine>();
+  engine->limits.call_depth_limit = script_call_depth;
+  engine->limits.expr_depth_limit = script_expr_depth;
+  engine->limits.function_expr_depth_limit = script_expr_depth;
+  engine->limits.operations_limit =
+      kind == EngineKind::before_request ? before_request_operations : after_response_operations;
+  // The limits bound what one value holds in all (a list of big strings); the ceilings are
+  // the cheap per-value checks as a value grows.
+  engine->limits.string_size_limit = script_string_bytes;
+  engine->limits.array_size_limit = script_array_items;
+  engine->limits.map_size_limit = script_map_entries;
+  engine->ceilings.string_bytes = script_string_bytes;
+  engine->ceilings.array_items = script_array_items;
+  engine->ceilings.map_entries = script_map_entries;
+  // Before a request http is always there; after it only with a sender.
+  bool with_http = kind == EngineKind::before_request || handles->sender != nullptr;
+  engine->base_modules.insert(engine->base_modules.begin() + 1, host_module(kind, with_http));
+  if (handles->setup->collection_root) {
+    auto resolver = std::make_unique<scrivel::FileModuleResolver>();
+    resolver->confine_to(*handles->setup->collection_root);
+    resolver->set_base_directory(*handles->setup->collection_root);
+    engine->set_import_resolver(std::move(resolver));
+  } else {
+    engine->set_import_resolver(std::make_unique<NoImports>());
+  }
+  // The print output of a request script is its console.
+  std::weak_ptr<ScriptRunContext> context = handles->context;
+  engine->on_print = [context](std::string_view text) {
+    if (auto c = context.lock())
+      c->with([&](RunState &s) { s.console_lines.emplace_back(text); });
+  };
+  engine->on_debug = [context](std::string_view text, std::string_view, scrivel::Position) {
+    if (auto c = context.lock())
+      c->with([&](RunState &s) { s.console_lines.push_back("[DEBUG] " + std::string(text)); });
+  };
+  std::shared_ptr<RunControl> control = handles->setup->control;
+  engine->on_progress = [control](std::uint64_t ops) -> std::optional<scrivel::Dynamic> {
+    if ((ops & 1023) != 0 || !control)
+      return std::nullopt;
+    if (auto reason = control->stop_reason())
+      return scrivel::Dynamic::from_text(*reason);
+    return std::nullopt;
+  };
+  engine->host_data = std::move(handles);
+  return engine;
+}
+
+} // namespace selvor::domain::script

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/script/run_handles.h"
+#include "scrivel/api/engine.h"
+
+#include <memory>
+#include <vector>
+
+namespace selvor::domain::script {
+
+// Limits of request-script engines. Operations per script kind; one string, array or map a
+// script builds stays within tens of megabytes (the host's own values, such as a 50 MB
+// response body, are not held to them).
+inline constexpr std::uint64_t script_call_depth = 96;
+inline constexpr std::uint64_t script_expr_depth = 64;
+inline constexpr std::uint64_t before_request_operations = 200000;
+inline constexpr std::uint64_t after_response_operations = 100000;
+inline constexpr std::uint64_t script_string_bytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t script_array_items = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t script_map_entries = std::uint64_t{256} << 10;
+
+enum class EngineKind : std::uint8_t { before_request, after_response };
+
+// A fresh engine for one script run: limits, the host's function table for its kind (built
+// once per process) and the run's handles. Imports are confined to the collection folder,
+// or refused when the run has none. The run's deadline and cancellation stop the script.
+std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
+                                                     std::shared_ptr<RunHandles> handles);
+
+// The host's registrations of a kind, in registration order (a later one with the same name
+// and parameter kinds replaces an earlier one).
+std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http);
+std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http);
+
+} // namespace selvor::domain::script

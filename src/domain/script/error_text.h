@@ -1,0 +1,21 @@
+#pragma once
+
+#include "domain/records/runtime.h"
+#include "scrivel/types/eval_error.h"
+
+#include <string>
+#include <string_view>
+
+namespace selvor::domain::script {
+
+// A word of ASCII letters and digits of at least five characters, upper-case first,
+// ending in "Error".
+bool is_error_class_name(std::string_view s) noexcept;
+// The message users see for a script error, in the style of the script's syntax.
+std::string js_error_message(const scrivel::EvalError &e, ScriptSyntax syntax);
+std::string strip_error_name_prefix(std::string_view text);
+bool is_skip_request_signal(const scrivel::EvalError &e);
+// The failure text of a test body.
+std::string test_error_message(const scrivel::EvalError &e, ScriptSyntax syntax);
+
+} // namespace selvor::domain::script

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scrivel/func/native_fn.h"
+
+#include <span>
+
+namespace selvor::domain::script {
+
+// The host's native function tables, in registration order. Each is plain data; a run's
+// state comes from the engine's RunHandles.
+std::span<const scrivel::NativeFnDesc> request_change_functions();
+std::span<const scrivel::NativeFnDesc> variables_functions();
+std::span<const scrivel::NativeFnDesc> event_loop_functions();
+std::span<const scrivel::NativeFnDesc> run_request_functions();
+std::span<const scrivel::NativeFnDesc> runner_control_functions(bool after_response);
+std::span<const scrivel::NativeFnDesc> http_functions();
+std::span<const scrivel::NativeFnDesc> test_assert_functions();
+std::span<const scrivel::NativeFnDesc> cookie_functions();
+
+} // namespace selvor::domain::script

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "scrivel/types/dynamic.h"
+
+#include <memory>
+#include <string_view>
+
+namespace selvor::domain::script {
+
+// JavaScript's null; unit stands for undefined.
+class JsNull final : public scrivel::HostValue {
+public:
+  static constexpr scrivel::TypeId type_id = 0x4a734e756c6c0001ull;
+  static constexpr std::string_view type_name = "selvor::domain::script::js_display::JsNull";
+  scrivel::TypeId host_type_id() const noexcept override { return type_id; }
+  std::string_view host_type_name() const noexcept override { return type_name; }
+  std::unique_ptr<scrivel::HostValue> clone_host() const override {
+    return std::make_unique<JsNull>();
+  }
+};
+
+scrivel::Dynamic js_null();
+// Looks through a shared cell.
+bool is_js_null(const scrivel::Dynamic &v) noexcept;
+// The value itself, or the one a readable shared cell holds.
+const scrivel::Dynamic &read_through(const scrivel::Dynamic &v) noexcept;
+
+} // namespace selvor::domain::script

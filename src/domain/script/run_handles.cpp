@@ -1,0 +1,28 @@
+#include "domain/script/run_handles.h"
+
+#include "domain/script/value_text.h"
+#include "scrivel/api/engine.h"
+
+namespace selvor::domain::script {
+
+RunHandles &run_handles(const scrivel::CallContext &ctx) {
+  return *static_cast<RunHandles *>(ctx.engine().host_data.get());
+}
+
+std::string_view arg_text(scrivel::CallArgs a, std::size_t i) noexcept {
+  const scrivel::ImmutableString *s = string_of(*a[i]);
+  return s ? s->view() : std::string_view();
+}
+
+std::string_view trim_name(std::string_view s) noexcept {
+  auto ws = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!s.empty() && ws(static_cast<unsigned char>(s.front())))
+    s.remove_prefix(1);
+  while (!s.empty() && ws(static_cast<unsigned char>(s.back())))
+    s.remove_suffix(1);
+  return s;
+}
+
+scrivel::NativeResult unit_result() { return scrivel::Dynamic(); }
+
+} // namespace selvor::domain::script

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "domain/records/ordered_string_map.h"
+#include "domain/records/stored_response.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::domain::script {
+
+// How a stored variable text reads back as a value.
+enum class VarType : std::uint8_t { number = 0, boolean = 1, json = 2, text = 3 };
+
+// Scope bytes: 0 request, 1 folder, 2 environment, 3 collection, 4 global.
+struct VarChange {
+  // No value: ignored by readers and by the applier.
+  std::optional<std::string> value;
+  std::string name;
+  bool unset = false;
+  VarType value_type = VarType::text;
+  std::uint8_t scope = 0;
+
+  bool operator==(const VarChange &) const = default;
+};
+using VariableChangeLog = std::vector<VarChange>;
+
+using NamePairs = std::vector<std::pair<std::string, std::string>>;
+
+// Request changes a before-request script recorded, applied after its scope ran.
+struct PendingRequestChanges {
+  NamePairs header_sets;
+  std::vector<std::string> header_removals;
+  NamePairs param_sets;
+  std::optional<std::string> method;
+  std::optional<std::string> url;
+  std::optional<std::string> body;
+  std::optional<std::int64_t> timeout_ms;
+};
+
+struct NextRequest {
+  enum class State : std::uint8_t { untouched, cleared, named };
+  State state = State::untouched;
+  std::string name;
+  bool operator==(const NextRequest &) const = default;
+};
+
+// Everything the native functions of one run change, behind ScriptRunContext's lock.
+struct RunState {
+  OrderedStringMap run_vars;
+  std::map<std::string, VarType, std::less<>> run_var_types;
+  VariableChangeLog change_log;
+  std::vector<std::string> console_lines;
+  PendingRequestChanges pending;
+  std::vector<TestResult> run_request_results;
+  NextRequest next;
+  bool skip = false;
+  bool stop = false;
+};
+
+// The mutable state of one script run. The lock is held only around one read or write,
+// never while script code runs.
+class ScriptRunContext {
+public:
+  template <class F> decltype(auto) with(F &&f) {
+    std::lock_guard lock(mutex_);
+    return f(state_);
+  }
+  RunState take() {
+    std::lock_guard lock(mutex_);
+    return std::move(state_);
+  }
+
+private:
+  std::mutex mutex_;
+  RunState state_;
+};
+
+// The test rows of one run; a row's position is its result position.
+class TestResultList {
+public:
+  std::size_t append(TestResult row) {
+    std::lock_guard lock(mutex_);
+    rows_.push_back(std::move(row));
+    return rows_.size() - 1;
+  }
+  template <class F> decltype(auto) with(F &&f) {
+    std::lock_guard lock(mutex_);
+    return f(rows_);
+  }
+  std::vector<TestResult> take() {
+    std::lock_guard lock(mutex_);
+    return std::move(rows_);
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<TestResult> rows_;
+};
+
+} // namespace selvor::domain::script

@@ -1,0 +1,341 @@
+#include "domain/script/script_chain.h"
+
+#include "domain/script/engine_builder.h"
+#include "domain/script/error_text.h"
+#include "domain/script/event_loop.h"
+#include "domain/script/request_changes.h"
+#include "domain/script/run_variables.h"
+#include "domain/script/script_objects.h"
+#include "scrivel/types/script_map.h"
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Dynamic;
+using scrivel::EvalErrorPtr;
+
+bool runnable(const RuntimeScript &s, ScriptKind kind) {
+  return s.kind == kind && !trim_name(s.code).empty();
+}
+
+// Scripts of other clients' syntaxes run once their JavaScript emulation exists.
+std::optional<std::string> unsupported_syntax(ScriptSyntax syntax) {
+  if (syntax == ScriptSyntax::postman)
+    return "scripts in Postman syntax cannot run yet";
+  if (syntax == ScriptSyntax::bruno)
+    return "scripts in Bruno syntax cannot run yet";
+  return std::nullopt;
+}
+
+struct EngineRun {
+  std::shared_ptr<RunHandles> handles;
+  std::unique_ptr<scrivel::Engine> engine;
+  scrivel::Scope scope;
+};
+
+std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::string event,
+                                     std::shared_ptr<const VariableScopes> tiers,
+                                     const ChainContext &chain) {
+  auto setup = std::make_shared<ScriptRunSetup>(chain.base);
+  setup->tiers = std::move(tiers);
+  setup->syntax = syntax;
+  setup->event_name = event;
+  setup->info.event_name = std::move(event);
+  auto handles = std::make_shared<RunHandles>();
+  handles->context = std::make_shared<ScriptRunContext>();
+  handles->results = std::make_shared<TestResultList>();
+  handles->loop = std::make_shared<ScriptEventLoop>(handles->results, setup->control);
+  handles->sender = chain.sender;
+  handles->setup = std::move(setup);
+  auto run = std::make_unique<EngineRun>();
+  run->handles = handles;
+  run->engine = build_script_engine(kind, std::move(handles));
+  return run;
+}
+
+// Runs one script text to its end, with everything its promises and timers still owe.
+EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
+  auto program = run.engine->compile(code, &run.scope);
+  if (!program)
+    return std::move(program.error());
+  if (auto r = run.engine->run(**program, run.scope); !r)
+    return std::move(r.error());
+  ScriptEventLoop &loop = *run.handles->loop;
+  if (!loop.has_pending_work()) {
+    loop.reorder_test_results();
+    return nullptr;
+  }
+  auto drain = run.engine->compile("js_drain_event_loop();");
+  if (!drain)
+    return std::move(drain.error());
+  // The drain calls back into functions the main script defined.
+  scrivel::Program joined{std::move(const_cast<scrivel::Program &>(**drain).statements),
+                          (*program)->lib, (*drain)->source};
+  if (auto r = run.engine->run(joined, run.scope); !r)
+    return std::move(r.error());
+  return nullptr;
+}
+
+void merge(ScriptRunResult &into, ScriptRunResult &&from) {
+  for (const auto &[k, v] : from.locals.entries())
+    into.locals.set(k, v);
+  for (auto &[k, t] : from.local_types)
+    into.local_types[k] = t;
+  for (auto &[k, v] : from.locals.entries())
+    if (!from.local_types.contains(k))
+      into.local_types.erase(k);
+  std::size_t base = into.change_log.size();
+  for (auto p : from.promoted)
+    into.promoted.push_back(p + base);
+  into.change_log.insert(into.change_log.end(), from.change_log.begin(), from.change_log.end());
+  into.console_lines.insert(into.console_lines.end(), from.console_lines.begin(),
+                            from.console_lines.end());
+  into.test_results.insert(into.test_results.end(), from.test_results.begin(),
+                           from.test_results.end());
+  into.run_request_results.insert(into.run_request_results.end(), from.run_request_results.begin(),
+                                  from.run_request_results.end());
+  if (from.next.state != NextRequest::State::untouched)
+    into.next = from.next;
+  into.skip = into.skip || from.skip;
+  into.stop = into.stop || from.stop;
+}
+
+void take_state(ScriptRunResult &r, RunState &&s) {
+  r.locals = std::move(s.run_vars);
+  r.local_types = std::move(s.run_var_types);
+  r.change_log = std::move(s.change_log);
+  r.console_lines = std::move(s.console_lines);
+  r.run_request_results = std::move(s.run_request_results);
+  r.next = s.next;
+  r.skip = s.skip;
+  r.stop = s.stop;
+}
+
+void push_native_constants(EngineRun &run, const RequestState &request,
+                           const ExchangeResponse *response) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  if (response) {
+    Dynamic res = build_res_object(*response);
+    Dynamic cookies;
+    if (const Dynamic *c = res.as_map().find("cookies"))
+      cookies = c->clone();
+    run.scope.push_constant("res", std::move(res));
+    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("cookies", std::move(cookies));
+  } else {
+    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+  }
+}
+
+ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &scripts,
+                                        RequestState &request,
+                                        std::shared_ptr<const VariableScopes> tiers,
+                                        const ChainContext &chain,
+                                        PendingRequestChanges *pending_out = nullptr) {
+  ScriptRunResult result;
+  auto first = std::find_if(scripts.begin(), scripts.end(),
+                            [](const auto &s) { return runnable(s, ScriptKind::before_request); });
+  if (first == scripts.end())
+    return result;
+  auto run = start_run(EngineKind::before_request, first->syntax, "before-request",
+                       std::move(tiers), chain);
+  push_native_constants(*run, request, nullptr);
+  for (const auto &row : scripts) {
+    if (!runnable(row, ScriptKind::before_request))
+      continue;
+    if (auto why = unsupported_syntax(row.syntax)) {
+      result.error = "before-request script: " + *why;
+      break;
+    }
+    if (EvalErrorPtr e = drain_script_event_loop(*run, row.code)) {
+      if (!is_skip_request_signal(*e))
+        result.error = "before-request script: " + js_error_message(*e, row.syntax);
+      break;
+    }
+  }
+  auto handles = run->handles;
+  run.reset();
+  result.test_results = handles->results->take();
+  RunState state = handles->context->take();
+  apply_script_request_changes(request, state.pending, state.change_log, state.run_vars);
+  if (pending_out)
+    *pending_out = std::move(state.pending);
+  auto error = std::move(result.error);
+  auto tests = std::move(result.test_results);
+  take_state(result, std::move(state));
+  result.error = std::move(error);
+  result.test_results = std::move(tests);
+  return result;
+}
+
+ScriptRunResult run_post_response_script(const RuntimeScript &row, const ExchangeResponse &response,
+                                         const RequestState &request,
+                                         std::shared_ptr<const VariableScopes> tiers,
+                                         const ChainContext &chain) {
+  std::string event = row.kind == ScriptKind::tests ? "tests" : "after-response";
+  ScriptRunResult result;
+  auto failed_row = [&](std::string error) {
+    TestResult t;
+    t.name = event + " script";
+    t.error = std::move(error);
+    return t;
+  };
+  if (auto why = unsupported_syntax(row.syntax)) {
+    result.test_results.push_back(failed_row(*why));
+    return result;
+  }
+  auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
+  push_native_constants(*run, request, &response);
+  EvalErrorPtr e = drain_script_event_loop(*run, row.code);
+  auto handles = run->handles;
+  run.reset();
+  std::vector<TestResult> tests = handles->results->take();
+  if (e && !is_skip_request_signal(*e))
+    tests.push_back(failed_row(js_error_message(*e, row.syntax)));
+  take_state(result, handles->context->take());
+  tests.insert(tests.end(), result.run_request_results.begin(), result.run_request_results.end());
+  result.run_request_results.clear();
+  result.test_results = std::move(tests);
+  return result;
+}
+
+ResponseOperands operands_of(const ExchangeResponse &r) {
+  return ResponseOperands{r.status, r.status_text, r.headers, r.body_text, r.duration_ms, r.size};
+}
+
+// Assertion values see the tiers as one map: a later tier wins.
+OrderedStringMap assertion_variables(const VariableScopes &tiers, const NamePairs &data) {
+  OrderedStringMap m;
+  for (const auto *tier : {&tiers.global, &tiers.collection, &tiers.environment})
+    for (const auto &[k, v] : tier->entries())
+      m.set(k, v);
+  for (const auto &[k, v] : data)
+    m.set(k, v);
+  for (const auto *tier : {&tiers.folder, &tiers.request})
+    for (const auto &[k, v] : tier->entries())
+      m.set(k, v);
+  return m;
+}
+
+ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope,
+                                        const ExchangeResponse &response,
+                                        const RequestState &request,
+                                        std::shared_ptr<const VariableScopes> tiers,
+                                        const ChainContext &chain) {
+  ScriptRunResult result;
+  auto run_kind = [&](ScriptKind kind) {
+    for (const auto &row : scope.scripts) {
+      if (!runnable(row, kind))
+        continue;
+      ScriptRunResult one = run_post_response_script(row, response, request, tiers, chain);
+      tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
+      merge(result, std::move(one));
+    }
+  };
+  run_kind(ScriptKind::after_response);
+  ResponseOperands operands = operands_of(response);
+  for (const auto &row : scope.assertions) {
+    if (row.disabled || trim_name(row.expression).empty())
+      continue;
+    std::optional<std::string> value = row.value;
+    if (value && value->find("{{") != std::string::npos) {
+      value = script_interpolate(*value, assertion_variables(*tiers, chain.base.data_row));
+      if (chain.base.expander)
+        value = chain.base.expander(*value);
+    }
+    result.test_results.push_back(assertion_test_result(row, value, operands));
+  }
+  run_kind(ScriptKind::tests);
+  for (const auto &[name, text] : result.locals.entries()) {
+    bool logged = std::any_of(result.change_log.begin(), result.change_log.end(),
+                              [&](const VarChange &c) { return c.name == name; });
+    if (logged)
+      continue;
+    auto t = result.local_types.find(name);
+    result.promoted.push_back(result.change_log.size());
+    result.change_log.push_back(
+        VarChange{text, name, false, t == result.local_types.end() ? VarType::text : t->second, 2});
+  }
+  return result;
+}
+
+void publish(ChainContext &chain, const std::shared_ptr<const VariableScopes> &tiers) {
+  if (chain.store && tiers != chain.store->snapshot())
+    chain.store->update([&](VariableScopes &s) { s = *tiers; });
+}
+
+} // namespace
+
+std::expected<ScriptRunResult, std::string>
+run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
+                      const std::optional<ScriptScopeRecord> &own, RequestState &request,
+                      ChainContext &chain) {
+  ScriptRunResult combined;
+  auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
+  std::vector<const ScriptScopeRecord *> scopes;
+  for (const auto &s : inherited)
+    scopes.push_back(&s);
+  if (own)
+    scopes.push_back(&*own);
+  for (const ScriptScopeRecord *scope : scopes) {
+    ScriptRunResult one = run_pre_request_scripts(scope->scripts, request, tiers, chain);
+    tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
+    auto error = one.error;
+    merge(combined, std::move(one));
+    if (error)
+      return std::unexpected(*error);
+    if (combined.skip || combined.stop)
+      break;
+  }
+  publish(chain, tiers);
+  return combined;
+}
+
+ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &inherited,
+                                        const std::optional<ScriptScopeRecord> &own,
+                                        const ExchangeResponse &response,
+                                        const RequestState &request, ChainContext &chain) {
+  ScriptRunResult combined;
+  if (response.error)
+    return combined;
+  auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
+  std::vector<const ScriptScopeRecord *> scopes;
+  if (own)
+    scopes.push_back(&*own);
+  for (auto it = inherited.rbegin(); it != inherited.rend(); ++it)
+    scopes.push_back(&*it);
+  for (const ScriptScopeRecord *scope : scopes) {
+    if (scope->scripts.empty() && scope->assertions.empty())
+      continue;
+    ScriptRunResult one = run_post_response_scope(*scope, response, request, tiers, chain);
+    tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
+    merge(combined, std::move(one));
+  }
+  publish(chain, tiers);
+  return combined;
+}
+
+SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestState &request,
+                                   const std::optional<ExchangeResponse> &response,
+                                   ChainContext &chain) {
+  SingleRunOutcome out;
+  auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
+  if (script.kind == ScriptKind::before_request) {
+    RequestState copy = request;
+    ScriptScopeRecord scope{{script}, {}};
+    out.result = run_pre_request_scripts(scope.scripts, copy, tiers, chain, &out.pending);
+  } else {
+    ExchangeResponse r = response.value_or(ExchangeResponse{});
+    out.result = run_post_response_script(script, r, request, tiers, chain);
+  }
+  const auto &r = out.result;
+  publish(chain, apply_script_var_changes(tiers, r.locals, r.local_types, r.change_log));
+  return out;
+}
+
+} // namespace selvor::domain::script

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "scrivel/types/dynamic.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace selvor::domain::script {
+
+// The plain text of a value: strings as they are, JsNull "null", unit empty, floats in
+// shortest decimal form without exponent, anything else by its display text.
+std::string script_value_to_text(const scrivel::Dynamic &v);
+// Shortest decimal digits of a float that read back the same, never in exponent form.
+std::string plain_float_text(double x);
+// JavaScript's text of a number ("1e+21", "NaN", "Infinity").
+std::string js_number_to_string(double x);
+
+bool js_truthy_value(const scrivel::Dynamic &v) noexcept;
+bool script_values_deep_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
+
+// Compact JSON: unit and JsNull null, non-finite floats null, "__js_" keys and function
+// members left out, other non-JSON values as their display text.
+void append_script_json(std::string &out, const scrivel::Dynamic &v);
+std::string script_value_to_json_text(const scrivel::Dynamic &v);
+
+// Parses one JSON document (only white space may follow). JSON null becomes JsNull when
+// js_null_for_null is set, unit otherwise. None when the text is no JSON.
+std::optional<scrivel::Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null);
+
+// The first text of a value when it is a string (through a shared cell).
+const scrivel::ImmutableString *string_of(const scrivel::Dynamic &v) noexcept;
+
+} // namespace selvor::domain::script

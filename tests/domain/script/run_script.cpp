@@ -1,0 +1,33 @@
+#include "run_script.h"
+
+using namespace selvor::domain::script;
+
+ScriptRun run_script(const std::string &code, selvor::ScriptKind kind,
+                     std::shared_ptr<selvor::VariableStore> store,
+                     std::optional<ExchangeResponse> response) {
+  ScriptRun out;
+  out.store = store ? store : selvor::new_variable_scopes();
+  ChainContext chain;
+  chain.store = out.store;
+  selvor::RuntimeScript script{kind, code, selvor::ScriptSyntax::scrivel};
+  if (kind != selvor::ScriptKind::before_request && !response) {
+    ExchangeResponse r;
+    r.status = 200;
+    r.status_text = "OK";
+    r.body_text = "{\"ok\":true}";
+    response = r;
+  }
+  auto outcome = run_single_script(script, selvor::RequestState{}, response, chain);
+  out.result = std::move(outcome.result);
+  out.pending = std::move(outcome.pending);
+  return out;
+}
+
+std::string first_error(const ScriptRun &run) {
+  if (run.result.error)
+    return *run.result.error;
+  for (const auto &t : run.result.test_results)
+    if (t.error)
+      return *t.error;
+  return {};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "domain/script/script_chain.h"
+
+#include <string>
+
+// Runs one Scrivel script of a kind in a fresh engine, as the send would.
+struct ScriptRun {
+  selvor::domain::script::ScriptRunResult result;
+  selvor::domain::script::PendingRequestChanges pending;
+  std::shared_ptr<selvor::VariableStore> store;
+};
+
+ScriptRun run_script(const std::string &code,
+                     selvor::ScriptKind kind = selvor::ScriptKind::before_request,
+                     std::shared_ptr<selvor::VariableStore> store = nullptr,
+                     std::optional<selvor::domain::script::ExchangeResponse> response = {});
+
+// The first row's error, or the chain error, or "".
+std::string first_error(const ScriptRun &run);

@@ -1,0 +1,71 @@
+// selvor-probe script functions: the host's registrations of one script kind.
+#include "probe.h"
+
+#include "domain/script/engine_builder.h"
+#include "domain/script/event_loop.h"
+#include "domain/script/js_null.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+std::string kind_name(scrivel::TypeId t) {
+  namespace T = scrivel::type_ids;
+  switch (t) {
+  case T::any:
+    return "any";
+  case T::string:
+    return "string";
+  case T::integer:
+    return "int";
+  case T::floating:
+    return "float";
+  case T::boolean:
+    return "bool";
+  case T::array:
+    return "array";
+  case T::map:
+    return "map";
+  case T::fn_ptr:
+    return "function";
+  case JsPromise::type_id:
+    return "promise";
+  case JsNull::type_id:
+    return "null";
+  default:
+    return "host";
+  }
+}
+
+int run(probe::Args args) {
+  if (args.size() != 2 || args[0] != "--kind") {
+    std::fputs("usage: selvor-probe script functions --kind before-request|after-response|tests\n",
+               stderr);
+    return 2;
+  }
+  auto kind = selvor::enum_from_text<selvor::ScriptKind>(args[1]);
+  if (!kind) {
+    std::fputs("usage: selvor-probe script functions --kind before-request|after-response|tests\n",
+               stderr);
+    return 2;
+  }
+  auto engine_kind = *kind == selvor::ScriptKind::before_request ? EngineKind::before_request
+                                                                 : EngineKind::after_response;
+  for (const auto &f : host_registrations(engine_kind, true)) {
+    std::string line(f.name);
+    line += '(';
+    for (int i = 0; i < f.param_count; ++i)
+      line += (i ? ", " : "") + kind_name(f.params[i]);
+    line += ')';
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
+} // namespace
+
+SELVOR_PROBE_COMMAND("script functions",
+                     "script functions --kind K   list the script functions of a script kind", run);
