@@ -23,7 +23,7 @@ lua_ms() {
 }
 
 printf '%-8s %12s %12s %8s\n' program scrivel_ms lua_ms ratio
-for p in fib loop string array; do
+for p in fib loop string array sort split map; do
   best_s="" best_l=""
   for _ in $(seq "$rounds"); do
     s=$(scrivel_ms "$p")

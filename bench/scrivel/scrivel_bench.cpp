@@ -53,11 +53,17 @@ void BM_fib(benchmark::State &s) { run_program(s, "fib"); }
 void BM_loop(benchmark::State &s) { run_program(s, "loop"); }
 void BM_string(benchmark::State &s) { run_program(s, "string"); }
 void BM_array(benchmark::State &s) { run_program(s, "array"); }
+void BM_sort(benchmark::State &s) { run_program(s, "sort"); }
+void BM_split(benchmark::State &s) { run_program(s, "split"); }
+void BM_map(benchmark::State &s) { run_program(s, "map"); }
 
 BENCHMARK(BM_fib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_string)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_array)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_split)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_map)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

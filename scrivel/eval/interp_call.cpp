@@ -695,29 +695,44 @@ Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args,
 
 Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,
                          Dynamic &out) {
-  std::vector<Dynamic> list;
-  list.reserve(f.curried.size() + values.size());
+  // Callbacks run once per element: a short argument list stays on the stack.
+  constexpr std::size_t inline_args = 4;
+  const std::size_t n = f.curried.size() + values.size();
+  Dynamic local_list[inline_args];
+  Dynamic *local_argv[inline_args + 1];
+  std::vector<Dynamic> many_list;
+  std::vector<Dynamic *> many_argv;
+  Dynamic *list = local_list;
+  Dynamic **argv = local_argv;
+  if (n > inline_args) {
+    many_list.resize(n);
+    many_argv.resize(n + 1);
+    list = many_list.data();
+    argv = many_argv.data();
+  }
+  std::size_t k = 0;
   for (const Dynamic &c : f.curried)
-    list.push_back(c.clone());
+    list[k++] = c.clone();
   for (Dynamic &v : values)
-    list.push_back(std::move(v));
-  if (f.script_body && f.script_body->params.size() == list.size()) {
-    std::vector<Dynamic *> argv;
-    for (Dynamic &v : list)
-      argv.push_back(&v);
+    list[k++] = std::move(v);
+  if (f.script_body && f.script_body->params.size() == n) {
+    for (std::size_t i = 0; i < n; ++i)
+      argv[i] = &list[i];
     ++call_level;
-    Flow r = run_script_fn(*f.script_body, f.environment.get(), argv, object, false, pos, out);
+    Flow r = run_script_fn(*f.script_body, f.environment.get(), std::span<Dynamic *>(argv, n),
+                           object, false, pos, out);
     --call_level;
     return r;
   }
-  std::vector<Dynamic *> argv;
+  std::size_t m = 0;
   if (object)
-    argv.push_back(object);
-  for (Dynamic &v : list)
-    argv.push_back(&v);
+    argv[m++] = object;
+  for (std::size_t i = 0; i < n; ++i)
+    argv[m++] = &list[i];
   std::string_view name = f.fn_name.view();
   bool native_only = !has_script_hash_by_name(name);
-  return call_by_name(name, argv, native_only, object != nullptr, object != nullptr, pos, out);
+  return call_by_name(name, std::span<Dynamic *const>(argv, m), native_only, object != nullptr,
+                      object != nullptr, pos, out);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -55,19 +55,16 @@ EvalErrorPtr sort_natural(Array &x, bool desc) {
   }
 }
 
-// Sorts positions rather than elements, so that a failing callback leaves the array as it
-// was; its error is the answer (a stopped or limited run must not sort on).
+// A failing callback ends the sort with its error (a stopped or limited run must not sort
+// on); the array then holds every element, partly sorted.
 EvalErrorPtr sort_by_callback(const CallContext &ctx, Array &x, const FnPtr &f) {
   if (x.size() < 2)
     return nullptr;
-  std::vector<std::uint32_t> order(x.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = static_cast<std::uint32_t>(i);
   EvalErrorPtr failure;
-  stable_sort_by(order, [&](std::uint32_t i, std::uint32_t j) {
+  stable_sort_by(x, [&](const Dynamic &a, const Dynamic &b) {
     if (failure)
       return false;
-    Dynamic v[] = {x[i].clone(), x[j].clone()};
+    Dynamic v[] = {a.clone(), b.clone()};
     NativeResult r = ctx.call_fn_ptr(f, nullptr, v);
     if (!r) {
       failure = std::move(r.error());
@@ -78,16 +75,9 @@ EvalErrorPtr sort_by_callback(const CallContext &ctx, Array &x, const FnPtr &f) 
       return d.as_int() < 0;
     if (d.is_bool())
       return d.as_bool();
-    return inner(x[i]).type_id() < inner(x[j]).type_id();
+    return inner(a).type_id() < inner(b).type_id();
   });
-  if (failure)
-    return failure;
-  Array sorted;
-  sorted.reserve(x.size());
-  for (std::uint32_t i : order)
-    sorted.push_back(std::move(x[i]));
-  x = std::move(sorted);
-  return nullptr;
+  return failure;
 }
 
 Array copies(const Array &x) {

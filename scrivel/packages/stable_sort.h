@@ -12,14 +12,18 @@ namespace scrivel {
 // ones by a bottom-up merge.
 template <class T, class Before> void stable_sort_by(std::vector<T> &v, Before before) {
   const std::size_t n = v.size();
-  if (n <= 20) {
-    for (std::size_t i = 1; i < n; ++i)
-      for (std::size_t j = i; j > 0 && before(v[j], v[j - 1]); --j)
+  constexpr std::size_t run = 20;
+  // Insertion sort of every run of up to 20, then merges of growing width.
+  for (std::size_t lo = 0; lo < n; lo += run) {
+    const std::size_t hi = std::min(lo + run, n);
+    for (std::size_t i = lo + 1; i < hi; ++i)
+      for (std::size_t j = i; j > lo && before(v[j], v[j - 1]); --j)
         std::swap(v[j], v[j - 1]);
-    return;
   }
+  if (n <= run)
+    return;
   std::vector<T> tmp(n);
-  for (std::size_t width = 1; width < n; width *= 2) {
+  for (std::size_t width = run; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       std::size_t i = lo, j = mid, k = lo;
