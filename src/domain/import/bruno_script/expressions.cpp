@@ -1,0 +1,691 @@
+#include "domain/import/bruno_script/emitters.h"
+
+#include <algorithm>
+#include <array>
+
+namespace selvor::bruno_script {
+namespace {
+
+using js::kNoNode;
+namespace flag = js::flag;
+
+bool stores_on_top_level_this(const LoweringContext &ctx, NodeId target);
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
+  const std::string &name = n.text;
+  if (name == "NaN")
+    return "js_number_constant(" + quote_script_string("NaN") + ")";
+  if (name == "Infinity")
+    return "js_number_constant(" + quote_script_string("POSITIVE_INFINITY") + ")";
+  if (name == "undefined")
+    return "()";
+  if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError",
+                       "EvalError", "URIError"}) &&
+      !scope_declares_name(ctx, name))
+    return quote_script_string(name);
+  return script_identifier(name);
+}
+
+bool is_string_like(const LoweringContext &ctx, NodeId id) {
+  const JsKind k = ctx.node(id).kind;
+  return k == JsKind::StringLiteral || k == JsKind::TemplateLiteral;
+}
+
+std::string lower_template(LoweringContext &ctx, const JsNode &n) {
+  std::vector<std::string> parts;
+  for (NodeId id : ctx.list(n)) {
+    const JsNode &part = ctx.node(id);
+    if (part.kind == JsKind::TemplateElement) {
+      if (!part.text.empty())
+        parts.push_back(quote_script_string(part.text));
+    } else if (is_string_like(ctx, id)) {
+      parts.push_back(lower_expression(ctx, id));
+    } else {
+      parts.push_back("js_str(" + lower_expression(ctx, id) + ")");
+    }
+  }
+  if (parts.empty())
+    return "\"\"";
+  if (parts.size() == 1 && parts[0].starts_with('"'))
+    return parts[0];
+  std::string out = parts[0].starts_with('"') ? std::string() : std::string("\"\" + ");
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    out += (i == 0 ? "" : " + ") + parts[i];
+  return out;
+}
+
+std::string lower_array(LoweringContext &ctx, const JsNode &n) {
+  const auto items = ctx.list(n);
+  const bool spread = std::any_of(items.begin(), items.end(), [&](NodeId id) {
+    return ctx.node(id).kind == JsKind::SpreadElement;
+  });
+  if (!spread) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const JsNode &e = ctx.node(items[i]);
+      out += (i == 0 ? "" : ", ") +
+             (e.kind == JsKind::Elision ? std::string("()") : lower_expression(ctx, items[i]));
+    }
+    return out + "]";
+  }
+  std::string acc = "[]";
+  for (NodeId id : items) {
+    const JsNode &e = ctx.node(id);
+    if (e.kind == JsKind::SpreadElement)
+      acc = "js_array_extend(" + acc + ", " + lower_expression(ctx, e.a) + ")";
+    else if (e.kind == JsKind::Elision)
+      acc = "js_array_push(" + acc + ", ())";
+    else
+      acc = "js_array_push(" + acc + ", " + lower_expression(ctx, id) + ")";
+  }
+  return acc;
+}
+
+// A key whose name is known before running: an identifier, a string or a number, or such a
+// literal in brackets.
+bool has_static_key(const LoweringContext &ctx, const JsNode &p) {
+  return p.kind == JsKind::Property && static_key_name(ctx, p).has_value();
+}
+
+std::string lower_object(LoweringContext &ctx, const JsNode &n) {
+  const auto props = ctx.list(n);
+  if (props.empty())
+    return "#{}";
+  const bool plain = std::all_of(props.begin(), props.end(), [&](NodeId id) {
+    const JsNode &p = ctx.node(id);
+    return has_static_key(ctx, p) && p.text2 == "init";
+  });
+  if (plain) {
+    std::string out = "#{ ";
+    for (std::size_t i = 0; i < props.size(); ++i) {
+      const auto [key, value] = lower_object_property(ctx, props[i]);
+      out += (i == 0 ? "" : ", ") + key + ": " + value;
+    }
+    return out + " }";
+  }
+  std::string acc = "#{}";
+  for (NodeId id : props) {
+    const JsNode &p = ctx.node(id);
+    if (p.kind == JsKind::SpreadElement) {
+      acc = "object_assign(" + acc + ", [" + lower_expression(ctx, p.a) + "])";
+    } else if (p.kind != JsKind::Property) {
+      acc = "object_assign(" + acc + ", [" + unsupported_expression(ctx, span_of(p)) + "])";
+    } else if (has_static_key(ctx, p)) {
+      const auto [key, value] = lower_object_property(ctx, id);
+      acc = "object_assign(" + acc + ", [#{ " + key + ": " + value + " }])";
+    } else {
+      const std::string k = lower_expression(ctx, p.a);
+      std::string key = k;
+      if (p.text2 == "get")
+        key = quote_script_string("__js_get_") + " + js_string(" + k + ")";
+      else if (p.text2 == "set")
+        key = quote_script_string("__js_set_") + " + js_string(" + k + ")";
+      acc = "js_object_with(" + acc + ", " + key + ", " + lower_expression(ctx, p.b) + ")";
+    }
+  }
+  return acc;
+}
+
+std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
+  const std::string &op = n.text;
+  if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
+    return unsupported_expression(ctx, span_of(n));
+  const std::string a = lower_expression(ctx, n.a);
+  if (op == "instanceof") {
+    const JsNode *right = n.b == kNoNode ? nullptr : &ctx.node(n.b);
+    const std::string b = right != nullptr && right->kind == JsKind::Identifier &&
+                                  !scope_declares_name(ctx, right->text) &&
+                                  is_builtin_class_name(right->text)
+                              ? quote_script_string(right->text)
+                              : lower_expression(ctx, n.b);
+    return "js_instanceof(" + a + ", " + b + ")";
+  }
+  const std::string b = lower_expression(ctx, n.b);
+  if (op == "===")
+    return "js_strict_eq(" + a + ", " + b + ")";
+  if (op == "!==")
+    return "!js_strict_eq(" + a + ", " + b + ")";
+  if (op == "==")
+    return "js_loose_eq(" + a + ", " + b + ")";
+  if (op == "!=")
+    return "!js_loose_eq(" + a + ", " + b + ")";
+  if (op == "/")
+    return "js_div(" + a + ", " + b + ")";
+  if (op == "%")
+    return "js_mod(" + a + ", " + b + ")";
+  if (op == "**")
+    return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
+  return a + " " + op + " " + b;
+}
+
+std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
+  const std::string a = lower_expression(ctx, n.a);
+  const std::string b = lower_expression(ctx, n.b);
+  if (n.text == "??")
+    return "({ let v = " + a + "; if !js_nullish(v) { v } else { " + b + " } })";
+  if (is_boolean_expression(ctx, n.a) && is_boolean_expression(ctx, n.b))
+    return "(" + a + " " + n.text + " " + b + ")";
+  if (n.text == "&&")
+    return "({ let v = " + a + "; if js_truthy(v) { " + b + " } else { v } })";
+  return "({ let v = " + a + "; if js_truthy(v) { v } else { " + b + " } })";
+}
+
+std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
+  const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (ctx.postman_mode && arg != nullptr && arg->kind == JsKind::Identifier &&
+      !scope_declares_name(ctx, arg->text)) {
+    const std::string &name = arg->text;
+    if (is_one_of(name, {"_",
+                         "Map",
+                         "Set",
+                         "Date",
+                         "Error",
+                         "Array",
+                         "Object",
+                         "String",
+                         "Number",
+                         "Symbol",
+                         "RegExp",
+                         "Buffer",
+                         "Boolean",
+                         "Promise",
+                         "WeakMap",
+                         "WeakSet",
+                         "URIError",
+                         "Function",
+                         "TypeError",
+                         "EvalError",
+                         "Int8Array",
+                         "RangeError",
+                         "Uint8Array",
+                         "Int16Array",
+                         "Int32Array",
+                         "SyntaxError",
+                         "ArrayBuffer",
+                         "Uint16Array",
+                         "Uint32Array",
+                         "Float32Array",
+                         "Float64Array",
+                         "ReferenceError",
+                         "Uint8ClampedArray"}))
+      return quote_script_string("function");
+    if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
+      return quote_script_string("object");
+    if (!is_one_of(name, {"NaN", "undefined", "Infinity"})) {
+      const std::string id = script_identifier(name);
+      return "(if is_def_var(" + quote_script_string(id) + ") { js_typeof(" + id +
+             ") } else { js_typeof(pm_global_get(" + quote_script_string(name) + ")) })";
+    }
+  }
+  return "js_typeof(" + lower_expression(ctx, n.a) + ")";
+}
+
+std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
+  const std::string &op = n.text;
+  if (op == "~")
+    return unsupported_expression(ctx, span_of(n));
+  if (op == "typeof")
+    return lower_typeof(ctx, n);
+  if (op == "void") {
+    // The operand still runs for its effects only when it has any; a plain value is dropped.
+    return "()";
+  }
+  if (op == "delete") {
+    const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+    if (arg != nullptr && arg->kind == JsKind::MemberExpression && arg->b != kNoNode) {
+      const std::string object = lower_target_path(ctx, arg->a);
+      if (arg->has(flag::computed))
+        return "{ " + object + ".remove(js_string(" + lower_expression(ctx, arg->b) + ")); true }";
+      if (ctx.node(arg->b).kind == JsKind::Identifier)
+        return "{ " + object + ".remove(" + quote_script_string(ctx.node(arg->b).text) +
+               "); true }";
+    }
+    return "true";
+  }
+  const std::string x = lower_expression(ctx, n.a);
+  if (op == "+")
+    return x;
+  if (op == "-")
+    return x.starts_with('-') ? "-(" + x + ")" : "-" + x;
+  if (op == "!")
+    return is_boolean_expression(ctx, n.a) ? "!" + x : "!js_truthy(" + x + ")";
+  return unsupported_expression(ctx, span_of(n));
+}
+
+std::string lower_update(LoweringContext &ctx, const JsNode &n) {
+  if (stores_on_top_level_this(ctx, n.a))
+    return unsupported_expression(ctx, span_of(n));
+  const std::string d = n.text == "--" ? "-1" : "1";
+  const bool prefix = n.has(flag::prefix);
+  if (auto accessor = accessor_target(ctx, n.a)) {
+    const auto &[o, p] = *accessor;
+    const std::string g = "js_get(" + o + ", " + p + ")";
+    if (prefix)
+      return "({ " + o + ".js_set(" + p + ", " + g + " + " + d + ") })";
+    return "({ let __v = " + g + "; " + o + ".js_set(" + p + ", __v + " + d + "); __v })";
+  }
+  const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (ctx.postman_mode && arg != nullptr && arg->kind == JsKind::Identifier &&
+      !scope_declares_name(ctx, arg->text) && !is_sandbox_name(arg->text)) {
+    const std::string literal = quote_script_string(arg->text);
+    const std::string s =
+        lower_global_assignment(ctx, arg->text, "=", "pm_global_get(" + literal + ") + " + d);
+    if (prefix)
+      return "({ " + s + " })";
+    return "({ let __v = pm_global_get(" + literal + "); " + s + "; __v })";
+  }
+  const std::string t = lower_member_target(ctx, n.a);
+  if (prefix)
+    return "({ " + t + " = " + t + " + " + d + "; " + t + " })";
+  return "({ let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
+}
+
+std::string lower_sequence(LoweringContext &ctx, const JsNode &n) {
+  const auto items = ctx.list(n);
+  if (items.empty())
+    return "()";
+  if (items.size() == 1)
+    return lower_expression(ctx, items[0]);
+  // One ";" between the parts: Scrivel refuses an empty statement inside a block.
+  std::string joined;
+  for (std::size_t i = 0; i + 1 < items.size(); ++i)
+    joined += lower_expression(ctx, items[i]) + "; ";
+  return "({ " + joined + lower_expression(ctx, items.back()) + " })";
+}
+
+// this outside any function is undefined: nothing can be stored on it.
+bool stores_on_top_level_this(const LoweringContext &ctx, NodeId target) {
+  if (!ctx.this_stack.empty() || target == kNoNode ||
+      ctx.node(target).kind != JsKind::MemberExpression)
+    return false;
+  NodeId root = ctx.node(target).a;
+  while (root != kNoNode && (ctx.node(root).kind == JsKind::MemberExpression ||
+                             ctx.node(root).kind == JsKind::ParenthesizedExpression))
+    root = ctx.node(root).a;
+  return root != kNoNode && ctx.node(root).kind == JsKind::ThisExpression;
+}
+
+std::string lower_yield(LoweringContext &ctx, const JsNode &n) {
+  if (ctx.generator_stack.empty() || !ctx.generator_stack.back())
+    return unsupported_expression(ctx, span_of(n));
+  const std::string value = n.a == kNoNode ? std::string("()") : lower_expression(ctx, n.a);
+  if (n.has(flag::delegate))
+    return "({ for __y in js_iter(" + value +
+           ") { __gen.push(__y); js_generator_yielded(__gen.len()); } () })";
+  return "({ __gen.push(" + value + "); js_generator_yielded(__gen.len()); () })";
+}
+
+std::string lower_static_member(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  const JsNode &property = ctx.node(n.b);
+  const std::string &name = property.text;
+  if (property.kind == JsKind::PrivateIdentifier)
+    return lower_expression(ctx, n.a) + ".__js_priv_" + name;
+  const std::vector<std::string> path = member_path(ctx, id);
+  if (path.size() == 2 && n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier) {
+    if (path[0] == "Number" &&
+        is_one_of(path[1], {"NaN", "EPSILON", "MAX_VALUE", "MIN_VALUE", "MAX_SAFE_INTEGER",
+                            "MIN_SAFE_INTEGER", "POSITIVE_INFINITY", "NEGATIVE_INFINITY"}))
+      return "js_number_constant(" + quote_script_string(path[1]) + ")";
+    if (path[0] == "Math" &&
+        is_one_of(path[1], {"E", "PI", "LN2", "LN10", "LOG2E", "LOG10E", "SQRT2", "SQRT1_2"}))
+      return "js_math_constant(" + quote_script_string(path[1]) + ")";
+  }
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Super)
+    return unsupported_expression(ctx, span_of(n));
+  const std::string o = lower_expression(ctx, n.a);
+  if (name == "length" && !ctx.getter_names.contains(name))
+    return "js_length(" + o + ")";
+  if (ctx.getter_names.contains(name))
+    return "js_get(" + o + ", " + quote_script_string(name) + ")";
+  return o + member_suffix(property_name(name));
+}
+
+std::string lower_member(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.b == kNoNode)
+    return unsupported_expression(ctx, span_of(n));
+  if (n.has(flag::computed))
+    return lower_expression(ctx, n.a) + "[" + lower_expression(ctx, n.b) + "]";
+  return lower_static_member(ctx, id);
+}
+
+std::string lower_new(LoweringContext &ctx, const JsNode &n) {
+  std::vector<std::string> args;
+  std::vector<NodeId> arg_ids;
+  for (NodeId a : ctx.list(n))
+    if (ctx.node(a).kind != JsKind::SpreadElement) {
+      args.push_back(lower_expression(ctx, a));
+      arg_ids.push_back(a);
+    }
+  auto first = [&](std::string fallback) { return args.empty() ? fallback : args[0]; };
+  const JsNode *callee = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (callee != nullptr && callee->kind == JsKind::Identifier) {
+    const std::string &name = callee->text;
+    const bool local = scope_declares_name(ctx, name);
+    if (name == "RegExp")
+      return "/*re*/" + first("\"\"");
+    if (name == "String")
+      return args.empty() ? std::string("\"\"") : "js_string(" + args[0] + ")";
+    if (name == "URLSearchParams") {
+      if (args.empty())
+        return "#{}";
+      if (ctx.node(arg_ids[0]).kind == JsKind::ObjectExpression)
+        return args[0];
+      return "url_search_params(js_string(" + args[0] + "))";
+    }
+    if (name == "Promise" && !local)
+      return "js_promise_new(" + first("()") + ")";
+    if (name == "Boolean")
+      return args.empty() ? std::string("false") : "js_truthy(" + args[0] + ")";
+    if (name == "URL" && !args.empty())
+      return args.size() == 1 ? "url_parts(" + args[0] + ")"
+                              : "url_parts_with_base(" + args[0] + ", " + args[1] + ")";
+    if (name == "Map" && (args.empty() || !local))
+      return args.empty() ? std::string("#{}") : "js_map_from(" + args[0] + ")";
+    if (name == "Set" && (args.empty() || !local))
+      return args.empty() ? std::string("[]") : "js_set_from(" + args[0] + ")";
+    if (name == "Ajv")
+      return first("#{}");
+    if (name == "Array") {
+      std::string out = "[";
+      for (std::size_t i = 0; i < args.size(); ++i)
+        out += (i == 0 ? "" : ", ") + args[i];
+      return out + "]";
+    }
+    if (name == "Date") {
+      if (args.empty())
+        return "now()";
+      if (args.size() == 1)
+        return ctx.node(arg_ids[0]).kind == JsKind::NumberLiteral
+                   ? args[0]
+                   : "js_date_value(" + args[0] + ")";
+      return "parse_date(js_string(" + args[0] + "))";
+    }
+    if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
+        !local)
+      return args.empty()
+                 ? quote_script_string(name)
+                 : "(" + quote_script_string(name + ": ") + " + js_string(" + args[0] + "))";
+    const auto alias = ctx.aliases.find(name);
+    if (alias != ctx.aliases.end() && alias->second == "xml2js")
+      return first("#{}");
+  }
+  if (callee != nullptr) {
+    const std::vector<std::string> path = member_path(ctx, n.a);
+    if (path.size() == 2 && path[1] == "Parser" && callee->kind == JsKind::MemberExpression) {
+      const auto alias = ctx.aliases.find(path[0]);
+      if (path[0] == "xml2js" || (alias != ctx.aliases.end() && alias->second == "xml2js"))
+        return first("#{}");
+    }
+  }
+  return "js_new(" + lower_expression(ctx, n.a) + ", " + lower_argument_array(ctx, ctx.list(n)) +
+         ")";
+}
+
+std::string lower_regexp(LoweringContext &ctx, const JsNode &n) {
+  const auto literal = regex_source_literal(n.text);
+  if (literal && n.text2.find('g') == std::string::npos)
+    return "/*re*/" + quote_script_string(*literal);
+  return unsupported_expression(ctx, span_of(n));
+}
+
+std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  const std::string name =
+      n.a != kNoNode ? script_identifier(ctx.node(n.a).text) : temp_name(ctx, "class");
+  return "({ let " + name + " = (); " + name + " = " + lower_class(ctx, id, name) + "; " + name +
+         " })";
+}
+
+} // namespace
+
+std::string lower_expression(LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return "()";
+  const NestingGuard guard(ctx);
+  const JsNode &n = ctx.node(id);
+  if (guard.too_deep())
+    return unsupported_expression(ctx, span_of(n));
+  switch (n.kind) {
+  case JsKind::BooleanLiteral:
+    return n.text;
+  case JsKind::NullLiteral:
+    return "js_null()";
+  case JsKind::NumberLiteral:
+    return number_text(n.text);
+  case JsKind::StringLiteral:
+    return quote_script_string(n.text);
+  case JsKind::TemplateLiteral:
+    return lower_template(ctx, n);
+  case JsKind::Identifier:
+    return lower_identifier(ctx, n);
+  case JsKind::ArrayExpression:
+    return lower_array(ctx, n);
+  case JsKind::ObjectExpression:
+    return lower_object(ctx, n);
+  case JsKind::ArrowFunctionExpression:
+  case JsKind::FunctionExpression:
+    return lower_function_value(ctx, id);
+  case JsKind::ClassExpression:
+    return lower_class_expression(ctx, id);
+  case JsKind::AssignmentExpression:
+    return lower_assignment(ctx, id);
+  case JsKind::AwaitExpression:
+    return "js_await(" + lower_expression(ctx, n.a) + ")";
+  case JsKind::BinaryExpression:
+    return lower_binary(ctx, n);
+  case JsKind::LogicalExpression:
+    return lower_logical(ctx, n);
+  case JsKind::ConditionalExpression:
+    return "(if " + lower_condition(ctx, n.a) + " { " + lower_expression(ctx, n.b) + " } else { " +
+           lower_expression(ctx, n.c) + " })";
+  case JsKind::CallExpression:
+    return lower_call(ctx, id);
+  case JsKind::ChainExpression:
+    return lower_chain_element(ctx, n.a);
+  case JsKind::ImportExpression:
+    return ctx.postman_mode ? std::string("js_dynamic_import()")
+                            : unsupported_expression(ctx, span_of(n));
+  case JsKind::NewExpression:
+    return lower_new(ctx, n);
+  case JsKind::ParenthesizedExpression:
+    return "(" + lower_expression(ctx, n.a) + ")";
+  case JsKind::SequenceExpression:
+    return lower_sequence(ctx, n);
+  case JsKind::ThisExpression:
+    return ctx.postman_mode && ctx.this_stack.empty() ? std::string("#{}") : lower_this(ctx);
+  case JsKind::UnaryExpression:
+    return lower_unary(ctx, n);
+  case JsKind::UpdateExpression:
+    return lower_update(ctx, n);
+  case JsKind::YieldExpression:
+    return lower_yield(ctx, n);
+  case JsKind::MemberExpression:
+    return lower_member(ctx, id);
+  case JsKind::RegExpLiteral:
+    return lower_regexp(ctx, n);
+  default:
+    return unsupported_expression(ctx, span_of(n));
+  }
+}
+
+std::string lower_assignment(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  const std::string &op = n.text;
+  const JsNode *target = n.a == kNoNode ? nullptr : &ctx.node(n.a);
+  if (target == nullptr || stores_on_top_level_this(ctx, n.a))
+    return unsupported_expression(ctx, span_of(n));
+  // Scrivel's bit operators take integers only, where JavaScript's take any number.
+  if (is_one_of(op, {"<<=", ">>=", ">>>=", "|=", "^=", "&="}))
+    return unsupported_expression(ctx, span_of(n));
+  if (target->kind == JsKind::ObjectPattern || target->kind == JsKind::ArrayPattern ||
+      target->kind == JsKind::ObjectExpression || target->kind == JsKind::ArrayExpression) {
+    const std::string value = lower_expression(ctx, n.b);
+    const std::string t = temp_name(ctx, "assign");
+    std::vector<std::string> statements;
+    lower_assignment_pattern(ctx, n.a, t, statements);
+    std::string joined;
+    for (const std::string &s : statements)
+      joined += " " + s;
+    return "{ let " + t + " = " + value + ";" + joined + " }";
+  }
+  if (target->kind == JsKind::MemberExpression && !target->has(flag::computed) &&
+      target->b != kNoNode && ctx.node(target->b).text == "constructor" && target->a != kNoNode) {
+    const JsNode &object = ctx.node(target->a);
+    if (object.kind == JsKind::MemberExpression && !object.has(flag::computed) &&
+        object.b != kNoNode && ctx.node(object.b).text == "prototype")
+      return "()";
+  }
+  auto simple = [&](const JsNode &t) {
+    return t.kind == JsKind::Identifier || t.kind == JsKind::MemberExpression;
+  };
+  if (op == "=" && n.b != kNoNode && ctx.node(n.b).kind == JsKind::AssignmentExpression &&
+      ctx.node(n.b).text == "=") {
+    // a = b = c: the value once, then each target from the innermost out.
+    std::vector<NodeId> targets{n.a};
+    NodeId value = n.b;
+    while (value != kNoNode && ctx.node(value).kind == JsKind::AssignmentExpression &&
+           ctx.node(value).text == "=") {
+      targets.push_back(ctx.node(value).a);
+      value = ctx.node(value).b;
+    }
+    for (NodeId t : targets)
+      if (t == kNoNode || !simple(ctx.node(t)))
+        return unsupported_expression(ctx, span_of(n));
+    std::string statements;
+    const std::string v = lower_expression(ctx, value);
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+      const JsNode &t = ctx.node(*it);
+      std::string s;
+      if (auto accessor = accessor_target(ctx, *it)) {
+        s = accessor->first + ".js_set(" + accessor->second + ", __v)";
+      } else if (ctx.postman_mode && t.kind == JsKind::Identifier &&
+                 !scope_declares_name(ctx, t.text) && !is_sandbox_name(t.text)) {
+        s = lower_global_assignment(ctx, t.text, "=", "__v");
+      } else {
+        s = lower_member_target(ctx, *it) + " = __v";
+      }
+      statements += (statements.empty() ? "" : "; ") + s;
+    }
+    return "({ let __v = " + v + "; " + statements + "; __v })";
+  }
+  if (auto accessor = accessor_target(ctx, n.a)) {
+    const auto &[o, p] = *accessor;
+    const std::string v = lower_expression(ctx, n.b);
+    if (op == "=")
+      return o + ".js_set(" + p + ", " + v + ")";
+    const std::string g = "js_get(" + o + ", " + p + ")";
+    std::string combined;
+    if (op == "/=")
+      combined = "js_div(" + g + ", " + v + ")";
+    else if (op == "%=")
+      combined = "js_mod(" + g + ", " + v + ")";
+    else
+      combined = g + " " + op.substr(0, op.find('=')) + " " + v;
+    return o + ".js_set(" + p + ", " + combined + ")";
+  }
+  if (ctx.postman_mode && target->kind == JsKind::Identifier &&
+      !scope_declares_name(ctx, target->text) && !is_sandbox_name(target->text))
+    return lower_global_assignment(ctx, target->text, op, lower_expression(ctx, n.b));
+  if (!simple(*target))
+    return unsupported_expression(ctx, span_of(n));
+  const std::string t = lower_member_target(ctx, n.a);
+  const std::string v = lower_expression(ctx, n.b);
+  if (op == "=")
+    return t + " = " + v;
+  if (op == "/=")
+    return t + " = js_div(" + t + ", " + v + ")";
+  if (op == "%=")
+    return t + " = js_mod(" + t + ", " + v + ")";
+  if (op == "||=")
+    return "({ let __t = " + t + "; if truthy(__t) { __t } else { " + t + " = " + v + "; " + t +
+           " } })";
+  if (op == "&&=")
+    return "({ let __t = " + t + "; if truthy(__t) { " + t + " = " + v + "; " + t +
+           " } else { __t } })";
+  if (op == "?\?=")
+    return "({ let __t = " + t + "; if !js_nullish(__t) { __t } else { " + t + " = " + v + "; " +
+           t + " } })";
+  return t + " " + op + " " + v;
+}
+
+std::string lower_member_target(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind == JsKind::Identifier)
+    return script_identifier(n.text);
+  if (n.kind == JsKind::MemberExpression && n.b != kNoNode) {
+    const std::string object = lower_target_path(ctx, n.a);
+    if (n.has(flag::computed))
+      return object + "[" + lower_expression(ctx, n.b) + "]";
+    const JsNode &property = ctx.node(n.b);
+    if (property.kind == JsKind::PrivateIdentifier)
+      return object + ".__js_priv_" + property.text;
+    return object + member_suffix(property_name(property.text));
+  }
+  return unsupported_expression(ctx, span_of(n));
+}
+
+std::string lower_chain_element(LoweringContext &ctx, NodeId id) {
+  const NestingGuard guard(ctx);
+  const JsNode &n = ctx.node(id);
+  if (guard.too_deep())
+    return unsupported_expression(ctx, span_of(n));
+  auto part = [&](NodeId p) {
+    if (p == kNoNode)
+      return std::string("()");
+    const JsKind k = ctx.node(p).kind;
+    return k == JsKind::MemberExpression || k == JsKind::CallExpression
+               ? lower_chain_element(ctx, p)
+               : lower_expression(ctx, p);
+  };
+  if (n.kind == JsKind::CallExpression) {
+    const std::string callee = part(n.a);
+    std::string args;
+    for (NodeId a : ctx.list(n))
+      if (ctx.node(a).kind != JsKind::SpreadElement)
+        args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
+    if (n.has(flag::optional))
+      return "({ let __f = " + callee + "; if !js_nullish(__f) { js_call(__f, [" + args +
+             "]) } else { () } })";
+    return callee + "(" + args + ")";
+  }
+  if (n.kind == JsKind::MemberExpression && n.b != kNoNode) {
+    const JsNode &property = ctx.node(n.b);
+    if (!n.has(flag::computed) && property.kind == JsKind::PrivateIdentifier)
+      return unsupported_expression(ctx, span_of(n));
+    const std::string o = part(n.a);
+    const std::string access = n.has(flag::computed) ? "[" + lower_expression(ctx, n.b) + "]"
+                                                     : member_suffix(property_name(property.text));
+    if (n.has(flag::optional))
+      return "({ let __o = " + o + "; if !js_nullish(__o) { __o" + access + " } else { () } })";
+    return o + access;
+  }
+  return unsupported_expression(ctx, span_of(n));
+}
+
+std::string lower_regexp_argument(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::RegExpLiteral)
+    return lower_expression(ctx, id);
+  const auto literal = regex_source_literal(n.text);
+  if (literal && n.text2.find('g') == std::string::npos)
+    return "/*re*/" + quote_script_string(*literal);
+  return "/*rx*/#{pattern: " + quote_script_string(n.text) +
+         ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "}";
+}
+
+std::string materialize_regexp_marker(std::string_view text) {
+  if (text.starts_with("/*re*/"))
+    return "#{__js_type: " + quote_script_string("RegExp") +
+           ", source: " + std::string(text.substr(6)) + ", flags: \"\"}";
+  if (text.starts_with("/*rx*/"))
+    return "js_regexp(" + std::string(text.substr(6)) + ")";
+  return std::string(text);
+}
+
+} // namespace selvor::bruno_script

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "domain/import/bruno_script/lowered_script.h"
+#include "domain/import/javascript/js_syntax_tree.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::bruno_script {
+
+using js::JsKind;
+using js::JsNode;
+using js::JsTree;
+using NodeId = std::uint32_t;
+using NameSet = std::set<std::string, std::less<>>;
+
+struct LabelRecord {
+  std::string name;
+  std::string break_flag;
+  std::string continue_flag;
+  std::optional<std::string> continue_prelude;
+  std::uint32_t loop_depth = 0;
+};
+
+struct SwitchRecord {
+  std::optional<std::string> continue_flag;
+  std::uint32_t loop_depth = 0;
+};
+
+struct ThisContext {
+  std::uint32_t closure_depth = 0;
+  bool uses_this = false;
+};
+
+// The state of one lowering pass; every emitter receives it and owns no other state.
+struct LoweringContext {
+  std::string_view source;
+  const JsTree *tree = nullptr;
+  std::vector<ScriptDiagnostic> *diagnostics = nullptr;
+  bool bruno_mode = false;
+  bool postman_mode = false;
+  std::uint32_t indent = 0;
+  std::uint32_t loop_depth = 0;
+  std::uint64_t temp_counter = 0;
+  std::vector<LabelRecord> labels;
+  std::vector<SwitchRecord> switches;
+  std::vector<std::optional<std::string>> continue_preludes;
+  std::vector<NameSet> function_scopes;
+  std::vector<NameSet> block_scopes;
+  std::vector<NameSet> predeclared_names;
+  std::vector<ThisContext> this_stack;
+  std::vector<bool> generator_stack;
+  std::vector<std::string> class_stack;
+  std::map<std::string, std::string, std::less<>> aliases;
+  NameSet class_names;
+  NameSet getter_names;
+  NameSet setter_names;
+  NameSet constructor_functions;
+  NameSet known_globals;
+  NameSet implicit_globals;
+  std::size_t diagnostics_mark = 0;
+  // Offsets of the source's line feeds, for the line of a diagnostic.
+  std::vector<std::uint32_t> line_feeds;
+  // How deep the emitters are nested; bounded so that no input can exhaust the stack.
+  std::uint32_t nesting = 0;
+  // The pass's own output and the source offset of the statement that began each of its lines,
+  // for reporting a failure of the output at the script's position.
+  const std::string *root_output = nullptr;
+  std::size_t root_lines = 0;
+  std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
+
+  const JsNode &node(NodeId id) const { return tree->node(id); }
+  std::span<const NodeId> list(const JsNode &n) const { return tree->list(n); }
+};
+
+// Sets up a pass: the pre-scan of accessor names and constructor functions, mode flags, and the
+// implicit globals a first pass found.
+LoweringContext build_lowering_context(std::string_view source, const JsTree &tree,
+                                       LoweringMode mode,
+                                       std::vector<ScriptDiagnostic> &diagnostics,
+                                       NameSet known_globals);
+
+// The calling thread's mode while a lowering runs; the chai emitters read it.
+bool postman_mode_flag();
+
+// Sets the flag for one scope and restores the previous value when it ends.
+class PostmanModeScope {
+public:
+  explicit PostmanModeScope(bool postman);
+  ~PostmanModeScope();
+  PostmanModeScope(const PostmanModeScope &) = delete;
+  PostmanModeScope &operator=(const PostmanModeScope &) = delete;
+
+private:
+  bool saved_;
+};
+
+} // namespace selvor::bruno_script

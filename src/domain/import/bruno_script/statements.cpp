@@ -1,0 +1,525 @@
+#include "domain/import/bruno_script/emitters.h"
+
+#include "domain/import/bruno_script/chai.h"
+
+namespace selvor::bruno_script {
+namespace {
+
+using js::kNoNode;
+
+// A consequent or body: a block's statements in place, any other statement as itself.
+void lower_nested(LoweringContext &ctx, NodeId id, std::string &out) {
+  ++ctx.indent;
+  if (id != kNoNode) {
+    const JsNode &n = ctx.node(id);
+    if (n.kind == JsKind::BlockStatement)
+      lower_statement_list(ctx, ctx.list(n), out);
+    else
+      lower_statement(ctx, id, out);
+  }
+  --ctx.indent;
+}
+
+void lower_if(LoweringContext &ctx, const JsNode &first, std::string &out) {
+  emit_line(ctx, out, "if " + lower_condition(ctx, first.a) + " {");
+  lower_nested(ctx, first.b, out);
+  NodeId alternate = first.c;
+  while (alternate != kNoNode && ctx.node(alternate).kind == JsKind::IfStatement) {
+    const JsNode &n = ctx.node(alternate);
+    emit_line(ctx, out, "} else if " + lower_condition(ctx, n.a) + " {");
+    lower_nested(ctx, n.b, out);
+    alternate = n.c;
+  }
+  if (alternate != kNoNode) {
+    emit_line(ctx, out, "} else {");
+    lower_nested(ctx, alternate, out);
+  }
+  emit_line(ctx, out, "}");
+}
+
+void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  emit_line(ctx, out, "try {");
+  lower_nested(ctx, n.a, out);
+  if (n.b == kNoNode) {
+    emit_line(ctx, out, "}");
+    return;
+  }
+  const JsNode &clause = ctx.node(n.b);
+  std::string variable = "err";
+  bool pattern = false;
+  if (clause.a != kNoNode) {
+    const JsNode &param = ctx.node(clause.a);
+    if (param.kind == JsKind::Identifier) {
+      variable = script_identifier(param.text);
+      declare_name(ctx, param.text);
+    } else {
+      variable = temp_name(ctx, "error");
+      pattern = true;
+    }
+  }
+  emit_line(ctx, out, "} catch(" + variable + ") {");
+  ++ctx.indent;
+  if (clause.a != kNoNode) {
+    emit_line(ctx, out, variable + " = js_caught(" + variable + ");");
+    if (pattern) {
+      const NameSet none;
+      lower_binding_pattern(ctx, clause.a, variable, none, out);
+    }
+  }
+  if (clause.b != kNoNode)
+    lower_statement_list(ctx, ctx.list(ctx.node(clause.b)), out);
+  --ctx.indent;
+  emit_line(ctx, out, "}");
+}
+
+// Scrivel has no finally: the finaliser runs after the try (and catch) completes and after a
+// throw, which is then thrown on.
+void lower_try(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  if (n.c == kNoNode) {
+    lower_try_catch(ctx, n, out);
+    return;
+  }
+  const std::string error = temp_name(ctx, "error");
+  const std::string thrown = temp_name(ctx, "thrown");
+  const std::string caught = temp_name(ctx, "error");
+  emit_line(ctx, out, "{");
+  ++ctx.indent;
+  emit_line(ctx, out, "let " + error + " = ();");
+  emit_line(ctx, out, "let " + thrown + " = false;");
+  emit_line(ctx, out, "try {");
+  ++ctx.indent;
+  if (n.b != kNoNode) {
+    lower_try_catch(ctx, n, out);
+  } else if (n.a != kNoNode) {
+    lower_statement_list(ctx, ctx.list(ctx.node(n.a)), out);
+  }
+  --ctx.indent;
+  emit_line(ctx, out, "} catch(" + caught + ") {");
+  ++ctx.indent;
+  emit_line(ctx, out, thrown + " = true;");
+  emit_line(ctx, out, error + " = " + caught + ";");
+  --ctx.indent;
+  emit_line(ctx, out, "}");
+  lower_statement_list(ctx, ctx.list(ctx.node(n.c)), out);
+  emit_line(ctx, out, "if " + thrown + " { throw " + error + "; }");
+  --ctx.indent;
+  emit_line(ctx, out, "}");
+}
+
+void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  const std::string discriminant = lower_expression(ctx, n.a);
+  std::optional<std::string> flag;
+  if (ctx.loop_depth > 0) {
+    flag = temp_name(ctx, "switch_continue");
+    emit_line(ctx, out, "let " + *flag + " = false;");
+  }
+  const std::uint32_t level = ctx.indent;
+  emit_line(ctx, out, "{");
+  ++ctx.indent;
+  emit_line(ctx, out, "let __sw = " + discriminant + ";");
+  emit_line(ctx, out, "loop {");
+  ++ctx.loop_depth;
+  ctx.switches.push_back({flag, ctx.loop_depth});
+  ++ctx.indent;
+  emit_line(ctx, out, "let __switch_start = -1;");
+  emit_line(ctx, out, "let __switch_active = false;");
+  const auto cases = ctx.list(n);
+  std::optional<std::size_t> default_index;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const JsNode &c = ctx.node(cases[i]);
+    if (c.a == kNoNode) {
+      default_index = i;
+      continue;
+    }
+    // A case matches as === does: switch (1) never takes case "1".
+    emit_line(ctx, out,
+              "if __switch_start < 0 && (js_strict_eq(__sw, " + lower_expression(ctx, c.a) +
+                  ")) { __switch_start = " + std::to_string(i) + "; }");
+  }
+  if (default_index)
+    emit_line(ctx, out,
+              "if __switch_start < 0 { __switch_start = " + std::to_string(*default_index) + "; }");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    emit_line(ctx, out,
+              "if __switch_start == " + std::to_string(i) + " { __switch_active = true; }");
+    emit_line(ctx, out, "if __switch_active {");
+    ++ctx.indent;
+    for (NodeId s : ctx.list(ctx.node(cases[i])))
+      lower_statement(ctx, s, out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
+  }
+  ctx.switches.pop_back();
+  emit_line(ctx, out, "break;");
+  --ctx.loop_depth;
+  ctx.indent = level + 1;
+  emit_line(ctx, out, "}");
+  ctx.indent = level;
+  emit_line(ctx, out, "}");
+  if (flag) {
+    std::string prelude;
+    if (!ctx.continue_preludes.empty() && ctx.continue_preludes.back())
+      prelude = *ctx.continue_preludes.back() + "; ";
+    emit_line(ctx, out, "if " + *flag + " { " + prelude + "continue; }");
+  }
+}
+
+const LabelRecord *find_label(const LoweringContext &ctx, std::string_view name) {
+  for (auto it = ctx.labels.rbegin(); it != ctx.labels.rend(); ++it)
+    if (it->name == name)
+      return &*it;
+  return nullptr;
+}
+
+void lower_break(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  if (n.a == kNoNode) {
+    emit_line(ctx, out, "break;");
+    return;
+  }
+  const LabelRecord *label = find_label(ctx, ctx.node(n.a).text);
+  if (label == nullptr) {
+    emit_todo_marker(ctx, out, span_of(n), "labeled break");
+  } else if (label->loop_depth == ctx.loop_depth) {
+    emit_line(ctx, out, "break;");
+  } else {
+    emit_line(ctx, out, label->break_flag + " = true;");
+    emit_line(ctx, out, "break;");
+  }
+}
+
+void lower_continue(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  if (n.a != kNoNode) {
+    const LabelRecord *label = find_label(ctx, ctx.node(n.a).text);
+    if (label == nullptr) {
+      emit_todo_marker(ctx, out, span_of(n), "labeled continue");
+    } else if (label->loop_depth != ctx.loop_depth) {
+      emit_line(ctx, out, label->continue_flag + " = true;");
+      emit_line(ctx, out, "break;");
+    } else {
+      if (label->continue_prelude)
+        emit_line(ctx, out, *label->continue_prelude + ";");
+      emit_line(ctx, out, "continue;");
+    }
+    return;
+  }
+  if (!ctx.switches.empty() && ctx.switches.back().continue_flag &&
+      ctx.switches.back().loop_depth == ctx.loop_depth) {
+    emit_line(ctx, out, *ctx.switches.back().continue_flag + " = true;");
+    emit_line(ctx, out, "break;");
+    return;
+  }
+  if (!ctx.continue_preludes.empty() && ctx.continue_preludes.back())
+    emit_line(ctx, out, *ctx.continue_preludes.back() + ";");
+  emit_line(ctx, out, "continue;");
+}
+
+void lower_labeled(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  const std::string label = n.a == kNoNode ? std::string() : ctx.node(n.a).text;
+  if (n.b == kNoNode)
+    return;
+  const JsNode &body = ctx.node(n.b);
+  switch (body.kind) {
+  case JsKind::WhileStatement:
+    lower_while(ctx, n.b, out, &label);
+    return;
+  case JsKind::DoWhileStatement:
+    lower_do_while(ctx, n.b, out, &label);
+    return;
+  case JsKind::ForInStatement:
+  case JsKind::ForOfStatement:
+    lower_for_in_of(ctx, n.b, out, &label);
+    return;
+  case JsKind::ForStatement:
+    lower_for_statement(ctx, n.b, out, &label);
+    return;
+  default:
+    break;
+  }
+  emit_line(ctx, out, "loop {");
+  ++ctx.indent;
+  ++ctx.loop_depth;
+  declare_loop_label(ctx, label, std::nullopt, out);
+  lower_statement(ctx, n.b, out);
+  emit_label_checks(ctx, out);
+  ctx.labels.pop_back();
+  emit_line(ctx, out, "break;");
+  --ctx.loop_depth;
+  --ctx.indent;
+  emit_line(ctx, out, "}");
+}
+
+bool is_url_params_mutation(LoweringContext &ctx, const JsNode &call) {
+  if (call.a == kNoNode)
+    return false;
+  const JsNode &callee = ctx.node(call.a);
+  if (callee.kind != JsKind::MemberExpression || callee.has(js::flag::computed) ||
+      callee.b == kNoNode)
+    return false;
+  const std::string &method = ctx.node(callee.b).text;
+  if (method != "append" && method != "delete" && method != "set")
+    return false;
+  const std::vector<std::string> path = member_path(ctx, callee.a);
+  if (path.empty())
+    return false;
+  const auto alias = ctx.aliases.find(path.front());
+  return alias != ctx.aliases.end() && alias->second == "URLSearchParams";
+}
+
+void lower_expression_statement(LoweringContext &ctx, const JsNode &statement, std::string &out) {
+  const NodeId id = statement.a;
+  const JsNode &n = ctx.node(id);
+  if (n.kind == JsKind::CallExpression) {
+    if (is_url_params_mutation(ctx, n)) {
+      // The parameter object is a value: the changed copy is stored back.
+      const std::string target = lower_target_path(ctx, ctx.node(n.a).a);
+      emit_line(ctx, out, target + " = " + lower_expression(ctx, id) + ";");
+      return;
+    }
+    if (auto test = lower_test_call(ctx, id)) {
+      emit_line(ctx, out, *test + ";");
+      return;
+    }
+  }
+  if (auto fail = lower_expect_fail(ctx, id)) {
+    emit_line(ctx, out, *fail + ";");
+    return;
+  }
+  if (!is_expect_chain(ctx, id)) {
+    const std::string text = lower_expression(ctx, id);
+    if (n.kind == JsKind::CallExpression)
+      if (auto target = lodash_write_back_target(ctx, id)) {
+        emit_line(ctx, out, *target + " = " + text + ";");
+        return;
+      }
+    emit_line(ctx, out, text + ";");
+    return;
+  }
+  ctx.diagnostics_mark = ctx.diagnostics->size();
+  if (auto text = render_chai_statement(ctx, id)) {
+    emit_line(ctx, out, *text + ";");
+    return;
+  }
+  emit_line(ctx, out, "// TODO (script): " + source_snippet(ctx.source, span_of(n)));
+}
+
+void lower_class_declaration(LoweringContext &ctx, NodeId id, std::string &out) {
+  const JsNode &n = ctx.node(id);
+  if (n.a == kNoNode) {
+    emit_todo_marker(ctx, out, span_of(n), "class");
+    return;
+  }
+  const std::string &js_name = ctx.node(n.a).text;
+  declare_name(ctx, js_name);
+  const std::string name = script_identifier(js_name);
+  const bool predeclared =
+      (!ctx.predeclared_names.empty() && ctx.predeclared_names.back().contains(js_name)) ||
+      (!ctx.block_scopes.empty() && ctx.block_scopes.back().contains(js_name));
+  if (!predeclared)
+    emit_line(ctx, out, "let " + name + " = ();");
+  ctx.class_names.insert(js_name);
+  emit_line(ctx, out, name + " = " + lower_class(ctx, id, name) + ";");
+}
+
+} // namespace
+
+void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
+  if (id == kNoNode)
+    return;
+  const NestingGuard guard(ctx);
+  const JsNode &n = ctx.node(id);
+  if (&out == ctx.root_output)
+    ctx.line_origins.emplace_back(ctx.root_lines, n.start);
+  if (guard.too_deep()) {
+    emit_todo_marker(ctx, out, span_of(n), "statement");
+    return;
+  }
+  switch (n.kind) {
+  case JsKind::BlockStatement:
+    lower_statement_list(ctx, ctx.list(n), out);
+    break;
+  case JsKind::EmptyStatement:
+    break;
+  case JsKind::ExpressionStatement:
+    lower_expression_statement(ctx, n, out);
+    break;
+  case JsKind::VariableDeclaration:
+    lower_variable_declaration(ctx, id, out);
+    break;
+  case JsKind::FunctionDeclaration:
+    lower_function_declaration(ctx, id, out);
+    break;
+  case JsKind::ClassDeclaration:
+    lower_class_declaration(ctx, id, out);
+    break;
+  case JsKind::IfStatement:
+    lower_if(ctx, n, out);
+    break;
+  case JsKind::ReturnStatement:
+    emit_line(ctx, out,
+              n.a == kNoNode ? std::string("return;")
+                             : "return " + lower_expression(ctx, n.a) + ";");
+    break;
+  case JsKind::ThrowStatement:
+    emit_line(ctx, out, "throw " + lower_expression(ctx, n.a) + ";");
+    break;
+  case JsKind::TryStatement:
+    lower_try(ctx, n, out);
+    break;
+  case JsKind::SwitchStatement:
+    lower_switch(ctx, n, out);
+    break;
+  case JsKind::BreakStatement:
+    lower_break(ctx, n, out);
+    break;
+  case JsKind::ContinueStatement:
+    lower_continue(ctx, n, out);
+    break;
+  case JsKind::LabeledStatement:
+    lower_labeled(ctx, n, out);
+    break;
+  case JsKind::WhileStatement:
+    lower_while(ctx, id, out, nullptr);
+    break;
+  case JsKind::DoWhileStatement:
+    lower_do_while(ctx, id, out, nullptr);
+    break;
+  case JsKind::ForInStatement:
+  case JsKind::ForOfStatement:
+    lower_for_in_of(ctx, id, out, nullptr);
+    break;
+  case JsKind::ForStatement:
+    lower_for_statement(ctx, id, out, nullptr);
+    break;
+  default:
+    emit_todo_marker(ctx, out, span_of(n), "statement");
+    break;
+  }
+  emit_label_checks(ctx, out);
+}
+
+void lower_block_scope(LoweringContext &ctx, std::span<const NodeId> statements, std::string &out) {
+  std::vector<std::string> names;
+  for (NodeId s : statements)
+    collect_var_names(ctx, s, names);
+  NameSet declared;
+  for (const std::string &name : names) {
+    if (!declared.insert(name).second)
+      continue;
+    declare_name(ctx, name);
+    emit_line(ctx, out, "let " + script_identifier(name) + " = ();");
+  }
+  ctx.block_scopes.push_back(std::move(declared));
+  lower_statement_list(ctx, statements, out);
+  ctx.block_scopes.pop_back();
+}
+
+void emit_label_checks(LoweringContext &ctx, std::string &out) {
+  for (auto it = ctx.labels.rbegin(); it != ctx.labels.rend(); ++it) {
+    emit_line(ctx, out, "if " + it->break_flag + " { " + it->break_flag + " = false; break; }");
+    if (it->loop_depth < ctx.loop_depth) {
+      emit_line(ctx, out,
+                "if " + it->continue_flag + " { " + it->continue_flag + " = false; break; }");
+    } else {
+      const std::string action =
+          it->continue_prelude ? *it->continue_prelude + "; continue;" : std::string("continue;");
+      emit_line(ctx, out,
+                "if " + it->continue_flag + " { " + it->continue_flag + " = false; " + action +
+                    " }");
+    }
+  }
+}
+
+void lower_function_declaration(LoweringContext &ctx, NodeId id, std::string &out) {
+  const JsNode &n = ctx.node(id);
+  if (n.a == kNoNode) {
+    emit_todo_marker(ctx, out, span_of(n), "statement");
+    return;
+  }
+  const std::string &js_name = ctx.node(n.a).text;
+  declare_name(ctx, js_name);
+  std::string value = lower_function_value(ctx, id);
+  if (ctx.constructor_functions.contains(js_name))
+    value = "js_class(#{ \"__js_name\": " + quote_script_string(js_name) +
+            ", \"__js_parent\": (), \"__js_ctor\": " + value +
+            ", \"__js_fields\": (), \"__js_proto\": #{} })";
+  const std::string name = script_identifier(js_name);
+  const bool predeclared =
+      (!ctx.predeclared_names.empty() && ctx.predeclared_names.back().contains(js_name)) ||
+      (!ctx.block_scopes.empty() && ctx.block_scopes.back().contains(js_name));
+  emit_line(ctx, out, (predeclared ? "" : "let ") + name + " = " + value + ";");
+}
+
+std::string lower_body_block(LoweringContext &ctx, std::span<const NodeId> statements) {
+  std::string text;
+  ++ctx.indent;
+  lower_block_scope(ctx, statements, text);
+  emit_line(ctx, text, "()");
+  --ctx.indent;
+  return "{\n" + text + indentation(ctx.indent) + "}";
+}
+
+std::optional<std::string> lower_expect_fail(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::CallExpression)
+    return std::nullopt;
+  const std::vector<std::string> path = member_path(ctx, n.a);
+  const bool plain = path.size() == 2 && path[0] == "expect" && path[1] == "fail";
+  const bool postman = ctx.postman_mode && path.size() == 3 && path[0] == "pm" &&
+                       path[1] == "expect" && path[2] == "fail";
+  if (!plain && !postman)
+    return std::nullopt;
+  // Only a direct call of expect.fail: expect(x).fail is a chain.
+  if (n.a == kNoNode || ctx.node(n.a).kind != JsKind::MemberExpression)
+    return std::nullopt;
+  std::string args;
+  for (NodeId a : ctx.list(n)) {
+    if (ctx.node(a).kind == JsKind::SpreadElement)
+      continue;
+    args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
+  }
+  return "chai_fail(" + args + ")";
+}
+
+std::pair<std::string, std::vector<std::string>> bind_loop_item(LoweringContext &ctx, NodeId left,
+                                                                bool await) {
+  const std::string item = temp_name(ctx, "item");
+  const std::string source = await ? "js_await(" + item + ")" : item;
+  std::vector<std::string> prologue;
+  if (left == kNoNode)
+    return {item, prologue};
+  const JsNode &n = ctx.node(left);
+  auto split_lines = [&](const std::string &text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos)
+        end = text.size();
+      prologue.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+  };
+  if (n.kind == JsKind::VariableDeclaration) {
+    const auto declarators = ctx.list(n);
+    if (declarators.empty())
+      return {item, prologue};
+    const NodeId target = ctx.node(declarators[0]).a;
+    if (target != kNoNode && ctx.node(target).kind == JsKind::Identifier && !await) {
+      declare_name(ctx, ctx.node(target).text);
+      return {script_identifier(ctx.node(target).text), prologue};
+    }
+    std::string text;
+    const NameSet none;
+    const std::uint32_t saved = ctx.indent;
+    ctx.indent = 0;
+    lower_binding_pattern(ctx, target, source, none, text);
+    ctx.indent = saved;
+    split_lines(text);
+    return {item, prologue};
+  }
+  std::vector<std::string> statements;
+  lower_assignment_pattern(ctx, left, source, statements);
+  prologue = std::move(statements);
+  return {item, prologue};
+}
+
+} // namespace selvor::bruno_script

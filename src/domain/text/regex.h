@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace selvor {
+
+// A PCRE2 pattern with UTF and Unicode properties ("\w", "\b" and "\s" know every script).
+// Fixed patterns are made once per process: `static const Regex re("...");`.
+class Regex {
+public:
+  // A fixed pattern that does not compile is a fault of the program: it stops with the pattern.
+  explicit Regex(std::string_view pattern);
+  ~Regex();
+  Regex(Regex &&) noexcept;
+  Regex &operator=(Regex &&) noexcept;
+
+  // Byte ranges of the groups of one match; group 0 is the whole match, a group that did not
+  // take part is absent.
+  using Groups = std::span<const std::optional<std::pair<std::size_t, std::size_t>>>;
+
+  // Calls `on_match` for every non-overlapping match from left to right.
+  void for_each_match(std::string_view subject,
+                      const std::function<void(Groups groups)> &on_match) const;
+  bool search(std::string_view subject) const;
+  // Replaces every match; "$1" and "${1}" in `replacement` insert groups.
+  std::string replace_all(std::string_view subject, std::string_view replacement) const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace selvor

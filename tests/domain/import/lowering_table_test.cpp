@@ -1,0 +1,505 @@
+#include "domain/import/bruno_script/compile_check.h"
+#include "domain/import/bruno_script/lowered_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace selvor::bruno_script;
+
+struct Case {
+  const char *name;
+  LoweringMode mode;
+  std::string javascript;
+  std::string scrivel;
+  std::vector<std::string> diagnostics;
+};
+
+constexpr LoweringMode B = LoweringMode::bruno;
+constexpr LoweringMode P = LoweringMode::postman;
+
+// JavaScript in, the exact Scrivel out, the diagnostics' messages; every output must also
+// compile with the engine's parse options.
+const std::vector<Case> &cases() {
+  static const std::vector<Case> all = {
+      // The driver.
+      {"empty script", B, "", "", {}},
+      {"implicit globals are declared first, in byte order",
+       P,
+       "counter = 1;\nZeta = 2;\nalpha = 3;",
+       "pm_global_declare(\"Zeta\");\npm_global_declare(\"alpha\");\n"
+       "pm_global_declare(\"counter\");\npm_global_set(\"counter\", 1);\n"
+       "pm_global_set(\"Zeta\", 2);\npm_global_set(\"alpha\", 3);\n",
+       {}},
+      {"a require of cheerio stops the script",
+       B,
+       "const $ = require('cheerio');\nconst y = 1;",
+       "throw \"Error: Cannot find module cheerio\";\n",
+       {}},
+      {"a require behind an arrow is translated",
+       B,
+       "const f = () => require(\"form-data\");",
+       "let f = || ();\n",
+       {}},
+      {"statements before the unavailable require stay",
+       B,
+       "const a = 1;\nconst F = require(\"form-data\");",
+       "let a = 1;\nthrow \"Error: Cannot find module form-data\";\n",
+       {}},
+      {"postman mode does not cut at cheerio",
+       P,
+       "const $ = require('cheerio');",
+       "let __u__S = pm_require_module(\"cheerio\");\n",
+       {}},
+      {"a function used with new is a class",
+       B,
+       "function Point(x) { this.x = x; }\nconst p = new Point(1);",
+       "let Point = ();\nlet p = ();\n"
+       "Point = js_class(#{ \"__js_name\": \"Point\", \"__js_parent\": (), \"__js_ctor\": |x| { "
+       "this.x = x }, \"__js_fields\": (), \"__js_proto\": #{} });\n"
+       "p = js_new(Point, [1]);\n",
+       {}},
+      {"a function only used with new elsewhere is not",
+       B,
+       "const p = new Point(1);",
+       "let p = js_new(Point, [1]);\n",
+       {}},
+
+      // Statements.
+      {"return with and without a value",
+       B,
+       "function f(x) {\n  if (x) { return; }\n  return x;\n}",
+       "let f = ();\nf = |x| {\n    if js_truthy(x) {\n        return;\n    }\n    return x;\n};\n",
+       {}},
+      {"a nested block adds no braces",
+       B,
+       "function g() { { a(); } b(); }",
+       "let g = ();\ng = || {\n    a();\n    b();\n};\n",
+       {}},
+      {"if chains",
+       B,
+       "if (a) {} else if (b) {} else {}",
+       "if js_truthy(a) {\n} else if js_truthy(b) {\n} else {\n}\n",
+       {}},
+      {"a comparison is its own condition",
+       B,
+       "if (a === b) f();",
+       "if js_strict_eq(a, b) {\n    f();\n}\n",
+       {}},
+      {"finally runs after the block and after a throw, which goes on",
+       B,
+       "try { a(); } finally { b(); }",
+       "{\n    let __bruno_error_0 = ();\n    let __bruno_thrown_1 = false;\n    try {\n"
+       "        a();\n    } catch(__bruno_error_2) {\n        __bruno_thrown_1 = true;\n"
+       "        __bruno_error_0 = __bruno_error_2;\n    }\n    b();\n"
+       "    if __bruno_thrown_1 { throw __bruno_error_0; }\n}\n",
+       {}},
+      {"catch without a parameter",
+       B,
+       "try { a(); } catch { b(); }",
+       "try {\n    a();\n} catch(err) {\n    b();\n}\n",
+       {}},
+      {"catch with a parameter",
+       B,
+       "try { a(); } catch (e) { log(e); }",
+       "try {\n    a();\n} catch(e) {\n    e = js_caught(e);\n    log(e);\n}\n",
+       {}},
+      {"a switch compares strictly and falls through",
+       B,
+       "switch (x) { case 1: a(); break; default: b(); }",
+       "{\n    let __sw = x;\n    loop {\n        let __switch_start = -1;\n"
+       "        let __switch_active = false;\n"
+       "        if __switch_start < 0 && (js_strict_eq(__sw, 1)) { __switch_start = 0; }\n"
+       "        if __switch_start < 0 { __switch_start = 1; }\n"
+       "        if __switch_start == 0 { __switch_active = true; }\n"
+       "        if __switch_active {\n            a();\n            break;\n        }\n"
+       "        if __switch_start == 1 { __switch_active = true; }\n"
+       "        if __switch_active {\n            b();\n        }\n        break;\n    }\n}\n",
+       {}},
+      {"continue in a switch in a for loop runs the update first",
+       B,
+       "for (let i = 0; i < 3; i++) { switch (i) { case 1: continue; } f(i); }",
+       "{\n    let i = 0;\n    while i < 3 {\n        let __bruno_switch_continue_0 = false;\n"
+       "        {\n            let __sw = i;\n            loop {\n"
+       "                let __switch_start = -1;\n                let __switch_active = false;\n"
+       "                if __switch_start < 0 && (js_strict_eq(__sw, 1)) { __switch_start = 0; }\n"
+       "                if __switch_start == 0 { __switch_active = true; }\n"
+       "                if __switch_active {\n"
+       "                    __bruno_switch_continue_0 = true;\n                    break;\n"
+       "                }\n                break;\n            }\n        }\n"
+       "        if __bruno_switch_continue_0 { ({ let __v = i; i = i + 1; __v }); continue; }\n"
+       "        f(i);\n        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
+       {}},
+      {"an unknown label",
+       B,
+       "while (x) { break nosuch; }",
+       "while js_truthy(x) {\n    // TODO (script): break nosuch;\n}\n",
+       {"unsupported labeled break: break nosuch;"}},
+      {"debugger",
+       B,
+       "debugger;",
+       "// TODO (script): debugger;\n",
+       {"unsupported statement: debugger;"}},
+      {"URLSearchParams changes are stored back",
+       B,
+       "const params = new URLSearchParams();\nparams.append(\"a\", \"1\");",
+       "let params = #{};\nparams = url_params_append(params, \"a\", \"1\");\n",
+       {}},
+
+      // Expressions.
+      {"arithmetic",
+       B,
+       "a + b;\na / b;\n2 ** 3;",
+       "a + b;\njs_div(a, b);\njs_math(\"pow\", [2, 3]);\n",
+       {}},
+      {"equality",
+       B,
+       "a === b;\na != null;",
+       "js_strict_eq(a, b);\n!js_loose_eq(a, js_null());\n",
+       {}},
+      {"logical operators",
+       B,
+       "x || y;\n(a > 1) && (b < 2);",
+       "({ let v = x; if js_truthy(v) { v } else { y } });\n((a > 1) && (b < 2));\n",
+       {}},
+      {"template literals",
+       B,
+       "`a${b}`;\n`${b}`;\n``;",
+       "\"a\" + js_str(b);\n\"\" + js_str(b);\n\"\";\n",
+       {}},
+      {"array spread",
+       B,
+       "[1, ...xs, 3];",
+       "js_array_push(js_array_extend(js_array_push([], 1), xs), 3);\n",
+       {}},
+      {"object spread",
+       B,
+       "({ a: 1, ...o });",
+       "(object_assign(object_assign(#{}, [#{ \"a\": 1 }]), [o]));\n",
+       {}},
+      {"typeof of an undeclared name in postman mode",
+       P,
+       "typeof foo;",
+       "(if is_def_var(\"foo\") { js_typeof(foo) } else { js_typeof(pm_global_get(\"foo\")) });\n",
+       {}},
+      {"typeof in bruno mode", B, "typeof foo;", "js_typeof(foo);\n", {}},
+      {"updates",
+       B,
+       "i++;\n--i;",
+       "({ let __v = i; i = i + 1; __v });\n({ i = i + -1; i });\n",
+       {}},
+      {"chained assignment", B, "a = b = 1;", "({ let __v = 1; b = __v; a = __v; __v });\n", {}},
+      {"nullish assignment",
+       B,
+       "x ?\?= 5;",
+       "({ let __t = x; if !js_nullish(__t) { __t } else { x = 5; x } });\n",
+       {}},
+      {"constants",
+       B,
+       "Number.MAX_SAFE_INTEGER;\nMath.PI;",
+       "js_number_constant(\"MAX_SAFE_INTEGER\");\njs_math_constant(\"PI\");\n",
+       {}},
+      {"length and optional members",
+       B,
+       "arr.length;\na?.b;",
+       "js_length(arr);\n({ let __o = a; if !js_nullish(__o) { __o.b } else { () } });\n",
+       {}},
+      {"new",
+       B,
+       "new Date();\nnew Set();\nnew Foo(1, 2);\nnew URLSearchParams(q);",
+       "now();\n[];\njs_new(Foo, [1, 2]);\nurl_search_params(js_string(q));\n",
+       {}},
+      {"a bit shift is marked",
+       B,
+       "a << 1;",
+       "() /* TODO (script): a << 1 */;\n",
+       {"unsupported expression: a << 1"}},
+      {"a sequence", B, "(a, b);", "(({ a; b }));\n", {}},
+      {"numbers in their shortest form",
+       B,
+       "1.0;\n0x10;\n1e21;\n0.5;",
+       "1;\n16;\n1000000000000000000000.0;\n0.5;\n",
+       {}},
+
+      // Faults that would make the output fail to compile or run the wrong branch.
+      {"compound bit assignments are marked like the operators",
+       B,
+       "x >>>= 1;\ny |= 2;",
+       "() /* TODO (script): x >>>= 1 */;\n() /* TODO (script): y |= 2 */;\n",
+       {"unsupported expression: x >>>= 1", "unsupported expression: y |= 2"}},
+      {"Scrivel words after a dot use the index form",
+       B,
+       "o.private;\no.default;\no.in;\nfunction F() { this.default = 1; }",
+       "let F = ();\nF = || { this[\"default\"] = 1 "
+       "};\no[\"private\"];\no[\"default\"];\no[\"in\"];\n",
+       {}},
+      {"names Scrivel cannot spell are encoded",
+       B,
+       "let $el = 1;\nconst ёлка = $el;",
+       "let __u__Sel = 1;\nlet __u__x451__x43b__x43a__x430_ = __u__Sel;\n",
+       {}},
+      {"a marker cannot end its comment early",
+       B,
+       "'*/; print(\"injected\"); () /*' << 2;",
+       "() /* TODO (script): '* /; print(\"injected\"); () / *' << 2 */;\n",
+       {"unsupported expression: '*/; print(\"injected\"); () /*' << 2"}},
+      {"a lone carriage return ends a marker's snippet",
+       B,
+       "with (o) {\rprint(\"injected\");\r}",
+       "// TODO (script): with (o) {\n",
+       {"unsupported statement: with (o) {"}},
+      {"a store on this outside any function is marked",
+       B,
+       "this.x = 1;",
+       "() /* TODO (script): this.x = 1 */;\n",
+       {"unsupported expression: this.x = 1"}},
+
+      // Names, lists and for loops.
+      {"a const used by a function declared below it",
+       B,
+       "const c = 1;\nfunction g() { return c; }",
+       "let c = ();\nlet g = ();\ng = || c;\nc = 1;\n",
+       {}},
+      {"an endless for loop",
+       B,
+       "for (;;) { f(); }",
+       "{\n    while true {\n        f();\n    }\n}\n",
+       {}},
+      {"a getter in an object literal",
+       B,
+       "({ get total() { return 1; } });",
+       "(object_assign(#{}, [#{ \"__js_get_total\": || 1 }]));\n",
+       {}},
+      {"a postman global with nullish assignment is read once",
+       P,
+       "g ?\?= 1;",
+       "pm_global_declare(\"g\");\n"
+       "pm_global_set(\"g\", ({ let __t = pm_global_get(\"g\"); if !js_nullish(__t) { __t } else "
+       "{ 1 } }));\n",
+       {}},
+      {"var names are hoisted",
+       B,
+       "function f() { var x = 1; }",
+       "let f = ();\nf = || {\n    let x = ();\n    x = 1;\n};\n",
+       {}},
+      {"a declaration without a value", B, "let a, b = 1;", "let a = ();\nlet b = 1;\n", {}},
+
+      // Calls.
+      {"timers",
+       B,
+       "setTimeout(f);\nsetTimeout(f, 10, a, b);\nclearTimeout();",
+       "js_set_timeout(f, 0, []);\njs_set_timeout(f, 10, [a, b]);\njs_clear_timer(());\n",
+       {}},
+      {"a local function named like a timer",
+       B,
+       "function setTimeout(f) {}\nsetTimeout(g);",
+       "let setTimeout = ();\nsetTimeout = |f| {\n};\njs_call(setTimeout, [g]);\n",
+       {}},
+      {"console",
+       B,
+       "console.trace(x);\nconsole.log(...items);",
+       "js_console(\"log\", [x]);\njs_console(\"log\", []);\n",
+       {}},
+      {"Math",
+       B,
+       "Math.max();\nMath.max(1, 2);\nMath.foo(1);",
+       "();\njs_math(\"max\", [1, 2]);\n() /* TODO (script): Math.foo(1) */;\n",
+       {"unsupported expression: Math.foo(1)"}},
+      {"Number statics and parseInt",
+       B,
+       "Number.isInteger(x);\nparseInt(s);\nparseInt();",
+       "js_number_static(\"isInteger\", [x]);\njs_parse_int(s, ());\n"
+       "js_number_constant(\"NaN\");\n",
+       {}},
+      {"call, apply and bind",
+       B,
+       "f.call(undefined, 1, 2);\nf.call(obj, 1);\nf.apply(obj);\nf.bind(obj);",
+       "js_call(f, [1, 2]);\nobj.js_call_with_this(f, [1]);\nobj.js_call_with_this(f, []);\nf;\n",
+       {}},
+      {"string methods",
+       B,
+       "s.toUpperCase();\ns.trim();\narr.map(g);\ns.replaceAll(a, b);\ns.replace();",
+       "s.to_upper();\ns.js_trim();\narr.map(g);\njs_replace(s, a, b, true);\n"
+       "js_replace(s, (), (), false);\n",
+       {}},
+      {"require in postman mode",
+       P,
+       "require(\"lodash\");\nrequire(\"crypto-js\");\nrequire(\"chance\");",
+       "pm_library_function();\n();\npm_require_module(\"chance\");\n",
+       {}},
+      {"require in bruno mode", B, "require(\"chance\");", "();\n", {}},
+      {"an undeclared function in postman mode",
+       P,
+       "calc(1);",
+       "js_call_global(\"calc\", [1]);\n",
+       {}},
+      {"an undeclared function in bruno mode", B, "calc(1);", "calc(1);\n", {}},
+      {"a computed callee", B, "xs[0](1);", "js_call(xs[0], [1]);\n", {}},
+      {"Object statics", B, "Object.create();\nObject.hasOwn(o, k);", "#{};\n(k in o);\n", {}},
+      {"spread arguments build an array",
+       B,
+       "new Foo(...xs, 1);",
+       "js_new(Foo, js_array_push(js_array_extend([], xs), 1));\n",
+       {}},
+      {"a prototype member as a target", B, "obj.prototype.m = 1;", "obj.__js_proto.m = 1;\n", {}},
+      {"a regular expression argument keeps its flags",
+       B,
+       "f(/ab+c/gi);",
+       "f(/*rx*/#{pattern: \"ab+c\", flags: \"gi\"});\n",
+       {}},
+
+      // Functions.
+      {"a function returning an expression",
+       B,
+       "const f = function (a, b) { return a + b; };",
+       "let f = |a, b| a + b;\n",
+       {}},
+      {"a function of one call", B, "const g = function () { h(); };", "let g = || { h() };\n", {}},
+      {"a default parameter",
+       B,
+       "const f = (a, b = 2) => a + b;",
+       "let f = |a, b| {     let b = if b != () { b } else { 2 }; a + b };\n",
+       {}},
+      {"destructured parameters",
+       B,
+       "const f = ({ a }, [b]) => a + b;",
+       "let f = |__param0, __param1| {     let a = js_index(__param0, \"a\");     let b = "
+       "js_at(__param1, 0); a + b };\n",
+       {}},
+      {"a rest parameter",
+       B,
+       "const f = (...args) => args;",
+       "let f = |__rest_args| {     let args = __rest_args; args };\n",
+       {}},
+      {"this in an arrow inside a method is captured",
+       B,
+       "const o = { m() { return () => this.x; } };",
+       "let o = #{ \"m\": || { let __this = (); try { __this = this; } catch {} || __this.x } };\n",
+       {}},
+      {"this at the top level", B, "this;", "();\n", {}},
+      {"this at the top level in postman mode", P, "this;", "#{};\n", {}},
+      {"an async generator is a generator",
+       B,
+       "async function* g() { yield 1; }",
+       "let g = ();\ng = || { let __gen = []; js_generator(|| { ({ __gen.push(1); "
+       "js_generator_yielded(__gen.len()); () }) }, || __gen) };\n",
+       {}},
+
+      // Loops.
+      {"continue in a do-while checks the test first",
+       B,
+       "do { if (a) continue; f(); } while (b);",
+       "{\n    loop {\n        if js_truthy(a) {\n            if !(js_truthy(b)) { break; };\n"
+       "            continue;\n        }\n        f();\n        if !(js_truthy(b)) { break; }\n"
+       "    }\n}\n",
+       {}},
+      {"a for-of head that destructures",
+       B,
+       "for (const [k, v] of Object.entries(o)) { f(k, v); }",
+       "for __bruno_item_0 in js_iter(object_entries(o)) {\n"
+       "    let __bruno_array_destruct_1 = __bruno_item_0;\n"
+       "    let k = js_at(__bruno_array_destruct_1, 0);\n"
+       "    let v = js_at(__bruno_array_destruct_1, 1);\n    f(k, v);\n}\n",
+       {}},
+      {"for-in visits keys",
+       B,
+       "for (const i in xs) f(i);",
+       "for i in js_object_keys(xs) {\n    f(i);\n}\n",
+       {}},
+
+      // Declarations and libraries.
+      {"lodash is bound to unit", B, "const _ = require('lodash');", "let __lodash = ();\n", {}},
+      {"an unknown module",
+       B,
+       "const fs = require('fs');",
+       "// TODO (script): require('fs') has no Scrivel equivalent\nlet fs = ();\n",
+       {"unsupported require('fs')"}},
+      {"uuid and nanoid members",
+       B,
+       "const { v4: uuidv4 } = require('uuid');\nconst { nanoid } = require('nanoid');",
+       "let uuidv4 = js_index(#{ \"v4\": || uuid(), \"v1\": || uuid() }, \"v4\");\n"
+       "let nanoid = js_index(#{ \"nanoid\": |size| nanoid_id(size) }, \"nanoid\");\n",
+       {}},
+      {"postman libraries",
+       P,
+       "const moment = require('moment');\nconst sdk = require('postman-collection');",
+       "let moment = pm_library_function();\nlet sdk = "
+       "pm_require_module(\"postman-collection\");\n",
+       {}},
+
+      // Tests and destructuring.
+      {"a test with only a name", B, "test(\"n\");", "test(\"n\", || true);\n", {}},
+      {"pm.test without arguments", P, "pm.test();", "pm_test(());\n", {}},
+      {"pm.test with only a function", P, "pm.test(() => {});", "pm_test(\"() => {}\");\n", {}},
+      {"pm.test with a value", P, "pm.test(\"n\", 5);", "pm_test(\"n\", 5);\n", {}},
+      {"test with a value",
+       B,
+       "test(\"n\", 5);",
+       "test(\"n\", || false /* TODO (script): 5 */);\n",
+       {"unsupported test body: 5"}},
+      {"a test callback's default parameter is bound",
+       B,
+       "test(\"n\", (x = 1) => {});",
+       "test(\"n\", |x| {     let x = if x != () { x } else { 1 }; {\n    ()\n} });\n",
+       {}},
+      {"array patterns",
+       B,
+       "const [a] = xs;\nconst [c, d] = ys;",
+       "let a = js_at(xs, 0);\nlet __bruno_array_destruct_0 = ys;\n"
+       "let c = js_at(__bruno_array_destruct_0, 0);\nlet d = js_at(__bruno_array_destruct_0, 1);\n",
+       {}},
+      {"an object pattern default reads twice",
+       B,
+       "const { a = 1 } = o;",
+       "let a = (if js_index(o, \"a\") != () { js_index(o, \"a\") } else { 1 });\n",
+       {}},
+      {"an object rest",
+       B,
+       "const { a, b, ...rest } = o;",
+       "let __bruno_destruct_0 = o;\nlet a = js_index(__bruno_destruct_0, \"a\");\n"
+       "let b = js_index(__bruno_destruct_0, \"b\");\n"
+       "let rest = js_delete(js_delete(__bruno_destruct_0, \"a\"), \"b\");\n",
+       {}},
+      {"Scrivel words as names",
+       B,
+       "let print = 1, _ = 2, Let = 3;",
+       "let print_ = 1;\nlet __lodash = 2;\nlet Let = 3;\n",
+       {}},
+      {"a swap through an array",
+       B,
+       "[a, b] = [b, a];",
+       "{ let __bruno_assign_0 = [b, a]; let __bruno_item_1 = js_at(__bruno_assign_0, 0); a = "
+       "__bruno_item_1; let __bruno_item_2 = js_at(__bruno_assign_0, 1); b = __bruno_item_2; };\n",
+       {}},
+  };
+  return all;
+}
+
+class LoweringTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LoweringTable, TranslatesAndCompiles) {
+  const Case &c = GetParam();
+  const LoweredScript lowered = lower_javascript(c.javascript, c.mode);
+  EXPECT_EQ(lowered.text, c.scrivel);
+  std::vector<std::string> messages;
+  for (const auto &d : lowered.diagnostics)
+    messages.push_back(d.message);
+  EXPECT_EQ(messages, c.diagnostics);
+  EXPECT_TRUE(lowered.parsed);
+  const auto failure = compile_check(c.javascript, lowered);
+  EXPECT_FALSE(failure.has_value()) << (failure ? failure->message : "") << "\n" << lowered.text;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case> &info) {
+  std::string name;
+  for (const char ch : std::string(info.param.name))
+    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, LoweringTable, ::testing::ValuesIn(cases()), case_name);
+
+} // namespace
