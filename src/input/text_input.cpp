@@ -67,6 +67,7 @@ std::string TextInput::replace_text_range(size_t start, size_t end, std::string_
   end = std::max(start, clamp_floor(text, end));
   std::string removed = text.substr(start, end - start);
   text.replace(start, end - start, new_text);
+  line_index.apply_edit(start, removed.size(), new_text);
   return removed;
 }
 
@@ -175,6 +176,8 @@ void TextInput::set_text(std::string_view new_text, Cx &cx) {
   if (new_text == text)
     return;
   text = new_text;
+  line_index.reset(text);
+  widest_line = 0;
   ++version;
   undo_stack.clear();
   redo_stack.clear();

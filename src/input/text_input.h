@@ -6,6 +6,7 @@
 #include "gui/exec/clock.h"
 #include "gui/geometry/color.h"
 #include "gui/window/focus_handle.h"
+#include "input/line_index.h"
 
 #include <cstdint>
 #include <map>
@@ -109,6 +110,7 @@ public:
 
   // Text and selection.
   std::string text;
+  LineIndex line_index; // kept in step with `text` by every splice
   size_t sel_start = 0, sel_end = 0; // selected_range, start <= end
   bool selection_reversed = false;   // the caret is at sel_start
   std::optional<float> preferred_x;
@@ -158,6 +160,9 @@ public:
   bool focus_requested = false;
   std::optional<std::pair<gui::Point, int>> pending_click;
   bool had_focus = false; // as the last focus change left it
+  float widest_line = 0;  // the widest line laid out so far
+  gui::Subscription focus_subscription;
+  uint64_t focus_window = 0;
 
   // ---- reading ----
   size_t head() const { return selection_reversed ? sel_start : sel_end; }

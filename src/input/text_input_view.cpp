@@ -1,0 +1,47 @@
+#include "gui/element/div.h"
+#include "gui/keymap/action.h"
+#include "input/text_input.h"
+#include "input/text_input_actions.h"
+#include "input/text_input_element.h"
+
+namespace selvor::input {
+
+// One focusable container with the field's key context and a listener per action, around
+// the element that draws the field.
+gui::AnyElement TextInput::render(gui::Window &, Cx &cx) {
+  gui::KeyContext context = gui::KeyContext::with_defaults();
+  context.add("TextInput");
+  context.set("mode", std::string(input_mode_name(mode)));
+  if (read_only)
+    context.add("read_only");
+  if (showing_completions)
+    context.add("showing_completions");
+  auto container = gui::div()
+                       .id("text-input")
+                       .key_context(std::move(context))
+                       .track_focus(focus_handle)
+                       .cursor(gui::CursorStyle::ibeam)
+                       .w_full()
+                       .overflow_hidden();
+  if (mode == InputMode::full)
+    std::move(container).h_full();
+  auto weak = cx.weak_self();
+  for (std::string_view name : text_input_action_names) {
+    const gui::ActionType *type = gui::action_registry().find(name);
+    if (!type)
+      continue;
+    std::move(container).on_action(*type, [weak, name](const gui::Action &, gui::Window &w) {
+      bool handled = true;
+      auto r = weak.update([&](TextInput &t, Cx &c) { handled = perform_text_input_action(t, name, c); });
+      // A field that is gone takes the action and does nothing.
+      if (r && !handled)
+        w.propagate();
+    });
+  }
+  auto self = cx.weak_self().upgrade();
+  if (self)
+    std::move(container).child(TextInputElement(*self));
+  return container;
+}
+
+} // namespace selvor::input
