@@ -72,6 +72,8 @@ public:
   virtual bool is_fullscreen() const = 0;
   virtual Decorations decorations() const = 0;
   virtual Tiling tiling() const = 0;
+  // Pixels left transparent show what lies beneath (a compositor blends the window).
+  virtual bool is_transparent() const { return false; }
   virtual void set_title(const std::string &title) = 0;
   virtual void set_background(WindowBackground background) = 0;
   virtual void set_client_inset(float inset) = 0;

@@ -322,6 +322,7 @@ public:
   Tiling tiling() const override {
     return is_maximized() || is_fullscreen() ? Tiling::all() : Tiling{};
   }
+  bool is_transparent() const override { return w_.translucent; }
   void set_title(const std::string &t) override { w_.setTitle(QString::fromStdString(t)); }
   void set_background(WindowBackground b) override {
     // Transparency needs a compositor; blurred and mica backdrops are drawn opaque.

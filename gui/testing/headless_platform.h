@@ -45,8 +45,11 @@ public:
   bool is_active() const override { return active; }
   bool is_maximized() const override { return maximized; }
   bool is_fullscreen() const override { return fullscreen; }
-  Decorations decorations() const override { return Decorations::client; }
+  Decorations decorations() const override {
+    return client_drawn ? Decorations::client : Decorations::server;
+  }
   Tiling tiling() const override { return maximized || fullscreen ? Tiling::all() : tiling_flags; }
+  bool is_transparent() const override { return transparent; }
   void set_title(const std::string &t) override { title = t; }
   void set_background(WindowBackground b) override { background = b; }
   void set_client_inset(float inset) override { client_inset = inset; }
@@ -66,6 +69,9 @@ public:
   float scale = 1;
   bool active = true, maximized = false, fullscreen = false, minimized = false;
   Tiling tiling_flags;
+  // As under a compositor; tests of an opaque window clear it.
+  bool transparent = true;
+  bool client_drawn = true;
   std::string title;
   WindowBackground background = WindowBackground::opaque;
   float client_inset = 0;

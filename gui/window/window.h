@@ -69,6 +69,7 @@ public:
   // Client-drawn decorations: who draws them, which edges are tiled, the inset in use.
   Decorations decorations() const { return platform_->decorations(); }
   Tiling tiling() const { return platform_->tiling(); }
+  bool is_transparent() const { return platform_->is_transparent(); }
   void set_client_inset(float inset) { platform_->set_client_inset(inset); }
   void start_window_move() { platform_->start_move(); }
   void start_window_resize(ResizeEdge edge) { platform_->start_resize(edge); }

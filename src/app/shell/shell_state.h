@@ -7,6 +7,8 @@
 #include "app/shell/shell_seams.h"
 #include "app/shell/tab_state.h"
 #include "gui/exec/clock.h"
+#include "gui/platform/cursor.h"
+#include "gui/window/focus_handle.h"
 #include "input/field_id.h"
 
 #include <map>
@@ -32,6 +34,10 @@ struct ShellState {
   // The code panel's copy button reads "Copied".
   bool code_copied = false;
   std::optional<gui::Instant> code_copied_at;
+  // The root element's focus handle: the window's keyboard focus stays on it.
+  gui::FocusHandle root_focus = gui::FocusHandle::create();
+  // The edge of the client-drawn frame under the pointer, redrawn when it changes.
+  std::optional<gui::ResizeEdge> frame_resize_edge;
   ShellSeams seams;
 };
 

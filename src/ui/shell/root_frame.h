@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/shell/shell_state.h"
+#include "gui/element/element.h"
+#include "ui/shell/shell_colors.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace gui {
+class Window;
+}
+
+namespace selvor::ui {
+
+// Runs `fn` on the live shell state; does nothing once the root view is gone.
+using ShellUpdate = std::function<void(const std::function<void(shell::ShellState &)> &)>;
+
+// What the title bar shows besides the shell state.
+struct TitleBarModel {
+  float sidebar_width = 240;
+  bool sidebar_collapsed = false;
+  // The active workspace's name, "Default" when there is none.
+  std::string workspace_name = "Default";
+  // The open project's collection name, when it is in the library.
+  std::optional<std::string> project_name;
+  std::function<void(gui::Window &)> open_workspace_switcher;
+  std::function<void(gui::Window &)> toggle_project_picker;
+};
+
+// The element builders of the neighbours that the root places.
+struct RootSlots {
+  std::function<gui::AnyElement(gui::Window &)> tab_strip;
+  std::function<gui::AnyElement(gui::Window &)> main_layout;
+  std::function<gui::AnyElement(gui::Window &)> status_bar;
+};
+
+// Everything one frame of the root reads.
+struct RootFrame {
+  shell::ShellState &shell;
+  const ShellColors &colors;
+  TitleBarModel title;
+  RootSlots slots;
+  ShellUpdate update;
+  // Parts of the tree drawn (IDLE_STAGE): title bar from 1, main layout from 2, status bar
+  // from 5.
+  std::uint8_t idle_stage = 255;
+};
+
+} // namespace selvor::ui

@@ -1,0 +1,70 @@
+#include "ui/shell/root_overlays.h"
+
+namespace selvor::ui {
+
+namespace {
+
+struct Row {
+  std::string_view name;
+  bool (*shown)(const shell::ShellState &);
+};
+
+using S = const shell::ShellState &;
+
+// One row per layer, in the order of RootOverlay.
+const std::array<Row, root_overlay_count> rows = {{
+    {"app-menu", [](S s) { return s.menus.app_menu_open; }},
+    {"sidebar-context-menus",
+     [](S s) {
+       return s.menus.collection_context_menu.has_value() ||
+              s.menus.folder_context_menu.has_value();
+     }},
+    {"request-row-menu", [](S s) { return s.menus.request_context_menu.has_value(); }},
+    {"collections-list-menu", [](S s) { return s.overlays.collections_menu_open; }},
+    {"response-menu", [](S s) { return s.overlays.response_menu_open; }},
+    {"import-overlay", [](S s) { return s.overlays.import_flow; }},
+    {"open-collection-overlay", [](S s) { return s.overlays.open_collection_flow; }},
+    {"open-collection-select", [](S s) { return s.overlays.open_collection_choice; }},
+    {"workspace-switch-overlay", [](S s) { return s.overlays.workspace_loading; }},
+    {"close-sync-prompt", [](S s) { return s.overlays.close_sync_prompt; }},
+    {"close-sync-overlay", [](S s) { return s.overlays.close_sync_running; }},
+    {"collection-confirmations",
+     [](S s) {
+       return s.overlays.pending_delete_collection.has_value() ||
+              s.overlays.pending_unlink_collection.has_value();
+     }},
+    {"about-modal", [](S s) { return s.overlays.about_open; }},
+    {"disk-conflict-modal", [](S s) { return s.overlays.disk_conflict; }},
+    {"settings-overlay", [](S s) { return s.overlays.settings_open; }},
+    {"env-encryption-dialog", [](S s) { return s.overlays.env_encryption_dialog; }},
+    {"git-commit-modal", [](S s) { return s.overlays.commit_modal_open; }},
+    {"git-picker-modal", [](S s) { return s.overlays.git_picker_modal; }},
+    {"git-stash-modal", [](S s) { return s.overlays.stash_modal_open; }},
+    {"git-remote-log", [](S s) { return s.overlays.remote_log_open; }},
+    {"credential-modal", [](S s) { return s.overlays.credential_prompt; }},
+    {"git-confirm-modal", [](S s) { return s.overlays.git_confirmation; }},
+    {"yaak-key-prompt", [](S s) { return s.overlays.yaak_key_prompt_open; }},
+    {"import-report-list", [](S s) { return s.overlays.import_report_open; }},
+    {"feedback-overlay", [](S s) { return s.overlays.feedback_open; }},
+    {"theme-selector-overlay", [](S s) { return s.overlays.theme_selector_open; }},
+    {"env-switcher-overlay", [](S s) { return s.overlays.env_switcher_open; }},
+    {"workspace-switcher-overlay", [](S s) { return s.overlays.workspace_switcher_open; }},
+    {"pending-delete-confirmation", [](S s) { return s.overlays.pending_delete; }},
+    {"project-picker-overlay", [](S s) { return s.overlays.project_picker_open; }},
+}};
+
+} // namespace
+
+std::string_view root_overlay_name(RootOverlay overlay) {
+  return rows[static_cast<std::size_t>(overlay)].name;
+}
+
+std::vector<RootOverlay> shown_overlays(const shell::ShellState &s) {
+  std::vector<RootOverlay> out;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].shown(s))
+      out.push_back(static_cast<RootOverlay>(i));
+  return out;
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,69 @@
+#include "ui/shell/root_render.h"
+
+#include "app/shell/focus.h"
+#include "gui/window/window.h"
+#include "ui/shell/title_bar.h"
+#include "ui/shell/window_backdrop.h"
+#include "ui/shell/window_frame.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace selvor::ui {
+
+std::uint8_t idle_stage_from_env() {
+  const char *v = std::getenv("IDLE_STAGE");
+  if (!v)
+    return 255;
+  std::string_view text(v);
+  unsigned n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || end != text.data() + text.size() || n > 255)
+    return 255;
+  return static_cast<std::uint8_t>(n);
+}
+
+gui::AnyElement render_root(RootFrame &f, gui::Window &window, OverlayBuilders &overlays,
+                            const std::function<void(gui::Div &)> &decorate) {
+  const ShellColors &c = f.colors;
+  auto root = gui::div()
+                  .id("root")
+                  .key_context("Workspace")
+                  .size_full()
+                  .flex_col()
+                  .bg(c.background)
+                  .text_color(c.text)
+                  .font_family("Inter")
+                  .text_size(13.5f)
+                  .line_height(gui::LineHeight::px(20.25f));
+  if (window.decorations() == gui::Decorations::client)
+    root.rounded(untiled_corners(window.is_transparent() ? window.tiling() : gui::Tiling::all()));
+  if (decorate)
+    decorate(root);
+  root.on_mouse_down(gui::MouseButton::left,
+                     [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
+                       bool changed = false;
+                       update([&](shell::ShellState &s) { changed = shell::dismiss_overlays(s); });
+                       if (changed)
+                         w.refresh();
+                     });
+
+  if (f.idle_stage >= 1)
+    root.child(render_title_bar(f, window));
+  auto body =
+      gui::div().id("body-column").flex_col().grow().min_h(0).track_focus(f.shell.root_focus);
+  if (f.idle_stage >= 2 && f.slots.main_layout)
+    body.child(f.slots.main_layout(window));
+  if (f.idle_stage >= 5 && f.slots.status_bar)
+    body.child(f.slots.status_bar(window));
+  root.child(std::move(body));
+
+  for (RootOverlay o : shown_overlays(f.shell))
+    if (auto &build = overlays[o])
+      if (auto layer = build(f, window))
+        root.child(std::move(layer));
+  return render_window_backdrop(f, window, std::move(root));
+}
+
+} // namespace selvor::ui

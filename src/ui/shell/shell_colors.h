@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain/records/theme.h"
+#include "gui/geometry/color.h"
+
+namespace selvor::ui {
+
+// The colours of one frame, by the roles of the theme file's keys.
+struct ShellColors {
+  gui::Hsla background;                  // editor.background
+  gui::Hsla panel_background;            // panel.background
+  gui::Hsla title_bar_background;        // title_bar.background
+  gui::Hsla status_bar_background;       // status_bar.background
+  gui::Hsla elevated_surface_background; // elevated_surface.background
+  gui::Hsla element_background;          // element.background
+  gui::Hsla element_hover;               // element.hover
+  gui::Hsla element_selected;            // element.selected
+  gui::Hsla element_active;              // element.active
+  gui::Hsla border;                      // border
+  gui::Hsla border_variant;              // border.variant
+  gui::Hsla border_focused;              // border.focused
+  gui::Hsla text;                        // text
+  gui::Hsla text_muted;                  // text.muted
+  gui::Hsla text_placeholder;            // text.placeholder
+  gui::Hsla text_accent;                 // text.accent
+  gui::Hsla info_background;             // info.background
+  gui::Hsla success;                     // success
+  gui::Hsla warning;                     // warning
+  gui::Hsla error;                       // error
+  WindowBackground background_appearance = WindowBackground::opaque;
+};
+
+// The built-in colour record, used when no theme is loaded.
+const ShellColors &default_shell_colors();
+// A theme's colours; keys it does not set keep the built-in colour.
+ShellColors shell_colors_from(const ThemeStyle &style);
+
+} // namespace selvor::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "../../app/shell/recording_seams.h"
+#include "gui/core/app.h"
+#include "gui/window/window.h"
+#include "ui/shell/layout_placeholders.h"
+#include "ui/shell/root_render.h"
+
+namespace selvor::ui::testing {
+
+// A root view over one shell state, as the main window draws it.
+struct ShellHost {
+  shell::ShellState s;
+  shell::testing::RecordingSeams seams{s};
+  OverlayBuilders overlays;
+  TitleBarModel title;
+  std::uint8_t idle_stage = 255;
+
+  gui::AnyElement render(gui::Window &window, gui::Context<ShellHost> &cx) {
+    ShellUpdate update = [weak =
+                              cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
+      (void)weak.update([&](ShellHost &h, gui::Context<ShellHost> &) { fn(h.s); });
+    };
+    RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage};
+    f.slots.tab_strip = [&f](gui::Window &w) { return render_tab_strip(f, w); };
+    f.slots.main_layout = [&f](gui::Window &w) { return render_main_layout(f, w); };
+    f.slots.status_bar = [&f](gui::Window &w) {
+      return render_status_bar_left(f, w, "Ready", false);
+    };
+    return render_root(f, window, overlays);
+  }
+};
+
+} // namespace selvor::ui::testing
