@@ -85,6 +85,8 @@ public:
   virtual void toggle_fullscreen() = 0;
   virtual void start_move() = 0;
   virtual void start_resize(ResizeEdge edge) = 0;
+  // Asks for a new content size; the window reports it back through `resized`.
+  virtual void request_size(Size) {}
   virtual void close() = 0;
   // The input method should ask the handler again (the focused input or its caret moved).
   virtual void invalidate_input_handler() {}

@@ -357,6 +357,9 @@ public:
   void toggle_fullscreen() override { is_fullscreen() ? w_.showNormal() : w_.showFullScreen(); }
   void start_move() override { w_.startSystemMove(); }
   void start_resize(ResizeEdge e) override { w_.startSystemResize(to_edges(e)); }
+  void request_size(Size s) override {
+    w_.resize(static_cast<int>(s.width), static_cast<int>(s.height));
+  }
   void close() override { w_.close(); }
   bool capture_to_png(const std::string &path) override {
     QScreen *screen = w_.screen();

@@ -62,6 +62,7 @@ public:
   void start_move() override { ++moves; }
   void start_resize(ResizeEdge e) override { resizes.push_back(e); }
   void close() override;
+  void request_size(Size s) override { resize(s); }
   void resize(Size s);
 
   PlatformWindowCallbacks callbacks;

@@ -100,36 +100,37 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
 
   // 1. Tabs.
   for (auto &t : session.tabs) {
-    RequestTab tab;
+    shell::RequestTab tab;
     tab.id = t.id;
     tab.request = std::move(t.request);
     tab.collection_id = t.collection_id;
     tab.saved_request_id = t.restored_saved_request_id();
     tab.response_id = t.response_id;
-    a.tabs.push_back(std::move(tab));
+    a.shell.tabs.request_tabs.push_back(std::move(tab));
   }
-  if (a.tabs.empty() && p.starter_tab) {
-    RequestTab tab;
+  if (a.shell.tabs.request_tabs.empty() && p.starter_tab) {
+    shell::RequestTab tab;
     tab.id = "request-tab-1";
     if (a.services.onboarding)
       tab.request = a.services.onboarding->sample_request_state();
-    a.tabs.push_back(std::move(tab));
+    a.shell.tabs.request_tabs.push_back(std::move(tab));
   }
   // 2. Numbering.
   std::uint64_t highest = 0;
   bool any = false;
-  for (auto &tab : a.tabs)
+  for (auto &tab : a.shell.tabs.request_tabs)
     if (auto n = request_tab_number(tab.id)) {
       highest = std::max(highest, *n);
       any = true;
     }
-  a.next_request_tab_number = any ? highest + 1 : 1;
+  a.shell.tabs.next_request_tab_number = any ? highest + 1 : 1;
   // 3. Active tab.
-  if (!a.tabs.empty()) {
+  if (!a.shell.tabs.request_tabs.empty()) {
     auto &wanted = session.active_request_tab_id;
-    bool found = wanted && std::any_of(a.tabs.begin(), a.tabs.end(),
-                                       [&](auto &t) { return t.id == *wanted; });
-    a.active_tab_id = found ? *wanted : a.tabs.front().id;
+    bool found =
+        wanted && std::any_of(a.shell.tabs.request_tabs.begin(), a.shell.tabs.request_tabs.end(),
+                              [&](auto &t) { return t.id == *wanted; });
+    a.shell.tabs.active_request_tab_id = found ? *wanted : a.shell.tabs.request_tabs.front().id;
   }
   // 4. Runner tabs, kept as read.
   a.active_runner_id = session.restored_active_runner_id();

@@ -8,11 +8,11 @@ namespace selvor {
 namespace {
 
 const LibraryCollection *active_tab_collection(const SelvorApp &app) {
-  if (!app.active_tab_id)
-    return nullptr;
-  auto tab = std::find_if(app.tabs.begin(), app.tabs.end(),
-                          [&](const RequestTab &t) { return t.id == *app.active_tab_id; });
-  if (tab == app.tabs.end() || !tab->collection_id)
+  const auto &tabs = app.shell.tabs.request_tabs;
+  auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const shell::RequestTab &t) {
+    return t.id == app.shell.tabs.active_request_tab_id;
+  });
+  if (tab == tabs.end() || !tab->collection_id)
     return nullptr;
   for (const auto &c : app.collections())
     if (c.id == *tab->collection_id)

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/request_tab.h"
+#include "app/app_shell_seams.h"
 #include "app/services/app_services.h"
 #include "app/services/profile_tree.h"
 #include "app/services/theme_services.h"
+#include "app/shell/shell_state.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/documents/session_document.h"
 #include "domain/records/library_collection.h"
@@ -51,11 +52,10 @@ struct LayoutValues {
 struct SelvorApp {
   AppServices services;
 
-  // Request tabs.
-  std::vector<RequestTab> tabs;
-  std::optional<std::string> active_tab_id;
-  std::uint64_t next_request_tab_number = 1;
-  std::vector<RequestTab> recently_closed_tabs;
+  // Tabs, focus, menus, overlays and animations of the window.
+  shell::ShellState shell;
+  // Shared so that the shell state's pointers survive moves of the root object.
+  std::shared_ptr<AppShellSeams> shell_seams = std::make_shared<AppShellSeams>();
   // Written back as they were read until the runner is built.
   std::vector<SessionRunnerTab> runner_tabs;
   std::optional<std::string> active_runner_id;

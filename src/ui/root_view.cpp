@@ -1,55 +1,71 @@
 #include "ui/root_view.h"
 
 #include "app/selvor_app.h"
-#include "gui/element/div.h"
-#include "gui/element/text.h"
+#include "app/shell/switchers.h"
 #include "gui/window/window.h"
+#include "ui/shell/layout_placeholders.h"
+#include "ui/shell/root_render.h"
 
 namespace selvor {
 
-// The bare root until the window shell draws the real one: the title bar, an empty body and
-// the status line.
-gui::AnyElement render_root_view(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &) {
-  const ThemePalette &p = app.palette;
-  auto title_bar = gui::div()
-                       .id("title-bar")
-                       .h(32)
-                       .flex_none()
-                       .px(12)
-                       .flex_row()
-                       .items_center()
-                       .bg(p.panel)
-                       .border(gui::layout::Edges{0, 0, 1, 0})
-                       .border_color(p.border)
-                       .window_control_area(gui::WindowControlArea::drag)
-                       .child(gui::div()
-                                  .id("title-bar-brand")
-                                  .font_weight(gui::FontWeight::semibold)
-                                  .child(gui::text("Selvor")));
-  auto status = gui::div()
-                    .id("status-bar")
-                    .h(24)
-                    .flex_none()
-                    .px(12)
-                    .flex_row()
-                    .items_center()
-                    .bg(p.panel)
-                    .border(gui::layout::Edges{1, 0, 0, 0})
-                    .border_color(p.border)
-                    .text_size(12)
-                    .text_color(app.status_is_error ? p.error : p.muted)
-                    .child(gui::div().id("status-message").child(gui::text(app.status_message)));
-  return gui::div()
-      .id("root")
-      .size_full()
-      .flex_col()
-      .bg(p.background)
-      .text_color(p.text)
-      .font_family("Inter")
-      .text_size(14)
-      .child(std::move(title_bar))
-      .child(gui::div().id("main-layout").grow())
-      .child(std::move(status));
+namespace {
+
+// The root object's palette over the built-in colour record.
+ui::ShellColors colors_from(const ThemePalette &p) {
+  ui::ShellColors c = ui::default_shell_colors();
+  c.background = p.background;
+  c.panel_background = p.panel;
+  c.title_bar_background = p.panel;
+  c.status_bar_background = p.panel;
+  c.border = p.border;
+  c.text = p.text;
+  c.text_muted = p.muted;
+  c.text_accent = p.accent;
+  c.error = p.error;
+  return c;
+}
+
+ui::TitleBarModel title_model(const SelvorApp &app) {
+  ui::TitleBarModel t;
+  t.sidebar_width = app.layout.sidebar_width_px;
+  t.sidebar_collapsed = app.layout.sidebar_collapsed;
+  if (app.active_workspace_id)
+    for (const auto &w : app.workspaces)
+      if (w.id == *app.active_workspace_id)
+        t.workspace_name = w.name;
+  if (app.project_collection_id)
+    for (const auto &c : app.collections())
+      if (c.id == *app.project_collection_id)
+        t.project_name = c.name;
+  return t;
+}
+
+} // namespace
+
+gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
+  app.shell_seams->attach(app);
+  ui::ShellUpdate update =
+      [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+          a.shell_seams->attach(a);
+          fn(a.shell);
+        });
+      };
+  const ui::ShellColors colors = colors_from(app.palette);
+  ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env()};
+  f.title.open_workspace_switcher = [update](gui::Window &) {
+    update([](shell::ShellState &s) { shell::open_workspace_switcher(s); });
+  };
+  f.title.toggle_project_picker = [update](gui::Window &) {
+    update([](shell::ShellState &s) { shell::toggle_project_picker(s); });
+  };
+  f.slots.tab_strip = [&f](gui::Window &w) { return ui::render_tab_strip(f, w); };
+  f.slots.main_layout = [&f](gui::Window &w) { return ui::render_main_layout(f, w); };
+  f.slots.status_bar = [&f, &app](gui::Window &w) {
+    return ui::render_status_bar_left(f, w, app.status_message, app.status_is_error);
+  };
+  ui::OverlayBuilders overlays;
+  return ui::render_root(f, window, overlays);
 }
 
 } // namespace selvor

@@ -20,6 +20,8 @@ struct RequestTab {
   // Saving the tab writes into this collection only.
   std::optional<std::string> collection_id;
   std::optional<std::string> saved_request_id;
+  // The stored response the tab shows, loaded the first time it is viewed.
+  std::optional<std::string> response_id;
 };
 
 // What the strip needs of a runner tab; the runner keeps the rest of it.

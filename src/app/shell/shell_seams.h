@@ -55,6 +55,8 @@ public:
   virtual ~CollectionStorageSeam() = default;
   // Snapshots the persistent state and queues it for writing; returns at once.
   virtual void save_profile_tree() = 0;
+  // Fills the project picker with the recent collections and focuses its search.
+  virtual void open_project_picker() = 0;
 };
 
 // What the shell needs of text input.

@@ -34,6 +34,8 @@ struct ShellState {
   // The code panel's copy button reads "Copied".
   bool code_copied = false;
   std::optional<gui::Instant> code_copied_at;
+  std::size_t workspace_switcher_selected = 0;
+  std::size_t project_picker_selected = 0;
   // The root element's focus handle: the window's keyboard focus stays on it.
   gui::FocusHandle root_focus = gui::FocusHandle::create();
   // The edge of the client-drawn frame under the pointer, redrawn when it changes.

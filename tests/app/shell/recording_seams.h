@@ -55,6 +55,7 @@ public:
     state_.tabs.extensions_page_shown = true;
   }
   void save_profile_tree() override { calls.push_back("save"); }
+  void open_project_picker() override { calls.push_back("open project picker"); }
   std::optional<std::string> text_input_for_field(FieldId f) const override {
     auto it = texts.find(f.kind);
     if (it != texts.end())

@@ -112,7 +112,7 @@ TEST_F(StartupTest, TraceLabelsComeInOrderAndTheWindowShowsTheRoot) {
   EXPECT_LT(pos("window opened"), pos("collection headers installed"));
 
   auto window = gui::TestWindow(test_, window_);
-  EXPECT_EQ(*window.text_of("title-bar-brand"), "Selvor");
+  EXPECT_EQ(*window.text_of("titlebar-brand"), "Selvor");
   EXPECT_TRUE(window.find("status-bar").has_value());
   EXPECT_FALSE(app().collections_loading);
   ASSERT_EQ(app().collections().size(), 2u);

@@ -1,0 +1,293 @@
+#include "probe.h"
+
+#include "app/asset_source.h"
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "app/startup/run_startup.h"
+#include "app/storage/data_root.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/keymap/keystroke.h"
+#include "gui/qt/qt_platform.h"
+#include "gui/qt/qt_renderer.h"
+#include "gui/window/window.h"
+#include "keymap/app_actions.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Drag {
+  std::string id;
+  float dx = 0, dy = 0;
+};
+
+struct WindowArgs {
+  std::optional<gui::Size> size;
+  std::string data;
+  std::string collection;
+  std::vector<std::string> clicks;
+  std::string keys;
+  std::vector<Drag> drags;
+  std::string out;
+  double seconds = 2;
+};
+
+constexpr const char *usage_text =
+    "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
+    "[--collection DIR] [--click ID]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] "
+    "[OUT.png]\n";
+
+std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
+  WindowArgs w;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    auto next = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size())
+        return std::nullopt;
+      return std::string(args[++i]);
+    };
+    if (a == "--size") {
+      auto v = next();
+      float width = 0, height = 0;
+      if (!v || std::sscanf(v->c_str(), "%fx%f", &width, &height) != 2 || width <= 0 || height <= 0)
+        return std::nullopt;
+      w.size = gui::Size{width, height};
+    } else if (a == "--data" || a == "--collection" || a == "--click" || a == "--keys" ||
+               a == "--seconds") {
+      auto v = next();
+      if (!v)
+        return std::nullopt;
+      if (a == "--data")
+        w.data = *v;
+      else if (a == "--collection")
+        w.collection = *v;
+      else if (a == "--click")
+        w.clicks.push_back(*v);
+      else if (a == "--keys")
+        w.keys = *v;
+      else
+        w.seconds = std::atof(v->c_str());
+    } else if (a == "--drag") {
+      auto id = next(), delta = next();
+      Drag d;
+      if (!id || !delta || std::sscanf(delta->c_str(), "%f,%f", &d.dx, &d.dy) != 2)
+        return std::nullopt;
+      d.id = *id;
+      w.drags.push_back(d);
+    } else if (wants_out && w.out.empty() && !a.starts_with("--")) {
+      w.out = std::string(a);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (wants_out && w.out.empty())
+    return std::nullopt;
+  return w;
+}
+
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+std::string json_escape(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+const gui::ElementRecord *find(gui::Window &w, const std::string &id) {
+  for (auto &r : w.elements())
+    if (r.id == id && r.visible)
+      return &r;
+  return nullptr;
+}
+
+// Applies the input in order; false with a message when an element is missing.
+bool apply_input(gui::Window &w, const WindowArgs &a) {
+  for (auto &id : a.clicks) {
+    w.draw();
+    auto *r = find(w, id);
+    if (!r) {
+      std::fprintf(stderr, "No element with id %s\n", id.c_str());
+      return false;
+    }
+    gui::Point c = r->bounds.center();
+    w.dispatch(gui::MouseMoveEvent{c, std::nullopt, {}});
+    w.dispatch(gui::MouseDownEvent{gui::MouseButton::left, c, {}, 1});
+    w.dispatch(gui::MouseUpEvent{gui::MouseButton::left, c, {}, 1});
+  }
+  for (auto &d : a.drags) {
+    w.draw();
+    auto *r = find(w, d.id);
+    if (!r) {
+      std::fprintf(stderr, "No element with id %s\n", d.id.c_str());
+      return false;
+    }
+    gui::Point c = r->bounds.center();
+    gui::Point end{c.x + d.dx, c.y + d.dy};
+    w.dispatch(gui::MouseDownEvent{gui::MouseButton::left, c, {}, 1});
+    w.dispatch(gui::MouseMoveEvent{end, gui::MouseButton::left, {}});
+    w.dispatch(gui::MouseUpEvent{gui::MouseButton::left, end, {}, 1});
+  }
+  if (!a.keys.empty()) {
+    auto parsed = gui::parse_keystrokes(a.keys);
+    if (!parsed) {
+      std::fprintf(stderr, "Could not read the keys: %s\n", parsed.error().c_str());
+      return false;
+    }
+    for (auto &k : *parsed)
+      w.dispatch(gui::KeyDownEvent{k, false});
+  }
+  return true;
+}
+
+enum class Mode { screenshot, elements, idle };
+
+int run_window(Mode mode, probe::Args args) {
+  auto parsed = parse(args, mode == Mode::screenshot);
+  if (!parsed) {
+    std::fputs(usage_text, stderr);
+    return 2;
+  }
+  WindowArgs a = *parsed;
+  if (!a.collection.empty()) {
+    std::fprintf(stderr, "Opening a collection needs the collection storage, which this build "
+                         "does not have yet.\n");
+    return 2;
+  }
+
+  gui::QtPlatform platform;
+  platform.set_asset_source(std::make_shared<selvor::EmbeddedAssetSource>());
+  selvor::register_selvor_actions();
+  gui::App app(platform);
+  selvor::StartupOptions options;
+  options.services = selvor::default_app_services();
+  options.data_folder = a.data.empty() ? selvor::data_root() : std::filesystem::path(a.data);
+  int status = 0;
+  auto finish = [&](int code) {
+    status = code;
+    platform.quit();
+  };
+
+  // Waits until the window has drawn and asks for no further frame, then runs `then`.
+  std::function<void(gui::WindowId, int, std::function<void()>)> settle;
+  settle = [&app, &settle, &finish](gui::WindowId id, int tries, std::function<void()> then) {
+    app.foreground().post_at(app.foreground().now() + 50ms,
+                             [&app, &settle, &finish, id, tries, then] {
+                               auto w = app.window(id);
+                               if (!w)
+                                 return finish(1);
+                               bool pending = (*w)->frame_requested() || (*w)->frame_count() == 0;
+                               if (pending && tries < 100)
+                                 return settle(id, tries + 1, then);
+                               then();
+                             });
+  };
+
+  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp>) {
+    auto w = app.window(id);
+    if (!w)
+      return finish(1);
+    if (a.size)
+      (*w)->platform_window().request_size(*a.size);
+    // Give the window time to be mapped and drawn at its size.
+    app.foreground().post_at(app.foreground().now() + 400ms, [&, id] {
+      auto w = app.window(id);
+      if (!w)
+        return finish(1);
+      (*w)->draw();
+      if (!apply_input(**w, a))
+        return finish(1);
+      (*w)->refresh();
+      settle(id, 0, [&, id] {
+        auto w = app.window(id);
+        if (!w)
+          return finish(1);
+        gui::Window &win = **w;
+        if (mode == Mode::elements) {
+          for (auto &r : win.elements()) {
+            if (r.id.empty())
+              continue;
+            std::printf("{\"id_path\": \"%s\", \"bounds\": [%g, %g, %g, %g], \"text\": \"%s\"}\n",
+                        json_escape(r.id_path).c_str(), r.bounds.origin.x, r.bounds.origin.y,
+                        r.bounds.size.width, r.bounds.size.height, json_escape(r.text).c_str());
+          }
+          return finish(0);
+        }
+        if (mode == Mode::screenshot) {
+          bool saved = win.platform_window().capture_to_png(a.out);
+          if (!saved) {
+            auto size = win.viewport_size();
+            saved = gui::render_scene_to_png(win.scene(), static_cast<int>(size.width),
+                                             static_cast<int>(size.height), win.scale_factor(),
+                                             platform.asset_source(), a.out);
+          }
+          if (!saved) {
+            std::fprintf(stderr, "Could not write %s\n", a.out.c_str());
+            return finish(1);
+          }
+          std::printf("%s\n", a.out.c_str());
+          return finish(0);
+        }
+        // Idle: frames drawn and processor time spent while nothing happens.
+        auto frames = win.frame_count();
+        double cpu = cpu_ms();
+        auto wait = std::chrono::milliseconds(static_cast<long long>(a.seconds * 1000));
+        app.foreground().post_at(app.foreground().now() + wait, [&, id, frames, cpu] {
+          auto w = app.window(id);
+          if (!w)
+            return finish(1);
+          std::printf("{\"frames\": %llu, \"cpu_ms\": %.0f}\n",
+                      static_cast<unsigned long long>((*w)->frame_count() - frames),
+                      cpu_ms() - cpu);
+          finish(0);
+        });
+      });
+    });
+  };
+  platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
+  return status;
+}
+
+int screenshot(probe::Args args) { return run_window(Mode::screenshot, args); }
+int elements(probe::Args args) { return run_window(Mode::elements, args); }
+int idle(probe::Args args) { return run_window(Mode::idle, args); }
+
+} // namespace
+
+SELVOR_PROBE_COMMAND("window screenshot",
+                     "window screenshot [--size WxH] [--data DIR] [--collection DIR] [--click "
+                     "ID]... [--keys TEXT] [--drag ID DX,DY] OUT.png   selvor's window, saved as "
+                     "the display shows it (under Xvfb: xvfb-run)",
+                     screenshot);
+SELVOR_PROBE_COMMAND("window elements",
+                     "window elements [same options]   the settled frame's elements as JSON lines",
+                     elements);
+SELVOR_PROBE_COMMAND("window idle",
+                     "window idle [same options] [--seconds N]   frames and CPU time of a settled "
+                     "window",
+                     idle);

@@ -1,0 +1,85 @@
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+};
+
+// selvor's own start-up on an X server of its own. Leak checks are off for the child: the X
+// and D-Bus client libraries keep allocations to the end of the process.
+Run probe(const std::string &args, const std::filesystem::path &dir) {
+  auto out = dir / "out.txt";
+  std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+                    "'-screen 0 1920x1080x24' " +
+                    std::string(SELVOR_BIN_DIR) + "/selvor-probe window " + args + " > " +
+                    out.string() + " 2>&1";
+  Run r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream f(out);
+  std::stringstream s;
+  s << f.rdbuf();
+  r.out = s.str();
+  return r;
+}
+
+// The line of the element whose id path ends with `/id`.
+std::string line_of(const std::string &out, const std::string &id) {
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find("/" + id + "\"") != std::string::npos ||
+        line.find("\"id_path\": \"" + id + "\"") != std::string::npos)
+      return line;
+  return {};
+}
+
+TEST(WindowProbe, ANewUserSeesTheTitleBarOfTheRealWindow) {
+  support::TempDir dir;
+  auto r = probe("elements --data " + (dir.path() / "data").string(), dir.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(line_of(r.out, "window-backdrop").find("[0, 0, 1040, 720]"), std::string::npos)
+      << r.out;
+  std::string bar = line_of(r.out, "titlebar");
+  EXPECT_NE(bar.find(", 32]"), std::string::npos) << bar;
+  EXPECT_NE(line_of(r.out, "titlebar-brand").find("\"text\": \"Selvor\""), std::string::npos);
+  EXPECT_NE(line_of(r.out, "titlebar-workspace").find("\"text\": \"Default\""), std::string::npos);
+  for (auto id : {"request-tab-add-button", "minimize", "maximize", "close", "status-bar"})
+    EXPECT_FALSE(line_of(r.out, id).empty()) << id;
+}
+
+TEST(WindowProbe, TheAddButtonOpensATabAndTheSettledWindowDrawsNothing) {
+  support::TempDir dir;
+  auto data = (dir.path() / "data").string();
+  auto r = probe("elements --data " + data + " --click request-tab-add-button", dir.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(line_of(r.out, "request-tab-2").empty()) << r.out;
+  auto idle = probe("idle --seconds 1 --data " + data +
+                        " --click titlebar-brand --click "
+                        "titlebar-brand",
+                    dir.path());
+  ASSERT_EQ(idle.status, 0) << idle.out;
+  EXPECT_NE(idle.out.find("{\"frames\": 0, \"cpu_ms\": "), std::string::npos) << idle.out;
+}
+
+TEST(WindowProbe, BadArgumentsAndCollectionsExitTwo) {
+  support::TempDir dir;
+  EXPECT_EQ(probe("screenshot", dir.path()).status, 2);
+  EXPECT_EQ(probe("elements --size 0x0", dir.path()).status, 2);
+  auto r = probe("elements --collection " + dir.path().string(), dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("collection storage"), std::string::npos) << r.out;
+}
+
+} // namespace
