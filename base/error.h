@@ -39,6 +39,15 @@ struct Error {
     return std::move(*this);
   }
 
+  bool has_position() const { return position.has_value(); }
+  // The message, then " at line L column C" when there is a position.
+  std::string text() const {
+    if (!position)
+      return message;
+    return message + " at line " + std::to_string(position->line) + " column " +
+           std::to_string(position->column);
+  }
+
   bool operator==(const Error &) const = default;
   // Compares the message alone, as tests of a message do.
   template <class S>
@@ -51,10 +60,7 @@ struct Error {
 inline std::ostream &operator<<(std::ostream &out, const Error &e) {
   if (e.path)
     out << e.path->string() << ": ";
-  out << e.message;
-  if (e.position)
-    out << " at line " << e.position->line << " column " << e.position->column;
-  return out;
+  return out << e.text();
 }
 
 } // namespace selvor

@@ -1,5 +1,7 @@
 #include "domain/json/fields.h"
 
+#include "base/try.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,20 +19,20 @@ std::size_t JsonStruct::field_id(std::string_view key) const {
 JsonResult<void> read_struct(JsonReader &reader, const JsonStruct &spec,
                              const std::function<JsonResult<void>(std::size_t)> &read_field) {
   const std::size_t n = spec.fields.size();
-  const auto next = SELVOR_JSON_VALUE(reader.peek());
+  const auto next = SELVOR_TRY(reader.peek());
   if (next == JsonReader::Next::object) {
-    SELVOR_JSON_TRY(reader.begin_object());
+    SELVOR_TRY(reader.begin_object());
     std::vector<bool> seen(n, false);
-    while (auto key = SELVOR_JSON_VALUE(reader.next_key())) {
+    while (auto key = SELVOR_TRY(reader.next_key())) {
       const std::size_t id = spec.field_id(*key);
       if (id == n) {
-        SELVOR_JSON_TRY(reader.skip_value());
+        SELVOR_TRY(reader.skip_value());
         continue;
       }
       if (seen[id])
         return std::unexpected(reader.error(fmt::format("duplicate field `{}`", *key)));
       seen[id] = true;
-      SELVOR_JSON_TRY(read_field(id));
+      SELVOR_TRY(read_field(id));
     }
     for (std::size_t i = 0; i < n; ++i)
       if (spec.fields[i].required && !seen[i])
@@ -38,12 +40,12 @@ JsonResult<void> read_struct(JsonReader &reader, const JsonStruct &spec,
     return {};
   }
   if (next == JsonReader::Next::array) {
-    SELVOR_JSON_TRY(reader.begin_array());
+    SELVOR_TRY(reader.begin_array());
     std::size_t count = 0;
     while (count < n) {
-      if (!SELVOR_JSON_VALUE(reader.next_element()))
+      if (!SELVOR_TRY(reader.next_element()))
         break;
-      SELVOR_JSON_TRY(read_field(count));
+      SELVOR_TRY(read_field(count));
       ++count;
     }
     if (count == n)
@@ -60,9 +62,9 @@ JsonResult<void> read_struct(JsonReader &reader, const JsonStruct &spec,
 
 JsonResult<void> read_list(JsonReader &reader,
                            const std::function<JsonResult<void>()> &read_element) {
-  SELVOR_JSON_TRY(reader.begin_array());
-  while (SELVOR_JSON_VALUE(reader.next_element()))
-    SELVOR_JSON_TRY(read_element());
+  SELVOR_TRY(reader.begin_array());
+  while (SELVOR_TRY(reader.next_element()))
+    SELVOR_TRY(read_element());
   return {};
 }
 
@@ -87,61 +89,61 @@ JsonResult<std::size_t> read_variant(JsonReader &reader, std::span<const std::st
         return i;
     return std::unexpected(reader.error(unknown_variant_message(text, texts)));
   };
-  const auto next = SELVOR_JSON_VALUE(reader.peek());
+  const auto next = SELVOR_TRY(reader.peek());
   if (next == JsonReader::Next::string) {
-    const std::string text = SELVOR_JSON_VALUE(reader.read_string());
+    const std::string text = SELVOR_TRY(reader.read_string());
     return match(text);
   }
   if (next == JsonReader::Next::end)
     return std::unexpected(reader.error("EOF while parsing a value"));
   if (next != JsonReader::Next::object)
     return std::unexpected(reader.peek_error("expected value"));
-  SELVOR_JSON_TRY(reader.begin_object());
-  if (SELVOR_JSON_VALUE(reader.peek()) != JsonReader::Next::string)
+  SELVOR_TRY(reader.begin_object());
+  if (SELVOR_TRY(reader.peek()) != JsonReader::Next::string)
     return std::unexpected(reader.peek_error("expected value"));
-  const auto key = SELVOR_JSON_VALUE(reader.next_key());
-  const std::size_t index = SELVOR_JSON_VALUE(match(*key));
-  if (!SELVOR_JSON_VALUE(reader.read_null()))
+  const auto key = SELVOR_TRY(reader.next_key());
+  const std::size_t index = SELVOR_TRY(match(*key));
+  if (!SELVOR_TRY(reader.read_null()))
     return std::unexpected(reader.invalid_type("unit variant"));
-  if (SELVOR_JSON_VALUE(reader.next_key()))
+  if (SELVOR_TRY(reader.next_key()))
     return std::unexpected(reader.error("expected `}`"));
   return index;
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::string &out) {
-  out = SELVOR_JSON_VALUE(reader.read_string());
+  out = SELVOR_TRY(reader.read_string());
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, bool &out) {
-  out = SELVOR_JSON_VALUE(reader.read_bool());
+  out = SELVOR_TRY(reader.read_bool());
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::uint16_t &out) {
-  const std::uint64_t value = SELVOR_JSON_VALUE(reader.read_unsigned(UINT16_MAX, "u16"));
+  const std::uint64_t value = SELVOR_TRY(reader.read_unsigned(UINT16_MAX, "u16"));
   out = static_cast<std::uint16_t>(value);
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::uint32_t &out) {
-  const std::uint64_t value = SELVOR_JSON_VALUE(reader.read_unsigned(UINT32_MAX, "u32"));
+  const std::uint64_t value = SELVOR_TRY(reader.read_unsigned(UINT32_MAX, "u32"));
   out = static_cast<std::uint32_t>(value);
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::uint64_t &out) {
-  out = SELVOR_JSON_VALUE(reader.read_unsigned(UINT64_MAX, "u64"));
+  out = SELVOR_TRY(reader.read_unsigned(UINT64_MAX, "u64"));
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, std::int64_t &out) {
-  out = SELVOR_JSON_VALUE(reader.read_signed("i64"));
+  out = SELVOR_TRY(reader.read_signed("i64"));
   return {};
 }
 
 JsonResult<void> read_into(JsonReader &reader, float &out) {
-  const double value = SELVOR_JSON_VALUE(reader.read_double("f32"));
+  const double value = SELVOR_TRY(reader.read_double("f32"));
   // Beyond the float range the nearest float is the largest one.
   constexpr double max = std::numeric_limits<float>::max();
   out = static_cast<float>(std::clamp(value, -max, max));
@@ -151,20 +153,20 @@ JsonResult<void> read_into(JsonReader &reader, float &out) {
 JsonResult<void> read_into(JsonReader &reader, std::vector<std::string> &out) {
   out.clear();
   return read_list(reader, [&]() -> JsonResult<void> {
-    std::string text = SELVOR_JSON_VALUE(reader.read_string());
+    std::string text = SELVOR_TRY(reader.read_string());
     out.push_back(std::move(text));
     return {};
   });
 }
 
 JsonResult<void> read_into(JsonReader &reader, HeaderPair &out) {
-  SELVOR_JSON_TRY(reader.begin_array("a tuple of size 2"));
+  SELVOR_TRY(reader.begin_array("a tuple of size 2"));
   std::string *parts[] = {&out.name, &out.value};
   for (std::size_t i = 0; i < 2; ++i) {
-    if (!SELVOR_JSON_VALUE(reader.next_element()))
+    if (!SELVOR_TRY(reader.next_element()))
       return std::unexpected(
           reader.error(fmt::format("invalid length {}, expected a tuple of size 2", i)));
-    *parts[i] = SELVOR_JSON_VALUE(reader.read_string());
+    *parts[i] = SELVOR_TRY(reader.read_string());
   }
   return reader.end_array();
 }
@@ -173,7 +175,7 @@ JsonResult<void> read_into(JsonReader &reader, std::vector<HeaderPair> &out) {
   out.clear();
   return read_list(reader, [&]() -> JsonResult<void> {
     HeaderPair pair;
-    SELVOR_JSON_TRY(read_into(reader, pair));
+    SELVOR_TRY(read_into(reader, pair));
     out.push_back(std::move(pair));
     return {};
   });
@@ -181,9 +183,9 @@ JsonResult<void> read_into(JsonReader &reader, std::vector<HeaderPair> &out) {
 
 JsonResult<void> read_into(JsonReader &reader, TextMap &out) {
   out.clear();
-  SELVOR_JSON_TRY(reader.begin_object());
-  while (auto key = SELVOR_JSON_VALUE(reader.next_key())) {
-    std::string value = SELVOR_JSON_VALUE(reader.read_string());
+  SELVOR_TRY(reader.begin_object());
+  while (auto key = SELVOR_TRY(reader.next_key())) {
+    std::string value = SELVOR_TRY(reader.read_string());
     out.insert_or_assign(std::move(*key), std::move(value));
   }
   return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/try.h"
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/records/enum_text.h"
@@ -70,19 +71,19 @@ std::string compact_text(const JsonValue &value);
 template <class E>
 requires requires { EnumTexts<E>::texts; }
 JsonResult<void> read_into(JsonReader &reader, E &out) {
-  const std::size_t index = SELVOR_JSON_VALUE(read_variant(reader, enum_texts<E>()));
+  const std::size_t index = SELVOR_TRY(read_variant(reader, enum_texts<E>()));
   out = static_cast<E>(index);
   return {};
 }
 
 // Null gives none.
 template <class T> JsonResult<void> read_into(JsonReader &reader, std::optional<T> &out) {
-  if (SELVOR_JSON_VALUE(reader.read_null())) {
+  if (SELVOR_TRY(reader.read_null())) {
     out.reset();
     return {};
   }
   T value{};
-  SELVOR_JSON_TRY(read_into(reader, value));
+  SELVOR_TRY(read_into(reader, value));
   out = std::move(value);
   return {};
 }
@@ -92,7 +93,7 @@ template <class T> JsonResult<void> read_into(JsonReader &reader, std::vector<T>
   out.clear();
   return read_list(reader, [&]() -> JsonResult<void> {
     T item{};
-    SELVOR_JSON_TRY(read_into(reader, item));
+    SELVOR_TRY(read_into(reader, item));
     out.push_back(std::move(item));
     return {};
   });
@@ -121,7 +122,7 @@ JsonResult<void> read_record(JsonReader &reader, const JsonStruct &spec, T &...m
 // A record read by its read_into, as a value.
 template <class T> JsonResult<T> read_as(JsonReader &reader) {
   T value{};
-  SELVOR_JSON_TRY(read_into(reader, value));
+  SELVOR_TRY(read_into(reader, value));
   return value;
 }
 
@@ -130,8 +131,8 @@ template <class T>
 JsonResult<T> read_whole(std::string_view text, JsonResult<T> (*read)(JsonReader &),
                          JsonSyntax syntax = JsonSyntax::strict) {
   JsonReader reader(text, syntax);
-  T value = SELVOR_JSON_VALUE(read(reader));
-  SELVOR_JSON_TRY(reader.finish());
+  T value = SELVOR_TRY(read(reader));
+  SELVOR_TRY(reader.finish());
   return value;
 }
 

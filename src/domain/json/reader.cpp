@@ -1,5 +1,6 @@
 #include "domain/json/reader.h"
 
+#include "base/try.h"
 #include "domain/json/utf8.h"
 
 #include <fmt/format.h>
@@ -10,12 +11,6 @@
 #include <limits>
 
 namespace selvor {
-
-std::string JsonError::text() const {
-  if (!has_position())
-    return message;
-  return fmt::format("{} at line {} column {}", message, line, column);
-}
 
 namespace {
 
@@ -63,16 +58,16 @@ std::string shortest_double(double value) {
 JsonReader::JsonReader(std::string_view text, JsonSyntax syntax) : text_(text), syntax_(syntax) {}
 
 JsonError JsonReader::position_error(std::string message, std::size_t index) const {
-  JsonError error{std::move(message), 1, 0};
+  TextPosition at{1, 0};
   for (std::size_t i = 0; i < index && i < text_.size(); ++i) {
     if (text_[i] == '\n') {
-      ++error.line;
-      error.column = 0;
+      ++at.line;
+      at.column = 0;
     } else {
-      ++error.column;
+      ++at.column;
     }
   }
-  return error;
+  return Error(std::move(message), at);
 }
 
 JsonError JsonReader::error(std::string message) const {
@@ -113,7 +108,7 @@ JsonResult<void> JsonReader::skip_space() {
 }
 
 JsonResult<JsonReader::Next> JsonReader::peek() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   switch (peek_byte()) {
   case -1:
     return Next::end;
@@ -220,7 +215,7 @@ JsonResult<std::string> JsonReader::parse_string_body() {
         }
         return v;
       };
-      std::uint32_t cp = SELVOR_JSON_VALUE(hex4());
+      std::uint32_t cp = SELVOR_TRY(hex4());
       if (cp >= 0xDC00 && cp <= 0xDFFF)
         return std::unexpected(error("invalid unicode code point"));
       if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -230,7 +225,7 @@ JsonResult<std::string> JsonReader::parse_string_body() {
           return std::unexpected(peek_error("lone leading surrogate in hex escape"));
         }
         pos_ += 2;
-        const std::uint32_t low = SELVOR_JSON_VALUE(hex4());
+        const std::uint32_t low = SELVOR_TRY(hex4());
         if (low < 0xDC00 || low > 0xDFFF)
           return std::unexpected(error("invalid unicode code point"));
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
@@ -375,7 +370,7 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
 }
 
 JsonResult<std::string> JsonReader::read_string(std::string_view expected) {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != '"')
     return std::unexpected(invalid_type(expected));
   ++pos_;
@@ -383,34 +378,34 @@ JsonResult<std::string> JsonReader::read_string(std::string_view expected) {
 }
 
 JsonResult<bool> JsonReader::read_bool() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() == 't') {
     ++pos_;
-    SELVOR_JSON_TRY(parse_ident("rue"));
+    SELVOR_TRY(parse_ident("rue"));
     return true;
   }
   if (peek_byte() == 'f') {
     ++pos_;
-    SELVOR_JSON_TRY(parse_ident("alse"));
+    SELVOR_TRY(parse_ident("alse"));
     return false;
   }
   return std::unexpected(invalid_type("a boolean"));
 }
 
 JsonResult<bool> JsonReader::read_null() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != 'n')
     return false;
   ++pos_;
-  SELVOR_JSON_TRY(parse_ident("ull"));
+  SELVOR_TRY(parse_ident("ull"));
   return true;
 }
 
 JsonResult<std::uint64_t> JsonReader::read_unsigned(std::uint64_t max, std::string_view expected) {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != '-' && !is_digit(peek_byte()))
     return std::unexpected(invalid_type(expected));
-  const Number n = SELVOR_JSON_VALUE(parse_number());
+  const Number n = SELVOR_TRY(parse_number());
   if (!n.integer)
     return std::unexpected(
         error(fmt::format("invalid type: {}, expected {}", describe_number(n), expected)));
@@ -420,10 +415,10 @@ JsonResult<std::uint64_t> JsonReader::read_unsigned(std::uint64_t max, std::stri
 }
 
 JsonResult<std::int64_t> JsonReader::read_signed(std::string_view expected) {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != '-' && !is_digit(peek_byte()))
     return std::unexpected(invalid_type(expected));
-  const Number n = SELVOR_JSON_VALUE(parse_number());
+  const Number n = SELVOR_TRY(parse_number());
   if (!n.integer)
     return std::unexpected(
         error(fmt::format("invalid type: {}, expected {}", describe_number(n), expected)));
@@ -434,10 +429,10 @@ JsonResult<std::int64_t> JsonReader::read_signed(std::string_view expected) {
 }
 
 JsonResult<double> JsonReader::read_double(std::string_view expected) {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != '-' && !is_digit(peek_byte()))
     return std::unexpected(invalid_type(expected));
-  const Number n = SELVOR_JSON_VALUE(parse_number());
+  const Number n = SELVOR_TRY(parse_number());
   return n.value;
 }
 
@@ -451,21 +446,21 @@ JsonResult<void> JsonReader::enter(char bracket) {
 }
 
 JsonResult<void> JsonReader::begin_object(std::string_view expected) {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != '{')
     return std::unexpected(invalid_type(expected));
   return enter('{');
 }
 
 JsonResult<void> JsonReader::begin_array(std::string_view expected) {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (peek_byte() != '[')
     return std::unexpected(invalid_type(expected));
   return enter('[');
 }
 
 JsonResult<std::optional<std::string>> JsonReader::next_key() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   const bool first = open_.back() != 0;
   int c = peek_byte();
   if (c == -1)
@@ -479,7 +474,7 @@ JsonResult<std::optional<std::string>> JsonReader::next_key() {
     if (c != ',')
       return std::unexpected(peek_error("expected `,` or `}`"));
     ++pos_;
-    SELVOR_JSON_TRY(skip_space());
+    SELVOR_TRY(skip_space());
     c = peek_byte();
     if (c == '}') {
       if (syntax_ != JsonSyntax::relaxed)
@@ -494,8 +489,8 @@ JsonResult<std::optional<std::string>> JsonReader::next_key() {
   if (c != '"')
     return std::unexpected(peek_error("key must be a string"));
   ++pos_;
-  std::string key = SELVOR_JSON_VALUE(parse_string_body());
-  SELVOR_JSON_TRY(skip_space());
+  std::string key = SELVOR_TRY(parse_string_body());
+  SELVOR_TRY(skip_space());
   if (peek_byte() == -1)
     return std::unexpected(error("EOF while parsing an object"));
   if (peek_byte() != ':')
@@ -506,7 +501,7 @@ JsonResult<std::optional<std::string>> JsonReader::next_key() {
 }
 
 JsonResult<bool> JsonReader::next_element() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   const bool first = open_.back() != 0;
   int c = peek_byte();
   if (c == -1)
@@ -520,7 +515,7 @@ JsonResult<bool> JsonReader::next_element() {
     if (c != ',')
       return std::unexpected(peek_error("expected `,` or `]`"));
     ++pos_;
-    SELVOR_JSON_TRY(skip_space());
+    SELVOR_TRY(skip_space());
     if (peek_byte() == ']') {
       if (syntax_ != JsonSyntax::relaxed)
         return std::unexpected(peek_error("trailing comma"));
@@ -534,7 +529,7 @@ JsonResult<bool> JsonReader::next_element() {
 }
 
 JsonResult<void> JsonReader::end_array() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   const int c = peek_byte();
   if (c == -1)
     return std::unexpected(error("EOF while parsing a list"));
@@ -545,7 +540,7 @@ JsonResult<void> JsonReader::end_array() {
   }
   if (c == ',' && open_.back() == 0) {
     ++pos_;
-    SELVOR_JSON_TRY(skip_space());
+    SELVOR_TRY(skip_space());
     if (peek_byte() == ']') {
       if (syntax_ != JsonSyntax::relaxed)
         return std::unexpected(peek_error("trailing comma"));
@@ -558,49 +553,49 @@ JsonResult<void> JsonReader::end_array() {
 }
 
 JsonResult<void> JsonReader::skip_value() {
-  SELVOR_JSON_TRY(read_value());
+  SELVOR_TRY(read_value());
   return {};
 }
 
 JsonResult<JsonValue> JsonReader::read_value() { return read_value_at_depth(); }
 
 JsonResult<JsonValue> JsonReader::read_value_at_depth() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   switch (peek_byte()) {
   case -1:
     return std::unexpected(error("EOF while parsing a value"));
   case 'n':
     ++pos_;
-    SELVOR_JSON_TRY(parse_ident("ull"));
+    SELVOR_TRY(parse_ident("ull"));
     return JsonValue{};
   case 't':
     ++pos_;
-    SELVOR_JSON_TRY(parse_ident("rue"));
+    SELVOR_TRY(parse_ident("rue"));
     return JsonValue::boolean(true);
   case 'f':
     ++pos_;
-    SELVOR_JSON_TRY(parse_ident("alse"));
+    SELVOR_TRY(parse_ident("alse"));
     return JsonValue::boolean(false);
   case '"':
     ++pos_;
     {
-      std::string text = SELVOR_JSON_VALUE(parse_string_body());
+      std::string text = SELVOR_TRY(parse_string_body());
       return JsonValue::string(std::move(text));
     }
   case '[': {
-    SELVOR_JSON_TRY(enter('['));
+    SELVOR_TRY(enter('['));
     std::vector<JsonValue> items;
-    while (SELVOR_JSON_VALUE(next_element())) {
-      JsonValue item = SELVOR_JSON_VALUE(read_value_at_depth());
+    while (SELVOR_TRY(next_element())) {
+      JsonValue item = SELVOR_TRY(read_value_at_depth());
       items.push_back(std::move(item));
     }
     return JsonValue::array(std::move(items));
   }
   case '{': {
-    SELVOR_JSON_TRY(enter('{'));
+    SELVOR_TRY(enter('{'));
     std::vector<JsonMember> members;
-    while (auto key = SELVOR_JSON_VALUE(next_key())) {
-      JsonValue value = SELVOR_JSON_VALUE(read_value_at_depth());
+    while (auto key = SELVOR_TRY(next_key())) {
+      JsonValue value = SELVOR_TRY(read_value_at_depth());
       members.push_back({std::move(*key), std::move(value)});
     }
     return JsonValue::object(std::move(members));
@@ -608,7 +603,7 @@ JsonResult<JsonValue> JsonReader::read_value_at_depth() {
   default:
     if (peek_byte() == '-' || is_digit(peek_byte())) {
       const std::size_t start = pos_;
-      SELVOR_JSON_TRY(parse_number());
+      SELVOR_TRY(parse_number());
       return JsonValue::number(std::string(text_.substr(start, pos_ - start)));
     }
     return std::unexpected(peek_error("expected value"));
@@ -616,7 +611,7 @@ JsonResult<JsonValue> JsonReader::read_value_at_depth() {
 }
 
 JsonResult<void> JsonReader::finish() {
-  SELVOR_JSON_TRY(skip_space());
+  SELVOR_TRY(skip_space());
   if (pos_ < text_.size())
     return std::unexpected(peek_error("trailing characters"));
   return {};
@@ -624,8 +619,8 @@ JsonResult<void> JsonReader::finish() {
 
 JsonResult<JsonValue> parse_json(std::string_view text, JsonSyntax syntax) {
   JsonReader reader(text, syntax);
-  JsonValue value = SELVOR_JSON_VALUE(reader.read_value());
-  SELVOR_JSON_TRY(reader.finish());
+  JsonValue value = SELVOR_TRY(reader.read_value());
+  SELVOR_TRY(reader.finish());
   return value;
 }
 

@@ -1,5 +1,6 @@
 #include "domain/records/release_json.h"
 
+#include "base/try.h"
 #include "domain/json/fields.h"
 
 namespace selvor {
@@ -48,7 +49,7 @@ JsonResult<void> read_into(JsonReader &r, Listing &l) {
 }
 
 JsonResult<ReleaseResponse> parse_release_response(std::string_view text) {
-  const JsonValue value = SELVOR_JSON_VALUE(parse_json(text));
+  const JsonValue value = SELVOR_TRY(parse_json(text));
   if (auto selected = read_from_value<SelectedRelease>(value))
     return ReleaseResponse{std::move(*selected)};
   if (value.is_object())

@@ -1,5 +1,6 @@
 #include "domain/records/request_json.h"
 
+#include "base/try.h"
 #include "domain/crypto/digest.h"
 #include "domain/json/fields.h"
 #include "domain/records/auth_json.h"
@@ -37,7 +38,7 @@ JsonResult<void> read_into(JsonReader &r, PortableRequest &p) {
 JsonResult<RequestState> read_request_state(JsonReader &r) { return read_as<RequestState>(r); }
 
 JsonResult<RequestState> read_portable_request(JsonReader &r) {
-  PortableRequest wrapper = SELVOR_JSON_VALUE(read_as<PortableRequest>(r));
+  PortableRequest wrapper = SELVOR_TRY(read_as<PortableRequest>(r));
   return std::move(wrapper.request);
 }
 

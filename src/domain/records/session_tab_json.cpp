@@ -1,5 +1,6 @@
 #include "domain/records/session_tab_json.h"
 
+#include "base/try.h"
 #include "domain/json/fields.h"
 #include "domain/records/request_json.h"
 
@@ -25,8 +26,8 @@ constexpr JsonStruct runner_struct{"SessionRunnerTab", runner_fields};
 
 JsonResult<void> read_into(JsonReader &r, SessionTab &t) {
   PortableRequest wrapper;
-  SELVOR_JSON_TRY(read_record(r, tab_struct, t.id, wrapper, t.response_id, t.project_request_id,
-                              t.collection_id, t.saved_request_id));
+  SELVOR_TRY(read_record(r, tab_struct, t.id, wrapper, t.response_id, t.project_request_id,
+                         t.collection_id, t.saved_request_id));
   t.request = std::move(wrapper.request);
   return {};
 }
@@ -46,7 +47,7 @@ JsonResult<std::vector<SessionRunnerTab>> read_session_runner_tabs(JsonReader &r
 
 template <class E> JsonResult<void> read_view_selection(JsonReader &r, std::optional<E> &out) {
   std::optional<std::string> text;
-  SELVOR_JSON_TRY(read_into(r, text));
+  SELVOR_TRY(read_into(r, text));
   out = text ? enum_from_text<E>(*text) : std::nullopt;
   return {};
 }

@@ -1,5 +1,6 @@
 #include "domain/records/theme_json.h"
 
+#include "base/try.h"
 #include "domain/json/fields.h"
 
 #include <fmt/format.h>
@@ -23,7 +24,7 @@ struct AnyValue {
 };
 
 JsonResult<void> read_into(JsonReader &r, AnyValue &out) {
-  JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+  JsonValue value = SELVOR_TRY(r.read_value());
   if (value.is_null())
     out.value.reset();
   else
@@ -55,15 +56,15 @@ JsonResult<void> read_into(JsonReader &r, PlayerColors &p) {
 }
 
 JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
-  SELVOR_JSON_TRY(r.begin_object("struct ThemeStyle"));
+  SELVOR_TRY(r.begin_object("struct ThemeStyle"));
   bool seen[4] = {false, false, false, false};
   constexpr std::string_view named[] = {"background.appearance", "accents", "players", "syntax"};
-  while (auto key = SELVOR_JSON_VALUE(r.next_key())) {
+  while (auto key = SELVOR_TRY(r.next_key())) {
     std::size_t id = 0;
     while (id < 4 && named[id] != *key)
       ++id;
     if (id == 4) {
-      JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+      JsonValue value = SELVOR_TRY(r.read_value());
       s.colors.insert_or_assign(std::move(*key), std::move(value));
       continue;
     }
@@ -72,23 +73,23 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
     seen[id] = true;
     switch (id) {
     case 0: {
-      const JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+      const JsonValue value = SELVOR_TRY(r.read_value());
       s.background_appearance = window_background(value);
     } break;
     case 1:
-      SELVOR_JSON_TRY(r.begin_array());
-      while (SELVOR_JSON_VALUE(r.next_element())) {
-        JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+      SELVOR_TRY(r.begin_array());
+      while (SELVOR_TRY(r.next_element())) {
+        JsonValue value = SELVOR_TRY(r.read_value());
         s.accents.push_back(std::move(value));
       }
       break;
     case 2:
-      SELVOR_JSON_TRY(read_into(r, s.players));
+      SELVOR_TRY(read_into(r, s.players));
       break;
     default:
-      SELVOR_JSON_TRY(r.begin_object());
-      while (auto name = SELVOR_JSON_VALUE(r.next_key())) {
-        JsonValue value = SELVOR_JSON_VALUE(r.read_value());
+      SELVOR_TRY(r.begin_object());
+      while (auto name = SELVOR_TRY(r.next_key())) {
+        JsonValue value = SELVOR_TRY(r.read_value());
         s.syntax.push_back({std::move(*name), std::move(value)});
       }
       break;
