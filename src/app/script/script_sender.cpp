@@ -21,13 +21,19 @@ std::optional<std::string> refused_url_scheme(std::string_view url) {
   return "Unsupported URL scheme \"" + scheme + "\": only http and https can be sent";
 }
 
-ScriptRequestSender::ScriptRequestSender(std::optional<std::vector<std::string>> cookie_lines,
+ScriptRequestSender::ScriptRequestSender(std::shared_ptr<domain::script::SharedCookieJar> jar,
                                          const std::atomic<bool> *cancel)
-    : cookie_lines_(std::move(cookie_lines)), cancel_(cancel) {}
+    : jar_(std::move(jar)), cancel_(cancel) {}
 
-std::optional<std::vector<std::string>> ScriptRequestSender::cookie_lines() const {
-  std::lock_guard lock(mutex_);
-  return cookie_lines_;
+ResponseRecord exchange_with_jar(RequestState request, domain::script::SharedCookieJar &jar,
+                                 const std::atomic<bool> *cancel) {
+  transport::SendOptions options;
+  options.cancel = cancel;
+  auto lines = jar_cookie_lines(jar.copy(), cookie_clock_now());
+  auto result = transport::perform_exchange(std::move(request), std::move(lines), options);
+  if (result.cookie_lines)
+    jar.with([&](CookieList &cookies) { cookies = store_response_cookies(*result.cookie_lines); });
+  return std::move(result.record);
 }
 
 domain::script::ExchangeResponse exchange_response_of(const ResponseRecord &r) {
@@ -49,16 +55,10 @@ ScriptRequestSender::send(const RequestState &request) {
     return std::unexpected(*refused);
   RequestState plain = request;
   plain.runtime = {};
-  transport::SendOptions options;
-  options.cancel = cancel_;
-  auto result = transport::perform_exchange(std::move(plain), cookie_lines(), options);
-  if (result.record.error)
-    return std::unexpected(*result.record.error);
-  if (result.cookie_lines) {
-    std::lock_guard lock(mutex_);
-    cookie_lines_ = std::move(result.cookie_lines);
-  }
-  return exchange_response_of(result.record);
+  ResponseRecord record = exchange_with_jar(std::move(plain), *jar_, cancel_);
+  if (record.error)
+    return std::unexpected(*record.error);
+  return exchange_response_of(record);
 }
 
 } // namespace selvor::app

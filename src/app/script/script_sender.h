@@ -4,6 +4,7 @@
 #include "domain/records/request.h"
 #include "domain/response_record.h"
 #include "domain/script/request_sender.h"
+#include "domain/script/script_cookie_jar.h"
 
 #include <atomic>
 #include <memory>
@@ -19,22 +20,23 @@ namespace selvor::app {
 std::optional<std::string> refused_url_scheme(std::string_view url);
 
 // The sender scripts use for http(...): one exchange of the request as given, through the
-// same transport as a send, sharing the send's cookies.
+// same transport as a send, sharing the send's cookie jar.
 class ScriptRequestSender final : public domain::script::RequestSender {
 public:
-  explicit ScriptRequestSender(std::optional<std::vector<std::string>> cookie_lines = {},
+  explicit ScriptRequestSender(std::shared_ptr<domain::script::SharedCookieJar> jar,
                                const std::atomic<bool> *cancel = nullptr);
 
   std::expected<domain::script::ExchangeResponse, std::string>
   send(const RequestState &request) override;
 
-  std::optional<std::vector<std::string>> cookie_lines() const;
-
 private:
-  mutable std::mutex mutex_;
-  std::optional<std::vector<std::string>> cookie_lines_;
+  std::shared_ptr<domain::script::SharedCookieJar> jar_;
   const std::atomic<bool> *cancel_;
 };
+
+// One exchange of a request with the jar's cookies; the cookies it ends with go back in.
+ResponseRecord exchange_with_jar(RequestState request, domain::script::SharedCookieJar &jar,
+                                 const std::atomic<bool> *cancel = nullptr);
 
 // A response record as scripts read it.
 domain::script::ExchangeResponse exchange_response_of(const ResponseRecord &record);

@@ -3,6 +3,7 @@
 #include "domain/records/runtime.h"
 #include "domain/records/variable_scopes.h"
 #include "domain/script/run_state.h"
+#include "domain/script/script_cookie_jar.h"
 
 #include <atomic>
 #include <chrono>
@@ -72,6 +73,9 @@ struct ScriptRunSetup {
   // Imports resolve inside this folder only; without one scripts cannot import.
   std::optional<std::filesystem::path> collection_root;
   RunNamedRequest run_named_request;
+  // The jar the send's exchanges and scripts share, and the URL cookie functions read for.
+  std::shared_ptr<SharedCookieJar> cookie_jar = std::make_shared<SharedCookieJar>();
+  std::string cookie_url;
   std::shared_ptr<RunControl> control = std::make_shared<RunControl>();
 };
 

@@ -271,6 +271,13 @@ void publish(ChainContext &chain, const std::shared_ptr<const VariableScopes> &t
 
 } // namespace
 
+bool inherited_script_skipped(const RequestRuntime &runtime,
+                              const std::optional<std::string> &scope, ScriptKind kind) {
+  std::string key = scope.value_or("collection") + "|" + std::string(enum_text(kind));
+  return std::find(runtime.skip_inherited.begin(), runtime.skip_inherited.end(), key) !=
+         runtime.skip_inherited.end();
+}
+
 std::expected<ScriptRunResult, std::string>
 run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
                       const std::optional<ScriptScopeRecord> &own, RequestState &request,

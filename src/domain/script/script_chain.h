@@ -43,6 +43,11 @@ struct ChainContext {
   ScriptRunSetup base;
 };
 
+// Whether a request opted out of a script it would inherit: "collection|tests",
+// "Auth|before-request" (folder name, exact case).
+bool inherited_script_skipped(const RequestRuntime &runtime,
+                              const std::optional<std::string> &scope, ScriptKind kind);
+
 // Before the send: collection and folders outermost first, then the request. The first
 // failing script ends the chain with "before-request script: " and its message.
 std::expected<ScriptRunResult, std::string>

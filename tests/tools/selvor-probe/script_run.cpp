@@ -105,7 +105,7 @@ int run(probe::Args args) {
   }
   script.code = *code;
   ChainContext chain;
-  chain.sender = std::make_shared<selvor::app::ScriptRequestSender>(std::vector<std::string>{});
+  chain.sender = std::make_shared<selvor::app::ScriptRequestSender>(chain.base.cookie_jar);
   chain.store = store;
   selvor::RequestState request;
   auto outcome = run_single_script(script, request, response, chain);

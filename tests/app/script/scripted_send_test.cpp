@@ -1,0 +1,237 @@
+// A collection request with its scripts around a real exchange with httpbin.
+#include "app/script/scripted_send.h"
+#include "domain/opencollection/collection_folder.h"
+#include "support/peers.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+namespace {
+
+using selvor::app::ScriptedSend;
+
+struct Collection {
+  support::TempDir dir;
+  void file(const std::string &path, const std::string &text) {
+    std::filesystem::create_directories((dir.path() / path).parent_path());
+    support::write_text_file(dir.path() / path, text);
+  }
+  ScriptedSend send(const std::string &item, std::optional<std::string> env = {}) {
+    auto contents = selvor::opencollection::read_collection_folder(dir.path());
+    if (!contents)
+      throw std::runtime_error(contents.error());
+    selvor::app::ScriptedSendOptions options;
+    options.environment = env;
+    options.collection_folder = dir.path();
+    auto sent =
+        selvor::app::send_with_scripts(contents->collections.front(), "oc-" + item, options);
+    if (!sent)
+      throw std::runtime_error(sent.error());
+    return std::move(*sent);
+  }
+};
+
+std::string root(const std::string &before = "") {
+  return fmt::format(R"(opencollection: "1.0.0"
+info:
+  name: scripted
+request:
+  variables:
+    - name: host
+      value: {}
+runtime:
+  scripts:
+    - type: before-request
+      syntax: scrivel
+      code: |-
+        {}
+)",
+                     support::HttpbinPeer::shared().url(""),
+                     before.empty() ? "let nothing = 0;" : before);
+}
+
+std::string request(const std::string &method, const std::string &url, const std::string &scripts,
+                    const std::string &extra = "", const std::string &name = "req") {
+  return fmt::format(R"(info:
+  name: {}
+  type: http
+http:
+  method: {}
+  url: "{}"
+runtime:
+  scripts:
+{}
+{})",
+                     name, method, url, scripts, extra);
+}
+
+std::string script(const char *kind, const std::string &code) {
+  std::string indented;
+  std::size_t pos = 0;
+  while (pos <= code.size()) {
+    std::size_t nl = std::min(code.find('\n', pos), code.size());
+    indented += "        " + code.substr(pos, nl - pos) + "\n";
+    pos = nl + 1;
+  }
+  return fmt::format("    - type: {}\n      syntax: scrivel\n      code: |-\n{}", kind, indented);
+}
+
+std::vector<std::string> lines(const ScriptedSend &s) {
+  std::vector<std::string> out;
+  for (const auto &t : s.response.test_results)
+    out.push_back((t.passed ? "PASS " : "FAIL ") + t.name + (t.error ? ": " + *t.error : ""));
+  return out;
+}
+
+TEST(ScriptedSend, ScriptsFillTheRequestAndCheckTheEcho) {
+  Collection c;
+  c.file("opencollection.yml", root(R"(set_var("path", "from-collection");)"));
+  c.file("environments/dev.yml", "name: dev\nvariables:\n  - name: user\n    value: ada\n");
+  c.file(
+      "echo.yml",
+      request("POST", "{{host}}/anything/{{path}}?u={{user}}",
+              script("before-request", R"(let r = http(get_var("host") + "/uuid");
+set_var("token", r.body.uuid);
+set_header("X-Token", r.body.uuid);
+set_body(`{"token": "{{token}}"}`);)") +
+                  script("tests", R"(test("token echoed", res.body.json.token == get_var("token"));
+test("header echoed", res.body.headers["X-Token"] == get_var("token"));
+test("path", res.body.url.ends_with("/anything/from-collection?u=ada"));)")));
+  auto s = c.send("echo.yml", "dev");
+  ASSERT_FALSE(s.error) << *s.error;
+  EXPECT_EQ(s.response.status, 200) << s.response.error.value_or("");
+  std::vector<std::string> want = {"PASS token echoed", "PASS header echoed", "PASS path"};
+  EXPECT_EQ(lines(s), want);
+}
+
+TEST(ScriptedSend, AFailingBeforeRequestScriptSendsNothing) {
+  Collection c;
+  c.file("opencollection.yml", root(R"(throw "no token yet";)"));
+  c.file("a.yml", request("GET", "{{host}}/get", script("tests", R"(test("never", true);)")));
+  auto s = c.send("a.yml");
+  ASSERT_TRUE(s.error);
+  EXPECT_TRUE(s.error->starts_with("before-request script: Runtime error: no token yet"))
+      << *s.error;
+  EXPECT_FALSE(s.response.status);
+  EXPECT_TRUE(s.response.test_results.empty());
+}
+
+TEST(ScriptedSend, ScriptsCannotReachOtherSchemesThanHttp) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("file.yml", request("GET", "{{host}}/get",
+                             script("before-request", R"(set_url("file:///etc/hostname");)")));
+  auto redirected = c.send("file.yml");
+  ASSERT_FALSE(redirected.error);
+  ASSERT_TRUE(redirected.response.error);
+  EXPECT_NE(redirected.response.error->find("only http and https"), std::string::npos);
+  c.file("http.yml", request("GET", "{{host}}/get", script("before-request", R"(
+let r = "";
+try { http("file:///etc/hostname"); } catch (e) { r = e; }
+try { http("dict://127.0.0.1:11211/stats"); } catch (e) { r += "|" + e; }
+log(r);)")));
+  auto s = c.send("http.yml");
+  ASSERT_EQ(s.before.console_lines.size(), 1u) << s.error.value_or("");
+  EXPECT_EQ(
+      s.before.console_lines[0],
+      "http(...) transport error: Unsupported URL scheme \"file\": only http and https can be "
+      "sent|http(...) transport error: Unsupported URL scheme \"dict\": only http and https can "
+      "be sent");
+}
+
+TEST(ScriptedSend, CookiesSetByTheServerAreSeenChangedAndRemoved) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("cookies.yml", request("GET", "{{host}}/cookies/set?flavour=oat", script("tests", R"(
+let url = get_var("host") + "/cookies";
+log(cookie_jar_get_value(url, "flavour"));
+log(cookie_jar_has(url, "flavour"));
+cookie_jar_set(url, "flavour", "rye");
+log(cookie_jar_get(url, "flavour").value);
+let r = http(url);
+log(r.body.cookies.flavour);
+cookie_jar_delete_at(url, "flavour");
+log(cookie_jar_has(url, "flavour"));
+log(type_of(cookie_jar_get(url, "flavour")));
+cookie_set("extra", 5);
+log(cookie_to_string());)")));
+  auto s = c.send("cookies.yml");
+  std::vector<std::string> want = {"oat", "true", "rye", "rye", "false", "null", "extra=5"};
+  EXPECT_EQ(s.after.console_lines, want)
+      << (s.response.test_results.empty() ? "" : s.response.test_results[0].error.value_or(""));
+}
+
+TEST(ScriptedSend, CapturesReachTheAfterResponseScriptsAndTheTiers) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file(
+      "cap.yml",
+      request(
+          "GET", "{{host}}/anything?author=Yours%20Truly",
+          script(
+              "tests",
+              R"(log(get_env_var("author")); log(get_collection_var("code")); log(get_global_var("missing")); )"),
+          R"(  actions:
+    - type: set-variable
+      phase: after-response
+      selector:
+        expression: res.body.args.author
+      variable:
+        name: author
+        scope: environment
+    - type: set-variable
+      phase: after-response
+      selector:
+        expression: res.status
+      variable:
+        name: code
+        scope: collection
+    - type: set-variable
+      phase: after-response
+      selector:
+        expression: res.body.nothing
+      variable:
+        name: missing
+        scope: global
+)"));
+  c.file("environments/dev.yml", "name: dev\nvariables:\n  - name: user\n    value: ada\n");
+  auto s = c.send("cap.yml", "dev");
+  ASSERT_EQ(s.captures.size(), 3u);
+  EXPECT_EQ(s.captures[0].value, "Yours Truly");
+  EXPECT_EQ(s.captures[1].value, "200");
+  EXPECT_EQ(s.captures[2].value.error(), "missing field: nothing");
+  std::vector<std::string> want = {"Yours Truly", "200", ""};
+  EXPECT_EQ(s.after.console_lines, want);
+  auto tiers = s.store->snapshot();
+  EXPECT_EQ(*tiers->environment.find("author"), "Yours Truly");
+  EXPECT_FALSE(tiers->global.contains("missing"));
+}
+
+TEST(ScriptedSend, RunRequestSendsAnotherRequestOfTheCollection) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("auth/folder.yml", "info:\n  name: auth\n  type: folder\n");
+  c.file(
+      "auth/login.yml",
+      request(
+          "GET", "{{host}}/anything/{{who}}",
+          script(
+              "tests",
+              R"(set_request_var("session", "s-" + get_var("who")); test("login ok", res.status == 200);)"),
+          "", "login"));
+  c.file("main.yml",
+         request("GET", "{{host}}/get", script("before-request", R"(set_var("who", "bob");
+let r = run_request("auth/login");
+log(r.body.url.ends_with("/anything/bob"));
+log(get_var("session"));
+try { run_request("nowhere"); } catch (e) { log(e); })")));
+  auto s = c.send("main.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"true", "s-bob", "runRequest target not found: nowhere"};
+  EXPECT_EQ(s.before.console_lines, want);
+  ASSERT_FALSE(s.response.test_results.empty());
+  EXPECT_EQ(s.response.test_results[0].name, "login ok");
+}
+
+} // namespace
