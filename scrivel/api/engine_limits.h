@@ -26,6 +26,8 @@ struct EngineCeilings {
   std::uint64_t string_bytes = std::uint64_t{256} << 20;
   std::uint64_t array_items = std::uint64_t{64} << 20;
   std::uint64_t map_entries = std::uint64_t{16} << 20;
+  // The longest one call of the built-in sleep blocks the script's thread.
+  std::uint64_t sleep_ms = 60'000;
 };
 
 namespace language_options {

@@ -131,7 +131,7 @@ NativeResult for_each(const CallContext &ctx, CallArgs a) {
         Dynamic again[] = {Dynamic::from_int(static_cast<std::int64_t>(i))};
         r = ctx.call_fn_ptr(f, &x[i], again);
       }
-      if (!r)
+      if (!r && r.error()->kind != ErrorKind::Exit)
         return std::unexpected(err_in_function_call(
             "for_each", ctx.source ? ctx.source->str() : std::string(), std::move(r.error()), {}));
     }

@@ -22,7 +22,10 @@ bool names_missing_callback(const EvalError &e, std::string_view name) {
   return e.kind == ErrorKind::ErrorFunctionNotFound && std::string_view(e.text).starts_with(name);
 }
 
+// An exit inside a callback ends the script with its value; it is no failure to report.
 EvalErrorPtr wrap(const CallContext &ctx, std::string_view member, EvalErrorPtr inner) {
+  if (inner->kind == ErrorKind::Exit)
+    return inner;
   return err_in_function_call(std::string(member),
                               ctx.source ? std::string(ctx.source->view()) : std::string(),
                               std::move(inner), {});

@@ -2,9 +2,6 @@
 
 namespace scrivel {
 
-void register_callback_packages(ScriptModule &m) {
-  register_blob_resize(m);
-  register_fn_metadata(m);
-}
+void register_callback_packages(ScriptModule &m) { register_blob_resize(m); }
 
 } // namespace scrivel

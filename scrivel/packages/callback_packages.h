@@ -8,6 +8,5 @@ class ScriptModule;
 void register_callback_packages(ScriptModule &m);
 
 void register_blob_resize(ScriptModule &m);
-void register_fn_metadata(ScriptModule &m);
 
 } // namespace scrivel

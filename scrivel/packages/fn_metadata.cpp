@@ -78,6 +78,8 @@ void collect_module(const std::string &ns, const ScriptModule &m, std::vector<Sc
       collect_module(ns.empty() ? name : ns + "::" + name, *sub, out);
 }
 
+} // namespace
+
 NativeResult get_fn_metadata_list(const CallContext &ctx, CallArgs a) {
   std::vector<ScriptFnInfo> infos;
   for (const auto &lib : ctx.interp.libs)
@@ -102,15 +104,5 @@ NativeResult get_fn_metadata_list(const CallContext &ctx, CallArgs a) {
   }
   return Dynamic::from_array(std::move(out));
 }
-
-constexpr NativeFnDesc table[] = {
-    {"get_fn_metadata_list", get_fn_metadata_list, V, 0, {}},
-    {"get_fn_metadata_list", get_fn_metadata_list, V, 1, {string}},
-    {"get_fn_metadata_list", get_fn_metadata_list, V, 2, {string, integer}},
-};
-
-} // namespace
-
-void register_fn_metadata(ScriptModule &m) { m.register_natives(table); }
 
 } // namespace scrivel

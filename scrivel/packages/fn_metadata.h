@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrivel/func/native_fn.h"
 #include "scrivel/types/dynamic.h"
 
 #include <cstdint>
@@ -28,5 +29,8 @@ std::optional<Dynamic> fn_metadata_map_named(Engine &engine, std::string_view na
                                              ScriptFnInfo info);
 std::optional<Dynamic> fn_metadata_map_named_arity(Engine &engine, std::string_view name,
                                                    std::int64_t params, ScriptFnInfo info);
+
+// The native behind get_fn_metadata_list (no filter, a name, a name and a count).
+NativeResult get_fn_metadata_list(const CallContext &ctx, CallArgs a);
 
 } // namespace scrivel

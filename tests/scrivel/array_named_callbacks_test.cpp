@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"[1].all(\"print\")", "error: Syntax error: Reserved symbol: print"},
                       Case{"[1].all(\"this\")", "error: Syntax error: Reserved symbol: this"},
                       Case{"[1].all(\"+=\")", "error: Syntax error: Reserved symbol: +="},
-                      Case{"fn exit(x) { true } [1].all(\"exit\")", "true"},
+                      // The method form comes first and finds the built-in exit(value).
+                      Case{"fn exit(x) { true } [1].all(\"exit\")", "1"},
                       Case{"fn _x1(x) { true } [1].all(\"_x1\")", "true"}));
 
 } // namespace
