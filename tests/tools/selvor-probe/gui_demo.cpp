@@ -12,6 +12,10 @@
 #include "gui/qt/qt_renderer.h"
 #include "gui/text/font_registration.h"
 #include "gui/window/window.h"
+#include "input/input_gallery.h"
+#include "input/text_input.h"
+#include "keymap/app_actions.h"
+#include "keymap/load.h"
 
 #include <chrono>
 #include <cstdio>
@@ -130,11 +134,14 @@ struct GuiDemo {
 
 int run(probe::Args args) {
   std::string screenshot;
+  bool gallery = false;
   for (size_t i = 0; i < args.size(); ++i)
     if (args[i] == "--screenshot" && i + 1 < args.size())
       screenshot = std::string(args[++i]);
+    else if (args[i] == "--input-gallery")
+      gallery = true;
     else {
-      std::fprintf(stderr, "usage: selvor-probe gui-demo [--screenshot FILE.png]\n");
+      std::fprintf(stderr, "usage: selvor-probe gui-demo [--input-gallery] [--screenshot FILE.png]\n");
       return 2;
     }
 
@@ -150,14 +157,23 @@ int run(probe::Args args) {
   App app(platform);
   int status = 0;
   auto launched = [&] {
-    auto demo = app.create<GuiDemo>();
-    WindowOptions options;
-    options.title = "Selvor gui demo";
-    options.size = {1040, 720};
-    options.client_decorations = false;
-    auto id = app.open_window(options, [demo](Window &) { return AnyView::of(demo); });
+    std::expected<WindowId, std::string> id;
+    if (gallery) {
+      selvor::register_selvor_actions();
+      selvor::apply_key_bindings(selvor::KeymapPreset::Selvor, std::nullopt, app);
+      id = selvor::input::open_gallery_window(app);
+    } else {
+      auto demo = app.create<GuiDemo>();
+      WindowOptions options;
+      options.title = "Selvor gui demo";
+      options.size = {1040, 720};
+      options.client_decorations = false;
+      auto opened = app.open_window(options, [demo](Window &) { return AnyView::of(demo); });
+      id = opened ? std::expected<WindowId, std::string>(*opened)
+                  : std::unexpected(opened.error().message);
+    }
     if (!id) {
-      std::fprintf(stderr, "%s\n", id.error().message.c_str());
+      std::fprintf(stderr, "%s\n", id.error().c_str());
       status = 1;
       platform.quit();
       return;
@@ -203,5 +219,7 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND(
-    "gui-demo", "gui-demo [--screenshot FILE.png]   open the demo window (under Xvfb: xvfb-run)",
+    "gui-demo",
+    "gui-demo [--input-gallery] [--screenshot FILE.png]   open the demo or the text-field gallery "
+    "window (under Xvfb: xvfb-run)",
     run);

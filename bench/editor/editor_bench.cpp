@@ -1,0 +1,76 @@
+// Typing at the end of a body and drawing the frame: a 10 MB, 200,000-line body against a
+// 10-line one. Only the lines in view are laid out, so both cost about the same.
+#include "gui/element/child_view.h"
+#include "gui/element/div.h"
+#include "gui/testing/test_app.h"
+#include "input/input_text_layout.h"
+#include "input/text_input.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace selvor::input;
+
+struct Root {
+  gui::Entity<TextInput> field;
+  gui::AnyElement render(gui::Window &, gui::Context<Root> &) {
+    return gui::div().size_full().font_family("DejaVu Sans").child(gui::child_view(field));
+  }
+};
+
+// `lines` lines of about `bytes / lines` bytes each.
+std::string body(size_t lines, size_t bytes) {
+  std::string line(bytes / lines - 1, 'x');
+  for (size_t i = 0; i < line.size(); i += 8)
+    line[i] = ' ';
+  std::string out;
+  out.reserve(bytes);
+  for (size_t i = 0; i < lines; ++i) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+void BM_TypeAtEndAndRepaint(benchmark::State &state) {
+  size_t lines = static_cast<size_t>(state.range(0));
+  size_t bytes = static_cast<size_t>(state.range(1));
+  gui::TestApp t;
+  TextInputOptions options;
+  options.mode = InputMode::full;
+  options.text = body(lines, bytes);
+  auto field = new_text_input(t.app(), std::move(options));
+  (void)field.update([](TextInput &in, TextInput::Cx &) { in.wrap = false; });
+  auto root = t.app().create<Root>(Root{field});
+  auto w = t.open(root, {900, 700});
+  field.read().focus_handle.focus(w.window());
+  t.run_until_parked();
+  w.draw();
+  for (auto _ : state) {
+    (void)field.update([](TextInput &in, TextInput::Cx &cx) {
+      in.replace_range_recorded(in.text.size(), in.text.size(), "a", cx);
+    });
+    w.draw();
+  }
+  state.counters["bytes"] = static_cast<double>(field.read().text.size());
+  state.counters["lines_shaped"] = static_cast<double>(field.read().last_layout->lines.size());
+}
+
+BENCHMARK(BM_TypeAtEndAndRepaint)
+    ->Args({10, 500})
+    ->Args({200000, 10 * 1024 * 1024})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,239 @@
+// The field in a headless window: pointer selection, input methods, caret blink, modes.
+#include "field_window.h"
+#include "input/blink_manager.h"
+#include "input/input_gallery.h"
+#include "input/input_text_layout.h"
+#include "input/text_input_element.h"
+
+#include "gui/window/input_handler.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::input;
+using namespace selvor::input::testing;
+using namespace std::chrono_literals;
+
+// The window point of a byte offset of the field, a little inside the character after it.
+gui::Point point_of(const FieldWindow &fw, size_t offset) {
+  const auto &t = fw.get();
+  gui::Point p = position_for_index(t, *t.last_layout, offset);
+  return {t.text_origin->x + p.x - t.scroll_x + 1, t.text_origin->y + p.y - t.scroll_y + 5};
+}
+
+TEST(TextInputPointer, ClickCountsSelectCaretWordLineAll) {
+  FieldWindow fw(mode(InputMode::full, "one two three\nfour five\nsix"));
+  struct Case {
+    int clicks;
+    size_t at;
+    std::pair<size_t, size_t> sel;
+  };
+  for (auto c : {Case{1, 5, {5, 5}}, Case{2, 5, {4, 7}}, Case{3, 16, {14, 24}}, Case{4, 16, {0, 27}}}) {
+    fw.w->mouse_down(point_of(fw, c.at), gui::MouseButton::left, c.clicks);
+    fw.w->mouse_up(point_of(fw, c.at), gui::MouseButton::left, c.clicks);
+    fw.w->draw();
+    EXPECT_EQ(fw.sel(), c.sel) << c.clicks << " clicks";
+  }
+}
+
+TEST(TextInputPointer, DragExtendsByTheUnitOfThePressAndShiftClickExtends) {
+  FieldWindow fw(mode(InputMode::full, "alpha beta gamma"));
+  // Double click on the middle word, drag left over the first: both words, reversed.
+  fw.w->mouse_down(point_of(fw, 7), gui::MouseButton::left, 2);
+  fw.w->mouse_move(point_of(fw, 1), gui::MouseButton::left);
+  fw.w->mouse_up(point_of(fw, 1));
+  fw.w->draw();
+  EXPECT_EQ(fw.sel(), (std::pair<size_t, size_t>{0, 10}));
+  EXPECT_TRUE(fw.get().selection_reversed);
+  // A move after the release changes nothing.
+  fw.w->mouse_move(point_of(fw, 14), gui::MouseButton::left);
+  EXPECT_EQ(fw.sel(), (std::pair<size_t, size_t>{0, 10}));
+  // Plain press then drag by characters.
+  fw.w->mouse_down(point_of(fw, 2), gui::MouseButton::left, 1);
+  fw.w->mouse_move(point_of(fw, 8), gui::MouseButton::left);
+  fw.w->mouse_up(point_of(fw, 8));
+  EXPECT_EQ(fw.sel(), (std::pair<size_t, size_t>{2, 8}));
+  // Shift-click moves the head, the anchor stays.
+  fw.w->draw();
+  fw.w->mouse_down(point_of(fw, 13), gui::MouseButton::left, 1, gui::Modifiers{.shift = true});
+  fw.w->mouse_up(point_of(fw, 13));
+  EXPECT_EQ(fw.sel(), (std::pair<size_t, size_t>{2, 13}));
+}
+
+TEST(TextInputPointer, AClickClosesTheUndoGroup) {
+  FieldWindow fw(mode(InputMode::single_line, "ab"));
+  fw.keys("x");
+  fw.w->mouse_down(point_of(fw, 0));
+  fw.w->mouse_up(point_of(fw, 0));
+  fw.keys("y ctrl-z");
+  EXPECT_EQ(fw.text(), "abx");
+}
+
+TEST(TextInputIme, CompositionIsOneUndoStepWithItsMarkedRangeInUtf16) {
+  FieldWindow fw(mode(InputMode::single_line));
+  fw.w->type_text("\xF0\x9F\x98\x80"); // U+1F600: two UTF-16 units, four bytes
+  fw.w->compose("k");
+  fw.w->compose("\xE3\x81\x8B");           // か
+  fw.w->compose("\xE3\x81\x8B\xE3\x81\xAA"); // かな
+  auto *h = fw.w->window().input_handler();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->utf16_marked_range(), (gui::Utf16Range{2, 4}));
+  EXPECT_EQ(fw.get().marked_range, (std::pair<size_t, size_t>{4, 10}));
+  auto sel = h->utf16_selection(false);
+  ASSERT_TRUE(sel);
+  EXPECT_EQ(sel->range, (gui::Utf16Range{4, 4}));
+  h->commit_text(std::nullopt, "\xE4\xBB\xAE\xE5\x90\x8D"); // 仮名
+  fw.w->draw();
+  EXPECT_EQ(fw.text(), "\xF0\x9F\x98\x80\xE4\xBB\xAE\xE5\x90\x8D");
+  EXPECT_FALSE(fw.get().marked_range);
+  fw.keys("ctrl-z");
+  EXPECT_EQ(fw.text(), "\xF0\x9F\x98\x80"); // the typed emoji stays a step of its own
+  // A selected range inside the composed text is relative to it.
+  fw.w->compose("ab", gui::Utf16Range{1, 1});
+  EXPECT_EQ(fw.sel(), (std::pair<size_t, size_t>{5, 5}));
+  fw.w->end_composition();
+  EXPECT_FALSE(fw.get().marked_range);
+  EXPECT_FALSE(fw.get().composing);
+  // An empty composition clears the mark.
+  fw.w->compose("z");
+  fw.w->compose("");
+  EXPECT_FALSE(fw.get().marked_range);
+}
+
+TEST(TextInputIme, NewlineTextIsRefusedBySingleLineFields) {
+  FieldWindow fw(mode(InputMode::single_line));
+  fw.w->type_text("\r\n");
+  fw.w->type_text("\t");
+  EXPECT_EQ(fw.text(), "");
+  fw.w->type_text("a\n");
+  EXPECT_EQ(fw.text(), "a\n");
+  auto *h = fw.w->window().input_handler();
+  ASSERT_NE(h, nullptr);
+  gui::Utf16Range adjusted;
+  EXPECT_EQ(h->text_in_utf16_range({2, 1}, adjusted), "");
+  EXPECT_EQ(adjusted, (gui::Utf16Range{2, 1}));
+  EXPECT_EQ(h->utf16_length(), 2u);
+  fw.edit([](TextInput &t, TextInput::Cx &) { t.read_only = true; });
+  EXPECT_FALSE(h->utf16_selection(false));
+  EXPECT_TRUE(h->utf16_selection(true));
+  EXPECT_FALSE(h->accepts_text());
+}
+
+TEST(TextInputIme, RangeBoundsSpanOneRowOrOnePixel) {
+  FieldWindow fw(mode(InputMode::full, "abc\ndef"));
+  auto *h = fw.w->window().input_handler();
+  ASSERT_NE(h, nullptr);
+  auto one_row = h->utf16_range_bounds({0, 3});
+  auto two_rows = h->utf16_range_bounds({1, 5});
+  auto empty = h->utf16_range_bounds({2, 2});
+  ASSERT_TRUE(one_row && two_rows && empty);
+  EXPECT_GT(one_row->size.width, 10);
+  EXPECT_EQ(two_rows->size.width, 1);
+  EXPECT_EQ(empty->size.width, 1);
+  EXPECT_EQ(one_row->size.height, 23);
+}
+
+TEST(TextInputBlink, CaretBlinksOnTheFakeClockAndHoldsWhileTyping) {
+  FieldWindow fw(mode(InputMode::single_line));
+  auto visible = [&] { return fw.get().blink_manager.read().caret_shown(); };
+  EXPECT_TRUE(visible()); // focused: shown at once
+  fw.t.advance_clock(500ms);
+  EXPECT_FALSE(visible());
+  fw.t.advance_clock(500ms);
+  EXPECT_TRUE(visible());
+  fw.t.advance_clock(500ms);
+  EXPECT_FALSE(visible());
+  // Typing every 300 ms keeps it solid; 500 ms after the last key it hides.
+  for (int i = 0; i < 4; ++i) {
+    fw.keys("a");
+    EXPECT_TRUE(visible());
+    fw.t.advance_clock(300ms);
+    EXPECT_TRUE(visible());
+  }
+  fw.t.advance_clock(200ms);
+  EXPECT_FALSE(visible());
+  // Losing focus hides it at once and no later tick shows it.
+  fw.w->window().blur();
+  fw.t.run_until_parked();
+  EXPECT_FALSE(visible());
+  fw.t.advance_clock(2000ms);
+  EXPECT_FALSE(visible());
+}
+
+TEST(TextInputBlink, LosingFocusClosesTheUndoGroup) {
+  FieldWindow fw(mode(InputMode::single_line));
+  fw.keys("a");
+  fw.w->window().blur();
+  fw.t.run_until_parked();
+  fw.focus();
+  fw.keys("b ctrl-z");
+  EXPECT_EQ(fw.text(), "a");
+}
+
+TEST(TextInputModes, HeightsFollowTheMode) {
+  FieldWindow single(mode(InputMode::single_line, "a\nb"));
+  EXPECT_EQ(single.get().element_size.height, 23);
+  EXPECT_EQ(single.get().last_layout->lines.size(), 1u);
+  FieldWindow full(mode(InputMode::full, "a"));
+  EXPECT_EQ(full.get().element_size.height, 280); // the window less the root's padding
+  TextInputOptions auto_opts = mode(InputMode::auto_height, "a\nb\nc\nd\ne\nf\ng");
+  auto_opts.max_lines = 5;
+  FieldWindow grid(auto_opts);
+  EXPECT_EQ(grid.get().element_size.height, 5 * 23);
+}
+
+TEST(TextInputModes, LineNumbersMakeTheGutterWiderWithTheDigits) {
+  FieldWindow fw(mode(InputMode::full, "1\n2\n3\n4\n5\n6\n7\n8\n9"));
+  fw.edit([](TextInput &t, TextInput::Cx &cx) {
+    t.show_line_numbers = true;
+    cx.notify();
+  });
+  EXPECT_EQ(gutter_width(fw.get()), 22.5f);
+  fw.keys("ctrl-end enter");
+  EXPECT_EQ(gutter_width(fw.get()), 31.f);
+  EXPECT_TRUE(fw.w->text_of("root").has_value());
+}
+
+TEST(TextInputModes, MaskedFieldsShowAnAsteriskPerByte) {
+  FieldWindow fw(mode(InputMode::single_line, "\xC3\xA9"));
+  fw.edit([](TextInput &t, TextInput::Cx &cx) {
+    t.masked = true;
+    cx.notify();
+  });
+  EXPECT_EQ(displayed_line(fw.get(), 0), "**");
+  EXPECT_EQ(fw.get().last_layout->lines[0].shaped->text(), "**");
+}
+
+TEST(TextInputModes, OnlyTheLinesInViewAreShaped) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i)
+    body += "line " + std::to_string(i) + "\n";
+  FieldWindow fw(mode(InputMode::full, body));
+  const auto &layout = *fw.get().last_layout;
+  EXPECT_LT(layout.lines.size(), 20u);
+  EXPECT_EQ(layout.lines.back().index, 5000u); // the caret's line, at the end, is in view
+  EXPECT_EQ(fw.get().scroll_y, layout.height - 280);
+  fw.keys("ctrl-home");
+  EXPECT_EQ(fw.get().scroll_y, 0);
+  EXPECT_EQ(fw.get().last_layout->lines.front().index, 0u);
+}
+
+TEST(InputGallery, EnterInTheSingleLineFieldReachesTheGallery) {
+  gui::TestApp t;
+  selvor::register_selvor_actions();
+  selvor::apply_key_bindings(selvor::KeymapPreset::Selvor, std::nullopt, t.app());
+  auto g = Gallery::create(t.app());
+  auto w = t.open(g, {720, 640});
+  t.run_until_parked();
+  w.draw();
+  EXPECT_EQ(g.read().rows.size(), 5u);
+  EXPECT_EQ(gallery_sample_text.size(), 174u);
+  ASSERT_TRUE(w.keystrokes("enter"));
+  w.draw();
+  EXPECT_EQ(*w.text_of("gallery-last-action"), "Last action from a single-line input: menu::Confirm");
+  EXPECT_EQ(g.read().rows[2].input.read().text, "m0rtis-quill");
+  EXPECT_TRUE(g.read().rows[3].input.read().read_only);
+}
+
+} // namespace
