@@ -12,6 +12,7 @@
 #include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "gui/exec/clock.h"
+#include "keymap/app_actions.h"
 
 #include <array>
 #include <cstdint>
@@ -109,6 +110,26 @@ struct SelvorApp {
   std::shared_ptr<KeymapRuntime> keymap;
 
   gui::Instant last_auto_sync_at{};
+
+  // The action whose shortcut the keymap page records; none while not recording.
+  AppActionIndex recording_shortcut = no_app_action;
+  // Shown under the recorded action when its new shortcut is refused.
+  std::string recording_message;
+  // The action recorded last and when, for the page to highlight.
+  std::pair<AppActionIndex, gui::Instant> last_recorded{no_app_action, {}};
+  // Request and response side by side (else stacked).
+  bool response_side_by_side = false;
+  // Arming instants of the double-press confirmations.
+  std::optional<gui::Instant> pending_delete_armed_at;
+  std::optional<gui::Instant> pending_collection_delete_armed_at;
+  std::optional<gui::Instant> pending_unlink_armed_at;
+  // What the root listeners did with the last key press, for tests and the probe.
+  struct LastInput {
+    AppActionIndex action = no_app_action; // dispatched by the action listener
+    std::string operation;                 // what that action ran
+    int stage = 0;                         // or the root key handler's stage, 0 for none
+    std::string stage_operation;
+  } last_input;
 
   // The root view traces its first frame once.
   bool first_frame_drawn = false;

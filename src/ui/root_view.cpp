@@ -1,6 +1,8 @@
 #include "ui/root_view.h"
 
+#include "app/dispatch/root_listeners.h"
 #include "app/selvor_app.h"
+#include "gui/element/div.h"
 #include "app/shell/switchers.h"
 #include "gui/window/window.h"
 #include "ui/shell/layout_placeholders.h"
@@ -65,7 +67,9 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
     return ui::render_status_bar_left(f, w, app.status_message, app.status_is_error);
   };
   ui::OverlayBuilders overlays;
-  return ui::render_root(f, window, overlays);
+  return with_root_listeners(gui::div().id("root-listeners").size_full().child(
+                                 ui::render_root(f, window, overlays)),
+                             app, cx);
 }
 
 } // namespace selvor

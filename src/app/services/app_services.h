@@ -10,6 +10,11 @@ class ThemeServices;
 class GitSyncServices;
 class OnboardingServices;
 class UpdatesCrashServices;
+class WindowShellServices;
+class GitRepositoryServices;
+class RequestExecutionServices;
+class SidebarServices;
+class CollectionRunnerServices;
 
 // The other subsystems as the application core calls them, one interface each. Every owner
 // replaces its stand-in in `default_app_services()` once its subsystem is built; tests hand in
@@ -21,6 +26,11 @@ struct AppServices {
   std::shared_ptr<GitSyncServices> git_sync;
   std::shared_ptr<OnboardingServices> onboarding;
   std::shared_ptr<UpdatesCrashServices> updates_crash;
+  std::shared_ptr<WindowShellServices> window_shell;
+  std::shared_ptr<GitRepositoryServices> git;
+  std::shared_ptr<RequestExecutionServices> requests;
+  std::shared_ptr<SidebarServices> sidebar;
+  std::shared_ptr<CollectionRunnerServices> runner;
 };
 
 // The services of this build.

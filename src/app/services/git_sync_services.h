@@ -21,6 +21,24 @@ public:
   virtual bool github_cli_available() = 0;
   // The two main-thread loops: the automatic sync timer and the 700 ms poll.
   virtual void start_sync_loops(SelvorApp &app) = 0;
+
+  // The quit steps: whether a quit already waits for a sync or the sync-before-close prompt
+  // shows; otherwise whether the sync holds the quit (it then finishes or clears it).
+  virtual bool quit_pending(const SelvorApp &app) = 0;
+  virtual bool hold_quit_for_sync(SelvorApp &app) = 0;
+  // A sync or encryption dialog is open (sync state 7 and above).
+  virtual bool sync_dialog_open(const SelvorApp &app) = 0;
+  virtual void confirm_sync_dialog(SelvorApp &app) = 0;
+  virtual void submit_sync_remote(SelvorApp &app) = 0;
+  virtual void submit_sync_secret(SelvorApp &app) = 0;
+  // The sync waits for the answer to its credential prompt.
+  virtual bool sync_secret_prompt_shown(const SelvorApp &app) = 0;
+  virtual void cancel_sync_operation(SelvorApp &app) = 0;
+  virtual bool sync_panel_has_open_selector(const SelvorApp &app) = 0;
+  virtual void close_sync_panel_selector(SelvorApp &app) = 0;
+  virtual void dismiss_sync_before_close_prompt(SelvorApp &app) = 0;
+  virtual bool quit_waits_for_sync(const SelvorApp &app) = 0;
+  virtual void cancel_waiting_quit(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

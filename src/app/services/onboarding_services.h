@@ -6,6 +6,8 @@
 
 namespace selvor {
 
+struct SelvorApp;
+
 // What the application core needs of import, onboarding and code generation.
 class OnboardingServices {
 public:
@@ -14,6 +16,10 @@ public:
   virtual std::optional<LibraryCollection> build_playground_collection() = 0;
   // The request of the starter tab.
   virtual RequestState sample_request_state() = 0;
+  virtual void start_import(SelvorApp &app) = 0;
+  virtual bool import_running(const SelvorApp &app) = 0;
+  virtual void cancel_import(SelvorApp &app) = 0;
+  virtual void import_yaak_workspaces(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

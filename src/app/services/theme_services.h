@@ -3,10 +3,13 @@
 #include "gui/geometry/color.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace selvor {
+
+struct SelvorApp;
 
 // The colours the root view draws with.
 struct ThemePalette {
@@ -40,6 +43,17 @@ public:
   // The built-in families and the themes of the folders, "One Dark" chosen (else index 0).
   virtual ThemeList builtin_theme_families(const std::vector<std::filesystem::path> &folders) = 0;
   virtual ThemePalette default_theme_palette() = 0;
+  virtual void open_theme_selector(SelvorApp &app) = 0;
+  virtual void cancel_theme_selection(SelvorApp &app) = 0;
+  virtual void confirm_theme_selection(SelvorApp &app) = 0;
+  virtual void move_theme_highlight(SelvorApp &app, int delta) = 0;
+  virtual bool theme_gallery_shown(const SelvorApp &app) = 0;
+  virtual void close_theme_gallery(SelvorApp &app) = 0;
+  virtual void search_theme_gallery(SelvorApp &app) = 0;
+  // The sub-form of the settings page that is open: 0 to 3, or none.
+  virtual std::optional<int> settings_sub_form(const SelvorApp &app) = 0;
+  virtual bool settings_form_operation_running(const SelvorApp &app) = 0;
+  virtual void cancel_settings_form_operation(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

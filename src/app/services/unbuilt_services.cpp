@@ -54,6 +54,29 @@ RequestState UnbuiltOnboarding::sample_request_state() {
   return r;
 }
 
+void UnbuiltTextInput::blur_focused_input(SelvorApp &app) {
+  app.shell.focus.focused_field = FieldId::none();
+}
+
+std::optional<std::string>
+UnbuiltTextInput::text_input_for_field(const SelvorApp &app, std::uint64_t kind, std::uint64_t) {
+  auto it = app.shell.field_texts.find(static_cast<FieldKind>(kind));
+  if (it != app.shell.field_texts.end())
+    return it->second;
+  return std::nullopt;
+}
+
+void UnbuiltWindowShell::save_request_to_collection(SelvorApp &app, const std::string &) {
+  set_status(app, std::string(save_unavailable_message), true);
+}
+
+void UnbuiltWindowShell::toggle_code_panel(SelvorApp &app) {
+  app.layout.code_panel_open = !app.layout.code_panel_open;
+  if (app.layout.code_panel_open)
+    app.layout.env_panel_open = false;
+  app.services.storage->save_profile_tree(app);
+}
+
 AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<UnbuiltCollectionStorage>();
@@ -62,6 +85,11 @@ AppServices default_app_services() {
   s.git_sync = std::make_shared<UnbuiltGitSync>();
   s.onboarding = std::make_shared<UnbuiltOnboarding>();
   s.updates_crash = std::make_shared<UnbuiltUpdatesCrash>();
+  s.window_shell = std::make_shared<UnbuiltWindowShell>();
+  s.git = std::make_shared<UnbuiltGitRepository>();
+  s.requests = std::make_shared<UnbuiltRequestExecution>();
+  s.sidebar = std::make_shared<UnbuiltSidebar>();
+  s.runner = std::make_shared<UnbuiltCollectionRunner>();
   return s;
 }
 

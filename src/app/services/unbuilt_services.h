@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/services/collection_runner_services.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/git_repository_services.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
+#include "app/services/request_execution_services.h"
+#include "app/services/sidebar_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
+#include "app/services/window_shell_services.h"
 
 #include <string_view>
 
@@ -16,7 +21,7 @@ namespace selvor {
 inline constexpr std::string_view save_unavailable_message =
     "Could not save: this build cannot write the data folder yet";
 
-class UnbuiltCollectionStorage final : public CollectionStorageServices {
+class UnbuiltCollectionStorage : public CollectionStorageServices {
 public:
   ProfileTree load_profile_tree(const std::filesystem::path &, LoadProblems &) override;
   SecretOverlays read_secret_overlays(const std::filesystem::path &, const std::string &,
@@ -51,38 +56,167 @@ public:
   void flush_storage_writer() override {}
 };
 
-class UnbuiltTextInput final : public TextInputServices {
+class UnbuiltTextInput : public TextInputServices {
 public:
   void open_input_gallery_if_requested(gui::App &) override {}
+  void edit(SelvorApp &, FieldEdit, std::string_view) override {}
+  std::optional<std::string> selected_text(const SelvorApp &) override { return std::nullopt; }
+  void paste_clipboard(SelvorApp &, gui::App &) override {}
+  bool focused_field_self_handled(const SelvorApp &) override { return false; }
+  void focus_body_search(SelvorApp &) override {}
+  void search_request_body(SelvorApp &, bool) override {}
+  void refresh_template_completions(SelvorApp &) override {}
+  bool completion_open(const SelvorApp &, int) override { return false; }
+  void move_completion(SelvorApp &, int, int) override {}
+  void accept_completion(SelvorApp &, int) override {}
+  void close_completion(SelvorApp &, int) override {}
+  void blur_focused_input(SelvorApp &app) override;
+  std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,
+                                                  std::uint64_t row) override;
 };
 
-class UnbuiltThemes final : public ThemeServices {
+class UnbuiltThemes : public ThemeServices {
 public:
   std::vector<std::filesystem::path> load_user_themes() override { return {}; }
   ThemeList builtin_theme_families(const std::vector<std::filesystem::path> &) override;
   ThemePalette default_theme_palette() override;
+  void open_theme_selector(SelvorApp &) override {}
+  void cancel_theme_selection(SelvorApp &) override {}
+  void confirm_theme_selection(SelvorApp &) override {}
+  void move_theme_highlight(SelvorApp &, int) override {}
+  bool theme_gallery_shown(const SelvorApp &) override { return false; }
+  void close_theme_gallery(SelvorApp &) override {}
+  void search_theme_gallery(SelvorApp &) override {}
+  std::optional<int> settings_sub_form(const SelvorApp &) override { return std::nullopt; }
+  bool settings_form_operation_running(const SelvorApp &) override { return false; }
+  void cancel_settings_form_operation(SelvorApp &) override {}
 };
 
-class UnbuiltGitSync final : public GitSyncServices {
+class UnbuiltGitSync : public GitSyncServices {
 public:
   SyncRemote load_sync_remote() override { return {}; }
   bool git_cli_available() override;
   bool github_cli_available() override;
   void start_sync_loops(SelvorApp &) override {}
+  bool quit_pending(const SelvorApp &) override { return false; }
+  bool hold_quit_for_sync(SelvorApp &) override { return false; }
+  bool sync_dialog_open(const SelvorApp &) override { return false; }
+  void confirm_sync_dialog(SelvorApp &) override {}
+  void submit_sync_remote(SelvorApp &) override {}
+  void submit_sync_secret(SelvorApp &) override {}
+  bool sync_secret_prompt_shown(const SelvorApp &) override { return false; }
+  void cancel_sync_operation(SelvorApp &) override {}
+  bool sync_panel_has_open_selector(const SelvorApp &) override { return false; }
+  void close_sync_panel_selector(SelvorApp &) override {}
+  void dismiss_sync_before_close_prompt(SelvorApp &) override {}
+  bool quit_waits_for_sync(const SelvorApp &) override { return false; }
+  void cancel_waiting_quit(SelvorApp &) override {}
 };
 
-class UnbuiltOnboarding final : public OnboardingServices {
+class UnbuiltOnboarding : public OnboardingServices {
 public:
   std::optional<LibraryCollection> build_playground_collection() override { return std::nullopt; }
   RequestState sample_request_state() override;
+  void start_import(SelvorApp &) override {}
+  bool import_running(const SelvorApp &) override { return false; }
+  void cancel_import(SelvorApp &) override {}
+  void import_yaak_workspaces(SelvorApp &) override {}
 };
 
-class UnbuiltUpdatesCrash final : public UpdatesCrashServices {
+class UnbuiltUpdatesCrash : public UpdatesCrashServices {
 public:
   void run_crash_sidecar(const std::optional<std::string> &) override {}
   void arm_crash_capture() override {}
   void spawn_crash_report_upload() override {}
   void start_auto_update(SelvorApp &) override {}
+  void close_feedback_form(SelvorApp &) override {}
+  void submit_feedback(SelvorApp &) override {}
+};
+
+class UnbuiltWindowShell : public WindowShellServices {
+public:
+  // Reported like any save that cannot be done yet.
+  void save_request_to_collection(SelvorApp &app, const std::string &) override;
+  void toggle_code_panel(SelvorApp &app) override;
+  void toggle_settings(SelvorApp &) override {}
+  void copy_generated_code(SelvorApp &, gui::App &) override {}
+  void confirm_workspace_switcher(SelvorApp &) override {}
+  void move_workspace_highlight(SelvorApp &, int) override {}
+  void confirm_pending_delete(SelvorApp &) override {}
+  void cancel_pending_delete(SelvorApp &) override {}
+  void settings_navigate_back(SelvorApp &) override {}
+  bool tab_is_modified(const SelvorApp &, const std::string &) override { return false; }
+};
+
+class UnbuiltGitRepository : public GitRepositoryServices {
+public:
+  bool picker_open(const SelvorApp &) override { return false; }
+  bool panel_visible(const SelvorApp &) override { return false; }
+  void close_project_diff_view(SelvorApp &) override {}
+  void close_git_graph_page(SelvorApp &) override {}
+  std::optional<std::string_view> handle_git_key(SelvorApp &, const gui::KeyDownEvent &) override {
+    return std::nullopt;
+  }
+  bool panel_has_open_state(const SelvorApp &) override { return false; }
+  void reset_project_diff(SelvorApp &) override {}
+  void close_git_picker(SelvorApp &) override {}
+  bool history_keys_active(const SelvorApp &) override { return false; }
+  void move_commit_selection(SelvorApp &, int) override {}
+  void open_commit_menu(SelvorApp &) override {}
+  void open_selected_commit_diff(SelvorApp &) override {}
+  void move_picker_selection(SelvorApp &, int) override {}
+  void confirm_picker_selection(SelvorApp &, bool) override {}
+  void start_commit(SelvorApp &) override {}
+  void create_branch(SelvorApp &) override {}
+  void run_stash_action(SelvorApp &) override {}
+  void submit_git_secret(SelvorApp &) override {}
+  void submit_git_remote_url(SelvorApp &) override {}
+  void cancel_credential_prompt(SelvorApp &) override {}
+  void close_stash_modal(SelvorApp &) override {}
+  void close_commit_modal(SelvorApp &) override {}
+  void dismiss_git_confirmation(SelvorApp &) override {}
+};
+
+class UnbuiltRequestExecution : public RequestExecutionServices {
+public:
+  void send_request(SelvorApp &) override {}
+  void cancel_active_request(SelvorApp &) override {}
+  bool is_active_tab_sending(const SelvorApp &) override { return false; }
+  void focus_response_search(SelvorApp &) override {}
+  bool search_response_body(SelvorApp &, bool) override { return false; }
+  void scroll_response_to_match(SelvorApp &) override {}
+  bool response_has_selection(const SelvorApp &) override { return false; }
+  void clear_response_search(SelvorApp &) override {}
+  bool copy_response_selection(SelvorApp &, gui::App &) override { return false; }
+  void select_all_response_body(SelvorApp &) override {}
+};
+
+class UnbuiltSidebar : public SidebarServices {
+public:
+  void open_collection_folder(SelvorApp &) override {}
+  void confirm_open_collection(SelvorApp &) override {}
+  void cancel_open_collection(SelvorApp &) override {}
+  void toggle_environment_panel(SelvorApp &) override {}
+  void move_environment_highlight(SelvorApp &, int) override {}
+  void confirm_environment_switcher(SelvorApp &) override {}
+  bool begin_selected_rename(SelvorApp &) override { return false; }
+  bool begin_selected_collection_or_folder_rename(SelvorApp &) override { return false; }
+  void commit_rename(SelvorApp &) override {}
+  bool cancel_rename(SelvorApp &) override { return false; }
+  bool ask_delete_selected(SelvorApp &) override { return false; }
+  void delete_collection(SelvorApp &, const std::string &) override {}
+  void unlink_collection(SelvorApp &, const std::string &) override {}
+  void new_collection_action(SelvorApp &) override {}
+  void move_project_highlight(SelvorApp &, int) override {}
+  void confirm_collection_picker(SelvorApp &) override {}
+  void close_shared_script_editor(SelvorApp &) override {}
+  void dismiss_disk_conflict(SelvorApp &) override {}
+};
+
+class UnbuiltCollectionRunner : public CollectionRunnerServices {
+public:
+  bool runner_tab_shown(const SelvorApp &) override { return false; }
+  void close_runner_tab(SelvorApp &) override {}
 };
 
 } // namespace selvor

@@ -17,6 +17,8 @@ public:
   virtual void spawn_crash_report_upload() = 0;
   // Unless SELVOR_DISABLE_UPDATE is set: the quit hook of the hand-over and the check task.
   virtual void start_auto_update(SelvorApp &app) = 0;
+  virtual void close_feedback_form(SelvorApp &app) = 0;
+  virtual void submit_feedback(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -1,6 +1,7 @@
 #include "app/startup/run_startup.h"
 
 #include "app/build_selvor_app.h"
+#include "app/dispatch/root_listeners.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/theme_services.h"
@@ -67,6 +68,13 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
   if (!opened) {
     std::fprintf(stderr, "selvor: failed to open a window: %s\n", opened.error().message.c_str());
     std::exit(1);
+  }
+  if (built) {
+    if (auto window = app.window(*opened)) {
+      guard_window_close(**window, built->downgrade(), app);
+      (void)built->update(
+          [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.shell.root_focus.focus(**window); });
+    }
   }
   startup_trace_mark("window opened");
   if (options->on_window_opened && built)

@@ -1,0 +1,592 @@
+#include "app/dispatch/focused_field_keys.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/git_repository_services.h"
+#include "app/services/git_sync_services.h"
+#include "app/services/onboarding_services.h"
+#include "app/services/request_execution_services.h"
+#include "app/services/sidebar_services.h"
+#include "app/services/text_input_services.h"
+#include "app/services/theme_services.h"
+#include "app/services/updates_crash_services.h"
+#include "app/services/window_shell_services.h"
+#include "app/shell/focus.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/window/window.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace selvor {
+namespace {
+
+using gui::Instant;
+
+KeyOutcome took(std::string op) { return KeyOutcome{8, std::move(op)}; }
+
+FieldId focused(const SelvorApp &app) { return app.shell.focus.focused_field; }
+bool focused_is(const SelvorApp &app, FieldKind kind) {
+  return !focused(app).is_none() && focused(app).kind == kind;
+}
+bool focused_in(const SelvorApp &app, std::initializer_list<FieldKind> kinds) {
+  return std::any_of(kinds.begin(), kinds.end(), [&](FieldKind k) { return focused_is(app, k); });
+}
+
+void clear_focus(SelvorApp &app) {
+  shell::drop_focus(app.shell);
+  for (int popup = 0; popup < 3; ++popup)
+    if (app.services.text_input->completion_open(app, popup))
+      app.services.text_input->close_completion(app, popup);
+}
+
+// A double-press confirmation: confirm with Ctrl or within the window of the arming press,
+// else arm it and let a timer disarm it again.
+template <class Pending, class Confirm>
+KeyOutcome double_press(const RootKey &key, std::optional<Instant> SelvorApp::*armed,
+                        Pending pending_record, Confirm confirm, std::string confirm_name,
+                        std::string arm_name) {
+  SelvorApp &app = key.app;
+  Instant now = key.cx.foreground().now();
+  auto &at = app.*armed;
+  if (key.event.keystroke.modifiers.control || (at && now - *at <= double_press_window)) {
+    at.reset();
+    confirm();
+    return took(std::move(confirm_name));
+  }
+  at = now;
+  auto record = pending_record(app);
+  key.cx.foreground().post_at(now + double_press_window,
+                              [self = key.self, armed, now, record, pending_record] {
+                                (void)self.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                                  if (pending_record(a) == record && a.*armed == now) {
+                                    (a.*armed).reset();
+                                    cx.notify();
+                                  }
+                                });
+                              });
+  return took(std::move(arm_name));
+}
+
+KeyOutcome enter_by_field(const RootKey &key) {
+  SelvorApp &app = key.app;
+  auto &x = app.services;
+  const bool ctrl = key.event.keystroke.modifiers.control;
+  const bool shift = key.event.keystroke.modifiers.shift;
+  if (focused_is(app, FieldKind::ResponseSearch)) {
+    if (x.requests->search_response_body(app, shift))
+      x.requests->scroll_response_to_match(app);
+    return took("search_response_body");
+  }
+  if (focused_is(app, FieldKind::BodySearch)) {
+    x.text_input->search_request_body(app, shift);
+    return took("search_request_body");
+  }
+  if (focused_is(app, FieldKind::ThemeGallerySearch)) {
+    x.themes->search_theme_gallery(app);
+    return took("search_theme_gallery");
+  }
+  using K = FieldKind;
+  if (focused_in(app,
+                 {K::Url, K::ParamKey, K::ParamValue, K::HeaderKey, K::HeaderValue, K::AuthUsername,
+                  K::AuthPassword, K::AuthToken, K::AuthApiKeyName, K::AuthApiKeyValue})) {
+    x.requests->send_request(app);
+    return took("send_request");
+  }
+  if (focused_in(app, {K::Body, K::GraphQlQuery, K::GraphQlVariables, K::ScriptPreRequest,
+                       K::ScriptAfterResponse, K::ScriptTests, K::ScopeScript})) {
+    if (ctrl) {
+      x.requests->send_request(app);
+      return took("send_request");
+    }
+    x.text_input->edit(app, FieldEdit::insert_text, "\n");
+    return took("insert_text newline");
+  }
+  if (focused_is(app, K::CodeEditor)) {
+    x.text_input->edit(app, FieldEdit::insert_text, "\n");
+    return took("insert_text newline");
+  }
+  if (focused_is(app, K::GitCommitMessage)) {
+    if (ctrl) {
+      x.git->start_commit(app);
+      return took("start_commit");
+    }
+    x.text_input->edit(app, FieldEdit::insert_text, "\n");
+    return took("insert_text newline");
+  }
+  if (focused_is(app, K::NewCollection)) {
+    x.sidebar->new_collection_action(app);
+    return took("new_collection_action");
+  }
+  if (focused_in(app, {K::CollectionRename, K::FolderRename, K::RequestRename})) {
+    x.sidebar->commit_rename(app);
+    return took("commit_rename");
+  }
+  if (focused_is(app, K::SyncRemoteUrl)) {
+    x.git_sync->submit_sync_remote(app);
+    return took("submit_sync_remote");
+  }
+  if (focused_is(app, K::SyncSecret)) {
+    x.git_sync->submit_sync_secret(app);
+    return took("submit_sync_secret");
+  }
+  if (focused_is(app, K::GitBranchName)) {
+    x.git->create_branch(app);
+    return took("create_branch");
+  }
+  if (focused_is(app, K::GitPickerQuery)) {
+    x.git->confirm_picker_selection(app, false);
+    return took("confirm_picker_selection");
+  }
+  if (focused_is(app, K::GitStashMessage)) {
+    x.git->run_stash_action(app);
+    return took("run_stash_action");
+  }
+  if (focused_in(app, {K::SyncEnvPassword, K::SyncEnvPasswordConfirm, K::SyncEnvUnlock})) {
+    x.git_sync->confirm_sync_dialog(app);
+    return took("confirm_sync_dialog");
+  }
+  if (focused_is(app, K::GitSecret)) {
+    x.git->submit_git_secret(app);
+    return took("submit_git_secret");
+  }
+  if (focused_is(app, K::GitRemoteUrl)) {
+    x.git->submit_git_remote_url(app);
+    return took("submit_git_remote_url");
+  }
+  if (app.shell.overlays.yaak_key_prompt_open) {
+    app.shell.overlays.yaak_key_prompt_open = false;
+    x.onboarding->import_yaak_workspaces(app);
+    return took("import_yaak_workspaces");
+  }
+  if (focused_in(app, {K::FeedbackTitle, K::FeedbackEmail})) {
+    x.updates_crash->submit_feedback(app);
+    return took("submit_feedback");
+  }
+  if (x.git->history_keys_active(app)) {
+    x.git->open_selected_commit_diff(app);
+    return took("open_selected_commit_diff");
+  }
+  return took("nothing");
+}
+
+KeyOutcome enter_chain(const RootKey &key) {
+  SelvorApp &app = key.app;
+  auto &x = app.services;
+  auto &o = app.shell.overlays;
+  if (o.import_report_open) {
+    o.import_report_open = false;
+    return took("close_import_report");
+  }
+  if (x.git_sync->sync_dialog_open(app)) {
+    x.git_sync->confirm_sync_dialog(app);
+    return took("confirm_sync_dialog");
+  }
+  if (o.pending_delete)
+    return double_press(
+        key, &SelvorApp::pending_delete_armed_at,
+        [](const SelvorApp &a) { return a.shell.overlays.pending_delete; },
+        [&] { x.window_shell->confirm_pending_delete(app); }, "confirm_pending_delete",
+        "arm_pending_delete");
+  if (o.pending_delete_collection)
+    return double_press(
+        key, &SelvorApp::pending_collection_delete_armed_at,
+        [](const SelvorApp &a) { return a.shell.overlays.pending_delete_collection; },
+        [&] {
+          auto id = *o.pending_delete_collection;
+          x.sidebar->delete_collection(app, id);
+        },
+        "delete_collection", "arm_collection_delete");
+  if (o.pending_unlink_collection)
+    return double_press(
+        key, &SelvorApp::pending_unlink_armed_at,
+        [](const SelvorApp &a) { return a.shell.overlays.pending_unlink_collection; },
+        [&] {
+          auto id = *o.pending_unlink_collection;
+          x.sidebar->unlink_collection(app, id);
+        },
+        "unlink_collection", "arm_unlink");
+  for (int popup = 0; popup < 2; ++popup)
+    if (x.text_input->completion_open(app, popup)) {
+      x.text_input->accept_completion(app, popup);
+      return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
+    }
+  if (o.open_collection_choice) {
+    x.sidebar->confirm_open_collection(app);
+    return took("confirm_open_collection");
+  }
+  if (o.theme_selector_open) {
+    x.themes->confirm_theme_selection(app);
+    return took("confirm_theme_selection");
+  }
+  if (o.workspace_switcher_open) {
+    x.window_shell->confirm_workspace_switcher(app);
+    return took("confirm_workspace_switcher");
+  }
+  if (o.env_switcher_open) {
+    x.sidebar->confirm_environment_switcher(app);
+    return took("confirm_environment_switcher");
+  }
+  if (o.project_picker_open) {
+    x.sidebar->confirm_collection_picker(app);
+    return took("confirm_collection_picker");
+  }
+  return enter_by_field(key);
+}
+
+void close_switcher(SelvorApp &app, bool &open, bool *creating, FieldKind search) {
+  open = false;
+  if (creating)
+    *creating = false;
+  app.shell.field_texts[search].clear();
+  if (focused_is(app, search))
+    clear_focus(app);
+}
+
+KeyOutcome escape_chain(const RootKey &key) {
+  SelvorApp &app = key.app;
+  auto &x = app.services;
+  auto &o = app.shell.overlays;
+  if (o.pending_delete) {
+    x.window_shell->cancel_pending_delete(app);
+    return took("cancel_pending_delete");
+  }
+  for (int popup = 0; popup < 3; ++popup)
+    if (x.text_input->completion_open(app, popup)) {
+      x.text_input->close_completion(app, popup);
+      return took("close_completion");
+    }
+  if (o.open_collection_choice) {
+    x.sidebar->cancel_open_collection(app);
+    return took("cancel_open_collection");
+  }
+  if (o.theme_selector_open) {
+    x.themes->cancel_theme_selection(app);
+    return took("cancel_theme_selection");
+  }
+  if (o.workspace_switcher_open) {
+    close_switcher(app, o.workspace_switcher_open, &o.workspace_switcher_creating,
+                   FieldKind::WorkspaceSearch);
+    return took("close_workspace_switcher");
+  }
+  if (o.env_switcher_open) {
+    close_switcher(app, o.env_switcher_open, &o.env_switcher_creating,
+                   FieldKind::EnvironmentSearch);
+    return took("close_environment_switcher");
+  }
+  if (o.project_picker_open) {
+    close_switcher(app, o.project_picker_open, nullptr, FieldKind::ProjectPickerSearch);
+    app.shell.menus.menu_highlight = 0;
+    return took("close_project_picker");
+  }
+  if (x.git_sync->sync_secret_prompt_shown(app)) {
+    x.git_sync->cancel_sync_operation(app);
+    return took("cancel_sync_operation");
+  }
+  if (o.credential_prompt) {
+    x.git->cancel_credential_prompt(app);
+    return took("cancel_credential_prompt");
+  }
+  if (o.remote_log_open) {
+    o.remote_log_open = false;
+    return took("close_git_output");
+  }
+  if (o.stash_modal_open) {
+    x.git->close_stash_modal(app);
+    return took("close_stash_modal");
+  }
+  if (o.commit_modal_open) {
+    if (x.git->picker_open(app)) {
+      x.git->close_git_picker(app);
+      shell::focus_field(app.shell, field(FieldKind::GitCommitMessage));
+      return took("close_git_picker");
+    }
+    x.git->close_commit_modal(app);
+    return took("close_commit_modal");
+  }
+  if (o.git_confirmation) {
+    x.git->dismiss_git_confirmation(app);
+    return took("dismiss_git_confirmation");
+  }
+  if (x.git_sync->sync_panel_has_open_selector(app)) {
+    x.git_sync->close_sync_panel_selector(app);
+    return took("close_sync_panel_selector");
+  }
+  if (o.about_open) {
+    o.about_open = false;
+    return took("close_about");
+  }
+  if (o.import_report_open) {
+    o.import_report_open = false;
+    return took("close_import_report");
+  }
+  if (focused_is(app, FieldKind::ResponseSearch)) {
+    auto &query = app.shell.field_texts[FieldKind::ResponseSearch];
+    x.requests->clear_response_search(app);
+    if (!query.empty()) {
+      query.clear();
+      return took("clear_response_search");
+    }
+    clear_focus(app);
+    return took("close_response_search");
+  }
+  if (focused_is(app, FieldKind::BodySearch)) {
+    shell::focus_field(app.shell, field(FieldKind::Body));
+    return took("close_body_search");
+  }
+  if (o.settings_open) {
+    for (FieldKind search : {FieldKind::SettingsSearch, FieldKind::KeymapSearch}) {
+      auto &text = app.shell.field_texts[search];
+      if (focused_is(app, search) && !text.empty()) {
+        text.clear();
+        app.shell.focus.focused_input_cursor = 0;
+        return took("clear_settings_search");
+      }
+    }
+    auto form = x.themes->settings_sub_form(app);
+    if (!form) {
+      x.window_shell->toggle_settings(app);
+      return took("toggle_settings");
+    }
+    if (*form == 0 && x.themes->settings_form_operation_running(app)) {
+      x.themes->cancel_settings_form_operation(app);
+      return took("cancel_settings_form_operation");
+    }
+    x.window_shell->settings_navigate_back(app);
+    return took("settings_navigate_back");
+  }
+  if (o.feedback_open) {
+    x.updates_crash->close_feedback_form(app);
+    return took("close_feedback_form");
+  }
+  if (app.layout.env_panel_open) {
+    app.layout.env_panel_open = false;
+    if (focused_in(app, {FieldKind::EnvName, FieldKind::EnvVarKey, FieldKind::EnvVarValue,
+                         FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression}))
+      clear_focus(app);
+    x.storage->save_profile_tree(app);
+    return took("close_environment_panel");
+  }
+  if (app.shell.menus.scripts_scope_menu_open) {
+    app.shell.menus.scripts_scope_menu_open = false;
+    return took("close_scope_menu");
+  }
+  if (o.open_collection_flow) {
+    x.sidebar->cancel_open_collection(app);
+    return took("cancel_open_collection");
+  }
+  if (o.close_sync_prompt) {
+    x.git_sync->dismiss_sync_before_close_prompt(app);
+    return took("dismiss_sync_before_close_prompt");
+  }
+  if (x.git_sync->quit_waits_for_sync(app)) {
+    x.git_sync->cancel_waiting_quit(app);
+    return took("cancel_waiting_quit");
+  }
+  if (x.onboarding->import_running(app)) {
+    x.onboarding->cancel_import(app);
+    return took("cancel_import");
+  }
+  if (o.yaak_key_prompt_open) {
+    o.yaak_key_prompt_open = false;
+    if (focused_is(app, FieldKind::YaakWorkspaceKey))
+      clear_focus(app);
+    return took("close_yaak_key_prompt");
+  }
+  if (o.pending_delete_collection || o.pending_unlink_collection) {
+    o.pending_delete_collection.reset();
+    o.pending_unlink_collection.reset();
+    app.pending_collection_delete_armed_at.reset();
+    app.pending_unlink_armed_at.reset();
+    return took("disarm_collection_confirmation");
+  }
+  if (o.disk_conflict) {
+    x.sidebar->dismiss_disk_conflict(app);
+    return took("dismiss_disk_conflict");
+  }
+  if (x.sidebar->cancel_rename(app))
+    return took("cancel_rename");
+  if (x.git->picker_open(app)) {
+    x.git->close_git_picker(app);
+    return took("close_git_picker");
+  }
+  if (x.git->panel_has_open_state(app)) {
+    x.git->reset_project_diff(app);
+    return took("reset_project_diff");
+  }
+  if (x.requests->is_active_tab_sending(app)) {
+    x.requests->cancel_active_request(app);
+    return took("cancel_active_request");
+  }
+  if (shell::dismiss_overlays(app.shell))
+    return took("dismiss_overlays");
+  x.text_input->blur_focused_input(app);
+  return took("blur_focused_input");
+}
+
+KeyOutcome up_down(const RootKey &key, int delta) {
+  SelvorApp &app = key.app;
+  auto &x = app.services;
+  auto &o = app.shell.overlays;
+  for (int popup = 0; popup < 2; ++popup)
+    if (x.text_input->completion_open(app, popup)) {
+      x.text_input->move_completion(app, popup, delta);
+      return took(popup == 0 ? "move_template_completion" : "move_script_completion");
+    }
+  if (o.theme_selector_open) {
+    x.themes->move_theme_highlight(app, delta);
+    return took("move_theme_highlight");
+  }
+  if (o.workspace_switcher_open) {
+    x.window_shell->move_workspace_highlight(app, delta);
+    return took("move_workspace_highlight");
+  }
+  if (o.env_switcher_open) {
+    x.sidebar->move_environment_highlight(app, delta);
+    return took("move_environment_highlight");
+  }
+  if (o.project_picker_open) {
+    x.sidebar->move_project_highlight(app, delta);
+    return took("move_project_highlight");
+  }
+  if (focused_is(app, FieldKind::GitPickerQuery)) {
+    x.git->move_picker_selection(app, delta);
+    return took("move_picker_selection");
+  }
+  if (x.git->history_keys_active(app)) {
+    x.git->move_commit_selection(app, delta);
+    return took("move_commit_selection");
+  }
+  return {};
+}
+
+} // namespace
+
+std::string join_continued_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r')
+      continue;
+    if (c == '\\') {
+      size_t j = i + 1;
+      while (j < text.size() && text[j] == '\r')
+        ++j;
+      if (j < text.size() && text[j] == '\n') {
+        i = j;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+KeyOutcome handle_focused_field_key(const RootKey &key) {
+  SelvorApp &app = key.app;
+  auto &x = app.services;
+  const auto &k = key.event.keystroke;
+  const auto &m = k.modifiers;
+  const std::string &name = k.key;
+  // The focused field's own element edits while it holds the window focus.
+  const bool self_handled =
+      !focused(app).is_none() && !focused_is(app, FieldKind::AuthOAuthAccessToken) &&
+      !focused_is(app, FieldKind::GitChanges) && x.text_input->focused_field_self_handled(app);
+  // Editing keys act on the focused field: with none, or while its element edits itself,
+  // they are not taken here.
+  auto edit = [&](FieldEdit e, std::string_view text = {}) -> KeyOutcome {
+    if (self_handled || focused(app).is_none())
+      return {};
+    x.text_input->edit(app, e, text);
+    return took(std::string(field_edit_name(e)));
+  };
+
+  if (name == "f5") {
+    x.requests->send_request(app);
+    return took("send_request");
+  }
+  if (name == "f2") {
+    if (x.sidebar->begin_selected_collection_or_folder_rename(app))
+      return took("begin_rename");
+    return {};
+  }
+  if (name == "up" || name == "down") {
+    int delta = name == "up" ? -1 : +1;
+    if (auto r = up_down(key, delta); r.handled())
+      return r;
+    if (m.shift)
+      return edit(delta < 0 ? FieldEdit::select_up : FieldEdit::select_down);
+    return edit(delta < 0 ? FieldEdit::move_up : FieldEdit::move_down);
+  }
+  if (name == "tab") {
+    for (int popup = 0; popup < 2; ++popup)
+      if (x.text_input->completion_open(app, popup)) {
+        x.text_input->accept_completion(app, popup);
+        return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
+      }
+  }
+  if (name == "f11") {
+    if (key.window)
+      key.window->toggle_fullscreen();
+    return took("toggle_fullscreen");
+  }
+  if ((name == "f10" && m.shift) || name == "menu") {
+    if (x.git->history_keys_active(app)) {
+      x.git->open_commit_menu(app);
+      return took("open_commit_menu");
+    }
+  }
+  if (name == "end")
+    return edit(m.shift ? FieldEdit::select_to_end : FieldEdit::move_to_end);
+  if (name == "home") {
+    if (m.shift)
+      return edit(FieldEdit::select_to_start);
+    if (self_handled || focused(app).is_none())
+      return {};
+    x.text_input->edit(app, FieldEdit::move_to_start);
+    x.text_input->refresh_template_completions(app);
+    return took("move_to_start");
+  }
+  if (name == "left" || name == "right") {
+    bool left = name == "left";
+    if (m.shift && m.control)
+      return edit(left ? FieldEdit::select_word_left : FieldEdit::select_word_right);
+    if (m.shift)
+      return edit(left ? FieldEdit::select_left : FieldEdit::select_right);
+    if (m.control)
+      return edit(left ? FieldEdit::move_word_left : FieldEdit::move_word_right);
+    return edit(left ? FieldEdit::move_left : FieldEdit::move_right);
+  }
+  if (name == "space") {
+    if (m.control || m.alt || m.platform) {
+      if (k.key_char && !k.key_char->empty())
+        return edit(FieldEdit::insert_text, *k.key_char);
+      return {};
+    }
+    return edit(FieldEdit::insert_text, " ");
+  }
+  if (name == "backspace")
+    return edit(m.control ? FieldEdit::delete_word_back : FieldEdit::delete_back);
+  if (name == "delete")
+    return edit(FieldEdit::delete_forward);
+  if (name == "enter")
+    return enter_chain(key);
+  if (name == "escape")
+    return escape_chain(key);
+  // Typed text; a chord with Ctrl or the Windows key types nothing, as in the framework's own
+  // text handling.
+  if (m.control || m.platform)
+    return {};
+  if (k.key_char && !k.key_char->empty()) {
+    if (focused_is(app, FieldKind::Url))
+      return edit(FieldEdit::insert_text, join_continued_lines(*k.key_char));
+    return edit(FieldEdit::insert_text, *k.key_char);
+  }
+  if (name.size() == 1 && name[0] >= 32 && name[0] <= 126)
+    return edit(FieldEdit::insert_text, name);
+  return {};
+}
+
+} // namespace selvor

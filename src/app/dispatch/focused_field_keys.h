@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/dispatch/key_outcome.h"
+
+#include <string>
+#include <string_view>
+
+namespace selvor {
+
+// The last stage of the root key handler: the focused field's keys, the Enter and Escape
+// chains and typed text. Stage 8 of the outcome.
+KeyOutcome handle_focused_field_key(const RootKey &key);
+
+// A shell command's text made one line: backslash-newline continuations and carriage returns
+// removed.
+std::string join_continued_lines(std::string_view text);
+
+// Within the 2 seconds of a double-press confirmation.
+inline constexpr auto double_press_window = std::chrono::seconds(2);
+
+} // namespace selvor

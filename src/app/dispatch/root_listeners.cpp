@@ -1,0 +1,54 @@
+#include "app/dispatch/root_listeners.h"
+
+#include "app/dispatch/app_action_dispatch.h"
+#include "app/dispatch/root_key_handler.h"
+#include "app/selvor_app.h"
+#include "gui/window/window.h"
+
+namespace selvor {
+
+gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp> &cx) {
+  auto weak = cx.weak_self();
+  gui::App *gui_app = &cx.app();
+  // The builder methods return the same element; chained calls must not assign it to itself.
+  for (AppActionIndex i = 0; i < app_action_count; ++i)
+    std::move(root).on_action(app_action_type(i),
+                              [weak, gui_app, i](const gui::Action &, gui::Window &window) {
+                                bool handled = false;
+                                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+                                  if (root_key_handler_owns_keyboard(a))
+                                    return;
+                                  auto r = dispatch_app_action(a, i, &window, *gui_app);
+                                  handled = r.handled;
+                                  if (handled) {
+                                    a.last_input.action = i;
+                                    a.last_input.operation = std::string(r.operation);
+                                    c.notify();
+                                  }
+                                });
+                                if (!handled)
+                                  window.propagate();
+                              });
+  return std::move(root).on_key_down(
+      [weak, gui_app](const gui::KeyDownEvent &event, gui::Window &window) {
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+          auto outcome = handle_root_key_down(RootKey{a, event, &window, *gui_app, weak});
+          a.last_input.stage = outcome.stage;
+          a.last_input.stage_operation = outcome.operation;
+          if (outcome.handled() && outcome.operation != "toggle_fullscreen" &&
+              outcome.operation != "nothing")
+            c.notify();
+        });
+      });
+}
+
+void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx) {
+  window.on_should_close([self, &cx](gui::Window &) {
+    bool close = true;
+    (void)self.update(
+        [&](SelvorApp &a, gui::Context<SelvorApp> &) { close = request_app_quit(a, cx, false); });
+    return close;
+  });
+}
+
+} // namespace selvor

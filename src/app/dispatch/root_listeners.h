@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gui/element/div.h"
+
+namespace selvor {
+
+struct SelvorApp;
+
+// The root's listeners: one action listener per application action (to the dispatcher, unless
+// the root key handler owns the keyboard) and the root key handler. The root view puts them on
+// an element that encloses the focused one.
+gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorApp> &cx);
+
+// Window close requests run the quit steps; the window closes only when they let it.
+void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx);
+
+} // namespace selvor

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gui/window/input_event.h"
+
+#include <optional>
+#include <string_view>
+
+namespace selvor {
+
+struct SelvorApp;
+
+// What the application core needs of the git repository operations and the git panel.
+class GitRepositoryServices {
+public:
+  virtual ~GitRepositoryServices() = default;
+  virtual bool picker_open(const SelvorApp &app) = 0;
+  // Open, and docked on the right or docked on the left with the sidebar expanded.
+  virtual bool panel_visible(const SelvorApp &app) = 0;
+  virtual void close_project_diff_view(SelvorApp &app) = 0;
+  virtual void close_git_graph_page(SelvorApp &app) = 0;
+  // The git views' own keys (picker, Focus Git Panel, panel and graph page, project diff);
+  // the name of the operation that took the key, or none.
+  virtual std::optional<std::string_view> handle_git_key(SelvorApp &app,
+                                                         const gui::KeyDownEvent &event) = 0;
+  virtual bool panel_has_open_state(const SelvorApp &app) = 0;
+  virtual void reset_project_diff(SelvorApp &app) = 0;
+  virtual void close_git_picker(SelvorApp &app) = 0;
+  virtual bool history_keys_active(const SelvorApp &app) = 0;
+  virtual void move_commit_selection(SelvorApp &app, int delta) = 0;
+  virtual void open_commit_menu(SelvorApp &app) = 0;
+  virtual void open_selected_commit_diff(SelvorApp &app) = 0;
+  virtual void move_picker_selection(SelvorApp &app, int delta) = 0;
+  virtual void confirm_picker_selection(SelvorApp &app, bool ctrl) = 0;
+  virtual void start_commit(SelvorApp &app) = 0;
+  virtual void create_branch(SelvorApp &app) = 0;
+  virtual void run_stash_action(SelvorApp &app) = 0;
+  virtual void submit_git_secret(SelvorApp &app) = 0;
+  virtual void submit_git_remote_url(SelvorApp &app) = 0;
+  virtual void cancel_credential_prompt(SelvorApp &app) = 0;
+  virtual void close_stash_modal(SelvorApp &app) = 0;
+  virtual void close_commit_modal(SelvorApp &app) = 0;
+  virtual void dismiss_git_confirmation(SelvorApp &app) = 0;
+};
+
+} // namespace selvor

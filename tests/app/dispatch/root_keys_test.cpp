@@ -1,0 +1,267 @@
+// The root key handler and the focused field's keys: which stage and operation took a key in
+// a given state.
+#include "app/dispatch/app_window.h"
+#include "app/dispatch/focused_field_keys.h"
+#include "app/dispatch/root_key_handler.h"
+#include "app/keymap_runtime.h"
+#include "app/shell/focus.h"
+#include "gui/testing/headless_platform.h"
+
+namespace selvor {
+namespace {
+
+using testing::AppWindow;
+
+ProfileTree tabs(int n) {
+  ProfileTree t;
+  for (int i = 1; i <= n; ++i) {
+    SessionTab tab;
+    tab.id = "request-tab-" + std::to_string(i);
+    tab.collection_id = "c1";
+    t.session.tabs.push_back(tab);
+  }
+  return t;
+}
+
+void focus(AppWindow &w, FieldKind kind) { shell::focus_field(w.app().shell, field(kind)); }
+
+TEST(RootKeys, StateAndKeyGiveTheStageAndOperationThatTookIt) {
+  struct Case {
+    std::string name;
+    std::function<void(AppWindow &)> state;
+    std::string keys;
+    AppActionIndex action; // dispatched by the listener, or none
+    int stage;
+    std::string operation;
+  };
+  auto none = [](AppWindow &) {};
+  const std::vector<Case> cases{
+      // Stage 1: recording takes even a bound shortcut.
+      {"recording", [](AppWindow &w) { w.app().recording_shortcut = 0; }, "ctrl-w", no_app_action,
+       1, "set_shortcut_override"},
+      {"recording a taken shortcut", [](AppWindow &w) { w.app().recording_shortcut = 26; },
+       "ctrl-w", no_app_action, 1, "record_refused"},
+      {"recording escape", [](AppWindow &w) { w.app().recording_shortcut = 26; }, "escape",
+       no_app_action, 1, "stop_recording"},
+      {"recording a lone modifier", [](AppWindow &w) { w.app().recording_shortcut = 26; }, "shift",
+       no_app_action, 1, "record_ignored"},
+      // Stage 6: while the git views own the keyboard, the root resolves bound shortcuts.
+      {"commit message focused", [](AppWindow &w) { focus(w, FieldKind::GitCommitMessage); },
+       "ctrl-s", no_app_action, 6, "selvor::Save"},
+      {"git panel visible", [](AppWindow &w) { w.git->panel = true; }, "ctrl-b", no_app_action, 6,
+       "selvor::CollapseSidebar"},
+      {"git picker open", [](AppWindow &w) { w.git->picker = true; }, "ctrl-w", no_app_action, 6,
+       "selvor::CloseTab"},
+      {"branch name does not hold the gate",
+       [](AppWindow &w) { focus(w, FieldKind::GitBranchName); }, "ctrl-s", 2, 0, ""},
+      // Stage 7: fixed Ctrl shortcuts.
+      {"ctrl-2 with one tab", none, "ctrl-2", no_app_action, 7, "activate_tab_at 1"},
+      {"ctrl-] wraps", [](AppWindow &w) { w.app().shell.menus.request_panel = 7; }, "ctrl-]",
+       no_app_action, 7, "select_request_panel 0"},
+      {"ctrl-[ wraps", none, "ctrl-[", no_app_action, 7, "select_request_panel 7"},
+      {"ctrl-c with no selection and the code panel closed", none, "ctrl-c", no_app_action, 7,
+       "nothing_to_copy"},
+      {"ctrl-c with the code panel open",
+       [](AppWindow &w) { w.app().layout.code_panel_open = true; }, "ctrl-c", no_app_action, 7,
+       "copy_generated_code"},
+      {"ctrl-c with a field selection",
+       [](AppWindow &w) {
+         focus(w, FieldKind::Url);
+         w.text->selection = "https://x";
+       },
+       "ctrl-c", no_app_action, 7, "copy_selection"},
+      {"ctrl-x with nothing selected", [](AppWindow &w) { focus(w, FieldKind::Url); }, "ctrl-x",
+       no_app_action, 7, "nothing_to_cut"},
+      {"ctrl-shift-f in the body", [](AppWindow &w) { focus(w, FieldKind::Body); }, "ctrl-shift-f",
+       no_app_action, 7, "focus_body_search"},
+      {"ctrl-z", [](AppWindow &w) { focus(w, FieldKind::Url); }, "ctrl-z", no_app_action, 7,
+       "undo"},
+      {"ctrl-y", [](AppWindow &w) { focus(w, FieldKind::Url); }, "ctrl-y", no_app_action, 7,
+       "redo"},
+      // Stage 8: the focused field.
+      {"f5 while the URL field edits itself",
+       [](AppWindow &w) {
+         focus(w, FieldKind::Url);
+         w.text->self_handled = true;
+       },
+       "f5", 17, 0, ""},
+      {"enter on a header value", [](AppWindow &w) { focus(w, FieldKind::HeaderValue); }, "enter",
+       no_app_action, 8, "send_request"},
+      {"enter in the body", [](AppWindow &w) { focus(w, FieldKind::Body); }, "enter", no_app_action,
+       8, "insert_text newline"},
+      {"ctrl-enter in the body", [](AppWindow &w) { focus(w, FieldKind::Body); }, "ctrl-enter",
+       no_app_action, 8, "send_request"},
+      {"ctrl-enter in the code editor", [](AppWindow &w) { focus(w, FieldKind::CodeEditor); },
+       "ctrl-enter", no_app_action, 8, "insert_text newline"},
+      {"ctrl-enter in the commit message",
+       [](AppWindow &w) { focus(w, FieldKind::GitCommitMessage); }, "ctrl-enter", no_app_action, 8,
+       "start_commit"},
+      {"enter in the theme selector",
+       [](AppWindow &w) { w.app().shell.overlays.theme_selector_open = true; }, "enter",
+       no_app_action, 8, "confirm_theme_selection"},
+      {"down in the workspace switcher",
+       [](AppWindow &w) { w.app().shell.overlays.workspace_switcher_open = true; }, "down",
+       no_app_action, 8, "move_workspace_highlight"},
+      {"down with the template popup open over the switcher",
+       [](AppWindow &w) {
+         w.app().shell.overlays.workspace_switcher_open = true;
+         w.text->popups[0] = true;
+       },
+       "down", no_app_action, 8, "move_template_completion"},
+      {"down in a plain field", [](AppWindow &w) { focus(w, FieldKind::Body); }, "down",
+       no_app_action, 8, "move_vertically"},
+      {"shift-left", [](AppWindow &w) { focus(w, FieldKind::Url); }, "shift-left", no_app_action, 8,
+       "select_left"},
+      {"ctrl-shift-right", [](AppWindow &w) { focus(w, FieldKind::Url); }, "ctrl-shift-right",
+       no_app_action, 8, "select_word_right"},
+      {"ctrl-backspace", [](AppWindow &w) { focus(w, FieldKind::Url); }, "ctrl-backspace",
+       no_app_action, 8, "delete_word_back"},
+      {"home", [](AppWindow &w) { focus(w, FieldKind::Url); }, "home", no_app_action, 8,
+       "move_to_start"},
+      {"typed letter", [](AppWindow &w) { focus(w, FieldKind::Url); }, "a", no_app_action, 8,
+       "insert_text"},
+      {"typed letter with nothing focused", none, "a", no_app_action, 0, ""},
+      {"editing key of a self-handled field",
+       [](AppWindow &w) {
+         focus(w, FieldKind::Url);
+         w.text->self_handled = true;
+       },
+       "left", no_app_action, 0, ""},
+      {"f2 with nothing selected", none, "f2", no_app_action, 0, ""},
+      // The Escape chain.
+      {"escape closes the popup before the response search",
+       [](AppWindow &w) {
+         focus(w, FieldKind::ResponseSearch);
+         w.text->popups[0] = true;
+       },
+       "escape", no_app_action, 8, "close_completion"},
+      {"escape clears a response search query",
+       [](AppWindow &w) {
+         focus(w, FieldKind::ResponseSearch);
+         w.app().shell.field_texts[FieldKind::ResponseSearch] = "id";
+       },
+       "escape", no_app_action, 8, "clear_response_search"},
+      {"escape in the body search", [](AppWindow &w) { focus(w, FieldKind::BodySearch); }, "escape",
+       no_app_action, 8, "close_body_search"},
+      {"escape while sending", [](AppWindow &w) { w.requests->sending = true; }, "escape",
+       no_app_action, 8, "cancel_active_request"},
+      {"escape with nothing open", [](AppWindow &w) { focus(w, FieldKind::Url); }, "escape",
+       no_app_action, 8, "blur_focused_input"},
+      {"escape with the app menu open",
+       [](AppWindow &w) { w.app().shell.menus.app_menu_open = true; }, "escape", no_app_action, 8,
+       "dismiss_overlays"},
+      {"escape closes the environment panel",
+       [](AppWindow &w) {
+         w.app().layout.env_panel_open = true;
+         focus(w, FieldKind::EnvVarKey);
+       },
+       "escape", no_app_action, 8, "close_environment_panel"},
+      {"escape disarms a collection deletion",
+       [](AppWindow &w) { w.app().shell.overlays.pending_delete_collection = "c1"; }, "escape",
+       no_app_action, 8, "disarm_collection_confirmation"},
+      {"escape in the workspace switcher",
+       [](AppWindow &w) {
+         w.app().shell.overlays.workspace_switcher_open = true;
+         focus(w, FieldKind::WorkspaceSearch);
+       },
+       "escape", no_app_action, 8, "close_workspace_switcher"},
+  };
+  for (const auto &c : cases) {
+    AppWindow w(tabs(1));
+    c.state(w);
+    auto got = w.press(c.keys);
+    EXPECT_EQ(got.action, c.action) << c.name;
+    if (c.action == no_app_action) {
+      EXPECT_EQ(got.stage, c.stage) << c.name;
+      EXPECT_EQ(got.stage_operation, c.operation) << c.name;
+    }
+  }
+}
+
+TEST(RootKeys, RecordingStoresTheShortcutAndClosesNoTab) {
+  AppWindow w(tabs(2));
+  w.app().recording_shortcut = 26;
+  w.press("ctrl-alt-k");
+  EXPECT_EQ(w.app().recording_shortcut, no_app_action);
+  EXPECT_EQ(w.app().shell.tabs.request_tabs.size(), 2u);
+  EXPECT_EQ(w.app().keymap->shortcut_labels[26], "Ctrl+Alt+K");
+  // The new binding is live.
+  EXPECT_EQ(w.press("ctrl-alt-k").operation, "toggle_code_panel");
+}
+
+TEST(RootKeys, EscapeCancelsASendThenClearsTheFocus) {
+  AppWindow w(tabs(1));
+  focus(w, FieldKind::Url);
+  w.requests->sending = true;
+  EXPECT_EQ(w.press("escape").stage_operation, "cancel_active_request");
+  EXPECT_EQ(w.requests->cancels, 1);
+  EXPECT_EQ(w.press("escape").stage_operation, "blur_focused_input");
+  EXPECT_TRUE(w.app().shell.focus.focused_field.is_none());
+}
+
+TEST(RootKeys, CollectionDeletionNeedsASecondEnterWithinTwoSeconds) {
+  struct Case {
+    std::chrono::milliseconds gap;
+    bool ctrl_second;
+    bool deleted;
+  } cases[] = {
+      {std::chrono::milliseconds(1500), false, true},
+      {std::chrono::milliseconds(2500), false, false},
+      {std::chrono::milliseconds(0), true, true},
+  };
+  for (const auto &c : cases) {
+    AppWindow w(tabs(1));
+    w.app().shell.overlays.pending_delete_collection = "c1";
+    EXPECT_EQ(w.press("enter").stage_operation, "arm_collection_delete");
+    w.advance(c.gap);
+    auto second = w.press(c.ctrl_second ? "ctrl-enter" : "enter");
+    EXPECT_EQ(second.stage_operation, c.deleted ? "delete_collection" : "arm_collection_delete")
+        << c.gap.count();
+    EXPECT_EQ(w.sidebar->deleted.size(), c.deleted ? 1u : 0u) << c.gap.count();
+  }
+  // Ctrl+Enter deletes on the first press.
+  AppWindow w(tabs(1));
+  w.app().shell.overlays.pending_delete_collection = "c1";
+  EXPECT_EQ(w.press("ctrl-enter").stage_operation, "delete_collection");
+}
+
+TEST(RootKeys, TheArmingIsClearedTwoSecondsLaterWhileTheConfirmationStaysOpen) {
+  AppWindow w(tabs(1));
+  w.app().shell.overlays.pending_delete_collection = "c1";
+  w.press("enter");
+  EXPECT_TRUE(w.app().pending_collection_delete_armed_at.has_value());
+  w.advance(std::chrono::milliseconds(2001));
+  w.window().run_until_parked();
+  EXPECT_FALSE(w.app().pending_collection_delete_armed_at.has_value());
+  EXPECT_EQ(w.app().shell.overlays.pending_delete_collection, "c1");
+}
+
+TEST(RootKeys, TypedTextIntoTheUrlLosesItsLineContinuations) {
+  AppWindow w(tabs(1));
+  focus(w, FieldKind::Url);
+  gui::KeyDownEvent typed;
+  typed.keystroke.key = "v";
+  typed.keystroke.key_char = "curl https://x \\\r\n  -H 'A: b'";
+  auto out = handle_focused_field_key(RootKey{w.app(), typed, nullptr, w.test().app(), {}});
+  EXPECT_EQ(out, (KeyOutcome{8, "insert_text"}));
+  EXPECT_EQ(w.text->edits.back(), "insert_text curl https://x   -H 'A: b'");
+  // A key name outside 32 to 126 without text inserts nothing.
+  gui::KeyDownEvent accented;
+  accented.keystroke.key = "é";
+  EXPECT_FALSE(
+      handle_focused_field_key(RootKey{w.app(), accented, nullptr, w.test().app(), {}}).handled());
+}
+
+TEST(RootKeys, JoinContinuedLines) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"a \\\nb", "a b"}, {"a\r\nb", "a\nb"},   {"a\\b", "a\\b"},
+      {"end\\", "end\\"}, {"x \\\r\ny", "x y"},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(join_continued_lines(c.in), c.out) << c.in;
+}
+
+} // namespace
+} // namespace selvor
