@@ -1,0 +1,88 @@
+#include "input/hosted_inputs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace selvor::input {
+
+std::string owner_key(const FieldId &field, const FieldOwners &owners) {
+  if (field_is_request_scoped(field))
+    return owners.active_tab_id;
+  if (field.kind == FieldKind::ScopeScript)
+    return owners.script_scope;
+  return {};
+}
+
+std::optional<gui::Entity<TextInput>> HostedInputs::find(const FieldId &field,
+                                                          const FieldOwners &owners) const {
+  auto it = map_.find(HostedKey{owner_key(field, owners), field});
+  if (it == map_.end())
+    return std::nullopt;
+  return it->second;
+}
+
+gui::Entity<TextInput> HostedInputs::get_or_create(gui::App &app, const FieldId &field,
+                                                   const FieldOwners &owners,
+                                                   TextInputOptions options) {
+  HostedKey key{owner_key(field, owners), field};
+  auto it = map_.find(key);
+  if (it != map_.end())
+    return it->second;
+  auto input = new_text_input(app, std::move(options));
+  map_.emplace(std::move(key), input);
+  return input;
+}
+
+std::optional<HostedKey> HostedInputs::field_for_focus(gui::FocusId focus) const {
+  for (auto &[key, input] : map_)
+    if (input && input.read().focus_handle.id() == focus)
+      return key;
+  return std::nullopt;
+}
+
+void HostedInputs::drop_owner(const std::string &owner) {
+  std::erase_if(map_, [&](const auto &entry) { return entry.first.owner == owner; });
+}
+
+bool hosted_key_matches_field(const HostedKey &key, const FieldId &field) {
+  return key.field == field;
+}
+
+gui::Hsla rgba_to_hsla(const Rgba &c) {
+  float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+  float l = (mx + mn) / 2;
+  float s = 0, h = 0;
+  float d = mx - mn;
+  if (l > 0 && l < 1)
+    s = l < 0.5f ? d / (2 * l) : d / (2 - 2 * l);
+  if (d > 0) {
+    if (mx == c.r)
+      h = std::fmod((c.g - c.b) / d + 6, 6.f);
+    else if (mx == c.g)
+      h = (c.b - c.r) / d + 2;
+    else
+      h = (c.r - c.g) / d + 4;
+    h /= 6;
+  }
+  return gui::hsla(h, s, l, c.a);
+}
+
+InputColors text_input_colors(std::span<const ThemeFieldColors> themes, size_t index) {
+  ThemeFieldColors t;
+  if (index < themes.size()) {
+    t = themes[index];
+  } else {
+    t.text = {0.3019608f, 0.3137255f, 0.4117647f, 1};
+    t.accent = {0.5294118f, 0.21568628f, 0.92941177f, 1};
+    t.placeholder = {0.4862745f, 0.49803922f, 0.57254905f, 1};
+    t.selection = {0.5294118f, 0.21568628f, 0.92941177f, 0.18039216f};
+  }
+  InputColors c;
+  c.text = rgba_to_hsla(t.text);
+  c.caret = rgba_to_hsla(t.accent);
+  c.placeholder = rgba_to_hsla(t.placeholder);
+  c.selection = rgba_to_hsla(t.selection);
+  return c;
+}
+
+} // namespace selvor::input

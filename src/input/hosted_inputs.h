@@ -1,0 +1,71 @@
+#pragma once
+
+#include "gui/core/entity.h"
+#include "gui/geometry/color.h"
+#include "gui/window/focus_handle.h"
+#include "input/field_id.h"
+#include "input/text_input.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace selvor::input {
+
+// The fields that have a TextInput of their own, keyed by the field and by the owner whose
+// data it edits: the request tab for request fields, the shared-script scope for scope
+// scripts, nothing for the rest. Two tabs therefore never share an input, and each keeps its
+// text and undo history while its owner lives.
+struct HostedKey {
+  std::string owner;
+  FieldId field;
+  friend bool operator==(const HostedKey &a, const HostedKey &b) {
+    return a.owner == b.owner && a.field == b.field;
+  }
+};
+
+struct HostedKeyHash {
+  size_t operator()(const HostedKey &k) const {
+    return std::hash<std::string>{}(k.owner) * 31 + FieldIdHash{}(k.field);
+  }
+};
+
+// Who owns the fields now: the active request tab and the selected script scope.
+struct FieldOwners {
+  std::string active_tab_id;          // "request-tab-3"; empty without a tab
+  std::string script_scope = "None";  // the printed form of the selected scope
+};
+
+std::string owner_key(const FieldId &field, const FieldOwners &owners);
+
+class HostedInputs {
+public:
+  std::optional<gui::Entity<TextInput>> find(const FieldId &field, const FieldOwners &owners) const;
+  // The field's input, made on first use with the given options.
+  gui::Entity<TextInput> get_or_create(gui::App &app, const FieldId &field,
+                                       const FieldOwners &owners, TextInputOptions options);
+  // The key of the input whose focus handle has `focus`, in the map's order.
+  std::optional<HostedKey> field_for_focus(gui::FocusId focus) const;
+  // Drops the inputs of an owner that is gone (a closed tab).
+  void drop_owner(const std::string &owner);
+  size_t size() const { return map_.size(); }
+
+private:
+  std::unordered_map<HostedKey, gui::Entity<TextInput>, HostedKeyHash> map_;
+};
+
+bool hosted_key_matches_field(const HostedKey &key, const FieldId &field);
+
+// The theme's four colours of a field as red, green, blue and alpha (0 to 1).
+struct Rgba {
+  float r = 0, g = 0, b = 0, a = 1;
+};
+struct ThemeFieldColors {
+  Rgba text, accent, placeholder, selection;
+};
+gui::Hsla rgba_to_hsla(const Rgba &c);
+// The colours of the theme at `index`, or the built-in ones when there is no such theme.
+InputColors text_input_colors(std::span<const ThemeFieldColors> themes, size_t index);
+
+} // namespace selvor::input

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "input/field_id.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::input {
+
+enum class ScriptSyntax : std::uint8_t { Scrivel = 0, Postman = 1, Bruno = 2 };
+
+enum class HelpKind : std::uint8_t { Function = 0, Value = 1, Operator = 2, ResponsePath = 3 };
+
+struct HelpEntry {
+  std::string name; // what is inserted
+  std::string signature;
+  std::string description;
+  HelpKind kind = HelpKind::Function;
+};
+
+// The signatures and descriptions of the script interface come from its schema; a name the
+// schema does not know shows its bare call form.
+struct ScriptHelpText {
+  std::string signature, description;
+};
+using ScriptHelpLookup =
+    std::function<std::optional<ScriptHelpText>(ScriptSyntax syntax, std::string_view name)>;
+
+// The catalogue of a field in the syntax its script is written in; none for other fields.
+std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field,
+                                                            ScriptSyntax syntax,
+                                                            const ScriptHelpLookup &help = {});
+
+struct ScriptCompletionItem {
+  HelpEntry entry;
+  std::uint8_t match_kind = 0; // 1: the word is in the name
+  size_t match_start = 0, match_end = 0;
+};
+
+// A path of the last response with its value, for the check expression fields.
+struct ResponsePath {
+  std::string path, value;
+};
+
+std::vector<ScriptCompletionItem>
+script_completion_items(const std::vector<HelpEntry> &catalogue, const FieldId &field,
+                        std::string_view word, const std::vector<ResponsePath> &response_paths);
+
+// The call that checks whether a Postman or Bruno entry translates: name(samples);
+std::string availability_probe(const HelpEntry &entry);
+
+struct ScriptCompletionState {
+  std::string query;
+  FieldId field;
+  size_t start = 0;
+  size_t selected = 0;
+};
+
+struct ScriptCompletionRow {
+  ScriptCompletionItem item;
+  bool selected = false;
+  bool available = true;
+};
+
+class ScriptCompletions {
+public:
+  // What the refresh needs of the window besides the field's text.
+  struct Context {
+    ScriptSyntax syntax = ScriptSyntax::Scrivel;
+    std::vector<ResponsePath> response_paths;
+    ScriptHelpLookup help;
+    // Whether a probe call translates without problems; every row is available without it.
+    std::function<bool(std::string_view probe)> translates;
+  };
+
+  const std::optional<ScriptCompletionState> &state() const { return state_; }
+  bool open() const { return state_.has_value(); }
+  void close() { state_.reset(); }
+
+  void refresh(const FieldId &focused, std::optional<std::string_view> text, size_t cursor,
+               const Context &context);
+  std::vector<ScriptCompletionRow> rows(const Context &context) const;
+  void move_selection(int delta, const Context &context);
+
+  struct Insertion {
+    FieldId field;
+    size_t start = 0, end = 0;
+    std::string text;
+    bool caret_before_last = false; // between the "()" of a function
+  };
+  std::optional<Insertion> accept(const Context &context, const FieldId &focused, size_t cursor);
+
+private:
+  std::vector<ScriptCompletionItem> items(const Context &context) const;
+  std::optional<ScriptCompletionState> state_;
+};
+
+} // namespace selvor::input
