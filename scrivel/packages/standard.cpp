@@ -13,8 +13,10 @@ void build_standard_package(ScriptModule &m) {
   register_bit_field(m);
   register_core_collections(m);
   register_callback_packages(m);
+  register_math_basic(m);
   register_array_basic(m);
   register_map_basic(m);
+  register_time_basic(m);
   register_string_more(m);
 }
 
