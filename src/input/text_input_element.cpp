@@ -232,7 +232,7 @@ void TextInputElement::paint(gui::Window &window) {
               in.focus_handle.focus(w);
             mouse_down(in, e.position, e.click_count, e.modifiers.shift, icx);
           });
-          w.stop_propagation();
+          // The press goes on: the field's frame focuses the field in the window's state.
         });
     window.on_mouse_event<gui::MouseMoveEvent>(
         [weak](const gui::MouseMoveEvent &e, gui::DispatchPhase phase, gui::Window &) {

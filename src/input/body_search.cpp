@@ -1,0 +1,53 @@
+#include "input/body_search.h"
+
+#include <algorithm>
+
+namespace selvor::input {
+namespace {
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+std::vector<std::pair<size_t, size_t>> body_search_matches(std::string_view body,
+                                                           std::string_view query) {
+  std::vector<std::pair<size_t, size_t>> out;
+  if (query.empty() || query.size() > body.size())
+    return out;
+  for (size_t i = 0; i + query.size() <= body.size();) {
+    size_t k = 0;
+    while (k < query.size() && fold(body[i + k]) == fold(query[k]))
+      ++k;
+    if (k == query.size()) {
+      out.emplace_back(i, i + k);
+      i += k;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+BodySearchStep step_body_search(size_t n, std::optional<size_t> current, bool backwards,
+                                bool query_empty) {
+  if (n == 0)
+    return {std::nullopt, query_empty ? std::nullopt : std::optional<std::string>("No body matches")};
+  size_t k;
+  if (current) {
+    size_t c = std::min(*current, n - 1);
+    k = backwards ? (c + n - 1) % n : (c + 1) % n;
+  } else {
+    k = backwards ? n - 1 : 0;
+  }
+  return {k, "Body match " + std::to_string(k + 1) + "/" + std::to_string(n)};
+}
+
+float body_search_scroll(std::string_view body, size_t match_start, float visible_height,
+                         float largest_offset) {
+  match_start = std::min(match_start, body.size());
+  auto line = static_cast<float>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(match_start), '\n'));
+  float offset = line * 23 + 12 + 11.5f - 0.5f * visible_height;
+  return std::clamp(offset, 0.f, std::max(largest_offset, 0.f));
+}
+
+} // namespace selvor::input

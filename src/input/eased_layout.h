@@ -1,0 +1,62 @@
+#pragma once
+
+#include "gui/exec/clock.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::input {
+
+// A value moving from `from` to `to` along one easing curve, evaluated from the clock.
+struct FloatTransition {
+  std::optional<gui::Instant> start;
+  float from = 0, to = 0;
+};
+struct TripleTransition {
+  std::optional<gui::Instant> start;
+  std::array<float, 3> from{}, to{};
+};
+
+// The curve's progress (0 to 1) at a fraction `t` of the duration.
+float ease(float t);
+float ease_value(const FloatTransition &tr, gui::Instant now, std::chrono::milliseconds duration);
+inline float ease_value_400ms(const FloatTransition &tr, gui::Instant now) {
+  return ease_value(tr, now, std::chrono::milliseconds(400));
+}
+inline float ease_value_140ms(const FloatTransition &tr, gui::Instant now) {
+  return ease_value(tr, now, std::chrono::milliseconds(140));
+}
+std::array<float, 3> ease_triple_140ms(const TripleTransition &tr, gui::Instant now);
+
+// The preferred width of a parameter or header row from its texts.
+float kv_row_width(std::string_view key, std::string_view value, std::string_view description,
+                   bool show_descriptions);
+
+// Rows packed into lines that fill the width; moved rows glide to their places in 220 ms.
+struct KvGridLayout {
+  struct Place {
+    float x = 0, y = 0, width = 0;
+  };
+  struct Move {
+    std::optional<gui::Instant> start;
+    float dx = 0, dy = 0, dw = 0;
+  };
+  std::vector<std::vector<size_t>> rows;
+  std::vector<Place> targets;
+  std::vector<Move> transitions;
+  std::vector<float> heights;
+  std::optional<std::string> tab_id;
+};
+
+void layout_kv_grid(KvGridLayout &grid, const std::vector<float> &widths,
+                    const std::string &tab_id, bool animate, gui::Instant now, float available,
+                    float wrap);
+// What to add to an item's target now: (dx, dy, dw).
+std::array<float, 3> kv_item_offset(const KvGridLayout &grid, size_t item, gui::Instant now);
+bool kv_grid_animating(const KvGridLayout &grid, gui::Instant now);
+
+} // namespace selvor::input

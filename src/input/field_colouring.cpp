@@ -1,0 +1,138 @@
+#include "input/field_colouring.h"
+
+#include "domain/template/template.h"
+#include "input/field_id.h"
+#include "input/syntax_highlight.h"
+#include "input/text_boundaries.h"
+
+#include <cstring>
+
+namespace selvor::input {
+namespace {
+
+StyledRange coloured(size_t a, size_t b, std::optional<gui::Hsla> color,
+                     std::optional<gui::Hsla> background = {}) {
+  StyledRange r;
+  r.start = a;
+  r.end = b;
+  r.style.color = color;
+  r.style.background = background;
+  return r;
+}
+
+// FNV-1a with fixed keys: the same value on every run.
+struct Hash {
+  uint64_t h = 1469598103934665603ull;
+  void add(const void *p, size_t n) {
+    auto *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  }
+};
+
+// Calls fn(line start, line text) for each line.
+template <class F> void each_line(std::string_view text, F fn) {
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    fn(start, text.substr(start, (nl == std::string_view::npos ? text.size() : nl) - start));
+    if (nl == std::string_view::npos)
+      break;
+    start = nl + 1;
+  }
+}
+
+} // namespace
+
+std::vector<StyledRange> placeholder_highlights(std::string_view text,
+                                                const VariableContext &scope,
+                                                const FieldTheme &theme) {
+  std::vector<StyledRange> out;
+  for (auto &span : classify_template_spans(text, scope))
+    out.push_back(coloured(span.start, span.end, span.resolves ? theme.accent : theme.error));
+  return out;
+}
+
+std::pair<uint64_t, uint64_t> syntax_layer_key(uint64_t version, HighlightLanguage language,
+                                               const FieldTheme &theme) {
+  Hash h;
+  uint8_t script = language == HighlightLanguage::Script ? 1 : 0;
+  h.add(&script, 1);
+  for (auto &c : theme.syntax) {
+    uint32_t rgba = c.to_rgba();
+    h.add(&rgba, sizeof rgba);
+    uint8_t sep = 255;
+    h.add(&sep, 1);
+  }
+  return {version, h.h};
+}
+
+void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecorations &d,
+                         const FieldTheme &theme) {
+  std::vector<LineHighlight> tints;
+  for (size_t line : d.diagnostic_lines)
+    tints.push_back({line, FieldTheme::with_alpha(theme.highlight, 0.14f)});
+  input.set_line_highlights(std::move(tints), cx);
+
+  std::vector<StyledRange> placeholders;
+  if (d.scope)
+    each_line(input.text, [&](size_t start, std::string_view line) {
+      if (line.find("{{") == std::string_view::npos)
+        return;
+      for (auto r : placeholder_highlights(line, *d.scope, theme)) {
+        r.start += start;
+        r.end += start;
+        placeholders.push_back(r);
+      }
+    });
+  input.set_highlight_layer(1, std::move(placeholders), cx);
+
+  auto key = syntax_layer_key(input.version, d.language, theme);
+  if (input.syntax_layer_key != key) {
+    input.syntax_layer_key = key;
+    std::vector<StyledRange> syntax;
+    each_line(input.text, [&](size_t start, std::string_view line) {
+      for (auto &s : highlight_syntax(static_cast<uint8_t>(d.language), line))
+        syntax.push_back(coloured(start + s.start, start + s.end,
+                                  theme.syntax[static_cast<size_t>(s.kind)]));
+    });
+    input.set_highlight_layer(0, std::move(syntax), cx);
+  }
+
+  std::vector<StyledRange> search;
+  // A current index past the last match stands for the last one.
+  std::optional<size_t> current;
+  if (d.current_match && !d.matches.empty())
+    current = std::min(*d.current_match, d.matches.size() - 1);
+  for (size_t i = 0; i < d.matches.size(); ++i) {
+    float alpha = current == i ? 0.55f : 0.3f;
+    search.push_back(coloured(d.matches[i].first, d.matches[i].second, std::nullopt,
+                              FieldTheme::with_alpha(theme.highlight, alpha)));
+  }
+  input.set_highlight_layer(2, std::move(search), cx);
+}
+
+bool kv_cell_needs_expand(const FieldId &field, bool focused, bool always_full,
+                          std::string_view text, std::optional<float> recorded_width) {
+  switch (field.kind) {
+  case FieldKind::ParamKey:
+  case FieldKind::HeaderKey:
+  case FieldKind::FormKey:
+  case FieldKind::MultipartKey:
+  case FieldKind::EnvVarKey:
+  case FieldKind::RequestVarKey:
+  case FieldKind::EnvCaptureName:
+  case FieldKind::AssertExpression:
+  case FieldKind::AssertOperator:
+    return false;
+  default:
+    break;
+  }
+  if ((!focused && !always_full) || !recorded_width)
+    return false;
+  return static_cast<float>(char_count(text)) * 7.2f + 22 > *recorded_width * 0.95f;
+}
+
+} // namespace selvor::input

@@ -1,0 +1,96 @@
+#include "input/field_view.h"
+
+#include "gui/element/child_view.h"
+
+namespace selvor::input {
+namespace {
+
+FieldTheme default_theme;
+
+void on_press(gui::Div &frame, const FieldViewArgs &args) {
+  auto focus = args.focus_field;
+  FieldId field = args.field;
+  std::optional<gui::FocusHandle> handle;
+  if (args.input)
+    handle = args.input->read().focus_handle;
+  std::move(frame).on_mouse_down(gui::MouseButton::left,
+                                 [focus, field, handle, focused = args.focused](
+                                     const gui::MouseDownEvent &, gui::Window &w) {
+                                   if (!focused && focus)
+                                     focus(field);
+                                   if (handle && !handle->is_focused(w))
+                                     handle->focus(w);
+                                   w.refresh();
+                                 });
+}
+
+} // namespace
+
+gui::Div single_line_field(const FieldViewArgs &args) {
+  const FieldTheme &t = args.theme ? *args.theme : default_theme;
+  bool multi = is_multiline_kind(args.field.kind);
+  auto frame = gui::div()
+                   .id(field_element_id(args.field))
+                   .flex_row()
+                   .relative()
+                   .min_w(0)
+                   .px(10)
+                   .border(1)
+                   .rounded(6)
+                   .border_color(args.focused ? t.focused_border : t.border)
+                   .bg(t.field_background)
+                   .text_color(t.text)
+                   .overflow_hidden()
+                   .cursor(gui::CursorStyle::ibeam);
+  if (multi)
+    std::move(frame).py(6).items_start();
+  else
+    std::move(frame).items_center();
+  on_press(frame, args);
+  if (args.input)
+    std::move(frame).child(gui::child_view(*args.input));
+  return frame;
+}
+
+gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string_view placeholder,
+                         const EditorDecorations &decorations) {
+  const FieldTheme &t = args.theme ? *args.theme : default_theme;
+  auto frame = gui::div()
+                   .id(field_element_id(args.field))
+                   .flex_col()
+                   .font_family("JetBrains Mono")
+                   .text_size(13.5f)
+                   .line_height(gui::LineHeight::px(23))
+                   .text_color(t.text)
+                   .overflow_hidden()
+                   .cursor(gui::CursorStyle::ibeam);
+  if (mode == EditorMode::Code) {
+    std::move(frame).py(8).px(12);
+  } else {
+    std::move(frame)
+        .p(12)
+        .border(1)
+        .rounded(6)
+        .border_color(args.focused ? t.focused_border : t.border)
+        .bg(t.field_background);
+  }
+  if (args.input) {
+    (void)args.input->update([&](TextInput &in, TextInput::Cx &cx) {
+      in.set_placeholder(placeholder, cx);
+      bool wrap = mode != EditorMode::Plain;
+      bool numbers = mode == EditorMode::Code;
+      if (in.wrap != wrap || in.show_line_numbers != numbers || in.line_number_color.to_rgba() != t.placeholder.to_rgba()) {
+        in.wrap = wrap;
+        in.show_line_numbers = numbers;
+        in.line_number_color = t.placeholder;
+        cx.notify();
+      }
+      apply_editor_layers(in, cx, decorations, t);
+    });
+    std::move(frame).child(gui::div().relative().size_full().child(gui::child_view(*args.input)));
+  }
+  on_press(frame, args);
+  return frame;
+}
+
+} // namespace selvor::input

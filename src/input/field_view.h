@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gui/element/div.h"
+#include "input/field_colouring.h"
+#include "input/field_id.h"
+#include "input/text_input.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace selvor::input {
+
+// How a multi-line field is laid out: Plain (framed, no wrap), Code (no frame, line numbers,
+// wraps) and Script (framed, wraps).
+enum class EditorMode : std::uint8_t { Plain = 0, Code = 1, Script = 2 };
+
+struct FieldViewArgs {
+  FieldId field;
+  std::optional<gui::Entity<TextInput>> input; // the field's hosted input
+  bool focused = false;                        // the window's focused field is this one
+  const FieldTheme *theme = nullptr;
+  // Makes the field the window's focused field (the shell's focus_field).
+  std::function<void(const FieldId &)> focus_field;
+};
+
+// The frame of a search box or form field around its input; a press focuses the field.
+gui::Div single_line_field(const FieldViewArgs &args);
+
+// A body, script, code or commit field: the frame by mode, the input configured for it
+// (placeholder, wrap, line numbers) and its decorations.
+gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string_view placeholder,
+                         const EditorDecorations &decorations);
+
+} // namespace selvor::input

@@ -1,0 +1,53 @@
+#include "input/eased_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::input;
+using namespace std::chrono_literals;
+
+gui::Instant at(std::chrono::milliseconds ms) { return gui::Instant{} + ms; }
+
+TEST(EasedLayout, TransitionsStartAtFromAndEndAtTheTarget) {
+  FloatTransition none{std::nullopt, 0, 5};
+  EXPECT_EQ(ease_value_140ms(none, at(0ms)), 5);
+  FloatTransition tr{at(100ms), 1, 3};
+  EXPECT_EQ(ease_value_140ms(tr, at(50ms)), 1);  // starts in the future
+  EXPECT_EQ(ease_value_140ms(tr, at(240ms)), 3); // exactly the duration
+  float mid = ease_value_400ms(tr, at(300ms));
+  EXPECT_GT(mid, 2);
+  EXPECT_LT(mid, 3);
+  EXPECT_NEAR(ease(0.5f), 0.876f, 0.01f); // a fast start that settles
+}
+
+TEST(EasedLayout, RowWidths) {
+  EXPECT_FLOAT_EQ(kv_row_width("", "", "", false), 170 + 74 + 96);
+  EXPECT_FLOAT_EQ(kv_row_width(std::string(100, 'k'), "", "", false), 170 + 74 + 240);
+  EXPECT_FLOAT_EQ(kv_row_width("", "", "", true), 170 + 120 + 4 + 74 + 96);
+}
+
+TEST(EasedLayout, GridPacksSharesAndGlidesOnlyInTheSameTab) {
+  KvGridLayout g;
+  layout_kv_grid(g, {100, 100, 100}, "t1", true, at(0ms), 400, 400);
+  ASSERT_EQ(g.rows.size(), 1u);
+  // 400 - 300 - 2 * 16 = 68 shared by three.
+  EXPECT_NEAR(g.targets[1].width, 100 + 68.f / 3, 0.01f);
+  EXPECT_FALSE(kv_grid_animating(g, at(0ms)));
+  // Narrower: the rows move to new lines and glide there.
+  layout_kv_grid(g, {100, 100, 100}, "t1", true, at(1000ms), 250, 250);
+  EXPECT_EQ(g.rows.size(), 2u);
+  EXPECT_TRUE(kv_grid_animating(g, at(1100ms)));
+  EXPECT_NE(kv_item_offset(g, 1, at(1100ms))[0], 0);
+  EXPECT_FALSE(kv_grid_animating(g, at(1300ms)));
+  // Another tab never animates; the grid setting off puts each row on its own line.
+  layout_kv_grid(g, {100, 100, 100}, "t2", true, at(2000ms), 400, 0);
+  EXPECT_EQ(g.rows.size(), 3u);
+  EXPECT_FALSE(kv_grid_animating(g, at(2000ms)));
+  EXPECT_EQ(g.targets[0].width, 400);
+  // Preferred widths beyond the room give negative shares, clamped at 0.
+  layout_kv_grid(g, {300, 300}, "t2", false, at(3000ms), 10, 1000);
+  EXPECT_EQ(g.targets[0].width, 0);
+}
+
+} // namespace

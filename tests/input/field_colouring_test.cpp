@@ -1,0 +1,140 @@
+#include "input/field_colouring.h"
+#include "input/field_view.h"
+
+#include "field_window.h"
+#include "input_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor;
+using namespace selvor::input;
+using selvor::input::testing::InputFixture;
+
+VariableContext scope_with_host() {
+  VariableContext c;
+  EnvVar v;
+  v.key = "host";
+  v.value = "localhost";
+  c.collection_variables = {v};
+  return c;
+}
+
+FieldTheme theme() {
+  FieldTheme t;
+  for (size_t i = 0; i < 8; ++i)
+    t.syntax[i] = gui::hsla(static_cast<float>(i) / 8, 0.5f, 0.5f, 1);
+  return t;
+}
+
+TEST(FieldColouring, PlaceholdersTakeTheAccentOrTheErrorColour) {
+  auto scope = scope_with_host();
+  FieldTheme t = theme();
+  auto runs = placeholder_highlights(R"({"u": "{{host}}", "v": "{{nope}}"})", scope, t);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].start, 7u);
+  EXPECT_EQ(runs[0].end, 15u);
+  EXPECT_EQ(runs[0].style.color->to_rgba(), t.accent.to_rgba());
+  EXPECT_EQ(runs[1].style.color->to_rgba(), t.error.to_rgba());
+}
+
+TEST(FieldColouring, TheSyntaxLayerIsRebuiltOnlyWhenTextOrColoursChange) {
+  InputFixture f;
+  auto scope = scope_with_host();
+  FieldTheme t = theme();
+  EditorDecorations d;
+  d.scope = &scope;
+  f.edit([&](TextInput &in, TextInput::Cx &cx) {
+    in.set_text("{\"a\": 1}\n{\"b\": \"{{host}}\"}", cx);
+    apply_editor_layers(in, cx, d, t);
+  });
+  ASSERT_FALSE(f.get().highlights.at(0).empty());
+  EXPECT_EQ(f.get().highlights.at(1).size(), 1u);
+  EXPECT_EQ(f.get().highlights.at(1)[0].start, 16u); // shifted by the line's start
+  // Mark the layer so that a rebuild would show.
+  f.edit([&](TextInput &in, TextInput::Cx &) { in.highlights[0].clear(); });
+  f.edit([&](TextInput &in, TextInput::Cx &cx) { apply_editor_layers(in, cx, d, t); });
+  EXPECT_TRUE(f.get().highlights.at(0).empty());
+  // A change of the tag colour alone is a new key too.
+  t.syntax[6] = gui::hsla(0.9f, 0.9f, 0.9f, 1);
+  f.edit([&](TextInput &in, TextInput::Cx &cx) { apply_editor_layers(in, cx, d, t); });
+  EXPECT_FALSE(f.get().highlights.at(0).empty());
+  f.edit([&](TextInput &in, TextInput::Cx &cx) {
+    in.highlights[0].clear();
+    in.replace_range_recorded(0, 0, " ", cx);
+    apply_editor_layers(in, cx, d, t);
+  });
+  EXPECT_FALSE(f.get().highlights.at(0).empty());
+}
+
+TEST(FieldColouring, SearchMatchesAndDiagnosticLines) {
+  InputFixture f;
+  FieldTheme t = theme();
+  EditorDecorations d;
+  d.matches = {{0, 2}, {4, 6}};
+  d.current_match = 12; // past the end: the last match
+  d.diagnostic_lines = {1};
+  f.edit([&](TextInput &in, TextInput::Cx &cx) {
+    in.set_text("ab\nab", cx);
+    apply_editor_layers(in, cx, d, t);
+  });
+  const auto &search = f.get().highlights.at(2);
+  ASSERT_EQ(search.size(), 2u);
+  EXPECT_FLOAT_EQ(search[0].style.background->a, 0.3f);
+  EXPECT_FLOAT_EQ(search[1].style.background->a, 0.55f);
+  ASSERT_EQ(f.get().line_highlights.size(), 1u);
+  EXPECT_EQ(f.get().line_highlights[0].line, 1u);
+  EXPECT_FLOAT_EQ(f.get().line_highlights[0].color.a, 0.14f);
+}
+
+TEST(FieldColouring, KeyValueCellsExpandOnlyWhenTheyDoNotFit) {
+  auto value = FieldId::at_row(FieldKind::HeaderValue, 0);
+  auto key = FieldId::at_row(FieldKind::HeaderKey, 0);
+  EXPECT_FALSE(kv_cell_needs_expand(value, true, false, "0123456789", 100.f)); // 94 > 95: no
+  EXPECT_TRUE(kv_cell_needs_expand(value, true, false, "0123456789a", 100.f));
+  EXPECT_FALSE(kv_cell_needs_expand(value, false, false, "0123456789abcdef", 100.f));
+  EXPECT_TRUE(kv_cell_needs_expand(value, false, true, "0123456789abcdef", 100.f));
+  EXPECT_FALSE(kv_cell_needs_expand(value, true, false, "0123456789abcdef", std::nullopt));
+  EXPECT_FALSE(kv_cell_needs_expand(key, true, true, std::string(80, 'k'), 100.f));
+  EXPECT_FALSE(kv_cell_needs_expand(value, true, false, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 100.f));
+}
+
+TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
+  gui::TestApp t;
+  selvor::register_selvor_actions();
+  auto body = new_text_input(t.app(), selvor::input::testing::mode(InputMode::full, "{\"a\": 1}"));
+  FieldTheme th = theme();
+  std::vector<FieldId> focused;
+  EditorMode mode = EditorMode::Code;
+  struct Root {
+    std::function<gui::AnyElement()> build;
+    gui::AnyElement render(gui::Window &, gui::Context<Root> &) { return build(); }
+  };
+  auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
+    FieldViewArgs a{field(FieldKind::Body), body, false, &th,
+                    [&](const FieldId &f) { focused.push_back(f); }};
+    return gui::div().size_full().font_family("DejaVu Sans").child(multiline_field(a, mode, "Body", {}));
+  }});
+  auto w = t.open(root, {400, 300});
+  t.run_until_parked();
+  w.draw();
+  EXPECT_TRUE(body.read().show_line_numbers);
+  EXPECT_TRUE(body.read().wrap);
+  EXPECT_EQ(body.read().placeholder, "Body");
+  EXPECT_FALSE(body.read().highlights.at(0).empty()); // JSON colours
+  auto box = w.find("field-3");
+  ASSERT_TRUE(box);
+  w.mouse_down(box->center());
+  w.mouse_up(box->center());
+  t.run_until_parked();
+  EXPECT_EQ(focused, std::vector<FieldId>{field(FieldKind::Body)});
+  EXPECT_TRUE(body.read().is_focused(w.window()));
+  mode = EditorMode::Plain;
+  w.window().refresh();
+  w.draw();
+  EXPECT_FALSE(body.read().wrap);
+  EXPECT_FALSE(body.read().show_line_numbers);
+}
+
+} // namespace
