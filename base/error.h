@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fmt/core.h>
+
 #include <concepts>
 #include <cstddef>
 #include <filesystem>
@@ -64,3 +66,10 @@ inline std::ostream &operator<<(std::ostream &out, const Error &e) {
 }
 
 } // namespace selvor
+
+// "{}" writes the message and its position, as text() does.
+template <> struct fmt::formatter<selvor::Error> : fmt::formatter<std::string_view> {
+  template <class Context> auto format(const selvor::Error &e, Context &ctx) const {
+    return fmt::formatter<std::string_view>::format(e.text(), ctx);
+  }
+};

@@ -33,7 +33,7 @@ std::string cookie_jar_text(const CookieList &cookies) {
   return write_cookie_jar_file(CookieJarFile{cookies});
 }
 
-std::expected<CookieList, std::string> parse_cookie_jar(std::string_view text) {
+std::expected<CookieList, Error> parse_cookie_jar(std::string_view text) {
   auto jar = read_cookie_jar_file(text);
   if (!jar)
     return std::unexpected(jar.error().text());
@@ -68,8 +68,8 @@ LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uin
   return loaded;
 }
 
-std::expected<void, std::string> save_cookie_jar(const std::filesystem::path &file,
-                                                 const CookieList &cookies) {
+std::expected<void, Error> save_cookie_jar(const std::filesystem::path &file,
+                                           const CookieList &cookies) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   auto temp = file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/records/header_pair.h"
 
@@ -17,7 +18,7 @@ std::filesystem::path cookies_json_path(const std::filesystem::path &data_folder
 // The jar document: {"cookies": [...]} with two-space indentation and a final line feed.
 std::string cookie_jar_text(const CookieList &cookies);
 // Reads a jar document; a missing `cookies` key is an empty jar, other keys are ignored.
-std::expected<CookieList, std::string> parse_cookie_jar(std::string_view text);
+std::expected<CookieList, Error> parse_cookie_jar(std::string_view text);
 
 struct LoadedCookieJar {
   CookieList cookies;
@@ -28,8 +29,8 @@ struct LoadedCookieJar {
 // The jar on disk without its expired cookies. A missing file is an empty jar.
 LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uint64_t now);
 // Replaces the file atomically (a temporary file beside it, then a rename).
-std::expected<void, std::string> save_cookie_jar(const std::filesystem::path &file,
-                                                 const CookieList &cookies);
+std::expected<void, Error> save_cookie_jar(const std::filesystem::path &file,
+                                           const CookieList &cookies);
 
 // What a send takes from the jar.
 struct JarSnapshot {

@@ -33,7 +33,7 @@ using signing::ascii_upper;
 using signing::trim_ascii;
 using Clock = std::chrono::steady_clock;
 
-std::expected<std::string, std::string> outgoing_method(std::string_view method) {
+std::expected<std::string, Error> outgoing_method(std::string_view method) {
   std::string m = ascii_upper(trim_ascii(method));
   if (m.empty())
     return std::unexpected("Invalid method: empty method");
@@ -76,7 +76,7 @@ struct Outgoing {
   enum class Challenge { none, digest, ntlm } challenge = Challenge::none;
 };
 
-std::expected<void, std::string> sign_aws(const RequestState &request, Outgoing &out) {
+std::expected<void, Error> sign_aws(const RequestState &request, Outgoing &out) {
   const AuthState &a = request.auth;
   signing::AwsCredentialsInput credentials{a.aws_access_key, a.aws_secret_key, a.aws_session_token,
                                            a.aws_region, a.aws_service};
@@ -116,7 +116,7 @@ std::expected<void, std::string> sign_aws(const RequestState &request, Outgoing 
   return {};
 }
 
-std::expected<void, std::string> sign_oauth1(const RequestState &request, Outgoing &out) {
+std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &out) {
   const AuthState &a = request.auth;
   bool form = false;
   for (const auto &h : out.headers)
@@ -187,11 +187,11 @@ std::expected<void, std::string> sign_oauth1(const RequestState &request, Outgoi
   return {};
 }
 
-std::expected<void, std::string> apply_scheme(const RequestState &request, Outgoing &out) {
+std::expected<void, Error> apply_scheme(const RequestState &request, Outgoing &out) {
   const AuthState &a = request.auth;
   switch (a.kind) {
   case AuthKind::aws_sig_v4:
-    return auth_is_configured(a) ? sign_aws(request, out) : std::expected<void, std::string>{};
+    return auth_is_configured(a) ? sign_aws(request, out) : std::expected<void, Error>{};
   case AuthKind::akamai_edgegrid: {
     auto settings = edgegrid_settings(a);
     if (!settings)
@@ -218,7 +218,7 @@ std::expected<void, std::string> apply_scheme(const RequestState &request, Outgo
                                          std::chrono::system_clock::now()))));
     return {};
   case AuthKind::oauth1:
-    return auth_is_configured(a) ? sign_oauth1(request, out) : std::expected<void, std::string>{};
+    return auth_is_configured(a) ? sign_oauth1(request, out) : std::expected<void, Error>{};
   case AuthKind::ntlm:
     if (auth_is_configured(a)) {
       std::erase_if(out.headers,
@@ -273,9 +273,9 @@ std::vector<HeaderPair> response_header_pairs(const HeaderList &headers) {
   return out;
 }
 
-std::expected<HttpResponse, std::string>
-send_with_auth(const RequestState &request, std::shared_ptr<ExchangeCookieStore> cookie_store,
-               const SendOptions &options) {
+std::expected<HttpResponse, Error> send_with_auth(const RequestState &request,
+                                                  std::shared_ptr<ExchangeCookieStore> cookie_store,
+                                                  const SendOptions &options) {
   Outgoing out;
   auto method = outgoing_method(request.method);
   if (!method)
@@ -368,7 +368,7 @@ ExchangeResult perform_exchange(RequestState request,
   ExchangeResult result;
   ResponseRecord &r = result.record;
   if (!response) {
-    r.error = response.error();
+    r.error = response.error().message;
     format_response_body(r); // an empty body shows "(empty body)"
     r.duration_ms = elapsed();
     return result;

@@ -2,6 +2,7 @@
 
 #include "app/transport/exchange_cookie_store.h"
 #include "app/transport/http_client.h"
+#include "base/error.h"
 #include "domain/records/request.h"
 #include "domain/response_record.h"
 
@@ -16,9 +17,9 @@ namespace selvor::transport {
 
 // Builds the outgoing request from an expanded RequestState, signs it for its scheme, sends
 // it and answers a Digest or NTLM challenge once. Blocks the calling thread.
-std::expected<HttpResponse, std::string>
-send_with_auth(const RequestState &request, std::shared_ptr<ExchangeCookieStore> cookie_store,
-               const SendOptions &options = {});
+std::expected<HttpResponse, Error> send_with_auth(const RequestState &request,
+                                                  std::shared_ptr<ExchangeCookieStore> cookie_store,
+                                                  const SendOptions &options = {});
 
 struct ExchangeResult {
   ResponseRecord record;

@@ -270,8 +270,8 @@ HttpClient HttpClient::default_client() {
   return HttpClient(state);
 }
 
-std::expected<HttpClient, std::string>
-HttpClient::build(const RequestSettings &settings, std::shared_ptr<CookieStoreHooks> cookie_store) {
+std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settings,
+                                                   std::shared_ptr<CookieStoreHooks> cookie_store) {
   std::string_view proxy = trim(settings.proxy_url);
   if (!cookie_store && settings.verify_ssl && settings.follow_redirects &&
       settings.max_redirects == 10 && proxy.empty())
@@ -299,8 +299,8 @@ HttpClient::build(const RequestSettings &settings, std::shared_ptr<CookieStoreHo
 
 bool HttpClient::is_default() const { return state_->is_default; }
 
-std::expected<HttpResponse, std::string> HttpClient::send(const HttpRequest &request,
-                                                          const SendOptions &options) const {
+std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
+                                                    const SendOptions &options) const {
   for (const auto &[name, value] : request.headers)
     if (auto problem = invalid_header(name, value))
       return std::unexpected(*problem);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/request_settings.h"
 
 #include <atomic>
@@ -62,12 +63,12 @@ public:
 
   // The client a request uses: the default one when nothing in `settings` or the store
   // calls for another, or one built for this exchange.
-  static std::expected<HttpClient, std::string>
+  static std::expected<HttpClient, Error>
   build(const RequestSettings &settings, std::shared_ptr<CookieStoreHooks> cookie_store = nullptr);
 
   // Blocks until the response has been read whole, or fails with a message for the user.
-  std::expected<HttpResponse, std::string> send(const HttpRequest &request,
-                                                const SendOptions &options = {}) const;
+  std::expected<HttpResponse, Error> send(const HttpRequest &request,
+                                          const SendOptions &options = {}) const;
 
   bool is_default() const;
 

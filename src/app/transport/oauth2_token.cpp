@@ -10,7 +10,7 @@
 
 namespace selvor::transport {
 
-std::expected<OAuth2Token, std::string> request_oauth2_token(OAuth2TokenRequest request) {
+std::expected<OAuth2Token, Error> request_oauth2_token(OAuth2TokenRequest request) {
   auto client = HttpClient::build(RequestSettings{});
   if (!client)
     return std::unexpected(client.error());

@@ -76,7 +76,7 @@ std::string edgegrid_time_stamp(std::chrono::sys_seconds instant) {
   return date::format("%Y%m%dT%H:%M:%S+0000", instant);
 }
 
-std::expected<EdgeGridSettings, std::string> edgegrid_settings(const AuthState &auth) {
+std::expected<EdgeGridSettings, Error> edgegrid_settings(const AuthState &auth) {
   EdgeGridSettings s;
   s.client_token = auth.edgegrid_client_token;
   s.client_secret = auth.edgegrid_client_secret;
@@ -97,10 +97,10 @@ std::expected<EdgeGridSettings, std::string> edgegrid_settings(const AuthState &
   return s;
 }
 
-std::expected<std::string, std::string> sign_edgegrid(const EdgeGridRequest &request,
-                                                      const EdgeGridSettings &settings,
-                                                      std::string_view nonce,
-                                                      std::string_view timestamp) {
+std::expected<std::string, Error> sign_edgegrid(const EdgeGridRequest &request,
+                                                const EdgeGridSettings &settings,
+                                                std::string_view nonce,
+                                                std::string_view timestamp) {
   const std::string_view access_token = trim_unicode(settings.access_token);
   const std::string_view client_token = trim_unicode(settings.client_token);
   const std::string_view client_secret = trim_unicode(settings.client_secret);
@@ -113,7 +113,7 @@ std::expected<std::string, std::string> sign_edgegrid(const EdgeGridRequest &req
 
   const auto target = url::parse_url(trim_unicode(request.url));
   if (!target)
-    return std::unexpected("EdgeGrid URL: " + target.error());
+    return std::unexpected("EdgeGrid URL: " + target.error().message);
   url::Url signing = *target;
   const std::string_view base = trim_unicode(settings.base_url);
   if (!base.empty()) {
@@ -122,7 +122,7 @@ std::expected<std::string, std::string> sign_edgegrid(const EdgeGridRequest &req
                                  : target->scheme + "://" + std::string(base);
     auto parsed = url::parse_url(text);
     if (!parsed)
-      return std::unexpected("EdgeGrid base URL: " + parsed.error());
+      return std::unexpected("EdgeGrid base URL: " + parsed.error().message);
     parsed->opaque_path = target->opaque_path;
     parsed->path = target->path;
     parsed->query = target->query;

@@ -29,7 +29,7 @@ std::string multipart_boundary() {
 }
 
 // The whole file, or the system's text for why it could not be read.
-std::expected<std::string, std::string> read_whole_file(const std::string &path) {
+std::expected<std::string, Error> read_whole_file(const std::string &path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"),
                                                         &std::fclose);
   if (!file)
@@ -89,8 +89,8 @@ JsonValue without_repeated_names(JsonValue value) {
   return value;
 }
 
-std::expected<std::string, std::string> multipart_body(const RequestState &request,
-                                                       const std::string &boundary) {
+std::expected<std::string, Error> multipart_body(const RequestState &request,
+                                                 const std::string &boundary) {
   std::string out;
   for (const MultipartParam *row : enabled_multipart_params(request)) {
     const std::string name(trim_unicode(row->key));
@@ -192,7 +192,7 @@ std::string form_urlencoded_body(const RequestState &request) {
   return out;
 }
 
-std::expected<std::string, std::string> graphql_body_json(const RequestState &request) {
+std::expected<std::string, Error> graphql_body_json(const RequestState &request) {
   JsonValue variables = JsonValue::object();
   const std::string_view text = trim_unicode(request.graphql.variables);
   if (!text.empty()) {
@@ -236,7 +236,7 @@ std::string mime_for_extension(std::string_view file_name) {
   return "application/octet-stream";
 }
 
-std::expected<std::optional<PreparedBody>, std::string>
+std::expected<std::optional<PreparedBody>, Error>
 prepare_request_body(const RequestState &request) {
   if (!method_may_have_body(request.method) || !request_has_body(request)) {
     return std::optional<PreparedBody>{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/request.h"
 
 #include <expected>
@@ -26,12 +27,11 @@ bool request_has_body(const RequestState &request);
 std::vector<const KeyValue *> enabled_form_params(const RequestState &request);
 std::vector<const MultipartParam *> enabled_multipart_params(const RequestState &request);
 std::string form_urlencoded_body(const RequestState &request);
-std::expected<std::string, std::string> graphql_body_json(const RequestState &request);
+std::expected<std::string, Error> graphql_body_json(const RequestState &request);
 std::string mime_for_extension(std::string_view file_name);
 
 // None when the request sends no body; an error message when it cannot be built.
-std::expected<std::optional<PreparedBody>, std::string>
-prepare_request_body(const RequestState &request);
+std::expected<std::optional<PreparedBody>, Error> prepare_request_body(const RequestState &request);
 
 // Every local file that prepare_request_body would read for this request, in reading order,
 // so that the send step can show them before anything is read.

@@ -14,7 +14,7 @@ namespace selvor {
 namespace {
 
 template <class T>
-std::expected<std::string, std::string> rewrite(std::string_view text, std::string_view kind) {
+std::expected<std::string, Error> rewrite(std::string_view text, std::string_view kind) {
   auto document = read_stored_document<T>(text, kind);
   if (!document)
     return std::unexpected(document.error().text());
@@ -41,7 +41,7 @@ std::optional<std::string> kind_of(std::string_view text) {
 
 } // namespace
 
-std::expected<std::string, std::string> rewrite_stored_document(std::string_view text) {
+std::expected<std::string, Error> rewrite_stored_document(std::string_view text) {
   if (auto syntax = parse_json(text); !syntax)
     return std::unexpected(syntax.error().text());
   const std::optional<std::string> kind = kind_of(text);

@@ -30,8 +30,8 @@ std::optional<DocumentError> check_blob_reference(const BlobReference &blob) {
   return std::nullopt;
 }
 
-std::expected<std::string, std::string> check_response_blob(const BlobReference &blob,
-                                                            std::string_view file_bytes) {
+std::expected<std::string, Error> check_response_blob(const BlobReference &blob,
+                                                      std::string_view file_bytes) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
     return std::unexpected("could not decode response blob: zlib could not start");

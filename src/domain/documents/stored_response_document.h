@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/documents/envelope.h"
 #include "domain/records/stored_response.h"
 
@@ -20,8 +21,8 @@ std::optional<DocumentError> check_blob_reference(const BlobReference &blob);
 
 // Inflates a body file read back and checks it against its reference. Inflation stops past
 // `size_bytes`, so a crafted file cannot swell without bound.
-std::expected<std::string, std::string> check_response_blob(const BlobReference &blob,
-                                                            std::string_view file_bytes);
+std::expected<std::string, Error> check_response_blob(const BlobReference &blob,
+                                                      std::string_view file_bytes);
 
 // Raw DEFLATE at the default level: what a new blob file holds.
 std::string deflate_body(std::string_view body);

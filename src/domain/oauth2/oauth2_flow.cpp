@@ -33,7 +33,7 @@ void append_query_pairs(url::Url &target, const FormFields &pairs) {
   target.query = std::move(query);
 }
 
-std::expected<url::Url, std::string> resolve_target(std::string_view target) {
+std::expected<url::Url, Error> resolve_target(std::string_view target) {
   static const url::Url base = *url::parse_url("http://127.0.0.1/");
   return url::parse_url(target, &base);
 }
@@ -55,8 +55,8 @@ std::string pkce_code_challenge(std::string_view verifier) {
   return base64_url_nopad(crypto::digest(crypto::HashAlgorithm::sha256, verifier));
 }
 
-std::expected<std::string, std::string> oauth2_authorize_url(const OAuth2State &settings,
-                                                             const OAuth2FlowRun &run) {
+std::expected<std::string, Error> oauth2_authorize_url(const OAuth2State &settings,
+                                                       const OAuth2FlowRun &run) {
   if (is_blank(settings.authorize_url))
     return std::unexpected("Set the authorization URL first");
   if (is_blank(settings.client_id))
@@ -65,7 +65,7 @@ std::expected<std::string, std::string> oauth2_authorize_url(const OAuth2State &
     return std::unexpected("Set the callback URL first");
   auto target = url::parse_url(trim_unicode(settings.authorize_url));
   if (!target)
-    return std::unexpected("Authorization URL: " + target.error());
+    return std::unexpected("Authorization URL: " + target.error().message);
   const bool implicit = settings.grant_type == OAuth2GrantType::implicit;
   FormFields pairs = {{"response_type", implicit ? "token" : "code"},
                       {"client_id", trimmed(settings.client_id)},
@@ -87,10 +87,10 @@ std::expected<std::string, std::string> oauth2_authorize_url(const OAuth2State &
   return target->href();
 }
 
-std::expected<OAuth2CallbackTarget, std::string> check_oauth2_callback_url(std::string_view text) {
+std::expected<OAuth2CallbackTarget, Error> check_oauth2_callback_url(std::string_view text) {
   const auto parsed = url::parse_url(trim_unicode(text));
   if (!parsed)
-    return std::unexpected("Callback URL: " + parsed.error());
+    return std::unexpected("Callback URL: " + parsed.error().message);
   if (parsed->scheme != "http") {
     return std::unexpected("Callback URL must be http on a loopback address, not " +
                            parsed->scheme);
@@ -135,11 +135,11 @@ OAuth2CallbackQuery parse_oauth2_callback_query(std::string_view target) {
   return out;
 }
 
-std::expected<ImplicitCallback, std::string> parse_implicit_callback(std::string_view target,
-                                                                     std::int64_t now) {
+std::expected<ImplicitCallback, Error> parse_implicit_callback(std::string_view target,
+                                                               std::int64_t now) {
   const auto url = resolve_target(target);
   if (!url)
-    return std::unexpected("callback URL: " + url.error());
+    return std::unexpected("callback URL: " + url.error().message);
   const std::string query = url->query.value_or("");
   auto token = parse_oauth2_token_response(query, now);
   if (!token)
@@ -155,7 +155,7 @@ std::expected<ImplicitCallback, std::string> parse_implicit_callback(std::string
   return out;
 }
 
-std::expected<OAuth2TokenRequest, std::string>
+std::expected<OAuth2TokenRequest, Error>
 build_oauth2_token_request(const OAuth2State &settings, FormFields fields, OAuth2ParamStage stage) {
   std::string endpoint = trimmed(settings.access_token_url);
   if (stage == OAuth2ParamStage::refresh && !is_blank(settings.refresh_token_url)) {
@@ -165,7 +165,7 @@ build_oauth2_token_request(const OAuth2State &settings, FormFields fields, OAuth
     return std::unexpected("Set the access token URL first");
   auto parsed = url::parse_url(endpoint);
   if (!parsed)
-    return std::unexpected("Access token URL: " + parsed.error());
+    return std::unexpected("Access token URL: " + parsed.error().message);
 
   OAuth2TokenRequest request;
   FormFields query;
@@ -206,7 +206,7 @@ build_oauth2_token_request(const OAuth2State &settings, FormFields fields, OAuth
   return request;
 }
 
-std::expected<OAuth2TokenRequest, std::string>
+std::expected<OAuth2TokenRequest, Error>
 oauth2_code_form(const OAuth2State &settings, std::string_view code, const OAuth2FlowRun &run) {
   FormFields fields = {{"grant_type", "authorization_code"},
                        {"code", std::string(code)},
@@ -217,9 +217,9 @@ oauth2_code_form(const OAuth2State &settings, std::string_view code, const OAuth
   return build_oauth2_token_request(settings, std::move(fields), OAuth2ParamStage::token);
 }
 
-std::expected<OAuth2TokenRequest, std::string> oauth2_password_form(const OAuth2State &settings,
-                                                                    std::string_view username,
-                                                                    std::string_view password) {
+std::expected<OAuth2TokenRequest, Error> oauth2_password_form(const OAuth2State &settings,
+                                                              std::string_view username,
+                                                              std::string_view password) {
   if (is_blank(username))
     return std::unexpected("Set the username first");
   FormFields fields = {{"grant_type", "password"},
@@ -230,7 +230,7 @@ std::expected<OAuth2TokenRequest, std::string> oauth2_password_form(const OAuth2
   return build_oauth2_token_request(settings, std::move(fields), OAuth2ParamStage::token);
 }
 
-std::expected<OAuth2TokenRequest, std::string>
+std::expected<OAuth2TokenRequest, Error>
 oauth2_client_credentials_form(const OAuth2State &settings) {
   FormFields fields = {{"grant_type", "client_credentials"}};
   if (!is_blank(settings.scope))
@@ -238,7 +238,7 @@ oauth2_client_credentials_form(const OAuth2State &settings) {
   return build_oauth2_token_request(settings, std::move(fields), OAuth2ParamStage::token);
 }
 
-std::expected<OAuth2TokenRequest, std::string> oauth2_refresh_form(const OAuth2State &settings) {
+std::expected<OAuth2TokenRequest, Error> oauth2_refresh_form(const OAuth2State &settings) {
   if (is_blank(settings.token.refresh_token)) {
     return std::unexpected("This token came back without a refresh token");
   }

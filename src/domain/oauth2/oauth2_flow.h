@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/oauth2/token_request.h"
 #include "domain/records/auth.h"
@@ -49,24 +50,24 @@ OAuth2FlowRun make_oauth2_flow_run(const OAuth2State &settings, const RandomFill
 // RFC 7636 S256: URL-safe Base64 without padding of the SHA-256 of the verifier.
 std::string pkce_code_challenge(std::string_view verifier);
 
-std::expected<std::string, std::string> oauth2_authorize_url(const OAuth2State &settings,
-                                                             const OAuth2FlowRun &run);
-std::expected<OAuth2CallbackTarget, std::string> check_oauth2_callback_url(std::string_view url);
+std::expected<std::string, Error> oauth2_authorize_url(const OAuth2State &settings,
+                                                       const OAuth2FlowRun &run);
+std::expected<OAuth2CallbackTarget, Error> check_oauth2_callback_url(std::string_view url);
 OAuth2CallbackQuery parse_oauth2_callback_query(std::string_view target);
-std::expected<ImplicitCallback, std::string> parse_implicit_callback(std::string_view target,
-                                                                     std::int64_t now);
+std::expected<ImplicitCallback, Error> parse_implicit_callback(std::string_view target,
+                                                               std::int64_t now);
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
-std::expected<OAuth2TokenRequest, std::string>
+std::expected<OAuth2TokenRequest, Error>
 oauth2_code_form(const OAuth2State &settings, std::string_view code, const OAuth2FlowRun &run);
-std::expected<OAuth2TokenRequest, std::string> oauth2_password_form(const OAuth2State &settings,
-                                                                    std::string_view username,
-                                                                    std::string_view password);
-std::expected<OAuth2TokenRequest, std::string>
+std::expected<OAuth2TokenRequest, Error> oauth2_password_form(const OAuth2State &settings,
+                                                              std::string_view username,
+                                                              std::string_view password);
+std::expected<OAuth2TokenRequest, Error>
 oauth2_client_credentials_form(const OAuth2State &settings);
-std::expected<OAuth2TokenRequest, std::string> oauth2_refresh_form(const OAuth2State &settings);
-std::expected<OAuth2TokenRequest, std::string>
+std::expected<OAuth2TokenRequest, Error> oauth2_refresh_form(const OAuth2State &settings);
+std::expected<OAuth2TokenRequest, Error>
 build_oauth2_token_request(const OAuth2State &settings, FormFields fields, OAuth2ParamStage stage);
 
 } // namespace selvor

@@ -48,8 +48,8 @@ std::string_view trim(std::string_view s) {
 
 } // namespace
 
-std::expected<OAuth2Token, std::string> parse_oauth2_token_response(std::string_view body,
-                                                                    std::int64_t now) {
+std::expected<OAuth2Token, Error> parse_oauth2_token_response(std::string_view body,
+                                                              std::int64_t now) {
   Pairs pairs;
   if (auto json = json_pairs(body))
     pairs = std::move(*json);

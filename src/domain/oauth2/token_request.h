@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/auth.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct OAuth2TokenRequest {
 
 // The token in an endpoint's answer (JSON object, or form pairs when it is not JSON), read at
 // `now` (seconds since 1970), or the failure text for the user.
-std::expected<OAuth2Token, std::string> parse_oauth2_token_response(std::string_view body,
-                                                                    std::int64_t now);
+std::expected<OAuth2Token, Error> parse_oauth2_token_response(std::string_view body,
+                                                              std::int64_t now);
 
 } // namespace selvor

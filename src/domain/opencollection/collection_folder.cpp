@@ -71,7 +71,7 @@ Parsed parse_candidate(const fs::path &path) {
   auto text = read_utf8_file(path);
   if (!text) {
     if (text.error() == invalid_utf8_message) {
-      out.skip_reason = text.error();
+      out.skip_reason = text.error().message;
     } else {
       out.fatal = fmt::format("Can't read {}: {}", path.string(), text.error());
     }
@@ -106,7 +106,7 @@ std::vector<Parsed> parse_candidates(const std::vector<fs::path> &paths) {
   return results;
 }
 
-std::expected<void, std::string> take_candidates(Walk &walk) {
+std::expected<void, Error> take_candidates(Walk &walk) {
   auto parsed = parse_candidates(walk.candidates);
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     const fs::path &path = walk.candidates[i];
@@ -129,15 +129,15 @@ std::expected<void, std::string> take_candidates(Walk &walk) {
   return {};
 }
 
-std::expected<void, std::string> walk_collection_folder(Walk &walk, const fs::path &folder) {
+std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &folder) {
   std::error_code ec;
   if (folder != walk.root) {
     const fs::path file = folder / "folder.yml";
     if (fs::is_regular_file(file, ec)) {
       auto text = read_utf8_file(file);
       auto record = text ? folder_file_from_text(*text)
-                         : std::expected<FolderFile, YamlError>(
-                               std::unexpected(yaml::yaml_error_from_message(text.error())));
+                         : std::expected<FolderFile, YamlError>(std::unexpected(
+                               yaml::yaml_error_from_message(text.error().message)));
       if (record) {
         walk.folder_files[folder_key(walk.root, folder)] = std::move(*record);
       } else {
@@ -205,7 +205,7 @@ std::string last_segment(std::string_view key) {
 
 } // namespace
 
-std::expected<CollectionFolderContents, std::string> read_collection_folder(const fs::path &input) {
+std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::path &input) {
   std::error_code ec;
   const fs::path folder = fs::canonical(input, ec);
   if (ec) {
@@ -225,7 +225,7 @@ std::expected<CollectionFolderContents, std::string> read_collection_folder(cons
   }
   auto root_text = read_utf8_file(root_file);
   if (!root_text) {
-    return std::unexpected("Can't read opencollection.yml: " + root_text.error());
+    return std::unexpected("Can't read opencollection.yml: " + root_text.error().message);
   }
   auto root = collection_root_from_text(*root_text);
   if (!root) {
@@ -330,8 +330,8 @@ std::expected<CollectionFolderContents, std::string> read_collection_folder(cons
 
 namespace {
 
-std::expected<void, std::string> scan_collection_tree(const fs::path &folder, CollectionScan &scan,
-                                                      std::set<fs::path> &visited) {
+std::expected<void, Error> scan_collection_tree(const fs::path &folder, CollectionScan &scan,
+                                                std::set<fs::path> &visited) {
   const std::string name = folder.filename().string();
   if (name == ".git" || name == ".selvor" || name == "node_modules") {
     return {};
@@ -392,7 +392,7 @@ std::expected<void, std::string> scan_collection_tree(const fs::path &folder, Co
 
 } // namespace
 
-std::expected<CollectionScan, std::string> scan_for_collections(const fs::path &input) {
+std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input) {
   std::error_code ec;
   const fs::path folder = fs::canonical(input, ec);
   if (ec) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/opencollection/oc_records.h"
 #include "domain/records/library_collection.h"
 
@@ -31,7 +32,7 @@ struct CollectionFolderContents {
 // Reads a collection folder: opencollection.yml, folder.yml files, request files and
 // environments/. Fails with the reader's message when the folder cannot be used at all.
 // Nothing is written to disk.
-std::expected<CollectionFolderContents, std::string>
+std::expected<CollectionFolderContents, Error>
 read_collection_folder(const std::filesystem::path &folder);
 
 struct FoundCollection {
@@ -48,8 +49,7 @@ struct CollectionScan {
 
 // The collection folders in a folder tree, sorted by path; the inside of a collection folder
 // is not searched.
-std::expected<CollectionScan, std::string>
-scan_for_collections(const std::filesystem::path &folder);
+std::expected<CollectionScan, Error> scan_for_collections(const std::filesystem::path &folder);
 
 // The request of a file read without its folder chain: `auth: inherit` gives no authentication.
 std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file);

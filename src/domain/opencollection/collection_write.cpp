@@ -22,7 +22,7 @@ std::optional<std::string> read_if_present(const fs::path &path) {
   return text ? std::optional(std::move(*text)) : std::nullopt;
 }
 
-std::expected<void, std::string> write_text(const fs::path &path, const std::string &text) {
+std::expected<void, Error> write_text(const fs::path &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
@@ -54,7 +54,7 @@ struct Writer {
   std::vector<std::string> auth_chain; // texts of opencollection.yml and folder.yml files
   std::vector<fs::path> written;
 
-  std::expected<void, std::string> nodes(const std::vector<CollectionNode> &items) {
+  std::expected<void, Error> nodes(const std::vector<CollectionNode> &items) {
     for (const auto &node : items) {
       if (const auto *request = std::get_if<RequestItem>(&node)) {
         if (auto ok = write_request(*request); !ok) {
@@ -74,7 +74,7 @@ struct Writer {
         auto text = write_scope_file({existing, folder.name, dir.filename().string(), "folder",
                                       std::nullopt, folder.variables, folder.runtime});
         if (!text) {
-          return std::unexpected(file.string() + ": " + text.error());
+          return std::unexpected(file.string() + ": " + text.error().message);
         }
         if (*text) {
           if (auto ok = write_text(file, **text); !ok) {
@@ -95,7 +95,7 @@ struct Writer {
     return {};
   }
 
-  std::expected<void, std::string> write_request(const RequestItem &item) {
+  std::expected<void, Error> write_request(const RequestItem &item) {
     const auto relative = path_of_id(item.id, "oc-");
     if (!relative) {
       return std::unexpected("Not a request file of this collection: " + item.id);
@@ -109,7 +109,7 @@ struct Writer {
     input.base_auth = inherited_auth_from_files(auth_chain);
     auto text = render_request_file(input);
     if (!text) {
-      return std::unexpected(file.string() + ": " + text.error());
+      return std::unexpected(file.string() + ": " + text.error().message);
     }
     if (*text) {
       if (auto ok = write_text(file, **text); !ok) {
@@ -123,7 +123,7 @@ struct Writer {
 
 } // namespace
 
-std::expected<std::vector<fs::path>, std::string>
+std::expected<std::vector<fs::path>, Error>
 write_collection_folder(const fs::path &folder, const LibraryCollection &collection) {
   std::error_code ec;
   Writer writer;
@@ -136,7 +136,7 @@ write_collection_folder(const fs::path &folder, const LibraryCollection &collect
   auto text = write_scope_file({existing, collection.name, folder.filename().string(), std::nullopt,
                                 std::nullopt, collection.variables, collection.runtime});
   if (!text) {
-    return std::unexpected(root_file.string() + ": " + text.error());
+    return std::unexpected(root_file.string() + ": " + text.error().message);
   }
   if (*text) {
     if (auto ok = write_text(root_file, **text); !ok) {

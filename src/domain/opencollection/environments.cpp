@@ -71,7 +71,7 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-std::expected<std::string, std::string> read_utf8_file(const fs::path &path) {
+std::expected<std::string, Error> read_utf8_file(const fs::path &path) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (!file) {
     return std::unexpected(std::string(std::strerror(errno)));
@@ -124,8 +124,8 @@ std::string environment_id_for_file(std::string_view collection_id, std::string_
   return std::string(collection_id) + "/oc-env-" + id_slug(name);
 }
 
-std::expected<CollectionEnvironment, std::string>
-parse_environment_file(std::string_view text, std::string_view default_name) {
+std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_view text,
+                                                                   std::string_view default_name) {
   auto file = environment_file_from_text(text);
   if (!file) {
     return std::unexpected(file.error().text());
@@ -172,7 +172,7 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
   for (const auto &path : paths) {
     auto text = read_utf8_file(path);
     if (!text) {
-      skip(path, text.error());
+      skip(path, text.error().message);
       continue;
     }
     std::string default_name = file_stem(path.filename());
@@ -181,7 +181,7 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
     }
     auto env = parse_environment_file(*text, default_name);
     if (!env) {
-      skip(path, env.error());
+      skip(path, env.error().message);
       continue;
     }
     const fs::path overlay_path = environment_local_path(path);
@@ -192,7 +192,7 @@ std::vector<CollectionEnvironment> read_environments(const fs::path &collection_
           env->variables.push_back(std::move(var));
         }
       } else {
-        skip(overlay_path, overlay.error());
+        skip(overlay_path, overlay.error().message);
       }
     }
     // Names that slug alike ("Dev 1", "Dev-1") must not share an id.

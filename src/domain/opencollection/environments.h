@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/opencollection/collection_folder.h"
 
 #include <expected>
@@ -20,14 +21,14 @@ std::string id_slug(std::string_view text);
 std::vector<CollectionEnvironment> read_environments(const std::filesystem::path &collection_folder,
                                                      std::vector<SkippedFile> &skipped);
 
-std::expected<CollectionEnvironment, std::string>
-parse_environment_file(std::string_view text, std::string_view default_name);
+std::expected<CollectionEnvironment, Error> parse_environment_file(std::string_view text,
+                                                                   std::string_view default_name);
 std::filesystem::path environment_local_path(const std::filesystem::path &file);
 bool is_local_overlay_file(const std::filesystem::path &path);
 std::string environment_id_for_file(std::string_view collection_id, std::string_view name);
 
 // Reads a whole file as UTF-8 text; the error is the system's message.
-std::expected<std::string, std::string> read_utf8_file(const std::filesystem::path &path);
+std::expected<std::string, Error> read_utf8_file(const std::filesystem::path &path);
 bool is_valid_utf8(std::string_view text);
 inline constexpr std::string_view invalid_utf8_message = "stream did not contain valid UTF-8";
 

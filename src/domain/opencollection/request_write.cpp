@@ -255,8 +255,7 @@ decode_existing_request(std::string_view text, const AuthState &base,
   return std::pair{std::move(name), std::move(*state)};
 }
 
-std::expected<std::optional<std::string>, std::string>
-render_request_file(const RequestFileInput &in) {
+std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
   auto parsed = root_mapping_from_text(in.existing.value_or(""));
   if (!parsed) {

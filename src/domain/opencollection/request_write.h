@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/request.h"
 
 #include <expected>
@@ -24,8 +25,7 @@ struct RequestFileInput {
 
 // The new text of a request file; nothing when the file already says the same; or the error
 // text. An existing file is patched in place: only the blocks of changed keys are rewritten.
-std::expected<std::optional<std::string>, std::string>
-render_request_file(const RequestFileInput &input);
+std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &input);
 
 // The request name and request an existing file's text holds, if it is an HTTP request file.
 std::optional<std::pair<std::string, RequestState>>

@@ -61,7 +61,7 @@ std::optional<Current> read_current(std::string_view text, const std::string &fa
 
 } // namespace
 
-std::expected<std::optional<std::string>, std::string> write_scope_file(const ScopeFileInput &in) {
+std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFileInput &in) {
   const std::string existing = in.existing.value_or("");
   auto parsed = root_mapping_from_text(existing);
   if (!parsed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/runtime.h"
 #include "domain/records/variables.h"
 
@@ -26,7 +27,6 @@ struct ScopeFileInput {
 // The new text of an opencollection.yml or folder.yml with its name, variables and runtime;
 // nothing when the file already says the same; or the error text. The patched text is read
 // back, and the document is rendered whole when the patch does not read as intended.
-std::expected<std::optional<std::string>, std::string>
-write_scope_file(const ScopeFileInput &input);
+std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFileInput &input);
 
 } // namespace selvor::opencollection

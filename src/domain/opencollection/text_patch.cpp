@@ -8,7 +8,7 @@
 
 namespace selvor::opencollection {
 
-std::expected<YamlNode, std::string> root_mapping_from_text(std::string_view text) {
+std::expected<YamlNode, Error> root_mapping_from_text(std::string_view text) {
   if (is_blank(text)) {
     return YamlNode::mapping_value();
   }
@@ -115,8 +115,8 @@ bool is_top_level(std::string_view line) {
   return line.empty() || (line[0] != ' ' && line[0] != '\t');
 }
 
-std::expected<std::vector<std::string>, std::string>
-render_entry(std::string_view key, const YamlNode &value, bool indented) {
+std::expected<std::vector<std::string>, Error> render_entry(std::string_view key,
+                                                            const YamlNode &value, bool indented) {
   YamlNode single = YamlNode::mapping_value();
   single.set(key, value);
   auto text = yaml::yaml_document_text(single);
@@ -223,15 +223,14 @@ std::vector<std::string> indent_nested_sequences(const std::vector<std::string> 
   return out;
 }
 
-std::expected<std::string, std::string>
-patch_yaml_text(std::string_view existing, const YamlNode &root,
-                const std::vector<std::string> &top_touched,
-                const std::vector<std::string> &http_touched) {
+std::expected<std::string, Error> patch_yaml_text(std::string_view existing, const YamlNode &root,
+                                                  const std::vector<std::string> &top_touched,
+                                                  const std::vector<std::string> &http_touched) {
   Lines text = split_lines(existing);
   auto &lines = text.lines;
   const bool indented = indented_style(lines);
 
-  auto patch_whole = [&](const std::string &key) -> std::expected<void, std::string> {
+  auto patch_whole = [&](const std::string &key) -> std::expected<void, Error> {
     const YamlNode *value = root.find(key);
     const auto block = find_top_level_block(lines, key);
     if (value) {
@@ -328,7 +327,7 @@ patch_yaml_text(std::string_view existing, const YamlNode &root,
   return join(lines, text.crlf);
 }
 
-std::expected<std::string, std::string> render_document_text(const YamlNode &root) {
+std::expected<std::string, Error> render_document_text(const YamlNode &root) {
   auto text = yaml::yaml_document_text(root);
   if (!text) {
     return std::unexpected("can't write YAML: " + text.error().text());

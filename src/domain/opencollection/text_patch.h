@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/yaml/yaml_node.h"
 
 #include <expected>
@@ -16,7 +17,7 @@ namespace selvor::opencollection {
 using yaml::YamlNode;
 
 // The top-level mapping of a file: blank text and a null document give an empty mapping.
-std::expected<YamlNode, std::string> root_mapping_from_text(std::string_view text);
+std::expected<YamlNode, Error> root_mapping_from_text(std::string_view text);
 
 // The mapping under `key`: created at the end when missing, replaced in place when the entry
 // holds something else.
@@ -27,13 +28,12 @@ void set_or_remove_key(YamlNode &mapping, std::string_view key, std::optional<Ya
 
 // Rewrites the blocks of the touched top-level keys (and of the touched `http` sub-keys) in
 // `existing`; every other line stays as it is, line endings included.
-std::expected<std::string, std::string>
-patch_yaml_text(std::string_view existing, const YamlNode &root,
-                const std::vector<std::string> &top_touched,
-                const std::vector<std::string> &http_touched);
+std::expected<std::string, Error> patch_yaml_text(std::string_view existing, const YamlNode &root,
+                                                  const std::vector<std::string> &top_touched,
+                                                  const std::vector<std::string> &http_touched);
 
 // A whole new document, an empty line before each top-level section.
-std::expected<std::string, std::string> render_document_text(const YamlNode &root);
+std::expected<std::string, Error> render_document_text(const YamlNode &root);
 
 using LineRange = std::pair<std::size_t, std::size_t>;
 std::optional<LineRange> find_top_level_block(const std::vector<std::string> &lines,

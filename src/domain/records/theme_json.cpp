@@ -98,7 +98,7 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
   return {};
 }
 
-std::expected<ThemeFamily, std::string> read_theme_family(std::string_view text) {
+std::expected<ThemeFamily, Error> read_theme_family(std::string_view text) {
   auto family = read_whole<ThemeFamily>(
       text, [](JsonReader &r) { return read_as<ThemeFamily>(r); }, JsonSyntax::relaxed);
   if (!family)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/json/error.h"
 #include "domain/records/theme.h"
 
@@ -17,6 +18,6 @@ JsonResult<void> read_into(JsonReader &reader, ThemeStyle &out);
 JsonResult<void> read_into(JsonReader &reader, PlayerColors &out);
 
 // A theme family file, read as relaxed JSON. The error is the reader's text with its position.
-std::expected<ThemeFamily, std::string> read_theme_family(std::string_view text);
+std::expected<ThemeFamily, Error> read_theme_family(std::string_view text);
 
 } // namespace selvor

@@ -72,7 +72,7 @@ std::optional<AwsCredentials> parse_aws_profile(std::string_view text, std::stri
   return found;
 }
 
-std::expected<AwsCredentials, std::string> load_aws_profile(std::string_view profile_name) {
+std::expected<AwsCredentials, Error> load_aws_profile(std::string_view profile_name) {
   std::string_view name = trim_ascii(profile_name);
   auto credentials_path = aws_file_path("AWS_SHARED_CREDENTIALS_FILE", "credentials");
   if (credentials_path)

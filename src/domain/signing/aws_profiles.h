@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -15,7 +17,7 @@ struct AwsCredentials {
 };
 
 // The shared credentials file, then the config file, read afresh on every call.
-std::expected<AwsCredentials, std::string> load_aws_profile(std::string_view profile_name);
+std::expected<AwsCredentials, Error> load_aws_profile(std::string_view profile_name);
 
 // The path in environment variable `variable` when set and not empty, else
 // ~/.aws/<file_name> (HOME, or USERPROFILE when HOME is not set).

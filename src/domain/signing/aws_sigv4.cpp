@@ -105,9 +105,9 @@ std::string format_utc(std::chrono::system_clock::time_point now, const char *fo
 
 } // namespace
 
-std::expected<AwsSignature, std::string> sign_aws_sigv4(const AwsSigningInput &input,
-                                                        const AwsCredentialsInput &credentials,
-                                                        std::chrono::system_clock::time_point now) {
+std::expected<AwsSignature, Error> sign_aws_sigv4(const AwsSigningInput &input,
+                                                  const AwsCredentialsInput &credentials,
+                                                  std::chrono::system_clock::time_point now) {
   if (trim_ascii(credentials.access_key_id).empty())
     return std::unexpected("Set the access key ID first");
   if (trim_ascii(credentials.secret_access_key).empty())

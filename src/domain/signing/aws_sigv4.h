@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/signing/url_parts.h"
 
 #include <chrono>
@@ -36,8 +37,8 @@ struct AwsSignature {
 };
 
 // AWS Signature Version 4 ("AWS4-HMAC-SHA256") of one request at `now` (UTC).
-std::expected<AwsSignature, std::string> sign_aws_sigv4(const AwsSigningInput &input,
-                                                        const AwsCredentialsInput &credentials,
-                                                        std::chrono::system_clock::time_point now);
+std::expected<AwsSignature, Error> sign_aws_sigv4(const AwsSigningInput &input,
+                                                  const AwsCredentialsInput &credentials,
+                                                  std::chrono::system_clock::time_point now);
 
 } // namespace selvor::signing

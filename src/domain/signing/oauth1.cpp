@@ -53,8 +53,8 @@ std::string openssl_error() {
   return buf;
 }
 
-std::expected<std::string, std::string>
-rsa_sign(OAuth1SignatureMethod method, std::string_view key_text, std::string_view message) {
+std::expected<std::string, Error> rsa_sign(OAuth1SignatureMethod method, std::string_view key_text,
+                                           std::string_view message) {
   std::string pem(trim_ascii(key_text));
   for (std::size_t at = pem.find("\\n"); at != std::string::npos; at = pem.find("\\n", at + 1))
     pem.replace(at, 2, "\n");
@@ -151,10 +151,9 @@ std::string oauth1_base_string(const OAuth1Request &request, const OAuth1Params 
          oauth1_percent_encode(param_text);
 }
 
-std::expected<OAuth1Params, std::string> sign_oauth1(const OAuth1Request &request,
-                                                     const OAuth1Settings &settings,
-                                                     std::string_view nonce,
-                                                     std::string_view timestamp) {
+std::expected<OAuth1Params, Error> sign_oauth1(const OAuth1Request &request,
+                                               const OAuth1Settings &settings,
+                                               std::string_view nonce, std::string_view timestamp) {
   std::string_view consumer_key = trim_ascii(settings.consumer_key);
   if (consumer_key.empty())
     return std::unexpected("Set the consumer key first");

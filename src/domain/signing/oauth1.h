@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/auth.h"
 #include "domain/signing/url_parts.h"
 
@@ -42,10 +43,9 @@ using OAuth1Params = std::vector<std::pair<std::string, std::string>>;
 
 // RFC 5849: the oauth_ parameters ending with oauth_signature, or the message that ends
 // the send.
-std::expected<OAuth1Params, std::string> sign_oauth1(const OAuth1Request &request,
-                                                     const OAuth1Settings &settings,
-                                                     std::string_view nonce,
-                                                     std::string_view timestamp);
+std::expected<OAuth1Params, Error> sign_oauth1(const OAuth1Request &request,
+                                               const OAuth1Settings &settings,
+                                               std::string_view nonce, std::string_view timestamp);
 
 std::string oauth1_base_string(const OAuth1Request &request, const OAuth1Params &params);
 std::string oauth1_signing_key(const OAuth1Settings &settings);

@@ -103,7 +103,7 @@ bool ends_in_a_number(std::string_view s) {
   return false;
 }
 
-std::expected<Host, std::string> parse_ipv4(std::string_view s) {
+std::expected<Host, Error> parse_ipv4(std::string_view s) {
   auto parts = split_dots(s);
   if (parts.back().empty() && parts.size() > 1)
     parts.pop_back();
@@ -131,7 +131,7 @@ std::expected<Host, std::string> parse_ipv4(std::string_view s) {
                           (address >> 8) & 255, address & 255)};
 }
 
-std::expected<Host, std::string> parse_ipv6(std::string_view in) {
+std::expected<Host, Error> parse_ipv6(std::string_view in) {
   const auto fail = [] { return std::unexpected<std::string>("invalid IPv6 address"); };
   std::array<std::uint16_t, 8> address{};
   int piece = 0;
@@ -316,7 +316,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
 
 } // namespace
 
-std::expected<Host, std::string> parse_host(std::string_view input, bool special) {
+std::expected<Host, Error> parse_host(std::string_view input, bool special) {
   if (!input.empty() && input.front() == '[') {
     if (input.back() != ']' || input.size() < 2)
       return std::unexpected("invalid IPv6 address");

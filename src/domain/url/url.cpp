@@ -162,7 +162,7 @@ std::string Url::href() const {
   return out;
 }
 
-std::expected<Url, std::string> parse_url(std::string_view raw, const Url *base) {
+std::expected<Url, Error> parse_url(std::string_view raw, const Url *base) {
   const std::string input = preprocess(raw);
   Url url;
   State state = State::scheme_start;

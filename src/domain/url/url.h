@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -45,9 +47,9 @@ std::optional<std::uint16_t> default_port(std::string_view scheme);
 bool is_special_scheme(std::string_view scheme);
 
 // The failure text is the parser's message, such as "relative URL without a base".
-std::expected<Url, std::string> parse_url(std::string_view input, const Url *base = nullptr);
+std::expected<Url, Error> parse_url(std::string_view input, const Url *base = nullptr);
 
 // Host parser of the URL standard; `special` selects domain rules over opaque hosts.
-std::expected<Host, std::string> parse_host(std::string_view input, bool special);
+std::expected<Host, Error> parse_host(std::string_view input, bool special);
 
 } // namespace selvor::url

@@ -87,7 +87,7 @@ TEST(HttpClient, HeaderRowsGoOutAsWritten) {
     HttpRequest bad{"GET", httpbin().url("/get"), {{name, value}}, std::nullopt, 0};
     auto r = HttpClient::default_client().send(bad);
     ASSERT_FALSE(r) << name;
-    EXPECT_NE(r.error().find(name), std::string::npos) << r.error();
+    EXPECT_NE(r.error().message.find(name), std::string::npos) << r.error();
   }
 }
 
@@ -135,7 +135,7 @@ TEST(HttpClient, DefaultClientIsSharedUnlessSettingsNeedAnother) {
   bad.proxy_url = "http://proxy:99999";
   auto c = HttpClient::build(bad);
   ASSERT_FALSE(c);
-  EXPECT_EQ(c.error().rfind("Invalid proxy URL: ", 0), 0u) << c.error();
+  EXPECT_EQ(c.error().message.rfind("Invalid proxy URL: ", 0), 0u) << c.error();
 }
 
 TEST(HttpClient, Redirects) {
@@ -244,8 +244,9 @@ TEST(HttpClient, FailuresAreSentencesForTheUser) {
   auto refused =
       client.send({"GET", "http://127.0.0.1:" + std::to_string(closed) + "/", {}, std::nullopt, 0});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().rfind("Could not connect to 127.0.0.1:" + std::to_string(closed), 0),
-            0u)
+  EXPECT_EQ(
+      refused.error().message.rfind("Could not connect to 127.0.0.1:" + std::to_string(closed), 0),
+      0u)
       << refused.error();
 
   auto unknown = client.send({"GET", "http://does-not-exist.invalid/", {}, std::nullopt, 5});
@@ -266,7 +267,7 @@ TEST(HttpClient, FailuresAreSentencesForTheUser) {
 
   auto bad_url = client.send({"GET", "not a url", {}, std::nullopt, 0});
   ASSERT_FALSE(bad_url);
-  EXPECT_FALSE(bad_url.error().empty());
+  EXPECT_FALSE(bad_url.error().message.empty());
 }
 
 TEST(HttpClient, CancelEndsTheExchange) {
@@ -313,7 +314,7 @@ TEST(HttpClient, ServerClosingMidBody) {
   server.join();
   close(fd);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("closed before the whole response arrived"), std::string::npos)
+  EXPECT_NE(r.error().message.find("closed before the whole response arrived"), std::string::npos)
       << r.error();
 }
 
@@ -322,7 +323,7 @@ TEST(HttpClient, HttpsCertificatesAndHttp2) {
   auto checked = HttpClient::default_client().send(
       {"GET", nginx.https_url("/index.html"), {}, std::nullopt, 10});
   ASSERT_FALSE(checked);
-  EXPECT_NE(checked.error().find("Turn off certificate checks"), std::string::npos)
+  EXPECT_NE(checked.error().message.find("Turn off certificate checks"), std::string::npos)
       << checked.error();
 
   RequestSettings unchecked;

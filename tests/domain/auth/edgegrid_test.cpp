@@ -94,7 +94,7 @@ TEST(EdgeGrid, Failures) {
   EXPECT_EQ(sign_edgegrid({"GET", "/relative", {}, ""}, blank, "n", "t").error(),
             "EdgeGrid URL: relative URL without a base");
   blank.base_url = "https://bad host/";
-  EXPECT_TRUE(sign_edgegrid(r, blank, "n", "t").error().starts_with("EdgeGrid base URL: "));
+  EXPECT_TRUE(sign_edgegrid(r, blank, "n", "t").error().message.starts_with("EdgeGrid base URL: "));
 
   AuthState auth;
   for (const auto &[text, ok] : std::vector<std::pair<std::string, bool>>{

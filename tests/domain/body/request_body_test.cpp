@@ -125,7 +125,8 @@ TEST(RequestBody, FormAndGraphQl) {
   gql.graphql.variables = "{";
   const auto bad = prepare_request_body(gql);
   ASSERT_FALSE(bad);
-  EXPECT_TRUE(bad.error().starts_with("GraphQL variables aren't valid JSON: ")) << bad.error();
+  EXPECT_TRUE(bad.error().message.starts_with("GraphQL variables aren't valid JSON: "))
+      << bad.error();
 }
 
 TEST(RequestBody, MultipartReadsBackIntoItsParts) {
@@ -199,7 +200,7 @@ TEST(RequestBody, BinaryFile) {
   r.binary_file = testing::TempDir();
   const auto folder = prepare_request_body(r);
   ASSERT_FALSE(folder);
-  EXPECT_TRUE(folder.error().starts_with("Couldn't read ")) << folder.error();
+  EXPECT_TRUE(folder.error().message.starts_with("Couldn't read ")) << folder.error();
   r.method = "GET";
   EXPECT_TRUE(request_body_local_paths(r).empty());
 }

@@ -17,7 +17,7 @@ const std::filesystem::path fixtures = std::filesystem::path(SELVOR_FIXTURES_DIR
 
 std::string rewrite_error(std::string_view text) {
   auto result = rewrite_stored_document(text);
-  return result ? "ok" : result.error();
+  return result ? "ok" : result.error().message;
 }
 
 TEST(StoredDocuments, EveryKindWritesBackTheBytesItRead) {

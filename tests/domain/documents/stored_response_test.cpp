@@ -147,10 +147,10 @@ TEST(ResponseBlobs, BodyFilesAreInflatedWithinTheirSize) {
             "response blob hash mismatch: expected " + other.sha256 + ", got " + blob.sha256);
   EXPECT_TRUE(check_response_blob(blob, file.substr(0, file.size() / 2))
                   .error()
-                  .starts_with("could not decode response blob: "));
+                  .message.starts_with("could not decode response blob: "));
   EXPECT_TRUE(check_response_blob(blob, "not deflate at all \xff\xff")
                   .error()
-                  .starts_with("could not decode response blob: "));
+                  .message.starts_with("could not decode response blob: "));
   const BlobReference empty = blob_reference_for("", "text/plain");
   EXPECT_EQ(check_response_blob(empty, deflate_body("")), std::string());
 }

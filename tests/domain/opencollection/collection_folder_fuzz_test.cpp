@@ -85,7 +85,7 @@ TEST(CollectionFolderFuzz, MutatedFilesAreSkippedOrRefusedCleanly) {
       ++readable;
       EXPECT_EQ(contents->collections.size(), 1u);
     } else {
-      EXPECT_FALSE(contents.error().empty());
+      EXPECT_FALSE(contents.error().message.empty());
     }
     if (file == files[0]) // keep the folder a collection most of the time
       support::write_text_file(file, "opencollection: \"1.0.0\"\ninfo:\n  name: Fuzz\n");

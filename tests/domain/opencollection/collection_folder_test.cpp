@@ -125,11 +125,13 @@ TEST(ReadCollectionFolder, FolderErrors) {
             "Not an OpenCollection folder (missing opencollection.yml)");
   EXPECT_EQ(read_collection_folder(no_requests.path).error(),
             "No OpenCollection HTTP request .yml files found");
-  EXPECT_TRUE(
-      read_collection_folder(bad_root.path).error().starts_with("Invalid opencollection.yml: "));
+  EXPECT_TRUE(read_collection_folder(bad_root.path)
+                  .error()
+                  .message.starts_with("Invalid opencollection.yml: "));
   EXPECT_EQ(read_collection_folder(no_root.path / "a.yml").error(), "Path is not a folder");
-  EXPECT_TRUE(
-      read_collection_folder(no_root.path / "missing").error().starts_with("Can't open folder: "));
+  EXPECT_TRUE(read_collection_folder(no_root.path / "missing")
+                  .error()
+                  .message.starts_with("Can't open folder: "));
 }
 
 TEST(ReadCollectionFolder, ManyFilesGiveTheSameResultInOrder) {

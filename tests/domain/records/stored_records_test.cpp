@@ -171,7 +171,7 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
   for (const Case &c : cases) {
     auto bad = read_theme_family(c.text);
     ASSERT_FALSE(bad) << c.text;
-    EXPECT_TRUE(bad.error().starts_with(c.error)) << bad.error();
+    EXPECT_TRUE(bad.error().message.starts_with(c.error)) << bad.error();
   }
 }
 

@@ -52,7 +52,7 @@ TEST(OAuth1, Rfc5849HmacSignature) {
                       {"oauth_nonce", "chapoH"}};
   auto signature =
       base64_standard(crypto::hmac(crypto::HashAlgorithm::sha1, oauth1_signing_key(settings),
-                                         oauth1_base_string(request, params)));
+                                   oauth1_base_string(request, params)));
   EXPECT_EQ(signature, "MdpQcU8iPSUjWoN/UDMsK2sui9I=");
   params.emplace_back("oauth_signature", signature);
   EXPECT_EQ(oauth1_authorization_header(params, " Photos "),
@@ -151,8 +151,9 @@ TEST(OAuth1, RsaSignaturesVerify) {
   no_key.signature_method = OAuth1SignatureMethod::rsa_sha1;
   EXPECT_EQ(sign_oauth1(request, no_key, "n", "1").error(), "RSA-SHA1 needs a private key");
   no_key.private_key = "not a key";
-  EXPECT_EQ(sign_oauth1(request, no_key, "n", "1").error().rfind("OAuth 1.0a private key: ", 0),
-            0u);
+  EXPECT_EQ(
+      sign_oauth1(request, no_key, "n", "1").error().message.rfind("OAuth 1.0a private key: ", 0),
+      0u);
 }
 
 } // namespace

@@ -139,7 +139,7 @@ int run(probe::Args args) {
   }
   auto contents = opencollection::read_collection_folder(std::string(args[0]));
   if (!contents) {
-    std::fprintf(stderr, "%s\n", contents.error().c_str());
+    std::fprintf(stderr, "%s\n", contents.error().message.c_str());
     return 1;
   }
   const LibraryCollection &c = contents->collections.front();

@@ -47,14 +47,14 @@ int run(probe::Args args) {
     std::fprintf(stderr, "Can't copy %s: %s\n", source.string().c_str(), ec.message().c_str());
     status = 1;
   } else if (auto contents = selvor::opencollection::read_collection_folder(copy); !contents) {
-    std::fprintf(stderr, "%s\n", contents.error().c_str());
+    std::fprintf(stderr, "%s\n", contents.error().message.c_str());
     status = 1;
   } else {
     const auto before = snapshot(copy);
     auto written =
         selvor::opencollection::write_collection_folder(copy, contents->collections.front());
     if (!written) {
-      std::fprintf(stderr, "%s\n", written.error().c_str());
+      std::fprintf(stderr, "%s\n", written.error().message.c_str());
       status = 1;
     } else {
       for (const auto &[path, text] : snapshot(copy)) {

@@ -26,7 +26,7 @@ int check(probe::Args args) {
   bytes << in.rdbuf();
   auto rewritten = selvor::rewrite_stored_document(bytes.str());
   if (!rewritten) {
-    std::printf("%s\n", rewritten.error().c_str());
+    std::printf("%s\n", rewritten.error().message.c_str());
     return 1;
   }
   std::printf("ok\n%s", rewritten->c_str());
