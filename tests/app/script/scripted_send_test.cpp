@@ -20,7 +20,7 @@ struct Collection {
   ScriptedSend send(const std::string &item, std::optional<std::string> env = {}) {
     auto contents = selvor::opencollection::read_collection_folder(dir.path());
     if (!contents)
-      throw std::runtime_error(contents.error());
+      throw std::runtime_error(contents.error().message);
     selvor::app::ScriptedSendOptions options;
     options.environment = env;
     options.collection_folder = dir.path();

@@ -32,7 +32,7 @@ int run(probe::Args args) {
   std::filesystem::path dir{std::string(args[0])};
   auto contents = selvor::opencollection::read_collection_folder(dir);
   if (!contents) {
-    std::fprintf(stderr, "%s\n", contents.error().c_str());
+    std::fprintf(stderr, "%s\n", contents.error().message.c_str());
     return 1;
   }
   options.collection_folder = dir;
