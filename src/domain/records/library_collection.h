@@ -18,6 +18,12 @@ struct RequestItem {
   std::string id;
   std::string name;
   RequestState request;
+  // The stored response document of the last response, when one was kept.
+  std::optional<std::string> response_id;
+  // When the entry was made (or, in the history, sent); milliseconds since the Unix epoch.
+  std::uint64_t saved_at_ms = 0;
+  // Sort key among siblings; 0 and below mean unset.
+  std::int64_t order = 0;
   bool operator==(const RequestItem &) const = default;
 };
 
@@ -31,6 +37,7 @@ struct FolderNode {
   std::vector<EnvVar> variables;
   RequestRuntime runtime;
   std::vector<CollectionNode> children;
+  std::int64_t order = 0;
   bool operator==(const FolderNode &) const;
 };
 
@@ -38,6 +45,7 @@ struct CollectionEnvironment {
   std::string id;
   std::string name;
   std::vector<EnvVar> variables;
+  std::int64_t order = 0;
   bool operator==(const CollectionEnvironment &) const = default;
 };
 
@@ -65,7 +73,7 @@ struct LibraryCollection {
 
 inline bool FolderNode::operator==(const FolderNode &other) const {
   return id == other.id && name == other.name && variables == other.variables &&
-         runtime == other.runtime && children == other.children;
+         runtime == other.runtime && children == other.children && order == other.order;
 }
 
 } // namespace selvor

@@ -25,8 +25,12 @@ LibraryCollection collection(std::string id, std::int64_t order, bool with_reque
   c.id = std::move(id);
   c.name = "Collection " + c.id;
   c.order = order;
-  if (with_request)
-    c.items.push_back(RequestItem{c.id + "-r1", "Get", {}});
+  if (with_request) {
+    RequestItem request;
+    request.id = c.id + "-r1";
+    request.name = "Get";
+    c.items.push_back(std::move(request));
+  }
   return c;
 }
 

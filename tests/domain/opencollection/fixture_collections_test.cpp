@@ -137,7 +137,10 @@ TEST(WriteCollectionFolder, RefusesIdsThatLeaveTheFolder) {
   for (const char *id : {"oc-../outside.yml", "oc-/etc/x.yml", "x"}) {
     LibraryCollection collection;
     collection.name = "TestCollection";
-    collection.items.push_back(RequestItem{id, "r", RequestState{}});
+    RequestItem request;
+    request.id = id;
+    request.name = "r";
+    collection.items.push_back(request);
     auto written = write_collection_folder(copy.folder, collection);
     EXPECT_FALSE(written) << id;
   }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "domain/persistence/tree_write_plan.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::storage {
+
+struct AppliedPlan {
+  // The first failure: the file's path, ": " and the system's text.
+  std::optional<std::string> error;
+  // Files whose bytes changed; unchanged files are left alone and not counted.
+  std::size_t files_written = 0;
+  std::size_t files_deleted = 0;
+  // Unreadable files moved aside before their replacement: (file, where it now is).
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> set_aside;
+};
+
+// Carries a plan out: unreadable files set aside first (each at most once per `aside_done`),
+// then every write in path order, then the deletions, which are skipped when any write
+// failed, so that no file is lost whose replacement is not on disk.
+AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan,
+                                  std::set<std::filesystem::path> &aside_done);
+
+} // namespace selvor::storage

@@ -1,0 +1,227 @@
+#include "app/storage/storage_writer.h"
+
+#include "app/storage/apply_plan.h"
+#include "domain/persistence/profile_tree_writer.h"
+#include "platform/atomic_file.h"
+#include "platform/thread_name.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace selvor::storage {
+
+namespace fs = std::filesystem;
+
+StorageStatus storage_status(const StorageOutcome &outcome) {
+  if (outcome.error)
+    return {"Could not save: " + *outcome.error, true};
+  std::string message = "Saved";
+  for (const auto &[file, copy] : outcome.set_aside)
+    message += "; the unreadable " + file.string() + " was kept as " + copy.string();
+  return {std::move(message), false};
+}
+
+StorageWriter::StorageWriter() {
+  thread_ = std::thread([this] {
+    platform::set_current_thread_name("selvor-storage");
+    loop();
+  });
+}
+
+StorageWriter::~StorageWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  ready_.notify_all();
+  if (thread_.joinable())
+    thread_.join();
+}
+
+bool StorageWriter::send(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!alive_ || closed_)
+      return false;
+    queue_.push_back(std::move(job));
+  }
+  ready_.notify_one();
+  return true;
+}
+
+bool StorageWriter::queue_profile_tree(fs::path root, persistence::ProfileTreeSnapshot snapshot,
+                                       std::vector<persistence::WorkspaceName> workspaces) {
+  const std::uint64_t generation = ++generation_;
+  {
+    std::lock_guard lock(mutex_);
+    ++pending_tree_saves_[root];
+  }
+  if (send(ProfileTreeJob{root, std::move(snapshot), std::move(workspaces), generation}))
+    return true;
+  finish_pending(root);
+  std::fputs("Selvor storage writer stopped before accepting a save\n", stderr);
+  return false;
+}
+
+bool StorageWriter::queue_managed_file(fs::path path, std::string bytes) {
+  if (send(ManagedFileJob{std::move(path), std::move(bytes), ++generation_}))
+    return true;
+  std::fputs("Selvor storage writer stopped before accepting a save\n", stderr);
+  return false;
+}
+
+bool StorageWriter::queue_task(std::function<void()> task) {
+  if (send(RunJob{std::move(task)}))
+    return true;
+  std::fputs("Selvor storage writer stopped before accepting a job\n", stderr);
+  return false;
+}
+
+void StorageWriter::flush() {
+  auto reply = std::make_shared<std::promise<void>>();
+  auto done = reply->get_future();
+  if (!send(FlushJob{std::move(reply)}))
+    return;
+  done.wait();
+}
+
+bool StorageWriter::has_pending_tree_save(const fs::path &root) const {
+  std::lock_guard lock(mutex_);
+  return pending_tree_saves_.contains(root);
+}
+
+void StorageWriter::set_outcome_handler(std::function<void(const StorageOutcome &)> handler) {
+  std::lock_guard lock(mutex_);
+  on_outcome_ = std::move(handler);
+}
+
+void StorageWriter::finish_pending(const fs::path &root) {
+  std::lock_guard lock(mutex_);
+  auto at = pending_tree_saves_.find(root);
+  if (at != pending_tree_saves_.end() && --at->second <= 0)
+    pending_tree_saves_.erase(at);
+}
+
+void StorageWriter::report(const StorageOutcome &outcome) {
+  std::function<void(const StorageOutcome &)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = on_outcome_;
+  }
+  if (handler)
+    handler(outcome);
+}
+
+std::optional<StorageWriter::Job> StorageWriter::take(bool wait) {
+  std::unique_lock lock(mutex_);
+  if (wait)
+    ready_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+  if (queue_.empty())
+    return std::nullopt;
+  Job job = std::move(queue_.front());
+  queue_.pop_front();
+  return job;
+}
+
+void StorageWriter::loop() {
+  while (true) {
+    std::optional<Job> job;
+    if (lookahead_) {
+      job = std::move(lookahead_);
+      lookahead_.reset();
+    } else {
+      job = take(true);
+    }
+    if (!job)
+      break;
+    try {
+      if (auto *run = std::get_if<RunJob>(&*job)) {
+        run->task();
+      } else if (auto *flush = std::get_if<FlushJob>(&*job)) {
+        flush->reply->set_value();
+      } else if (auto *file = std::get_if<ManagedFileJob>(&*job)) {
+        handle_file(std::move(*file));
+      } else {
+        handle_tree(std::move(std::get<ProfileTreeJob>(*job)));
+      }
+    } catch (const std::exception &e) {
+      // One job failing must not stop the writer: later saves still get written.
+      StorageOutcome outcome;
+      outcome.error = std::string("internal failure: ") + e.what();
+      std::fprintf(stderr, "Selvor storage writer: %s\n", outcome.error->c_str());
+      report(outcome);
+    }
+  }
+  std::lock_guard lock(mutex_);
+  alive_ = false;
+  // Anyone still waiting for a flush is let go.
+  for (auto &left : queue_)
+    if (auto *flush = std::get_if<FlushJob>(&left))
+      flush->reply->set_value();
+  queue_.clear();
+}
+
+void StorageWriter::handle_file(ManagedFileJob job) {
+  auto &last = last_written_[job.path];
+  if (job.generation < last)
+    return;
+  last = job.generation;
+  StorageOutcome outcome;
+  outcome.kind = StorageOutcome::Kind::managed_file;
+  outcome.generation = job.generation;
+  outcome.path = job.path;
+  if (auto ok = platform::write_file_atomically(job.path, job.bytes); !ok) {
+    outcome.error = job.path.string() + ": " + ok.error().message;
+    std::fprintf(stderr, "failed to write Selvor storage file %s: %s\n", job.path.c_str(),
+                 ok.error().message.c_str());
+  } else if (*ok == platform::WriteOutcome::written) {
+    outcome.files_written = 1;
+  }
+  report(outcome);
+}
+
+void StorageWriter::handle_tree(ProfileTreeJob job) {
+  // A burst of saves queued while the writer was busy is written once, with the newest.
+  while (true) {
+    auto next = take(false);
+    if (!next)
+      break;
+    auto *tree = std::get_if<ProfileTreeJob>(&*next);
+    if (!tree || tree->root != job.root || tree->generation < job.generation) {
+      lookahead_ = std::move(next);
+      break;
+    }
+    finish_pending(job.root);
+    job = std::move(*tree);
+  }
+  struct Finish {
+    StorageWriter *self;
+    fs::path root;
+    ~Finish() { self->finish_pending(root); }
+  } finish{this, job.root};
+  auto &last = last_written_[job.root];
+  if (job.generation < last)
+    return;
+  last = job.generation;
+  auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces));
+  StorageOutcome outcome;
+  outcome.generation = job.generation;
+  outcome.path = job.root;
+  outcome.kept = plan.kept;
+  auto applied = apply_tree_write_plan(std::move(plan), aside_done_);
+  outcome.error = std::move(applied.error);
+  outcome.files_written = applied.files_written;
+  outcome.files_deleted = applied.files_deleted;
+  outcome.set_aside = std::move(applied.set_aside);
+  if (outcome.error)
+    std::fprintf(stderr, "failed to write Selvor profile tree: %s\n", outcome.error->c_str());
+  report(outcome);
+}
+
+StorageWriter &storage_writer() {
+  // Never destroyed: its thread serves the process until it ends.
+  static StorageWriter *writer = new StorageWriter();
+  return *writer;
+}
+
+} // namespace selvor::storage

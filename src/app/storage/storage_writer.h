@@ -1,0 +1,119 @@
+#pragma once
+
+#include "domain/persistence/profile_tree_snapshot.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <set>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace selvor::storage {
+
+// What became of one written job, reported on the writer thread.
+struct StorageOutcome {
+  enum class Kind { profile_tree, managed_file };
+  Kind kind = Kind::profile_tree;
+  std::uint64_t generation = 0;
+  std::filesystem::path path;
+  // The first failure; none means everything of the job is on disk.
+  std::optional<std::string> error;
+  std::size_t files_written = 0;
+  std::size_t files_deleted = 0;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> set_aside;
+  // Files a sweep left alone because the system did not write them.
+  std::vector<std::filesystem::path> kept;
+};
+
+// The one line a status shows for an outcome: an error names the failure, a file set aside
+// names its copy, and "Saved" only follows a save that is on disk.
+struct StorageStatus {
+  std::string message;
+  bool is_error = false;
+};
+StorageStatus storage_status(const StorageOutcome &outcome);
+
+// The storage queue and its writer thread "selvor-storage": jobs are handled strictly in
+// order; consecutive tree saves of one root are merged into the newest; a file or tree is
+// never overwritten by a job older than the last one written to it.
+class StorageWriter {
+public:
+  StorageWriter();
+  ~StorageWriter();
+  StorageWriter(const StorageWriter &) = delete;
+  StorageWriter &operator=(const StorageWriter &) = delete;
+
+  // Each returns false when the writer is gone and the job was dropped.
+  bool queue_profile_tree(std::filesystem::path root, persistence::ProfileTreeSnapshot snapshot,
+                          std::vector<persistence::WorkspaceName> workspaces);
+  bool queue_managed_file(std::filesystem::path path, std::string bytes);
+  bool queue_task(std::function<void()> task);
+  // Returns once every job queued before it has been handled, or at once when the writer is
+  // gone.
+  void flush();
+
+  bool has_pending_tree_save(const std::filesystem::path &root) const;
+  // Called on the writer thread after each written or failed job.
+  void set_outcome_handler(std::function<void(const StorageOutcome &)> handler);
+
+private:
+  struct ProfileTreeJob {
+    std::filesystem::path root;
+    persistence::ProfileTreeSnapshot snapshot;
+    std::vector<persistence::WorkspaceName> workspaces;
+    std::uint64_t generation = 0;
+  };
+  struct ManagedFileJob {
+    std::filesystem::path path;
+    std::string bytes;
+    std::uint64_t generation = 0;
+  };
+  struct RunJob {
+    std::function<void()> task;
+  };
+  struct FlushJob {
+    std::shared_ptr<std::promise<void>> reply;
+  };
+  using Job = std::variant<ProfileTreeJob, ManagedFileJob, RunJob, FlushJob>;
+
+  bool send(Job job);
+  std::optional<Job> take(bool wait);
+  void loop();
+  void handle_tree(ProfileTreeJob job);
+  void handle_file(ManagedFileJob job);
+  void finish_pending(const std::filesystem::path &root);
+  void report(const StorageOutcome &outcome);
+
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Job> queue_;
+  bool closed_ = false;
+  bool alive_ = true;
+  std::map<std::filesystem::path, int> pending_tree_saves_;
+  std::atomic<std::uint64_t> generation_{0};
+  std::function<void(const StorageOutcome &)> on_outcome_;
+
+  // Writer-thread state.
+  std::map<std::filesystem::path, std::uint64_t> last_written_;
+  std::optional<Job> lookahead_;
+  std::set<std::filesystem::path> aside_done_;
+
+  std::thread thread_;
+};
+
+// The process-wide writer, started on first use and alive until the process ends.
+StorageWriter &storage_writer();
+
+} // namespace selvor::storage

@@ -1,0 +1,316 @@
+#include "domain/persistence/collection_folder_writer.h"
+
+#include "domain/opencollection/auth_block.h"
+#include "domain/opencollection/environments.h"
+#include "domain/opencollection/scope_write.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/persistence/orders.h"
+#include "domain/persistence/overlay_entries.h"
+#include "domain/persistence/request_file_writer.h"
+#include "domain/persistence/sweeps.h"
+#include "domain/persistence/yaml_forms.h"
+
+#include <set>
+
+namespace selvor::persistence {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> existing_text(const fs::path &path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    return std::nullopt;
+  auto text = opencollection::read_utf8_file(path);
+  return text ? std::optional(std::move(*text)) : std::nullopt;
+}
+
+std::string utf8_or(const std::string &text, std::string_view fallback) {
+  return !text.empty() && opencollection::is_valid_utf8(text) ? text : std::string(fallback);
+}
+
+void plan_text(TreeWritePlan &plan, const fs::path &path, std::string text) {
+  if (text.empty() || text.back() != '\n')
+    text += '\n';
+  plan.write(path, std::move(text));
+}
+
+// Linked scope files are merged into their current text; nothing changes a file that already
+// says the same.
+void plan_linked_scope(TreeWritePlan &plan, const fs::path &file, const std::string &name,
+                       const std::string &fallback, std::optional<std::string> type,
+                       std::optional<std::int64_t> order, const std::vector<EnvVar> &rows,
+                       const RequestRuntime &runtime) {
+  auto text = opencollection::write_scope_file(
+      {existing_text(file), name, fallback, std::move(type), order, rows, runtime});
+  if (text && *text)
+    plan_text(plan, file, std::move(**text));
+}
+
+struct TreeWriter {
+  TreeWritePlan &plan;
+  const fs::path &root;
+  const fs::path &collection_folder;
+  bool linked;
+  OverlayAccumulators &overlays;
+  // Texts of opencollection.yml and the folder.yml files down to the current folder.
+  std::vector<std::string> scope_texts;
+
+  void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
+    std::vector<std::int64_t> stored;
+    for (const auto &node : items)
+      stored.push_back(std::visit([](const auto &n) { return n.order; }, node));
+    const auto orders = assign_orders(stored);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (const auto *request = std::get_if<RequestItem>(&items[i]))
+        write_request(parent, *request, orders[i]);
+      else
+        write_folder(parent, std::get<FolderNode>(items[i]), orders[i]);
+    }
+  }
+
+  void write_folder(const fs::path &parent, const FolderNode &folder, std::int64_t order) {
+    const fs::path dir = folder_directory(parent, root, folder, linked);
+    const fs::path file = dir / "folder.yml";
+    auto split = split_variable_secrets("folder/" + folder.id, folder.variables);
+    merge_overlay_entries(overlays.variable_secrets, "", split.secrets);
+    std::optional<std::string> existing;
+    if (linked) {
+      existing = existing_text(file);
+      plan_linked_scope(plan, file, folder.name, utf8_or(dir.filename().string(), folder.name),
+                        "folder", order, split.rows, folder.runtime);
+    } else if (auto text =
+                   managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
+      plan.write(file, std::move(*text));
+    }
+    if (existing)
+      scope_texts.push_back(*existing);
+    nodes(dir, folder.children);
+    if (existing)
+      scope_texts.pop_back();
+  }
+
+  void write_request(const fs::path &parent, const RequestItem &item, std::int64_t order) {
+    auto split = split_request_secrets(item.request);
+    const std::string owner = "request/" + item.id;
+    merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
+    merge_overlay_entries(overlays.request_paths, owner, split.paths);
+    const fs::path path = request_file_path(parent, root, item, linked);
+    RequestFileMeta meta;
+    meta.order = order;
+    meta.kind = "collection_request";
+    meta.id = item.id;
+    meta.time_ms = item.saved_at_ms;
+    meta.response_id = item.response_id;
+    const AuthState base =
+        linked ? opencollection::inherited_auth_from_files(scope_texts) : AuthState{};
+    write_request_file(plan, path, item.name, base, meta, linked, split.request);
+  }
+};
+
+void collect_paths(const fs::path &parent, const fs::path &root,
+                   const std::vector<CollectionNode> &items, PathSet &keep) {
+  for (const auto &node : items) {
+    if (const auto *request = std::get_if<RequestItem>(&node)) {
+      keep.insert(request_file_path(parent, root, *request, true));
+      continue;
+    }
+    const auto &folder = std::get<FolderNode>(node);
+    const fs::path dir = folder_directory(parent, root, folder, true);
+    keep.insert(dir / "folder.yml");
+    collect_paths(dir, root, folder.children, keep);
+  }
+}
+
+bool same_rows(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].key != b[i].key || a[i].value != b[i].value || a[i].enabled != b[i].enabled ||
+        a[i].secret != b[i].secret)
+      return false;
+  return true;
+}
+
+std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
+                                                        std::string_view fallback) {
+  auto text = existing_text(path);
+  if (!text)
+    return std::nullopt;
+  auto env = opencollection::parse_environment_file(*text, fallback);
+  return env ? std::optional(std::move(*env)) : std::nullopt;
+}
+
+bool has_yml_extension_any_case(const fs::path &path) {
+  const std::string name = path.filename().string();
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0)
+    return false;
+  std::string ext = name.substr(dot + 1);
+  for (char &c : ext)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "yml";
+}
+
+void linked_environments(TreeWritePlan &plan, const LibraryCollection &collection,
+                         const fs::path &collection_folder, FieldTextMap &variable_secrets) {
+  const fs::path folder = collection_folder / "environments";
+  PathSet written;
+  std::set<std::string> stems;
+  bool any_local = false;
+  for (const auto &env : collection.environments) {
+    // Names whose slugs collide ("Тест", "Прод") each keep a file of their own.
+    std::string stem = file_slug(env.name);
+    for (int n = 2; stems.contains(stem); ++n)
+      stem = file_slug(env.name) + "-" + std::to_string(n);
+    stems.insert(stem);
+    const fs::path shared = folder / (stem + ".yml");
+    written.insert(shared);
+    std::vector<EnvVar> shared_rows, local_rows;
+    for (const EnvVar &row : env.variables) {
+      if (row.local) {
+        EnvVar copy = row;
+        copy.local = false;
+        local_rows.push_back(std::move(copy));
+      } else {
+        shared_rows.push_back(row);
+      }
+    }
+    const std::string prefix = "collection/" + collection.id + "/environment/" +
+                               opencollection::environment_id_for_file(collection.id, env.name);
+    auto split = split_variable_secrets(prefix, shared_rows);
+    merge_overlay_entries(variable_secrets, "", split.secrets);
+    auto current = parsed_environment(shared, stem);
+    if (!current || current->name != env.name || !same_rows(current->variables, split.rows))
+      if (auto text = environment_file_text(env.name, split.rows))
+        plan.write(shared, std::move(*text));
+    const fs::path local = opencollection::environment_local_path(shared);
+    auto current_local = parsed_environment(local, stem);
+    if (local_rows.empty()) {
+      if (current_local)
+        plan.remove(local);
+      continue;
+    }
+    any_local = true;
+    if (!current_local || !same_rows(current_local->variables, local_rows))
+      if (auto text = environment_file_text(env.name, local_rows))
+        plan.write(local, std::move(*text));
+  }
+  if (any_local) {
+    const fs::path ignore = folder / ".gitignore";
+    std::string text = existing_text(ignore).value_or("");
+    bool present = false;
+    std::string_view rest = text;
+    while (!rest.empty() && !present) {
+      const auto nl = rest.find('\n');
+      std::string_view line = rest.substr(0, nl);
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+        line.remove_prefix(1);
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.remove_suffix(1);
+      present = line == "*.local.yml";
+      rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    }
+    if (!present) {
+      if (!text.empty() && text.back() != '\n')
+        text += '\n';
+      text += "*.local.yml\n";
+      plan.write(ignore, std::move(text));
+    }
+  }
+  // Sweep: environment files nobody writes any more; anything else stays.
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec)))
+    return;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    const auto status = it->symlink_status(entry_ec);
+    const fs::path &path = it->path();
+    if (entry_ec || !fs::is_regular_file(status) || !has_yml_extension_any_case(path) ||
+        written.contains(path))
+      continue;
+    if (opencollection::is_local_overlay_file(path)) {
+      const std::string stem = path.stem().string();
+      const auto at = stem.rfind(".local");
+      const fs::path shared =
+          folder / ((at == std::string::npos ? std::string() : stem.substr(0, at)) + ".yml");
+      if (written.contains(shared))
+        continue;
+    }
+    if (parsed_environment(path, ""))
+      plan.remove(path);
+    else
+      plan.kept.push_back(path);
+  }
+}
+
+} // namespace
+
+fs::path folder_directory(const fs::path &parent, const fs::path &root, const FolderNode &folder,
+                          bool linked) {
+  if (linked && folder.id.size() >= 10 && folder.id.starts_with("oc-folder-"))
+    return join_relative_path(root, std::string_view(folder.id).substr(10));
+  const std::string id = is_safe_file_name(folder.id) ? folder.id : path_safe_name(folder.id);
+  return parent / (file_slug(folder.name) + "--" + id);
+}
+
+void write_managed_environment_file(TreeWritePlan &plan, const fs::path &path,
+                                    std::string_view name, std::string_view prefix,
+                                    std::string_view id, const std::vector<EnvVar> &rows,
+                                    std::int64_t order, FieldTextMap &variable_secrets) {
+  auto split = split_variable_secrets(prefix, rows);
+  merge_overlay_entries(variable_secrets, "", split.secrets);
+  if (auto text = managed_environment_text(name, split.rows, id, order))
+    plan.write(path, std::move(*text));
+}
+
+void write_environment_folder(TreeWritePlan &plan, const fs::path &base,
+                              const std::vector<CollectionEnvironment> &environments,
+                              std::string_view prefix, FieldTextMap &variable_secrets) {
+  std::vector<std::int64_t> stored;
+  for (const auto &env : environments)
+    stored.push_back(env.order);
+  const auto orders = assign_orders(stored);
+  for (std::size_t i = 0; i < environments.size(); ++i) {
+    const auto &env = environments[i];
+    auto name = entity_file_name(env.name, env.id, "yml");
+    const fs::path file =
+        base / "environments" / (name ? *name : path_safe_name(env.id) + ".yml");
+    write_managed_environment_file(plan, file, env.name,
+                                   std::string(prefix) + "environment/" + env.id, env.id,
+                                   env.variables, orders[i], variable_secrets);
+  }
+}
+
+void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &collection,
+                             std::int64_t order, const fs::path &collection_folder,
+                             const fs::path &tree_folder, bool linked,
+                             OverlayAccumulators &overlays) {
+  auto split = split_variable_secrets("collection/" + collection.id, collection.variables);
+  merge_overlay_entries(overlays.variable_secrets, "", split.secrets);
+  const fs::path root_file = collection_folder / "opencollection.yml";
+  TreeWriter tree{plan, tree_folder, collection_folder, linked, overlays, {}};
+  if (linked) {
+    if (auto existing = existing_text(root_file))
+      tree.scope_texts.push_back(*existing);
+    plan_linked_scope(plan, root_file, collection.name,
+                      utf8_or(collection_folder.filename().string(), "Collection"), std::nullopt,
+                      std::nullopt, split.rows, collection.runtime);
+    linked_environments(plan, collection, collection_folder, overlays.variable_secrets);
+  } else {
+    if (auto text = managed_scope_text(collection.name, split.rows, collection.runtime,
+                                       collection.id, order))
+      plan.write(root_file, std::move(*text));
+    write_environment_folder(plan, collection_folder, collection.environments,
+                             "collection/" + collection.id + "/", overlays.variable_secrets);
+  }
+  tree.nodes(tree_folder, collection.items);
+  if (linked) {
+    PathSet keep;
+    collect_paths(tree_folder, tree_folder, collection.items, keep);
+    plan_stale_collection_files(plan, tree_folder, keep);
+  }
+}
+
+} // namespace selvor::persistence

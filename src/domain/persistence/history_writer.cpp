@@ -1,0 +1,78 @@
+#include "domain/persistence/history_writer.h"
+
+#include "domain/documents/stored_response_document.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/persistence/overlay_entries.h"
+#include "domain/persistence/request_file_writer.h"
+#include "domain/records/stored_response_json.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace selvor::persistence {
+
+namespace fs = std::filesystem;
+
+std::string history_month_folder(std::uint64_t unix_ms) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(unix_ms)));
+  const year_month_day ymd(day);
+  return fmt::format("{:04}/{:02}", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()));
+}
+
+namespace {
+
+void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &item,
+                 const std::string &owner, const std::string &kind,
+                 OverlayAccumulators &overlays, std::set<std::string> &kept) {
+  auto split = split_request_secrets(item.request);
+  merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
+  merge_overlay_entries(overlays.request_paths, owner, split.paths);
+  if (item.response_id)
+    kept.insert(*item.response_id);
+  RequestFileMeta meta;
+  meta.kind = kind;
+  meta.id = item.id;
+  meta.time_ms = item.saved_at_ms;
+  if (kind == "history")
+    meta.request_id = item.id;
+  meta.response_id = item.response_id;
+  write_request_file(plan, path, item.name, AuthState{}, meta, false, split.request);
+}
+
+} // namespace
+
+void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root,
+                                 const fs::path &ws, const std::string &workspace_id,
+                                 const ProfileTreeSnapshot &snapshot,
+                                 OverlayAccumulators &overlays,
+                                 std::set<std::string> &kept) {
+  const std::string base = "workspace/" + workspace_id + "/";
+  for (const auto &item : snapshot.history)
+    write_entry(plan,
+                join_relative_path(ws / "history", history_month_folder(item.saved_at_ms)) /
+                    (path_safe_name(item.id) + ".yml"),
+                item, base + "history/" + item.id, "history", overlays, kept);
+  for (const auto &item : snapshot.favorites)
+    write_entry(plan, ws / "favorites" / (path_safe_name(item.id) + ".yml"), item,
+                base + "favorite/" + item.id, "favorite", overlays, kept);
+
+  // Responses of kept entries that are not on disk yet; body files are written once.
+  for (const auto &stored : snapshot.responses) {
+    if (!kept.contains(stored.response.id))
+      continue;
+    plan.write(response_document_path(root, stored.response.id),
+               write_stored_document(stored.response));
+    if (!stored.response.body || !stored.body ||
+        check_blob_reference(*stored.response.body).has_value())
+      continue;
+    const fs::path blob = local_file_path(root, stored.response.body->path);
+    std::error_code ec;
+    if (!fs::exists(blob, ec))
+      plan.write(blob, deflate_body(*stored.body));
+  }
+}
+
+} // namespace selvor::persistence

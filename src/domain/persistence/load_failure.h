@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace selvor {
+struct DocumentFailure;
+}
+
+namespace selvor::persistence {
+
+// A file that exists but could not be used.
+struct LoadFailure {
+  std::string path;
+  std::string error;
+  bool operator==(const LoadFailure &) const = default;
+};
+using LoadFailures = std::vector<LoadFailure>;
+
+// An error the system reports: its message and " (os error N)".
+std::string os_error_text(const std::error_code &error);
+
+void record_io_failure(LoadFailures &failures, const std::string &path,
+                       const std::error_code &error);
+void record_store_failure(LoadFailures &failures, const std::string &path,
+                          const DocumentFailure &failure);
+
+// "Selvor could not load " and each "path: error", joined by "; "; none for no failures.
+std::optional<std::string> load_failures_message(const LoadFailures &failures);
+
+} // namespace selvor::persistence

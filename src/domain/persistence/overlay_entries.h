@@ -1,0 +1,34 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+#include "domain/records/request_secrets.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::persistence {
+
+// Every entry of `entries` into the accumulator, keyed "prefix.key" (the key alone for an empty
+// prefix); an equal key is replaced.
+void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
+                           const FieldTextMap &entries);
+
+// The entries that belong to neither the workspace's history, favorites and tabs nor one of its
+// collections: those of the other workspaces, which a save keeps.
+FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
+                                       const std::vector<LibraryCollection> &collections);
+
+// The rows with every secret value emptied, and "prefix.variables[i].value" for each secret
+// row whose value was not empty.
+struct SplitVariables {
+  std::vector<EnvVar> rows;
+  FieldTextMap secrets;
+};
+SplitVariables split_variable_secrets(std::string_view prefix, const std::vector<EnvVar> &rows);
+
+// The rows with each secret row's value taken from the overlay where it has the row's key.
+std::vector<EnvVar> apply_variable_secrets(std::string_view prefix, std::vector<EnvVar> rows,
+                                           const FieldTextMap &overlay);
+
+} // namespace selvor::persistence

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "domain/documents/session_document.h"
+#include "domain/documents/ui_document.h"
+#include "domain/records/environment.h"
+#include "domain/records/library_collection.h"
+#include "domain/records/settings.h"
+#include "domain/records/stored_response.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::persistence {
+
+// A response to keep with a history entry or favorite: its document and the body text.
+struct ResponseToStore {
+  StoredResponse response;
+  std::optional<std::string> body;
+};
+
+// A self-contained copy of everything one save writes. Nothing in it refers back to the
+// application, so the writer thread can use it alone.
+struct ProfileTreeSnapshot {
+  std::optional<std::string> active_workspace_id;
+  // The settings with the selected theme's name already in place.
+  SettingsDocument settings;
+  UiDocument ui;
+  // The session values; the tabs with their full requests (secrets are split off when written).
+  SessionDocument session;
+  std::vector<LibraryCollection> collections;
+  std::vector<Environment> environments;
+  std::vector<EnvVar> globals;
+  // Newest first.
+  std::vector<RequestItem> history;
+  std::vector<RequestItem> favorites;
+  // Responses of history entries and favorites that are not on disk yet, keyed by their id.
+  std::vector<ResponseToStore> responses;
+  // Files that failed to read when they were loaded: set aside before they are replaced.
+  std::vector<std::filesystem::path> unreadable_files;
+};
+
+struct WorkspaceName {
+  std::string id;
+  std::string name;
+  bool operator==(const WorkspaceName &) const = default;
+};
+
+} // namespace selvor::persistence

@@ -1,0 +1,198 @@
+#include "domain/persistence/profile_tree_writer.h"
+
+#include "domain/documents/profile.h"
+#include "domain/documents/session_restore.h"
+#include "domain/documents/settings_document.h"
+#include "domain/documents/stored_response_document.h"
+#include "domain/opencollection/environments.h"
+#include "domain/persistence/collection_folder_writer.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/persistence/history_writer.h"
+#include "domain/persistence/orders.h"
+#include "domain/persistence/overlay_entries.h"
+#include "domain/persistence/pruning.h"
+#include "domain/persistence/sweeps.h"
+#include "domain/records/stored_response_json.h"
+
+#include <set>
+
+namespace selvor::persistence {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_text(const fs::path &path) {
+  auto text = opencollection::read_utf8_file(path);
+  return text ? std::optional(std::move(*text)) : std::nullopt;
+}
+
+bool file_exists(const fs::path &path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Files of a collection that is not fully in memory: kept as they are.
+void keep_tree(const fs::path &folder, PathSet &keep) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    keep.insert(it->path());
+}
+
+FieldTextMap overlay_values(const fs::path &path, bool paths) {
+  auto text = read_text(path);
+  if (!text)
+    return {};
+  if (paths) {
+    auto doc = parse_device_path_overlay(*text);
+    return doc ? FieldTextMap(doc->paths.begin(), doc->paths.end()) : FieldTextMap{};
+  }
+  auto doc = parse_secret_overlay(*text);
+  return doc ? FieldTextMap(doc->values.begin(), doc->values.end()) : FieldTextMap{};
+}
+
+void plan_overlay(TreeWritePlan &plan, const fs::path &path, bool paths,
+                  std::string_view workspace_id, const std::vector<LibraryCollection> &collections,
+                  const FieldTextMap &accumulator) {
+  FieldTextMap merged =
+      entries_outside_workspace(overlay_values(path, paths), workspace_id, collections);
+  merge_overlay_entries(merged, "", accumulator);
+  if (paths) {
+    DevicePathOverlay doc;
+    doc.paths = TextMap(merged.begin(), merged.end());
+    plan.write(path, write_stored_document(doc));
+  } else {
+    SecretOverlay doc;
+    doc.values = TextMap(merged.begin(), merged.end());
+    plan.write(path, write_stored_document(doc));
+  }
+}
+
+fs::path metadata_folder(const fs::path &linked) {
+  std::error_code ec;
+  return fs::is_directory(linked / ".selvor", ec) ? linked / ".selvor" : linked;
+}
+
+} // namespace
+
+TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot &snapshot,
+                                 std::vector<WorkspaceName> workspaces) {
+  TreeWritePlan plan;
+  OverlayAccumulators overlays;
+  for (const auto &path : snapshot.unreadable_files)
+    plan.keep_aside.push_back(path);
+
+  // Manifest: a readable one keeps the profile id; a damaged one is set aside, not lost.
+  const fs::path manifest_path = profile_manifest_path(root);
+  const auto manifest = manifest_for_save(read_text(manifest_path));
+  if (manifest.preserve_existing || (file_exists(manifest_path) && !read_text(manifest_path)))
+    plan.keep_aside.push_back(manifest_path);
+  plan.write(manifest_path, write_stored_document(manifest.manifest));
+  plan.write(settings_document_path(root), write_settings_document(snapshot.settings));
+
+  if (workspaces.empty())
+    workspaces.push_back({"legacy-default", "Default"});
+  std::set<std::string> workspace_ids;
+  for (const auto &w : workspaces)
+    workspace_ids.insert(w.id);
+  const std::string active =
+      snapshot.active_workspace_id && workspace_ids.contains(*snapshot.active_workspace_id)
+          ? *snapshot.active_workspace_id
+          : workspaces.front().id;
+  const fs::path ws = workspace_folder_path(root, active);
+
+  for (std::size_t i = 0; i < workspaces.size(); ++i) {
+    const fs::path folder = workspace_folder_path(root, workspaces[i].id);
+    WorkspaceDocument doc;
+    doc.id = workspaces[i].id;
+    doc.name = workspaces[i].name;
+    doc.order = 1000 * static_cast<std::int64_t>(i) + 1000;
+    if (workspaces[i].id == active) {
+      for (const auto &c : snapshot.collections)
+        if (!c.linked_path.empty())
+          doc.linked_collections.push_back({c.id, c.linked_path});
+    } else if (auto text = read_text(folder / "workspace.json")) {
+      if (auto existing = parse_workspace_document(*text))
+        doc.linked_collections = existing->linked_collections;
+    }
+    plan.write(folder / "workspace.json", write_stored_document(doc));
+  }
+
+  // Collections: the managed ones first, then the linked ones, each group numbered apart.
+  PathSet keep;
+  std::vector<const LibraryCollection *> managed, linked;
+  for (const auto &c : snapshot.collections)
+    (c.linked_path.empty() ? managed : linked).push_back(&c);
+  for (const auto *group : {&managed, &linked}) {
+    std::vector<std::int64_t> stored;
+    for (const auto *c : *group)
+      stored.push_back(c->order);
+    const auto orders = assign_orders(stored);
+    for (std::size_t i = 0; i < group->size(); ++i) {
+      const LibraryCollection &c = *(*group)[i];
+      const bool is_linked = !c.linked_path.empty();
+      const fs::path folder = is_linked ? fs::path(c.linked_path)
+                                        : ws / "collections" /
+                                              (file_slug(c.name) + "--" + path_safe_name(c.id));
+      if (c.placeholder || c.header_only) {
+        if (!is_linked)
+          keep_tree(folder, keep);
+        continue;
+      }
+      const fs::path tree = is_linked ? metadata_folder(folder) : folder / ".selvor";
+      write_collection_folder(plan, c, orders[i], folder, tree, is_linked, overlays);
+    }
+  }
+
+  std::vector<CollectionEnvironment> environments;
+  for (const auto &env : snapshot.environments)
+    environments.push_back({env.id, env.name, env.variables, env.order});
+  write_environment_folder(plan, ws, environments, "", overlays.variable_secrets);
+  write_managed_environment_file(plan, ws / "globals.yml", "Globals", "environment/__globals__",
+                                 "__globals__", snapshot.globals, 1000,
+                                 overlays.variable_secrets);
+
+  std::set<std::string> kept_responses;
+  write_history_and_favorites(plan, root, ws, active, snapshot, overlays, kept_responses);
+
+  SessionDocument session = snapshot.session;
+  session.tabs.clear();
+  for (const auto &tab : snapshot.session.tabs) {
+    auto saved = session_tab_for_save(tab, active);
+    merge_overlay_entries(overlays.request_secrets, "", saved.secrets);
+    merge_overlay_entries(overlays.request_paths, "", saved.paths);
+    session.tabs.push_back(std::move(saved.tab));
+  }
+  session.collection_environment_ids.clear();
+  for (const auto &c : snapshot.collections) {
+    if (!c.selected_environment_id)
+      continue;
+    for (const auto &env : c.environments)
+      if (env.id == *c.selected_environment_id)
+        session.collection_environment_ids.insert_or_assign(
+            c.id, c.linked_path.empty() ? env.id
+                                        : opencollection::environment_id_for_file(c.id, env.name));
+  }
+  plan.write(session_document_path(root, active), write_session_document(session));
+
+  plan_overlay(plan, request_secrets_overlay_path(root), false, active, snapshot.collections,
+               overlays.request_secrets);
+  plan_overlay(plan, environment_secrets_overlay_path(root), false, active, snapshot.collections,
+               overlays.variable_secrets);
+  plan_overlay(plan, device_paths_overlay_path(root), true, active, snapshot.collections,
+               overlays.request_paths);
+
+  LocalSessionDocument local;
+  local.active_workspace = active;
+  plan.write(local_session_document_path(root), write_stored_document(local));
+  plan.write(ui_document_path(root), write_stored_document(snapshot.ui));
+
+  ResponseRefs refs;
+  refs.ids.assign(kept_responses.begin(), kept_responses.end());
+  plan.write(response_refs_document_path(root, active), write_stored_document(refs));
+
+  prune_data_folder(plan, root, active, workspace_ids, keep);
+  return plan;
+}
+
+} // namespace selvor::persistence

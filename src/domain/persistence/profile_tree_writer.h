@@ -1,0 +1,18 @@
+#pragma once
+
+#include "domain/persistence/profile_tree_snapshot.h"
+#include "domain/persistence/tree_write_plan.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace selvor::persistence {
+
+// The complete plan for the data folder (and linked folders) that one snapshot gives: every
+// document, collection, environment, history entry, overlay and the deletions of what is no
+// longer needed. Reads existing files to keep what the snapshot does not carry; writes nothing.
+TreeWritePlan write_profile_tree(const std::filesystem::path &root,
+                                 const ProfileTreeSnapshot &snapshot,
+                                 std::vector<WorkspaceName> workspaces);
+
+} // namespace selvor::persistence

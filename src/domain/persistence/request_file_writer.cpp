@@ -1,0 +1,103 @@
+#include "domain/persistence/request_file_writer.h"
+
+#include "domain/opencollection/environments.h"
+#include "domain/opencollection/oc_read.h"
+#include "domain/opencollection/request_read.h"
+#include "domain/opencollection/request_write.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/records/request_json.h"
+#include "domain/yaml/yaml_parse.h"
+#include "domain/yaml/yaml_writer.h"
+
+namespace selvor::persistence {
+
+namespace fs = std::filesystem;
+using yaml::YamlNode;
+
+namespace {
+
+std::optional<std::string> existing_text(const fs::path &path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    return std::nullopt;
+  auto text = opencollection::read_utf8_file(path);
+  return text ? std::optional(std::move(*text)) : std::nullopt;
+}
+
+YamlNode meta_node(const RequestFileMeta &meta, const std::optional<std::string> &fingerprint) {
+  YamlNode node = YamlNode::mapping_value();
+  node.set("kind", YamlNode::string_value(meta.kind));
+  node.set("schema_version", YamlNode::int_value(1));
+  node.set("id", YamlNode::string_value(meta.id));
+  if (meta.order)
+    node.set("order", YamlNode::int_value(*meta.order));
+  node.set(meta.kind == "history" ? "sent_at_ms" : "saved_at_ms",
+           YamlNode::uint_value(meta.time_ms));
+  if (meta.request_id)
+    node.set("request_id", YamlNode::string_value(*meta.request_id));
+  if (fingerprint)
+    node.set("request_fingerprint", YamlNode::string_value(*fingerprint));
+  if (meta.response_id)
+    node.set("response_id", YamlNode::string_value(*meta.response_id));
+  return node;
+}
+
+} // namespace
+
+void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
+                        const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
+                        const RequestState &request) {
+  opencollection::RequestFileInput input;
+  input.name = name;
+  const std::string stem = path.stem().string();
+  input.fallback_name = opencollection::is_valid_utf8(stem) ? stem : name;
+  input.position = meta.order;
+  input.request = request;
+  input.base_auth = base_auth;
+  if (linked)
+    input.existing = existing_text(path);
+  auto rendered = opencollection::render_request_file(input);
+  if (!rendered || !*rendered)
+    return;
+  std::string text = std::move(**rendered);
+  if (linked) {
+    if (text.empty() || text.back() != '\n')
+      text += '\n';
+    plan.write(path, std::move(text));
+    return;
+  }
+  auto doc = yaml::parse_yaml_document(text);
+  if (!doc)
+    return;
+  std::optional<std::string> fingerprint;
+  if (meta.kind == "history") {
+    if (auto file = opencollection::request_file_from_yaml(*doc))
+      if (auto state = opencollection::request_state_from_file(*file, base_auth))
+        fingerprint = request_state_fingerprint(*state);
+  }
+  YamlNode *mapping = &*doc;
+  while (mapping->is_tagged())
+    mapping->tag.clear();
+  if (!mapping->is_mapping())
+    return;
+  YamlNode extensions = YamlNode::mapping_value();
+  extensions.set("selvor", meta_node(meta, fingerprint));
+  mapping->set("extensions", std::move(extensions));
+  auto out = yaml::yaml_document_text(*mapping);
+  if (!out)
+    return;
+  if (out->empty() || out->back() != '\n')
+    *out += '\n';
+  plan.write(path, std::move(*out));
+}
+
+fs::path request_file_path(const fs::path &parent, const fs::path &root, const RequestItem &item,
+                           bool linked) {
+  if (linked && item.id.size() >= 3 && item.id.starts_with("oc-"))
+    return join_relative_path(root, std::string_view(item.id).substr(3));
+  if (auto name = entity_file_name(item.name, item.id, "yml"))
+    return parent / *name;
+  return parent / (path_safe_name(item.id) + ".yml");
+}
+
+} // namespace selvor::persistence

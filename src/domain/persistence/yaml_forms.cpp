@@ -1,0 +1,110 @@
+#include "domain/persistence/yaml_forms.h"
+
+#include "domain/yaml/yaml_writer.h"
+
+namespace selvor::persistence {
+namespace {
+
+using yaml::YamlNode;
+
+YamlNode rows_node(const std::vector<EnvVar> &rows) {
+  YamlNode list = YamlNode::sequence_value();
+  for (const EnvVar &row : rows) {
+    YamlNode item = YamlNode::mapping_value();
+    item.set("name", YamlNode::string_value(row.key));
+    if (!row.value.empty())
+      item.set("value", YamlNode::string_value(row.value));
+    item.set("enabled", YamlNode::bool_value(row.enabled));
+    item.set("secret", YamlNode::bool_value(row.secret));
+    list.items.push_back(std::move(item));
+  }
+  return list;
+}
+
+YamlNode runtime_node(const RequestRuntime &runtime) {
+  YamlNode scripts = YamlNode::sequence_value();
+  for (const RuntimeScript &script : runtime.scripts) {
+    YamlNode item = YamlNode::mapping_value();
+    item.set("kind", YamlNode::string_value(std::string(enum_text(script.kind))));
+    item.set("code", YamlNode::string_value(script.code));
+    if (script.syntax != ScriptSyntax::scrivel)
+      item.set("syntax", YamlNode::string_value(std::string(enum_text(script.syntax))));
+    scripts.items.push_back(std::move(item));
+  }
+  YamlNode assertions = YamlNode::sequence_value();
+  for (const RuntimeAssertion &a : runtime.assertions) {
+    YamlNode item = YamlNode::mapping_value();
+    item.set("expression", YamlNode::string_value(a.expression));
+    item.set("operator", YamlNode::string_value(a.operator_));
+    item.set("value", a.value ? YamlNode::string_value(*a.value) : YamlNode::null_value());
+    item.set("description", YamlNode::string_value(a.description));
+    item.set("disabled", YamlNode::bool_value(a.disabled));
+    assertions.items.push_back(std::move(item));
+  }
+  YamlNode node = YamlNode::mapping_value();
+  node.set("scripts", std::move(scripts));
+  node.set("assertions", std::move(assertions));
+  if (!runtime.skip_inherited.empty()) {
+    YamlNode skip = YamlNode::sequence_value();
+    for (const auto &name : runtime.skip_inherited)
+      skip.items.push_back(YamlNode::string_value(name));
+    node.set("skip_inherited", std::move(skip));
+  }
+  return node;
+}
+
+YamlNode extensions_node(std::string_view id, std::int64_t order) {
+  YamlNode selvor = YamlNode::mapping_value();
+  selvor.set("id", YamlNode::string_value(std::string(id)));
+  selvor.set("order", YamlNode::int_value(order));
+  YamlNode extensions = YamlNode::mapping_value();
+  extensions.set("selvor", std::move(selvor));
+  return extensions;
+}
+
+std::expected<std::string, std::string> text_of(const YamlNode &node) {
+  auto text = yaml::yaml_document_text(node);
+  if (!text)
+    return std::unexpected(text.error().message);
+  if (text->empty() || text->back() != '\n')
+    *text += '\n';
+  return std::move(*text);
+}
+
+} // namespace
+
+std::expected<std::string, std::string>
+managed_scope_text(std::string_view name, const std::vector<EnvVar> &rows,
+                   const RequestRuntime &runtime, std::string_view id, std::int64_t order) {
+  YamlNode doc = YamlNode::mapping_value();
+  YamlNode info = YamlNode::mapping_value();
+  info.set("name", YamlNode::string_value(std::string(name)));
+  doc.set("info", std::move(info));
+  if (!rows.empty())
+    doc.set("variables", rows_node(rows));
+  if (!runtime.empty())
+    doc.set("runtime", runtime_node(runtime));
+  doc.set("extensions", extensions_node(id, order));
+  return text_of(doc);
+}
+
+std::expected<std::string, std::string> managed_environment_text(std::string_view name,
+                                                                 const std::vector<EnvVar> &rows,
+                                                                 std::string_view id,
+                                                                 std::int64_t order) {
+  YamlNode doc = YamlNode::mapping_value();
+  doc.set("name", YamlNode::string_value(std::string(name)));
+  doc.set("variables", rows_node(rows));
+  doc.set("extensions", extensions_node(id, order));
+  return text_of(doc);
+}
+
+std::expected<std::string, std::string> environment_file_text(std::string_view name,
+                                                              const std::vector<EnvVar> &rows) {
+  YamlNode doc = YamlNode::mapping_value();
+  doc.set("name", YamlNode::string_value(std::string(name)));
+  doc.set("variables", rows_node(rows));
+  return text_of(doc);
+}
+
+} // namespace selvor::persistence

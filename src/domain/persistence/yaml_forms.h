@@ -1,0 +1,32 @@
+#pragma once
+
+#include "domain/records/runtime.h"
+#include "domain/records/variables.h"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The YAML files the storage writes in the system's own forms. Each text is one document
+// followed by one line feed; an emitter error is the error text.
+namespace selvor::persistence {
+
+// opencollection.yml and folder.yml of a collection kept in the profile: info, variables (when
+// any), runtime (when not empty) and extensions.selvor with id and order.
+std::expected<std::string, std::string>
+managed_scope_text(std::string_view name, const std::vector<EnvVar> &rows,
+                   const RequestRuntime &runtime, std::string_view id, std::int64_t order);
+
+// An environment file of the profile: name, variables (always) and extensions.selvor.
+std::expected<std::string, std::string> managed_environment_text(std::string_view name,
+                                                                 const std::vector<EnvVar> &rows,
+                                                                 std::string_view id,
+                                                                 std::int64_t order);
+
+// A linked environment file or its local override: name and variables (always).
+std::expected<std::string, std::string> environment_file_text(std::string_view name,
+                                                              const std::vector<EnvVar> &rows);
+
+} // namespace selvor::persistence

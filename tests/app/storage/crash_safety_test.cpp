@@ -1,0 +1,88 @@
+// A process saves the sample profile in a loop and is killed with SIGKILL at random moments.
+// After every kill each file holds its old or its new version and nothing else was touched.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <regex>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe";
+
+Files files_under(const fs::path &base) {
+  Files out;
+  for (const auto &entry : fs::recursive_directory_iterator(base))
+    if (entry.is_regular_file())
+      out[fs::relative(entry.path(), base).generic_string()] =
+          support::read_text_file(entry.path());
+  return out;
+}
+
+void run_probe(const std::vector<std::string> &args, const fs::path &log) {
+  std::vector<std::string> argv{probe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto child = support::ChildProcess::spawn(argv, log);
+  ASSERT_EQ(child.wait(), 0) << support::read_text_file(log);
+}
+
+TEST(CrashSafety, EveryFileIsItsOldOrNewVersionAfterEachKill) {
+  support::TempDir top, logs;
+  const fs::path dir = top.path() / "data";
+  const fs::path log = logs.path() / "probe.log";
+  const fs::path sentinel = top.path() / "elsewhere" / "untouched.txt";
+  fs::create_directories(sentinel.parent_path());
+  support::write_text_file(sentinel, "outside");
+
+  run_probe({"storage", "save-sample", dir.string()}, log);
+  const Files before = files_under(top.path());
+  run_probe({"storage", "save-sample", dir.string(), "--edited"}, log);
+  const Files after = files_under(top.path());
+  ASSERT_EQ(before.size(), after.size());
+  std::size_t differing = 0;
+  for (const auto &[path, bytes] : before) {
+    ASSERT_TRUE(after.contains(path)) << path;
+    differing += after.at(path) != bytes;
+  }
+  ASSERT_GT(differing, 5u);
+
+  const std::regex temporary(R"((.*/)?\.[^/]+\.tmp-\d+-\d+-\d+)");
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> delay_us(0, 40000);
+  for (int kill = 0; kill < 200; ++kill) {
+    std::vector<std::string> argv{probe, "storage", "save-sample", dir.string(), "--loop"};
+    if (kill % 2)
+      argv.push_back("--edited");
+    auto child = support::ChildProcess::spawn(argv, log);
+    // Killed once it is saving, at a random moment of its loop.
+    for (int i = 0; i < 2000 && support::read_text_file(log).find("looping") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+    EXPECT_EQ(child.wait(), -1);
+
+    const Files now = files_under(top.path());
+    for (const auto &[path, bytes] : before) {
+      auto at = now.find(path);
+      ASSERT_NE(at, now.end()) << "missing after kill " << kill << ": " << path;
+      ASSERT_TRUE(at->second == bytes || at->second == after.at(path))
+          << "neither version after kill " << kill << ": " << path;
+    }
+    for (const auto &[path, bytes] : now)
+      ASSERT_TRUE(before.contains(path) || std::regex_match(path, temporary))
+          << "unexpected file after kill " << kill << ": " << path;
+  }
+}
+
+} // namespace

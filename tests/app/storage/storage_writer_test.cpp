@@ -1,0 +1,158 @@
+#include "app/storage/storage_writer.h"
+
+#include "app/storage/apply_plan.h"
+#include "domain/persistence/data_layout.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+namespace {
+
+using namespace selvor;
+using namespace selvor::storage;
+namespace fs = std::filesystem;
+
+// The outcomes the writer reported, in order.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<StorageOutcome> outcomes;
+  void attach(StorageWriter &writer) {
+    writer.set_outcome_handler([this](const StorageOutcome &o) {
+      std::lock_guard lock(mutex);
+      outcomes.push_back(o);
+    });
+  }
+};
+
+persistence::ProfileTreeSnapshot with_history(int n) {
+  persistence::ProfileTreeSnapshot s;
+  for (int i = 0; i < n; ++i) {
+    RequestItem item;
+    item.id = "h" + std::to_string(i);
+    item.name = "Sent";
+    s.history.push_back(item);
+  }
+  return s;
+}
+
+TEST(StorageWriter, ABurstOfSavesIsWrittenOnceWithTheNewest) {
+  support::TempDir dir;
+  StorageWriter writer;
+  Recorder recorder;
+  recorder.attach(writer);
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  writer.queue_task([gate] { gate.wait(); });
+  for (int n = 1; n <= 3; ++n)
+    writer.queue_profile_tree(dir.path(), with_history(n), {});
+  EXPECT_TRUE(writer.has_pending_tree_save(dir.path()));
+  release.set_value();
+  writer.flush();
+  EXPECT_FALSE(writer.has_pending_tree_save(dir.path()));
+  ASSERT_EQ(recorder.outcomes.size(), 1u);
+  EXPECT_EQ(recorder.outcomes[0].generation, 3u);
+  EXPECT_TRUE(fs::exists(persistence::workspace_folder_path(dir.path(), "legacy-default") /
+                         "history" / "1970" / "01" / "h2.yml"));
+}
+
+TEST(StorageWriter, AFlushKeepsSavesApartAndAnswersAfterWhatCameBefore) {
+  support::TempDir dir;
+  StorageWriter writer;
+  Recorder recorder;
+  recorder.attach(writer);
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  writer.queue_task([gate] { gate.wait(); });
+  writer.queue_profile_tree(dir.path(), with_history(1), {});
+  std::promise<void> flushed;
+  std::thread waiter([&] {
+    writer.flush();
+    flushed.set_value();
+  });
+  // The flush is queued behind the first save before the second is sent.
+  while (!writer.has_pending_tree_save(dir.path()))
+    std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  writer.queue_profile_tree(dir.path(), with_history(2), {});
+  release.set_value();
+  flushed.get_future().wait();
+  waiter.join();
+  writer.flush();
+  ASSERT_EQ(recorder.outcomes.size(), 2u);
+  EXPECT_EQ(recorder.outcomes[0].generation, 1u);
+  EXPECT_EQ(recorder.outcomes[1].generation, 2u);
+}
+
+TEST(StorageWriter, UnchangedSavesWriteNothingAndFailuresAreReported) {
+  support::TempDir dir;
+  StorageWriter writer;
+  Recorder recorder;
+  recorder.attach(writer);
+  writer.queue_profile_tree(dir.path(), with_history(2), {});
+  writer.flush();
+  writer.queue_profile_tree(dir.path(), with_history(2), {});
+  writer.flush();
+  ASSERT_EQ(recorder.outcomes.size(), 2u);
+  EXPECT_GT(recorder.outcomes[0].files_written, 0u);
+  EXPECT_EQ(recorder.outcomes[1].files_written, 0u);
+  EXPECT_EQ(storage_status(recorder.outcomes[1]).message, "Saved");
+
+  // A folder where a file must go: the save fails and says so.
+  fs::remove(dir.path() / "local" / "ui.json");
+  fs::create_directories(dir.path() / "local" / "ui.json" / "x");
+  writer.queue_profile_tree(dir.path(), with_history(1), {});
+  writer.flush();
+  const auto &failed = recorder.outcomes.back();
+  ASSERT_TRUE(failed.error);
+  EXPECT_TRUE(failed.error->starts_with((dir.path() / "local" / "ui.json").string() + ": "));
+  const auto status = storage_status(failed);
+  EXPECT_TRUE(status.is_error);
+  EXPECT_TRUE(status.message.starts_with("Could not save: "));
+  // Deletions wait for a save whose writes all succeeded: the old entry is still there.
+  EXPECT_TRUE(fs::exists(persistence::workspace_folder_path(dir.path(), "legacy-default") /
+                         "history" / "1970" / "01" / "h1.yml"));
+}
+
+TEST(StorageWriter, ManagedFilesAreWrittenInOrder) {
+  support::TempDir dir;
+  StorageWriter writer;
+  const fs::path file = dir.path() / "local" / "cookies.json";
+  writer.queue_managed_file(file, "first\n");
+  writer.flush();
+  EXPECT_EQ(support::read_text_file(file), "first\n");
+  writer.queue_managed_file(file, "second\n");
+  writer.flush();
+  EXPECT_EQ(support::read_text_file(file), "second\n");
+}
+
+TEST(StorageWriter, AnUnreadableFileIsSetAsideOnceAndTheStatusNamesTheCopy) {
+  support::TempDir dir;
+  StorageWriter writer;
+  Recorder recorder;
+  recorder.attach(writer);
+  const fs::path settings = persistence::settings_document_path(dir.path());
+  fs::create_directories(settings.parent_path());
+  support::write_text_file(settings, "{ \"theme\": broken");
+  auto snapshot = with_history(0);
+  snapshot.unreadable_files.push_back(settings);
+  writer.queue_profile_tree(dir.path(), snapshot, {});
+  writer.queue_profile_tree(dir.path(), snapshot, {});
+  writer.flush();
+  fs::path copy = settings;
+  copy += ".unreadable";
+  EXPECT_EQ(support::read_text_file(copy), "{ \"theme\": broken");
+  EXPECT_NE(support::read_text_file(settings).find("selvor-settings"), std::string::npos);
+  ASSERT_FALSE(recorder.outcomes.empty());
+  EXPECT_NE(storage_status(recorder.outcomes[0]).message.find("was kept as " + copy.string()),
+            std::string::npos);
+  writer.queue_profile_tree(dir.path(), snapshot, {});
+  writer.flush();
+  fs::path second = settings;
+  second += ".unreadable-2";
+  EXPECT_FALSE(fs::exists(second));
+}
+
+} // namespace

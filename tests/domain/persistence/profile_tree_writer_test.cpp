@@ -1,0 +1,265 @@
+#include "domain/persistence/profile_tree_writer.h"
+
+#include "domain/documents/profile.h"
+#include "domain/documents/stored_response_document.h"
+#include "domain/persistence/data_layout.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace selvor;
+using namespace selvor::persistence;
+namespace fs = std::filesystem;
+using support::read_text_file;
+
+// The plan as the writer thread would carry it out, without its atomic replacement.
+void apply(const TreeWritePlan &plan) {
+  for (const auto &[path, bytes] : plan.writes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  for (const auto &path : plan.deletes)
+    fs::remove(path);
+}
+
+void put(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+EnvVar var(std::string key, std::string value, bool secret = false) {
+  EnvVar row;
+  row.key = std::move(key);
+  row.value = std::move(value);
+  row.secret = secret;
+  return row;
+}
+
+RequestItem item(std::string id, std::string name, std::uint64_t at = 0) {
+  RequestItem r;
+  r.id = std::move(id);
+  r.name = std::move(name);
+  r.request.url = "http://127.0.0.1/" + r.name;
+  KeyValue header;
+  header.key = "Authorization";
+  header.value = "Bearer TOP-SECRET";
+  r.request.headers.push_back(header);
+  r.saved_at_ms = at;
+  return r;
+}
+
+class ProfileTreeWriter : public ::testing::Test {
+protected:
+  support::TempDir dir;
+  fs::path root() const { return dir.path() / "data"; }
+  fs::path ws(const std::string &id = "w") const { return workspace_folder_path(root(), id); }
+  ProfileTreeSnapshot snapshot;
+  std::vector<WorkspaceName> workspaces{{"w", "Work"}};
+  TreeWritePlan save() {
+    auto plan = write_profile_tree(root(), snapshot, workspaces);
+    apply(plan);
+    return plan;
+  }
+};
+
+TEST_F(ProfileTreeWriter, WorkspacesGetOrdersAndAFallbackActiveOne) {
+  workspaces.clear();
+  save();
+  auto doc = parse_workspace_document(read_text_file(ws("legacy-default") / "workspace.json"));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->name, "Default");
+  EXPECT_EQ(doc->order, 1000);
+
+  workspaces = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  snapshot.active_workspace_id = "gone";
+  snapshot.history.push_back(item("h1", "Sent", 0));
+  save();
+  for (auto [id, order] : {std::pair{"a", 1000}, std::pair{"b", 2000}, std::pair{"c", 3000}})
+    EXPECT_EQ(parse_workspace_document(read_text_file(ws(id) / "workspace.json"))->order, order);
+  EXPECT_TRUE(fs::exists(ws("a") / "history" / "1970" / "01" / "h1.yml"));
+  // The folder of a workspace no longer in the list loses the files the system wrote there.
+  EXPECT_FALSE(fs::exists(ws("legacy-default") / "workspace.json"));
+}
+
+TEST_F(ProfileTreeWriter, ManifestKeepsItsIdAndADamagedOneIsSetAside) {
+  save();
+  const auto first = parse_profile_manifest(read_text_file(profile_manifest_path(root())));
+  ASSERT_TRUE(first);
+  auto plan = save();
+  EXPECT_EQ(parse_profile_manifest(plan.writes.at(profile_manifest_path(root())))->profile_id,
+            first->profile_id);
+  EXPECT_TRUE(plan.keep_aside.empty());
+  put(profile_manifest_path(root()), "{ not json");
+  plan = write_profile_tree(root(), snapshot, workspaces);
+  EXPECT_EQ(plan.keep_aside, std::vector{profile_manifest_path(root())});
+  EXPECT_NE(parse_profile_manifest(plan.writes.at(profile_manifest_path(root())))->profile_id,
+            first->profile_id);
+}
+
+TEST_F(ProfileTreeWriter, SecretsReachOnlyTheOverlays) {
+  LibraryCollection c;
+  c.id = "abc";
+  c.name = "My API!";
+  c.variables = {var("token", "TOP-SECRET", true)};
+  CollectionEnvironment env;
+  env.id = "e1";
+  env.name = "Dev";
+  env.variables = {var("key", "TOP-SECRET", true), var("base", "http://x")};
+  c.environments.push_back(env);
+  c.items.push_back(item("r1", "get"));
+  snapshot.collections.push_back(c);
+  Environment wenv;
+  wenv.id = "we";
+  wenv.name = "Local";
+  wenv.variables = {var("pw", "TOP-SECRET", true)};
+  snapshot.environments.push_back(wenv);
+  snapshot.globals = {var("g", "TOP-SECRET", true)};
+  snapshot.history.push_back(item("h1", "Sent", 1740789000000)); // 2025-03-01 00:30 UTC
+  snapshot.favorites.push_back(item("f1", "Fav", 1740787140000)); // 2025-02-28 23:59 UTC
+  snapshot.history.push_back(item("h2", "Sent", 1740787140000));
+  SessionTab tab;
+  tab.id = "request-tab-1";
+  tab.request = item("x", "tab").request;
+  snapshot.session.tabs.push_back(tab);
+  auto plan = save();
+
+  const fs::path local = root() / "local";
+  for (const auto &[path, bytes] : plan.writes) {
+    if (!path.native().starts_with(local.native())) {
+      EXPECT_EQ(bytes.find("TOP-SECRET"), std::string::npos) << path;
+    }
+  }
+  const auto requests = parse_secret_overlay(read_text_file(request_secrets_overlay_path(root())));
+  ASSERT_TRUE(requests);
+  for (std::string key :
+       {"request/r1.headers[0].value", "workspace/w/history/h1.headers[0].value",
+        "workspace/w/favorite/f1.headers[0].value", "session/w/tab/request-tab-1.headers[0].value"})
+    EXPECT_EQ(requests->values.at(key), "Bearer TOP-SECRET") << key;
+  const auto vars = parse_secret_overlay(read_text_file(environment_secrets_overlay_path(root())));
+  for (std::string key : {"collection/abc.variables[0].value",
+                          "collection/abc/environment/e1.variables[0].value",
+                          "environment/we.variables[0].value",
+                          "environment/__globals__.variables[0].value"})
+    EXPECT_EQ(vars->values.at(key), "TOP-SECRET") << key;
+  const fs::path collection = ws() / "collections" / "my-api--abc";
+  EXPECT_TRUE(fs::exists(collection / "opencollection.yml"));
+  EXPECT_TRUE(fs::exists(collection / "environments" / "dev--e1.yml"));
+  EXPECT_TRUE(fs::exists(collection / ".selvor" / "get--r1.yml"));
+  EXPECT_TRUE(fs::exists(ws() / "history" / "2025" / "03" / "h1.yml"));
+  EXPECT_TRUE(fs::exists(ws() / "history" / "2025" / "02" / "h2.yml"));
+  EXPECT_NE(read_text_file(ws() / "history" / "2025" / "03" / "h1.yml").find("request_fingerprint"),
+            std::string::npos);
+  EXPECT_EQ(read_text_file(collection / ".selvor" / "get--r1.yml").find("request_fingerprint"),
+            std::string::npos);
+}
+
+TEST_F(ProfileTreeWriter, OverlaysKeepTheOtherWorkspacesEntries) {
+  put(request_secrets_overlay_path(root()),
+      R"({"values": {"workspace/other/history/x.auth.token": "keep",
+                     "workspace/w/history/gone.auth.token": "drop"}})");
+  save();
+  const auto requests = parse_secret_overlay(read_text_file(request_secrets_overlay_path(root())));
+  ASSERT_TRUE(requests);
+  EXPECT_EQ(requests->values, (TextMap{{"workspace/other/history/x.auth.token", "keep"}}));
+}
+
+TEST_F(ProfileTreeWriter, SweepsDeleteOnlyWhatTheSystemWrote) {
+  snapshot.history = {item("h1", "one"), item("h2", "two")};
+  save();
+  const fs::path h2 = ws() / "history" / "1970" / "01" / "h2.yml";
+  ASSERT_TRUE(fs::exists(h2));
+  // A collection whose root file no longer reads was never loaded: its requests stay.
+  const fs::path broken = ws() / "collections" / "broken--b1";
+  put(broken / "opencollection.yml", "info: [unclosed");
+  put(broken / ".selvor" / "r--r9.yml",
+      read_text_file(ws() / "history" / "1970" / "01" / "h1.yml"));
+  put(ws() / "notes.txt", "mine");
+  put(ws() / "environments" / "half.yml", "name: [");
+  snapshot.history.pop_back();
+  auto plan = save();
+  EXPECT_FALSE(fs::exists(h2));
+  EXPECT_TRUE(fs::exists(broken / ".selvor" / "r--r9.yml"));
+  EXPECT_TRUE(fs::exists(ws() / "notes.txt"));
+  EXPECT_TRUE(fs::exists(ws() / "environments" / "half.yml"));
+  EXPECT_FALSE(plan.kept.empty());
+}
+
+TEST_F(ProfileTreeWriter, LinkedFolderKeepsForeignFilesCommentsAndUnknownKeys) {
+  const fs::path linked = dir.path() / "linked";
+  put(linked / "opencollection.yml",
+      "# my comment\nopencollection: \"1.0.0\"\ninfo:\n  name: Old\nx-custom: kept\n");
+  put(linked / "docker-compose.yml", "services:\n  web:\n    image: nginx\n");
+  put(linked / "broken.yml", "a: [");
+  put(linked / "stale.yml", "info:\n  name: Stale\n  type: http\nhttp:\n  method: GET\n  url: "
+                            "http://x\n");
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "New name";
+  c.linked_path = linked.string();
+  c.items.push_back(item("oc-kept.yml", "kept"));
+  CollectionEnvironment a, b;
+  a.name = "Тест";
+  b.name = "Прод";
+  a.variables = {var("k", "1")};
+  b.variables = {var("k", "2")};
+  c.environments = {a, b};
+  snapshot.collections.push_back(c);
+  save();
+  const std::string root_text = read_text_file(linked / "opencollection.yml");
+  EXPECT_NE(root_text.find("# my comment"), std::string::npos);
+  EXPECT_NE(root_text.find("x-custom: kept"), std::string::npos);
+  EXPECT_NE(root_text.find("New name"), std::string::npos);
+  EXPECT_TRUE(fs::exists(linked / "docker-compose.yml"));
+  EXPECT_TRUE(fs::exists(linked / "broken.yml"));
+  EXPECT_FALSE(fs::exists(linked / "stale.yml"));
+  EXPECT_TRUE(fs::exists(linked / "kept.yml"));
+  EXPECT_TRUE(fs::exists(linked / "environments" / "item.yml"));
+  EXPECT_TRUE(fs::exists(linked / "environments" / "item-2.yml"));
+  EXPECT_EQ(read_text_file(linked / "kept.yml").find("TOP-SECRET"), std::string::npos);
+}
+
+TEST_F(ProfileTreeWriter, StoredResponsesLiveWhileAnEntryRefersToThem) {
+  RequestItem fav = item("f1", "fav");
+  fav.response_id = "resp-1";
+  snapshot.favorites.push_back(fav);
+  ResponseToStore stored;
+  stored.response.id = "resp-1";
+  stored.response.status = 200;
+  stored.body = "hello";
+  stored.response.body = blob_reference_for(*stored.body, "text/plain");
+  snapshot.responses.push_back(stored);
+  save();
+  const fs::path doc = response_document_path(root(), "resp-1");
+  const fs::path blob = local_file_path(root(), stored.response.body->path);
+  ASSERT_TRUE(fs::exists(doc));
+  ASSERT_TRUE(fs::exists(blob));
+  snapshot.responses.clear();
+  save();
+  EXPECT_TRUE(fs::exists(doc));
+  snapshot.favorites.clear();
+  save();
+  EXPECT_FALSE(fs::exists(doc));
+  EXPECT_FALSE(fs::exists(blob));
+}
+
+TEST_F(ProfileTreeWriter, CollectionsNotFullyReadAreNeitherWrittenNorSwept) {
+  LibraryCollection c;
+  c.id = "m1";
+  c.name = "Managed";
+  c.items.push_back(item("r1", "one"));
+  snapshot.collections.push_back(c);
+  save();
+  const fs::path request = ws() / "collections" / "managed--m1" / ".selvor" / "one--r1.yml";
+  ASSERT_TRUE(fs::exists(request));
+  snapshot.collections[0].items.clear();
+  snapshot.collections[0].header_only = true;
+  auto plan = save();
+  EXPECT_TRUE(fs::exists(request));
+  EXPECT_FALSE(plan.writes.contains(ws() / "collections" / "managed--m1" / "opencollection.yml"));
+}
+
+} // namespace
