@@ -8,16 +8,17 @@
 
 namespace selvor::domain::script {
 
-// Limits of request-script engines. Operations per script kind; one string, array or map a
-// script builds stays within tens of megabytes (the host's own values, such as a 50 MB
-// response body, are not held to them).
+// Limits of request-script engines. Operations per script kind bound how many values a
+// script can make; the data sizes bound what one value holds in all (its strings' bytes, the
+// items of its arrays and maps at every depth), so that a script's values stay within tens of
+// megabytes while a large response body (50 MB of JSON) can still be read whole.
 inline constexpr std::uint64_t script_call_depth = 96;
 inline constexpr std::uint64_t script_expr_depth = 64;
 inline constexpr std::uint64_t before_request_operations = 200000;
 inline constexpr std::uint64_t after_response_operations = 100000;
-inline constexpr std::uint64_t script_string_bytes = std::uint64_t{16} << 20;
-inline constexpr std::uint64_t script_array_items = std::uint64_t{1} << 20;
-inline constexpr std::uint64_t script_map_entries = std::uint64_t{256} << 10;
+inline constexpr std::uint64_t script_string_bytes = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t script_array_items = std::uint64_t{8} << 20;
+inline constexpr std::uint64_t script_map_entries = std::uint64_t{8} << 20;
 
 enum class EngineKind : std::uint8_t { before_request, after_response };
 

@@ -5,6 +5,7 @@
 #include "domain/script/event_loop.h"
 #include "domain/script/request_changes.h"
 #include "domain/script/run_variables.h"
+#include "domain/script/script_cache.h"
 #include "domain/script/script_objects.h"
 #include "scrivel/types/script_map.h"
 
@@ -19,13 +20,15 @@ bool runnable(const RuntimeScript &s, ScriptKind kind) {
   return s.kind == kind && !trim_name(s.code).empty();
 }
 
-// Scripts of other clients' syntaxes run once their JavaScript emulation exists.
-std::optional<std::string> unsupported_syntax(ScriptSyntax syntax) {
-  if (syntax == ScriptSyntax::postman)
-    return "scripts in Postman syntax cannot run yet";
-  if (syntax == ScriptSyntax::bruno)
-    return "scripts in Bruno syntax cannot run yet";
-  return std::nullopt;
+// The text the engine runs: Scrivel as written, other syntaxes prepared through the cache.
+std::expected<std::string, std::string> runnable_text(const RuntimeScript &row) {
+  if (row.syntax == ScriptSyntax::scrivel)
+    return row.code;
+  auto prepared = compiled_script_cache(row.syntax, row.kind, row.code);
+  if (!prepared->runnable)
+    return std::unexpected(prepared->diagnostics.empty() ? std::string("the script cannot run")
+                                                         : prepared->diagnostics.front().message);
+  return prepared->text;
 }
 
 struct EngineRun {
@@ -112,11 +115,10 @@ void take_state(ScriptRunResult &r, RunState &&s) {
   r.stop = s.stop;
 }
 
-void push_native_constants(EngineRun &run, const RequestState &request,
-                           const ExchangeResponse *response) {
+void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
   const ScriptRunSetup &setup = *run.handles->setup;
-  if (response) {
-    Dynamic res = build_res_object(*response);
+  if (res_object) {
+    Dynamic res = res_object->clone();
     Dynamic cookies;
     if (const Dynamic *c = res.as_map().find("cookies"))
       cookies = c->clone();
@@ -148,11 +150,18 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   for (const auto &row : scripts) {
     if (!runnable(row, ScriptKind::before_request))
       continue;
-    if (auto why = unsupported_syntax(row.syntax)) {
-      result.error = "before-request script: " + *why;
+    // The rows of a scope share one engine and its syntax's reading of values.
+    if (row.syntax != first->syntax) {
+      result.error = "before-request script: the before-request scripts of one folder must "
+                     "share one syntax";
       break;
     }
-    if (EvalErrorPtr e = drain_script_event_loop(*run, row.code)) {
+    auto text = runnable_text(row);
+    if (!text) {
+      result.error = "before-request script: " + text.error();
+      break;
+    }
+    if (EvalErrorPtr e = drain_script_event_loop(*run, *text)) {
       if (!is_skip_request_signal(*e))
         result.error = "before-request script: " + js_error_message(*e, row.syntax);
       break;
@@ -173,7 +182,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   return result;
 }
 
-ScriptRunResult run_post_response_script(const RuntimeScript &row, const ExchangeResponse &response,
+ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic &res_object,
                                          const RequestState &request,
                                          std::shared_ptr<const VariableScopes> tiers,
                                          const ChainContext &chain) {
@@ -185,13 +194,14 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Exchang
     t.error = std::move(error);
     return t;
   };
-  if (auto why = unsupported_syntax(row.syntax)) {
-    result.test_results.push_back(failed_row(*why));
+  auto text = runnable_text(row);
+  if (!text) {
+    result.test_results.push_back(failed_row(text.error()));
     return result;
   }
   auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
-  push_native_constants(*run, request, &response);
-  EvalErrorPtr e = drain_script_event_loop(*run, row.code);
+  push_native_constants(*run, request, &res_object);
+  EvalErrorPtr e = drain_script_event_loop(*run, *text);
   auto handles = run->handles;
   run.reset();
   std::vector<TestResult> tests = handles->results->take();
@@ -223,7 +233,7 @@ OrderedStringMap assertion_variables(const VariableScopes &tiers, const NamePair
 }
 
 ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope,
-                                        const ExchangeResponse &response,
+                                        const ExchangeResponse &response, const Dynamic &res_object,
                                         const RequestState &request,
                                         std::shared_ptr<const VariableScopes> tiers,
                                         const ChainContext &chain) {
@@ -232,7 +242,7 @@ ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope,
     for (const auto &row : scope.scripts) {
       if (!runnable(row, kind))
         continue;
-      ScriptRunResult one = run_post_response_script(row, response, request, tiers, chain);
+      ScriptRunResult one = run_post_response_script(row, res_object, request, tiers, chain);
       tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
       merge(result, std::move(one));
     }
@@ -316,10 +326,12 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
     scopes.push_back(&*own);
   for (auto it = inherited.rbegin(); it != inherited.rend(); ++it)
     scopes.push_back(&*it);
+  Dynamic res_object = build_res_object(response);
   for (const ScriptScopeRecord *scope : scopes) {
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;
-    ScriptRunResult one = run_post_response_scope(*scope, response, request, tiers, chain);
+    ScriptRunResult one =
+        run_post_response_scope(*scope, response, res_object, request, tiers, chain);
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     merge(combined, std::move(one));
   }
@@ -337,8 +349,8 @@ SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestSta
     ScriptScopeRecord scope{{script}, {}};
     out.result = run_pre_request_scripts(scope.scripts, copy, tiers, chain, &out.pending);
   } else {
-    ExchangeResponse r = response.value_or(ExchangeResponse{});
-    out.result = run_post_response_script(script, r, request, tiers, chain);
+    Dynamic res_object = build_res_object(response.value_or(ExchangeResponse{}));
+    out.result = run_post_response_script(script, res_object, request, tiers, chain);
   }
   const auto &r = out.result;
   publish(chain, apply_script_var_changes(tiers, r.locals, r.local_types, r.change_log));

@@ -81,9 +81,11 @@ Dynamic build_res_object(const ExchangeResponse &r) {
   sizes.set("total", Dynamic::from_int(as_i64(header_size + r.size)));
   m.set("sizes", Dynamic::from_map(std::move(sizes)));
   if (has) {
-    // One parse serves body and data.
+    // One parse serves body and data, and every script of the chain: the parsed body sits in
+    // one shared cell that copies of the object share.
     auto parsed = parse_json_to_script(r.body_text, false);
-    Dynamic body = parsed ? std::move(*parsed) : Dynamic::from_text(r.body_text);
+    Dynamic body =
+        Dynamic::make_shared(parsed ? std::move(*parsed) : Dynamic::from_text(r.body_text));
     m.set("body", body.clone());
     m.set("data", std::move(body));
     m.set("text", Dynamic::from_text(r.body_text));

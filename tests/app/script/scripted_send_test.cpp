@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+
 namespace {
 
 using selvor::app::ScriptedSend;
@@ -232,6 +234,30 @@ try { run_request("nowhere"); } catch (e) { log(e); })")));
   EXPECT_EQ(s.before.console_lines, want);
   ASSERT_FALSE(s.response.test_results.empty());
   EXPECT_EQ(s.response.test_results[0].name, "login ok");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptedSend, AssertionRowsAgreeWithTheOutcomesBruReported) {
+  Collection c;
+  std::filesystem::path fixture =
+      std::filesystem::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/assertion_rows";
+  for (const char *f : {"opencollection.yml", "assertions.yml"})
+    std::filesystem::copy_file(fixture / f, c.dir.path() / f);
+  c.file("environments/E.yml", "name: E\nvariables:\n  - name: host\n    value: " +
+                                   support::HttpbinPeer::shared().url("") + "\n");
+  std::ifstream expected(fixture / "bru_outcomes.txt");
+  std::vector<std::string> want;
+  for (std::string line; std::getline(expected, line);)
+    want.push_back(line);
+  auto s = c.send("assertions.yml", "E");
+  std::vector<std::string> got;
+  for (const auto &t : s.response.test_results)
+    got.push_back(t.passed ? "PASS" : "FAIL");
+  ASSERT_EQ(got.size(), 60u);
+  EXPECT_EQ(got, want);
 }
 
 } // namespace

@@ -87,6 +87,17 @@ TEST(ScriptChains, AFailingBeforeRequestScriptEndsTheChain) {
       std::nullopt, request, chain);
   ASSERT_FALSE(foreign);
   EXPECT_EQ(foreign.error(), "before-request script: scripts in Postman syntax cannot run yet");
+
+  auto mixed = run_pre_request_chain(
+      {ScriptScopeRecord{
+          {RuntimeScript{ScriptKind::before_request, "log(1);", ScriptSyntax::scrivel},
+           RuntimeScript{ScriptKind::before_request, "pm.x", ScriptSyntax::bruno}},
+          {}}},
+      std::nullopt, request, chain);
+  ASSERT_FALSE(mixed);
+  EXPECT_EQ(
+      mixed.error(),
+      "before-request script: the before-request scripts of one folder must share one syntax");
 }
 
 TEST(ScriptChains, AfterResponseRowsComeInScopeAndPhaseOrder) {

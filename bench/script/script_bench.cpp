@@ -1,0 +1,125 @@
+// The script host's costs: building an engine per script kind, a two-scope chain with a
+// five-test script, and an after-response script on a 50 MB JSON response (time and the
+// peak memory the run adds).
+#include "domain/script/engine_builder.h"
+#include "domain/script/event_loop.h"
+#include "domain/script/script_chain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+std::shared_ptr<RunHandles> handles() {
+  auto h = std::make_shared<RunHandles>();
+  auto setup = std::make_shared<ScriptRunSetup>();
+  h->context = std::make_shared<ScriptRunContext>();
+  h->results = std::make_shared<TestResultList>();
+  h->loop = std::make_shared<ScriptEventLoop>(h->results, setup->control);
+  h->setup = setup;
+  return h;
+}
+
+void BM_EngineConstruction(benchmark::State &state) {
+  auto kind = static_cast<EngineKind>(state.range(0));
+  for (auto _ : state) {
+    auto engine = build_script_engine(kind, handles());
+    benchmark::DoNotOptimize(engine.get());
+  }
+  state.SetLabel(kind == EngineKind::before_request ? "before-request" : "after-response");
+}
+BENCHMARK(BM_EngineConstruction)->Arg(0)->Arg(1);
+
+ScriptScopeRecord tests_scope() {
+  return ScriptScopeRecord{{selvor::RuntimeScript{selvor::ScriptKind::tests, R"(
+test("status", res.status == 200);
+test("json", res.body.ok == true);
+test("size", res.size > 0);
+test("header", res.headers["content-type"] == "application/json");
+test("var", get_var("seen") == "yes");)",
+                                                  selvor::ScriptSyntax::scrivel}},
+                           {}};
+}
+
+void BM_TwoScopeChain(benchmark::State &state) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body_text = R"({"ok":true,"items":[1,2,3]})";
+  response.size = response.body_text.size();
+  // The request's scope runs first, then the collection's, which sees its variable.
+  std::vector<ScriptScopeRecord> inherited = {tests_scope()};
+  ScriptScopeRecord own{
+      {selvor::RuntimeScript{selvor::ScriptKind::after_response, R"(set_var("seen", "yes");)",
+                             selvor::ScriptSyntax::scrivel}},
+      {}};
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto result = run_post_response_chain(inherited, own, response, selvor::RequestState{}, chain);
+    if (result.test_results.size() != 5 || !result.test_results[4].passed) {
+      state.SkipWithError("the chain did not pass its five tests");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_TwoScopeChain)->Unit(benchmark::kMicrosecond);
+
+std::string big_json(std::size_t bytes) {
+  std::string s = "{\"items\":[";
+  std::size_t i = 0;
+  while (s.size() < bytes) {
+    if (i)
+      s += ',';
+    s += "{\"id\":" + std::to_string(i) + ",\"name\":\"item " + std::to_string(i) +
+         "\",\"tags\":[\"a\",\"b\"],\"price\":" + std::to_string(i % 1000) + ".5}";
+    ++i;
+  }
+  return s + "]}";
+}
+
+long peak_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_AfterResponseOn50MBJson(benchmark::State &state) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body_text = big_json(50u << 20);
+  response.size = response.body_text.size();
+  selvor::RuntimeScript script{selvor::ScriptKind::after_response,
+                               R"(test("count", res.body.items.len() > 100000);
+test("first", res.body.items[0].id == 0);)",
+                               selvor::ScriptSyntax::scrivel};
+  long before = peak_rss_kb();
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
+    if (out.result.test_results.size() != 2 || !out.result.test_results[0].passed ||
+        !out.result.test_results[1].passed) {
+      state.SkipWithError(
+          out.result.test_results.empty()
+              ? "no rows"
+              : out.result.test_results.back().error.value_or("a test failed").c_str());
+      return;
+    }
+  }
+  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.size));
+}
+BENCHMARK(BM_AfterResponseOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "domain/records/runtime.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::domain::script {
+
+struct ScriptDiagnostic {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string message;
+  bool operator==(const ScriptDiagnostic &) const = default;
+};
+
+// A script ready for the engine: its Scrivel text and what preparing it found.
+struct PreparedScript {
+  std::string text;
+  std::vector<ScriptDiagnostic> diagnostics;
+  // False while scripts of this syntax cannot be prepared.
+  bool runnable = true;
+};
+
+// Turns a script of another client's syntax into Scrivel. The translation installs one; until
+// then scripts of those syntaxes are not runnable.
+using ScriptPreparer =
+    std::function<PreparedScript(ScriptSyntax syntax, ScriptKind kind, std::string_view text)>;
+void set_script_preparer(ScriptPreparer preparer);
+
+// The process-wide cache of prepared scripts, keyed by syntax, kind and exact text; it is
+// emptied when an insertion finds it holding 128 entries.
+std::shared_ptr<const PreparedScript> compiled_script_cache(ScriptSyntax syntax, ScriptKind kind,
+                                                            std::string_view text);
+// What the script editor shows under a script of another syntax; empty for Scrivel scripts
+// and blank texts.
+std::vector<ScriptDiagnostic> script_diagnostics(const RuntimeScript &script);
+std::size_t compiled_script_cache_size();
+
+} // namespace selvor::domain::script
