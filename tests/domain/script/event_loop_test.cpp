@@ -1,6 +1,8 @@
 // Promises, microtasks and timers of a script run, seen through the console lines they log.
 #include "run_script.h"
 
+#include "domain/script/event_loop.h"
+
 #include <gtest/gtest.h>
 
 namespace {
