@@ -163,10 +163,12 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.collection_environment_ids = std::move(session.collection_environment_ids);
   a.expanded_collections = {session.expanded_collections.begin(),
                             session.expanded_collections.end()};
-  a.request_panel = session.request_panel.value_or(RequestPanelTab::params);
+  a.shell.menus.request_panel =
+      static_cast<std::uint8_t>(session.request_panel.value_or(RequestPanelTab::params));
   a.response_panel = session.response_panel.value_or(ResponsePanelTab::body);
-  a.script_tab = session.script_tab.value_or(ScriptTab::assert_);
-  a.vars_tab = session.vars_tab.value_or(VarsTab::pre);
+  a.shell.menus.script_tab =
+      static_cast<std::uint8_t>(session.script_tab.value_or(ScriptTab::assert_));
+  a.shell.menus.vars_tab = static_cast<std::uint8_t>(session.vars_tab.value_or(VarsTab::pre));
   a.env_panel_tab = session.env_panel_tab.value_or(EnvPanelTab::collection);
   a.active_environment_id = session.active_environment_id;
   a.settings = std::move(p.settings);

@@ -78,10 +78,7 @@ struct SelvorApp {
   std::optional<std::string> project_collection_id;
   SidebarView sidebar_view = SidebarView::history;
   std::set<std::string> expanded_collections;
-  RequestPanelTab request_panel = RequestPanelTab::params;
   ResponsePanelTab response_panel = ResponsePanelTab::body;
-  ScriptTab script_tab = ScriptTab::assert_;
-  VarsTab vars_tab = VarsTab::pre;
   EnvPanelTab env_panel_tab = EnvPanelTab::collection;
   std::optional<std::string> active_environment_id;
 

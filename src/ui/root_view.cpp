@@ -1,12 +1,18 @@
 #include "ui/root_view.h"
 
 #include "app/dispatch/root_listeners.h"
+#include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
-#include "gui/element/div.h"
 #include "app/shell/switchers.h"
+#include "app/shell/upkeep.h"
+#include "gui/element/div.h"
+#include "gui/exec/foreground_executor.h"
+#include "keymap/app_actions.h"
+
 #include "gui/window/window.h"
 #include "ui/shell/layout_placeholders.h"
 #include "ui/shell/root_render.h"
+#include <utility>
 
 namespace selvor {
 
@@ -25,6 +31,15 @@ ui::ShellColors colors_from(const ThemePalette &p) {
   c.text_accent = p.accent;
   c.error = p.error;
   return c;
+}
+
+// A redraw at `at`, when a send's elapsed time changes its text.
+void schedule_frame(gui::Window &window, gui::Instant at) {
+  auto &fg = window.app().foreground();
+  fg.post_at(at, [&app = window.app(), id = window.id()] {
+    if (auto w = app.window(id))
+      (*w)->refresh();
+  });
 }
 
 ui::TitleBarModel title_model(const SelvorApp &app) {
@@ -54,7 +69,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
         });
       };
   const ui::ShellColors colors = colors_from(app.palette);
-  ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env()};
+  ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {}};
   f.title.open_workspace_switcher = [update](gui::Window &) {
     update([](shell::ShellState &s) { shell::open_workspace_switcher(s); });
   };
@@ -66,10 +81,27 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   f.slots.status_bar = [&f, &app](gui::Window &w) {
     return ui::render_status_bar_left(f, w, app.status_message, app.status_is_error);
   };
-  ui::OverlayBuilders overlays;
-  return with_root_listeners(gui::div().id("root-listeners").size_full().child(
-                                 ui::render_root(f, window, overlays)),
-                             app, cx);
+  f.shortcut_label = [&app](std::string_view action) -> std::optional<std::string> {
+    auto index = app_action_from_name(action);
+    if (!index || !app.keymap || app.keymap->shortcut_labels[*index].empty())
+      return std::nullopt;
+    return app.keymap->shortcut_labels[*index];
+  };
+
+  shell::UpkeepInput upkeep{window.now(), app.settings.animations, WindowBackground::opaque,
+                            static_cast<std::size_t>(app.response_panel)};
+  auto kept = shell::frame_upkeep(app.shell, upkeep);
+  if (kept.set_background)
+    window.set_background(static_cast<gui::WindowBackground>(*kept.set_background));
+  if (kept.another_frame)
+    window.request_animation_frame();
+  else if (kept.frame_at)
+    schedule_frame(window, *kept.frame_at);
+
+  ui::OverlayBuilders overlays = ui::shell_overlay_builders();
+  return with_root_listeners(
+      gui::div().id("root-listeners").size_full().child(ui::render_root(f, window, overlays)), app,
+      cx);
 }
 
 } // namespace selvor

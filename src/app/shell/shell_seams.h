@@ -47,6 +47,39 @@ class SettingsSeam {
 public:
   virtual ~SettingsSeam() = default;
   virtual void activate_extensions_tab() = 0;
+  virtual void open_theme_selector() = 0;
+};
+
+// What the shell needs of the sidebar, collections and environments.
+class SidebarSeam {
+public:
+  virtual ~SidebarSeam() = default;
+  virtual void open_collection_folder() = 0;
+};
+
+// What the shell needs of import, onboarding and code generation.
+class ImportSeam {
+public:
+  virtual ~ImportSeam() = default;
+  virtual void start_import() = 0;
+};
+
+// What the shell needs of updates, crash reports and feedback.
+class UpdatesSeam {
+public:
+  virtual ~UpdatesSeam() = default;
+  // A release check the user asked for; it shows its own status text.
+  virtual void check_for_updates_from_menu() = 0;
+  virtual void open_feedback_form() = 0;
+};
+
+// What the shell needs of git sync.
+class GitSyncSeam {
+public:
+  virtual ~GitSyncSeam() = default;
+  // Starts the sync before closing when the settings ask for one; true when it holds the
+  // close until it ends.
+  virtual bool sync_before_close() = 0;
 };
 
 // What the shell needs of the collection storage.
@@ -75,6 +108,10 @@ struct ShellSeams {
   SettingsSeam *settings = nullptr;
   CollectionStorageSeam *storage = nullptr;
   TextInputSeam *text_input = nullptr;
+  SidebarSeam *sidebar = nullptr;
+  ImportSeam *import = nullptr;
+  UpdatesSeam *updates = nullptr;
+  GitSyncSeam *sync = nullptr;
 };
 
 } // namespace selvor::shell

@@ -6,6 +6,7 @@
 #include "app/shell/overlay_state.h"
 #include "app/shell/shell_seams.h"
 #include "app/shell/tab_state.h"
+#include "domain/records/theme.h"
 #include "gui/exec/clock.h"
 #include "gui/platform/cursor.h"
 #include "gui/window/focus_handle.h"
@@ -36,6 +37,11 @@ struct ShellState {
   std::optional<gui::Instant> code_copied_at;
   std::size_t workspace_switcher_selected = 0;
   std::size_t project_picker_selected = 0;
+  // The window background appearance last given to the window.
+  std::optional<WindowBackground> applied_background;
+  // A close request was granted: the root quits the application after this event.
+  bool quit_requested = false;
+  bool close_request_installed = false;
   // The root element's focus handle: the window's keyboard focus stays on it.
   gui::FocusHandle root_focus = gui::FocusHandle::create();
   // The edge of the client-drawn frame under the pointer, redrawn when it changes.

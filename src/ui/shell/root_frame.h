@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gui {
 class Window;
@@ -47,6 +48,8 @@ struct RootFrame {
   // Parts of the tree drawn (IDLE_STAGE): title bar from 1, main layout from 2, status bar
   // from 5.
   std::uint8_t idle_stage = 255;
+  // The display text of an app action's key binding ("selvor::CloseApp"), none when unbound.
+  std::function<std::optional<std::string>(std::string_view action)> shortcut_label;
 };
 
 } // namespace selvor::ui

@@ -23,6 +23,13 @@ std::uint8_t idle_stage_from_env();
 // The root element `root` inside the window backdrop: title bar, body column (main layout
 // and status bar) and the overlays shown, in their fixed order. `decorate` adds the
 // listeners of the application core to the root element.
+// The overlay layers that exist so far.
+OverlayBuilders shell_overlay_builders();
+
+// The window's close button and the window manager ask the shell first: a sync before
+// closing may hold the close.
+void install_close_request(gui::Window &window, ShellUpdate update);
+
 gui::AnyElement render_root(RootFrame &frame, gui::Window &window, OverlayBuilders &overlays,
                             const std::function<void(gui::Div &)> &decorate = {});
 

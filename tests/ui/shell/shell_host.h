@@ -12,7 +12,8 @@ namespace selvor::ui::testing {
 struct ShellHost {
   shell::ShellState s;
   shell::testing::RecordingSeams seams{s};
-  OverlayBuilders overlays;
+  OverlayBuilders overlays = shell_overlay_builders();
+  bool close_installed = false;
   TitleBarModel title;
   std::uint8_t idle_stage = 255;
 
@@ -21,7 +22,9 @@ struct ShellHost {
                               cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
       (void)weak.update([&](ShellHost &h, gui::Context<ShellHost> &) { fn(h.s); });
     };
-    RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage};
+    if (!std::exchange(close_installed, true))
+      install_close_request(window, update);
+    RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage, {}};
     f.slots.tab_strip = [&f](gui::Window &w) { return render_tab_strip(f, w); };
     f.slots.main_layout = [&f](gui::Window &w) { return render_main_layout(f, w); };
     f.slots.status_bar = [&f](gui::Window &w) {
