@@ -52,14 +52,6 @@ void toggle_settings(ShellState &s) {
   focus_field(s, field(FieldKind::SettingsSearch));
 }
 
-bool request_app_close(ShellState &s) {
-  if (s.overlays.close_sync_prompt || s.overlays.close_sync_running)
-    return false;
-  if (s.seams.sync && s.seams.sync->sync_before_close())
-    return false;
-  return true;
-}
-
 void run_app_menu_command(ShellState &s, AppMenuCommand command) {
   // Every row closes the menu, whatever its command opens next.
   s.menus.app_menu_open = false;
@@ -94,8 +86,7 @@ void run_app_menu_command(ShellState &s, AppMenuCommand command) {
       s.seams.updates->open_feedback_form();
     break;
   case AppMenuCommand::quit:
-    if (request_app_close(s))
-      s.quit_requested = true;
+    s.quit_requested = true;
     break;
   }
 }

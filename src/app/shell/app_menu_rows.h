@@ -28,14 +28,13 @@ struct AppMenuRow {
 
 std::span<const AppMenuRow> app_menu_rows();
 // Closes the menu, then runs the row's command.
+// Quit asks the window to close: the close request of the window decides (a sync before
+// closing may hold it).
 void run_app_menu_command(ShellState &s, AppMenuCommand command);
 
 // The about modal replaces the menu.
 void show_about(ShellState &s);
 // Opens the settings overlay on its first page, or closes it when open.
 void toggle_settings(ShellState &s);
-// The close request of the Quit row, `selvor::CloseApp` and the window's close button: false
-// while a sync before closing holds it; true when the application may quit now.
-bool request_app_close(ShellState &s);
 
 } // namespace selvor::shell

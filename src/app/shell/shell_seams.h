@@ -73,15 +73,6 @@ public:
   virtual void open_feedback_form() = 0;
 };
 
-// What the shell needs of git sync.
-class GitSyncSeam {
-public:
-  virtual ~GitSyncSeam() = default;
-  // Starts the sync before closing when the settings ask for one; true when it holds the
-  // close until it ends.
-  virtual bool sync_before_close() = 0;
-};
-
 // What the shell needs of the collection storage.
 class CollectionStorageSeam {
 public:
@@ -111,7 +102,6 @@ struct ShellSeams {
   SidebarSeam *sidebar = nullptr;
   ImportSeam *import = nullptr;
   UpdatesSeam *updates = nullptr;
-  GitSyncSeam *sync = nullptr;
 };
 
 } // namespace selvor::shell

@@ -39,9 +39,8 @@ struct ShellState {
   std::size_t project_picker_selected = 0;
   // The window background appearance last given to the window.
   std::optional<WindowBackground> applied_background;
-  // A close request was granted: the root quits the application after this event.
+  // The Quit row asked for the window to close, after this event.
   bool quit_requested = false;
-  bool close_request_installed = false;
   // The root element's focus handle: the window's keyboard focus stays on it.
   gui::FocusHandle root_focus = gui::FocusHandle::create();
   // The edge of the client-drawn frame under the pointer, redrawn when it changes.

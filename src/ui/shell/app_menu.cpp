@@ -29,7 +29,7 @@ gui::AnyElement render_app_menu(RootFrame &f, gui::Window &window) {
             quit = std::exchange(s.quit_requested, false);
           });
           if (quit)
-            w.app().quit();
+            w.request_close();
         },
         false));
   }

@@ -10,7 +10,8 @@
 namespace selvor::ui {
 
 // One 28 px row of a pop-up menu: its label, and the key binding's text when it has one.
-// A label is cut with an ellipsis unless told not to. The row acts on the press of the left button and stops the press there.
+// A label is cut with an ellipsis unless told not to. The row acts on the press of the left button
+// and stops the press there.
 gui::Div render_menu_row(const std::string &id, const std::string &label,
                          const std::optional<std::string> &shortcut, const ShellColors &colors,
                          std::function<void(gui::Window &)> on_press, bool cut_label = true);

@@ -1,7 +1,5 @@
 #include "ui/shell/root_render.h"
 
-#include "app/shell/app_menu_rows.h"
-#include "app/shell/escape.h"
 #include "app/shell/focus.h"
 #include "gui/window/window.h"
 #include "ui/shell/app_menu.h"
@@ -19,14 +17,6 @@ OverlayBuilders shell_overlay_builders() {
   OverlayBuilders b;
   b[RootOverlay::app_menu] = render_app_menu;
   return b;
-}
-
-void install_close_request(gui::Window &window, ShellUpdate update) {
-  window.on_should_close([update](gui::Window &) {
-    bool allowed = false;
-    update([&](shell::ShellState &s) { allowed = shell::request_app_close(s); });
-    return allowed;
-  });
 }
 
 std::uint8_t idle_stage_from_env() {
@@ -59,17 +49,6 @@ gui::AnyElement render_root(RootFrame &f, gui::Window &window, OverlayBuilders &
     root.rounded(untiled_corners(window.is_transparent() ? window.tiling() : gui::Tiling::all()));
   if (decorate)
     decorate(root);
-  root.on_key_down([update = f.update](const gui::KeyDownEvent &e, gui::Window &w) {
-    if (e.keystroke.key != "escape" || e.keystroke.modifiers.control || e.keystroke.modifiers.alt ||
-        e.keystroke.modifiers.shift)
-      return;
-    bool changed = false;
-    update([&](shell::ShellState &s) { changed = shell::escape_one(s); });
-    if (changed) {
-      w.stop_propagation();
-      w.refresh();
-    }
-  });
   root.on_mouse_down(gui::MouseButton::left,
                      [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
                        bool changed = false;

@@ -26,10 +26,6 @@ std::uint8_t idle_stage_from_env();
 // The overlay layers that exist so far.
 OverlayBuilders shell_overlay_builders();
 
-// The window's close button and the window manager ask the shell first: a sync before
-// closing may hold the close.
-void install_close_request(gui::Window &window, ShellUpdate update);
-
 gui::AnyElement render_root(RootFrame &frame, gui::Window &window, OverlayBuilders &overlays,
                             const std::function<void(gui::Div &)> &decorate = {});
 

@@ -28,7 +28,8 @@ TEST(Animations, SwitchesEaseOutBackAndSettleOnTheTarget) {
   animate_switch(s, "request-verify-ssl", true, t0 + 200ms);
   EXPECT_EQ(*s.animations.switch_animations["request-verify-ssl"].start, t0);
   // A clock before the start counts as no time passed.
-  EXPECT_FLOAT_EQ(animated_value(s, "request-verify-ssl", true, gui::Instant{t0.since_origin - 1s}), 0);
+  EXPECT_FLOAT_EQ(animated_value(s, "request-verify-ssl", true, gui::Instant{t0.since_origin - 1s}),
+                  0);
 }
 
 TEST(Animations, TheFirstIndicatorPlacementDoesNotSlide) {

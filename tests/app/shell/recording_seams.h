@@ -18,11 +18,10 @@ class RecordingSeams final : public RequestExecutionSeam,
                              public TextInputSeam,
                              public SidebarSeam,
                              public ImportSeam,
-                             public UpdatesSeam,
-                             public GitSyncSeam {
+                             public UpdatesSeam {
 public:
   explicit RecordingSeams(ShellState &s) : state_(s) {
-    s.seams = {this, this, this, this, this, this, this, this, this, this};
+    s.seams = {this, this, this, this, this, this, this, this, this};
   }
   std::vector<std::string> calls;
   bool project_diff = false;
@@ -65,11 +64,7 @@ public:
   void start_import() override { calls.push_back("import"); }
   void check_for_updates_from_menu() override { calls.push_back("check for updates"); }
   void open_feedback_form() override { calls.push_back("feedback"); }
-  bool sync_before_close() override {
-    calls.push_back("sync before close");
-    return hold_close;
-  }
-  bool hold_close = false;
+
   std::optional<std::string> text_input_for_field(FieldId f) const override {
     auto it = texts.find(f.kind);
     if (it != texts.end())

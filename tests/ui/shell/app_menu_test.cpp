@@ -91,22 +91,20 @@ TEST(AppMenu, APressOnTheCardBetweenRowsStaysOnTheCard) {
   EXPECT_FALSE(f.state().s.menus.app_menu_open);
 }
 
-TEST(AppMenu, QuitIsHeldWhileASyncBeforeClosingRuns) {
+TEST(AppMenu, QuitAsksTheWindowsCloseRequest) {
   Fixture f;
-  f.state().seams.hold_close = true;
-  f.open_menu();
-  ASSERT_TRUE(f.window.click("Quit Selvor"));
-  EXPECT_EQ(f.app.platform().quit_requests, 0);
-  f.state().seams.hold_close = false;
   f.state().s.overlays.close_sync_prompt = true;
   f.open_menu();
   ASSERT_TRUE(f.window.click("Quit Selvor"));
-  EXPECT_EQ(f.app.platform().quit_requests, 0);
+  EXPECT_FALSE(f.window.platform_window().closed);
+  EXPECT_FALSE(f.state().s.menus.app_menu_open);
   f.state().s.overlays.close_sync_prompt = false;
   f.open_menu();
-  ASSERT_TRUE(f.window.click("Quit Selvor"));
+  auto quit = *f.window.find("Quit Selvor");
+  f.window.window().dispatch(gui::MouseMoveEvent{quit.center(), std::nullopt, {}});
+  f.window.window().dispatch(gui::MouseDownEvent{gui::MouseButton::left, quit.center(), {}, 1});
+  EXPECT_TRUE(f.app.app().windows().empty());
   f.app.run_until_parked();
-  EXPECT_EQ(f.app.platform().quit_requests, 1);
 }
 
 TEST(AppMenu, TheCloseButtonAndTheWindowManagerAskTheSameQuestion) {

@@ -23,7 +23,14 @@ struct ShellHost {
       (void)weak.update([&](ShellHost &h, gui::Context<ShellHost> &) { fn(h.s); });
     };
     if (!std::exchange(close_installed, true))
-      install_close_request(window, update);
+      window.on_should_close([update](gui::Window &) {
+        // As the application core's close request: held while a sync before closing runs.
+        bool allowed = false;
+        update([&](shell::ShellState &st) {
+          allowed = !st.overlays.close_sync_prompt && !st.overlays.close_sync_running;
+        });
+        return allowed;
+      });
     RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage, {}};
     f.slots.tab_strip = [&f](gui::Window &w) { return render_tab_strip(f, w); };
     f.slots.main_layout = [&f](gui::Window &w) { return render_main_layout(f, w); };
