@@ -1,4 +1,5 @@
 #include "app/services/unbuilt_services.h"
+#include "app/text_input/app_text_input.h"
 
 #include "app/selvor_app.h"
 
@@ -80,7 +81,7 @@ void UnbuiltWindowShell::toggle_code_panel(SelvorApp &app) {
 AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<UnbuiltCollectionStorage>();
-  s.text_input = std::make_shared<UnbuiltTextInput>();
+  s.text_input = std::make_shared<AppTextInput>();
   s.themes = std::make_shared<UnbuiltThemes>();
   s.git_sync = std::make_shared<UnbuiltGitSync>();
   s.onboarding = std::make_shared<UnbuiltOnboarding>();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/services/text_input_services.h"
+#include "input/hosted_inputs.h"
+#include "input/script_completions.h"
+#include "input/template_completions.h"
+
+#include <optional>
+
+namespace selvor {
+
+struct SelvorApp;
+
+// Text input as the window uses it: the hosted fields of every owner, the completion popups
+// and the body search. The focused field's own input holds the window's keyboard focus; the
+// root's model edits only the fields that have none.
+class AppTextInput final : public TextInputServices {
+public:
+  input::HostedInputs hosted;
+  input::TemplateCompletions templates;
+  input::ScriptCompletions scripts;
+  bool body_search_open = false;
+  std::optional<size_t> body_search_current;
+
+  void open_input_gallery_if_requested(gui::App &app) override;
+  void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) override;
+  std::optional<std::string> selected_text(const SelvorApp &app) override;
+  void paste_clipboard(SelvorApp &app, gui::App &cx) override;
+  bool focused_field_self_handled(const SelvorApp &app) override;
+  void focus_body_search(SelvorApp &app) override;
+  void search_request_body(SelvorApp &app, bool backwards) override;
+  void refresh_template_completions(SelvorApp &app) override;
+  bool completion_open(const SelvorApp &app, int popup) override;
+  void move_completion(SelvorApp &app, int popup, int delta) override;
+  void accept_completion(SelvorApp &app, int popup) override;
+  void close_completion(SelvorApp &app, int popup) override;
+  void blur_focused_input(SelvorApp &app) override;
+  std::optional<std::string> text_input_for_field(const SelvorApp &app, std::uint64_t kind,
+                                                  std::uint64_t row) override;
+
+  std::optional<gui::Entity<input::TextInput>> focused_input(const SelvorApp &app) const;
+};
+
+input::FieldOwners field_owners(const SelvorApp &app);
+// The app's text input service, when it is this one.
+AppTextInput *app_text_input(SelvorApp &app);
+// The hosted input of a field for its current owner, made on first use; the views show it.
+std::optional<gui::Entity<input::TextInput>>
+hosted_input(SelvorApp &app, gui::App &cx, const FieldId &field, input::TextInputOptions options);
+
+} // namespace selvor
