@@ -1,21 +1,13 @@
 #include "keymap/key_shortcut.h"
 
+#include "domain/text/ascii.h"
+
 #include "gui/keymap/keystroke.h"
 
 #include <array>
 
 namespace selvor {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
 
 // Brackets typed with Shift are stored as the bracket key with Shift.
 void store_key(KeyShortcut &s, std::string key) {
@@ -48,7 +40,7 @@ std::string normalized_shortcut_key(std::string_view key) {
       {"backslash", "\\"},
       {"del", "delete"},
   }};
-  std::string k = lower(key);
+  std::string k = ascii_lower(key);
   for (const auto &[alias, name] : aliases)
     if (k == alias)
       return std::string(name);
@@ -91,7 +83,7 @@ std::expected<KeyShortcut, std::string> parse_keystroke(std::string_view text, b
   }
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
-    const std::string name = lower(part);
+    const std::string name = ascii_lower(part);
     if (name == "ctrl" || name == "control")
       out.ctrl = true;
     else if (name == "alt" || name == "opt" || name == "option")
@@ -177,7 +169,7 @@ std::string keystroke_label(const KeyShortcut &shortcut) {
 }
 
 std::optional<KeyShortcut> keystroke_from_event(const gui::Keystroke &event) {
-  std::string key = lower(event.key);
+  std::string key = ascii_lower(event.key);
   for (std::string_view modifier :
        {"alt", "meta", "shift", "super", "control", "numlock", "capslock", "scrolllock"})
     if (key == modifier)
@@ -196,7 +188,7 @@ std::optional<KeyShortcut> keystroke_from_binding(const gui::Keystroke &keystrok
 }
 
 bool keystroke_matches_event(const KeyShortcut &s, const gui::Keystroke &event) {
-  const std::string key = lower(event.key);
+  const std::string key = ascii_lower(event.key);
   if (event.modifiers.control != s.ctrl || event.modifiers.alt != s.alt ||
       event.modifiers.platform != s.platform)
     return false;
@@ -230,7 +222,7 @@ bool keystroke_matches_event(const KeyShortcut &s, const gui::Keystroke &event) 
     return any_of({"\\", "backslash"});
   if (s.key == "tab" || s.key == "delete" || s.key == "backspace")
     return key == s.key;
-  return iequals(key, s.key);
+  return iequals_ascii(key, s.key);
 }
 
 } // namespace selvor

@@ -1,5 +1,7 @@
 #include "keymap/shortcut_table.h"
 
+#include "domain/text/ascii.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,14 +24,6 @@ bool single_keystroke(std::string_view keys) {
 [[noreturn]] void broken_invariant(const std::string &message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::abort();
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 bool is_function_key(std::string_view key) {
@@ -207,11 +201,11 @@ AppActionIndex action_matches_query(std::span<const AppActionIndex> indexes, std
       if (index >= g.first && index <= g.last)
         group_title = g.title;
     const std::string fields[] = {
-        lower(app_action_display_name(index)),
-        lower(shortcut_label(overrides, index)),
-        lower(shortcut_for_action(overrides, index).key),
-        lower(app_action_keymap_id(index)),
-        lower(group_title),
+        ascii_lower(app_action_display_name(index)),
+        ascii_lower(shortcut_label(overrides, index)),
+        ascii_lower(shortcut_for_action(overrides, index).key),
+        ascii_lower(app_action_keymap_id(index)),
+        ascii_lower(group_title),
     };
     for (const std::string &field : fields)
       if (field.find(query) != std::string::npos)

@@ -1,5 +1,7 @@
 #include "keymap/user_file.h"
 
+#include "domain/text/ascii.h"
+
 #include "gui/keymap/action.h"
 
 #include <algorithm>
@@ -20,15 +22,8 @@ bool blank(std::string_view s) {
   return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-std::string_view trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos)
-    return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 bool single_keystroke(std::string_view keys) {
-  const std::string_view t = trim(keys);
+  const std::string_view t = trim_ascii(keys);
   return !t.empty() && t.find_first_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
@@ -52,7 +47,7 @@ bool workspace_level(const Node &section) {
     return true;
   if (!context->is_string())
     return false;
-  const std::string_view t = trim(context->text);
+  const std::string_view t = trim_ascii(context->text);
   return t.empty() || t == "Workspace";
 }
 
@@ -114,7 +109,7 @@ read_shortcut_overrides(std::string_view text) {
     return std::unexpected(std::move(sections.error()));
   std::map<AppActionIndex, KeyShortcut> overrides;
   for (const KeymapFileSection &section : *sections) {
-    if (!is_blank_context(section.context) && trim(*section.context) != "Workspace")
+    if (!is_blank_context(section.context) && trim_ascii(*section.context) != "Workspace")
       continue;
     for (const auto &[keys, value] : section.bindings) {
       if (!single_keystroke(keys))

@@ -1,5 +1,7 @@
 #include "app/transport/http_client.h"
 
+#include "domain/text/ascii.h"
+
 #include "domain/text/blank.h"
 
 #include <curl/curl.h>
@@ -14,23 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  return out;
-}
+// Header values are trimmed of spaces, tabs and line ends.
+std::string_view trim_http(std::string_view s) { return trim_ascii(s, " \t\r\n"); }
 
 void global_init() {
   static std::once_flag once;
@@ -94,8 +81,8 @@ std::string origin_of(const std::string &url) {
     p = port;
     curl_free(port);
   }
-  return lower(u.part(CURLUPART_SCHEME).value_or("")) + "://" +
-         lower(u.part(CURLUPART_HOST).value_or("")) + ":" + p;
+  return ascii_lower(u.part(CURLUPART_SCHEME).value_or("")) + "://" +
+         ascii_lower(u.part(CURLUPART_HOST).value_or("")) + ":" + p;
 }
 
 std::optional<std::string> resolve_location(const std::string &base, std::string_view location) {
@@ -148,8 +135,8 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
   }
   std::size_t colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0)
-    t->headers.emplace_back(lower(trim(line.substr(0, colon))),
-                            std::string(trim(line.substr(colon + 1))));
+    t->headers.emplace_back(ascii_lower(trim_http(line.substr(0, colon))),
+                            std::string(trim_http(line.substr(colon + 1))));
   return size * count;
 }
 
@@ -272,7 +259,7 @@ HttpClient HttpClient::default_client() {
 
 std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settings,
                                                    std::shared_ptr<CookieStoreHooks> cookie_store) {
-  std::string_view proxy = trim(settings.proxy_url);
+  std::string_view proxy = trim_http(settings.proxy_url);
   if (!cookie_store && settings.verify_ssl && settings.follow_redirects &&
       settings.max_redirects == 10 && proxy.empty())
     return default_client();

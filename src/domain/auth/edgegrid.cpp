@@ -1,5 +1,7 @@
 #include "domain/auth/edgegrid.h"
 
+#include "domain/text/ascii.h"
+
 #include "domain/crypto/digest.h"
 #include "domain/text/base64.h"
 #include "domain/text/blank.h"
@@ -13,15 +15,6 @@
 namespace selvor {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
-  return out;
-}
 
 std::string collapse_white_space(std::string_view value) {
   std::string out;
@@ -46,7 +39,7 @@ std::string canonical_headers(std::string_view names, const std::vector<KeyValue
     std::size_t comma = names.find(',', start);
     if (comma == std::string_view::npos)
       comma = names.size();
-    const std::string name = lower(trim_unicode(names.substr(start, comma - start)));
+    const std::string name = ascii_lower(trim_unicode(names.substr(start, comma - start)));
     start = comma + 1;
     if (name.empty())
       continue;

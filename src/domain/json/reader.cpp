@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "domain/json/utf8.h"
+#include "domain/text/ascii.h"
 
 #include <fmt/format.h>
 
@@ -15,34 +16,6 @@ namespace selvor {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-void append_utf8(std::string &out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 std::string shortest_double(double value) {
   char buf[64];
@@ -207,7 +180,7 @@ JsonResult<std::string> JsonReader::parse_string_body() {
         for (int i = 0; i < 4; ++i) {
           if (pos_ >= text_.size())
             return std::unexpected(error("unexpected end of hex escape"));
-          const int d = hex_value(text_[pos_]);
+          const int d = hex_digit_value(text_[pos_]);
           if (d < 0)
             return std::unexpected(peek_error("invalid escape"));
           v = v * 16 + static_cast<std::uint32_t>(d);

@@ -12,7 +12,7 @@ namespace selvor::opencollection {
 inline std::string_view trim_view(std::string_view text) { return trim_unicode(text); }
 using selvor::is_blank;
 inline bool iequals(std::string_view a, std::string_view b) { return iequals_ascii(a, b); }
-std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
+using selvor::ascii_lower;
+using selvor::ascii_upper;
 
 } // namespace selvor::opencollection

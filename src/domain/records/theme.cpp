@@ -1,18 +1,10 @@
 #include "domain/records/theme.h"
 
+#include "domain/text/ascii.h"
+
 namespace selvor {
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -35,13 +27,13 @@ std::optional<ThemeColor> parse_theme_color(std::string_view text) {
   for (std::size_t i = 0; i < count; ++i) {
     int value = 0;
     if (short_form) {
-      const int d = hex_digit(text[i]);
+      const int d = hex_digit_value(text[i]);
       if (d < 0)
         return std::nullopt;
       value = d * 17;
     } else {
-      const int hi = hex_digit(text[2 * i]);
-      const int lo = hex_digit(text[2 * i + 1]);
+      const int hi = hex_digit_value(text[2 * i]);
+      const int lo = hex_digit_value(text[2 * i + 1]);
       if (hi < 0 || lo < 0)
         return std::nullopt;
       value = hi * 16 + lo;

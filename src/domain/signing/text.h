@@ -1,15 +1,13 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
-// Small ASCII text helpers shared by the signing schemes.
+// The signing schemes' text helpers are the shared ASCII ones.
 namespace selvor::signing {
 
-std::string_view trim_ascii(std::string_view s);
-std::string ascii_lower(std::string_view s);
-std::string ascii_upper(std::string_view s);
+using selvor::ascii_lower;
+using selvor::ascii_upper;
+using selvor::trim_ascii;
 
 } // namespace selvor::signing

@@ -33,8 +33,6 @@ std::size_t char_start_before(std::string_view s, std::size_t end) {
   return i;
 }
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 } // namespace
 
 bool is_unicode_white_space(char32_t c) {
@@ -78,20 +76,6 @@ std::size_t find_unicode_white_space(std::string_view text) {
     i += len;
   }
   return std::string_view::npos;
-}
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i]))
-      return false;
-  }
-  return true;
-}
-
-bool starts_with_iequals_ascii(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && iequals_ascii(text.substr(0, prefix.size()), prefix);
 }
 
 } // namespace selvor

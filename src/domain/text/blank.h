@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/text/ascii.h"
+
 #include <string_view>
 
 // White space as the Unicode White_Space property has it, for the trims and blank tests of
@@ -14,8 +16,5 @@ bool is_blank(std::string_view text);
 bool contains_unicode_white_space(std::string_view text);
 // Byte offset of the first White_Space character, or npos.
 std::size_t find_unicode_white_space(std::string_view text);
-
-bool iequals_ascii(std::string_view a, std::string_view b);
-bool starts_with_iequals_ascii(std::string_view text, std::string_view prefix);
 
 } // namespace selvor

@@ -1,4 +1,6 @@
 #include "domain/url/percent_encoding.h"
+
+#include "domain/text/ascii.h"
 #include "domain/url/url.h"
 
 #include <unicode/uidna.h>
@@ -39,16 +41,6 @@ bool is_forbidden_domain_byte(unsigned char c) {
   return is_forbidden_host_byte(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 std::vector<std::string_view> split_dots(std::string_view s) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -77,7 +69,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view s) {
     return 0;
   std::uint64_t value = 0;
   for (const char c : s) {
-    const int d = hex_digit(c);
+    const int d = hex_digit_value(c);
     if (d < 0 || d >= radix)
       return std::nullopt;
     value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
@@ -158,8 +150,8 @@ std::expected<Host, Error> parse_ipv6(std::string_view in) {
     }
     unsigned value = 0;
     int length = 0;
-    while (length < 4 && at(p) != -1 && hex_digit(static_cast<char>(at(p))) >= 0) {
-      value = value * 16 + static_cast<unsigned>(hex_digit(static_cast<char>(at(p))));
+    while (length < 4 && at(p) != -1 && hex_digit_value(static_cast<char>(at(p))) >= 0) {
+      value = value * 16 + static_cast<unsigned>(hex_digit_value(static_cast<char>(at(p))));
       ++p;
       ++length;
     }

@@ -1,5 +1,7 @@
 #include "domain/url/url.h"
 
+#include "domain/text/ascii.h"
+
 #include "domain/url/percent_encoding.h"
 
 #include <fmt/format.h>
@@ -12,7 +14,6 @@ constexpr int eof = -1;
 
 bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
@@ -29,18 +30,10 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-bool ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
-}
-bool is_single_dot(std::string_view s) { return s == "." || ieq(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || iequals_ascii(s, "%2e"); }
 bool is_double_dot(std::string_view s) {
-  return s == ".." || ieq(s, ".%2e") || ieq(s, "%2e.") || ieq(s, "%2e%2e");
+  return s == ".." || iequals_ascii(s, ".%2e") || iequals_ascii(s, "%2e.") ||
+         iequals_ascii(s, "%2e%2e");
 }
 
 void shorten_path(Url &url) {
@@ -181,7 +174,7 @@ std::expected<Url, Error> parse_url(std::string_view raw, const Url *base) {
     switch (state) {
     case State::scheme_start:
       if (is_alpha(c)) {
-        buffer += lower(static_cast<char>(c));
+        buffer += ascii_lower(static_cast<char>(c));
         state = State::scheme;
       } else {
         state = State::no_scheme;
@@ -191,7 +184,7 @@ std::expected<Url, Error> parse_url(std::string_view raw, const Url *base) {
 
     case State::scheme:
       if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-        buffer += lower(static_cast<char>(c));
+        buffer += ascii_lower(static_cast<char>(c));
       } else if (c == ':') {
         url.scheme = buffer;
         buffer.clear();

@@ -1,5 +1,7 @@
 #include "domain/yaml/yaml_text.h"
 
+#include "domain/text/ascii.h"
+
 #include "domain/yaml/yaml_writer.h"
 
 #include <fmt/format.h>
@@ -7,14 +9,7 @@
 namespace selvor::yaml {
 namespace {
 
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trim(std::string_view text) { return std::string(trim_ascii(text, " \t\r\n")); }
 
 } // namespace
 
