@@ -89,6 +89,7 @@ public:
   // Presses space-separated keystrokes; what the last one reached.
   Pressed press(const std::string &keys);
   void advance(std::chrono::milliseconds d) { test_.advance_clock(d); }
+  std::filesystem::path data_folder() const { return dir_.path() / "data"; }
 
   std::shared_ptr<FakeGit> git = std::make_shared<FakeGit>();
   std::shared_ptr<FakeRequests> requests = std::make_shared<FakeRequests>();

@@ -7,6 +7,8 @@
 #include "app/shell/focus.h"
 #include "gui/testing/headless_platform.h"
 
+#include <fstream>
+
 namespace selvor {
 namespace {
 
@@ -261,6 +263,23 @@ TEST(RootKeys, JoinContinuedLines) {
   };
   for (auto &c : cases)
     EXPECT_EQ(join_continued_lines(c.in), c.out) << c.in;
+}
+
+} // namespace
+} // namespace selvor
+
+namespace selvor {
+namespace {
+
+TEST(RootKeys, AKeymapFileWrittenAfterStartIsPickedUp) {
+  testing::AppWindow w;
+  std::ofstream(w.data_folder() / "keymap.json")
+      << R"([{"context": "Workspace", "bindings": {"ctrl-alt-j": "selvor::NewRequest"}}])";
+  for (int i = 0; i < 10; ++i) {
+    w.advance(std::chrono::milliseconds(60));
+    w.window().run_until_parked();
+  }
+  EXPECT_EQ(w.press("ctrl-alt-j").operation, "new_request_tab");
 }
 
 } // namespace

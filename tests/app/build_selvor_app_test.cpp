@@ -1,0 +1,160 @@
+// The root object's starting values from the loaded profile.
+#include "app/build_selvor_app.h"
+#include "app/services/unbuilt_services.h"
+#include "app/startup/load_essentials.h"
+#include "gui/testing/test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace selvor {
+namespace {
+
+SessionTab tab(std::string id) {
+  SessionTab t;
+  t.id = std::move(id);
+  return t;
+}
+
+SelvorApp build(ProfileTree tree) {
+  gui::TestApp test;
+  StartupEssentials e;
+  sanitize_profile_tree(tree);
+  e.profile = std::move(tree);
+  return build_selvor_app(test.app(), std::move(e), default_app_services(), AppFiles{});
+}
+
+TEST(BuildSelvorApp, ProfileGivesTheStartingFields) {
+  struct Case {
+    std::string name;
+    std::function<void(ProfileTree &)> profile;
+    std::function<void(const SelvorApp &)> check;
+  };
+  const std::vector<Case> cases{
+      {"empty session with the starter flag", [](ProfileTree &p) { p.starter_tab = true; },
+       [](const SelvorApp &a) {
+         ASSERT_EQ(a.shell.tabs.request_tabs.size(), 1u);
+         EXPECT_EQ(a.shell.tabs.request_tabs[0].id, "request-tab-1");
+         EXPECT_EQ(a.shell.tabs.request_tabs[0].request.headers.size(), 2u);
+         EXPECT_EQ(a.shell.tabs.active_request_tab_id, "request-tab-1");
+         EXPECT_EQ(a.shell.tabs.next_request_tab_number, 2u);
+       }},
+      {"empty session without the flag", [](ProfileTree &) {},
+       [](const SelvorApp &a) {
+         EXPECT_TRUE(a.shell.tabs.request_tabs.empty());
+         EXPECT_TRUE(a.shell.tabs.active_request_tab_id.empty());
+         EXPECT_EQ(a.shell.tabs.next_request_tab_number, 1u);
+       }},
+      {"tab numbering",
+       [](ProfileTree &p) {
+         p.session.tabs = {tab("request-tab-3"),  tab("request-tab-x"),
+                           tab("request-tab-+9"), tab("other"),
+                           tab("request-tab-"),   tab("request-tab-99999999999999999999")};
+       },
+       [](const SelvorApp &a) { EXPECT_EQ(a.shell.tabs.next_request_tab_number, 10u); }},
+      {"stale active tab falls back to the first",
+       [](ProfileTree &p) {
+         p.session.tabs = {tab("request-tab-1"), tab("request-tab-2")};
+         p.session.active_request_tab_id = "request-tab-7";
+       },
+       [](const SelvorApp &a) { EXPECT_EQ(a.shell.tabs.active_request_tab_id, "request-tab-1"); }},
+      {"no workspace gives Default", [](ProfileTree &) {},
+       [](const SelvorApp &a) {
+         ASSERT_EQ(a.workspaces.size(), 1u);
+         EXPECT_EQ(a.workspaces[0].name, "Default");
+         EXPECT_TRUE(a.workspaces[0].id.starts_with("workspace-"));
+         auto ms = std::stoll(a.workspaces[0].id.substr(10));
+         auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+         EXPECT_LE(now - ms, 60000);
+         EXPECT_EQ(a.active_workspace_id, a.workspaces[0].id);
+       }},
+      {"machine-local workspace wins when it exists",
+       [](ProfileTree &p) {
+         p.workspaces = {{"w1", "One"}, {"w2", "Two"}};
+         p.active_workspace_id = "w1";
+         p.local_session.active_workspace = "w2";
+       },
+       [](const SelvorApp &a) { EXPECT_EQ(a.active_workspace_id, "w2"); }},
+      {"a gone machine-local workspace falls back to the profile's",
+       [](ProfileTree &p) {
+         p.workspaces = {{"w1", "One"}, {"w2", "Two"}};
+         p.active_workspace_id = "w2";
+         p.local_session.active_workspace = "gone";
+       },
+       [](const SelvorApp &a) { EXPECT_EQ(a.active_workspace_id, "w2"); }},
+      {"then to the first",
+       [](ProfileTree &p) {
+         p.workspaces = {{"w1", "One"}, {"w2", "Two"}};
+         p.active_workspace_id = "gone";
+       },
+       [](const SelvorApp &a) { EXPECT_EQ(a.active_workspace_id, "w1"); }},
+      {"widths",
+       [](ProfileTree &p) {
+         p.ui.sidebar_width = 100;
+         p.ui.code_panel_width = 100;
+         p.ui.sync_panel_width = 250.5f;
+       },
+       [](const SelvorApp &a) {
+         EXPECT_EQ(a.layout.sidebar_width, 240);
+         EXPECT_EQ(a.layout.code_panel_width, 320);
+         EXPECT_EQ(a.layout.env_panel_width, 420);
+         EXPECT_EQ(a.layout.sync_panel_width, 300);
+         EXPECT_FLOAT_EQ(a.layout.response_split_fraction, 0.45f);
+       }},
+      {"rounded and clamped while loading",
+       [](ProfileTree &p) {
+         p.ui.sidebar_width = 250.5f;
+         p.ui.response_split_fraction = 1.7f;
+       },
+       [](const SelvorApp &a) {
+         EXPECT_EQ(a.layout.sidebar_width, 251);
+         EXPECT_EQ(a.layout.sidebar_width_px, 251);
+         EXPECT_FLOAT_EQ(a.layout.response_split_fraction, 1.0f);
+       }},
+      {"negative split", [](ProfileTree &p) { p.ui.response_split_fraction = -0.2f; },
+       [](const SelvorApp &a) { EXPECT_FLOAT_EQ(a.layout.response_split_fraction, 0.0f); }},
+      {"sidebar view absent with a project",
+       [](ProfileTree &p) { p.session.project_collection_id = "c"; },
+       [](const SelvorApp &a) { EXPECT_EQ(a.sidebar_view, SidebarView::project); }},
+      {"project view without a project",
+       [](ProfileTree &p) { p.session.sidebar_view = SidebarView::project; },
+       [](const SelvorApp &a) { EXPECT_EQ(a.sidebar_view, SidebarView::history); }},
+      {"globals selection survives",
+       [](ProfileTree &p) { p.session.active_environment_id = "__globals__"; },
+       [](const SelvorApp &a) { EXPECT_EQ(a.active_environment_id, "__globals__"); }},
+      {"a gone environment selection is cleared",
+       [](ProfileTree &p) { p.session.active_environment_id = "env-gone"; },
+       [](const SelvorApp &a) { EXPECT_FALSE(a.active_environment_id.has_value()); }},
+      {"sync interval", [](ProfileTree &p) { p.settings.git_sync_interval_minutes = 0; },
+       [](const SelvorApp &a) {
+         EXPECT_EQ(a.git_sync_interval_minutes, 0u);
+         EXPECT_EQ(a.sync_interval_choice_minutes, 5u);
+       }},
+      {"first status", [](ProfileTree &) {},
+       [](const SelvorApp &a) {
+         EXPECT_EQ(a.status_message, "Selvor v0.1.1");
+         EXPECT_FALSE(a.status_is_error);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileTree p;
+    c.profile(p);
+    c.check(build(std::move(p)));
+  }
+}
+
+TEST(ChooseTheme, FallsBackForDisplayAndKeepsTheSettingsName) {
+  ThemeList list{{{"Ayu Dark", {}}, {"One Dark", {}}, {"Gruvbox", {}}}, 0};
+  EXPECT_EQ(choose_theme_index(list, "Gruvbox"), 2u);
+  EXPECT_EQ(choose_theme_index(list, "Mid-edit Theme"), 1u);
+  ThemeList without{{{"Ayu Dark", {}}}, 0};
+  EXPECT_EQ(choose_theme_index(without, "Gone"), 0u);
+}
+
+} // namespace
+} // namespace selvor
