@@ -2,6 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/keymap_runtime.h"
+#include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ LayoutValues layout_values_from(const UiDocument &ui) {
 }
 
 SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices services,
-                           const AppFiles &) {
+                           const AppFiles &files) {
   SelvorApp a;
   a.services = std::move(services);
   ProfileTree &p = essentials.profile;
@@ -148,6 +149,14 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   if (!names_workspace(a.workspaces, a.active_workspace_id))
     a.active_workspace_id = a.workspaces.front().id;
   a.collections_loading = p.collections_deferred;
+  // 7. Environment keys unlocked on this machine.
+  if (!files.data_folder.empty()) {
+    auto sync = a.services.git_sync;
+    a.unlocked_env_keys = read_unlocked_env_keys(
+        sync_env_keys_path(files.data_folder), [sync](const std::string &bytes) {
+          return sync ? sync->unprotect_env_keys(bytes) : std::nullopt;
+        });
+  }
   // 8. Window layout.
   a.layout = layout_values_from(p.ui);
   // 9. Sidebar view.

@@ -5,6 +5,7 @@
 #include "app/services/profile_tree.h"
 #include "app/services/theme_services.h"
 #include "app/shell/shell_state.h"
+#include "app/unlocked_env_keys.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/documents/session_document.h"
 #include "domain/records/library_collection.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -107,6 +109,8 @@ struct SelvorApp {
   std::shared_ptr<KeymapRuntime> keymap;
 
   gui::Instant last_auto_sync_at{};
+  // Workspace id to the environment key unlocked on this machine.
+  std::map<std::string, UnlockedEnvKey> unlocked_env_keys;
 
   // The action whose shortcut the keymap page records; none while not recording.
   AppActionIndex recording_shortcut = no_app_action;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace selvor {
@@ -17,6 +18,8 @@ class GitSyncServices {
 public:
   virtual ~GitSyncServices() = default;
   virtual SyncRemote load_sync_remote() = 0;
+  // The text of protected sync-env-keys.json bytes; none when they are not protected data.
+  virtual std::optional<std::string> unprotect_env_keys(const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;
   virtual bool github_cli_available() = 0;
   // The two main-thread loops: the automatic sync timer and the 700 ms poll.

@@ -95,6 +95,9 @@ public:
 class UnbuiltGitSync : public GitSyncServices {
 public:
   SyncRemote load_sync_remote() override { return {}; }
+  std::optional<std::string> unprotect_env_keys(const std::string &) override {
+    return std::nullopt;
+  }
   bool git_cli_available() override;
   bool github_cli_available() override;
   void start_sync_loops(SelvorApp &) override {}

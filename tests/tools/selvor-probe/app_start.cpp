@@ -66,7 +66,10 @@ nlohmann::ordered_json start_report(probe::AppSession &session) {
                                 : c.header_only ? "header"
                                                 : "collection"}});
   out["library"] = library;
-  out["unlocked_workspaces"] = ordered_json::array();
+  ordered_json unlocked = ordered_json::array();
+  for (const auto &[workspace, key] : app.unlocked_env_keys)
+    unlocked.push_back(workspace);
+  out["unlocked_workspaces"] = unlocked;
   return out;
 }
 
