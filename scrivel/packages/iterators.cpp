@@ -95,12 +95,4 @@ std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value) {
   return std::make_unique<RangeIter>(r.start, r.end, true);
 }
 
-void register_iterators(ScriptModule &m) {
-  m.set_type_iterator(type_ids::array, iterate_array);
-  m.set_type_iterator(type_ids::string, iterate_string);
-  m.set_type_iterator(type_ids::blob, iterate_blob);
-  m.set_type_iterator(type_ids::exclusive_range, iterate_exclusive_range);
-  m.set_type_iterator(type_ids::inclusive_range, iterate_inclusive_range);
-}
-
 } // namespace scrivel

@@ -12,6 +12,4 @@ std::unique_ptr<ValueIterator> iterate_blob(Dynamic value);
 std::unique_ptr<ValueIterator> iterate_exclusive_range(Dynamic value);
 std::unique_ptr<ValueIterator> iterate_inclusive_range(Dynamic value);
 
-void register_iterators(ScriptModule &m);
-
 } // namespace scrivel

@@ -8,7 +8,7 @@ namespace scrivel {
 void build_standard_package(ScriptModule &m) {
   register_lang_core(m);
   register_string_basic(m);
-  register_iterators(m);
+  register_iter_basic(m);
   register_fn_basic(m);
   register_bit_field(m);
   register_core_collections(m);
