@@ -4,7 +4,6 @@
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/module/script_module.h"
-#include "scrivel/packages/callback_packages.h"
 #include "scrivel/types/script_map.h"
 
 #include <algorithm>

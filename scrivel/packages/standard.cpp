@@ -1,8 +1,5 @@
 #include "scrivel/packages/standard.h"
 
-#include "scrivel/packages/callback_packages.h"
-#include "scrivel/packages/iterators.h"
-
 namespace scrivel {
 
 void build_standard_package(ScriptModule &m) {
@@ -11,10 +8,9 @@ void build_standard_package(ScriptModule &m) {
   register_iter_basic(m);
   register_fn_basic(m);
   register_bit_field(m);
-  register_core_collections(m);
-  register_callback_packages(m);
   register_math_basic(m);
   register_array_basic(m);
+  register_blob_basic(m);
   register_map_basic(m);
   register_time_basic(m);
   register_string_more(m);

@@ -15,10 +15,9 @@ void register_fn_basic(ScriptModule &m);
 void register_bit_field(ScriptModule &m);
 void register_math_basic(ScriptModule &m);
 void register_array_basic(ScriptModule &m);
+void register_blob_basic(ScriptModule &m);
 void register_map_basic(ScriptModule &m);
 void register_time_basic(ScriptModule &m);
 void register_string_more(ScriptModule &m);
-// len, push, blob and to_json of the packages not yet split out.
-void register_core_collections(ScriptModule &m);
 
 } // namespace scrivel
