@@ -178,3 +178,30 @@ TEST(PreparedScripts, PostmanReferencesSkipCommentsAndStrings) {
 }
 
 } // namespace
+
+#include "domain/import/bruno_script/chai.h"
+
+namespace {
+
+using namespace selvor::bruno_script;
+
+TEST(ChaiChains, ComputedMembersAndAssertArgumentCounts) {
+  const std::string source = "expect(x)[k].equal(1);";
+  const auto parsed = selvor::js::parse_javascript(source);
+  std::vector<ScriptDiagnostic> diagnostics;
+  LoweringContext ctx =
+      build_lowering_context(source, parsed.tree, LoweringMode::bruno, diagnostics, {});
+  const NodeId statement = parsed.tree.list(parsed.tree.node(parsed.tree.root()))[0];
+  const NodeId call = parsed.tree.node(statement).a;
+  std::vector<ChainSegment> segments = flatten_call_chain(ctx, call);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[1].name, "[k]");
+  EXPECT_FALSE(render_chai_chain(ctx, segments, call).has_value());
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].message, "unsupported computed chai member: expect(x)[k].equal(1)");
+  EXPECT_EQ(lower_chai_assert_call("ok", {"a", "b", "c"}), std::nullopt);
+  EXPECT_EQ(lower_chai_assert_call("fail", {}), std::nullopt);
+  EXPECT_EQ(lower_chai_assert_call("isTrue", {"x"}), "chai_expect(x).to.be.true_");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "domain/import/bruno_script/compile_check.h"
 #include "domain/import/bruno_script/lowered_script.h"
+#include "domain/import/bruno_script/prepare_script.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,8 +13,8 @@ namespace {
 
 using namespace selvor::bruno_script;
 
-// Prints the Scrivel translation of a JavaScript script, and one "LINE:COLUMN: message" line
-// on stderr per diagnostic; --check also compiles the translation. Exit 1 with diagnostics.
+// Prints the prepared Scrivel translation of a JavaScript script, and one "LINE:COLUMN: message"
+// line on stderr per diagnostic; --check also compiles the translation. Exit 1 with diagnostics.
 int run(probe::Args args) {
   std::string path;
   std::string syntax;
@@ -39,13 +40,17 @@ int run(probe::Args args) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string source = buffer.str();
-  const LoweredScript lowered =
-      lower_javascript(source, syntax == "postman" ? LoweringMode::postman : LoweringMode::bruno);
-  std::fwrite(lowered.text.data(), 1, lowered.text.size(), stdout);
-  std::vector<ScriptDiagnostic> diagnostics = lowered.diagnostics;
-  if (check)
+  const PreparedScript prepared = prepare_script_text(
+      syntax == "postman" ? selvor::ScriptSyntax::postman : selvor::ScriptSyntax::bruno, source);
+  std::fwrite(prepared.text.data(), 1, prepared.text.size(), stdout);
+  std::vector<ScriptDiagnostic> diagnostics = prepared.diagnostics;
+  if (check) {
+    LoweredScript lowered;
+    lowered.text = prepared.text;
+    lowered.line_origins = prepared.line_origins;
     if (auto failure = compile_check(source, lowered))
       diagnostics.push_back(*failure);
+  }
   for (const ScriptDiagnostic &d : diagnostics)
     std::fprintf(stderr, "%s: %s\n", source_position(source, d.offset.value_or(0)).c_str(),
                  d.message.c_str());

@@ -1,5 +1,7 @@
 #include "domain/import/bruno_script/emitters.h"
 
+#include "domain/import/bruno_script/bruno_objects.h"
+#include "domain/import/bruno_script/chai.h"
 #include "domain/import/bruno_script/modules.h"
 
 #include <algorithm>
@@ -50,6 +52,7 @@ std::string renamed_method(std::string_view m) {
 
 struct CallParts {
   const JsNode *node = nullptr;
+  const NodeId *node_id = nullptr;
   std::vector<NodeId> args; // expression arguments (spreads left out)
   std::vector<std::string> lowered;
   std::vector<std::string> path; // the callee's member path
@@ -135,6 +138,11 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   const std::string args = joined(c.lowered);
   if (local(ctx, object))
     return std::nullopt;
+  if (object == "assert" && !ctx.postman_mode && !ctx.aliases.contains("assert"))
+    if (auto text = lower_chai_assert_call(m, c.lowered))
+      return text;
+  if (object == "bru" && m == "sendRequest" && !ctx.postman_mode)
+    return lower_send_request(ctx, *c.node_id, c.lowered);
   if (object == "Buffer" && m == "from" && n >= 1)
     return "buffer_from(" + c.lowered[0] + ", " + arg_or(c, 1, "\"utf8\"") + ")";
   if (object == "String" && m == "fromCharCode")
@@ -347,14 +355,17 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     return *test;
   CallParts c;
   c.node = &n;
+  c.node_id = &id;
   for (NodeId a : ctx.list(n))
     if (ctx.node(a).kind != JsKind::SpreadElement)
       c.args.push_back(a);
   const JsNode &callee = ctx.node(n.a);
   c.path = member_path(ctx, n.a);
   // Arguments are lowered once, in source order, before any rule looks at them.
+  const std::size_t arguments_mark = ctx.diagnostics->size();
   for (NodeId a : c.args)
     c.lowered.push_back(lower_regexp_argument(ctx, a));
+  const std::size_t arguments_end = ctx.diagnostics->size();
 
   if (callee.kind == JsKind::Identifier) {
     const bool has_alias = ctx.aliases.contains(callee.text);
@@ -401,6 +412,36 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
   if (c.path.size() == 2 && callee.kind == JsKind::MemberExpression)
     if (auto text = static_object_call(ctx, c))
       return *text;
+  if (!ctx.postman_mode && !c.path.empty() &&
+      (c.path[0] == "bru" || c.path[0] == "req" || c.path[0] == "res") && !local(ctx, c.path[0])) {
+    // The chain lowers the arguments again: one lowering's findings are kept.
+    ctx.diagnostics_mark = arguments_mark;
+    std::vector<ChainSegment> segments;
+    if (callee.kind == JsKind::Identifier) {
+      // res(path): the name, then a call without a name.
+      segments.push_back({false, callee.text, {}});
+      segments.push_back({true, "", c.lowered});
+    } else {
+      segments = flatten_call_chain_patterns(ctx, id);
+    }
+    if (is_expect_chain(ctx, n.a)) {
+      if (auto text = render_chai_chain(ctx, std::move(segments), id)) {
+        ctx.diagnostics->resize(arguments_end);
+        return *text;
+      }
+      return "false /* TODO (script): " + comment_safe(source_snippet(ctx.source, span_of(n))) +
+             " */";
+    }
+    const std::size_t count = segments.size();
+    const auto mapped = map_bruno_chain(segments, ctx.bruno_mode);
+    if (!mapped) {
+      ctx.diagnostics->resize(arguments_mark);
+      return unsupported_expression(ctx, span_of(n));
+    }
+    ctx.diagnostics->resize(arguments_end);
+    if (!chain_renders_as(segments, count, ctx.bruno_mode, *mapped))
+      return *mapped;
+  }
   if (callee.kind == JsKind::Identifier && callee.text == "require" && !local(ctx, "require")) {
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {
       const std::string &module = ctx.node(c.args[0]).text;

@@ -1,5 +1,7 @@
 #include "domain/import/bruno_script/emitters.h"
 
+#include "domain/import/bruno_script/bruno_objects.h"
+
 #include <algorithm>
 #include <array>
 
@@ -95,9 +97,14 @@ std::string lower_object(LoweringContext &ctx, const JsNode &n) {
   const auto props = ctx.list(n);
   if (props.empty())
     return "#{}";
+  // A key written twice keeps its last value, which a Scrivel map literal refuses: such an
+  // object is built step by step.
+  NameSet keys;
   const bool plain = std::all_of(props.begin(), props.end(), [&](NodeId id) {
     const JsNode &p = ctx.node(id);
-    return has_static_key(ctx, p) && p.text2 == "init";
+    if (!has_static_key(ctx, p) || p.text2 != "init")
+      return false;
+    return keys.insert(*static_key_name(ctx, p)).second;
   });
   if (plain) {
     std::string out = "#{ ";
@@ -337,6 +344,16 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
   }
   if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Super)
     return unsupported_expression(ctx, span_of(n));
+  if (!path.empty() && (path[0] == "bru" || path[0] == "req" || path[0] == "res") &&
+      !ctx.postman_mode && !scope_declares_name(ctx, path[0])) {
+    // The Bruno objects have a fixed set of members.
+    const std::size_t mark = ctx.diagnostics->size();
+    std::vector<ChainSegment> segments = flatten_call_chain(ctx, id);
+    if (auto mapped = map_bruno_chain(segments, ctx.bruno_mode))
+      return *mapped;
+    ctx.diagnostics->resize(mark);
+    return unsupported_expression(ctx, span_of(n));
+  }
   const std::string o = lower_expression(ctx, n.a);
   if (name == "length" && !ctx.getter_names.contains(name))
     return "js_length(" + o + ")";

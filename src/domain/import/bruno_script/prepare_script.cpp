@@ -1,15 +1,34 @@
 #include "domain/import/bruno_script/prepare_script.h"
 
+#include "domain/import/postman_script/native_patterns.h"
+
 #include <algorithm>
 
 namespace selvor::bruno_script {
 
 PreparedScript prepare_script_text(ScriptSyntax syntax, std::string_view text) {
   if (syntax == ScriptSyntax::scrivel)
-    return {std::string(text), {}};
-  LoweredScript lowered = lower_javascript(
-      text, syntax == ScriptSyntax::postman ? LoweringMode::postman : LoweringMode::bruno);
-  return {std::move(lowered.text), std::move(lowered.diagnostics)};
+    return {std::string(text), {}, {}};
+  if (syntax == ScriptSyntax::postman) {
+    LoweredScript lowered = lower_javascript(text, LoweringMode::postman);
+    return {std::move(lowered.text), std::move(lowered.diagnostics),
+            std::move(lowered.line_origins)};
+  }
+  const postman_script::NativeRewrite rewrite = postman_script::rewrite_native_script_parts(text);
+  LoweredScript lowered = lower_javascript(rewrite.prelude + rewrite.text, LoweringMode::bruno);
+  // Positions are told against the script as written: the prelude comes off.
+  const std::size_t shift = rewrite.prelude.size();
+  const std::size_t shift_lines =
+      static_cast<std::size_t>(std::count(rewrite.prelude.begin(), rewrite.prelude.end(), '\n'));
+  for (ScriptDiagnostic &d : lowered.diagnostics) {
+    if (d.offset)
+      d.offset = *d.offset > shift ? *d.offset - shift : 0;
+    if (d.line)
+      d.line = *d.line > shift_lines ? *d.line - shift_lines : 0;
+  }
+  for (auto &[line, offset] : lowered.line_origins)
+    offset = offset > shift ? static_cast<std::uint32_t>(offset - shift) : 0;
+  return {std::move(lowered.text), std::move(lowered.diagnostics), std::move(lowered.line_origins)};
 }
 
 namespace {

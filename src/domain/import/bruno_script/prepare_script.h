@@ -13,6 +13,8 @@ struct PreparedScript {
   // The Scrivel text the engine compiles.
   std::string text;
   std::vector<ScriptDiagnostic> diagnostics;
+  // As in LoweredScript, against the script as stored.
+  std::vector<std::pair<std::size_t, std::uint32_t>> line_origins;
 };
 
 // The form of a stored script that the engine runs: Bruno and Postman scripts are translated
