@@ -573,6 +573,113 @@ const std::vector<Case> &cases() {
        "res.getBody().items.forEach((i) => f(i));",
        "js_array_for_each(res.getBody().items, |i| f(i), 1);\n",
        {}},
+
+      // Classes.
+      {"an empty class",
+       B,
+       "class A {}",
+       "let A = ();\nA = js_class(#{ \"__js_name\": \"A\", \"__js_parent\": (), \"__js_ctor\": (), "
+       "\"__js_fields\": (), \"__js_proto\": #{  } });\n",
+       {}},
+      {"built-in error parents are named by text",
+       B,
+       "class E extends Error {}\nclass M extends MyBase {}",
+       "let E = ();\nE = js_class(#{ \"__js_name\": \"E\", \"__js_parent\": \"Error\", "
+       "\"__js_ctor\": (), "
+       "\"__js_fields\": (), \"__js_proto\": #{  } });\n"
+       "let M = ();\nM = js_class(#{ \"__js_name\": \"M\", \"__js_parent\": MyBase, \"__js_ctor\": "
+       "(), "
+       "\"__js_fields\": (), \"__js_proto\": #{  } });\n",
+       {}},
+      {"accessors, statics and private members",
+       B,
+       "class S { constructor(v) { this.v = v; } get size() { return 1; } static create() { return "
+       "2; } "
+       "static count = 0; #secret = 1; #check() { return 3; } }",
+       "let S = ();\nS = js_class(#{ \"__js_name\": \"S\", \"__js_parent\": (), \"__js_ctor\": |v| "
+       "{ "
+       "this.v = v }, \"__js_fields\": || { this.__js_priv_secret = 1; }, \"__js_proto\": #{ "
+       "\"__js_get_size\": || 1, \"__js_priv_check\": || 3 }, \"create\": || 2, \"count\": 0 });\n",
+       {}},
+      {"the iterator method and an unsupported computed key",
+       B,
+       "class I { [Symbol.iterator]() { return 1; } [key]() { return 2; } }",
+       "let I = ();\nI = js_class(#{ \"__js_name\": \"I\", \"__js_parent\": (), \"__js_ctor\": (), "
+       "\"__js_fields\": (), \"__js_proto\": #{ \"__js_iterator\": || 1 } });\n",
+       {"unsupported class member: [key]() { return 2; }"}},
+      {"a field arrow reading this",
+       B,
+       "class F { h = () => this.x; }",
+       "let F = ();\nF = js_class(#{ \"__js_name\": \"F\", \"__js_parent\": (), \"__js_ctor\": (), "
+       "\"__js_fields\": || { let __this = this; this.h = || __this.x; }, \"__js_proto\": #{  } "
+       "});\n",
+       {}},
+      {"a static block",
+       B,
+       "class B { static { f(); } }",
+       "let B = ();\nB = js_class(#{ \"__js_name\": \"B\", \"__js_parent\": (), \"__js_ctor\": (), "
+       "\"__js_fields\": (), \"__js_proto\": #{  } });\n",
+       {"unsupported class member: static { f(); }"}},
+      {"an anonymous class expression",
+       B,
+       "const K = class {};",
+       "let K = ({ let __bruno_class_0 = (); __bruno_class_0 = js_class(#{ \"__js_name\": "
+       "\"__bruno_class_0\", \"__js_parent\": (), \"__js_ctor\": (), \"__js_fields\": (), "
+       "\"__js_proto\": #{  } }); __bruno_class_0 });\n",
+       {}},
+
+      // Libraries.
+      {"lodash calls",
+       B,
+       "_.get(o, 'a');\n_.shuffle();\n_.join(xs);\n_.clamp(x, 1, 5);",
+       "lodash_call(\"get\", [o, \"a\"]);\nlodash_call(\"shuffle\", []);\njs_join(xs, \",\");\n"
+       "lodash_clamp(x, 1, 5);\n",
+       {}},
+      {"lodash clamp with an upper bound only leaves the lower open",
+       B,
+       "_.clamp(x, 5);",
+       "lodash_clamp(x, (), 5);\n",
+       {}},
+      {"lodash changes are written back",
+       B,
+       "_.set(obj, 'a', 1);\n_.set(res.body, 'a', 1);",
+       "obj = lodash_call(\"set\", [obj, \"a\", 1]);\nlodash_call(\"set\", [res.body, \"a\", "
+       "1]);\n",
+       {}},
+      {"moment chains",
+       B,
+       "moment().add(1, 'days').format('YYYY');\nmoment.unix(5);\nmoment().unix();",
+       "moment_format(moment_add(moment_from(()), 1, \"days\", 1), \"YYYY\");\n((5) * 1000);\n"
+       "((moment_from(())) / 1000);\n",
+       {}},
+      {"CryptoJS",
+       B,
+       "CryptoJS.HmacSHA256(m);\nCryptoJS.SHA256(m).toString(CryptoJS.enc.Hex);",
+       "crypto_hmac(\"SHA256\", m, \"\");\ncrypto_hash(\"SHA256\", m).to_string(\"Hex\");\n",
+       {}},
+      {"the assert module",
+       B,
+       "const assert = require('assert');\nassert(x);\nassert.strictEqual(a, b);\n"
+       "assert.throws(f, NotFoundError);\nassert.throws(f, 'boom');",
+       "let assert = ();\nassert_that(truthy(x), (), \"The expression evaluated to a falsy "
+       "value\");\n"
+       "node_assert_strict_equal(a, b, ());\n"
+       "assert_that(chai_throws(f, \"NotFoundError\", ()), (), \"Missing expected exception.\");\n"
+       "assert_that(chai_throws(f, (), ()), \"boom\", \"Missing expected exception.\");\n",
+       {}},
+      {"querystring, uuid and axios",
+       B,
+       "const qs = require('querystring');\nqs.stringify(o);\nconst uuid = "
+       "require('uuid');\nuuid.v4();\n"
+       "axios.post(u, d);",
+       "let qs = ();\nqs_stringify(o, (), ());\nlet uuid = ();\nuuid();\n"
+       "http(axios_spec(u, \"POST\", d, ()));\n",
+       {}},
+      {"lodash as a Postman legacy global",
+       P,
+       "_.get(o, 'a');",
+       "({ pm_legacy_use(\"_\"); lodash_call(\"get\", [o, \"a\"]) });\n",
+       {}},
   };
   return all;
 }

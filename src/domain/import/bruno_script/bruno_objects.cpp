@@ -227,10 +227,18 @@ std::vector<ChainSegment> call_segments(LoweringContext &ctx, NodeId call) {
   } else {
     segments = flatten_call_chain(ctx, call);
   }
-  if (!segments.empty() && !segments[0].call) {
-    const auto alias = ctx.aliases.find(segments[0].name);
-    if (segments[0].name == "moment" || (alias != ctx.aliases.end() && alias->second == "moment"))
-      segments[0].name = "moment";
+  if (segments.empty())
+    return segments;
+  const auto alias = ctx.aliases.find(segments[0].name);
+  const bool moment =
+      segments[0].name == "moment" || (alias != ctx.aliases.end() && alias->second == "moment");
+  if (moment && segments[0].call) {
+    // moment(...).add(...): the module called directly is a name and a call without a name.
+    ChainSegment direct{true, "", std::move(segments[0].args)};
+    segments[0] = {false, "moment", {}};
+    segments.insert(segments.begin() + 1, std::move(direct));
+  } else if (moment) {
+    segments[0].name = "moment";
   }
   return segments;
 }

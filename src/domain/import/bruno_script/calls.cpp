@@ -2,6 +2,7 @@
 
 #include "domain/import/bruno_script/bruno_objects.h"
 #include "domain/import/bruno_script/chai.h"
+#include "domain/import/bruno_script/module_chains.h"
 #include "domain/import/bruno_script/modules.h"
 
 #include <algorithm>
@@ -441,6 +442,18 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     ctx.diagnostics->resize(arguments_end);
     if (!chain_renders_as(segments, count, ctx.bruno_mode, *mapped))
       return *mapped;
+  }
+  if (!c.path.empty() && may_name_library(ctx, c.path[0])) {
+    std::vector<ChainSegment> segments = call_segments(ctx, id);
+    const auto alias = ctx.aliases.find(c.path[0]);
+    if (!segments.empty() && alias != ctx.aliases.end())
+      segments[0].name = alias->second;
+    const bool local_root = ctx.postman_mode && local(ctx, c.path[0]) && alias == ctx.aliases.end();
+    const auto text = lower_module_chain(segments);
+    // The chain lowered the arguments again: the first lowering's findings are the ones kept.
+    ctx.diagnostics->resize(arguments_end);
+    if (text && !local_root)
+      return mark_legacy_global_use(ctx, c.path[0], *text);
   }
   if (callee.kind == JsKind::Identifier && callee.text == "require" && !local(ctx, "require")) {
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {

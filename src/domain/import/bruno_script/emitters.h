@@ -101,6 +101,10 @@ std::string lower_global_assignment(LoweringContext &ctx, std::string_view name,
                                     std::string_view op, const std::string &value);
 std::optional<std::string> lodash_write_back_target(LoweringContext &ctx, NodeId call);
 
+// Libraries: whether a chain's root may name a library, and Postman's legacy-global marking.
+bool may_name_library(const LoweringContext &ctx, std::string_view root);
+std::string mark_legacy_global_use(LoweringContext &ctx, std::string_view root, std::string text);
+
 // Conditions, arguments and targets.
 std::string lower_condition(LoweringContext &ctx, NodeId id);
 std::string lower_argument_array(LoweringContext &ctx, std::span<const NodeId> args);

@@ -1,6 +1,7 @@
 #include "domain/import/bruno_script/emitters.h"
 
 #include "domain/import/bruno_script/bruno_objects.h"
+#include "domain/import/bruno_script/module_chains.h"
 
 #include <algorithm>
 #include <array>
@@ -169,7 +170,44 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   return a + " " + op + " " + b;
 }
 
+// a || b || c with three or more terms: one block that tries each term in turn, so that the
+// nesting does not grow with the number of terms (Scrivel bounds it).
+std::optional<std::string> lower_logical_run(LoweringContext &ctx, const JsNode &n) {
+  std::vector<NodeId> terms{n.b};
+  NodeId left = n.a;
+  while (left != kNoNode && ctx.node(left).kind == JsKind::LogicalExpression &&
+         ctx.node(left).text == n.text) {
+    terms.push_back(ctx.node(left).b);
+    left = ctx.node(left).a;
+  }
+  if (terms.size() < 2)
+    return std::nullopt;
+  terms.push_back(left);
+  std::reverse(terms.begin(), terms.end());
+  bool all_boolean = n.text != "??";
+  for (NodeId t : terms)
+    all_boolean = all_boolean && is_boolean_expression(ctx, t);
+  std::vector<std::string> texts;
+  for (NodeId t : terms)
+    texts.push_back(lower_expression(ctx, t));
+  if (all_boolean) {
+    std::string out = "(" + texts[0];
+    for (std::size_t i = 1; i < texts.size(); ++i)
+      out += " " + n.text + " " + texts[i];
+    return out + ")";
+  }
+  const std::string test = n.text == "&&"   ? "js_truthy(v)"
+                           : n.text == "||" ? "!js_truthy(v)"
+                                            : "js_nullish(v)";
+  std::string out = "({ let v = " + texts[0] + ";";
+  for (std::size_t i = 1; i < texts.size(); ++i)
+    out += " if " + test + " { v = " + texts[i] + "; }";
+  return out + " v })";
+}
+
 std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
+  if (auto run = lower_logical_run(ctx, n))
+    return *run;
   const std::string a = lower_expression(ctx, n.a);
   const std::string b = lower_expression(ctx, n.b);
   if (n.text == "??")
@@ -353,6 +391,18 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
       return *mapped;
     ctx.diagnostics->resize(mark);
     return unsupported_expression(ctx, span_of(n));
+  }
+  if (!path.empty() && may_name_library(ctx, path[0])) {
+    const std::size_t mark = ctx.diagnostics->size();
+    std::vector<ChainSegment> segments = flatten_call_chain(ctx, id);
+    const auto alias = ctx.aliases.find(path[0]);
+    if (!segments.empty() && alias != ctx.aliases.end())
+      segments[0].name = alias->second;
+    const bool local_root = ctx.postman_mode && scope_declares_name(ctx, path[0]);
+    if (auto text = lower_module_chain(segments);
+        text && (!local_root || alias != ctx.aliases.end()))
+      return mark_legacy_global_use(ctx, path[0], std::move(*text));
+    ctx.diagnostics->resize(mark);
   }
   const std::string o = lower_expression(ctx, n.a);
   if (name == "length" && !ctx.getter_names.contains(name))

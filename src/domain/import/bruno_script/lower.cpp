@@ -1,5 +1,6 @@
 #include "domain/import/bruno_script/emitters.h"
 
+#include "domain/import/bruno_script/compile_check.h"
 #include "domain/import/javascript/js_parser.h"
 
 #include <algorithm>
@@ -77,11 +78,16 @@ LoweredScript lower_javascript(std::string_view text, LoweringMode mode) {
       lower_block_scope(ctx, body.subspan(0, cut->first), out);
       out += "throw " + quote_script_string("Error: Cannot find module " + cut->second) + ";\n";
       result.line_origins = std::move(ctx.line_origins);
+      if (auto failure = compile_check(text, result))
+        result.diagnostics.push_back(std::move(*failure));
       return result;
     }
   }
   lower_block_scope(ctx, body, out);
   result.line_origins = std::move(ctx.line_origins);
+  // What Scrivel cannot read (a nesting deeper than it allows) is said, not left to fail later.
+  if (auto failure = compile_check(text, result))
+    result.diagnostics.push_back(std::move(*failure));
   return result;
 }
 
