@@ -69,7 +69,8 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
         });
       };
   const ui::ShellColors colors = colors_from(app.palette);
-  ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {}};
+  ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {},
+                  {},        {}};
   f.title.open_workspace_switcher = [update](gui::Window &) {
     update([](shell::ShellState &s) { shell::open_workspace_switcher(s); });
   };
@@ -98,6 +99,16 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   else if (kept.frame_at)
     schedule_frame(window, *kept.frame_at);
 
+  f.collection_name = [&app](const std::string &id) -> std::optional<std::string> {
+    for (const auto &c : app.collections())
+      if (c.id == id)
+        return c.name;
+    return std::nullopt;
+  };
+  f.confirmation_armed = [&app](bool unlink) {
+    return (unlink ? app.pending_unlink_armed_at : app.pending_collection_delete_armed_at)
+        .has_value();
+  };
   ui::OverlayBuilders overlays = ui::shell_overlay_builders();
   return with_root_listeners(
       gui::div().id("root-listeners").size_full().child(ui::render_root(f, window, overlays)), app,

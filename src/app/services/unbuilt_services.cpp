@@ -1,6 +1,8 @@
 #include "app/services/unbuilt_services.h"
 #include "app/text_input/app_text_input.h"
 
+#include "app/shell/shell_window_services.h"
+
 #include "app/selvor_app.h"
 
 #include <cstdio>
@@ -86,7 +88,7 @@ AppServices default_app_services() {
   s.git_sync = std::make_shared<UnbuiltGitSync>();
   s.onboarding = std::make_shared<UnbuiltOnboarding>();
   s.updates_crash = std::make_shared<UnbuiltUpdatesCrash>();
-  s.window_shell = std::make_shared<UnbuiltWindowShell>();
+  s.window_shell = std::make_shared<ShellWindowServices>();
   s.git = std::make_shared<UnbuiltGitRepository>();
   s.requests = std::make_shared<UnbuiltRequestExecution>();
   s.sidebar = std::make_shared<UnbuiltSidebar>();

@@ -55,6 +55,11 @@ class SidebarSeam {
 public:
   virtual ~SidebarSeam() = default;
   virtual void open_collection_folder() = 0;
+  virtual void delete_collection(const std::string &collection_id) = 0;
+  // Copies a linked collection into the workspace and stops watching its folder.
+  virtual void unlink_collection(const std::string &collection_id) = 0;
+  // Drops the pending delete (or unlink) request with its armed Enter.
+  virtual void cancel_collection_confirmation(bool unlink) = 0;
 };
 
 // What the shell needs of import, onboarding and code generation.

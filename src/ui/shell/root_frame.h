@@ -50,6 +50,10 @@ struct RootFrame {
   std::uint8_t idle_stage = 255;
   // The display text of an app action's key binding ("selvor::CloseApp"), none when unbound.
   std::function<std::optional<std::string>(std::string_view action)> shortcut_label;
+  // A collection's name in the library, none when no collection has the id.
+  std::function<std::optional<std::string>(const std::string &id)> collection_name;
+  // The delete (or unlink) confirmation waits for its second Enter.
+  std::function<bool(bool unlink)> confirmation_armed;
 };
 
 } // namespace selvor::ui

@@ -2,7 +2,9 @@
 
 #include "app/shell/focus.h"
 #include "gui/window/window.h"
+#include "ui/shell/about_modal.h"
 #include "ui/shell/app_menu.h"
+#include "ui/shell/collection_confirmations_view.h"
 #include "ui/shell/title_bar.h"
 #include "ui/shell/window_backdrop.h"
 #include "ui/shell/window_frame.h"
@@ -16,6 +18,18 @@ namespace selvor::ui {
 OverlayBuilders shell_overlay_builders() {
   OverlayBuilders b;
   b[RootOverlay::app_menu] = render_app_menu;
+  b[RootOverlay::collection_confirmations] = [](RootFrame &f, gui::Window &w) {
+    // Both cards when both are pending, the unlink card on top.
+    auto layers = gui::div().absolute().top(0).left(0).size_full();
+    bool any = false;
+    for (bool unlink : {false, true})
+      if (auto card = render_collection_confirmation(f, w, unlink)) {
+        layers.child(std::move(card));
+        any = true;
+      }
+    return any ? gui::AnyElement(std::move(layers)) : gui::AnyElement{};
+  };
+  b[RootOverlay::about] = render_about_modal;
   return b;
 }
 

@@ -61,6 +61,15 @@ public:
   void open_project_picker() override { calls.push_back("open project picker"); }
   void open_theme_selector() override { calls.push_back("theme selector"); }
   void open_collection_folder() override { calls.push_back("open collection"); }
+  void delete_collection(const std::string &id) override {
+    calls.push_back("delete collection " + id);
+  }
+  void unlink_collection(const std::string &id) override {
+    calls.push_back("unlink collection " + id);
+  }
+  void cancel_collection_confirmation(bool unlink) override {
+    calls.push_back(unlink ? "cancel unlink confirmation" : "cancel delete confirmation");
+  }
   void start_import() override { calls.push_back("import"); }
   void check_for_updates_from_menu() override { calls.push_back("check for updates"); }
   void open_feedback_form() override { calls.push_back("feedback"); }

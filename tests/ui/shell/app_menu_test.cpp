@@ -72,6 +72,7 @@ TEST(AppMenu, EveryRowClosesTheMenuAndRunsItsCommand) {
   ASSERT_TRUE(f.window.click("About Selvor"));
   EXPECT_TRUE(f.state().s.overlays.about_open);
   EXPECT_FALSE(f.state().s.menus.app_menu_open);
+  ASSERT_TRUE(f.window.click("about-ok"));
   f.open_menu();
   ASSERT_TRUE(f.window.click("Open Settings"));
   EXPECT_TRUE(f.state().s.overlays.settings_open);

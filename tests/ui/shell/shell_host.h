@@ -6,6 +6,9 @@
 #include "ui/shell/layout_placeholders.h"
 #include "ui/shell/root_render.h"
 
+#include <map>
+#include <string>
+
 namespace selvor::ui::testing {
 
 // A root view over one shell state, as the main window draws it.
@@ -16,6 +19,8 @@ struct ShellHost {
   bool close_installed = false;
   TitleBarModel title;
   std::uint8_t idle_stage = 255;
+  std::map<std::string, std::string> names;
+  bool armed_unlink = false;
 
   gui::AnyElement render(gui::Window &window, gui::Context<ShellHost> &cx) {
     ShellUpdate update = [weak =
@@ -31,7 +36,12 @@ struct ShellHost {
         });
         return allowed;
       });
-    RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage, {}};
+    RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage, {}, {}, {}};
+    f.collection_name = [this](const std::string &id) -> std::optional<std::string> {
+      auto it = names.find(id);
+      return it == names.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    f.confirmation_armed = [this](bool unlink) { return unlink && armed_unlink; };
     f.slots.tab_strip = [&f](gui::Window &w) { return render_tab_strip(f, w); };
     f.slots.main_layout = [&f](gui::Window &w) { return render_main_layout(f, w); };
     f.slots.status_bar = [&f](gui::Window &w) {

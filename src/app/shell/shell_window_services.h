@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/services/unbuilt_services.h"
+
+namespace selvor {
+
+// The window shell's answers to the application core, where the shell has them.
+class ShellWindowServices final : public UnbuiltWindowShell {
+public:
+  void toggle_settings(SelvorApp &app) override;
+  void cancel_pending_delete(SelvorApp &app) override;
+};
+
+} // namespace selvor

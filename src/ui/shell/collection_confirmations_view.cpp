@@ -1,0 +1,127 @@
+#include "ui/shell/collection_confirmations_view.h"
+
+#include "app/shell/shell_seams.h"
+
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "ui/shell/modal_layer.h"
+
+namespace selvor::ui {
+
+namespace {
+
+struct Texts {
+  const char *title, *armed_title, *before_name, *after_name, *button;
+};
+
+const Texts &texts(bool unlink) {
+  static const Texts del{"Delete collection?", "Press Enter again to delete", "Delete ",
+                         "? This will remove all requests saved in this collection and cannot be "
+                         "undone.",
+                         "Delete"};
+  static const Texts unlink_texts{
+      "Unlink collection?", "Press Enter again to unlink", "Unlink ",
+      "? Selvor will copy it into this workspace and stop syncing with the "
+      "folder on disk. The original folder will not be changed.",
+      "Unlink"};
+  return unlink ? unlink_texts : del;
+}
+
+gui::Div dialog_button(const std::string &id, const std::string &label) {
+  return gui::div()
+      .id(id)
+      .h(30)
+      .px(12)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(6)
+      .border(1)
+      .text_size(12.5f)
+      .font_weight(gui::FontWeight::medium)
+      .cursor_pointer()
+      .child(gui::text(label));
+}
+
+} // namespace
+
+gui::AnyElement render_collection_confirmation(RootFrame &f, gui::Window &, bool unlink) {
+  const ShellColors &c = f.colors;
+  const shell::OverlayState &o = f.shell.overlays;
+  const auto &id = unlink ? o.pending_unlink_collection : o.pending_delete_collection;
+  if (!id)
+    return {};
+  const bool armed = f.confirmation_armed && f.confirmation_armed(unlink);
+  const Texts &t = texts(unlink);
+  std::string name = "this collection";
+  if (f.collection_name)
+    if (auto found = f.collection_name(*id))
+      name = *found;
+  const std::string prefix = unlink ? "unlink-confirm" : "delete-confirm";
+
+  gui::Hsla hover = c.element_hover, border = c.border, danger_hover = c.error.with_alpha(0.18f);
+  auto cancel =
+      dialog_button(prefix + "-cancel", "Cancel")
+          .border_color(c.border_variant)
+          .text_color(c.text)
+          .hover([=](gui::Style &s) {
+            s.background = gui::Fill::solid(hover);
+            s.border_color = border;
+          })
+          .on_mouse_down(gui::MouseButton::left,
+                         [update = f.update, unlink](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           update([&](shell::ShellState &s) {
+                             if (s.seams.sidebar)
+                               s.seams.sidebar->cancel_collection_confirmation(unlink);
+                           });
+                           w.refresh();
+                         });
+  auto confirm =
+      dialog_button(prefix + "-confirm", t.button)
+          .border_color(c.error.with_alpha(0.28f))
+          .bg(c.error.with_alpha(0.10f))
+          .text_color(c.error)
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(danger_hover); })
+          .on_mouse_down(gui::MouseButton::left, [update = f.update, unlink, id = *id](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update([&](shell::ShellState &s) {
+              if (!s.seams.sidebar)
+                return;
+              if (unlink)
+                s.seams.sidebar->unlink_collection(id);
+              else
+                s.seams.sidebar->delete_collection(id);
+            });
+            w.refresh();
+          });
+  auto card = render_modal_card(c)
+                  .id(prefix + "-card")
+                  .w(360)
+                  .p(18)
+                  .flex_col()
+                  .gap(14)
+                  .child(gui::div()
+                             .id(prefix + "-title")
+                             .text_size(16)
+                             .font_weight(gui::FontWeight::semibold)
+                             .text_color(armed ? c.error : c.text)
+                             .child(gui::text(armed ? t.armed_title : t.title)))
+                  .child(gui::div()
+                             .text_size(13)
+                             .line_height(gui::LineHeight::px(19))
+                             .text_color(c.text_placeholder)
+                             .child(gui::text(t.before_name + ("\"" + name + "\"") + t.after_name)))
+                  .child(gui::div()
+                             .flex_row()
+                             .justify_end()
+                             .gap(8)
+                             .child(std::move(cancel))
+                             .child(std::move(confirm)));
+  // A press on the scrim only stops there; the card stays.
+  return render_modal_layer(prefix, std::move(card), {});
+}
+
+} // namespace selvor::ui
