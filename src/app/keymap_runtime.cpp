@@ -1,6 +1,9 @@
 #include "app/keymap_runtime.h"
 
 #include "app/storage/data_root.h"
+#include "domain/persistence/data_layout.h"
+#include "platform/atomic_file.h"
+#include "platform/file_watcher.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "keymap/load.h"
@@ -26,29 +29,9 @@ std::optional<std::string> read_text(const std::filesystem::path &path) {
   return std::move(out).str();
 }
 
-// Writes through a temporary file beside it, so that a failed write leaves the old file.
 std::optional<std::string> write_text(const std::filesystem::path &path, std::string_view text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return std::error_code(errno, std::generic_category()).message();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return std::string("the text could not be written");
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return ec.message();
-  }
+  if (auto written = platform::write_file_atomically(path, text); !written)
+    return written.error().message;
   return std::nullopt;
 }
 
@@ -60,7 +43,9 @@ void report(KeymapRuntime &runtime, std::string message) {
 
 } // namespace
 
-std::filesystem::path keymap_file_path() { return data_root() / "keymap.json"; }
+std::filesystem::path keymap_file_path() {
+  return persistence::keymap_document_path(data_root());
+}
 
 void refresh_shortcut_labels(KeymapRuntime &runtime) {
   for (AppActionIndex i = 0; i < app_action_count; ++i)
@@ -172,21 +157,47 @@ bool KeymapFileWatcher::poll(gui::Instant now) {
 namespace selvor {
 namespace {
 
-void schedule_poll(gui::App &app, std::shared_ptr<KeymapFileWatcher> watcher,
-                   std::weak_ptr<KeymapRuntime> runtime,
-                   std::shared_ptr<std::function<void()>> changed) {
-  auto &executor = app.foreground();
-  executor.post_at(executor.now() + keymap_poll_interval, [&app, watcher, runtime, changed] {
-    auto live = runtime.lock();
-    if (!live)
-      return;
-    if (watcher->poll(app.foreground().now())) {
-      keymap_file_changed(*live);
-      if (*changed)
-        (*changed)();
-    }
-    schedule_poll(app, watcher, std::move(runtime), changed);
-  });
+// The keymap's file watch: notifications wake it, and it then settles the change with the
+// debounce before re-reading. Nothing runs while the file is left alone.
+struct KeymapWatch {
+  gui::App *app = nullptr;
+  std::weak_ptr<KeymapRuntime> runtime;
+  std::function<void()> changed;
+  KeymapFileWatcher settle;
+  bool scheduled = false;
+  std::unique_ptr<platform::FileWatcher> notifications;
+
+  KeymapWatch(gui::App &a, std::weak_ptr<KeymapRuntime> r, std::function<void()> c,
+              std::filesystem::path file)
+      : app(&a), runtime(std::move(r)), changed(std::move(c)), settle(std::move(file)) {}
+};
+
+void check(const std::shared_ptr<KeymapWatch> &watch);
+
+void schedule_check(const std::shared_ptr<KeymapWatch> &watch) {
+  if (watch->scheduled)
+    return;
+  watch->scheduled = true;
+  auto &executor = watch->app->foreground();
+  executor.post_at(executor.now() + keymap_poll_interval,
+                   [weak = std::weak_ptr(watch)] {
+                     if (auto live = weak.lock())
+                       check(live);
+                   });
+}
+
+void check(const std::shared_ptr<KeymapWatch> &watch) {
+  watch->scheduled = false;
+  auto live = watch->runtime.lock();
+  if (!live)
+    return;
+  if (watch->settle.poll(watch->app->foreground().now())) {
+    keymap_file_changed(*live);
+    if (watch->changed)
+      watch->changed();
+  }
+  if (watch->settle.settling())
+    schedule_check(watch);
 }
 
 } // namespace
@@ -196,8 +207,30 @@ void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
   auto live = runtime.lock();
   if (!live)
     return;
-  schedule_poll(app, std::make_shared<KeymapFileWatcher>(live->file), std::move(runtime),
-                std::make_shared<std::function<void()>>(std::move(changed)));
+  auto watch = std::make_shared<KeymapWatch>(app, runtime, std::move(changed), live->file);
+  const std::filesystem::path file = live->file;
+  auto notifications = platform::FileWatcher::create(
+      [&app, weak = std::weak_ptr(watch), file](const std::vector<platform::FileChange> &changes) {
+        for (const auto &change : changes) {
+          const bool ours = change.kind == platform::FileChange::Kind::overflow ||
+                            change.path == file || change.path == file.parent_path();
+          if (ours) {
+            app.foreground().post([weak] {
+              if (auto live = weak.lock())
+                schedule_check(live);
+            });
+            return;
+          }
+        }
+      });
+  if (!notifications) {
+    report(*live, notifications.error());
+    return;
+  }
+  (*notifications)->watch(file.parent_path(), false);
+  watch->notifications = std::move(*notifications);
+  // The watch ends with the runtime that owns it.
+  live->file_watch = std::move(watch);
 }
 
 } // namespace selvor

@@ -36,6 +36,8 @@ struct KeymapRuntime {
   std::string status_message;
   bool status_is_error = false;
   std::filesystem::path file; // keymap.json
+  // The watch on the file's folder, while there is one.
+  std::shared_ptr<void> file_watch;
 };
 
 // Recomputes the 34 labels from the live keymap.
@@ -54,7 +56,7 @@ bool start_keymap(KeymapRuntime &runtime);
 void keymap_file_changed(KeymapRuntime &runtime);
 
 // Notices changes of keymap.json by comparing what the file system says of it on each
-// poll. A change is reported once the file has stayed as it is for the debounce, so a
+// poll, which the folder's change notifications set off. A change is reported once the file has stayed as it is for the debounce, so a
 // burst of saves gives one re-read, and a file that vanishes for a moment while an editor
 // replaces it is not taken for a deleted one.
 class KeymapFileWatcher {
@@ -62,8 +64,11 @@ public:
   explicit KeymapFileWatcher(std::filesystem::path file,
                              std::chrono::milliseconds debounce = std::chrono::milliseconds(100));
 
-  // Called on a timer, well within the debounce; true when the file should be re-read.
+  // Called after a notification and then well within the debounce until it settles; true
+  // when the file should be re-read.
   bool poll(gui::Instant now);
+  // A change was seen and has not settled yet.
+  bool settling() const { return changed_at_.has_value(); }
 
 private:
   struct Signature {
@@ -81,8 +86,8 @@ private:
   std::optional<gui::Instant> changed_at_;
 };
 
-// Polls the file on the application's main executor while the runtime lives, and after each
-// settled outside change re-reads it and calls `changed`.
+// Watches the file's folder while the runtime lives, and after each settled outside change
+// re-reads the file on the main executor and calls `changed`.
 inline constexpr std::chrono::milliseconds keymap_poll_interval{50};
 void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
                         std::function<void()> changed);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -162,9 +164,14 @@ TEST_F(KeymapRuntimeTest, OutsideEditIsPickedUpWithinTheDebounce) {
   ASSERT_TRUE(start_keymap(*runtime));
   int changes = 0;
   run_keymap_watcher(app_.app(), runtime, [&] { ++changes; });
-  app_.advance_clock(milliseconds(60));
+  app_.advance_clock(milliseconds(300));
+  EXPECT_EQ(changes, 0);
   write("[{\"context\": \"Workspace\", \"bindings\": {\"ctrl-alt-s\": \"save\"}}]");
-  app_.advance_clock(milliseconds(150));
+  // The notification comes from the watcher's thread; the re-read follows the debounce.
+  for (int i = 0; i < 400 && changes == 0; ++i) {
+    std::this_thread::sleep_for(milliseconds(5));
+    app_.advance_clock(milliseconds(10));
+  }
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(runtime->shortcut_labels[2], "Ctrl+Alt+S");
   EXPECT_EQ(keystroke_to_text(runtime->shortcut_overrides.overrides.at(2)), "ctrl-alt-s");

@@ -2,6 +2,7 @@
 
 #include "domain/records/cookie_json.h"
 #include "domain/text/blank.h"
+#include "platform/atomic_file.h"
 
 #include <fmt/format.h>
 
@@ -11,19 +12,6 @@
 #include <system_error>
 
 namespace selvor {
-namespace {
-
-std::filesystem::path aside_path(const std::filesystem::path &file) {
-  auto candidate = file;
-  candidate += ".unreadable";
-  for (int i = 2; std::filesystem::exists(candidate); ++i) {
-    candidate = file;
-    candidate += fmt::format(".unreadable-{}", i);
-  }
-  return candidate;
-}
-
-} // namespace
 
 std::filesystem::path cookies_json_path(const std::filesystem::path &data_folder) {
   return data_folder / "local" / "cookies.json";
@@ -51,7 +39,7 @@ LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uin
   auto cookies = parse_cookie_jar(text.str());
   if (!cookies) {
     // The next save would overwrite what the user had; keep it beside the new jar.
-    auto aside = aside_path(file);
+    auto aside = platform::aside_path(file);
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     loaded.problem =
@@ -70,21 +58,9 @@ LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uin
 
 std::expected<void, Error> save_cookie_jar(const std::filesystem::path &file,
                                            const CookieList &cookies) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  auto temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << cookie_jar_text(cookies);
-    out.flush();
-    if (!out)
-      return std::unexpected(fmt::format("Couldn't save the cookie jar to {}.", file.string()));
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec)
-    return std::unexpected(
-        fmt::format("Couldn't save the cookie jar to {}: {}", file.string(), ec.message()));
+  if (auto written = platform::write_file_atomically(file, cookie_jar_text(cookies)); !written)
+    return std::unexpected(fmt::format("Couldn't save the cookie jar to {}: {}", file.string(),
+                                       written.error().message));
   return {};
 }
 
