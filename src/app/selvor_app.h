@@ -118,6 +118,10 @@ struct SelvorApp {
   std::string recording_message;
   // The action recorded last and when, for the page to highlight.
   std::pair<AppActionIndex, gui::Instant> last_recorded{no_app_action, {}};
+  // The panel divider being dragged, or none.
+  std::optional<int> panel_resize_drag;
+  // The response shown while no tab is active.
+  bool scratch_response = false;
   // Request and response side by side (else stacked).
   bool response_side_by_side = false;
   // Arming instants of the double-press confirmations.

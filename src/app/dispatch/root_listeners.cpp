@@ -2,6 +2,7 @@
 
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/dispatch/root_key_handler.h"
+#include "app/dispatch/root_pointer.h"
 #include "app/selvor_app.h"
 #include "gui/window/window.h"
 
@@ -29,6 +30,26 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp>
                                 if (!handled)
                                   window.propagate();
                               });
+  auto pointer = [weak](auto step) {
+    return [weak, step](const auto &event, gui::Window &window) {
+      (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+        if (step(a, event.position, window))
+          c.notify();
+      });
+    };
+  };
+  std::move(root)
+      .on_mouse_up(gui::MouseButton::left, pointer([](SelvorApp &a, gui::Point, gui::Window &) {
+                     return root_left_release(a);
+                   }))
+      .on_mouse_down(gui::MouseButton::left,
+                     pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
+                       return root_left_press(a, p, w);
+                     }))
+      .on_mouse_down(gui::MouseButton::right,
+                     pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
+                       return root_right_press(a, p, w);
+                     }));
   return std::move(root).on_key_down(
       [weak, gui_app](const gui::KeyDownEvent &event, gui::Window &window) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {

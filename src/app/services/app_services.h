@@ -15,6 +15,7 @@ class GitRepositoryServices;
 class RequestExecutionServices;
 class SidebarServices;
 class CollectionRunnerServices;
+class RequestPanelsServices;
 
 // The other subsystems as the application core calls them, one interface each. Every owner
 // replaces its stand-in in `default_app_services()` once its subsystem is built; tests hand in
@@ -31,6 +32,7 @@ struct AppServices {
   std::shared_ptr<RequestExecutionServices> requests;
   std::shared_ptr<SidebarServices> sidebar;
   std::shared_ptr<CollectionRunnerServices> runner;
+  std::shared_ptr<RequestPanelsServices> panels;
 };
 
 // The services of this build.

@@ -4,6 +4,7 @@
 #include "app/shell/shell_window_services.h"
 
 #include "app/selvor_app.h"
+#include "platform/program_runs.h"
 
 #include <cstdio>
 
@@ -45,8 +46,23 @@ ThemeList UnbuiltThemes::builtin_theme_families(const std::vector<std::filesyste
   return ThemeList{{ThemeEntry{std::string(default_theme_name), default_theme_palette()}}, 0};
 }
 
-bool UnbuiltGitSync::git_cli_available() { return false; }
-bool UnbuiltGitSync::github_cli_available() { return false; }
+bool UnbuiltGitSync::git_cli_available() {
+  static const bool runs = platform::program_runs("git", {"--version"});
+  return runs;
+}
+bool UnbuiltGitSync::github_cli_available() {
+  static const bool runs = platform::program_runs("gh", {"--version"});
+  return runs;
+}
+
+void UnbuiltWindowShell::apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
+  collections_mut(app) = std::move(loaded.collections);
+  app.environments = std::move(loaded.environments);
+  app.globals = std::move(loaded.globals);
+  app.project_requests = std::move(loaded.project_requests);
+  app.history = std::move(loaded.history);
+  app.favorites = std::move(loaded.favorites);
+}
 
 RequestState UnbuiltOnboarding::sample_request_state() {
   RequestState r;
@@ -93,6 +109,7 @@ AppServices default_app_services() {
   s.requests = std::make_shared<UnbuiltRequestExecution>();
   s.sidebar = std::make_shared<UnbuiltSidebar>();
   s.runner = std::make_shared<UnbuiltCollectionRunner>();
+  s.panels = std::make_shared<UnbuiltRequestPanels>();
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/services/request_execution_services.h"
+#include "app/services/request_panels_services.h"
 #include "app/services/sidebar_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/theme_services.h"
@@ -98,6 +99,7 @@ public:
   std::optional<std::string> unprotect_env_keys(const std::string &) override {
     return std::nullopt;
   }
+  // Asked once per process: the program runs with "--version".
   bool git_cli_available() override;
   bool github_cli_available() override;
   void start_sync_loops(SelvorApp &) override {}
@@ -149,6 +151,8 @@ public:
   void cancel_pending_delete(SelvorApp &) override {}
   void settings_navigate_back(SelvorApp &) override {}
   bool tab_is_modified(const SelvorApp &, const std::string &) override { return false; }
+  // The workspace's lists; its session waits for the shell.
+  void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) override;
 };
 
 class UnbuiltGitRepository : public GitRepositoryServices {
@@ -214,6 +218,26 @@ public:
   void confirm_collection_picker(SelvorApp &) override {}
   void close_shared_script_editor(SelvorApp &) override {}
   void dismiss_disk_conflict(SelvorApp &) override {}
+};
+
+class UnbuiltRequestPanels : public RequestPanelsServices {
+public:
+  bool point_in_response_body(const SelvorApp &, gui::Point) override { return false; }
+  std::optional<std::size_t> response_offset_at(SelvorApp &, gui::Point, gui::Window &) override {
+    return std::nullopt;
+  }
+  void start_response_selection(SelvorApp &, std::size_t, gui::Window &) override {}
+  bool end_response_selection_drag(SelvorApp &) override { return false; }
+  std::optional<gui::Bounds> response_panel_bounds(const SelvorApp &) override {
+    return std::nullopt;
+  }
+  void focus_response_body(SelvorApp &, gui::Window &) override {}
+  std::optional<std::string> response_selection_text(const SelvorApp &) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> active_response_copy_text(const SelvorApp &) override {
+    return std::nullopt;
+  }
 };
 
 class UnbuiltCollectionRunner : public CollectionRunnerServices {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/profile_tree.h"
 #include "keymap/app_actions.h"
 
 #include <string>
@@ -27,6 +28,8 @@ public:
   virtual void confirm_pending_delete(SelvorApp &app) = 0;
   virtual void cancel_pending_delete(SelvorApp &app) = 0;
   virtual void settings_navigate_back(SelvorApp &app) = 0;
+  // Puts a loaded workspace's session and data into the root object.
+  virtual void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) = 0;
   // Whether the tab's edits differ from its saved request.
   virtual bool tab_is_modified(const SelvorApp &app, const std::string &tab_id) = 0;
 };

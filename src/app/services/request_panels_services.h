@@ -1,0 +1,39 @@
+#pragma once
+
+#include "gui/geometry/geometry.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace gui {
+class Window;
+}
+
+namespace selvor {
+
+struct SelvorApp;
+
+// What the application core needs of the request and response panels and of the layout
+// (the response body as the pointer meets it).
+class RequestPanelsServices {
+public:
+  virtual ~RequestPanelsServices() = default;
+  // On the response body's text (not while the panel is hidden, nor on its scrollbar).
+  virtual bool point_in_response_body(const SelvorApp &app, gui::Point point) = 0;
+  // The character offset of the body text under the point; none off the text.
+  virtual std::optional<std::size_t> response_offset_at(SelvorApp &app, gui::Point point,
+                                                        gui::Window &window) = 0;
+  // Focuses the response body and starts a selection drag anchored at the offset.
+  virtual void start_response_selection(SelvorApp &app, std::size_t anchor,
+                                        gui::Window &window) = 0;
+  // Ends a response selection drag in progress; true when one was.
+  virtual bool end_response_selection_drag(SelvorApp &app) = 0;
+  virtual std::optional<gui::Bounds> response_panel_bounds(const SelvorApp &app) = 0;
+  virtual void focus_response_body(SelvorApp &app, gui::Window &window) = 0;
+  virtual std::optional<std::string> response_selection_text(const SelvorApp &app) = 0;
+  // The active response's error message or body; none without a response.
+  virtual std::optional<std::string> active_response_copy_text(const SelvorApp &app) = 0;
+};
+
+} // namespace selvor

@@ -1,0 +1,65 @@
+#include "app/workspaces.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/window_shell_services.h"
+#include "domain/text/ascii.h"
+
+#include <algorithm>
+
+namespace selvor {
+namespace {
+
+bool taken(const std::vector<WorkspaceEntry> &list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const WorkspaceEntry &w) { return iequals_ascii(w.name, name); });
+}
+
+} // namespace
+
+std::string unique_workspace_name(const std::vector<WorkspaceEntry> &workspaces,
+                                  std::string_view typed) {
+  std::string base(trim_ascii(typed));
+  if (base.empty())
+    base = "Workspace";
+  if (!taken(workspaces, base))
+    return base;
+  for (std::uint64_t n = 2;; ++n) {
+    std::string candidate = base + " " + std::to_string(n);
+    if (!taken(workspaces, candidate))
+      return candidate;
+  }
+}
+
+std::vector<size_t> filter_workspaces_by_name(const std::vector<WorkspaceEntry> &workspaces,
+                                              std::string_view query) {
+  std::string q = ascii_lower(trim_ascii(query));
+  std::vector<size_t> out;
+  for (size_t i = 0; i < workspaces.size(); ++i)
+    if (q.empty() || ascii_lower(workspaces[i].name).find(q) != std::string::npos)
+      out.push_back(i);
+  return out;
+}
+
+bool finish_workspace_switch(SelvorApp &app, const std::string &target, std::uint64_t token,
+                             LoadedWorkspace loaded) {
+  if (app.workspace_switch_token != token || !app.workspace_switching)
+    return false;
+  app.workspace_switching = false;
+  app.pending_workspace_id.reset();
+  app.active_workspace_id = target;
+  app.services.window_shell->apply_loaded_workspace(app, std::move(loaded.data));
+  app.services.storage->save_profile_tree(app);
+  if (auto message = load_failures_message(loaded.problems)) {
+    set_status(app, *message, true);
+  } else {
+    std::string name = "Default";
+    for (const auto &w : app.workspaces)
+      if (w.id == target)
+        name = w.name;
+    set_status(app, "Workspace: " + name);
+  }
+  return true;
+}
+
+} // namespace selvor

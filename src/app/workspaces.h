@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/services/load_problems.h"
+#include "app/services/profile_tree.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor {
+
+struct SelvorApp;
+
+// The name a new workspace gets: trimmed ("Workspace" when blank), then " 2", " 3", ... until
+// no workspace has it; names compare byte by byte with ASCII case ignored.
+std::string unique_workspace_name(const std::vector<WorkspaceEntry> &workspaces,
+                                  std::string_view typed);
+
+// The positions of the workspaces whose name holds the trimmed, lower-cased query; every
+// position for a blank query.
+std::vector<size_t> filter_workspaces_by_name(const std::vector<WorkspaceEntry> &workspaces,
+                                              std::string_view query);
+
+// What a background workspace load hands back.
+struct LoadedWorkspace {
+  ProfileTree data;
+  LoadProblems problems;
+};
+
+// Completes a background switch to `target` started with `token`: nothing when a newer switch
+// or another path took over; otherwise the loaded data goes in, the profile is saved and the
+// status names the workspace, or the load's failures as an error. True when it applied.
+bool finish_workspace_switch(SelvorApp &app, const std::string &target, std::uint64_t token,
+                             LoadedWorkspace loaded);
+
+} // namespace selvor
