@@ -87,7 +87,7 @@ std::expected<Dynamic, EvalErrorPtr> Engine::run_in(const Program &program, Scop
   }
   if (f == Flow::normal)
     return value;
-  if (f == Flow::ret)
+  if (f == Flow::return_value)
     return std::move(in.flow_value);
   EvalErrorPtr e = in.take_error(f, {});
   if (e->kind == ErrorKind::Exit || e->kind == ErrorKind::Return)

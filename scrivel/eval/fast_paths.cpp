@@ -13,9 +13,9 @@ namespace scrivel {
 // plain kind it expects.
 struct FastPaths {
   static bool is_number_operand(const Node *n) {
-    if (n->kind == NK::Local)
+    if (n->kind == NodeKind::Local)
       return true;
-    if (n->kind != NK::Const)
+    if (n->kind != NodeKind::Const)
       return false;
     const Dynamic &v = static_cast<const ConstNode *>(n)->value;
     return v.is_int() || v.is_float();
@@ -23,7 +23,7 @@ struct FastPaths {
 
   // A constant or a local variable, read where it stands (null when the local is not there).
   static const Dynamic *operand(Interp &in, const Node *n) {
-    if (n->kind == NK::Const)
+    if (n->kind == NodeKind::Const)
       return &static_cast<const ConstNode *>(n)->value;
     auto *l = static_cast<const LocalNode *>(n);
     return in.local_slot(l->offset, l->name);
@@ -184,7 +184,7 @@ struct FastPaths {
     Dynamic vals[N == 0 ? 1 : N];
     std::size_t first = 0;
     bool first_by_ref = false;
-    if (N > 0 && c->args[0]->kind == NK::Local) {
+    if (N > 0 && c->args[0]->kind == NodeKind::Local) {
       // Read last, as the general path does (it goes by reference there).
       auto *l = static_cast<const LocalNode *>(c->args[0].get());
       TRY_FLOW(in.tick(l->pos));
@@ -219,14 +219,14 @@ struct FastPaths {
   // so they can be evaluated straight into the callee's frame.
   static bool frame_pure(const Node *n) {
     switch (n->kind) {
-    case NK::Local:
-    case NK::Const:
+    case NodeKind::Local:
+    case NodeKind::Const:
       return true;
-    case NK::BinOp: {
+    case NodeKind::BinOp: {
       auto *b = static_cast<const BinOpNode *>(n);
       return frame_pure(b->lhs.get()) && frame_pure(b->rhs.get());
     }
-    case NK::Unary:
+    case NodeKind::Unary:
       return frame_pure(static_cast<const UnaryNode *>(n)->operand.get());
     default:
       return false;
@@ -251,7 +251,7 @@ struct FastPaths {
     Dynamic *args = in.slots + start;
     for (std::size_t i = 0; i < N; ++i) {
       const Node *a = c->args[i].get();
-      if (a->kind == NK::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
+      if (a->kind == NodeKind::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
           in.direct_operators) {
         // f(n - 1): the argument's integer form without a call of its own.
         auto *b = static_cast<const BinOpNode *>(a);
@@ -307,7 +307,7 @@ struct FastPaths {
     in.this_ptr = saved_this;
     if (f == Flow::normal)
       return Flow::normal;
-    if (f == Flow::ret) {
+    if (f == Flow::return_value) {
       out = std::move(in.flow_value);
       return Flow::normal;
     }
@@ -438,7 +438,7 @@ struct FastPaths {
       return in.block(branch, out);
     const Node *s = branch->stmts[0].get();
     const Node *value = static_cast<const JumpNode *>(s)->value.get();
-    if (value->kind == NK::Local && in.room_for(2)) {
+    if (value->kind == NodeKind::Local && in.room_for(2)) {
       // `{ local }`: read where it stands, as the statement and the variable count.
       auto *l = as_local(value);
       Dynamic *slot = in.local_slot(l->offset, l->name);
@@ -495,7 +495,7 @@ struct FastPaths {
   };
 
   static bool is_local_int(const BinOpNode &b) {
-    return b.lhs->kind == NK::Local && b.rhs->kind == NK::Const &&
+    return b.lhs->kind == NodeKind::Local && b.rhs->kind == NodeKind::Const &&
            static_cast<const ConstNode *>(b.rhs.get())->value.is_int();
   }
 
@@ -540,7 +540,7 @@ bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {
 
 void choose_fast_path(Node &n) {
   switch (n.kind) {
-  case NK::BinOp: {
+  case NodeKind::BinOp: {
     auto &b = static_cast<BinOpNode &>(n);
     if (FastPaths::is_number_operand(b.lhs.get()) && FastPaths::is_number_operand(b.rhs.get())) {
       n.fast = &FastPaths::binop;
@@ -560,27 +560,27 @@ void choose_fast_path(Node &n) {
     }
     break;
   }
-  case NK::Local:
+  case NodeKind::Local:
     n.fast = &FastPaths::local;
     break;
-  case NK::If: {
+  case NodeKind::If: {
     n.fast = &FastPaths::if_stmt;
     auto &s = static_cast<IfNode &>(n);
-    if (s.cond->kind == NK::BinOp) {
+    if (s.cond->kind == NodeKind::BinOp) {
       auto &b = static_cast<const BinOpNode &>(*s.cond);
       if (b.number_compare && FastPaths::is_local_int(b))
         n.fast = FastPaths::by_operator<FastPaths::IfLocalInt>(b.op);
     }
     break;
   }
-  case NK::ExprStmt:
+  case NodeKind::ExprStmt:
     n.fast = &FastPaths::expr_stmt;
     break;
-  case NK::Assign: {
+  case NodeKind::Assign: {
     auto &a = static_cast<AssignNode &>(n);
-    if (a.target->kind == NK::Local && FastPaths::is_number_operand(a.value.get())) {
+    if (a.target->kind == NodeKind::Local && FastPaths::is_number_operand(a.value.get())) {
       n.fast = &FastPaths::assign_local;
-      if (a.value->kind == NK::Const)
+      if (a.value->kind == NodeKind::Const)
         if (FastFn f = FastPaths::assign_const_path(
                 a.op, static_cast<const ConstNode *>(a.value.get())->value)) {
           n.fast = f;
@@ -590,10 +590,10 @@ void choose_fast_path(Node &n) {
     }
     break;
   }
-  case NK::Call: {
+  case NodeKind::Call: {
     auto &c = static_cast<CallNode &>(n);
     if (c.ns.empty() && !c.maybe_keyword && !c.capture_parent_scope && !c.is_operator &&
-        (c.args.empty() || c.args[0]->kind != NK::Named)) {
+        (c.args.empty() || c.args[0]->kind != NodeKind::Named)) {
       static constexpr FastFn by_count[] = {&FastPaths::call_script<0>, &FastPaths::call_script<1>,
                                             &FastPaths::call_script<2>, &FastPaths::call_script<3>,
                                             &FastPaths::call_script<4>};

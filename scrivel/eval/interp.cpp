@@ -50,14 +50,14 @@ EvalErrorPtr Interp::take_error(Flow f, Position pos) {
   switch (f) {
   case Flow::error:
     return std::move(error);
-  case Flow::brk:
-  case Flow::cont: {
+  case Flow::break_loop:
+  case Flow::continue_loop: {
     auto e = EvalError::make(ErrorKind::LoopBreak, pos);
-    e->is_break = f == Flow::brk;
+    e->is_break = f == Flow::break_loop;
     e->value = std::move(flow_value);
     return e;
   }
-  case Flow::ret: {
+  case Flow::return_value: {
     auto e = EvalError::make(ErrorKind::Return, pos);
     e->value = std::move(flow_value);
     return e;
@@ -122,12 +122,12 @@ Dynamic *Interp::local_slot_by_name(const ImmutableString &name) {
 Flow Interp::expr_slow(const Node *n, Dynamic &out) {
   TRY_FLOW(tick(n->pos));
   switch (n->kind) {
-  case NK::Const:
+  case NodeKind::Const:
     out = static_cast<const ConstNode *>(n)->value.clone();
     return Flow::normal;
-  case NK::Closure:
+  case NodeKind::Closure:
     return eval_closure(static_cast<const ClosureNode *>(n), out);
-  case NK::Local: {
+  case NodeKind::Local: {
     auto *l = static_cast<const LocalNode *>(n);
     Dynamic *slot = local_slot(l->offset, l->name);
     if (!slot)
@@ -137,36 +137,36 @@ Flow Interp::expr_slow(const Node *n, Dynamic &out) {
     out = slot->clone();
     return Flow::normal;
   }
-  case NK::Named:
+  case NodeKind::Named:
     return eval_var(n, out);
-  case NK::Qualified:
+  case NodeKind::Qualified:
     return eval_qualified_var(static_cast<const QualifiedNode *>(n), out);
-  case NK::This:
+  case NodeKind::This:
     if (!this_ptr)
       return fail(EvalError::make(ErrorKind::ErrorUnboundThis, n->pos));
     out = this_ptr->clone();
     return Flow::normal;
-  case NK::Interpolated:
+  case NodeKind::Interpolated:
     return eval_interpolated(static_cast<const ListNode *>(n), out);
-  case NK::ArrayLit:
+  case NodeKind::ArrayLit:
     return eval_array(static_cast<const ListNode *>(n), out);
-  case NK::MapLit:
+  case NodeKind::MapLit:
     return eval_map(static_cast<const MapLitNode *>(n), out);
-  case NK::And:
-  case NK::Or:
-  case NK::Coalesce:
+  case NodeKind::And:
+  case NodeKind::Or:
+  case NodeKind::Coalesce:
     return eval_logic(static_cast<const ListNode *>(n), out);
-  case NK::BlockExpr:
+  case NodeKind::BlockExpr:
     return block(static_cast<const BlockNode *>(n), out);
-  case NK::Call:
+  case NodeKind::Call:
     return eval_call(static_cast<const CallNode *>(n), out);
-  case NK::BinOp:
+  case NodeKind::BinOp:
     return eval_binop(static_cast<const BinOpNode *>(n), out);
-  case NK::Unary:
+  case NodeKind::Unary:
     return eval_unary(static_cast<const UnaryNode *>(n), out);
-  case NK::Chain:
+  case NodeKind::Chain:
     return eval_chain(static_cast<const ChainNode *>(n), nullptr, BinOp::none, out);
-  case NK::Unsupported: {
+  case NodeKind::Unsupported: {
     auto *u = static_cast<const UnsupportedNode *>(n);
     auto e = EvalError::with_text(ErrorKind::ErrorCustomSyntax, u->what, n->pos);
     e->tokens = u->tokens;
@@ -354,7 +354,7 @@ Flow Interp::eval_map(const MapLitNode *m, Dynamic &out) {
 }
 
 Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
-  if (l->kind == NK::Coalesce) {
+  if (l->kind == NodeKind::Coalesce) {
     for (std::size_t i = 0; i < l->items.size(); ++i) {
       TRY_FLOW(expr(l->items[i].get(), out));
       const Dynamic *x = out.is_shared() ? out.peek_shared() : &out;
@@ -363,7 +363,7 @@ Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
     }
     return Flow::normal;
   }
-  bool is_and = l->kind == NK::And;
+  bool is_and = l->kind == NodeKind::And;
   for (const NodeP &item : l->items) {
     Dynamic v;
     TRY_FLOW(expr(item.get(), v));
@@ -382,13 +382,13 @@ Flow Interp::eval_logic(const ListNode *l, Dynamic &out) {
 
 Flow Interp::peek_number(const Node *n, const Dynamic *&out) {
   out = nullptr;
-  if (n->kind == NK::Const) {
+  if (n->kind == NodeKind::Const) {
     const Dynamic &v = static_cast<const ConstNode *>(n)->value;
     if (v.is_int() || v.is_float()) {
       TRY_FLOW(tick(n->pos));
       out = &v;
     }
-  } else if (n->kind == NK::Local) {
+  } else if (n->kind == NodeKind::Local) {
     auto *l = static_cast<const LocalNode *>(n);
     Dynamic *slot = local_slot(l->offset, l->name);
     if (slot && (slot->is_int() || slot->is_float())) {
@@ -524,7 +524,7 @@ const Dynamic *as_bool(const Dynamic &v) {
 } // namespace
 
 Flow Interp::condition(const Node *n, bool &result) {
-  if (n->kind == NK::BinOp && static_cast<const BinOpNode *>(n)->number_compare &&
+  if (n->kind == NodeKind::BinOp && static_cast<const BinOpNode *>(n)->number_compare &&
       fast_compare(*this, static_cast<const BinOpNode *>(n), result))
     return Flow::normal;
   Dynamic value;
@@ -538,7 +538,7 @@ Flow Interp::condition(const Node *n, bool &result) {
 }
 
 Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
-  if (n->kind < NK::Noop) {
+  if (n->kind < NodeKind::Noop) {
     // An expression statement written directly (lowering marks the usual ones ExprStmt).
     TRY_FLOW(expr(n, out));
     out = std::move(out).flatten();
@@ -546,17 +546,17 @@ Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
   }
   TRY_FLOW(tick(n->pos));
   switch (n->kind) {
-  case NK::Noop:
+  case NodeKind::Noop:
     out = Dynamic();
     return Flow::normal;
-  case NK::ExprStmt: {
+  case NodeKind::ExprStmt: {
     auto *e = static_cast<const JumpNode *>(n);
     TRY_FLOW(expr(e->value.get(), out));
     if (out.is_shared())
       out = std::move(out).flatten();
     return Flow::normal;
   }
-  case NK::Block: {
+  case NodeKind::Block: {
     auto *b = static_cast<const BlockNode *>(n);
     if (b->stmts.empty()) {
       out = Dynamic();
@@ -564,35 +564,35 @@ Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
     }
     return block(b, out);
   }
-  case NK::If:
+  case NodeKind::If:
     return exec_if(static_cast<const IfNode *>(n), out);
-  case NK::Switch:
+  case NodeKind::Switch:
     return exec_switch(static_cast<const SwitchNode *>(n), out);
-  case NK::While:
+  case NodeKind::While:
     out = Dynamic();
     return exec_while(static_cast<const LoopNode *>(n), out);
-  case NK::Do:
+  case NodeKind::Do:
     out = Dynamic();
     return exec_do(static_cast<const LoopNode *>(n), out);
-  case NK::For:
+  case NodeKind::For:
     out = Dynamic();
     return exec_for(static_cast<const ForNode *>(n), out);
-  case NK::Let:
+  case NodeKind::Let:
     out = Dynamic();
     return exec_let(static_cast<const LetNode *>(n));
-  case NK::Assign:
+  case NodeKind::Assign:
     out = Dynamic();
     return exec_assign(static_cast<const AssignNode *>(n));
-  case NK::Try:
+  case NodeKind::Try:
     return exec_try(static_cast<const TryNode *>(n), out);
-  case NK::Break: {
+  case NodeKind::Break: {
     auto *j = static_cast<const JumpNode *>(n);
     flow_value = Dynamic();
     if (j->value)
       TRY_FLOW(expr(j->value.get(), flow_value));
-    return j->flag ? Flow::brk : Flow::cont;
+    return j->flag ? Flow::break_loop : Flow::continue_loop;
   }
-  case NK::Return: {
+  case NodeKind::Return: {
     auto *j = static_cast<const JumpNode *>(n);
     Dynamic v;
     if (j->value) {
@@ -605,15 +605,15 @@ Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
       return fail(std::move(e));
     }
     flow_value = std::move(v);
-    return Flow::ret;
+    return Flow::return_value;
   }
-  case NK::Import:
+  case NodeKind::Import:
     out = Dynamic();
     return exec_import(static_cast<const ImportNode *>(n));
-  case NK::Export:
+  case NodeKind::Export:
     out = Dynamic();
     return exec_export(static_cast<const ExportNode *>(n));
-  case NK::Share:
+  case NodeKind::Share:
     out = Dynamic();
     return exec_share(static_cast<const ShareNode *>(n));
   default:
@@ -708,9 +708,9 @@ Flow Interp::exec_while(const LoopNode *n, Dynamic &out) {
     }
     Dynamic v;
     Flow f = block(n->body.get(), v);
-    if (f == Flow::cont)
+    if (f == Flow::continue_loop)
       continue;
-    if (f == Flow::brk) {
+    if (f == Flow::break_loop) {
       out = std::move(flow_value);
       return Flow::normal;
     }
@@ -724,12 +724,12 @@ Flow Interp::exec_do(const LoopNode *n, Dynamic &out) {
     if (!n->body->stmts.empty()) {
       Dynamic v;
       Flow f = block(n->body.get(), v);
-      if (f == Flow::brk) {
+      if (f == Flow::break_loop) {
         out = std::move(flow_value);
         return Flow::normal;
       }
       // After `continue` the condition is still evaluated, as after a normal pass.
-      if (f != Flow::normal && f != Flow::cont)
+      if (f != Flow::normal && f != Flow::continue_loop)
         return f;
     } else {
       TRY_FLOW(tick(n->body_pos));

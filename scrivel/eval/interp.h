@@ -33,7 +33,7 @@ public:
   }
   Flow stmt(const Node *n, Dynamic &out) {
     if (n->fast) {
-      if (n->kind >= NK::Noop)
+      if (n->kind >= NodeKind::Noop)
         return n->fast(*this, n, out);
       Flow f = n->fast(*this, n, out);
       if (f == Flow::normal && out.is_shared())

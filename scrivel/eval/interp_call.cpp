@@ -515,7 +515,7 @@ Flow Interp::run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *
   switch (f) {
   case Flow::normal:
     return Flow::normal;
-  case Flow::ret:
+  case Flow::return_value:
     out = std::move(flow_value);
     return Flow::normal;
   default:
@@ -558,7 +558,7 @@ Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
   bool first_by_ref = false;
   std::size_t first = 0;
   if (n > 0 && !c->capture_parent_scope &&
-      (c->args[0]->kind == NK::Local || c->args[0]->kind == NK::Named)) {
+      (c->args[0]->kind == NodeKind::Local || c->args[0]->kind == NodeKind::Named)) {
     // A plain variable goes by reference so that methods change it in place.
     TRY_FLOW(tick(c->args[0]->pos));
     for (std::size_t i = 1; i < n; ++i) {
@@ -567,7 +567,7 @@ Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
       buf.ptr(i) = &buf.slot(i);
     }
     Dynamic *slot = nullptr;
-    if (c->args[0]->kind == NK::Local) {
+    if (c->args[0]->kind == NodeKind::Local) {
       auto *l = static_cast<const LocalNode *>(c->args[0].get());
       slot = local_slot(l->offset, l->name);
     } else if (!find_script_fn_by_name(
@@ -583,7 +583,7 @@ Flow Interp::eval_call(const CallNode *c, Dynamic &out) {
     } else if (slot) {
       buf.slot(0) = slot->clone();
       buf.ptr(0) = &buf.slot(0);
-    } else if (c->args[0]->kind == NK::Local) {
+    } else if (c->args[0]->kind == NodeKind::Local) {
       auto *l = static_cast<const LocalNode *>(c->args[0].get());
       return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
     } else {
@@ -862,7 +862,7 @@ Flow Interp::eval_keyword(const CallNode *c, Dynamic &out, bool &handled) {
       f = top_level((*program)->statements.get(), out);
       libs.pop_back();
       // Keep the program alive while its values may refer to its tree.
-      if (f == Flow::ret) {
+      if (f == Flow::return_value) {
         out = std::move(flow_value);
         f = Flow::normal;
       }

@@ -155,7 +155,7 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
     new (&args[i]) Dynamic();
     built.n = i + 1;
     const Node *a = m.args[i].get();
-    if (a->kind == NK::Local) {
+    if (a->kind == NodeKind::Local) {
       Dynamic *arg = nullptr;
       TRY_FLOW(open_local(in, static_cast<const LocalNode *>(a), arg));
       args[i] = arg->clone();
@@ -289,7 +289,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
   std::size_t nlinks = c->links.size();
   // A method call on a plain local (a.push(x), s.len()): no lists to build. The general path
   // is a function of its own so that this one pays for none of its frame.
-  if (nlinks == 1 && !assign_value && c->base->kind == NK::Local &&
+  if (nlinks == 1 && !assign_value && c->base->kind == NodeKind::Local &&
       c->links[0].kind == ChainLink::Kind::method && !c->links[0].optional &&
       c->links[0].method->args.size() <= 4)
     return local_method_call(*this, c, out);
@@ -327,9 +327,9 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
     bool cur_is_ref = true;
     const Node *base = c->base.get();
     ImmutableString base_name;
-    if (base->kind == NK::Local || base->kind == NK::Named) {
+    if (base->kind == NodeKind::Local || base->kind == NodeKind::Named) {
       TRY_FLOW(tick(base->pos));
-      if (base->kind == NK::Local) {
+      if (base->kind == NodeKind::Local) {
         auto *l = static_cast<const LocalNode *>(base);
         base_name = l->name;
         cur = local_slot(l->offset, l->name);
@@ -347,7 +347,7 @@ Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dyn
         cur_is_ref = false;
         cur_temp = static_cast<std::int32_t>(nlinks);
       }
-    } else if (base->kind == NK::This) {
+    } else if (base->kind == NodeKind::This) {
       TRY_FLOW(tick(base->pos));
       if (!this_ptr)
         return fail(EvalError::make(ErrorKind::ErrorUnboundThis, base->pos));

@@ -43,43 +43,43 @@ bool uses_var(const Node *n, std::string_view name) {
   if (!n)
     return false;
   switch (n->kind) {
-  case NK::Const:
-  case NK::Qualified:
-  case NK::This:
-  case NK::Noop:
-  case NK::Unsupported:
+  case NodeKind::Const:
+  case NodeKind::Qualified:
+  case NodeKind::This:
+  case NodeKind::Noop:
+  case NodeKind::Unsupported:
     return false;
-  case NK::Local:
+  case NodeKind::Local:
     return static_cast<const LocalNode *>(n)->name.view() == name;
-  case NK::Named:
+  case NodeKind::Named:
     return static_cast<const NamedNode *>(n)->name.view() == name;
-  case NK::Interpolated:
-  case NK::ArrayLit:
-  case NK::And:
-  case NK::Or:
-  case NK::Coalesce:
+  case NodeKind::Interpolated:
+  case NodeKind::ArrayLit:
+  case NodeKind::And:
+  case NodeKind::Or:
+  case NodeKind::Coalesce:
     return any_uses_var(static_cast<const ListNode *>(n)->items, name);
-  case NK::MapLit:
+  case NodeKind::MapLit:
     for (const auto &[key, value] : static_cast<const MapLitNode *>(n)->entries)
       if (uses_var(value.get(), name))
         return true;
     return false;
-  case NK::BlockExpr:
-  case NK::Block:
+  case NodeKind::BlockExpr:
+  case NodeKind::Block:
     return any_uses_var(static_cast<const BlockNode *>(n)->stmts, name);
-  case NK::Call: {
+  case NodeKind::Call: {
     auto *c = static_cast<const CallNode *>(n);
     if (c->capture_parent_scope || (c->maybe_keyword && c->name.view() == "eval"))
       return true;
     return any_uses_var(c->args, name);
   }
-  case NK::BinOp: {
+  case NodeKind::BinOp: {
     auto *b = static_cast<const BinOpNode *>(n);
     return uses_var(b->lhs.get(), name) || uses_var(b->rhs.get(), name);
   }
-  case NK::Unary:
+  case NodeKind::Unary:
     return uses_var(static_cast<const UnaryNode *>(n)->operand.get(), name);
-  case NK::Chain: {
+  case NodeKind::Chain: {
     auto *c = static_cast<const ChainNode *>(n);
     if (uses_var(c->base.get(), name))
       return true;
@@ -88,16 +88,16 @@ bool uses_var(const Node *n, std::string_view name) {
         return true;
     return false;
   }
-  case NK::ExprStmt:
-  case NK::Break:
-  case NK::Return:
+  case NodeKind::ExprStmt:
+  case NodeKind::Break:
+  case NodeKind::Return:
     return uses_var(static_cast<const JumpNode *>(n)->value.get(), name);
-  case NK::If: {
+  case NodeKind::If: {
     auto *i = static_cast<const IfNode *>(n);
     return uses_var(i->cond.get(), name) || uses_var(i->then_block.get(), name) ||
            uses_var(i->else_block.get(), name);
   }
-  case NK::Switch: {
+  case NodeKind::Switch: {
     auto *sw = static_cast<const SwitchNode *>(n);
     if (uses_var(sw->subject.get(), name))
       return true;
@@ -106,25 +106,25 @@ bool uses_var(const Node *n, std::string_view name) {
         return true;
     return false;
   }
-  case NK::While:
-  case NK::Do: {
+  case NodeKind::While:
+  case NodeKind::Do: {
     auto *l = static_cast<const LoopNode *>(n);
     return uses_var(l->cond.get(), name) || uses_var(l->body.get(), name);
   }
-  case NK::For: {
+  case NodeKind::For: {
     auto *f = static_cast<const ForNode *>(n);
     return f->var.view() == name || f->counter.view() == name ||
            uses_var(f->iterable.get(), name) || uses_var(f->body.get(), name);
   }
-  case NK::Let: {
+  case NodeKind::Let: {
     auto *l = static_cast<const LetNode *>(n);
     return l->name.view() == name || uses_var(l->init.get(), name);
   }
-  case NK::Assign: {
+  case NodeKind::Assign: {
     auto *a = static_cast<const AssignNode *>(n);
     return uses_var(a->target.get(), name) || uses_var(a->value.get(), name);
   }
-  case NK::Try: {
+  case NodeKind::Try: {
     auto *t = static_cast<const TryNode *>(n);
     return t->var.view() == name || uses_var(t->body.get(), name) ||
            uses_var(t->handler.get(), name);
@@ -151,7 +151,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   // cannot reach is read in place instead of copied.
   Dynamic iterable;
   const Dynamic *in_place = nullptr;
-  if (n->iterable->kind == NK::Local) {
+  if (n->iterable->kind == NodeKind::Local) {
     auto *l = static_cast<const LocalNode *>(n->iterable.get());
     Dynamic *slot = nullptr;
     TRY_FLOW(open_local(*this, l, slot));
@@ -187,7 +187,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
   Dynamic *counter_var = n->counter.empty() ? nullptr : &scope.value(counter_slot);
   Dynamic *loop_var = &scope.value(var_slot);
 
-  // One pass of the body; gives normal to go on, brk/other to stop.
+  // One pass of the body; gives normal to go on, break_loop or another end to stop.
   auto pass = [&](std::int64_t r, Dynamic &&item) -> Flow {
     if (counter_var)
       set_loop_var(*counter_var, Dynamic::from_int(r));
@@ -196,7 +196,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       return tick(body->pos);
     Dynamic v;
     Flow f = block(body, v);
-    return f == Flow::cont ? Flow::normal : f;
+    return f == Flow::continue_loop ? Flow::normal : f;
   };
 
   // A pass over a body without declarations: its statements as a plain list, one value
@@ -213,20 +213,20 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
         if (f != Flow::normal)
           break;
       }
-      return f == Flow::cont ? Flow::normal : f;
+      return f == Flow::continue_loop ? Flow::normal : f;
     }
     for (const NodeP *s = first; s != last; ++s) {
       f = stmt(s->get(), v);
       if (f != Flow::normal)
         break;
     }
-    return f == Flow::cont ? Flow::normal : f;
+    return f == Flow::continue_loop ? Flow::normal : f;
   };
 
   Flow result = Flow::normal;
   auto finish = [&](Flow f) {
     scope.rewind(saved);
-    if (f == Flow::brk) {
+    if (f == Flow::break_loop) {
       out = std::move(flow_value);
       return Flow::normal;
     }
@@ -277,7 +277,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
         result = tick(body->pos);
       } else {
         result = block(body, v);
-        if (result == Flow::cont)
+        if (result == Flow::continue_loop)
           result = Flow::normal;
       }
       if (result != Flow::normal || i == std::numeric_limits<std::int64_t>::max())
@@ -339,11 +339,11 @@ Flow Interp::exec_assign(const AssignNode *n) {
   TRY_FLOW(expr(n->value.get(), value));
   value = std::move(value).flatten();
   const Node *t = n->target.get();
-  if (t->kind == NK::Chain)
+  if (t->kind == NodeKind::Chain)
     return eval_chain(static_cast<const ChainNode *>(t), &value, n->op, value);
 
   TRY_FLOW(tick(t->pos));
-  if (t->kind == NK::Local && direct_operators) {
+  if (t->kind == NodeKind::Local && direct_operators) {
     // The common numeric compound forms on a plain local, without any look-up.
     auto *l = static_cast<const LocalNode *>(t);
     Dynamic *x = local_slot(l->offset, l->name);
@@ -352,13 +352,13 @@ Flow Interp::exec_assign(const AssignNode *n) {
   }
   Dynamic *slot = nullptr;
   ImmutableString name;
-  if (t->kind == NK::Local) {
+  if (t->kind == NodeKind::Local) {
     auto *l = static_cast<const LocalNode *>(t);
     name = l->name;
     slot = local_slot(l->offset, l->name);
     if (!slot)
       return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, name.str(), t->pos));
-  } else if (t->kind == NK::Named) {
+  } else if (t->kind == NodeKind::Named) {
     name = static_cast<const NamedNode *>(t)->name;
     if (auto found = scope.find(name.view(), floor))
       slot = &scope.value(*found);
@@ -369,13 +369,13 @@ Flow Interp::exec_assign(const AssignNode *n) {
               EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, name.str(), t->pos));
       return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, name.str(), t->pos));
     }
-  } else if (t->kind == NK::This) {
+  } else if (t->kind == NodeKind::This) {
     if (!this_ptr)
       return fail(EvalError::make(ErrorKind::ErrorUnboundThis, t->pos));
     slot = this_ptr;
   } else {
     std::string shown;
-    if (t->kind == NK::Qualified)
+    if (t->kind == NodeKind::Qualified)
       shown = static_cast<const QualifiedNode *>(t)->name.str();
     return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, shown, t->pos));
   }

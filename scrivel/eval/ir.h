@@ -17,7 +17,7 @@ namespace scrivel {
 struct ScriptFunction;
 struct ResolvedFn;
 
-enum class NK : std::uint8_t {
+enum class NodeKind : std::uint8_t {
   // expressions
   Const,
   Closure,
@@ -59,9 +59,9 @@ enum class NK : std::uint8_t {
 class Interp;
 struct Node;
 
-// How evaluation of a node ended. Loops consume brk/cont, calls consume ret; the carried
-// value is in Interp::flow_value, an error in Interp::error.
-enum class Flow : std::uint8_t { normal, brk, cont, ret, error };
+// How evaluation of a node ended. Loops consume break_loop and continue_loop, calls consume
+// return_value; the carried value is in Interp::flow_value, an error in Interp::error.
+enum class Flow : std::uint8_t { normal, break_loop, continue_loop, return_value, error };
 
 // Hands anything but a normal end on to the caller.
 #define TRY_FLOW(x)                                                                                \
@@ -76,10 +76,10 @@ enum class Flow : std::uint8_t { normal, brk, cont, ret, error };
 using FastFn = Flow (*)(Interp &in, const Node *n, Dynamic &out);
 
 struct Node {
-  NK kind;
+  NodeKind kind;
   Position pos;
   FastFn fast = nullptr;
-  explicit Node(NK k, Position p) : kind(k), pos(p) {}
+  explicit Node(NodeKind k, Position p) : kind(k), pos(p) {}
   virtual ~Node() = default;
 };
 using NodeP = std::unique_ptr<Node>;
@@ -123,25 +123,25 @@ enum class BinOp : std::uint8_t {
 
 struct ConstNode : Node {
   Dynamic value;
-  ConstNode(Dynamic v, Position p) : Node(NK::Const, p), value(std::move(v)) {}
+  ConstNode(Dynamic v, Position p) : Node(NodeKind::Const, p), value(std::move(v)) {}
 };
 
 // An anonymous function value: gets the environment of the place where it is evaluated.
 struct ClosureNode : Node {
   Dynamic value;
-  ClosureNode(Dynamic v, Position p) : Node(NK::Closure, p), value(std::move(v)) {}
+  ClosureNode(Dynamic v, Position p) : Node(NodeKind::Closure, p), value(std::move(v)) {}
 };
 
 struct LocalNode : Node {
   std::uint32_t offset;
   ImmutableString name;
   LocalNode(std::uint32_t o, ImmutableString n, Position p)
-      : Node(NK::Local, p), offset(o), name(std::move(n)) {}
+      : Node(NodeKind::Local, p), offset(o), name(std::move(n)) {}
 };
 
 struct NamedNode : Node {
   ImmutableString name;
-  NamedNode(ImmutableString n, Position p) : Node(NK::Named, p), name(std::move(n)) {}
+  NamedNode(ImmutableString n, Position p) : Node(NodeKind::Named, p), name(std::move(n)) {}
 };
 
 struct QualifiedNode : Node {
@@ -150,18 +150,18 @@ struct QualifiedNode : Node {
   std::size_t import_index = 0;
   ImmutableString name;
   std::uint64_t hash = 0;
-  QualifiedNode(Position p) : Node(NK::Qualified, p) {}
+  QualifiedNode(Position p) : Node(NodeKind::Qualified, p) {}
 };
 
 struct ListNode : Node {
   NodeList items;
-  ListNode(NK k, Position p) : Node(k, p) {}
+  ListNode(NodeKind k, Position p) : Node(k, p) {}
 };
 
 struct MapLitNode : Node {
   ScriptMap templ;
   std::vector<std::pair<ImmutableString, NodeP>> entries;
-  MapLitNode(Position p) : Node(NK::MapLit, p) {}
+  MapLitNode(Position p) : Node(NodeKind::MapLit, p) {}
 };
 
 struct BlockNode : Node {
@@ -172,7 +172,7 @@ struct BlockNode : Node {
   bool rewind = true;
   // Adds variables or imports that the block must take back when it ends.
   bool declares = true;
-  BlockNode(NK k, Position p) : Node(k, p) {}
+  BlockNode(NodeKind k, Position p) : Node(k, p) {}
 };
 
 // Inline cache of one call site. The function is owned by a module the run holds while the
@@ -205,7 +205,7 @@ struct CallNode : Node {
   // version it was found in.
   mutable const ScriptFunction *plain = nullptr;
   mutable std::uint64_t plain_version = 0;
-  CallNode(Position p) : Node(NK::Call, p) {}
+  CallNode(Position p) : Node(NodeKind::Call, p) {}
 };
 
 struct BinOpNode : Node {
@@ -220,14 +220,14 @@ struct BinOpNode : Node {
   NodeP lhs, rhs;
   // The general call when no built-in form serves the operands.
   std::unique_ptr<CallNode> call;
-  BinOpNode(BinOp o, Position p) : Node(NK::BinOp, p), op(o) {}
+  BinOpNode(BinOp o, Position p) : Node(NodeKind::BinOp, p), op(o) {}
 };
 
 struct UnaryNode : Node {
   bool negate; // else logical not
   NodeP operand;
   std::unique_ptr<CallNode> call;
-  UnaryNode(bool neg, Position p) : Node(NK::Unary, p), negate(neg) {}
+  UnaryNode(bool neg, Position p) : Node(NodeKind::Unary, p), negate(neg) {}
 };
 
 struct ChainLink {
@@ -243,13 +243,13 @@ struct ChainLink {
 struct ChainNode : Node {
   NodeP base;
   std::vector<ChainLink> links;
-  ChainNode(Position p) : Node(NK::Chain, p) {}
+  ChainNode(Position p) : Node(NodeKind::Chain, p) {}
 };
 
 struct IfNode : Node {
   NodeP cond;
   std::unique_ptr<BlockNode> then_block, else_block;
-  IfNode(Position p) : Node(NK::If, p) {}
+  IfNode(Position p) : Node(NodeKind::If, p) {}
 };
 
 struct SwitchArm {
@@ -268,7 +268,7 @@ struct SwitchNode : Node {
   std::vector<std::pair<std::uint64_t, std::vector<std::size_t>>> cases;
   std::vector<SwitchRangeArm> ranges;
   std::int64_t def_case = -1;
-  SwitchNode(Position p) : Node(NK::Switch, p) {}
+  SwitchNode(Position p) : Node(NodeKind::Switch, p) {}
 };
 
 struct LoopNode : Node {
@@ -276,7 +276,7 @@ struct LoopNode : Node {
   std::unique_ptr<BlockNode> body;
   bool until = false;
   Position body_pos;
-  LoopNode(NK k, Position p) : Node(k, p) {}
+  LoopNode(NodeKind k, Position p) : Node(k, p) {}
 };
 
 struct ForNode : Node {
@@ -284,7 +284,7 @@ struct ForNode : Node {
   Position var_pos;
   NodeP iterable;
   std::unique_ptr<BlockNode> body;
-  ForNode(Position p) : Node(NK::For, p) {}
+  ForNode(Position p) : Node(NodeKind::For, p) {}
 };
 
 struct LetNode : Node {
@@ -293,7 +293,7 @@ struct LetNode : Node {
   bool constant = false;
   bool exported = false;
   bool top_level = false;
-  LetNode(Position p) : Node(NK::Let, p) {}
+  LetNode(Position p) : Node(NodeKind::Let, p) {}
 };
 
 // Assignment: to a variable (Local, Named, Qualified, This) or through a chain.
@@ -307,42 +307,42 @@ struct AssignNode : Node {
   // the common forms read one node.
   std::uint32_t target_offset = 0;
   Dynamic number;
-  AssignNode(Position p) : Node(NK::Assign, p) {}
+  AssignNode(Position p) : Node(NodeKind::Assign, p) {}
 };
 
 struct TryNode : Node {
   std::unique_ptr<BlockNode> body, handler;
   ImmutableString var;
   Position var_pos;
-  TryNode(Position p) : Node(NK::Try, p) {}
+  TryNode(Position p) : Node(NodeKind::Try, p) {}
 };
 
 struct JumpNode : Node {
   NodeP value;
   bool flag; // Break: break (else continue); Return: throw (else return)
-  JumpNode(NK k, bool f, Position p) : Node(k, p), flag(f) {}
+  JumpNode(NodeKind k, bool f, Position p) : Node(k, p), flag(f) {}
 };
 
 struct ImportNode : Node {
   NodeP path;
   ImmutableString alias;
-  ImportNode(Position p) : Node(NK::Import, p) {}
+  ImportNode(Position p) : Node(NodeKind::Import, p) {}
 };
 
 struct ExportNode : Node {
   ImmutableString name, alias;
-  ExportNode(Position p) : Node(NK::Export, p) {}
+  ExportNode(Position p) : Node(NodeKind::Export, p) {}
 };
 
 struct ShareNode : Node {
   std::vector<std::pair<ImmutableString, Position>> names;
-  ShareNode(Position p) : Node(NK::Share, p) {}
+  ShareNode(Position p) : Node(NodeKind::Share, p) {}
 };
 
 struct UnsupportedNode : Node {
   std::string what;
   std::vector<std::string> tokens;
-  UnsupportedNode(std::string w, Position p) : Node(NK::Unsupported, p), what(std::move(w)) {}
+  UnsupportedNode(std::string w, Position p) : Node(NodeKind::Unsupported, p), what(std::move(w)) {}
 };
 
 } // namespace scrivel

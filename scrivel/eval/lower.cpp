@@ -62,7 +62,8 @@ public:
     return fn;
   }
 
-  std::unique_ptr<BlockNode> block(const StmtBlock &b, bool rewind, NK kind = NK::Block) {
+  std::unique_ptr<BlockNode> block(const StmtBlock &b, bool rewind,
+                                   NodeKind kind = NodeKind::Block) {
     auto node = std::make_unique<BlockNode>(kind, b.span.start);
     node->rewind = rewind;
     std::size_t mark = frame.size();
@@ -71,11 +72,11 @@ public:
     node->declares = !rewind;
     blocks.push_back(node.get());
     for (const NodeP &s : node->stmts)
-      if (s->kind == NK::Let || s->kind == NK::Import)
+      if (s->kind == NodeKind::Let || s->kind == NodeKind::Import)
         node->declares = true;
     bool all_direct = true;
     for (const NodeP &s : node->stmts)
-      all_direct = all_direct && s->fast && s->kind >= NK::Noop;
+      all_direct = all_direct && s->fast && s->kind >= NodeKind::Noop;
     if (all_direct)
       for (const NodeP &s : node->stmts)
         node->direct.emplace_back(s->fast, s.get());
@@ -85,7 +86,7 @@ public:
   }
 
   std::unique_ptr<BlockNode> top(const std::vector<Stmt> &stmts) {
-    auto node = std::make_unique<BlockNode>(NK::Block, Position{});
+    auto node = std::make_unique<BlockNode>(NodeKind::Block, Position{});
     node->rewind = false;
     for (const Stmt &s : stmts)
       node->stmts.push_back(stmt(s, true));
@@ -195,7 +196,7 @@ public:
     case ExprKind::InterpolatedString:
     case ExprKind::Array: {
       auto node = std::make_unique<ListNode>(
-          e.kind() == ExprKind::Array ? NK::ArrayLit : NK::Interpolated, pos);
+          e.kind() == ExprKind::Array ? NodeKind::ArrayLit : NodeKind::Interpolated, pos);
       for (const Expr &item : e.list())
         node->items.push_back(expr(item));
       return node;
@@ -224,9 +225,9 @@ public:
       return variable_node(v.name, pos);
     }
     case ExprKind::ThisPtr:
-      return std::make_unique<Node>(NK::This, pos);
+      return std::make_unique<Node>(NodeKind::This, pos);
     case ExprKind::Stmt:
-      return block(e.block(), true, NK::BlockExpr);
+      return block(e.block(), true, NodeKind::BlockExpr);
     case ExprKind::FnCall:
       return call_expr(e.call(), pos);
     case ExprKind::Dot:
@@ -235,7 +236,9 @@ public:
     case ExprKind::And:
     case ExprKind::Or:
     case ExprKind::Coalesce: {
-      NK k = e.kind() == ExprKind::And ? NK::And : e.kind() == ExprKind::Or ? NK::Or : NK::Coalesce;
+      NodeKind k = e.kind() == ExprKind::And  ? NodeKind::And
+                   : e.kind() == ExprKind::Or ? NodeKind::Or
+                                              : NodeKind::Coalesce;
       auto node = std::make_unique<ListNode>(k, pos);
       for (const Expr &item : e.list())
         node->items.push_back(expr(item));
@@ -304,15 +307,15 @@ public:
     Position pos = stmt_position(s);
     switch (s.kind()) {
     case StmtKind::Noop:
-      return std::make_unique<Node>(NK::Noop, pos);
+      return std::make_unique<Node>(NodeKind::Noop, pos);
     case StmtKind::Expr: {
-      auto node = std::make_unique<JumpNode>(NK::ExprStmt, false, pos);
+      auto node = std::make_unique<JumpNode>(NodeKind::ExprStmt, false, pos);
       node->value = expr(s.expr());
       choose_fast_path(*node);
       return node;
     }
     case StmtKind::FnCall: {
-      auto node = std::make_unique<JumpNode>(NK::ExprStmt, false, pos);
+      auto node = std::make_unique<JumpNode>(NodeKind::ExprStmt, false, pos);
       node->value = call_expr(s.call(), s.pos());
       choose_fast_path(*node);
       return node;
@@ -331,7 +334,8 @@ public:
     case StmtKind::While:
     case StmtKind::Do: {
       const FlowControl &f = s.flow();
-      auto node = std::make_unique<LoopNode>(s.is(StmtKind::While) ? NK::While : NK::Do, pos);
+      auto node =
+          std::make_unique<LoopNode>(s.is(StmtKind::While) ? NodeKind::While : NodeKind::Do, pos);
       bool endless =
           f.expr.is(ExprKind::Unit) ||
           (s.is(StmtKind::While) && f.expr.is(ExprKind::BooleanConstant) && f.expr.bool_value());
@@ -419,8 +423,8 @@ public:
     case StmtKind::BreakLoop:
     case StmtKind::Return: {
       bool flag = (s.options() & AstFlags::BREAK) != 0;
-      auto node =
-          std::make_unique<JumpNode>(s.is(StmtKind::BreakLoop) ? NK::Break : NK::Return, flag, pos);
+      auto node = std::make_unique<JumpNode>(
+          s.is(StmtKind::BreakLoop) ? NodeKind::Break : NodeKind::Return, flag, pos);
       if (const Expr *v = s.jump_value())
         node->value = expr(*v);
       return node;
@@ -446,7 +450,7 @@ public:
       return node;
     }
     }
-    return std::make_unique<Node>(NK::Noop, pos);
+    return std::make_unique<Node>(NodeKind::Noop, pos);
   }
 };
 

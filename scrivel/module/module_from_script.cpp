@@ -29,7 +29,7 @@ module_from_program(Interp &in, const Program &program, ImmutableString id) {
   Dynamic value;
   Flow f = in.top_level(program.statements.get(), value);
   EvalErrorPtr failure;
-  if (f != Flow::normal && f != Flow::ret)
+  if (f != Flow::normal && f != Flow::return_value)
     failure = in.take_error(f, {});
 
   std::shared_ptr<ScriptModule> module;

@@ -479,7 +479,7 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
       break;
     }
     if (name == "this") {
-      if (ctx.has(Ctx::FUNCTION)) {
+      if (ctx.has(ContextBit::FUNCTION)) {
         term = Expr::this_ptr(pos);
         break;
       }

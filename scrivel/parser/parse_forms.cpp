@@ -226,7 +226,7 @@ Result<Expr> Parser::parse_map_literal(CompileState &st, NestingContext ctx) {
     Ident ident;
     switch (key.token.kind()) {
     case K::Identifier:
-      if (ctx.has(Ctx::QUOTED_KEYS))
+      if (ctx.has(ContextBit::QUOTED_KEYS))
         return std::unexpected(error_at(ParseErrorKindTag::PropertyExpected, key.pos));
       [[fallthrough]];
     case K::StringConstant:
@@ -407,7 +407,7 @@ Result<Stmt> Parser::parse_switch(CompileState &st, NestingContext ctx) {
     }
     Expr result;
     bool self_terminated = false;
-    if (inner.has(Ctx::ONE_EXPRESSION)) {
+    if (inner.has(ContextBit::ONE_EXPRESSION)) {
       TRY(result, parse_expression(st, inner));
     } else {
       TRY(Stmt body, parse_stmt(st, inner));

@@ -150,7 +150,8 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
   body_ctx.switches = static_cast<std::uint16_t>(options().language_options &
                                                  ~LangOptions::STRICT_VARIABLES & 0x37f);
   body_ctx.context = static_cast<std::uint8_t>(
-      Ctx::FUNCTION | Ctx::CLOSURE | (ctx.context & (Ctx::ONE_EXPRESSION | Ctx::QUOTED_KEYS)));
+      ContextBit::FUNCTION | ContextBit::CLOSURE |
+      (ctx.context & (ContextBit::ONE_EXPRESSION | ContextBit::QUOTED_KEYS)));
   TRY(Stmt body, parse_stmt(body_st, body_ctx));
 
   std::vector<Ident> captures = std::move(body_st.captured);
@@ -171,7 +172,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
 
   for (const Ident &c : captures) {
     const auto [distance, fn_name] = note_variable_access(st, c.name, c.pos);
-    if (!ctx.has(Ctx::CLOSURE) && !fn_name && distance == 0 &&
+    if (!ctx.has(ContextBit::CLOSURE) && !fn_name && distance == 0 &&
         ctx.allows(LangOptions::STRICT_VARIABLES) && !is_external_constant(c.name))
       return std::unexpected(error_at(ParseErrorKindTag::VariableUndefined, c.pos, c.name.str()));
   }

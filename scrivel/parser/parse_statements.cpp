@@ -49,7 +49,7 @@ NestingContext Parser::global_context() const {
   ctx.max_level = options().expr_depth_limit;
   ctx.pos = Position::start();
   ctx.switches = options().language_options;
-  ctx.context = Ctx::GLOBAL;
+  ctx.context = ContextBit::GLOBAL;
   return ctx;
 }
 
@@ -156,12 +156,12 @@ Result<Stmt> Parser::parse_jump(CompileState &st, NestingContext ctx) {
   const TokenKind kind = tokens().peek().token.kind();
   const Position pos = ctx.pos;
   if (kind == K::Continue) {
-    if (!ctx.has(Ctx::LOOP))
+    if (!ctx.has(ContextBit::LOOP))
       return std::unexpected(error_at(ParseErrorKindTag::LoopBreak, pos));
     tokens().next();
     return Stmt::jump(StmtKind::BreakLoop, nullptr, 0, pos);
   }
-  if (kind == K::Break && !ctx.has(Ctx::LOOP))
+  if (kind == K::Break && !ctx.has(ContextBit::LOOP))
     return std::unexpected(error_at(ParseErrorKindTag::LoopBreak, pos));
   tokens().next();
   const Position value_pos = tokens().peek().pos;
@@ -195,7 +195,7 @@ Result<Stmt> Parser::parse_block(CompileState &st, NestingContext ctx, bool brac
   TRY(NestingContext inner, enter_nested(ctx));
   auto block = std::make_unique<StmtBlock>();
 
-  if (ctx.has(Ctx::ONE_EXPRESSION)) {
+  if (ctx.has(ContextBit::ONE_EXPRESSION)) {
     TRY(Stmt stmt, parse_expression_statement(st, inner));
     block->statements.push_back(std::move(stmt));
     TokenAt t = tokens().next();
@@ -211,7 +211,7 @@ Result<Stmt> Parser::parse_block(CompileState &st, NestingContext ctx, bool brac
   const std::size_t saved_imports = st.imports.size();
   st.block_start = st.frame.size();
   NestingContext stmt_ctx = inner;
-  stmt_ctx.context &= static_cast<std::uint8_t>(~(Ctx::GLOBAL | Ctx::ONE_EXPRESSION));
+  stmt_ctx.context &= static_cast<std::uint8_t>(~(ContextBit::GLOBAL | ContextBit::ONE_EXPRESSION));
   Position end;
   for (;;) {
     const TokenAt &t = tokens().peek();
@@ -282,7 +282,7 @@ Result<Stmt> Parser::parse_do_loop(CompileState &st, NestingContext ctx) {
   const Position pos = tokens().next().pos;
   TRY(NestingContext inner, enter_nested(ctx));
   NestingContext body_ctx = inner;
-  body_ctx.context |= Ctx::LOOP;
+  body_ctx.context |= ContextBit::LOOP;
   auto flow = std::make_unique<FlowControl>();
   TRY(flow->body, block_of(parse_block(st, body_ctx)));
   TokenAt t = tokens().next();
@@ -315,7 +315,7 @@ Result<Stmt> Parser::parse_while_loop(CompileState &st, NestingContext ctx) {
   }
   NestingContext body_ctx = inner;
   body_ctx.pos = pos;
-  body_ctx.context |= Ctx::LOOP;
+  body_ctx.context |= ContextBit::LOOP;
   TRY(flow->body, block_of(parse_block(st, body_ctx)));
   return Stmt::flow(StmtKind::While, std::move(flow), 0, pos);
 }
@@ -364,7 +364,7 @@ Result<Stmt> Parser::parse_for_loop(CompileState &st, NestingContext ctx) {
     st.frame.push_back(FrameEntry{loop->counter.name, false, {}});
   st.frame.push_back(FrameEntry{loop->var.name, false, {}});
   NestingContext body_ctx = inner;
-  body_ctx.context |= Ctx::LOOP;
+  body_ctx.context |= ContextBit::LOOP;
   TRY(loop->flow.body, block_of(parse_block(st, body_ctx)));
   st.frame.resize(frame_len);
   return Stmt::for_(std::move(loop), pos);
@@ -453,7 +453,7 @@ Result<Stmt> Parser::parse_import(CompileState &st, NestingContext ctx) {
 }
 
 Result<Stmt> Parser::parse_export(CompileState &st, NestingContext ctx) {
-  if (!ctx.has(Ctx::GLOBAL))
+  if (!ctx.has(ContextBit::GLOBAL))
     return std::unexpected(error_at(ParseErrorKindTag::WrongExport, ctx.pos));
   TRY(NestingContext stmt_ctx, enter_nested(ctx));
   const Position pos = tokens().next().pos;
@@ -478,7 +478,7 @@ Result<Stmt> Parser::parse_fn_definition(CompileState &st, NestingContext ctx, b
   TokenAt fn = tokens().next();
   if (!fn.token.is(K::Fn))
     return std::unexpected(missing_token("fn", "following 'private'", fn.pos));
-  if (!ctx.has(Ctx::GLOBAL))
+  if (!ctx.has(ContextBit::GLOBAL))
     return std::unexpected(error_at(ParseErrorKindTag::WrongFnDefinition, ctx.pos));
   if (s_.library_order.size() >= options().functions_limit)
     return std::unexpected(error_at(ParseErrorKindTag::TooManyFunctions, fn.pos));
@@ -490,7 +490,8 @@ Result<Stmt> Parser::parse_fn_definition(CompileState &st, NestingContext ctx, b
   body_ctx.pos = fn.pos;
   body_ctx.switches = static_cast<std::uint16_t>(options().language_options |
                                                  (ctx.switches & LangOptions::STRICT_VARIABLES));
-  body_ctx.context = static_cast<std::uint8_t>(Ctx::FUNCTION | (ctx.context & Ctx::QUOTED_KEYS));
+  body_ctx.context =
+      static_cast<std::uint8_t>(ContextBit::FUNCTION | (ctx.context & ContextBit::QUOTED_KEYS));
 
   auto def = std::make_shared<ScriptFnDef>();
   def->access = is_public ? FnAccess::Public : FnAccess::Private;

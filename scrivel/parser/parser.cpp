@@ -49,7 +49,8 @@ std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
   if (json) {
     // No loops or blocks as values; one expression per block; quoted keys only.
     ctx.switches &= 0x3f3;
-    ctx.context = parser::Ctx::GLOBAL | parser::Ctx::ONE_EXPRESSION | parser::Ctx::QUOTED_KEYS;
+    ctx.context = parser::ContextBit::GLOBAL | parser::ContextBit::ONE_EXPRESSION |
+                  parser::ContextBit::QUOTED_KEYS;
   }
   auto expr = p.parse_expression(st, ctx);
   if (!expr)

@@ -37,14 +37,14 @@ template <class T> using Result = std::expected<T, ParseError>;
   } while (0)
 
 // Context bits of a nesting context.
-namespace Ctx {
+namespace ContextBit {
 inline constexpr std::uint8_t GLOBAL = 0x01;
 inline constexpr std::uint8_t FUNCTION = 0x02;
 inline constexpr std::uint8_t CLOSURE = 0x04;
 inline constexpr std::uint8_t LOOP = 0x08;
 inline constexpr std::uint8_t ONE_EXPRESSION = 0x10;
 inline constexpr std::uint8_t QUOTED_KEYS = 0x20;
-} // namespace Ctx
+} // namespace ContextBit
 
 // Ceiling on nesting when the engine sets no limit: parsing, evaluating and dropping a tree
 // recurse once per level, and no script may exhaust the stack.

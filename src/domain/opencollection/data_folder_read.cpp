@@ -194,7 +194,7 @@ R<RuntimeAssertion> read_runtime_assertion(const YamlNode &v, Ctx &ctx) {
               case 0:
                 return store(r.expression, value, ctx, read_text);
               case 1:
-                return store(r.operator_, value, ctx, read_text);
+                return store(r.comparison, value, ctx, read_text);
               case 2:
                 return store(r.value, value, ctx, read_opt_text);
               case 3:

@@ -394,7 +394,7 @@ R<OcAssertion> read_assertion(const YamlNode &v, Ctx &ctx) {
               case 0:
                 return store(r.expression, value, ctx, read_text);
               case 1:
-                return store(r.operator_, value, ctx, read_text);
+                return store(r.comparison, value, ctx, read_text);
               case 2:
                 r.value = read_any(value);
                 return {};

@@ -200,7 +200,7 @@ struct OcScript {
 
 struct OcAssertion {
   std::string expression;
-  std::string operator_;
+  std::string comparison;
   std::optional<YamlNode> value;
   std::string description;
   bool disabled = false;

@@ -73,7 +73,7 @@ std::optional<RuntimeAssertion> runtime_assertion_from_file(const OcAssertion &r
   }
   RuntimeAssertion out;
   out.expression = row.expression;
-  out.operator_ = is_blank(row.operator_) ? "eq" : row.operator_;
+  out.comparison = is_blank(row.comparison) ? "eq" : row.comparison;
   if (row.value) {
     out.value = yaml::value_to_text(&*row.value);
   }
@@ -239,7 +239,7 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
     for (const auto &row : runtime.assertions) {
       YamlNode item = YamlNode::mapping_value();
       item.set("expression", text_node(row.expression));
-      item.set("operator", text_node(row.operator_));
+      item.set("operator", text_node(row.comparison));
       if (row.value) {
         item.set("value", text_node(*row.value));
       }

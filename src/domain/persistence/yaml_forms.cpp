@@ -35,7 +35,7 @@ YamlNode runtime_node(const RequestRuntime &runtime) {
   for (const RuntimeAssertion &a : runtime.assertions) {
     YamlNode item = YamlNode::mapping_value();
     item.set("expression", YamlNode::string_value(a.expression));
-    item.set("operator", YamlNode::string_value(a.operator_));
+    item.set("operator", YamlNode::string_value(a.comparison));
     item.set("value", a.value ? YamlNode::string_value(*a.value) : YamlNode::null_value());
     item.set("description", YamlNode::string_value(a.description));
     item.set("disabled", YamlNode::bool_value(a.disabled));

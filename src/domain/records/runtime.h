@@ -24,10 +24,10 @@ struct RuntimeScript {
   bool operator==(const RuntimeScript &) const = default;
 };
 
-// A declarative check of the response; `operator_` names the comparison as free text.
+// A declarative check of the response; `comparison` names the operator ("eq", ...) as free text.
 struct RuntimeAssertion {
   std::string expression;
-  std::string operator_;
+  std::string comparison;
   // None and the empty text are different values.
   std::optional<std::string> value;
   std::string description;

@@ -23,7 +23,7 @@ JsonResult<void> read_into(JsonReader &r, RuntimeScript &s) {
 }
 
 JsonResult<void> read_into(JsonReader &r, RuntimeAssertion &a) {
-  return read_record(r, assertion_struct, a.expression, a.operator_, a.value, a.description,
+  return read_record(r, assertion_struct, a.expression, a.comparison, a.value, a.description,
                      a.disabled);
 }
 
@@ -51,7 +51,7 @@ void write_value(JsonWriter &w, const RuntimeScript &s) {
 }
 
 void write_value(JsonWriter &w, const RuntimeAssertion &a) {
-  write_record(w, assertion_struct, a.expression, a.operator_, a.value, a.description, a.disabled);
+  write_record(w, assertion_struct, a.expression, a.comparison, a.value, a.description, a.disabled);
 }
 
 void write_value(JsonWriter &w, const RequestRuntime &rt) {

@@ -445,7 +445,7 @@ std::string normalize_assertion_operator(std::string_view op) {
 std::string assertion_row_name(const RuntimeAssertion &row) {
   if (!trim(row.description).empty())
     return row.description;
-  std::string joined = row.expression + " " + row.operator_ + " " + row.value.value_or("");
+  std::string joined = row.expression + " " + row.comparison + " " + row.value.value_or("");
   return std::string(trim(joined));
 }
 
@@ -610,7 +610,7 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
                                  const ResponseOperands &response) {
   TestResult t;
   t.name = assertion_row_name(row);
-  std::string op = normalize_assertion_operator(row.operator_);
+  std::string op = normalize_assertion_operator(row.comparison);
   auto operand = resolve_response_operand(row.expression, response);
   if (!operand) {
     t.passed = op == "isFalsy" || op == "isUndefined";
@@ -618,13 +618,13 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
       t.error = operand.error();
     return t;
   }
-  auto outcome = evaluate_assertion_operator(row.operator_, *operand, value);
+  auto outcome = evaluate_assertion_operator(row.comparison, *operand, value);
   if (!outcome) {
     t.error = outcome.error();
   } else if (*outcome) {
     t.passed = true;
   } else {
-    t.error = "expected " + row.expression + " " + row.operator_ + " " + value.value_or("");
+    t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
   }
   return t;
 }

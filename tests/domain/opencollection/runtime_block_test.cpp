@@ -61,7 +61,7 @@ TEST(RuntimeBlock, ReadingIntoTheRequestModel) {
   EXPECT_EQ(r.runtime.scripts[0],
             (RuntimeScript{ScriptKind::before_request, "go()", ScriptSyntax::postman}));
   ASSERT_EQ(r.runtime.assertions.size(), 2u);
-  EXPECT_EQ(r.runtime.assertions[0].operator_, "eq");
+  EXPECT_EQ(r.runtime.assertions[0].comparison, "eq");
   EXPECT_EQ(r.runtime.assertions[0].value, "200");
   EXPECT_EQ(r.runtime.assertions[1].value, "false");
   EXPECT_EQ(r.runtime.skip_inherited, (std::vector<std::string>{" a", ""}));

@@ -48,7 +48,7 @@ ordered_json runtime_json(const RequestRuntime &runtime) {
   auto assertions = ordered_json::array();
   for (const auto &row : runtime.assertions) {
     assertions.push_back({{"expression", row.expression},
-                          {"operator", row.operator_},
+                          {"operator", row.comparison},
                           {"value", row.value ? ordered_json(*row.value) : ordered_json()}});
   }
   return {
