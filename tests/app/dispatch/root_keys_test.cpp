@@ -8,6 +8,7 @@
 #include "gui/testing/headless_platform.h"
 
 #include <fstream>
+#include <thread>
 
 namespace selvor {
 namespace {
@@ -275,7 +276,10 @@ TEST(RootKeys, AKeymapFileWrittenAfterStartIsPickedUp) {
   testing::AppWindow w;
   std::ofstream(w.data_folder() / "keymap.json")
       << R"([{"context": "Workspace", "bindings": {"ctrl-alt-j": "selvor::NewRequest"}}])";
-  for (int i = 0; i < 10; ++i) {
+  // The folder notification comes from the watcher's thread in real time; the settling that
+  // follows runs on the fake clock.
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     w.advance(std::chrono::milliseconds(60));
     w.window().run_until_parked();
   }
