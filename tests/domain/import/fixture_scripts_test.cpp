@@ -1,11 +1,14 @@
 #include "domain/import/bruno_script/compile_check.h"
 #include "domain/import/bruno_script/prepare_script.h"
+#include "domain/import/emitted_check.h"
+#include "domain/import/postman_script/script_tree.h"
 #include "domain/yaml/yaml_json.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -100,6 +103,8 @@ void expect_clean(const std::vector<FixtureScript> &scripts, selvor::ScriptSynta
     for (const auto &d : prepared.diagnostics)
       ADD_FAILURE() << script.where << ": " << d.message;
     EXPECT_EQ(prepared.text.find("TODO (script)"), std::string::npos) << script.where;
+    EXPECT_EQ(test_support::unknown_calls(script.code, prepared.text), std::vector<std::string>{})
+        << script.where;
     LoweredScript lowered;
     lowered.text = prepared.text;
     lowered.line_origins = prepared.line_origins;
@@ -124,6 +129,29 @@ TEST(FixtureScripts, PostmanCollectionScriptsTranslateAsPostman) {
   const std::vector<FixtureScript> scripts = postman_scripts();
   EXPECT_FALSE(scripts.empty());
   expect_clean(scripts, selvor::ScriptSyntax::postman);
+}
+
+// The Postman fixtures as a request tree: each script converts to Bruno or is kept, and the
+// counts cover every script.
+TEST(FixtureScripts, PostmanTreeConvertsOrKeepsEveryScript) {
+  const std::vector<FixtureScript> scripts = postman_scripts();
+  for (const selvor::ScriptSyntax target :
+       {selvor::ScriptSyntax::bruno, selvor::ScriptSyntax::scrivel}) {
+    std::vector<selvor::CollectionNode> nodes;
+    for (const FixtureScript &script : scripts) {
+      selvor::RequestItem item;
+      item.request.runtime =
+          selvor::postman_script::translate_postman_events({{"test", script.code}}).runtime;
+      nodes.emplace_back(std::move(item));
+    }
+    const auto [converted, kept] =
+        selvor::postman_script::count_script_translation_results(nodes, target);
+    EXPECT_EQ(converted + kept, scripts.size());
+    EXPECT_GT(converted, 0u);
+    std::printf("postman fixtures to %s: %llu converted, %llu kept\n",
+                target == selvor::ScriptSyntax::bruno ? "bruno" : "scrivel",
+                static_cast<unsigned long long>(converted), static_cast<unsigned long long>(kept));
+  }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "domain/import/bruno_script/compile_check.h"
 #include "domain/import/bruno_script/lowered_script.h"
+#include "domain/import/emitted_check.h"
 
 #include <gtest/gtest.h>
 
@@ -695,6 +696,8 @@ TEST_P(LoweringTable, TranslatesAndCompiles) {
     messages.push_back(d.message);
   EXPECT_EQ(messages, c.diagnostics);
   EXPECT_TRUE(lowered.parsed);
+  // Every function the output calls is one the runtime is told to provide.
+  EXPECT_EQ(test_support::unknown_calls(c.javascript, lowered.text), std::vector<std::string>{});
   const auto failure = compile_check(c.javascript, lowered);
   EXPECT_FALSE(failure.has_value()) << (failure ? failure->message : "") << "\n" << lowered.text;
 }
