@@ -205,3 +205,22 @@ TEST(ChaiChains, ComputedMembersAndAssertArgumentCounts) {
 }
 
 } // namespace
+
+namespace {
+
+// Long conditions and optional chains stay within Scrivel's nesting bound.
+TEST(LoweringDriver, LongRunsAndChainsCompile) {
+  std::string chain = "a";
+  std::string terms = "t0";
+  for (int i = 1; i <= 20; ++i) {
+    chain += "?.p" + std::to_string(i);
+    terms += " || t" + std::to_string(i);
+  }
+  for (const std::string &script : {chain + ";", terms + ";", "if (" + terms + ") f();"}) {
+    const auto lowered =
+        selvor::bruno_script::lower_javascript(script, selvor::bruno_script::LoweringMode::bruno);
+    EXPECT_TRUE(lowered.diagnostics.empty()) << script << "\n" << lowered.diagnostics[0].message;
+  }
+}
+
+} // namespace

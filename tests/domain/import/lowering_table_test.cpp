@@ -213,6 +213,14 @@ const std::vector<Case> &cases() {
        "new Date();\nnew Set();\nnew Foo(1, 2);\nnew URLSearchParams(q);",
        "now();\n[];\njs_new(Foo, [1, 2]);\nurl_search_params(js_string(q));\n",
        {}},
+      {"a chain of optional links is one block",
+       B,
+       "a?.b?.c.d(1)?.[k];",
+       "({ let __o = a; let __n = false; if !__n && js_nullish(__o) { __n = true; } if !__n { "
+       "__o = __o.b; } if !__n && js_nullish(__o) { __n = true; } if !__n { __o = __o.c; } if "
+       "!__n { __o = __o.d(1); } if !__n && js_nullish(__o) { __n = true; } if !__n { __o = "
+       "__o[k]; } if __n { () } else { __o } });\n",
+       {}},
       {"a bit shift is marked",
        B,
        "a << 1;",

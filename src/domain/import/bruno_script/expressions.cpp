@@ -511,6 +511,8 @@ std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
 
 } // namespace
 
+std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id);
+
 std::string lower_expression(LoweringContext &ctx, NodeId id) {
   if (id == kNoNode)
     return "()";
@@ -554,6 +556,8 @@ std::string lower_expression(LoweringContext &ctx, NodeId id) {
   case JsKind::CallExpression:
     return lower_call(ctx, id);
   case JsKind::ChainExpression:
+    if (auto flat = lower_flat_chain(ctx, n.a))
+      return *flat;
     return lower_chain_element(ctx, n.a);
   case JsKind::ImportExpression:
     return ctx.postman_mode ? std::string("js_dynamic_import()")
@@ -695,6 +699,57 @@ std::string lower_member_target(LoweringContext &ctx, NodeId id) {
     return object + member_suffix(property_name(property.text));
   }
   return unsupported_expression(ctx, span_of(n));
+}
+
+// A chain with several optional links as one block that walks the links in turn: its nesting
+// stays the same however long the chain (Scrivel bounds nesting), and a nullish link ends the
+// whole chain with undefined, as JavaScript's does.
+std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id) {
+  std::vector<NodeId> links;
+  NodeId at = id;
+  while (at != kNoNode && (ctx.node(at).kind == JsKind::MemberExpression ||
+                           ctx.node(at).kind == JsKind::CallExpression)) {
+    links.push_back(at);
+    at = ctx.node(at).a;
+  }
+  const auto optional_links = std::count_if(
+      links.begin(), links.end(), [&](NodeId l) { return ctx.node(l).has(flag::optional); });
+  if (optional_links < 2 || at == kNoNode)
+    return std::nullopt;
+  std::reverse(links.begin(), links.end());
+  auto args_of = [&](const JsNode &call) {
+    std::string args;
+    for (NodeId a : ctx.list(call))
+      if (ctx.node(a).kind != JsKind::SpreadElement)
+        args += (args.empty() ? "" : ", ") + lower_expression(ctx, a);
+    return args;
+  };
+  std::string out = "({ let __o = " + lower_expression(ctx, at) + "; let __n = false;";
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const JsNode &link = ctx.node(links[i]);
+    if (link.has(flag::optional))
+      out += " if !__n && js_nullish(__o) { __n = true; }";
+    std::string step;
+    if (link.kind == JsKind::CallExpression) {
+      step = "js_call(__o, [" + args_of(link) + "])";
+    } else {
+      if (link.b == kNoNode ||
+          (!link.has(flag::computed) && ctx.node(link.b).kind == JsKind::PrivateIdentifier))
+        return std::nullopt;
+      const std::string access = link.has(flag::computed)
+                                     ? "[" + lower_expression(ctx, link.b) + "]"
+                                     : member_suffix(property_name(ctx.node(link.b).text));
+      step = "__o" + access;
+      // A method call keeps its receiver.
+      if (i + 1 < links.size() && ctx.node(links[i + 1]).kind == JsKind::CallExpression &&
+          !ctx.node(links[i + 1]).has(flag::optional) && access.starts_with('.')) {
+        step += "(" + args_of(ctx.node(links[i + 1])) + ")";
+        ++i;
+      }
+    }
+    out += " if !__n { __o = " + step + "; }";
+  }
+  return out + " if __n { () } else { __o } })";
 }
 
 std::string lower_chain_element(LoweringContext &ctx, NodeId id) {
