@@ -2,6 +2,7 @@
 
 #include "scrivel/types/display.h"
 #include "scrivel/types/host_types.h"
+#include "scrivel/types/sized_number.h"
 #include "scrivel/types/utf8.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ const Dynamic &inner(const Dynamic &v) {
 }
 
 bool is_number_type(TypeId id) {
-  return id == type_ids::integer || id == type_ids::floating || id == type_ids::u8;
+  return id == type_ids::integer || id == type_ids::floating || is_sized_number(id);
 }
 
 OpOutcome int_op(BinOp op, std::int64_t x, std::int64_t y, Dynamic &out, EvalErrorPtr &err) {

@@ -2,6 +2,7 @@
 #include "scrivel/packages/number_text.h"
 #include "scrivel/packages/package_support.h"
 #include "scrivel/packages/standard.h"
+#include "scrivel/types/sized_number.h"
 
 #include <cmath>
 #include <limits>
@@ -40,12 +41,6 @@ NativeResult int_itself(const CallContext &, CallArgs a) {
 NativeResult char_to_int(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(a[0]->as_char()));
 }
-NativeResult u8_to_int(const CallContext &, CallArgs a) {
-  return Dynamic::from_int(host_as<U8Host>(*a[0], u8)->value);
-}
-NativeResult u8_to_float(const CallContext &, CallArgs a) {
-  return Dynamic::from_float(host_as<U8Host>(*a[0], u8)->value);
-}
 NativeResult int_to_float(const CallContext &, CallArgs a) {
   return Dynamic::from_float(static_cast<double>(a[0]->as_int()));
 }
@@ -64,6 +59,18 @@ NativeResult float_to_int(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(x));
 }
 
+// u64 and the 128-bit types give their low 64 bits read as i64.
+template <class T> NativeResult sized_to_int(const CallContext &, CallArgs a) {
+  return Dynamic::from_int(static_cast<std::int64_t>(sized_value<T>(*a[0])));
+}
+template <class T> NativeResult sized_to_float(const CallContext &, CallArgs a) {
+  return Dynamic::from_float(static_cast<double>(sized_value<T>(*a[0])));
+}
+NativeResult f32_to_int(const CallContext &ctx, CallArgs a) {
+  Dynamic wide = Dynamic::from_float(sized_value<float>(*a[0]));
+  Dynamic *args[1] = {&wide};
+  return float_to_int(ctx, args);
+}
 template <double (*F)(double)> NativeResult unary(const CallContext &, CallArgs a) {
   return Dynamic::from_float(F(a[0]->as_float()));
 }
@@ -114,8 +121,16 @@ constexpr NativeFnDesc table[] = {
     {"parse_int", parse_int_r, P, 2, {string, i64}, i64},
     {"to_int", int_itself, P, 1, {i64}, i64},
     {"to_int", char_to_int, P, 1, {character}, i64},
-    {"to_int", u8_to_int, P, 1, {u8}, i64},
+    {"to_int", sized_to_int<std::int8_t>, P, 1, {i8}, i64},
+    {"to_int", sized_to_int<std::uint8_t>, P, 1, {u8}, i64},
+    {"to_int", sized_to_int<std::int16_t>, P, 1, {i16}, i64},
+    {"to_int", sized_to_int<std::uint16_t>, P, 1, {u16}, i64},
+    {"to_int", sized_to_int<std::int32_t>, P, 1, {i32}, i64},
+    {"to_int", sized_to_int<std::uint32_t>, P, 1, {u32}, i64},
     {"to_int", int_itself, P, 1, {i64}, i64},
+    {"to_int", sized_to_int<std::uint64_t>, P, 1, {u64}, i64},
+    {"to_int", sized_to_int<Int128>, P, 1, {type_ids::i128}, i64},
+    {"to_int", sized_to_int<UInt128>, P, 1, {type_ids::u128}, i64},
     {"E", e_const, P, 0, {}, f64},
     {"PI", pi_const, P, 0, {}, f64},
     {"to_radians", unary<to_radians>, P, 1, {f64}, f64},
@@ -141,8 +156,10 @@ constexpr NativeFnDesc table[] = {
     {"get$is_finite", test<is_finite>, P | G, 1, {f64}, boolean},
     {"is_infinite", test<is_infinite>, P, 1, {f64}, boolean},
     {"get$is_infinite", test<is_infinite>, P | G, 1, {f64}, boolean},
+    {"to_int", f32_to_int, P, 1, {f32}, i64},
     {"to_int", float_to_int, P, 1, {f64}, i64},
     {"parse_float", parse_float, P, 1, {string}, f64},
+    {"to_float", sized_to_float<float>, P, 1, {f32}, f64},
     {"sin", unary<sin_>, P, 1, {f64}, f64},
     {"cos", unary<cos_>, P, 1, {f64}, f64},
     {"tan", unary<tan_>, P, 1, {f64}, f64},
@@ -159,8 +176,16 @@ constexpr NativeFnDesc table[] = {
     {"hypot", binary<hypot_>, P, 2, {f64, f64}, f64},
     {"to_float", float_itself, P, 1, {f64}, f64},
     {"to_float", int_to_float, P, 1, {i64}, f64},
-    {"to_float", u8_to_float, P, 1, {u8}, f64},
+    {"to_float", sized_to_float<std::int8_t>, P, 1, {i8}, f64},
+    {"to_float", sized_to_float<std::uint8_t>, P, 1, {u8}, f64},
+    {"to_float", sized_to_float<std::int16_t>, P, 1, {i16}, f64},
+    {"to_float", sized_to_float<std::uint16_t>, P, 1, {u16}, f64},
+    {"to_float", sized_to_float<std::int32_t>, P, 1, {i32}, f64},
+    {"to_float", sized_to_float<std::uint32_t>, P, 1, {u32}, f64},
     {"to_float", int_to_float, P, 1, {i64}, f64},
+    {"to_float", sized_to_float<std::uint64_t>, P, 1, {u64}, f64},
+    {"to_float", sized_to_float<Int128>, P, 1, {type_ids::i128}, f64},
+    {"to_float", sized_to_float<UInt128>, P, 1, {type_ids::u128}, f64},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 
 namespace scrivel {
 
@@ -108,8 +109,39 @@ std::string digits(std::uint64_t v, unsigned bits_per_digit) {
 template <unsigned Bits> NativeResult int_digits(const CallContext &, CallArgs args) {
   return Dynamic::from_text(digits(static_cast<std::uint64_t>(args[0]->as_int()), Bits));
 }
-template <unsigned Bits> NativeResult u8_digits(const CallContext &, CallArgs args) {
-  return Dynamic::from_text(digits(host_as<U8Host>(*args[0], u8)->value, Bits));
+std::string digits128(UInt128 v, unsigned bits_per_digit) {
+  if (v == 0)
+    return "0";
+  char buf[130];
+  char *p = buf + sizeof buf;
+  unsigned mask = (1u << bits_per_digit) - 1;
+  while (v) {
+    *--p = "0123456789abcdef"[static_cast<unsigned>(v) & mask];
+    v >>= bits_per_digit;
+  }
+  return std::string(p, buf + sizeof buf);
+}
+
+// A negative value in two's complement at the width of its own type.
+template <class T, unsigned Bits> NativeResult sized_digits(const CallContext &, CallArgs args) {
+  T v = sized_value<T>(*args[0]);
+  if constexpr (sizeof(T) == 16)
+    return Dynamic::from_text(digits128(static_cast<UInt128>(v), Bits));
+  else if constexpr (sizeof(T) == 8)
+    return Dynamic::from_text(digits(static_cast<std::uint64_t>(v), Bits));
+  else if constexpr (sizeof(T) == 4)
+    return Dynamic::from_text(digits(static_cast<std::uint32_t>(v), Bits));
+  else if constexpr (sizeof(T) == 2)
+    return Dynamic::from_text(digits(static_cast<std::uint16_t>(v), Bits));
+  else
+    return Dynamic::from_text(digits(static_cast<std::uint8_t>(v), Bits));
+}
+
+NativeResult f32_display(const CallContext &, CallArgs args) {
+  return Dynamic::from_text(f32_display_text(sized_value<float>(*args[0])));
+}
+NativeResult f32_debug(const CallContext &, CallArgs args) {
+  return Dynamic::from_text(f32_debug_text(sized_value<float>(*args[0])));
 }
 
 NativeResult char_code(const CallContext &, CallArgs args) {
@@ -145,8 +177,12 @@ constexpr NativeFnDesc table[] = {
     {"to_debug", unit_debug, P, 1, {unit}, str},
     {"print", float_display, P, 1, {floating}, str},
     {"to_string", float_display, P, 1, {floating}, str},
+    {"print", f32_display, P, 1, {f32}, str},
+    {"to_string", f32_display, P, 1, {f32}, str},
     {"debug", float_debug, P, 1, {floating}, str},
     {"to_debug", float_debug, P, 1, {floating}, str},
+    {"debug", f32_debug, P, 1, {f32}, str},
+    {"to_debug", f32_debug, P, 1, {f32}, str},
     {"print", container_text, M | P, 1, {array}, str},
     {"to_string", container_text, M | P, 1, {array}, str},
     {"debug", container_text, M | P, 1, {array}, str},
@@ -158,12 +194,36 @@ constexpr NativeFnDesc table[] = {
     {"to_hex", int_digits<4>, P, 1, {integer}, str},
     {"to_octal", int_digits<3>, P, 1, {integer}, str},
     {"to_binary", int_digits<1>, P, 1, {integer}, str},
-    {"to_hex", u8_digits<4>, P, 1, {u8}, str},
+    {"to_hex", sized_digits<std::uint8_t, 4>, P, 1, {u8}, str},
+    {"to_hex", sized_digits<std::uint16_t, 4>, P, 1, {u16}, str},
+    {"to_hex", sized_digits<std::uint32_t, 4>, P, 1, {u32}, str},
+    {"to_hex", sized_digits<std::uint64_t, 4>, P, 1, {u64}, str},
+    {"to_hex", sized_digits<std::int8_t, 4>, P, 1, {i8}, str},
+    {"to_hex", sized_digits<std::int16_t, 4>, P, 1, {i16}, str},
+    {"to_hex", sized_digits<std::int32_t, 4>, P, 1, {i32}, str},
     {"to_hex", int_digits<4>, P, 1, {integer}, str},
-    {"to_octal", u8_digits<3>, P, 1, {u8}, str},
+    {"to_octal", sized_digits<std::uint8_t, 3>, P, 1, {u8}, str},
+    {"to_octal", sized_digits<std::uint16_t, 3>, P, 1, {u16}, str},
+    {"to_octal", sized_digits<std::uint32_t, 3>, P, 1, {u32}, str},
+    {"to_octal", sized_digits<std::uint64_t, 3>, P, 1, {u64}, str},
+    {"to_octal", sized_digits<std::int8_t, 3>, P, 1, {i8}, str},
+    {"to_octal", sized_digits<std::int16_t, 3>, P, 1, {i16}, str},
+    {"to_octal", sized_digits<std::int32_t, 3>, P, 1, {i32}, str},
     {"to_octal", int_digits<3>, P, 1, {integer}, str},
-    {"to_binary", u8_digits<1>, P, 1, {u8}, str},
+    {"to_binary", sized_digits<std::uint8_t, 1>, P, 1, {u8}, str},
+    {"to_binary", sized_digits<std::uint16_t, 1>, P, 1, {u16}, str},
+    {"to_binary", sized_digits<std::uint32_t, 1>, P, 1, {u32}, str},
+    {"to_binary", sized_digits<std::uint64_t, 1>, P, 1, {u64}, str},
+    {"to_binary", sized_digits<std::int8_t, 1>, P, 1, {i8}, str},
+    {"to_binary", sized_digits<std::int16_t, 1>, P, 1, {i16}, str},
+    {"to_binary", sized_digits<std::int32_t, 1>, P, 1, {i32}, str},
     {"to_binary", int_digits<1>, P, 1, {integer}, str},
+    {"to_hex", sized_digits<UInt128, 4>, P, 1, {type_ids::u128}, str},
+    {"to_hex", sized_digits<Int128, 4>, P, 1, {type_ids::i128}, str},
+    {"to_octal", sized_digits<UInt128, 3>, P, 1, {type_ids::u128}, str},
+    {"to_octal", sized_digits<Int128, 3>, P, 1, {type_ids::i128}, str},
+    {"to_binary", sized_digits<UInt128, 1>, P, 1, {type_ids::u128}, str},
+    {"to_binary", sized_digits<Int128, 1>, P, 1, {type_ids::i128}, str},
     {"to_int", char_code, P, 1, {character}, integer},
 };
 

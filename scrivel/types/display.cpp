@@ -5,6 +5,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 #include "scrivel/types/utf8.h"
 
 #include <charconv>
@@ -113,8 +114,7 @@ void host_text(std::string &out, const HostValue &h, bool debug) {
     out += std::to_string(r.start) + "..=";
     if (r.end != std::numeric_limits<std::int64_t>::max())
       out += std::to_string(r.end);
-  } else if (id == type_ids::u8) {
-    out += std::to_string(static_cast<const U8Host &>(h).value);
+  } else if (sized_number_text(out, h, debug)) {
   } else {
     (void)debug;
     out += h.host_type_name();

@@ -3,6 +3,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/sized_number.h"
 
 #include <unordered_set>
 
@@ -339,7 +340,8 @@ bool can_hash(const Dynamic &v, std::unordered_set<const void *> *seen) {
     return false;
   case Kind::host: {
     TypeId id = v.as_host().host_type_id();
-    return id == type_ids::exclusive_range || id == type_ids::inclusive_range || id == type_ids::u8;
+    return id == type_ids::exclusive_range || id == type_ids::inclusive_range ||
+           is_sized_number(id);
   }
   case Kind::shared: {
     std::unordered_set<const void *> local;

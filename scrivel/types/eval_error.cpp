@@ -295,7 +295,8 @@ EvalErrorPtr err_negative_power(std::int64_t a, std::int64_t b) {
   return arith2("**", "Integer raised to a negative power", a, b);
 }
 EvalErrorPtr err_negation_overflow(std::int64_t a) {
-  return arithmetic_error("Negation overflow: -" + std::to_string(a));
+  // The operand is written once: the smallest value already carries its sign.
+  return arithmetic_error("Negation overflow: " + std::to_string(a));
 }
 
 EvalErrorPtr err_mismatch(std::string expected, std::string actual, Position pos) {

@@ -1,6 +1,7 @@
 #include "scrivel/types/type_id_name.h"
 
-#include "scrivel/types/host_types.h"
+#include "scrivel/packages/iter_types.h"
+#include "scrivel/types/sized_number.h"
 
 namespace scrivel {
 
@@ -25,6 +26,19 @@ std::string_view type_id_name(TypeId id) noexcept {
       {type_ids::exclusive_range, "range"},
       {type_ids::inclusive_range, "range="},
       {type_ids::u8, "u8"},
+      {type_ids::i8, "i8"},
+      {type_ids::i16, "i16"},
+      {type_ids::u16, "u16"},
+      {type_ids::i32, "i32"},
+      {type_ids::u32, "u32"},
+      {type_ids::u64, "u64"},
+      {type_ids::i128, "i128"},
+      {type_ids::u128, "u128"},
+      {type_ids::f32, "f32"},
+      {type_ids::step_range_i64, "range"},
+      {type_ids::step_range_f64, "range"},
+      {type_ids::bit_range, "range"},
+      {type_ids::chars_stream, "range"},
   };
   for (const Row &r : rows)
     if (r.id == id)
