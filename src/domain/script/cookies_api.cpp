@@ -138,12 +138,13 @@ void store_line(CookieList &cookies, const std::string &line, std::string_view u
     upsert_cookie(cookies, std::move(*c), now);
 }
 
-// A name alone gets the value and a path of "/"; a name holding "=" is a whole Set-Cookie line.
+// A name holding "=" is a whole Set-Cookie line. A cookie set without a path takes the
+// URL's default path, as the cookie jars of the clients whose scripts we run do.
 void set_cookie_from_pair(SharedCookieJar &j, std::string_view url, std::string_view name,
                           const Dynamic &value) {
   std::string line = name.find('=') != std::string_view::npos
                          ? std::string(name)
-                         : std::string(name) + "=" + script_value_to_text(value) + "; Path=/";
+                         : std::string(name) + "=" + script_value_to_text(value);
   j.with([&](CookieList &cookies) { store_line(cookies, line, url); });
 }
 
@@ -168,7 +169,8 @@ void cookie_object_to_set_cookie(CookieList &cookies, std::string_view url, cons
   if (!name || name->empty())
     return;
   std::string line = *name + "=" + text("value").value_or("");
-  line += "; Path=" + text("path").value_or("/");
+  if (auto path = text("path"))
+    line += "; Path=" + *path;
   if (auto d = text("domain"); d && !d->empty())
     line += "; Domain=" + *d;
   if (is_true("secure"))

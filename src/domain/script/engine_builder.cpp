@@ -44,6 +44,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
     add(request_change_functions());
   add(variables_functions());
   add(cookie_functions());
+  add(random_functions());
   add(event_loop_functions());
   add(run_request_functions());
   add(runner_control_functions(after));

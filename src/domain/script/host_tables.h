@@ -16,5 +16,6 @@ std::span<const scrivel::NativeFnDesc> runner_control_functions(bool after_respo
 std::span<const scrivel::NativeFnDesc> http_functions();
 std::span<const scrivel::NativeFnDesc> test_assert_functions();
 std::span<const scrivel::NativeFnDesc> cookie_functions();
+std::span<const scrivel::NativeFnDesc> random_functions();
 
 } // namespace selvor::domain::script

@@ -1,6 +1,7 @@
 #include "domain/script/value_text.h"
 
 #include "domain/script/js_null.h"
+#include "domain/script/word_array.h"
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -69,6 +70,8 @@ std::string script_value_to_text(const Dynamic &value) {
   case Kind::unit:
     return {};
   default:
+    if (const WordArray *w = as_word_array(v))
+      return word_array_hex(*w);
     return scrivel::display_text(v);
   }
 }
@@ -230,7 +233,10 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
     return;
   }
   default:
-    append_json_string(out, scrivel::display_text(v));
+    if (const WordArray *w = as_word_array(v))
+      append_json_string(out, word_array_hex(*w));
+    else
+      append_json_string(out, scrivel::display_text(v));
   }
 }
 

@@ -1,0 +1,25 @@
+#include "domain/script/word_array.h"
+
+#include "domain/script/js_null.h"
+
+namespace selvor::domain::script {
+
+const WordArray *as_word_array(const scrivel::Dynamic &value) noexcept {
+  const scrivel::Dynamic &v = read_through(value);
+  if (!v.is(scrivel::Kind::host) || v.as_host().host_type_id() != WordArray::type_id)
+    return nullptr;
+  return static_cast<const WordArray *>(&v.as_host());
+}
+
+std::string word_array_hex(const WordArray &w) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(w.bytes.size() * 2);
+  for (auto b : w.bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+} // namespace selvor::domain::script
