@@ -21,7 +21,8 @@ struct ShellView {
         [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
           (void)weak.update([&](ShellView &v, gui::Context<ShellView> &) { fn(v.s); });
         };
-    ui::RootFrame f{s, ui::default_shell_colors(), {}, {}, update, 255, {}, {}, {}};
+    ui::RootFrame f{s,    ui::default_shell_colors(), {}, {}, update, 255, {}, {}, {},
+                    true, WindowBackground::opaque,   0};
     f.slots.tab_strip = [&f](gui::Window &w) { return ui::render_tab_strip(f, w); };
     f.slots.main_layout = [&f](gui::Window &w) { return ui::render_main_layout(f, w); };
     f.slots.status_bar = [&f](gui::Window &w) {

@@ -33,15 +33,6 @@ ui::ShellColors colors_from(const ThemePalette &p) {
   return c;
 }
 
-// A redraw at `at`, when a send's elapsed time changes its text.
-void schedule_frame(gui::Window &window, gui::Instant at) {
-  auto &fg = window.app().foreground();
-  fg.post_at(at, [&app = window.app(), id = window.id()] {
-    if (auto w = app.window(id))
-      (*w)->refresh();
-  });
-}
-
 ui::TitleBarModel title_model(const SelvorApp &app) {
   ui::TitleBarModel t;
   t.sidebar_width = app.layout.sidebar_width_px;
@@ -89,15 +80,8 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
     return app.keymap->shortcut_labels[*index];
   };
 
-  shell::UpkeepInput upkeep{window.now(), app.settings.animations, WindowBackground::opaque,
-                            static_cast<std::size_t>(app.response_panel)};
-  auto kept = shell::frame_upkeep(app.shell, upkeep);
-  if (kept.set_background)
-    window.set_background(static_cast<gui::WindowBackground>(*kept.set_background));
-  if (kept.another_frame)
-    window.request_animation_frame();
-  else if (kept.frame_at)
-    schedule_frame(window, *kept.frame_at);
+  f.animations = app.settings.animations;
+  f.response_panel = static_cast<std::size_t>(app.response_panel);
 
   f.collection_name = [&app](const std::string &id) -> std::optional<std::string> {
     for (const auto &c : app.collections())

@@ -1,9 +1,33 @@
 #include "app/shell/shell_window_services.h"
 
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
 #include "app/shell/app_menu_rows.h"
+#include "app/shell/save_to_collection.h"
+
+#include <algorithm>
 
 namespace selvor {
+
+void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::string &tab_id) {
+  const auto &tabs = app.shell.tabs.request_tabs;
+  auto tab = std::find_if(tabs.begin(), tabs.end(),
+                          [&](const shell::RequestTab &t) { return t.id == tab_id; });
+  if (tab == tabs.end() || !shell::saved_request_for_tab(app.collections(), *tab))
+    return;
+  switch (shell::write_tab_into_saved_request(collections_mut(app), *tab)) {
+  case shell::SaveOutcome::nothing_to_save:
+    return;
+  case shell::SaveOutcome::refused:
+    set_status(app, "Could not save request", true);
+    return;
+  case shell::SaveOutcome::written:
+    // A failed write replaces this with the storage's own message.
+    set_status(app, "Saved request to collection");
+    app.services.storage->save_profile_tree(app);
+    return;
+  }
+}
 
 void ShellWindowServices::toggle_settings(SelvorApp &app) {
   app.shell_seams->attach(app);

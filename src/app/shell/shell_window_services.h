@@ -7,6 +7,7 @@ namespace selvor {
 // The window shell's answers to the application core, where the shell has them.
 class ShellWindowServices final : public UnbuiltWindowShell {
 public:
+  void save_request_to_collection(SelvorApp &app, const std::string &tab_id) override;
   void toggle_settings(SelvorApp &app) override;
   void cancel_pending_delete(SelvorApp &app) override;
 };

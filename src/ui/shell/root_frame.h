@@ -54,6 +54,10 @@ struct RootFrame {
   std::function<std::optional<std::string>(const std::string &id)> collection_name;
   // The delete (or unlink) confirmation waits for its second Enter.
   std::function<bool(bool unlink)> confirmation_armed;
+  // The settings and theme values the per-frame upkeep reads.
+  bool animations = true;
+  WindowBackground theme_background = WindowBackground::opaque;
+  std::size_t response_panel = 0;
 };
 
 } // namespace selvor::ui

@@ -1,6 +1,8 @@
 #include "ui/shell/root_render.h"
 
 #include "app/shell/focus.h"
+#include "app/shell/upkeep.h"
+#include "gui/exec/foreground_executor.h"
 #include "gui/window/window.h"
 #include "ui/shell/about_modal.h"
 #include "ui/shell/app_menu.h"
@@ -45,8 +47,33 @@ std::uint8_t idle_stage_from_env() {
   return static_cast<std::uint8_t>(n);
 }
 
+namespace {
+
+// A redraw at `at`, when a send's elapsed time changes its text.
+void schedule_frame(gui::Window &window, gui::Instant at) {
+  window.app().foreground().post_at(at, [&app = window.app(), id = window.id()] {
+    if (auto w = app.window(id))
+      (*w)->refresh();
+  });
+}
+
+// The per-frame upkeep: background appearance, indicators and whether another frame follows.
+void run_upkeep(RootFrame &f, gui::Window &window) {
+  shell::UpkeepInput in{window.now(), f.animations, f.theme_background, f.response_panel};
+  auto kept = shell::frame_upkeep(f.shell, in);
+  if (kept.set_background)
+    window.set_background(static_cast<gui::WindowBackground>(*kept.set_background));
+  if (kept.another_frame)
+    window.request_animation_frame();
+  else if (kept.frame_at)
+    schedule_frame(window, *kept.frame_at);
+}
+
+} // namespace
+
 gui::AnyElement render_root(RootFrame &f, gui::Window &window, OverlayBuilders &overlays,
                             const std::function<void(gui::Div &)> &decorate) {
+  run_upkeep(f, window);
   const ShellColors &c = f.colors;
   auto root = gui::div()
                   .id("root")

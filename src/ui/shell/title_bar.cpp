@@ -182,8 +182,9 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
                                  })
                   .child(gui::svg("icons/plus.svg").size(14))));
 
-  // The tab area stops growing at its maximum; the controls still stand at the right edge.
-  bar.child(div().grow());
+  // A restored window's tab area stops at its maximum; the controls still stand at the right.
+  if (normal)
+    bar.child(div().grow());
   if (auto controls = render_window_controls(window, c))
     bar.child(std::move(controls));
   return bar;

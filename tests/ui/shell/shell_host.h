@@ -36,7 +36,8 @@ struct ShellHost {
         });
         return allowed;
       });
-    RootFrame f{s, default_shell_colors(), title, {}, update, idle_stage, {}, {}, {}};
+    RootFrame f{s,    default_shell_colors(),   title, {}, update, idle_stage, {}, {}, {},
+                true, WindowBackground::opaque, 0};
     f.collection_name = [this](const std::string &id) -> std::optional<std::string> {
       auto it = names.find(id);
       return it == names.end() ? std::nullopt : std::optional<std::string>(it->second);
