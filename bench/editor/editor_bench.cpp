@@ -50,9 +50,15 @@ void BM_TypeAtEndAndRepaint(benchmark::State &state) {
   field.read().focus_handle.focus(w.window());
   t.run_until_parked();
   w.draw();
+  // Each round types a character at the end and deletes it again, drawing after both, so
+  // that the body stays the same size from round to round.
   for (auto _ : state) {
     (void)field.update([](TextInput &in, TextInput::Cx &cx) {
       in.replace_range_recorded(in.text.size(), in.text.size(), "a", cx);
+    });
+    w.draw();
+    (void)field.update([](TextInput &in, TextInput::Cx &cx) {
+      in.replace_range_recorded(in.text.size() - 1, in.text.size(), "", cx);
     });
     w.draw();
   }

@@ -110,9 +110,40 @@ void edit_model_text(SelvorApp &app, FieldEdit e, std::string_view typed) {
   }
 }
 
-// The variables the placeholder list offers: the active tab's collection and environments
-// are the shell's to resolve; until they reach this module the list holds the built-ins.
-input::TemplateCompletionSource completion_source() { return {}; }
+// The variables the placeholder list offers: the active tab's collection with its selected
+// environment, and the workspace environments with the selected one.
+struct CompletionScope {
+  VariableContext context;
+  input::TemplateCompletionSource source;
+};
+
+CompletionScope completion_scope(const SelvorApp &app) {
+  CompletionScope s;
+  auto &c = s.context;
+  c.global_environments = app.environments;
+  c.selected_global_environment = app.active_environment_id;
+  const shell::RequestTab *tab = nullptr;
+  for (auto &t : app.shell.tabs.request_tabs)
+    if (t.id == app.shell.tabs.active_request_tab_id)
+      tab = &t;
+  if (tab && tab->collection_id)
+    for (auto &coll : app.collections())
+      if (coll.id == *tab->collection_id) {
+        c.collection_variables = coll.variables;
+        for (auto &e : coll.environments) {
+          Environment env;
+          env.id = e.id;
+          env.name = e.name;
+          env.variables = e.variables;
+          c.collection_environments.push_back(std::move(env));
+        }
+        if (auto it = app.collection_environment_ids.find(coll.id);
+            it != app.collection_environment_ids.end())
+          c.selected_collection_environment = it->second;
+        s.source.collection_name = coll.name;
+      }
+  return s;
+}
 
 input::ScriptCompletions::Context script_context() { return {}; }
 
@@ -230,8 +261,10 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
     text = it->second;
     cursor = app.shell.focus.focused_input_cursor;
   }
+  CompletionScope scope = completion_scope(app);
+  scope.source.context = &scope.context;
   templates.refresh(focused, text ? std::optional<std::string_view>(*text) : std::nullopt, cursor,
-                    completion_source());
+                    scope.source);
   if (templates.open())
     scripts.close();
   else
@@ -252,9 +285,11 @@ bool AppTextInput::completion_open(const SelvorApp &, int popup) {
   return popup == 0 ? templates.open() : popup == 1 ? scripts.open() : false;
 }
 
-void AppTextInput::move_completion(SelvorApp &, int popup, int delta) {
+void AppTextInput::move_completion(SelvorApp &app, int popup, int delta) {
+  CompletionScope scope = completion_scope(app);
+  scope.source.context = &scope.context;
   if (popup == 0)
-    templates.move_selection(delta, completion_source());
+    templates.move_selection(delta, scope.source);
   else if (popup == 1)
     scripts.move_selection(delta, script_context());
 }
@@ -265,8 +300,10 @@ void AppTextInput::accept_completion(SelvorApp &app, int popup) {
   size_t cursor = in ? in->read().head() : app.shell.focus.focused_input_cursor;
   std::optional<std::pair<std::pair<size_t, size_t>, std::string>> insert;
   bool back_one = false;
+  CompletionScope scope = completion_scope(app);
+  scope.source.context = &scope.context;
   if (popup == 0) {
-    if (auto i = templates.accept(completion_source(), focused, cursor))
+    if (auto i = templates.accept(scope.source, focused, cursor))
       insert = {{i->start, i->end}, i->text};
   } else if (popup == 1) {
     if (auto i = scripts.accept(script_context(), focused, cursor)) {

@@ -91,4 +91,27 @@ TEST(AppTextInput, BodySearchStepsThroughMatches) {
   EXPECT_EQ(f.app.status_message, "Body match 3/3");
 }
 
+TEST(AppTextInput, ThePlaceholderListOffersTheTabsCollectionVariables) {
+  Fixture f;
+  LibraryCollection coll;
+  coll.id = "c1";
+  coll.name = "Shop";
+  EnvVar v;
+  v.key = "page";
+  v.value = "2";
+  coll.variables = {v};
+  f.app.library->push_back(coll);
+  shell::RequestTab tab;
+  tab.id = "request-tab-1";
+  tab.collection_id = "c1";
+  f.app.shell.tabs.request_tabs.push_back(tab);
+  auto url = field(FieldKind::Url);
+  auto in = hosted_input(f.app, f.t.app(), url, {});
+  f.app.shell.focus.focused_field = url;
+  f.text->edit(f.app, FieldEdit::insert_text, "?p={{pa");
+  ASSERT_TRUE(f.text->completion_open(f.app, 0));
+  f.text->accept_completion(f.app, 0);
+  EXPECT_EQ(in->read().text, "?p={{page}}");
+}
+
 } // namespace
