@@ -66,8 +66,10 @@ void BM_TypeAtEndAndRepaint(benchmark::State &state) {
   state.counters["lines_shaped"] = static_cast<double>(field.read().last_layout->lines.size());
 }
 
+// The 40-line body fills the view as the long one does, so the two draw the same lines.
 BENCHMARK(BM_TypeAtEndAndRepaint)
     ->Args({10, 500})
+    ->Args({40, 2000})
     ->Args({200000, 10 * 1024 * 1024})
     ->Unit(benchmark::kMicrosecond);
 
