@@ -3,6 +3,8 @@
 #include "gui/testing/test_app.h"
 #include "keymap/user_file.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -20,9 +22,6 @@ using std::chrono::milliseconds;
 
 class KeymapRuntimeTest : public ::testing::Test {
 protected:
-  void SetUp() override { fs::remove_all(dir_); }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void write(std::string_view text) {
     fs::create_directories(runtime_.file.parent_path());
     std::ofstream(runtime_.file, std::ios::binary | std::ios::trunc) << text;
@@ -34,9 +33,8 @@ protected:
     return out.str();
   }
 
-  fs::path dir_ =
-      fs::temp_directory_path() / ("selvor-keymap-" + std::to_string(::getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  support::TempDir temp_;
+  fs::path dir_ = temp_.path();
   gui::TestApp app_;
   KeymapRuntime runtime_{app_.app(), dir_ / "data" / "keymap.json"};
 };

@@ -6,6 +6,8 @@
 #include "keymap/load.h"
 #include "keymap/shortcut_table.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,9 +90,8 @@ std::string read_file(const std::filesystem::path &path) {
 TEST(IconsInWindow, EveryIconRendersToANonEmptyImage) {
   gui::TestApp t;
   t.platform().set_asset_source(std::make_shared<EmbeddedAssetSource>());
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("selvor-icons-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  support::TempDir temp;
+  const auto dir = temp.path();
   auto render = [&](std::optional<std::string> icon) {
     auto view = t.app().create<RootView>(RootView{[icon](gui::Window &) -> gui::AnyElement {
       auto root = gui::div().size_full();
@@ -110,7 +111,6 @@ TEST(IconsInWindow, EveryIconRendersToANonEmptyImage) {
   for (const std::string &icon : icons)
     EXPECT_NE(render(icon), blank) << icon;
   EXPECT_EQ(render("icons/missing.svg"), blank);
-  std::filesystem::remove_all(dir);
 }
 
 } // namespace

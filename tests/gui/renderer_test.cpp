@@ -5,6 +5,8 @@
 #include "gui/qt/qt_renderer.h"
 #include "gui/qt/qt_text_system.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,11 +91,11 @@ TEST(Renderer, DecodedImageIsDrawnToFitItsBox) {
                          transparent_black(),
                          BorderStyle::solid,
                          {}});
-  auto path = std::filesystem::temp_directory_path() / "gui_renderer_image.png";
+  support::TempDir dir;
+  auto path = dir.path() / "image.png";
   ASSERT_TRUE(render_scene_to_png(one, 40, 20, 1, nullptr, path.string()));
   std::ifstream f(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), {});
-  std::filesystem::remove(path);
   auto data = ImageData::from_bytes(bytes);
   auto view = make_view(t, [&](Window &) -> AnyElement { return div().child(img(data).size(80)); });
   auto w = t.open(view, {100, 100});

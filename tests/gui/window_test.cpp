@@ -4,6 +4,8 @@
 #include "gui/keymap/context_predicate.h"
 #include "gui/keymap/key_binding.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -433,13 +435,13 @@ TEST(Window, RendersToPng) {
                    .shadow({{0, 4}, 8, 0, rgba(0x00000080)}));
   });
   auto w = t.open(view, {100, 100});
-  auto path = std::filesystem::temp_directory_path() / "gui_render_test.png";
+  support::TempDir dir;
+  auto path = dir.path() / "render.png";
   ASSERT_TRUE(w.render_to_png(path.string()));
   std::ifstream f(path, std::ios::binary);
   char sig[8] = {};
   f.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-  std::filesystem::remove(path);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "scrivel/packages/fn_metadata.h"
 #include "tests/scrivel/script_case.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,10 +84,8 @@ TEST(FnMetadataMaps, FiltersCompareTheBareName) {
 
 TEST(FnMetadataModules, CarryTheModulePathAsNamespace) {
   namespace fs = std::filesystem;
-  const fs::path root =
-      fs::temp_directory_path() / ("scrivel-fn-metadata-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  support::TempDir temp;
+  const fs::path root = temp.path();
   std::ofstream(root / "inner.scrivel") << "fn deep(x) { x }\n";
   std::ofstream(root / "outer.scrivel") << "import \"inner\" as inner; fn top() { 1 }\n";
   Engine engine;
@@ -99,7 +99,6 @@ TEST(FnMetadataModules, CarryTheModulePathAsNamespace) {
       "[\"/own\", \"o/top\", \"o::inner/deep\"]");
   EXPECT_EQ(run("import \"outer\" as o; get_fn_metadata_list(\"deep\", 1)[0].namespace", engine),
             "\"o::inner\"");
-  fs::remove_all(root);
 }
 
 } // namespace

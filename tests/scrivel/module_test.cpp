@@ -2,6 +2,8 @@
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/types/display.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,14 +17,7 @@ namespace fs = std::filesystem;
 
 class Modules : public ::testing::Test {
 protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("scrivel-modules-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "collection" / "lib");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_ / "collection" / "lib"); }
 
   void write(const fs::path &rel, const std::string &text) {
     fs::create_directories((root_ / rel).parent_path());
@@ -36,7 +31,8 @@ protected:
     return debug_text(*r);
   }
 
-  fs::path root_;
+  support::TempDir temp_;
+  fs::path root_ = temp_.path();
 };
 
 TEST_F(Modules, ImportRunsTheFileOnceAndSharesIt) {

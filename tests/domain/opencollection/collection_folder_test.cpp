@@ -1,6 +1,8 @@
 #include "domain/opencollection/collection_folder.h"
 
+#include "support/process.h"
 #include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,18 +17,13 @@ namespace fs = std::filesystem;
 
 // A collection folder made of the given files, removed afterwards.
 struct TempFolder {
-  fs::path path;
+  support::TempDir dir;
+  fs::path path = dir.path();
   explicit TempFolder(const std::map<std::string, std::string> &files) {
-    std::string pattern = (fs::temp_directory_path() / "selvor-folder-XXXXXX").string();
-    path = mkdtemp(pattern.data());
     for (const auto &[name, text] : files) {
       fs::create_directories((path / name).parent_path());
       std::ofstream(path / name, std::ios::binary) << text;
     }
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
   }
 };
 

@@ -2,6 +2,8 @@
 #include "domain/opencollection/collection_write.h"
 #include "domain/opencollection/environments.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,17 +60,10 @@ std::map<fs::path, std::string> snapshot(const fs::path &root) {
 
 // A copy of a fixture folder in a fresh temporary folder, removed afterwards.
 struct TempCopy {
-  fs::path base;
+  support::TempDir base;
   fs::path folder;
-  explicit TempCopy(const fs::path &source) {
-    std::string pattern = (fs::temp_directory_path() / "selvor-oc-XXXXXX").string();
-    base = mkdtemp(pattern.data());
-    folder = base / source.filename();
+  explicit TempCopy(const fs::path &source) : folder(base.path() / source.filename()) {
     fs::copy(source, folder, fs::copy_options::recursive);
-  }
-  ~TempCopy() {
-    std::error_code ec;
-    fs::remove_all(base, ec);
   }
 };
 
@@ -144,7 +139,7 @@ TEST(WriteCollectionFolder, RefusesIdsThatLeaveTheFolder) {
     auto written = write_collection_folder(copy.folder, collection);
     EXPECT_FALSE(written) << id;
   }
-  EXPECT_FALSE(fs::exists(copy.base / "outside.yml"));
+  EXPECT_FALSE(fs::exists(copy.base.path() / "outside.yml"));
   EXPECT_EQ(snapshot(copy.folder), before);
 }
 
