@@ -629,6 +629,100 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
   return t;
 }
 
+namespace {
+
+constexpr std::size_t max_suggestions = 200;
+
+std::string operand_preview(const JsonValue &v) {
+  std::string text = assertion_value_text(v);
+  if (text.size() > 56) {
+    std::size_t cut = 56;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+      --cut; // never inside a character
+    text = text.substr(0, cut) + "\u2026";
+  }
+  return text;
+}
+
+void collect_body_suggestions(const std::string &prefix, const JsonValue &value, int depth,
+                              std::vector<OperandSuggestion> &out) {
+  if (depth > 10 || out.size() >= max_suggestions)
+    return;
+  auto visit = [&](const std::string &path, const JsonValue &child) {
+    if (out.size() >= max_suggestions)
+      return;
+    out.push_back({path, operand_preview(child)});
+    collect_body_suggestions(path, child, depth + 1, out);
+  };
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.items().size() && i < 5; ++i)
+      visit(prefix + "." + std::to_string(i), value.items()[i]);
+  } else if (value.is_object()) {
+    for (const auto &m : value.members())
+      visit(prefix + "." + m.name, m.value);
+  }
+}
+
+constexpr AssertionHelpRow operand_rows[] = {
+    {"res.status", "res.status", "HTTP status code, as a number", 1},
+    {"res.statusText", "res.statusText", "HTTP status text", 1},
+    {"res.body", "res.body.path.to.field", "A field of the JSON body, by dotted path", 1},
+    {"res.responseTime", "res.responseTime", "Round trip duration in milliseconds", 1},
+    {"res.size", "res.size", "Response size in bytes", 1},
+    {"res.headers", "res.headers.name", "A response header, by name", 1},
+};
+
+constexpr AssertionHelpRow operator_rows[] = {
+    {"eq", "eq <value>", "Equal to", 2},
+    {"neq", "neq <value>", "Not equal to", 2},
+    {"gt", "gt <number>", "Greater than", 2},
+    {"gte", "gte <number>", "Greater than or equal to", 2},
+    {"lt", "lt <number>", "Less than", 2},
+    {"lte", "lte <number>", "Less than or equal to", 2},
+    {"contains", "contains <text>", "Contains the substring", 2},
+    {"notContains", "notContains <text>", "Does not contain it", 2},
+    {"startsWith", "startsWith <text>", "Starts with the substring", 2},
+    {"endsWith", "endsWith <text>", "Ends with the substring", 2},
+    {"matches", "matches <regex>", "Matches the regular expression", 2},
+    {"notMatches", "notMatches <regex>", "Does not match it", 2},
+    {"length", "length <number>", "Has exactly this many items", 2},
+    {"isEmpty", "isEmpty", "Empty string, array, object, or null", 2},
+    {"isNotEmpty", "isNotEmpty", "Not empty", 2},
+    {"isNull", "isNull", "Is null", 2},
+    {"isDefined", "isDefined", "Present (null counts)", 2},
+    {"isUndefined", "isUndefined", "Absent from the response", 2},
+    {"isTruthy", "isTruthy", "Truthy", 2},
+    {"isFalsy", "isFalsy", "Falsy", 2},
+    {"isNumber", "isNumber", "Is a number", 2},
+    {"isString", "isString", "Is a string", 2},
+    {"isBoolean", "isBoolean", "Is a boolean", 2},
+    {"isArray", "isArray", "Is an array", 2},
+    {"isJson", "isJson", "Is an object or an array", 2},
+    {"in", "in <a, b, c>", "In a comma-separated list or JSON array", 2},
+    {"notIn", "notIn <a, b, c>", "Not in that list", 2},
+    {"between", "between <min> <max>", "Numeric range, inclusive", 2},
+};
+
+} // namespace
+
+std::span<const AssertionHelpRow> assertion_operand_catalog() { return operand_rows; }
+std::span<const AssertionHelpRow> assertion_operator_catalog() { return operator_rows; }
+
+std::vector<OperandSuggestion> response_operand_suggestions(const ResponseOperands &response) {
+  std::vector<OperandSuggestion> out;
+  for (const char *base :
+       {"res.status", "res.statusText", "res.responseTime", "res.size", "res.body"})
+    if (auto v = resolve_response_operand(base, response))
+      out.push_back({base, operand_preview(*v)});
+  for (const auto &h : response.headers)
+    if (out.size() < max_suggestions)
+      out.push_back({"res.headers." + h.name, operand_preview(JsonValue::string(h.value))});
+  auto parsed = parse_json(response.body);
+  JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(response.body);
+  collect_body_suggestions("res.body", body, 0, out);
+  return out;
+}
+
 std::vector<CaptureOutcome> evaluate_response_captures(const std::vector<PostResponseVar> &rows,
                                                        const ResponseOperands &response) {
   std::vector<CaptureOutcome> out;

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,24 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
 
 // Null gives the empty text, a string its characters, anything else its compact JSON.
 std::string assertion_value_text(const JsonValue &v);
+
+// Operand paths of the last response for the editor, with previews of their values.
+struct OperandSuggestion {
+  std::string path;
+  std::string preview;
+  bool operator==(const OperandSuggestion &) const = default;
+};
+std::vector<OperandSuggestion> response_operand_suggestions(const ResponseOperands &response);
+
+// The help rows of the assertion fields: kind 1 for operands, 2 for operators.
+struct AssertionHelpRow {
+  std::string_view name;
+  std::string_view insert_text;
+  std::string_view description;
+  std::uint8_t kind;
+};
+std::span<const AssertionHelpRow> assertion_operand_catalog();
+std::span<const AssertionHelpRow> assertion_operator_catalog();
 
 struct CaptureOutcome {
   std::string name;

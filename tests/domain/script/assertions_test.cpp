@@ -166,3 +166,44 @@ TEST(AssertionRows, CapturesGiveTextsAndFailures) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AssertionRows, SuggestionsListOperandsOfTheLastResponse) {
+  ResponseOperands r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"X-A", "1"}};
+  std::string items;
+  for (int i = 0; i < 10; ++i)
+    items += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + "}";
+  r.body = "{\"items\":[" + items + "],\"long\":\"" + std::string(80, 'x') + "\"}";
+  auto s = response_operand_suggestions(r);
+  std::vector<std::string> paths;
+  for (const auto &e : s)
+    paths.push_back(e.path);
+  std::vector<std::string> want = {"res.status",
+                                   "res.statusText",
+                                   "res.responseTime",
+                                   "res.size",
+                                   "res.body",
+                                   "res.headers.X-A",
+                                   "res.body.items",
+                                   "res.body.items.0",
+                                   "res.body.items.0.id",
+                                   "res.body.items.1",
+                                   "res.body.items.1.id",
+                                   "res.body.items.2",
+                                   "res.body.items.2.id",
+                                   "res.body.items.3",
+                                   "res.body.items.3.id",
+                                   "res.body.items.4",
+                                   "res.body.items.4.id",
+                                   "res.body.long"};
+  EXPECT_EQ(paths, want);
+  EXPECT_EQ(s.back().preview, std::string(56, 'x') + "\u2026");
+  EXPECT_EQ(assertion_operator_catalog().size(), 28u);
+  EXPECT_EQ(assertion_operand_catalog().size(), 6u);
+}
+
+} // namespace
