@@ -4,6 +4,7 @@
 #include "scrivel/ast/position.h"
 #include "scrivel/eval/ir.h"
 #include "scrivel/module/script_module.h"
+#include "scrivel/parser/custom_syntax.h"
 #include "scrivel/types/dynamic.h"
 #include "scrivel/types/eval_error.h"
 #include "scrivel/types/scope.h"
@@ -75,6 +76,8 @@ public:
   EngineCeilings ceilings;
   std::uint16_t options = language_options::defaults;
   std::uint8_t optimizer_level = 1;
+  // Custom syntaxes the parser accepts and the evaluator runs, keyed by their first keyword.
+  CustomSyntaxSet custom_syntax;
   PrintCallback on_print;
   DebugCallback on_debug;
   ProgressCallback on_progress;

@@ -168,6 +168,9 @@ Flow Interp::expr_slow(const Node *n, Dynamic &out) {
     return eval_chain(static_cast<const ChainNode *>(n), nullptr, BinOp::none, out);
   case NodeKind::Unsupported: {
     auto *u = static_cast<const UnsupportedNode *>(n);
+    if (u->custom && !u->tokens.empty())
+      if (const CustomSyntaxEntry *def = engine.custom_syntax.find(u->tokens[0]); def && def->eval)
+        return eval_custom(*u, *def, out);
     auto e = EvalError::with_text(ErrorKind::ErrorCustomSyntax, u->what, n->pos);
     e->tokens = u->tokens;
     return fail(std::move(e));
@@ -175,6 +178,42 @@ Flow Interp::expr_slow(const Node *n, Dynamic &out) {
   default:
     return stmt(n, out);
   }
+}
+
+namespace {
+
+class InputContext final : public CustomEvalContext {
+public:
+  InputContext(Interp &in, const UnsupportedNode &node) : in_(in), node_(node) {}
+  std::size_t input_count() const noexcept override { return node_.inputs.size(); }
+  bool eval_input(std::size_t i, Dynamic &out, EvalErrorPtr &error) override {
+    if (i >= node_.inputs.size()) {
+      error = EvalError::with_text(ErrorKind::ErrorCustomSyntax, "no such input", node_.pos);
+      return false;
+    }
+    Flow f = in_.expr(node_.inputs[i].get(), out);
+    if (f == Flow::normal)
+      return true;
+    error = in_.take_error(f, node_.pos);
+    return false;
+  }
+
+private:
+  Interp &in_;
+  const UnsupportedNode &node_;
+};
+
+} // namespace
+
+// The syntax's own evaluation; its value is measured like any other.
+Flow Interp::eval_custom(const UnsupportedNode &node, const CustomSyntaxEntry &def, Dynamic &out) {
+  InputContext ctx(*this, node);
+  EvalErrorPtr error;
+  if (!def.eval(ctx, node.state.get(), out, error))
+    return fail_at(error ? std::move(error) : make_runtime_error("custom syntax failed"), node.pos);
+  if (EvalErrorPtr e = check_sizes(out))
+    return fail_at(std::move(e), node.pos);
+  return Flow::normal;
 }
 
 Flow Interp::eval_var(const Node *n, Dynamic &out) {

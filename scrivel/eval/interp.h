@@ -19,6 +19,7 @@ struct ScriptFunction;
 struct CapturedEnvironment;
 struct ResolvedFn;
 struct FnPtr;
+struct CustomSyntaxEntry;
 
 // The state of one run: the engine, the scope, imports, libraries, counters and the frame.
 // One operations count serves the whole run, native callbacks included.
@@ -150,6 +151,7 @@ private:
   // The operator on evaluated operands (neither in a shared cell).
   Flow binop_values(const BinOpNode *b, Dynamic &lhs, Dynamic &rhs, Dynamic &out);
   Flow eval_unary(const UnaryNode *u, Dynamic &out);
+  Flow eval_custom(const UnsupportedNode &node, const CustomSyntaxEntry &def, Dynamic &out);
   Flow eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out);
   Flow eval_interpolated(const ListNode *l, Dynamic &out);
   Flow eval_array(const ListNode *l, Dynamic &out);

@@ -339,9 +339,14 @@ struct ShareNode : Node {
   ShareNode(Position p) : Node(NodeKind::Share, p) {}
 };
 
+// What the evaluator cannot run by itself: a custom syntax (run through the engine's
+// registration of its keyword, which may be missing) or a malformed expression.
 struct UnsupportedNode : Node {
   std::string what;
   std::vector<std::string> tokens;
+  bool custom = false;
+  std::vector<NodeP> inputs;
+  std::shared_ptr<const Dynamic> state;
   UnsupportedNode(std::string w, Position p) : Node(NodeKind::Unsupported, p), what(std::move(w)) {}
 };
 

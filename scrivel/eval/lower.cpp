@@ -246,8 +246,12 @@ public:
     }
     case ExprKind::Custom: {
       auto node = std::make_unique<UnsupportedNode>("Invalid custom syntax prefix: ", pos);
+      node->custom = true;
       for (const auto &t : e.custom_expr().tokens)
         node->tokens.push_back(t.str());
+      for (const Expr &input : e.custom_expr().inputs)
+        node->inputs.push_back(expr(input));
+      node->state = e.custom_expr().state;
       if (!node->tokens.empty())
         node->what += node->tokens[0];
       return node;

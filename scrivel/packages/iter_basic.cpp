@@ -1,4 +1,5 @@
 #include "scrivel/module/script_module.h"
+#include "scrivel/packages/iter_sized.h"
 #include "scrivel/packages/iter_types.h"
 #include "scrivel/packages/iterators.h"
 #include "scrivel/packages/package_support.h"
@@ -44,12 +45,14 @@ EvalErrorPtr zero_step() {
   return err_in_function_call("range", "", arithmetic_error("step value cannot be zero"), {});
 }
 
-// The overflow test comes first: a step that leaves the type gives an empty range.
+// A first step that leaves the type still gives the start when it lies before the end.
 template <class T> std::expected<StepRange<T>, EvalErrorPtr> step_range_new(T from, T to, T step) {
   StepRange<T> r{from, to, step, 0};
   T n{};
-  if (!step_add(from, step, n))
+  if (!step_add(from, step, n)) {
+    r.dir = from < to && step > 0 ? 1 : from > to && step < 0 ? -1 : 0;
     return r;
+  }
   if (n == from)
     return std::unexpected(zero_step());
   if (from < to && n > from)
@@ -87,9 +90,9 @@ public:
     if (r_.dir == 0)
       return false;
     T v = r_.from, n{};
-    // The last value is given only when its successor still fits the type.
+    // The last value before the end is given even when the step after it leaves the type.
     if (!step_add(r_.from, r_.step, n))
-      return false;
+      r_.dir = 0;
     r_.from = n;
     if ((r_.dir > 0 && !(r_.from < r_.to)) || (r_.dir < 0 && !(r_.from > r_.to)))
       r_.dir = 0;
@@ -295,11 +298,23 @@ void register_iter_basic(ScriptModule &m) {
   m.set_type_iterator(string, iterate_string);
   m.set_type_iterator(chars_stream, iterate_chars);
   m.set_type_iterator(bit_range, iterate_bits);
-  m.set_type_iterator(exclusive_range, iterate_exclusive_range);
-  m.register_natives(ranges);
-  m.set_type_iterator(inclusive_range, iterate_inclusive_range);
-  m.set_type_iterator(step_range_i64, iterate_step_i64);
-  m.register_natives(steps);
+  // The script integer's forms twice, before and after the small sized types, as the
+  // package's order has them; the second registrations replace the first.
+  for (int round = 0; round < 2; ++round) {
+    m.set_type_iterator(exclusive_range, iterate_exclusive_range);
+    m.register_natives(ranges);
+    m.set_type_iterator(inclusive_range, iterate_inclusive_range);
+    if (round == 0)
+      register_sized_ranges_small(m);
+  }
+  register_sized_ranges_large(m);
+  for (int round = 0; round < 2; ++round) {
+    m.set_type_iterator(step_range_i64, iterate_step_i64);
+    m.register_natives(steps);
+    if (round == 0)
+      register_sized_steps_small(m);
+  }
+  register_sized_steps_large(m);
   m.set_type_iterator(step_range_f64, iterate_step_f64);
   m.register_natives(rest);
 }

@@ -13,7 +13,18 @@
 namespace scrivel {
 
 class Dynamic;
+struct EvalError;
 struct ParseErrorKind;
+
+// What a custom syntax's evaluation sees: its inputs, evaluated when it asks for them, in the
+// scope of the script that wrote the syntax.
+class CustomEvalContext {
+public:
+  virtual ~CustomEvalContext() = default;
+  virtual std::size_t input_count() const noexcept = 0;
+  // The value of input i, or the error its evaluation ended with.
+  virtual bool eval_input(std::size_t i, Dynamic &out, std::unique_ptr<EvalError> &error) = 0;
+};
 
 // What a custom syntax's step callback answers: the next segment it wants, that it is complete
 // (done), or a parse error.
@@ -31,6 +42,11 @@ struct CustomSyntaxEntry {
                                  std::string_view look_ahead,
                                  std::shared_ptr<const Dynamic> &state)>
       step;
+  // Runs the syntax when the script reaches it: true with the value in out, or false with the
+  // error. The state is what the step callback left (may be null).
+  std::function<bool(CustomEvalContext &ctx, const Dynamic *state, Dynamic &out,
+                     std::unique_ptr<EvalError> &error)>
+      eval;
   bool scope_may_be_changed = false;
   bool look_ahead = false;
 };

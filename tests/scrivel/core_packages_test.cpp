@@ -40,8 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
              "error: -2147483649 is too small to fit into a tag (must be between -2147483648 and "
              "2147483647)"},
         Case{"let x = 1; try { x.tag = 2147483648 } catch {} x.tag", "0"},
-        Case{"let x = 1; let f = || x; x.tag = 7; x.tag", "7"}, Case{"exit(42); 1", "42"},
-        Case{"exit(); 1", "()"},
+        Case{"let x = 1; let f = || x; x.tag = 7; x.tag", "7"},
+        // A value a closure captured prints as itself, not as its shared cell.
+        Case{"let x = 42; let f = || x; [to_string(x), x.to_debug(), `${x}`]",
+             "[\"42\", \"42\", \"42\"]"},
+        Case{"exit(42); 1", "42"}, Case{"exit(); 1", "()"},
         Case{"[1, 2].map(|v| if v == 2 { exit(\"out\") } else { v })", "\"out\""},
         Case{"sleep(0); sleep(-1); sleep(0.0); sleep(-0.5); 1", "1"},
         Case{"parse_json(\"{\\\"a\\\": [1, null, true], \\\"b\\\": {\\\"c\\\": 2.5}}\")",

@@ -111,6 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[!true, !false]", "[false, true]"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    Ranges, SizedNumbers,
+    ::testing::Values(
+        Case{"let out = []; for x in range(w, w * w + w) { out.push(x) } "
+             "[out, type_of(out[0])]",
+             "[[2, 3, 4, 5], \"u8\"]"},
+        // The last value before the end stays even when the step after it leaves the type.
+        Case{"let out = []; for x in range(u, u + w + w + w / w, w + w / w) { out.push(x) } out",
+             "[250, 253]"},
+        Case{"let out = []; for x in range(u, u + w + w + w / w, w * w * w + w) { out.push(x) } "
+             "out",
+             "[250]"},
+        Case{"range(w, u, w - w)", "error: step value cannot be zero"},
+        Case{"let out = []; for x in range(m2, c64, c64) { out.push(x) } out", "[-2, 62]"},
+        Case{"let out = []; for x in range(range(m2, c64), c64) { out.push(x) } out", "[-2, 62]"},
+        Case{"let out = []; for x in range(w, u) { out.push(x) } out.len", "248"},
+        Case{"range(m2, w)", "error: Function not found"}));
+
+INSTANTIATE_TEST_SUITE_P(
     TextAndConversions, SizedNumbers,
     ::testing::Values(
         Case{"[a8.to_hex(), big.to_hex(), u.to_binary(), u16v.to_octal(), h.to_hex()]",
