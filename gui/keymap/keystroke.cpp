@@ -1,19 +1,13 @@
 #include "gui/keymap/keystroke.h"
 
+#include "gui/text/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
 namespace gui {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> key_aliases{{
     {"esc", "escape"},
@@ -66,7 +60,7 @@ bool is_single_character(std::string_view text) {
 }
 
 std::optional<std::string> normalize_key(std::string_view part) {
-  std::string key = lower(part);
+  std::string key = ascii_lower(part);
   for (const auto &[alias, name] : key_aliases)
     if (key == alias)
       return std::string(name);
@@ -81,7 +75,7 @@ std::optional<std::string> normalize_key(std::string_view part) {
 }
 
 bool set_modifier(Modifiers &m, std::string_view part) {
-  const std::string name = lower(part);
+  const std::string name = ascii_lower(part);
   if (name == "ctrl" || name == "control" || name == "secondary")
     m.control = true;
   else if (name == "alt" || name == "option" || name == "opt")
