@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
-#include "domain/response_record.h"
+#include "domain/response/response_record.h"
 #include "domain/script/assertions.h"
 #include "domain/script/script_chain.h"
 

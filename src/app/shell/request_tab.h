@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/records/request.h"
-#include "domain/response_record.h"
+#include "domain/response/response_record.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "app/transport/http_client.h"
 #include "base/error.h"
 #include "domain/records/request.h"
-#include "domain/response_record.h"
+#include "domain/response/response_record.h"
 
 #include <atomic>
 #include <expected>

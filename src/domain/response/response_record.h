@@ -37,7 +37,6 @@ struct ResponseRecord : ResponseBodyView {
   bool ok = false;
   bool skipped = false;
   bool stop = false;
-  std::uint8_t body_form = 2;
 };
 
 } // namespace selvor
