@@ -1,6 +1,7 @@
 #include "scrivel/packages/iter_sized.h"
 
 #include "scrivel/module/script_module.h"
+#include "scrivel/packages/iter_types.h"
 #include "scrivel/packages/package_support.h"
 #include "scrivel/types/sized_number.h"
 
@@ -10,19 +11,10 @@ namespace scrivel {
 
 namespace {
 
-constexpr TypeId id_of(std::string_view kind, std::string_view type) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (char c : kind)
-    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  for (char c : type)
-    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-  return h;
-}
-
 template <class T> struct Ids {
-  static constexpr TypeId exclusive = id_of("range", SizedId<T>::name);
-  static constexpr TypeId inclusive = id_of("range=", SizedId<T>::name);
-  static constexpr TypeId step = id_of("step", SizedId<T>::name);
+  static constexpr TypeId exclusive = sized_range_id("range", SizedId<T>::name);
+  static constexpr TypeId inclusive = sized_range_id("range=", SizedId<T>::name);
+  static constexpr TypeId step = sized_range_id("step", SizedId<T>::name);
 };
 
 template <class T, bool Inclusive> class RangeHost final : public HostValue {

@@ -6,6 +6,7 @@
 #include "scrivel/types/host_types.h"
 
 #include <string>
+#include <string_view>
 
 namespace scrivel {
 
@@ -15,6 +16,16 @@ inline constexpr TypeId step_range_f64 = 0x589965cc75374cc3ull;
 inline constexpr TypeId bit_range = 0x1d8e4e27c47d124full;
 inline constexpr TypeId chars_stream = 0xbb11a3f4c6e5d0a1ull;
 } // namespace type_ids
+
+// The type ids of the ranges of a sized integer type, made from the kind and the type's name.
+constexpr TypeId sized_range_id(std::string_view kind, std::string_view type) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : kind)
+    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  for (char c : type)
+    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return h;
+}
 
 // from, from + step, ... strictly before to; dir +1 up, -1 down, 0 finished.
 template <class T> struct StepRange {

@@ -43,6 +43,14 @@ std::string_view type_id_name(TypeId id) noexcept {
   for (const Row &r : rows)
     if (r.id == id)
       return r.name;
+  static constexpr std::string_view sized[] = {"i8",  "u8",  "i16",  "u16", "i32",
+                                               "u32", "u64", "i128", "u128"};
+  for (std::string_view t : sized) {
+    if (id == sized_range_id("range", t) || id == sized_range_id("step", t))
+      return "range";
+    if (id == sized_range_id("range=", t))
+      return "range=";
+  }
   return "?";
 }
 

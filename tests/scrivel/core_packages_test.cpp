@@ -1,4 +1,5 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/types/type_id_name.h"
 #include "tests/scrivel/script_case.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"(-1).get_bits(60..=70)",
              "error: Bit-field index 70 out of bounds: only 64 bits in bit-field"},
         Case{"let x = 0; x.set_bits(8..16, 0x1ff); x.set_bits(0..=3, 5); x", "65285"}));
+
+// The listing of the standard package names every parameter and result type, in the
+// packages' order: the language core first, the string package last.
+TEST(CorePackagesListing, NamesEveryTypeInRegistrationOrder) {
+  const ScriptModule &m = *standard_module();
+  const auto &order = m.registration_order();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(m.functions().at(order.front()).name, "exit");
+  EXPECT_EQ(m.functions().at(order.back()).name, "split_rev");
+  for (std::uint64_t h : order) {
+    const RegisteredFn &f = m.functions().at(h);
+    EXPECT_NE(type_id_name(f.ret), "?") << f.name;
+    for (TypeId t : f.params)
+      EXPECT_NE(type_id_name(t), "?") << f.name;
+  }
+}
 
 TEST(CorePackagesSleep, IsBoundedByTheEngineCeiling) {
   Engine engine;
