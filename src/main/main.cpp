@@ -52,6 +52,11 @@ int main(int argc, char **argv) {
   case Kind::application:
     break;
   }
+  auto data_folder = selvor::find_data_root();
+  if (!data_folder) {
+    std::fprintf(stderr, "selvor: %s\n", data_folder.error().message.c_str());
+    return 1;
+  }
   services.updates_crash->arm_crash_capture();
   gui::QtPlatform platform;
   platform.set_asset_source(std::make_shared<selvor::EmbeddedAssetSource>());
@@ -59,7 +64,7 @@ int main(int argc, char **argv) {
   gui::App app(platform);
   selvor::StartupOptions options;
   options.services = std::move(services);
-  options.data_folder = selvor::data_root();
+  options.data_folder = *data_folder;
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/storage/storage_writer.h"
 
 #include "app/storage/apply_plan.h"
+#include "domain/crypto/digest.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/thread_name.h"
@@ -208,6 +209,10 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.generation = job.generation;
   outcome.path = job.root;
   outcome.kept = plan.kept;
+  const std::string inside = (job.root / "").native();
+  for (const auto &[path, bytes] : plan.writes)
+    if (!path.native().starts_with(inside))
+      outcome.linked_written.emplace_back(path, crypto::sha256_hex(bytes));
   auto applied = apply_tree_write_plan(std::move(plan), aside_done_);
   outcome.error = std::move(applied.error);
   outcome.files_written = applied.files_written;

@@ -35,6 +35,9 @@ struct StorageOutcome {
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> set_aside;
   // Files a sweep left alone because the system did not write them.
   std::vector<std::filesystem::path> kept;
+  // Files of linked folders this save wrote or found unchanged, with the SHA-256 of their bytes:
+  // what the folder watcher compares a change against.
+  std::vector<std::pair<std::filesystem::path, std::string>> linked_written;
 };
 
 // The one line a status shows for an outcome: an error names the failure, a file set aside

@@ -34,6 +34,25 @@ std::string *row_value(std::vector<Row> &rows, std::string_view path, std::strin
   return index && *index < rows.size() ? &rows[*index].value : nullptr;
 }
 
+// An overlay entry for a row by index: the row must still be there and still be one whose
+// value is split off (a credential header by its name, a secret variable). Otherwise the rows
+// were reordered or removed on disk and the value belongs nowhere: it is dropped rather than
+// put into whatever row now has that index, where it could be written in clear.
+enum class RowEntry { not_a_row, fits, stale };
+RowEntry row_entry(const RequestState &request, std::string_view path) {
+  if (auto i = row_index(path, "headers"))
+    return *i < request.headers.size() && is_sensitive_header(request.headers[*i].key)
+               ? RowEntry::fits
+               : RowEntry::stale;
+  if (auto i = row_index(path, "vars.pre_request"))
+    return *i < request.vars.pre_request.size() && request.vars.pre_request[*i].secret
+               ? RowEntry::fits
+               : RowEntry::stale;
+  if (row_index(path, "multipart_params"))
+    return RowEntry::stale;
+  return RowEntry::not_a_row;
+}
+
 } // namespace
 
 bool is_sensitive_header(std::string_view name) {
@@ -88,6 +107,8 @@ std::expected<RequestState, DocumentError> apply_request_secrets(RequestState re
                                                                  const FieldTextMap &paths) {
   for (const FieldTextMap *map : {&secrets, &paths})
     for (const auto &[path, value] : *map) {
+      if (row_entry(request, path) == RowEntry::stale)
+        continue;
       std::string *field = request_field_at(request, path);
       if (field == nullptr)
         return std::unexpected(DocumentError::invalid_overlay_field(path));

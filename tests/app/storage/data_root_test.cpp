@@ -51,9 +51,17 @@ TEST(DataRoot, FirstVariableThatIsSetAndNotEmptyWins) {
       Environment::set(Environment::names[i], values[i]);
     EXPECT_EQ(selvor::resolve_data_root(), std::filesystem::path(c.expected));
   }
+  // A relative XDG_DATA_HOME is passed over.
+  Environment::set("XDG_DATA_HOME", "relative/data");
+  Environment::set("HOME", "/h");
+  EXPECT_EQ(selvor::resolve_data_root(), std::filesystem::path("/h/.local/share/selvor-qarn"));
+  // With nothing set there is no data folder, never one in the shared temporary folder.
   for (const char *name : Environment::names)
     ::unsetenv(name);
-  EXPECT_EQ(selvor::resolve_data_root().filename(), "selvor-qarn");
+  auto none = selvor::find_data_root();
+  ASSERT_FALSE(none);
+  EXPECT_NE(none.error().message.find("Set HOME"), std::string::npos);
+  EXPECT_TRUE(selvor::resolve_data_root().empty());
 }
 
 } // namespace

@@ -44,14 +44,34 @@ TEST(RequestSecrets, SplitTakesEverySecretOutAndApplyPutsItBack) {
 
 TEST(RequestSecrets, EntriesForFieldsTheRequestLacksAreRefused) {
   const RequestState request = request_with_secrets();
-  for (const char *path :
-       {"auth.username", "auth.nope", "headers[2].value", "headers[01].value", "headers[-1].value",
-        "headers[1].key", "vars.pre_request[9].value", "multipart_params[0].value", "url", ""}) {
+  for (const char *path : {"auth.username", "auth.nope", "headers[01].value", "headers[-1].value",
+                           "headers[1].key", "url", ""}) {
     auto applied = apply_request_secrets(request, {{path, "x"}}, {});
     ASSERT_FALSE(applied) << path;
     EXPECT_EQ(applied.error().text(), std::string("unknown or invalid overlay field: ") + path);
   }
-  EXPECT_TRUE(apply_request_secrets(request, {{"headers[0].value", "x"}}, {}));
+}
+
+// Rows reordered or removed on disk: an entry never lands in another row, where the next save
+// would write it in clear; it is dropped and the rest of the request keeps its values.
+TEST(RequestSecrets, EntriesWhoseRowMovedOrWentAreDropped) {
+  RequestState request = request_with_secrets();
+  std::swap(request.headers[0], request.headers[1]);
+  request.headers[1].value = "json";
+  request.headers[0].value.clear();
+  for (const char *path : {"headers[1].value", "headers[2].value", "vars.pre_request[0].value",
+                           "vars.pre_request[9].value", "multipart_params[0].value"}) {
+    auto applied = apply_request_secrets(request, {{path, "TOKEN"}, {"auth.token", "t"}}, {});
+    ASSERT_TRUE(applied) << path;
+    EXPECT_EQ(*applied, [&] {
+      RequestState expected = request;
+      expected.auth.token = "t";
+      return expected;
+    }()) << path;
+  }
+  auto fits = apply_request_secrets(request, {{"headers[0].value", "Basic x"}}, {});
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(fits->headers[0].value, "Basic x");
 }
 
 TEST(SessionRestore, TabsGetTheirSecretsBackAndABadTabIsDropped) {
