@@ -39,23 +39,38 @@ void keep_tree(const fs::path &folder, PathSet &keep) {
     keep.insert(it->path());
 }
 
-FieldTextMap overlay_values(const fs::path &path, bool paths) {
+// The entries of an overlay file; none for a missing one. A file that is there but does not
+// read holds other workspaces' secrets: `unreadable` says it must be set aside, not lost.
+FieldTextMap overlay_values(const fs::path &path, bool paths, bool &unreadable) {
+  unreadable = false;
+  if (!file_exists(path))
+    return {};
   auto text = read_text(path);
+  unreadable = true;
   if (!text)
     return {};
   if (paths) {
     auto doc = parse_device_path_overlay(*text);
-    return doc ? FieldTextMap(doc->paths.begin(), doc->paths.end()) : FieldTextMap{};
+    if (!doc)
+      return {};
+    unreadable = false;
+    return FieldTextMap(doc->paths.begin(), doc->paths.end());
   }
   auto doc = parse_secret_overlay(*text);
-  return doc ? FieldTextMap(doc->values.begin(), doc->values.end()) : FieldTextMap{};
+  if (!doc)
+    return {};
+  unreadable = false;
+  return FieldTextMap(doc->values.begin(), doc->values.end());
 }
 
 void plan_overlay(TreeWritePlan &plan, const fs::path &path, bool paths,
                   std::string_view workspace_id, const std::vector<LibraryCollection> &collections,
                   const FieldTextMap &accumulator) {
+  bool unreadable = false;
   FieldTextMap merged =
-      entries_outside_workspace(overlay_values(path, paths), workspace_id, collections);
+      entries_outside_workspace(overlay_values(path, paths, unreadable), workspace_id, collections);
+  if (unreadable)
+    plan.keep_aside.push_back(path);
   merge_overlay_entries(merged, "", accumulator);
   if (paths) {
     DevicePathOverlay doc;
@@ -111,9 +126,16 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
       for (const auto &c : snapshot.collections)
         if (!c.linked_path.empty())
           doc.linked_collections.push_back({c.id, c.linked_path});
-    } else if (auto text = read_text(folder / "workspace.json")) {
-      if (auto existing = parse_workspace_document(*text))
-        doc.linked_collections = existing->linked_collections;
+    } else if (file_exists(folder / "workspace.json")) {
+      bool listed = false;
+      if (auto text = read_text(folder / "workspace.json"))
+        if (auto existing = parse_workspace_document(*text)) {
+          doc.linked_collections = existing->linked_collections;
+          listed = true;
+        }
+      // Its linked collections are not known any more; the bytes that list them are kept.
+      if (!listed)
+        plan.keep_aside.push_back(folder / "workspace.json");
     }
     plan.write(folder / "workspace.json", write_stored_document(doc));
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -165,6 +166,23 @@ TEST_F(ProfileTreeWriter, OverlaysKeepTheOtherWorkspacesEntries) {
   const auto requests = parse_secret_overlay(read_text_file(request_secrets_overlay_path(root())));
   ASSERT_TRUE(requests);
   EXPECT_EQ(requests->values, (TextMap{{"workspace/other/history/x.auth.token", "keep"}}));
+}
+
+// Only a missing file counts as empty: one that does not read is set aside before it is
+// replaced, so the other workspaces' secrets and linked folders it held are not lost.
+TEST_F(ProfileTreeWriter, UnreadableOverlaysAndWorkspaceDocumentsAreSetAside) {
+  workspaces = {{"w", "Work"}, {"other", "Other"}};
+  put(request_secrets_overlay_path(root()), "{ \"values\": {\"workspace/other/x.auth.token\": ");
+  put(ws("other") / "workspace.json", "not json");
+  auto plan = write_profile_tree(root(), snapshot, workspaces);
+  EXPECT_NE(std::find(plan.keep_aside.begin(), plan.keep_aside.end(),
+                      request_secrets_overlay_path(root())),
+            plan.keep_aside.end());
+  EXPECT_NE(std::find(plan.keep_aside.begin(), plan.keep_aside.end(), ws("other") / "workspace.json"),
+            plan.keep_aside.end());
+  EXPECT_EQ(std::count(plan.keep_aside.begin(), plan.keep_aside.end(),
+                       environment_secrets_overlay_path(root())),
+            0);
 }
 
 TEST_F(ProfileTreeWriter, SweepsDeleteOnlyWhatTheSystemWrote) {
