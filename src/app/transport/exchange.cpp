@@ -1,6 +1,5 @@
 #include "app/transport/exchange.h"
 
-#include "domain/auth/edgegrid.h"
 #include "domain/auth/ntlm.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/auth/wsse.h"
@@ -9,6 +8,7 @@
 #include "domain/signing/aws_profiles.h"
 #include "domain/signing/aws_sigv4.h"
 #include "domain/signing/digest_auth.h"
+#include "domain/signing/edgegrid.h"
 #include "domain/signing/oauth1.h"
 #include "domain/signing/text.h"
 #include "domain/text/blank.h"

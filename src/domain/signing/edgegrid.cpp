@@ -1,4 +1,4 @@
-#include "domain/auth/edgegrid.h"
+#include "domain/signing/edgegrid.h"
 
 #include "domain/text/ascii.h"
 

@@ -1,7 +1,7 @@
 // EdgeGrid signatures against the npm signer's output for the same requests
 // (tests/tools/edgegrid_fixtures/generate.js wrote the fixture, nonce and time pinned).
-#include "domain/auth/edgegrid.h"
 #include "domain/auth/wsse.h"
+#include "domain/signing/edgegrid.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
