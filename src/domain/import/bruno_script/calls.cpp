@@ -73,7 +73,7 @@ std::string array_text(LoweringContext &ctx, const CallParts &c) {
   return lower_argument_array(ctx, ctx.list(*c.node));
 }
 
-std::string arg_or(const CallParts &c, std::size_t i, std::string fallback) {
+std::string arg_or(const CallParts &c, std::size_t i, const std::string &fallback) {
   return i < c.lowered.size() ? c.lowered[i] : fallback;
 }
 

@@ -84,9 +84,9 @@ std::string lower_class(LoweringContext &ctx, NodeId id, const std::string &fall
         }
         std::string k = *key;
         if (member.text2 == "get")
-          k = "__js_get_" + k;
+          k.insert(0, "__js_get_");
         else if (member.text2 == "set")
-          k = "__js_set_" + k;
+          k.insert(0, "__js_set_");
         (member.has(js::flag::is_static) ? statics : prototype)
             .push_back(quote_script_string(k) + ": " + value);
       } else if (member.kind == JsKind::PropertyDefinition) {
@@ -112,6 +112,7 @@ std::string lower_class(LoweringContext &ctx, NodeId id, const std::string &fall
   if (!fields.empty()) {
     ctx.this_stack.push_back({});
     std::vector<std::string> statements;
+    statements.reserve(fields.size());
     for (const auto &[key, value] : fields)
       statements.push_back("this" + member_suffix(key) + " = " +
                            (value == kNoNode ? std::string("()") : lower_expression(ctx, value)) +

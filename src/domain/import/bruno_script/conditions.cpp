@@ -1,5 +1,7 @@
 #include "domain/import/bruno_script/emitters.h"
 
+#include <fmt/format.h>
+
 namespace selvor::bruno_script {
 
 using js::kNoNode;
@@ -29,9 +31,9 @@ std::string lower_argument_array(LoweringContext &ctx, std::span<const NodeId> a
   for (NodeId a : args) {
     const JsNode &n = ctx.node(a);
     if (n.kind == JsKind::SpreadElement)
-      acc = "js_array_extend(" + acc + ", " + lower_expression(ctx, n.a) + ")";
+      acc = fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, n.a));
     else
-      acc = "js_array_push(" + acc + ", " + lower_expression(ctx, a) + ")";
+      acc = fmt::format("js_array_push({}, {})", acc, lower_expression(ctx, a));
   }
   return acc;
 }

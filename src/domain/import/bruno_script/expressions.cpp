@@ -3,8 +3,11 @@
 #include "domain/import/bruno_script/bruno_objects.h"
 #include "domain/import/bruno_script/module_chains.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 namespace selvor::bruno_script {
 namespace {
@@ -79,11 +82,11 @@ std::string lower_array(LoweringContext &ctx, const JsNode &n) {
   for (NodeId id : items) {
     const JsNode &e = ctx.node(id);
     if (e.kind == JsKind::SpreadElement)
-      acc = "js_array_extend(" + acc + ", " + lower_expression(ctx, e.a) + ")";
+      acc = fmt::format("js_array_extend({}, {})", acc, lower_expression(ctx, e.a));
     else if (e.kind == JsKind::Elision)
-      acc = "js_array_push(" + acc + ", ())";
+      acc = fmt::format("js_array_push({}, ())", acc);
     else
-      acc = "js_array_push(" + acc + ", " + lower_expression(ctx, id) + ")";
+      acc = fmt::format("js_array_push({}, {})", acc, lower_expression(ctx, id));
   }
   return acc;
 }
@@ -111,7 +114,7 @@ std::string lower_object(LoweringContext &ctx, const JsNode &n) {
     std::string out = "#{ ";
     for (std::size_t i = 0; i < props.size(); ++i) {
       const auto [key, value] = lower_object_property(ctx, props[i]);
-      out += (i == 0 ? "" : ", ") + key + ": " + value;
+      out += fmt::format("{}{}: {}", i == 0 ? "" : ", ", key, value);
     }
     return out + " }";
   }
@@ -119,12 +122,12 @@ std::string lower_object(LoweringContext &ctx, const JsNode &n) {
   for (NodeId id : props) {
     const JsNode &p = ctx.node(id);
     if (p.kind == JsKind::SpreadElement) {
-      acc = "object_assign(" + acc + ", [" + lower_expression(ctx, p.a) + "])";
+      acc = fmt::format("object_assign({}, [{}])", acc, lower_expression(ctx, p.a));
     } else if (p.kind != JsKind::Property) {
-      acc = "object_assign(" + acc + ", [" + unsupported_expression(ctx, span_of(p)) + "])";
+      acc = fmt::format("object_assign({}, [{}])", acc, unsupported_expression(ctx, span_of(p)));
     } else if (has_static_key(ctx, p)) {
       const auto [key, value] = lower_object_property(ctx, id);
-      acc = "object_assign(" + acc + ", [#{ " + key + ": " + value + " }])";
+      acc = fmt::format("object_assign({}, [#{{ {}: {} }}])", acc, key, value);
     } else {
       const std::string k = lower_expression(ctx, p.a);
       std::string key = k;
@@ -132,7 +135,7 @@ std::string lower_object(LoweringContext &ctx, const JsNode &n) {
         key = quote_script_string("__js_get_") + " + js_string(" + k + ")";
       else if (p.text2 == "set")
         key = quote_script_string("__js_set_") + " + js_string(" + k + ")";
-      acc = "js_object_with(" + acc + ", " + key + ", " + lower_expression(ctx, p.b) + ")";
+      acc = fmt::format("js_object_with({}, {}, {})", acc, key, lower_expression(ctx, p.b));
     }
   }
   return acc;
@@ -188,6 +191,7 @@ std::optional<std::string> lower_logical_run(LoweringContext &ctx, const JsNode 
   for (NodeId t : terms)
     all_boolean = all_boolean && is_boolean_expression(ctx, t);
   std::vector<std::string> texts;
+  texts.reserve(terms.size());
   for (NodeId t : terms)
     texts.push_back(lower_expression(ctx, t));
   if (all_boolean) {
@@ -291,7 +295,7 @@ std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
     }
     return "true";
   }
-  const std::string x = lower_expression(ctx, n.a);
+  std::string x = lower_expression(ctx, n.a);
   if (op == "+")
     return x;
   if (op == "-")
@@ -429,7 +433,7 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
       args.push_back(lower_expression(ctx, a));
       arg_ids.push_back(a);
     }
-  auto first = [&](std::string fallback) { return args.empty() ? fallback : args[0]; };
+  auto first = [&](const std::string &fallback) { return args.empty() ? fallback : args[0]; };
   const JsNode *callee = n.a == kNoNode ? nullptr : &ctx.node(n.a);
   if (callee != nullptr && callee->kind == JsKind::Identifier) {
     const std::string &name = callee->text;
@@ -630,16 +634,16 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
         return unsupported_expression(ctx, span_of(n));
     std::string statements;
     const std::string v = lower_expression(ctx, value);
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-      const JsNode &t = ctx.node(*it);
+    for (const NodeId target : std::views::reverse(targets)) {
+      const JsNode &t = ctx.node(target);
       std::string s;
-      if (auto accessor = accessor_target(ctx, *it)) {
+      if (auto accessor = accessor_target(ctx, target)) {
         s = accessor->first + ".js_set(" + accessor->second + ", __v)";
       } else if (ctx.postman_mode && t.kind == JsKind::Identifier &&
                  !scope_declares_name(ctx, t.text) && !is_sandbox_name(t.text)) {
         s = lower_global_assignment(ctx, t.text, "=", "__v");
       } else {
-        s = lower_member_target(ctx, *it) + " = __v";
+        s = lower_member_target(ctx, target) + " = __v";
       }
       statements += (statements.empty() ? "" : "; ") + s;
     }

@@ -2,6 +2,8 @@
 
 #include "domain/import/bruno_script/chai.h"
 
+#include <fmt/format.h>
+
 namespace selvor::bruno_script {
 namespace {
 
@@ -54,15 +56,15 @@ LoweredParameters lower_parameters(LoweringContext &ctx, std::span<const NodeId>
       names.push_back(name);
       if (default_value != kNoNode)
         emit_line(ctx, prologue,
-                  "let " + name + " = if " + name + " != () { " + name + " } else { " +
-                      lower_expression(ctx, default_value) + " };");
+                  fmt::format("let {0} = if {0} != () {{ {0} }} else {{ {1} }};", name,
+                              lower_expression(ctx, default_value)));
     } else if (target.kind == JsKind::RestElement) {
       const NodeId argument = target.a;
       if (argument != kNoNode && ctx.node(argument).kind == JsKind::Identifier) {
         declare_name(ctx, ctx.node(argument).text);
         const std::string name = script_identifier(ctx.node(argument).text);
         names.push_back("__rest_" + name);
-        emit_line(ctx, prologue, "let " + name + " = __rest_" + name + ";");
+        emit_line(ctx, prologue, fmt::format("let {0} = __rest_{0};", name));
       } else {
         names.push_back("__rest_args");
         const NameSet none;
@@ -73,8 +75,8 @@ LoweredParameters lower_parameters(LoweringContext &ctx, std::span<const NodeId>
       names.push_back(name);
       const std::string source = default_value == kNoNode
                                      ? name
-                                     : "(if " + name + " != () { " + name + " } else { " +
-                                           lower_expression(ctx, default_value) + " })";
+                                     : fmt::format("(if {0} != () {{ {0} }} else {{ {1} }})", name,
+                                                   lower_expression(ctx, default_value));
       const NameSet none;
       lower_binding_pattern(ctx, pattern, source, none, prologue);
     }

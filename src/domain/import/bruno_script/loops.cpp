@@ -4,7 +4,7 @@ namespace selvor::bruno_script {
 namespace {
 
 // The bookkeeping every loop shares around its body.
-void loop_frame(LoweringContext &ctx, NodeId body, std::optional<std::string> prelude,
+void loop_frame(LoweringContext &ctx, NodeId body, const std::optional<std::string> &prelude,
                 std::string &out, const std::string *label) {
   ++ctx.loop_depth;
   ctx.continue_preludes.push_back(prelude);

@@ -2,6 +2,8 @@
 
 #include "domain/import/bruno_script/emitters.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -169,47 +171,45 @@ std::optional<std::string> moment(const Segments &chain) {
                       "isLeapYear", "daysInMonth"})) {
       if (count != 0)
         return std::nullopt;
-      b = "moment_get(" + b + ", " + quoted(m) + ")";
+      b = fmt::format("moment_get({}, {})", b, quoted(m));
     } else if (in(m, {"year", "month", "date", "hour", "minute", "second", "millisecond"})) {
-      b = "moment_component(" + b + ", " + quoted(m) + ", " + arg(s, 0) + ")";
+      b = fmt::format("moment_component({}, {}, {})", b, quoted(m), arg(s, 0));
     } else if (in(m, {"years", "months", "hours", "minutes", "seconds", "milliseconds"})) {
       std::string unit = m;
       while (!unit.empty() && unit.back() == 's')
         unit.pop_back();
-      b = "moment_component(" + b + ", " + quoted(unit) + ", " + arg(s, 0) + ")";
+      b = fmt::format("moment_component({}, {}, {})", b, quoted(unit), arg(s, 0));
     } else if ((m == "add" || m == "subtract") && count >= 1) {
-      b = "moment_add(" + b + ", " + s.args[0] + ", " + arg(s, 1) + ", " +
-          (m == "add" ? "1" : "-1") + ")";
+      b = fmt::format("moment_add({}, {}, {}, {})", b, s.args[0], arg(s, 1),
+                      m == "add" ? "1" : "-1");
     } else if (m == "diff" && count >= 1) {
-      b = "moment_diff(" + b + ", " + from(s.args[0]) + ", " + arg(s, 1) + ", " + arg(s, 2) + ")";
+      b = fmt::format("moment_diff({}, {}, {}, {})", b, from(s.args[0]), arg(s, 1), arg(s, 2));
     } else if ((m == "from" || m == "to") && count >= 1) {
-      b = "moment_relative(" + b + ", " + from(s.args[0]) + ", " + quoted(m) + ", " + arg(s, 1) +
-          ")";
+      b = fmt::format("moment_relative({}, {}, {}, {})", b, from(s.args[0]), quoted(m), arg(s, 1));
     } else if (m == "fromNow" || m == "toNow") {
-      b = "moment_relative(" + b + ", moment_from(()), " + quoted(m == "fromNow" ? "from" : "to") +
-          ")";
+      b = fmt::format("moment_relative({}, moment_from(()), {})", b,
+                      quoted(m == "fromNow" ? "from" : "to"));
     } else if (m == "isBefore" || m == "isAfter") {
-      b = "(" + b + (m == "isBefore" ? " < " : " > ") +
-          (count == 0 ? std::string("moment_from(())") : from(s.args[0])) + ")";
+      b = fmt::format("({}{}{})", b, m == "isBefore" ? " < " : " > ",
+                      count == 0 ? std::string("moment_from(())") : from(s.args[0]));
     } else if (in(m, {"isSame", "isSameOrAfter", "isSameOrBefore"}) && count >= 1) {
-      b = "moment_compare(" + b + ", " + quoted(m) + ", " + from(s.args[0]) + ", " + arg(s, 1) +
-          ")";
+      b = fmt::format("moment_compare({}, {}, {}, {})", b, quoted(m), from(s.args[0]), arg(s, 1));
     } else if (m == "isBetween" && count >= 2) {
-      b = "moment_between(" + b + ", " + from(s.args[0]) + ", " + from(s.args[1]) + ", " +
-          arg(s, 3) + ")";
+      b = fmt::format("moment_between({}, {}, {}, {})", b, from(s.args[0]), from(s.args[1]),
+                      arg(s, 3));
     } else if ((m == "startOf" || m == "endOf") && count >= 1) {
-      b = std::string(m == "startOf" ? "moment_start_of(" : "moment_end_of(") + b + ", " +
-          s.args[0] + ")";
+      b = fmt::format("{}{}, {})", m == "startOf" ? "moment_start_of(" : "moment_end_of(", b,
+                      s.args[0]);
     } else if (m == "format") {
-      b = "moment_format(" + b + ", " + arg(s, 0) + ")";
+      b = fmt::format("moment_format({}, {})", b, arg(s, 0));
     } else if (m == "toISOString" || m == "toJSON") {
-      b = "moment_iso(" + b + ")";
+      b = fmt::format("moment_iso({})", b);
     } else if (m == "isValid" && count == 0) {
-      b = "moment_is_valid(" + b + ")";
+      b = fmt::format("moment_is_valid({})", b);
     } else if (m == "unix") {
-      b = "((" + b + ") / 1000)";
+      b = fmt::format("(({}) / 1000)", b);
     } else if (m == "calendar") {
-      b = b + ".calendar(" + arg(s, 0) + ")";
+      b += fmt::format(".calendar({})", arg(s, 0));
     } else {
       return std::nullopt;
     }
@@ -491,7 +491,7 @@ std::optional<std::string> apply_chain_tail(std::string text,
     if (s.call)
       return std::nullopt;
     if (s.name == "length")
-      text = "js_length(" + text + ")";
+      text = fmt::format("js_length({})", text);
     else if (s.name.starts_with('['))
       text += s.name;
     else
@@ -503,7 +503,7 @@ std::optional<std::string> apply_chain_tail(std::string text,
 std::string nest_merge_calls(const std::string &first, const std::vector<std::string> &further) {
   std::string acc = first;
   for (const std::string &t : further)
-    acc = "merge(" + acc + ", " + t + ")";
+    acc = fmt::format("merge({}, {})", acc, t);
   return acc;
 }
 

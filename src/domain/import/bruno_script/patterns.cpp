@@ -2,6 +2,8 @@
 
 #include "domain/import/bruno_script/chai.h"
 
+#include <fmt/format.h>
+
 namespace selvor::bruno_script {
 namespace {
 
@@ -31,7 +33,7 @@ std::optional<std::string> pattern_key(LoweringContext &ctx, const JsNode &prope
 
 std::string delete_chain(std::string base, const std::vector<std::string> &keys) {
   for (const std::string &k : keys)
-    base = "js_delete(" + base + ", " + k + ")";
+    base = fmt::format("js_delete({}, {})", base, k);
   return base;
 }
 
@@ -245,8 +247,8 @@ void lower_assignment_pattern(LoweringContext &ctx, NodeId target, const std::st
       }
       if (e.kind == JsKind::RestElement || e.kind == JsKind::SpreadElement) {
         const std::string r = temp_name(ctx, "rest");
-        statements.push_back("let " + r + " = js_array_slice(js_array_from(" + source + "), " +
-                             std::to_string(positions) + ", ());");
+        statements.push_back(fmt::format("let {} = js_array_slice(js_array_from({}), {}, ());", r,
+                                         source, positions));
         lower_assignment_pattern(ctx, e.a, r, statements);
         continue;
       }
@@ -260,10 +262,9 @@ void lower_assignment_pattern(LoweringContext &ctx, NodeId target, const std::st
       }
       const std::string i = temp_name(ctx, "item");
       if (d)
-        statements.push_back("let " + i + " = " + x + "; if " + i + " == () { " + i + " = " + *d +
-                             "; }");
+        statements.push_back(fmt::format("let {0} = {1}; if {0} == () {{ {0} = {2}; }}", i, x, *d));
       else
-        statements.push_back("let " + i + " = " + x + ";");
+        statements.push_back(fmt::format("let {} = {};", i, x));
       lower_assignment_pattern(ctx, element, i, statements);
       ++positions;
     }
@@ -290,10 +291,10 @@ void lower_assignment_pattern(LoweringContext &ctx, NodeId target, const std::st
           continue;
         const std::string &name = ctx.node(name_id).text;
         const std::string k = quote_script_string(name);
-        std::string v = "js_index(" + source + ", " + k + ")";
+        std::string v = fmt::format("js_index({}, {})", source, k);
         if (defaulted)
-          v = "({ let __v = " + v + "; if __v != () { __v } else { " +
-              lower_expression(ctx, value.b) + " } })";
+          v = fmt::format("({{ let __v = {}; if __v != () {{ __v }} else {{ {} }} }})", v,
+                          lower_expression(ctx, value.b));
         statements.push_back(script_identifier(name) + " = " + v + ";");
         keys.push_back(k);
         continue;
@@ -302,13 +303,13 @@ void lower_assignment_pattern(LoweringContext &ctx, NodeId target, const std::st
       if (!key)
         continue;
       const std::string i = temp_name(ctx, "item");
-      statements.push_back("let " + i + " = js_index(" + source + ", " + *key + ");");
+      statements.push_back(fmt::format("let {} = js_index({}, {});", i, source, *key));
       const JsNode &value = ctx.node(e.b);
       NodeId element = e.b;
       if (value.kind == JsKind::AssignmentPattern ||
           (value.kind == JsKind::AssignmentExpression && value.text == "=")) {
         const std::string d = lower_expression(ctx, value.b);
-        statements.push_back("if " + i + " == () { " + i + " = " + d + "; }");
+        statements.push_back(fmt::format("if {0} == () {{ {0} = {1}; }}", i, d));
         element = value.a;
       }
       lower_assignment_pattern(ctx, element, i, statements);

@@ -2,6 +2,8 @@
 
 #include "domain/import/bruno_script/chai.h"
 
+#include <ranges>
+
 namespace selvor::bruno_script {
 namespace {
 
@@ -165,9 +167,9 @@ void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
 }
 
 const LabelRecord *find_label(const LoweringContext &ctx, std::string_view name) {
-  for (auto it = ctx.labels.rbegin(); it != ctx.labels.rend(); ++it)
-    if (it->name == name)
-      return &*it;
+  for (const LabelRecord &label : std::views::reverse(ctx.labels))
+    if (label.name == name)
+      return &label;
   return nullptr;
 }
 

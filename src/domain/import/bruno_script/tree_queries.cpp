@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ranges>
 
 namespace selvor::bruno_script {
 
@@ -128,14 +129,14 @@ std::vector<std::string> collect_pattern_bindings(const LoweringContext &ctx, No
     case JsKind::ObjectPattern:
     case JsKind::ArrayPattern: {
       const auto items = ctx.list(n);
-      for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const JsNode &item = ctx.node(*it);
+      for (const NodeId item_id : std::views::reverse(items)) {
+        const JsNode &item = ctx.node(item_id);
         if (item.kind == JsKind::Elision)
           continue;
         if (item.kind == JsKind::Property)
           pending.push_back(item.b);
         else
-          pending.push_back(*it);
+          pending.push_back(item_id);
       }
       break;
     }

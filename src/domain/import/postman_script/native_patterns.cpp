@@ -2,6 +2,8 @@
 
 #include "domain/text/regex.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -222,7 +224,7 @@ std::string rewrite_cookie_calls(std::string_view text, std::string_view receive
   std::string out(text);
   auto rewrite = [&](const auto &table) {
     for (const auto &[method, function] : table)
-      out = replace_in_code(out, "\\b" + e + "\\s*\\.\\s*" + std::string(method) + "\\s*\\(",
+      out = replace_in_code(out, fmt::format("\\b{}\\s*\\.\\s*{}\\s*\\(", e, method),
                             std::string(function) + "(");
   };
   if (is_jar)
