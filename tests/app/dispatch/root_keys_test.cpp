@@ -276,13 +276,17 @@ TEST(RootKeys, AKeymapFileWrittenAfterStartIsPickedUp) {
   testing::AppWindow w;
   std::ofstream(w.data_folder() / "keymap.json")
       << R"([{"context": "Workspace", "bindings": {"ctrl-alt-j": "selvor::NewRequest"}}])";
-  // The folder notification comes from the watcher's thread in real time; the settling that
-  // follows runs on the fake clock.
-  for (int i = 0; i < 40; ++i) {
+  // The folder notification comes from the watcher's thread in real time, late on a busy
+  // machine; the settling that follows runs on the fake clock. Wait for the new keymap itself.
+  bool replaced = false;
+  auto watch = w.test().app().on_keymap_changed([&] { replaced = true; });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!replaced && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     w.advance(std::chrono::milliseconds(60));
     w.window().run_until_parked();
   }
+  ASSERT_TRUE(replaced) << "keymap.json was written but no new keymap arrived";
   EXPECT_EQ(w.press("ctrl-alt-j").operation, "new_request_tab");
 }
 
