@@ -273,9 +273,10 @@ std::vector<HeaderPair> response_header_pairs(const HeaderList &headers) {
   return out;
 }
 
-std::expected<HttpResponse, Error> send_with_auth(const RequestState &request,
-                                                  std::shared_ptr<ExchangeCookieStore> cookie_store,
-                                                  const SendOptions &options) {
+std::expected<HttpResponse, Error>
+send_with_auth(const RequestState &request,
+               const std::shared_ptr<ExchangeCookieStore> &cookie_store,
+               const SendOptions &options) {
   Outgoing out;
   auto method = outgoing_method(request.method);
   if (!method)
@@ -353,7 +354,7 @@ std::expected<HttpResponse, Error> send_with_auth(const RequestState &request,
   return client->send(*second, options);
 }
 
-ExchangeResult perform_exchange(RequestState request,
+ExchangeResult perform_exchange(const RequestState &request,
                                 std::optional<std::vector<std::string>> cookie_lines,
                                 const SendOptions &options) {
   auto start = Clock::now();

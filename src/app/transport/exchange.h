@@ -17,9 +17,10 @@ namespace selvor::transport {
 
 // Builds the outgoing request from an expanded RequestState, signs it for its scheme, sends
 // it and answers a Digest or NTLM challenge once. Blocks the calling thread.
-std::expected<HttpResponse, Error> send_with_auth(const RequestState &request,
-                                                  std::shared_ptr<ExchangeCookieStore> cookie_store,
-                                                  const SendOptions &options = {});
+std::expected<HttpResponse, Error>
+send_with_auth(const RequestState &request,
+               const std::shared_ptr<ExchangeCookieStore> &cookie_store,
+               const SendOptions &options = {});
 
 struct ExchangeResult {
   ResponseRecord record;
@@ -28,7 +29,7 @@ struct ExchangeResult {
 };
 
 // One exchange, never failing as a call: every failure is a record with `error` set.
-ExchangeResult perform_exchange(RequestState request,
+ExchangeResult perform_exchange(const RequestState &request,
                                 std::optional<std::vector<std::string>> cookie_lines,
                                 const SendOptions &options = {});
 

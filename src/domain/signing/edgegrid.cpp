@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <ranges>
 
 namespace selvor {
 
@@ -43,9 +44,9 @@ std::string canonical_headers(std::string_view names, const std::vector<KeyValue
     start = comma + 1;
     if (name.empty())
       continue;
-    for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
-      if (iequals_ascii(it->key, name)) {
-        lines.push_back(name + ":" + collapse_white_space(it->value));
+    for (const auto &header : std::views::reverse(headers)) {
+      if (iequals_ascii(header.key, name)) {
+        lines.push_back(name + ":" + collapse_white_space(header.value));
         break;
       }
     }

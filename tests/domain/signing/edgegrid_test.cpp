@@ -47,7 +47,7 @@ TEST(EdgeGrid, MatchesTheReferenceSigner) {
 TEST(EdgeGrid, SigningRules) {
   const auto f = fixture();
   const auto s = settings_of(f);
-  const auto sign = [&](EdgeGridRequest r, EdgeGridSettings settings) {
+  const auto sign = [&](const EdgeGridRequest &r, const EdgeGridSettings &settings) {
     return sign_edgegrid(r, settings, "n", "20240115T09:05:07+0000").value();
   };
   EdgeGridRequest r{"get", "https://api.example/p?q=1", {}, ""};
