@@ -2,11 +2,13 @@
 
 #include "app/keymap_runtime.h"
 #include "app/startup/startup_trace.h"
+#include "app/text_input/derived_inputs.h"
 #include "ui/root_view.h"
 
 namespace selvor {
 
 gui::AnyElement SelvorApp::render(gui::Window &window, gui::Context<SelvorApp> &cx) {
+  sync_derived_inputs(*this);
   auto root = render_root_view(*this, window, cx);
   if (!first_frame_drawn) {
     first_frame_drawn = true;

@@ -13,6 +13,7 @@
 #include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "gui/exec/clock.h"
+#include "input/bulk_edit_mode.h"
 #include "keymap/app_actions.h"
 
 #include <array>
@@ -102,6 +103,9 @@ struct SelvorApp {
   // Themes.
   ThemeList themes;
   ThemePalette palette;
+
+  // The bulk edit table and the texts of fields derived from the active request.
+  input::DerivedTexts derived_texts;
 
   // Messages and keymap.
   std::string status_message;
