@@ -38,11 +38,8 @@ gui::Div render_menu_row(const std::string &id, const std::string &label,
                     .font_family("JetBrains Mono")
                     .text_size(11.5f)
                     .text_color(c.text_placeholder)
-                    .whitespace_nowrap();
-    if (cut_label)
-      hint.flex_none();
-    else
-      hint.min_w(0).overflow_hidden();
+                    .whitespace_nowrap()
+                    .flex_none();
     row.child(std::move(hint).child(gui::text(*shortcut)));
   }
   return row;
