@@ -66,8 +66,9 @@ struct FileWatcher::State {
   // Caller holds the mutex. False when the kernel refused (limit reached, folder missing).
   bool add_tree(const fs::path &folder, const fs::path &root, bool recursive) {
     const int wd = ::inotify_add_watch(inotify, folder.c_str(), watch_mask);
+    // A folder below the root that is already gone again has nothing left to watch.
     if (wd < 0)
-      return false;
+      return folder != root && (errno == ENOENT || errno == ENOTDIR);
     watches[wd] = {folder, root, recursive};
     if (!recursive)
       return true;
@@ -123,9 +124,12 @@ struct FileWatcher::State {
         const fs::path path =
             event->len ? watch->second.folder / event->name : watch->second.folder;
         if (watch->second.recursive && (event->mask & IN_ISDIR) &&
-            (event->mask & (IN_CREATE | IN_MOVED_TO)))
-          if (!add_tree(path, watch->second.root, true))
-            fall_back(watch->second.root, true);
+            (event->mask & (IN_CREATE | IN_MOVED_TO))) {
+          // A copy: falling back erases the watch that holds it.
+          const fs::path root = watch->second.root;
+          if (!add_tree(path, root, true))
+            fall_back(root, true);
+        }
         changes.push_back({FileChange::Kind::changed, path});
       }
     }

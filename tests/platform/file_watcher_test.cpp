@@ -52,6 +52,23 @@ TEST(FileWatcher, ReportsChangesAtAnyDepthIncludingNewFolders) {
   EXPECT_FALSE(seen.wait_for(dir.path() / "a" / "three.yml", 200ms));
 }
 
+TEST(FileWatcher, AFolderGoneBeforeItIsWatchedLeavesTheKernelWatch) {
+  support::TempDir dir;
+  Seen seen;
+  auto watcher = FileWatcher::create([&](const auto &c) { seen.add(c); });
+  ASSERT_TRUE(watcher);
+  (*watcher)->watch(dir.path(), true);
+  for (int i = 0; i < 20; ++i) {
+    fs::create_directories(dir.path() / "gone" / "deeper");
+    fs::remove_all(dir.path() / "gone");
+  }
+  support::write_text_file(dir.path() / "after.yml", "x");
+  ASSERT_TRUE(seen.wait_for(dir.path() / "after.yml"));
+  EXPECT_FALSE((*watcher)->polling());
+  support::write_text_file(dir.path() / "again.yml", "y");
+  EXPECT_TRUE(seen.wait_for(dir.path() / "again.yml"));
+}
+
 TEST(FileWatcher, AFolderThatCannotBeWatchedIsPolled) {
   support::TempDir dir;
   const fs::path later = dir.path() / "later";
