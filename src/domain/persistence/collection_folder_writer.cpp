@@ -38,12 +38,13 @@ void plan_text(TreeWritePlan &plan, const fs::path &path, std::string text) {
 
 // Linked scope files are merged into their current text; nothing changes a file that already
 // says the same.
-void plan_linked_scope(TreeWritePlan &plan, const fs::path &file, const std::string &name,
+void plan_linked_scope(TreeWritePlan &plan, const fs::path &file,
+                       const std::optional<std::string> &existing, const std::string &name,
                        const std::string &fallback, std::optional<std::string> type,
                        std::optional<std::int64_t> order, const std::vector<EnvVar> &rows,
                        const RequestRuntime &runtime) {
   auto text = opencollection::write_scope_file(
-      {existing_text(file), name, fallback, std::move(type), order, rows, runtime});
+      {existing, name, fallback, std::move(type), order, rows, runtime});
   if (text && *text)
     plan_text(plan, file, std::move(**text));
 }
@@ -78,8 +79,9 @@ struct TreeWriter {
     std::optional<std::string> existing;
     if (linked) {
       existing = existing_text(file);
-      plan_linked_scope(plan, file, folder.name, utf8_or(dir.filename().string(), folder.name),
-                        "folder", order, split.rows, folder.runtime);
+      plan_linked_scope(plan, file, existing, folder.name,
+                        utf8_or(dir.filename().string(), folder.name), "folder", order, split.rows,
+                        folder.runtime);
     } else if (auto text =
                    managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
       plan.write(file, std::move(*text));
@@ -275,8 +277,7 @@ void write_environment_folder(TreeWritePlan &plan, const fs::path &base,
   for (std::size_t i = 0; i < environments.size(); ++i) {
     const auto &env = environments[i];
     auto name = entity_file_name(env.name, env.id, "yml");
-    const fs::path file =
-        base / "environments" / (name ? *name : path_safe_name(env.id) + ".yml");
+    const fs::path file = base / "environments" / (name ? *name : path_safe_name(env.id) + ".yml");
     write_managed_environment_file(plan, file, env.name,
                                    std::string(prefix) + "environment/" + env.id, env.id,
                                    env.variables, orders[i], variable_secrets);
@@ -292,9 +293,10 @@ void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &colle
   const fs::path root_file = collection_folder / "opencollection.yml";
   TreeWriter tree{plan, tree_folder, collection_folder, linked, overlays, {}};
   if (linked) {
-    if (auto existing = existing_text(root_file))
+    const auto existing = existing_text(root_file);
+    if (existing)
       tree.scope_texts.push_back(*existing);
-    plan_linked_scope(plan, root_file, collection.name,
+    plan_linked_scope(plan, root_file, existing, collection.name,
                       utf8_or(collection_folder.filename().string(), "Collection"), std::nullopt,
                       std::nullopt, split.rows, collection.runtime);
     linked_environments(plan, collection, collection_folder, overlays.variable_secrets);
