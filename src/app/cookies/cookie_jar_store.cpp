@@ -39,15 +39,13 @@ LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uin
   auto cookies = parse_cookie_jar(text.str());
   if (!cookies) {
     // The next save would overwrite what the user had; keep it beside the new jar.
-    auto aside = platform::aside_path(file);
-    std::error_code ec;
-    std::filesystem::rename(file, aside, ec);
+    auto aside = platform::move_aside(file);
     loaded.problem =
-        ec ? fmt::format("Couldn't read the cookie jar {} ({}); cookies start empty.",
-                         file.string(), cookies.error())
-           : fmt::format("Couldn't read the cookie jar {} ({}); it was kept as {} and cookies "
-                         "start empty.",
-                         file.string(), cookies.error(), aside.filename().string());
+        !aside ? fmt::format("Couldn't read the cookie jar {} ({}); cookies start empty.",
+                             file.string(), cookies.error())
+               : fmt::format("Couldn't read the cookie jar {} ({}); it was kept as {} and "
+                             "cookies start empty.",
+                             file.string(), cookies.error(), aside->filename().string());
     return loaded;
   }
   for (Cookie &c : *cookies)
