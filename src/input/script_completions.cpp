@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <span>
 
 namespace selvor::input {
 namespace {
@@ -69,8 +70,8 @@ constexpr CatalogueName scrivel_after[] = {
     {"req.headers", 1}, {"req.body", 1},
 };
 
-// Postman before-request: 55 entries.
-constexpr CatalogueName postman_before[] = {
+// Postman: the 43 entries both phases start with.
+constexpr CatalogueName postman_common[] = {
     {"pm.environment.get", 0}, {"pm.environment.set", 0}, {"pm.environment.has", 0},
     {"pm.environment.unset", 0}, {"pm.environment.toObject", 0}, {"pm.environment.clear", 0},
     {"pm.environment.name", 1}, {"pm.variables.get", 0}, {"pm.variables.set", 0},
@@ -85,40 +86,29 @@ constexpr CatalogueName postman_before[] = {
     {"pm.execution.runRequest", 0}, {"pm.cookies.get", 0}, {"pm.cookies.has", 0},
     {"pm.cookies.toObject", 0}, {"pm.cookies.jar", 0}, {"console.log", 0}, {"require", 0},
     {"JSON.parse", 0}, {"JSON.stringify", 0}, {"pm.visualizer.set", 0}, {"pm.vault.get", 0},
-    {"pm.require", 0}, {"pm.request.url", 1}, {"pm.request.url.getHost", 0},
-    {"pm.request.url.getPath", 0}, {"pm.request.url.getQueryString", 0}, {"pm.request.method", 1},
-    {"pm.request.body", 1}, {"pm.request.headers.add", 0}, {"pm.request.headers.upsert", 0},
-    {"pm.request.headers.remove", 0}, {"pm.request.headers.get", 0},
-    {"pm.request.headers.has", 0}, {"pm.execution.skipRequest", 0},
+    {"pm.require", 0},
 };
-
-// Postman after-response: 60 entries.
+// Postman before-request: 55 entries with the common ones.
+constexpr CatalogueName postman_before[] = {
+    {"pm.request.url", 1}, {"pm.request.url.getHost", 0}, {"pm.request.url.getPath", 0},
+    {"pm.request.url.getQueryString", 0}, {"pm.request.method", 1}, {"pm.request.body", 1},
+    {"pm.request.headers.add", 0}, {"pm.request.headers.upsert", 0},
+    {"pm.request.headers.remove", 0}, {"pm.request.headers.get", 0}, {"pm.request.headers.has", 0},
+    {"pm.execution.skipRequest", 0},
+};
+// Postman after-response: 60 entries with the common ones.
 constexpr CatalogueName postman_after[] = {
-    {"pm.environment.get", 0}, {"pm.environment.set", 0}, {"pm.environment.has", 0},
-    {"pm.environment.unset", 0}, {"pm.environment.toObject", 0}, {"pm.environment.clear", 0},
-    {"pm.environment.name", 1}, {"pm.variables.get", 0}, {"pm.variables.set", 0},
-    {"pm.variables.has", 0}, {"pm.variables.replaceIn", 0}, {"pm.variables.toObject", 0},
-    {"pm.collectionVariables.get", 0}, {"pm.collectionVariables.set", 0},
-    {"pm.collectionVariables.has", 0}, {"pm.collectionVariables.unset", 0},
-    {"pm.collectionVariables.clear", 0}, {"pm.collectionVariables.toObject", 0},
-    {"pm.globals.get", 0}, {"pm.globals.set", 0}, {"pm.globals.has", 0}, {"pm.globals.unset", 0},
-    {"pm.globals.clear", 0}, {"pm.globals.toObject", 0}, {"pm.iterationData.get", 0},
-    {"pm.info.requestName", 1}, {"pm.info.eventName", 1}, {"pm.info.iteration", 1},
-    {"pm.sendRequest", 0}, {"pm.setNextRequest", 0}, {"pm.execution.setNextRequest", 0},
-    {"pm.execution.runRequest", 0}, {"pm.cookies.get", 0}, {"pm.cookies.has", 0},
-    {"pm.cookies.toObject", 0}, {"pm.cookies.jar", 0}, {"console.log", 0}, {"require", 0},
-    {"JSON.parse", 0}, {"JSON.stringify", 0}, {"pm.visualizer.set", 0}, {"pm.vault.get", 0},
-    {"pm.require", 0}, {"pm.test", 0}, {"pm.expect", 0}, {"pm.expect.fail", 0},
-    {"pm.response.json", 0}, {"pm.response.text", 0}, {"pm.response.code", 1},
-    {"pm.response.status", 1}, {"pm.response.responseTime", 1}, {"pm.response.size", 0},
-    {"pm.response.headers", 1}, {"pm.response.headers.get", 0}, {"pm.response.headers.has", 0},
+    {"pm.test", 0}, {"pm.expect", 0}, {"pm.expect.fail", 0}, {"pm.response.json", 0},
+    {"pm.response.text", 0}, {"pm.response.code", 1}, {"pm.response.status", 1},
+    {"pm.response.responseTime", 1}, {"pm.response.size", 0}, {"pm.response.headers", 1},
+    {"pm.response.headers.get", 0}, {"pm.response.headers.has", 0},
     {"pm.response.to.have.status", 0}, {"pm.response.to.have.header", 0},
     {"pm.response.to.have.body", 0}, {"pm.response.to.have.jsonBody", 0},
     {"pm.response.to.have.jsonSchema", 0},
 };
 
-// Bruno before-request: 49 entries.
-constexpr CatalogueName bruno_before[] = {
+// Bruno: the 38 entries both phases start with.
+constexpr CatalogueName bruno_common[] = {
     {"bru.getEnvVar", 0}, {"bru.setEnvVar", 0}, {"bru.hasEnvVar", 0}, {"bru.deleteEnvVar", 0},
     {"bru.getAllEnvVars", 0}, {"bru.getEnvName", 0}, {"bru.getVar", 0}, {"bru.setVar", 0},
     {"bru.hasVar", 0}, {"bru.deleteVar", 0}, {"bru.getAllVars", 0}, {"bru.interpolate", 0},
@@ -129,30 +119,22 @@ constexpr CatalogueName bruno_before[] = {
     {"bru.runner.setNextRequest", 0}, {"bru.runner.stopExecution", 0}, {"bru.cookies.jar", 0},
     {"req.getUrl", 0}, {"req.getMethod", 0}, {"req.getHeader", 0}, {"req.getHeaders", 0},
     {"req.getBody", 0}, {"req.getName", 0}, {"console.log", 0}, {"require", 0}, {"JSON.parse", 0},
-    {"JSON.stringify", 0}, {"req.setUrl", 0}, {"req.setMethod", 0}, {"req.setHeader", 0},
-    {"req.setHeaders", 0}, {"req.deleteHeader", 0}, {"req.setBody", 0}, {"req.setTimeout", 0},
-    {"req.getHost", 0}, {"req.getPath", 0}, {"req.getQueryString", 0},
-    {"bru.runner.skipRequest", 0},
+    {"JSON.stringify", 0},
+};
+// Bruno before-request: 49 entries with the common ones.
+constexpr CatalogueName bruno_before[] = {
+    {"req.setUrl", 0}, {"req.setMethod", 0}, {"req.setHeader", 0}, {"req.setHeaders", 0},
+    {"req.deleteHeader", 0}, {"req.setBody", 0}, {"req.setTimeout", 0}, {"req.getHost", 0},
+    {"req.getPath", 0}, {"req.getQueryString", 0}, {"bru.runner.skipRequest", 0},
+};
+// Bruno after-response: 55 entries with the common ones.
+constexpr CatalogueName bruno_after[] = {
+    {"test", 0}, {"expect", 0}, {"expect.fail", 0}, {"res.status", 1}, {"res.getStatus", 0},
+    {"res.statusText", 1}, {"res.getStatusText", 0}, {"res.body", 1}, {"res.getBody", 0},
+    {"res.headers", 1}, {"res.getHeader", 0}, {"res.getHeaders", 0}, {"res.responseTime", 1},
+    {"res.getResponseTime", 0}, {"res.getSize", 0}, {"res.getDataBuffer", 0}, {"res.getUrl", 0},
 };
 
-// Bruno after-response: 55 entries.
-constexpr CatalogueName bruno_after[] = {
-    {"bru.getEnvVar", 0}, {"bru.setEnvVar", 0}, {"bru.hasEnvVar", 0}, {"bru.deleteEnvVar", 0},
-    {"bru.getAllEnvVars", 0}, {"bru.getEnvName", 0}, {"bru.getVar", 0}, {"bru.setVar", 0},
-    {"bru.hasVar", 0}, {"bru.deleteVar", 0}, {"bru.getAllVars", 0}, {"bru.interpolate", 0},
-    {"bru.getCollectionVar", 0}, {"bru.setCollectionVar", 0}, {"bru.hasCollectionVar", 0},
-    {"bru.deleteCollectionVar", 0}, {"bru.getFolderVar", 0}, {"bru.getRequestVar", 0},
-    {"bru.getGlobalEnvVar", 0}, {"bru.setGlobalEnvVar", 0}, {"bru.getProcessEnv", 0},
-    {"bru.sendRequest", 0}, {"bru.runRequest", 0}, {"bru.sleep", 0}, {"bru.setNextRequest", 0},
-    {"bru.runner.setNextRequest", 0}, {"bru.runner.stopExecution", 0}, {"bru.cookies.jar", 0},
-    {"req.getUrl", 0}, {"req.getMethod", 0}, {"req.getHeader", 0}, {"req.getHeaders", 0},
-    {"req.getBody", 0}, {"req.getName", 0}, {"console.log", 0}, {"require", 0}, {"JSON.parse", 0},
-    {"JSON.stringify", 0}, {"test", 0}, {"expect", 0}, {"expect.fail", 0}, {"res.status", 1},
-    {"res.getStatus", 0}, {"res.statusText", 1}, {"res.getStatusText", 0}, {"res.body", 1},
-    {"res.getBody", 0}, {"res.headers", 1}, {"res.getHeader", 0}, {"res.getHeaders", 0},
-    {"res.responseTime", 1}, {"res.getResponseTime", 0}, {"res.getSize", 0},
-    {"res.getDataBuffer", 0}, {"res.getUrl", 0},
-};
 struct Fixed {
   const char *name, *signature, *description;
 };
@@ -227,23 +209,25 @@ std::optional<ScriptHelpText> built_in_help(ScriptSyntax syntax, bool before_req
   return std::nullopt;
 }
 
-template <size_t N>
-std::vector<HelpEntry> from_names(const CatalogueName (&names)[N], ScriptSyntax syntax,
+// The rows of `common`, then those of `own`.
+std::vector<HelpEntry> from_names(std::span<const CatalogueName> common,
+                                  std::span<const CatalogueName> own, ScriptSyntax syntax,
                                   bool before_request, const ScriptHelpLookup &help) {
   std::vector<HelpEntry> out;
-  out.reserve(N);
-  for (auto &n : names) {
-    HelpEntry e;
-    e.name = n.name;
-    e.kind = static_cast<HelpKind>(n.kind);
-    std::optional<ScriptHelpText> text = built_in_help(syntax, before_request, e.name);
-    if (!text && help)
-      text = help(syntax, e.name);
-    e.signature = text ? text->signature : e.kind == HelpKind::Function ? e.name + "()" : e.name;
-    if (text)
-      e.description = text->description;
-    out.push_back(std::move(e));
-  }
+  out.reserve(common.size() + own.size());
+  for (auto part : {common, own})
+    for (auto &n : part) {
+      HelpEntry e;
+      e.name = n.name;
+      e.kind = static_cast<HelpKind>(n.kind);
+      std::optional<ScriptHelpText> text = built_in_help(syntax, before_request, e.name);
+      if (!text && help)
+        text = help(syntax, e.name);
+      e.signature = text ? text->signature : e.kind == HelpKind::Function ? e.name + "()" : e.name;
+      if (text)
+        e.description = text->description;
+      out.push_back(std::move(e));
+    }
   return out;
 }
 
@@ -304,16 +288,16 @@ std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field
     return std::nullopt;
   switch (syntax) {
   case ScriptSyntax::Postman:
-    return before ? from_names(postman_before, syntax, true, help)
-                  : from_names(postman_after, syntax, false, help);
+    return before ? from_names(postman_common, postman_before, syntax, true, help)
+                  : from_names(postman_common, postman_after, syntax, false, help);
   case ScriptSyntax::Bruno:
-    return before ? from_names(bruno_before, syntax, true, help)
-                  : from_names(bruno_after, syntax, false, help);
+    return before ? from_names(bruno_common, bruno_before, syntax, true, help)
+                  : from_names(bruno_common, bruno_after, syntax, false, help);
   case ScriptSyntax::Scrivel:
     break;
   }
-  return before ? from_names(scrivel_before, syntax, true, help)
-                : from_names(scrivel_after, syntax, false, help);
+  return before ? from_names({}, scrivel_before, syntax, true, help)
+                : from_names({}, scrivel_after, syntax, false, help);
 }
 
 std::vector<ScriptCompletionItem>

@@ -42,6 +42,29 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
   auto after = *script_help_catalogue(field(FieldKind::ScriptTests), ScriptSyntax::Scrivel);
   EXPECT_EQ(after[98].name, "res");
   EXPECT_EQ(after[98].kind, HelpKind::Value);
+  // Each phase's own rows follow the rows the two phases share.
+  struct Tail {
+    FieldKind kind;
+    ScriptSyntax syntax;
+    size_t at;
+    std::string before, from, last;
+  };
+  const Tail tails[] = {
+      {FieldKind::ScriptPreRequest, ScriptSyntax::Postman, 43, "pm.require", "pm.request.url",
+       "pm.execution.skipRequest"},
+      {FieldKind::ScriptAfterResponse, ScriptSyntax::Postman, 43, "pm.require", "pm.test",
+       "pm.response.to.have.jsonSchema"},
+      {FieldKind::ScriptPreRequest, ScriptSyntax::Bruno, 38, "JSON.stringify", "req.setUrl",
+       "bru.runner.skipRequest"},
+      {FieldKind::ScriptAfterResponse, ScriptSyntax::Bruno, 38, "JSON.stringify", "test",
+       "res.getUrl"},
+  };
+  for (const auto &t : tails) {
+    auto cat = *script_help_catalogue(field(t.kind), t.syntax);
+    EXPECT_EQ(cat[t.at - 1].name, t.before);
+    EXPECT_EQ(cat[t.at].name, t.from);
+    EXPECT_EQ(cat.back().name, t.last);
+  }
 }
 
 TEST(ScriptCompletions, AWordOpensTheListAndAcceptingInsertsACall) {
