@@ -1,7 +1,6 @@
 #include "input/hosted_inputs.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace selvor::input {
 
@@ -48,25 +47,6 @@ bool hosted_key_matches_field(const HostedKey &key, const FieldId &field) {
   return key.field == field;
 }
 
-gui::Hsla rgba_to_hsla(const Rgba &c) {
-  float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-  float l = (mx + mn) / 2;
-  float s = 0, h = 0;
-  float d = mx - mn;
-  if (l > 0 && l < 1)
-    s = l < 0.5f ? d / (2 * l) : d / (2 - 2 * l);
-  if (d > 0) {
-    if (mx == c.r)
-      h = std::fmod((c.g - c.b) / d + 6, 6.f);
-    else if (mx == c.g)
-      h = (c.b - c.r) / d + 2;
-    else
-      h = (c.r - c.g) / d + 4;
-    h /= 6;
-  }
-  return gui::hsla(h, s, l, c.a);
-}
-
 InputColors text_input_colors(std::span<const ThemeFieldColors> themes, size_t index) {
   ThemeFieldColors t;
   if (index < themes.size()) {
@@ -78,10 +58,11 @@ InputColors text_input_colors(std::span<const ThemeFieldColors> themes, size_t i
     t.selection = {0.5294118f, 0.21568628f, 0.92941177f, 0.18039216f};
   }
   InputColors c;
-  c.text = rgba_to_hsla(t.text);
-  c.caret = rgba_to_hsla(t.accent);
-  c.placeholder = rgba_to_hsla(t.placeholder);
-  c.selection = rgba_to_hsla(t.selection);
+  auto hsla = [](const Rgba &v) { return gui::Hsla::from_rgba(v.r, v.g, v.b, v.a); };
+  c.text = hsla(t.text);
+  c.caret = hsla(t.accent);
+  c.placeholder = hsla(t.placeholder);
+  c.selection = hsla(t.selection);
   return c;
 }
 

@@ -64,7 +64,6 @@ struct Rgba {
 struct ThemeFieldColors {
   Rgba text, accent, placeholder, selection;
 };
-gui::Hsla rgba_to_hsla(const Rgba &c);
 // The colours of the theme at `index`, or the built-in ones when there is no such theme.
 InputColors text_input_colors(std::span<const ThemeFieldColors> themes, size_t index);
 
