@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace selvor {
@@ -97,6 +99,16 @@ std::string Regex::replace_all(std::string_view subject, std::string_view replac
     out.resize(size);
     return out;
   }
+}
+
+const Regex &cached_regex(std::string_view pattern) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<Regex>, std::less<>> cache;
+  const std::lock_guard lock(mutex);
+  auto it = cache.find(pattern);
+  if (it == cache.end())
+    it = cache.emplace(std::string(pattern), std::make_unique<Regex>(pattern)).first;
+  return *it->second;
 }
 
 } // namespace selvor

@@ -37,4 +37,7 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
+// A pattern built at run time, compiled on first use and kept for the rest of the process.
+const Regex &cached_regex(std::string_view pattern);
+
 } // namespace selvor

@@ -5,24 +5,10 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <utility>
 
 namespace selvor::postman_script {
 namespace {
-
-// Patterns built from names are compiled once and kept.
-const Regex &pattern_for(std::string_view pattern) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<Regex>, std::less<>> cache;
-  const std::lock_guard lock(mutex);
-  auto it = cache.find(pattern);
-  if (it == cache.end())
-    it = cache.emplace(std::string(pattern), std::make_unique<Regex>(pattern)).first;
-  return *it->second;
-}
 
 bool is_word_byte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' ||
@@ -200,7 +186,7 @@ std::string replace_in_code(std::string_view text, std::string_view pattern,
   const std::string view = code_only_view(text);
   std::string out;
   std::size_t copied = 0;
-  pattern_for(pattern).for_each_match(view, [&](Regex::Groups groups) {
+  cached_regex(pattern).for_each_match(view, [&](Regex::Groups groups) {
     const auto [start, end] = *groups[0];
     out.append(text.substr(copied, start - copied));
     out.append(replacement);
@@ -212,7 +198,7 @@ std::string replace_in_code(std::string_view text, std::string_view pattern,
 
 std::vector<std::string> collect_first_captures(std::string_view text, std::string_view pattern) {
   std::vector<std::string> found;
-  pattern_for(pattern).for_each_match(text, [&](Regex::Groups groups) {
+  cached_regex(pattern).for_each_match(text, [&](Regex::Groups groups) {
     if (groups.size() > 1 && groups[1])
       found.emplace_back(text.substr(groups[1]->first, groups[1]->second - groups[1]->first));
   });
@@ -237,16 +223,16 @@ std::string rewrite_cookie_calls(std::string_view text, std::string_view receive
 }
 
 bool has_require_of(std::string_view text, std::string_view name) {
-  return pattern_for("\\brequire\\s*\\(\\s*['\"]" + escape_pattern(name) + "['\"]\\s*\\)")
+  return cached_regex("\\brequire\\s*\\(\\s*['\"]" + escape_pattern(name) + "['\"]\\s*\\)")
       .search(text);
 }
 
 bool uses_identifier(std::string_view view, std::string_view name) {
-  return pattern_for("\\b" + escape_pattern(name) + "\\b").search(view);
+  return cached_regex("\\b" + escape_pattern(name) + "\\b").search(view);
 }
 
 bool declares_identifier(std::string_view view, std::string_view name) {
-  return pattern_for("\\b(?:const|let|var|function)\\s+" + escape_pattern(name) + "\\b")
+  return cached_regex("\\b(?:const|let|var|function)\\s+" + escape_pattern(name) + "\\b")
       .search(view);
 }
 
@@ -258,10 +244,10 @@ NativeRewrite rewrite_native_script_parts(std::string_view input) {
   const std::vector<std::string> jars = collect_first_captures(input, jar_alias);
   const std::vector<std::string> lists = collect_first_captures(input, list_alias);
   std::string text =
-      pattern_for(
+      cached_regex(
           R"((?m)\b(?:const|let|var)\s+[A-Za-z_$][\w$]*\s*=\s*bru\.cookies\.jar\(\)\s*(?:;|$))")
           .replace_all(input, "");
-  text = pattern_for(R"((?m)\b(?:const|let|var)\s+[A-Za-z_$][\w$]*\s*=\s*bru\.cookies\s*(?:;|$))")
+  text = cached_regex(R"((?m)\b(?:const|let|var)\s+[A-Za-z_$][\w$]*\s*=\s*bru\.cookies\s*(?:;|$))")
              .replace_all(text, "");
   for (const std::string &jar : jars)
     text = rewrite_cookie_calls(text, jar, true);
@@ -279,7 +265,7 @@ NativeRewrite rewrite_native_script_parts(std::string_view input) {
   if (uses_identifier(view, "_") && !declares_identifier(view, "_") &&
       !has_require_of(text, "lodash"))
     prelude += "const _ = require(\"lodash\");\n";
-  if (pattern_for(R"(\bmoment\s*\()").search(view) && !declares_identifier(view, "moment") &&
+  if (cached_regex(R"(\bmoment\s*\()").search(view) && !declares_identifier(view, "moment") &&
       !has_require_of(text, "moment"))
     prelude += "const moment = require(\"moment\");\n";
   return {std::move(prelude), std::move(text)};

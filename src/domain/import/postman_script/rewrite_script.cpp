@@ -7,22 +7,8 @@
 #include "domain/import/postman_script/tree_passes.h"
 #include "domain/text/regex.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
-
 namespace selvor::postman_script {
 namespace {
-
-const Regex &compiled(std::string_view pattern) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<Regex>, std::less<>> cache;
-  const std::lock_guard lock(mutex);
-  auto it = cache.find(pattern);
-  if (it == cache.end())
-    it = cache.emplace(std::string(pattern), std::make_unique<Regex>(pattern)).first;
-  return *it->second;
-}
 
 std::string expand(std::string_view replacement, std::string_view text,
                    const Regex::Groups &groups) {
@@ -83,7 +69,7 @@ std::string replace_code_matches(std::string_view text, std::string_view pattern
   std::string out;
   std::size_t copied = 0;
   bool changed = false;
-  compiled(pattern).for_each_match(text, [&](Regex::Groups groups) {
+  cached_regex(pattern).for_each_match(text, [&](Regex::Groups groups) {
     const auto [start, end] = *groups[0];
     // A match that starts in a string or a comment is text, not code.
     if (start < view.size() && view[start] != text[start])
