@@ -14,22 +14,8 @@ using namespace type_ids;
 using pkg::P;
 constexpr TypeId i64 = integer, f64 = floating;
 
-template <class T> T arg(const Dynamic *v) {
-  if constexpr (std::is_same_v<T, std::int64_t>)
-    return v->as_int();
-  else if constexpr (std::is_same_v<T, double>)
-    return v->as_float();
-  else
-    return sized_value<T>(*v);
-}
-template <class T> Dynamic make(T v) {
-  if constexpr (std::is_same_v<T, std::int64_t>)
-    return Dynamic::from_int(v);
-  else if constexpr (std::is_same_v<T, double>)
-    return Dynamic::from_float(v);
-  else
-    return dynamic_from_sized<T>(v);
-}
+template <class T> T arg(const Dynamic *v) { return number_value<T>(*v); }
+template <class T> Dynamic make(T v) { return dynamic_from_number(v); }
 
 enum Cmp { lt, le, gt, ge, eq, ne };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace scrivel {
 
@@ -52,6 +53,25 @@ template <class T> Dynamic dynamic_from_sized(T v) {
 // The value of a host value known to be of type T.
 template <class T> T sized_value(const Dynamic &v) noexcept {
   return static_cast<const SizedHost<T> &>(v.as_host()).value;
+}
+
+// The same for any number type the packages work in: the built-in integer (std::int64_t) and
+// float (double) or a sized number.
+template <class T> T number_value(const Dynamic &v) noexcept {
+  if constexpr (std::is_same_v<T, std::int64_t>)
+    return v.as_int();
+  else if constexpr (std::is_same_v<T, double>)
+    return v.as_float();
+  else
+    return sized_value<T>(v);
+}
+template <class T> Dynamic dynamic_from_number(T v) {
+  if constexpr (std::is_same_v<T, std::int64_t>)
+    return Dynamic::from_int(v);
+  else if constexpr (std::is_same_v<T, double>)
+    return Dynamic::from_float(v);
+  else
+    return dynamic_from_sized<T>(v);
 }
 
 bool is_sized_number(TypeId id) noexcept;
