@@ -1,5 +1,7 @@
 #include "keymap/lenient_json.h"
 
+#include "domain/text/ascii.h"
+
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -354,35 +356,12 @@ private:
       return std::nullopt;
     uint32_t v = 0;
     for (char c : text_.substr(at, 4)) {
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= static_cast<uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        v |= static_cast<uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        v |= static_cast<uint32_t>(c - 'A' + 10);
-      else
+      const int digit = hex_digit_value(c);
+      if (digit < 0)
         return std::nullopt;
+      v = (v << 4) | static_cast<uint32_t>(digit);
     }
     return v;
-  }
-
-  static void append_utf8(std::string &out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
   }
 
   Result parse_number(Node node) {
