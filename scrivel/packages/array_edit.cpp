@@ -151,17 +151,11 @@ NativeResult shift(const CallContext &, CallArgs a) {
 
 NativeResult remove(const CallContext &, CallArgs a) {
   Array &x = arr(a[0]);
-  std::int64_t n = size_of(x), i = a[1]->as_int();
-  if (i < 0) {
-    std::uint64_t m = static_cast<std::uint64_t>(-(i + 1)) + 1;
-    if (m > static_cast<std::uint64_t>(n))
-      return Dynamic();
-    i = n - static_cast<std::int64_t>(m);
-  }
-  if (i >= n)
+  const auto i = pkg::element_index(a[1]->as_int(), size_of(x));
+  if (!i)
     return Dynamic();
-  Dynamic v = std::move(x[static_cast<std::size_t>(i)]);
-  x.erase(x.begin() + i);
+  Dynamic v = std::move(x[static_cast<std::size_t>(*i)]);
+  x.erase(x.begin() + *i);
   return v;
 }
 

@@ -37,6 +37,18 @@ std::int64_t start_from_end(std::int64_t start, std::int64_t n) noexcept {
   return m > static_cast<std::uint64_t>(n) ? 0 : n - static_cast<std::int64_t>(m);
 }
 
+std::optional<std::int64_t> element_index(std::int64_t i, std::int64_t n) noexcept {
+  if (i < 0) {
+    std::uint64_t m = static_cast<std::uint64_t>(-(i + 1)) + 1;
+    if (m > static_cast<std::uint64_t>(n))
+      return std::nullopt;
+    i = n - static_cast<std::int64_t>(m);
+  }
+  if (i >= n)
+    return std::nullopt;
+  return i;
+}
+
 StartLen exclusive_start_len(const ExclusiveRange &r) noexcept {
   std::int64_t s = r.start < 0 ? 0 : r.start;
   std::int64_t e = r.end < s ? s : r.end;

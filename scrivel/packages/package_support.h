@@ -6,6 +6,7 @@
 #include "scrivel/types/host_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace scrivel::pkg {
@@ -22,6 +23,9 @@ std::size_t char_offset(std::string_view s, std::int64_t i) noexcept;
 // The character index a start position gives: a negative start counts from the end and stops
 // at the front.
 std::int64_t start_from_end(std::int64_t start, std::int64_t n) noexcept;
+// The element an index names among n: a negative index counts from the end; none when it lies
+// outside.
+std::optional<std::int64_t> element_index(std::int64_t i, std::int64_t n) noexcept;
 
 // A range read as a start and a length; a negative range start counts as 0.
 struct StartLen {

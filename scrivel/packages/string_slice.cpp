@@ -157,34 +157,20 @@ NativeResult index_of_from(const CallContext &, CallArgs a) {
 
 NativeResult get(const CallContext &, CallArgs a) {
   std::string_view s = a[0]->as_string().view();
-  std::int64_t i = a[1]->as_int();
-  std::int64_t n = char_count(s);
-  if (i < 0) {
-    std::uint64_t m = static_cast<std::uint64_t>(-(i + 1)) + 1;
-    if (m > static_cast<std::uint64_t>(n))
-      return Dynamic();
-    i = n - static_cast<std::int64_t>(m);
-  } else if (i >= n) {
+  const auto i = pkg::element_index(a[1]->as_int(), char_count(s));
+  if (!i)
     return Dynamic();
-  }
-  std::size_t at = char_offset(s, i);
+  std::size_t at = char_offset(s, *i);
   return Dynamic::from_char(utf8_next(s, at));
 }
 
 NativeResult set(const CallContext &, CallArgs a) {
   ImmutableString &str = a[0]->string_ref();
   std::string_view s = str.view();
-  std::int64_t i = a[1]->as_int();
-  std::int64_t n = char_count(s);
-  if (i < 0) {
-    std::uint64_t m = static_cast<std::uint64_t>(-(i + 1)) + 1;
-    if (m > static_cast<std::uint64_t>(n))
-      return Dynamic();
-    i = n - static_cast<std::int64_t>(m);
-  } else if (i >= n) {
+  const auto i = pkg::element_index(a[1]->as_int(), char_count(s));
+  if (!i)
     return Dynamic();
-  }
-  std::size_t at = char_offset(s, i), next = at;
+  std::size_t at = char_offset(s, *i), next = at;
   utf8_next(s, next);
   std::string out(s.substr(0, at));
   append_utf8(out, a[2]->as_char());
