@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/services/sidebar_services.h"
+#include "app/services/text_input_services.h"
 #include "app/services/theme_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
@@ -76,10 +77,14 @@ void AppShellSeams::open_theme_selector() {
 std::optional<std::string> AppShellSeams::text_input_for_field(FieldId f) const {
   if (!app_)
     return std::nullopt;
-  if (f.kind == FieldKind::Url)
+  std::optional<std::string> text;
+  if (app_->services.text_input)
+    text = app_->services.text_input->text_input_for_field(
+        *app_, static_cast<std::uint64_t>(f.kind), f.row);
+  // Before its input is made, the URL field shows the request's own URL.
+  if (!text && f.kind == FieldKind::Url)
     return shell::active_request_tab(app_->shell).request.url;
-  auto it = app_->shell.field_texts.find(f.kind);
-  return it != app_->shell.field_texts.end() ? it->second : std::string();
+  return text;
 }
 
 } // namespace selvor
