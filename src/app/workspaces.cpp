@@ -50,7 +50,7 @@ bool finish_workspace_switch(SelvorApp &app, const std::string &target, std::uin
   app.active_workspace_id = target;
   app.services.window_shell->apply_loaded_workspace(app, std::move(loaded.data));
   app.services.storage->save_profile_tree(app);
-  if (auto message = load_failures_message(loaded.problems)) {
+  if (auto message = persistence::load_failures_message(loaded.problems)) {
     set_status(app, *message, true);
   } else {
     std::string name = "Default";

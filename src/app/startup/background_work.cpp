@@ -175,7 +175,7 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
     }
   }
   // 7.
-  if (auto message = load_failures_message(problems))
+  if (auto message = persistence::load_failures_message(problems))
     set_status(app, *message, true);
   // 8. Runner tabs are kept as read until the runner exists.
   // 9. Collections kept in the profile move to linked folders; placeholders and headers whose

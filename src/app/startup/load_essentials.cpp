@@ -96,7 +96,7 @@ StartupEssentials load_essentials(const AppServices &services,
   LoadProblems problems;
   out.profile = services.storage->load_profile_tree(data_folder, problems);
   sanitize_profile_tree(out.profile);
-  out.load_failure_message = load_failures_message(problems);
+  out.load_failure_message = persistence::load_failures_message(problems);
   memory_probe("after storage");
   startup_trace_mark("storage sanitized");
   helper.join();
