@@ -3,16 +3,14 @@
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
+#include "scrivel/types/value_walk.h"
 
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 
 namespace scrivel {
 
 namespace {
-
-using Seen = std::unordered_set<const void *>;
 
 void json_string(std::string &out, std::string_view s) {
   out += '"';
@@ -52,72 +50,31 @@ void json_string(std::string &out, std::string_view s) {
   out += '"';
 }
 
-void write(std::string &out, const Dynamic &v, Seen &seen);
-
-void write_map(std::string &out, const ScriptMap &m, Seen &seen) {
-  out += '{';
-  bool first = true;
-  for (const auto &e : m.entries()) {
-    if (!first)
-      out += ',';
-    first = false;
-    json_string(out, e.key.view());
-    out += ':';
-    write(out, e.value, seen);
-  }
-  out += '}';
-}
-
-thread_local int depth = 0;
-
-void write(std::string &out, const Dynamic &v, Seen &seen) {
-  // Deeper values than any real document are written as null rather than exhausting the stack.
-  struct Nest {
-    Nest() { ++depth; }
-    ~Nest() { --depth; }
-  } nest;
-  if (depth > 256) {
-    out += "null";
-    return;
-  }
+bool json_leaf(ValueWalk &walk, const Dynamic &v) {
+  std::string &out = walk.out;
   switch (v.kind()) {
   case Kind::unit:
     out += "null";
-    return;
+    return true;
   case Kind::boolean:
     out += v.as_bool() ? "true" : "false";
-    return;
+    return true;
   case Kind::integer:
     out += std::to_string(v.as_int());
-    return;
+    return true;
   case Kind::floating: {
     double f = v.as_float();
-    if (!std::isfinite(f))
-      out += "null";
-    else
-      out += float_debug_text(f);
-    return;
+    out += std::isfinite(f) ? float_debug_text(f) : "null";
+    return true;
   }
   case Kind::string:
     json_string(out, v.as_string().view());
-    return;
+    return true;
   case Kind::character: {
     std::string s;
     append_utf8(s, v.as_char());
     json_string(out, s);
-    return;
-  }
-  case Kind::array: {
-    out += '[';
-    bool first = true;
-    for (const Dynamic &e : v.as_array()) {
-      if (!first)
-        out += ',';
-      first = false;
-      write(out, e, seen);
-    }
-    out += ']';
-    return;
+    return true;
   }
   case Kind::blob: {
     out += '[';
@@ -129,54 +86,42 @@ void write(std::string &out, const Dynamic &v, Seen &seen) {
       out += std::to_string(b);
     }
     out += ']';
-    return;
+    return true;
   }
+  case Kind::array:
   case Kind::map:
-    write_map(out, v.as_map(), seen);
-    return;
-  case Kind::fn_ptr: {
-    const FnPtr &f = v.as_fn_ptr();
-    if (f.curried.empty()) {
-      json_string(out, f.fn_name.view());
-      return;
-    }
-    out += '[';
-    json_string(out, f.fn_name.view());
-    for (const Dynamic &c : f.curried) {
-      out += ',';
-      write(out, c, seen);
-    }
-    out += ']';
-    return;
-  }
-  case Kind::shared: {
-    SharedCell &cell = v.as_shared();
-    if (cell.writing() || !seen.insert(&cell).second) {
-      out += "null";
-      return;
-    }
-    ++cell.borrow;
-    write(out, cell.value, seen);
-    --cell.borrow;
-    seen.erase(&cell);
-    return;
-  }
+  case Kind::fn_ptr:
+  case Kind::shared:
+    return false;
   default:
     json_string(out, debug_text(v));
-    return;
+    return true;
   }
 }
+
+void json_fn_ptr(ValueWalk &walk, const FnPtr &f) {
+  if (f.curried.empty()) {
+    json_string(walk.out, f.fn_name.view());
+    return;
+  }
+  walk.out += '[';
+  json_string(walk.out, f.fn_name.view());
+  for (const Dynamic &c : f.curried) {
+    walk.out += ',';
+    walk.value(c);
+  }
+  walk.out += ']';
+}
+
+// Deeper values than any real document, and cells that hold themselves, are written as null.
+// A cell reached twice without a cycle is written both times: JSON has no references.
+const ValueTextStyle json_style{",", "{",   ":",         "null",    "null",
+                                "",  false, json_string, json_leaf, json_fn_ptr};
 
 } // namespace
 
-void value_to_json_text(std::string &out, const Dynamic &v) {
-  Seen seen;
-  write(out, v, seen);
-}
+void value_to_json_text(std::string &out, const Dynamic &v) { ValueWalk(out, json_style).value(v); }
 
-void map_to_json_text(std::string &out, const ScriptMap &m) {
-  Seen seen;
-  write_map(out, m, seen);
-}
+void map_to_json_text(std::string &out, const ScriptMap &m) { ValueWalk(out, json_style).map(m); }
 
 } // namespace scrivel

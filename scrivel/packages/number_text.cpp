@@ -1,4 +1,5 @@
 #include "scrivel/packages/number_text.h"
+#include "scrivel/types/float_text.h"
 
 #include "scrivel/packages/unicode_text.h"
 #include "scrivel/types/utf8.h"
@@ -139,14 +140,6 @@ std::expected<double, EvalErrorPtr> parse_float_text(std::string_view text) {
   return neg ? -v : v;
 }
 
-std::string float_plain_text(double x) {
-  if (std::isnan(x))
-    return "NaN";
-  if (std::isinf(x))
-    return x < 0 ? "-inf" : "inf";
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
+std::string float_plain_text(double x) { return float_text(x, FloatTextForm::plain); }
 
 } // namespace scrivel

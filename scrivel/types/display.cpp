@@ -2,57 +2,22 @@
 
 #include "scrivel/tokenizer/string_literal.h"
 
+#include "scrivel/types/float_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/sized_number.h"
 #include "scrivel/types/utf8.h"
+#include "scrivel/types/value_walk.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <unordered_set>
 
 namespace scrivel {
 
 namespace {
-
-using Seen = std::unordered_set<const void *>;
-
-// Values nested deeper than this are written as "..." so that a hostile script cannot exhaust
-// the stack through a text of its data.
-constexpr int max_depth = 256;
-thread_local int depth = 0;
-
-struct Nest {
-  bool too_deep;
-  Nest() : too_deep(++depth > max_depth) {}
-  ~Nest() { --depth; }
-};
-
-std::string shortest(double x, std::chars_format f) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, f);
-  return std::string(buf, r.ptr);
-}
-
-// "1.5e+20" -> "1.5e20", "1e-05" -> "1e-5".
-std::string tidy_exponent(std::string s) {
-  auto e = s.find('e');
-  if (e == std::string::npos)
-    return s;
-  std::string mantissa = s.substr(0, e);
-  std::string exp = s.substr(e + 1);
-  bool neg = false;
-  if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-    neg = exp[0] == '-';
-    exp.erase(0, 1);
-  }
-  while (exp.size() > 1 && exp[0] == '0')
-    exp.erase(0, 1);
-  return mantissa + "e" + (neg ? "-" : "") + exp;
-}
 
 bool is_printable(char32_t c) {
   if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
@@ -121,220 +86,103 @@ void host_text(std::string &out, const HostValue &h, bool debug) {
   }
 }
 
-void debug_seen(std::string &out, const Dynamic &v, Seen &seen);
-void display_seen(std::string &out, const Dynamic &v, Seen &seen);
-
-void debug_plain(std::string &out, const Dynamic &v) {
-  Nest nest;
-  if (nest.too_deep) {
-    out += "...";
-    return;
+void blob_text(std::string &out, const Blob &b) {
+  static const char hex[] = "0123456789abcdef";
+  out += '[';
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (i != 0 && i % 8 == 0)
+      out += ' ';
+    out += hex[b[i] >> 4];
+    out += hex[b[i] & 15];
   }
+  out += ']';
+}
+
+bool debug_leaf(ValueWalk &walk, const Dynamic &v) {
+  std::string &out = walk.out;
   switch (v.kind()) {
   case Kind::unit:
     out += "()";
-    return;
+    return true;
   case Kind::boolean:
     out += v.as_bool() ? "true" : "false";
-    return;
+    return true;
   case Kind::string:
     fmt_debug_text(out, v.as_string().view());
-    return;
+    return true;
   case Kind::character:
     fmt_debug_char(out, v.as_char());
-    return;
+    return true;
   case Kind::integer:
     out += std::to_string(v.as_int());
-    return;
+    return true;
   case Kind::floating:
     out += float_debug_text(v.as_float());
-    return;
-  case Kind::array: {
-    out += '[';
-    bool first = true;
-    for (const Dynamic &e : v.as_array()) {
-      if (!first)
-        out += ", ";
-      first = false;
-      fmt_debug_dynamic(out, e);
-    }
-    out += ']';
-    return;
-  }
-  case Kind::blob: {
-    static const char hex[] = "0123456789abcdef";
-    out += '[';
-    const Blob &b = v.as_blob();
-    for (std::size_t i = 0; i < b.size(); ++i) {
-      if (i != 0 && i % 8 == 0)
-        out += ' ';
-      out += hex[b[i] >> 4];
-      out += hex[b[i] & 15];
-    }
-    out += ']';
-    return;
-  }
-  case Kind::map: {
-    out += "#{";
-    bool first = true;
-    for (const auto &e : v.as_map().entries()) {
-      if (!first)
-        out += ", ";
-      first = false;
-      fmt_debug_text(out, e.key.view());
-      out += ": ";
-      fmt_debug_dynamic(out, e.value);
-    }
-    out += '}';
-    return;
-  }
-  case Kind::fn_ptr: {
-    const FnPtr &f = v.as_fn_ptr();
-    out += "Fn";
-    if (f.script_body)
-      out += '*';
-    if (f.environment)
-      out += '+';
-    out += '(';
-    fmt_debug_text(out, f.fn_name.view());
-    for (const Dynamic &c : f.curried) {
-      out += ", ";
-      fmt_debug_dynamic(out, c);
-    }
-    out += ')';
-    return;
-  }
+    return true;
+  case Kind::blob:
+    blob_text(out, v.as_blob());
+    return true;
   case Kind::timestamp:
     out += "<timestamp>";
-    return;
+    return true;
   case Kind::host:
     host_text(out, v.as_host(), true);
-    return;
-  case Kind::shared: {
-    Seen seen;
-    debug_seen(out, v, seen);
-    return;
-  }
+    return true;
+  default:
+    return false;
   }
 }
 
-void debug_seen(std::string &out, const Dynamic &v, Seen &seen) {
-  Nest nest;
-  if (nest.too_deep) {
-    out += "...";
-    return;
-  }
+bool display_leaf(ValueWalk &walk, const Dynamic &v) {
+  std::string &out = walk.out;
   switch (v.kind()) {
-  case Kind::array: {
-    seen.insert(&v.as_array());
-    out += '[';
-    bool first = true;
-    for (const Dynamic &e : v.as_array()) {
-      if (!first)
-        out += ", ";
-      first = false;
-      debug_seen(out, e, seen);
-    }
-    out += ']';
-    return;
-  }
-  case Kind::map: {
-    seen.insert(&v.as_map());
-    out += "#{";
-    bool first = true;
-    for (const auto &e : v.as_map().entries()) {
-      if (!first)
-        out += ", ";
-      first = false;
-      fmt_debug_text(out, e.key.view());
-      out += ": ";
-      debug_seen(out, e.value, seen);
-    }
-    out += '}';
-    return;
-  }
-  case Kind::fn_ptr: {
-    const FnPtr &f = v.as_fn_ptr();
-    seen.insert(&f);
-    out += f.script_body ? "Fn*(" : "Fn(";
-    fmt_debug_text(out, f.fn_name.view());
-    for (const Dynamic &c : f.curried) {
-      out += ", ";
-      debug_seen(out, c, seen);
-    }
+  case Kind::unit:
+    return true;
+  case Kind::string:
+    out += v.as_string().view();
+    return true;
+  case Kind::character:
+    append_utf8(out, v.as_char());
+    return true;
+  case Kind::floating:
+    out += float_display_text(v.as_float());
+    return true;
+  case Kind::fn_ptr:
+    out += "Fn(";
+    out += v.as_fn_ptr().fn_name.view();
     out += ')';
-    return;
-  }
-  case Kind::shared: {
-    SharedCell &cell = v.as_shared();
-    if (cell.writing() || !seen.insert(&cell).second) {
-      out += "<shared>";
-      return;
-    }
-    ++cell.borrow;
-    debug_seen(out, cell.value, seen);
-    --cell.borrow;
-    out += " (shared)";
-    return;
-  }
+    return true;
+  case Kind::host:
+    host_text(out, v.as_host(), false);
+    return true;
   default:
-    debug_plain(out, v);
-    return;
+    return debug_leaf(walk, v);
   }
 }
 
-void display_seen(std::string &out, const Dynamic &v, Seen &seen) {
-  Nest nest;
-  if (nest.too_deep) {
-    out += "...";
-    return;
+void debug_fn_ptr(ValueWalk &walk, const FnPtr &f) {
+  walk.out += "Fn";
+  if (f.script_body)
+    walk.out += '*';
+  if (f.environment)
+    walk.out += '+';
+  walk.out += '(';
+  fmt_debug_text(walk.out, f.fn_name.view());
+  for (const Dynamic &c : f.curried) {
+    walk.out += ", ";
+    walk.value(c);
   }
-  switch (v.kind()) {
-  case Kind::array: {
-    seen.insert(&v.as_array());
-    out += '[';
-    bool first = true;
-    for (const Dynamic &e : v.as_array()) {
-      if (!first)
-        out += ", ";
-      first = false;
-      display_seen(out, e, seen);
-    }
-    out += ']';
-    return;
-  }
-  case Kind::map: {
-    seen.insert(&v.as_map());
-    out += "#{";
-    bool first = true;
-    for (const auto &e : v.as_map().entries()) {
-      if (!first)
-        out += ", ";
-      first = false;
-      out += e.key.view();
-      out += ": ";
-      display_seen(out, e.value, seen);
-    }
-    out += '}';
-    return;
-  }
-  case Kind::shared: {
-    SharedCell &cell = v.as_shared();
-    if (cell.writing() || !seen.insert(&cell).second) {
-      out += "<shared>";
-      return;
-    }
-    ++cell.borrow;
-    display_seen(out, cell.value, seen);
-    --cell.borrow;
-    out += " (shared)";
-    return;
-  }
-  default:
-    fmt_display_dynamic(out, v);
-    return;
-  }
+  walk.out += ')';
 }
+
+void raw_key(std::string &out, std::string_view key) { out += key; }
+
+const ValueTextStyle debug_style{", ",        "#{", ": ",           "...",      "<shared>",
+                                 " (shared)", true, fmt_debug_text, debug_leaf, debug_fn_ptr};
+// print shows a container's items quoted, and a shared cell's items as they print.
+const ValueTextStyle display_style{", ",         "#{",         ": ",        "...",
+                                   "<shared>",   " (shared)",  true,        raw_key,
+                                   display_leaf, debug_fn_ptr, &debug_style};
 
 } // namespace
 
@@ -351,80 +199,15 @@ void fmt_debug_char(std::string &out, char32_t c) {
   out += '\'';
 }
 
-std::string float_display_text(double x) {
-  if (std::isnan(x))
-    return "NaN";
-  if (x == 0.0)
-    return "0.0";
-  if (std::isinf(x))
-    return x < 0 ? "-inf" : "inf";
-  double a = std::fabs(x);
-  if (a > 9999999827968.0 || a < 9.99999982451670044181213370393379591405391693115234375e-14)
-    return tidy_exponent(shortest(x, std::chars_format::scientific));
-  std::string s = shortest(x, std::chars_format::fixed);
-  if (s.find('.') == std::string::npos)
-    s += ".0";
-  return s;
-}
+std::string float_display_text(double x) { return float_text(x, FloatTextForm::display); }
 
-std::string float_debug_text(double x) {
-  if (std::isnan(x))
-    return "NaN";
-  if (std::isinf(x))
-    return x < 0 ? "-inf" : "inf";
-  double a = std::fabs(x);
-  if (a >= 1e16 || (a != 0.0 && a < 1e-4))
-    return tidy_exponent(shortest(x, std::chars_format::scientific));
-  std::string s = shortest(x, std::chars_format::fixed);
-  if (s.find('.') == std::string::npos)
-    s += ".0";
-  return s;
-}
+std::string float_debug_text(double x) { return float_text(x, FloatTextForm::debug); }
 
 void fmt_display_dynamic(std::string &out, const Dynamic &v) {
-  switch (v.kind()) {
-  case Kind::unit:
-    return;
-  case Kind::boolean:
-    out += v.as_bool() ? "true" : "false";
-    return;
-  case Kind::string:
-    out += v.as_string().view();
-    return;
-  case Kind::character:
-    append_utf8(out, v.as_char());
-    return;
-  case Kind::integer:
-    out += std::to_string(v.as_int());
-    return;
-  case Kind::floating:
-    out += float_display_text(v.as_float());
-    return;
-  case Kind::array:
-  case Kind::blob:
-  case Kind::map:
-    debug_plain(out, v);
-    return;
-  case Kind::fn_ptr:
-    out += "Fn(";
-    out += v.as_fn_ptr().fn_name.view();
-    out += ')';
-    return;
-  case Kind::timestamp:
-    out += "<timestamp>";
-    return;
-  case Kind::host:
-    host_text(out, v.as_host(), false);
-    return;
-  case Kind::shared: {
-    Seen seen;
-    display_seen(out, v, seen);
-    return;
-  }
-  }
+  ValueWalk(out, display_style).value(v);
 }
 
-void fmt_debug_dynamic(std::string &out, const Dynamic &v) { debug_plain(out, v); }
+void fmt_debug_dynamic(std::string &out, const Dynamic &v) { ValueWalk(out, debug_style).value(v); }
 
 std::string display_text(const Dynamic &v) {
   std::string s;

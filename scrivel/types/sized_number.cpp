@@ -1,4 +1,5 @@
 #include "scrivel/types/sized_number.h"
+#include "scrivel/types/float_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -44,68 +45,11 @@ std::string int128_text(Int128 v) {
   return "-" + uint128_text(static_cast<UInt128>(0) - static_cast<UInt128>(v));
 }
 
-namespace {
+std::string f32_plain_text(float x) { return float_text(x, FloatTextForm::plain); }
 
-std::string shortest(float x, std::chars_format f) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, f);
-  return std::string(buf, r.ptr);
-}
+std::string f32_display_text(float x) { return float_text(x, FloatTextForm::display); }
 
-// "1.5e+20" -> "1.5e20", "1e-05" -> "1e-5".
-std::string tidy(std::string s) {
-  auto e = s.find('e');
-  if (e == std::string::npos)
-    return s;
-  std::string exp = s.substr(e + 1);
-  bool neg = !exp.empty() && exp[0] == '-';
-  if (!exp.empty() && (exp[0] == '+' || exp[0] == '-'))
-    exp.erase(0, 1);
-  while (exp.size() > 1 && exp[0] == '0')
-    exp.erase(0, 1);
-  return s.substr(0, e) + "e" + (neg ? "-" : "") + exp;
-}
-
-std::string with_point(std::string s) {
-  if (s.find_first_of(".e") == std::string::npos)
-    s += ".0";
-  return s;
-}
-
-} // namespace
-
-std::string f32_plain_text(float x) {
-  if (std::isnan(x))
-    return "NaN";
-  if (std::isinf(x))
-    return x < 0 ? "-inf" : "inf";
-  return shortest(x, std::chars_format::fixed);
-}
-
-std::string f32_display_text(float x) {
-  if (std::isnan(x))
-    return "NaN";
-  if (x == 0)
-    return "0.0";
-  float m = std::fabs(x);
-  if (m > 1e13f || m < 1e-13f) {
-    if (std::isinf(x))
-      return x < 0 ? "-inf" : "inf";
-    return tidy(shortest(x, std::chars_format::scientific));
-  }
-  return with_point(shortest(x, std::chars_format::fixed));
-}
-
-std::string f32_debug_text(float x) {
-  if (std::isnan(x))
-    return "NaN";
-  if (std::isinf(x))
-    return x < 0 ? "-inf" : "inf";
-  float m = std::fabs(x);
-  if (m >= 1e16f || (m != 0 && m < 1e-4f))
-    return tidy(shortest(x, std::chars_format::scientific));
-  return with_point(shortest(x, std::chars_format::fixed));
-}
+std::string f32_debug_text(float x) { return float_text(x, FloatTextForm::debug); }
 
 bool sized_number_text(std::string &out, const HostValue &h, bool debug) {
   TypeId id = h.host_type_id();
