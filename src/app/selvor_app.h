@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_shell_seams.h"
+#include "app/send/send_state.h"
 #include "app/services/app_services.h"
 #include "app/services/profile_tree.h"
 #include "app/services/theme_services.h"
@@ -103,6 +104,9 @@ struct SelvorApp {
   // Themes.
   ThemeList themes;
   ThemePalette palette;
+
+  // Sends in flight, the response bookkeeping and parked bodies.
+  send::SendState sends;
 
   // The bulk edit table and the texts of fields derived from the active request.
   input::DerivedTexts derived_texts;

@@ -2,6 +2,7 @@
 
 #include "app/build_selvor_app.h"
 #include "app/dispatch/root_listeners.h"
+#include "app/send/send_road.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/text_input_services.h"
 #include "app/services/theme_services.h"
@@ -106,6 +107,7 @@ void on_app_launched(gui::App &app, StartupOptions options) {
 }
 
 void register_app_lifecycle_hooks(gui::App &app, gui::Entity<SelvorApp> entity) {
+  send::attach_send_road(app, entity);
   auto weak = entity.downgrade();
   app.on_window_closed([&app, weak](gui::WindowId) {
        if (app.windows().empty()) {

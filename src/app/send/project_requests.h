@@ -1,0 +1,22 @@
+#pragma once
+
+#include "domain/response/response_record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::send {
+
+// Milliseconds since 1970 by the wall clock; 0 before it.
+std::uint64_t wall_clock_ms();
+
+// Puts the active tab's request at the top of the project requests, labelled, with the light
+// response copy kept beside it; an entry of the same request is replaced. Returns the new id.
+std::string add_project_request(SelvorApp &app, std::string_view label, ResponseRecord response);
+
+} // namespace selvor::send

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+#include "domain/script/script_chain.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace selvor::send {
+
+// The folders from the collection root down to the one holding the request, outermost first;
+// none when the request is not in the tree.
+std::optional<std::vector<const FolderNode *>>
+folder_path_to_request(const std::vector<CollectionNode> &tree, std::string_view request_id);
+
+// A collection's or folder's scripts and assertion rows without the scripts the request
+// switched off ("collection|tests", "<folder id>|before-request").
+domain::script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope,
+                                                     const std::optional<std::string> &folder_id,
+                                                     const RequestRuntime &request);
+
+// The collection's record, then each folder's on the way to the request.
+std::vector<domain::script::ScriptScopeRecord>
+gather_scope_scripts(const LibraryCollection &collection, std::string_view request_id,
+                     const RequestRuntime &request);
+
+} // namespace selvor::send

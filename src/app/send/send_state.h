@@ -1,0 +1,71 @@
+#pragma once
+
+#include "domain/response/response_record.h"
+#include "domain/response/stored_body.h"
+#include "gui/core/entity.h"
+#include "gui/exec/clock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gui {
+class App;
+}
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::send {
+
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// The arrival mark of the newest applied response, for the status pill's animation.
+struct ResponsePulse {
+  // 1 when the send had shown data while it streamed, else 0.
+  std::uint8_t kind = 0;
+  std::uint64_t size_bytes = 0;
+  std::string tab_id;
+  gui::Instant arrived_at{};
+};
+
+// A large response of an inactive tab, kept compressed until the tab is shown again.
+struct ParkedBody {
+  StoredBody body;
+  StoredBody raw;
+  std::uint64_t size_bytes = 0;
+};
+
+// The send road's state on the root object. Main thread only.
+struct SendState {
+  std::uint64_t send_counter = 0;
+  // Tab id to the token of its current send; a tab is sending while it has an entry.
+  std::map<std::string, std::uint64_t> sending;
+  std::map<std::string, CancelFlag> cancel_handles;
+  // When the tab's current streamed send first showed something.
+  std::map<std::string, gui::Instant> started_at;
+  std::optional<ResponsePulse> pulse;
+  // Per tab; bumped for every applied or re-formatted response so late formatting is dropped.
+  std::map<std::string, std::uint64_t> response_revisions;
+  // Incremented whenever a shown body changes: the body view's caches key on it.
+  std::uint64_t body_revision = 0;
+  // Tabs whose large JSON body waits for background formatting, in order, no repeats.
+  std::vector<std::string> json_format_queue;
+  std::optional<std::string> last_project_request_id;
+  // The light copies the project request entries keep, by entry id.
+  std::map<std::string, ResponseRecord> project_responses;
+  std::map<std::string, ParkedBody> parked;
+  std::set<std::string> parking;
+
+  // The root object's own handle and the application, for background work and completions.
+  gui::WeakEntity<SelvorApp> self;
+  gui::App *gui_app = nullptr;
+};
+
+} // namespace selvor::send
