@@ -52,6 +52,7 @@ std::expected<std::shared_ptr<const Program>, EvalErrorPtr>
 Engine::compile(std::string_view text, const Scope *scope, int optimization_level) {
   ParseOptions options;
   options.language_options = this->options;
+  options.interner = &interner;
   if (!custom_syntax.syntaxes.empty())
     options.custom_syntax = &custom_syntax;
   options.expr_depth_limit = limits.expr_depth_limit;

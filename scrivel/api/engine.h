@@ -8,6 +8,7 @@
 #include "scrivel/types/dynamic.h"
 #include "scrivel/types/eval_error.h"
 #include "scrivel/types/scope.h"
+#include "scrivel/types/string_interner.h"
 
 #include <cstdint>
 #include <expected>
@@ -78,6 +79,8 @@ public:
   std::uint8_t optimizer_level = 1;
   // Custom syntaxes the parser accepts and the evaluator runs, keyed by their first keyword.
   CustomSyntaxSet custom_syntax;
+  // Short names and texts the parser and the evaluator make again and again.
+  StringInterner interner;
   PrintCallback on_print;
   DebugCallback on_debug;
   ProgressCallback on_progress;

@@ -313,12 +313,12 @@ ImmutableString Interp::value_to_text(std::string_view fn, const Dynamic &v, Pos
     const Dynamic *r = result.is_shared() ? result.peek_shared() : &result;
     if (r && r->is_string())
       return r->as_string();
-    return ImmutableString(type_name_of(result));
+    return engine.interner.intern(type_name_of(result));
   }
   error.reset();
   flow_value = Dynamic();
   std::string text = fn == "to_debug" ? debug_text(v) : display_text(v);
-  return ImmutableString(text);
+  return engine.interner.intern(text);
 }
 
 Flow Interp::eval_interpolated(const ListNode *l, Dynamic &out) {

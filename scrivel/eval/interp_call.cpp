@@ -433,7 +433,7 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
     }
     if (args.size() == 1 && !is_method) {
       if (name == "type_of") {
-        out = Dynamic::from_text(type_name_of(*args[0]));
+        out = Dynamic::from_string(engine.interner.intern(type_name_of(*args[0])));
         return Flow::normal;
       }
       if (name == "is_shared") {

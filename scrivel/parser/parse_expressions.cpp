@@ -335,7 +335,7 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     term = Expr::character(tokens().next().token.char_value(), pos);
     break;
   case K::StringConstant:
-    term = Expr::string(ImmutableString(tokens().next().token.text()), pos);
+    term = Expr::string(intern(tokens().next().token.text()), pos);
     break;
   case K::True:
   case K::False:

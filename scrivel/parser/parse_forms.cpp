@@ -181,7 +181,7 @@ Result<Expr> Parser::parse_interpolated(CompileState &st, NestingContext ctx) {
   parts.reserve(4);
   auto add_text = [&](const TokenAt &t) {
     if (!t.token.text().empty())
-      parts.push_back(Expr::string(ImmutableString(t.token.text()), t.pos));
+      parts.push_back(Expr::string(intern(t.token.text()), t.pos));
   };
   add_text(first);
   for (;;) {
@@ -234,7 +234,7 @@ Result<Expr> Parser::parse_map_literal(CompileState &st, NestingContext ctx) {
                               [&](const auto &e) { return e.first.name == key.token.text(); }))
         return std::unexpected(
             error_at(ParseErrorKindTag::DuplicatedProperty, key.pos, key.token.text()));
-      ident = Ident{ImmutableString(key.token.text()), key.pos};
+      ident = Ident{intern(key.token.text()), key.pos};
       break;
     case K::InterpolatedString:
       return std::unexpected(error_at(ParseErrorKindTag::PropertyExpected, key.pos));
@@ -594,7 +594,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, I
         custom->inputs.push_back(Expr::floating(t.token.float_value(), t.pos));
         segments.push_back(t.token.text());
       } else if (s == "$string$" && t.token.is(K::StringConstant)) {
-        custom->inputs.push_back(Expr::string(ImmutableString(t.token.text()), t.pos));
+        custom->inputs.push_back(Expr::string(intern(t.token.text()), t.pos));
         segments.push_back(t.token.text());
       } else {
         const char *message = s == "$bool$"    ? "Expecting 'true' or 'false'"

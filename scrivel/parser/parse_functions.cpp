@@ -37,7 +37,7 @@ Result<Stmt> Parser::parse_fn_rest(CompileState &st, CompileState &body_st, Nest
   } else {
     return std::unexpected(error_at(ParseErrorKindTag::FnMissingName, name.pos));
   }
-  def->name = ImmutableString(name.token.text());
+  def->name = intern(name.token.text());
   const std::string fn_name = name.token.text();
 
   // Parameters.

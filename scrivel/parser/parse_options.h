@@ -15,6 +15,8 @@
 
 namespace scrivel {
 
+class StringInterner;
+
 class Token;
 struct CustomSyntaxSet;
 
@@ -74,6 +76,8 @@ struct ParseOptions {
   std::map<std::string, std::uint8_t, std::less<>> custom_keywords;
   // Registered custom syntaxes; may be null.
   const CustomSyntaxSet *custom_syntax = nullptr;
+  // Where identifiers, property names and literals are interned; may be null.
+  StringInterner *interner = nullptr;
   TokenMapper token_mapper;
   VariableDefinitionFilter variable_definition_filter;
 };

@@ -139,7 +139,7 @@ Result<Ident> Parser::parse_variable_name() {
   TokenAt t = tokens().next();
   switch (t.token.kind()) {
   case TokenKind::Identifier:
-    return Ident{ImmutableString(t.token.text()), t.pos};
+    return Ident{intern(t.token.text()), t.pos};
   case TokenKind::LexError:
     return std::unexpected(lex_error_of(t));
   case TokenKind::Reserved:

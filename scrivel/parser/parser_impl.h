@@ -9,6 +9,7 @@
 #include "scrivel/parser/parse_error.h"
 #include "scrivel/parser/parse_options.h"
 #include "scrivel/tokenizer/token_stream.h"
+#include "scrivel/types/string_interner.h"
 
 #include <expected>
 #include <memory>
@@ -169,6 +170,9 @@ public:
 
   TokenStream &tokens() { return *s_.tokens; }
   const ParseOptions &options() const { return *s_.options; }
+  ImmutableString intern(std::string_view text) const {
+    return options().interner ? options().interner->intern(text) : ImmutableString(text);
+  }
   Shared &shared() { return s_; }
 
 private:
