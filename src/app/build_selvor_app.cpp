@@ -73,8 +73,8 @@ std::optional<std::uint64_t> request_tab_number(std::string_view id) {
   return n;
 }
 
-LayoutValues layout_values_from(const UiDocument &ui) {
-  LayoutValues v;
+layout::LayoutState layout_values_from(const UiDocument &ui) {
+  layout::LayoutState v;
   v.sidebar_width = at_least(ui.sidebar_width, 240, 240);
   v.code_panel_width = at_least(ui.code_panel_width, 420, 320);
   v.env_panel_width = at_least(ui.env_panel_width, 420, 280);

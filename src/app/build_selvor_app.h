@@ -21,7 +21,7 @@ SelvorApp build_selvor_app(gui::App &app, StartupEssentials essentials, AppServi
 std::optional<std::uint64_t> request_tab_number(std::string_view id);
 
 // The window layout values of a window-layout document.
-LayoutValues layout_values_from(const UiDocument &ui);
+layout::LayoutState layout_values_from(const UiDocument &ui);
 
 // Starts the keymap of a built root object; call once it lives in the app's object store.
 void start_app_keymap(gui::App &app, gui::Entity<SelvorApp> entity,

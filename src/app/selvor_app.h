@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_shell_seams.h"
+#include "app/layout/layout_state.h"
 #include "app/send/send_state.h"
 #include "app/services/app_services.h"
 #include "app/services/profile_tree.h"
@@ -36,23 +37,6 @@ namespace selvor {
 struct KeymapRuntime;
 struct StartupEssentials;
 
-// The window layout values with their rounded copies.
-struct LayoutValues {
-  float sidebar_width = 240;
-  float code_panel_width = 420;
-  float env_panel_width = 420;
-  float sync_panel_width = 420;
-  float response_split_fraction = 0.45f;
-  float sidebar_width_px = 240;
-  float code_panel_width_px = 420;
-  float env_panel_width_px = 420;
-  float sync_panel_width_px = 420;
-  bool sidebar_collapsed = false;
-  bool code_panel_open = false;
-  bool env_panel_open = false;
-  bool response_hidden = false;
-};
-
 // The one root object of the main window: everything it shows and edits. Main thread only.
 struct SelvorApp {
   AppServices services;
@@ -74,7 +58,8 @@ struct SelvorApp {
   bool workspace_switching = false;
   bool collections_loading = false;
 
-  LayoutValues layout;
+  // Panel widths and flags, the split and the divider drag.
+  layout::LayoutState layout;
 
   // Session values.
   std::optional<std::string> env_editing_id;
@@ -126,8 +111,6 @@ struct SelvorApp {
   std::string recording_message;
   // The action recorded last and when, for the page to highlight.
   std::pair<AppActionIndex, gui::Instant> last_recorded{no_app_action, {}};
-  // The panel divider being dragged, or none.
-  std::optional<int> panel_resize_drag;
   // The response shown while no tab is active.
   bool scratch_response = false;
   // Request and response side by side (else stacked).

@@ -35,8 +35,9 @@ void close_small_menus(SelvorApp &app) {
 } // namespace
 
 bool root_left_release(SelvorApp &app) {
-  if (app.panel_resize_drag) {
-    app.panel_resize_drag.reset();
+  if (app.layout.panel_drag) {
+    app.layout.panel_drag.reset();
+    app.layout.split_changed = false;
     app.services.storage->save_profile_tree(app);
     return true;
   }

@@ -48,7 +48,7 @@ struct PointerTest : ::testing::Test {
 
 TEST_F(PointerTest, ReleaseEndsOneDragAtATimeAndSavesAfterAResize) {
   auto &app = w.app();
-  app.panel_resize_drag = 0;
+  app.layout.panel_drag = layout::PanelDrag{};
   panels->dragging = true;
   EXPECT_TRUE(root_left_release(app));
   EXPECT_EQ(storage->saves(), 1);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+
+namespace selvor {
+struct UiDocument;
+}
+
+namespace selvor::layout {
+
+// Which divider a pointer drag moves.
+enum class PanelDragKind : unsigned char {
+  sidebar,
+  code_panel,
+  env_panel,
+  sync_panel,
+  response_split
+};
+
+// A divider drag in progress: where the pointer pressed and what the value was then.
+struct PanelDrag {
+  PanelDragKind kind = PanelDragKind::sidebar;
+  // The pointer's x at the press (its y for the split).
+  float start_position = 0;
+  // The width, or the split fraction, at the press.
+  float start_value = 0;
+  // The height the split divides.
+  float extent = 0;
+  // A sidebar handle whose width grows as the pointer moves left.
+  bool mirrored = false;
+};
+
+inline constexpr float sidebar_min_width = 240;
+inline constexpr float code_panel_min_width = 320;
+inline constexpr float env_panel_min_width = 280;
+inline constexpr float sync_panel_min_width = 300;
+inline constexpr float default_split_fraction = 0.45f;
+
+// The body row's panel widths and flags, the request/response split and the divider drag.
+// The widths and open flags, the fraction and `response_hidden` are the window-layout
+// document's values.
+struct LayoutState {
+  float sidebar_width = 240;
+  float code_panel_width = 420;
+  float env_panel_width = 420;
+  float sync_panel_width = 420;
+  float response_split_fraction = default_split_fraction;
+  // The widths as drawn: whole pixels.
+  float sidebar_width_px = 240;
+  float code_panel_width_px = 420;
+  float env_panel_width_px = 420;
+  float sync_panel_width_px = 420;
+  bool sidebar_collapsed = false;
+  bool code_panel_open = false;
+  bool env_panel_open = false;
+  bool response_hidden = false;
+  bool sync_panel_open = false;
+  bool shared_scripts_panel_open = false;
+
+  // The body row's width as last painted; 0 until the first frame.
+  float content_width = 0;
+  // The split's height as last measured.
+  float response_split_height = 0;
+  std::optional<PanelDrag> panel_drag;
+  // A split drag moved the fraction since the last save.
+  bool split_changed = false;
+};
+
+// The window-layout document's values of `s`.
+UiDocument ui_document_from(const LayoutState &s);
+
+} // namespace selvor::layout

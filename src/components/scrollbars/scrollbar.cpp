@@ -1,0 +1,102 @@
+#include "components/scrollbars/scrollbar.h"
+
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/scene/scene.h"
+#include "gui/window/window.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace selvor::components {
+namespace {
+
+gui::QuadPrimitive bar(gui::Bounds b, gui::Hsla color) {
+  gui::QuadPrimitive q;
+  q.bounds = b;
+  q.background = gui::Fill::solid(color);
+  q.corner_radii = {3, 3, 3, 3};
+  return q;
+}
+
+bool inside(gui::Bounds b, gui::Point p) {
+  return p.x >= b.origin.x && p.x < b.origin.x + b.size.width && p.y >= b.origin.y &&
+         p.y < b.origin.y + b.size.height;
+}
+
+void paint_column(const ScrollbarProps &p, gui::Bounds b, gui::Window &window) {
+  auto &scene = window.paint_scene();
+  float right = b.origin.x + b.size.width;
+  if (p.track)
+    scene.push(
+        bar({{right - 10, b.origin.y + 4}, {6, std::max(b.size.height - 8, 0.0f)}}, *p.track));
+  auto g = p.geometry(b.origin.y, b.size.height);
+  if (g)
+    scene.push(bar({{right - 10, b.origin.y + g->thumb_top}, {6, g->thumb_length}}, p.thumb));
+
+  // Window-wide, so that a drag goes on outside the column.
+  auto props = std::make_shared<ScrollbarProps>(p);
+  window.on_mouse_event<gui::MouseDownEvent>(
+      [props, b, right](const gui::MouseDownEvent &e, gui::DispatchPhase phase, gui::Window &w) {
+        if (phase != gui::DispatchPhase::bubble)
+          return;
+        auto g = props->geometry(b.origin.y, b.size.height);
+        if (g && on_thumb(*g, right, e.position.x, e.position.y)) {
+          props->set_drag(e.position.y - (b.origin.y + g->thumb_top));
+          w.refresh();
+        }
+        if (props->consume_press && e.button == gui::MouseButton::left && inside(b, e.position))
+          w.stop_propagation();
+      });
+  window.on_mouse_event<gui::MouseMoveEvent>(
+      [props, b](const gui::MouseMoveEvent &e, gui::DispatchPhase phase, gui::Window &w) {
+        if (phase != gui::DispatchPhase::capture || e.pressed_button != gui::MouseButton::left)
+          return;
+        auto grab = props->drag();
+        if (!grab)
+          return;
+        auto g = props->geometry(b.origin.y, b.size.height);
+        if (!g)
+          return;
+        props->scroll_to(dragged_offset(*g, e.position.y, *grab));
+        w.refresh();
+      });
+  window.on_mouse_event<gui::MouseUpEvent>(
+      [props, b](const gui::MouseUpEvent &e, gui::DispatchPhase phase, gui::Window &w) {
+        if (phase != gui::DispatchPhase::capture || !props->drag())
+          return;
+        props->set_drag(std::nullopt);
+        if (props->hide && !inside(b, e.position))
+          props->hide(w);
+        w.refresh();
+      });
+}
+
+} // namespace
+
+gui::AnyElement scrollbar(ScrollbarProps props) {
+  auto shared = std::make_shared<ScrollbarProps>(std::move(props));
+  auto column = gui::div()
+                    .id(shared->id)
+                    .absolute()
+                    .top(0)
+                    .right(0)
+                    .w(scrollbar_column_width)
+                    .h(gui::layout::Length::percent(100))
+                    .cursor_pointer();
+  if (shared->opacity < 1)
+    column.opacity(std::max(shared->opacity, 0.0f));
+  column.child(gui::canvas([](gui::Bounds, gui::Window &) {},
+                           [shared](gui::Bounds b, gui::Window &w) { paint_column(*shared, b, w); })
+                   .size_full());
+  return column;
+}
+
+void use_scroll_handle(ScrollbarProps &props, const gui::ScrollHandle &handle) {
+  props.geometry = [handle](float top, float height) {
+    return scroll_handle_thumb_geometry(handle, top, height);
+  };
+  props.scroll_to = [h = handle](float offset) mutable { h.set_offset({h.offset().x, -offset}); };
+}
+
+} // namespace selvor::components
