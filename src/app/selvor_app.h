@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_shell_seams.h"
 #include "app/layout/layout_state.h"
 #include "app/send/send_state.h"
 #include "app/services/app_services.h"
@@ -43,8 +42,6 @@ struct SelvorApp {
 
   // Tabs, focus, menus, overlays and animations of the window.
   shell::ShellState shell;
-  // Shared so that the shell state's pointers survive moves of the root object.
-  std::shared_ptr<AppShellSeams> shell_seams = std::make_shared<AppShellSeams>();
   // Written back as they were read until the runner is built.
   std::vector<SessionRunnerTab> runner_tabs;
   std::optional<std::string> active_runner_id;

@@ -3,6 +3,7 @@
 #include "app/dispatch/root_listeners.h"
 #include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
+#include "app/shell/attach_shell.h"
 #include "app/shell/switchers.h"
 #include "app/shell/upkeep.h"
 #include "gui/element/div.h"
@@ -51,11 +52,11 @@ ui::TitleBarModel title_model(const SelvorApp &app) {
 } // namespace
 
 gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
-  app.shell_seams->attach(app);
+  attach_shell(app);
   ui::ShellUpdate update =
       [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-          a.shell_seams->attach(a);
+          attach_shell(a);
           fn(a.shell);
         });
       };

@@ -40,6 +40,10 @@ public:
   virtual void close_stash_modal(SelvorApp &app) = 0;
   virtual void close_commit_modal(SelvorApp &app) = 0;
   virtual void dismiss_git_confirmation(SelvorApp &app) = 0;
+  // The project diff is set: the Uncommitted Changes tab stands in the strip.
+  virtual bool project_diff_is_set(const SelvorApp &app) = 0;
+  virtual void show_project_diff_page(SelvorApp &app) = 0;
+  virtual void show_git_graph_page(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace gui {
 class App;
 }
@@ -23,6 +25,12 @@ public:
   virtual void clear_response_search(SelvorApp &app) = 0;
   virtual bool copy_response_selection(SelvorApp &app, gui::App &cx) = 0;
   virtual void select_all_response_body(SelvorApp &app) = 0;
+  // The tab is closing: its request in flight, if any, is cancelled.
+  virtual void cancel_tab_request(SelvorApp &app, const std::string &tab_id) = 0;
+  // Formats a tab's last response for display and queues its JSON pretty-printing.
+  virtual void prepare_last_response(SelvorApp &app, const std::string &tab_id) = 0;
+  // Writes `SelvorApp::cookie_jar` to the data folder.
+  virtual void save_cookie_jar(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

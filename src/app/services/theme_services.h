@@ -54,6 +54,8 @@ public:
   virtual std::optional<int> settings_sub_form(const SelvorApp &app) = 0;
   virtual bool settings_form_operation_running(const SelvorApp &app) = 0;
   virtual void cancel_settings_form_operation(SelvorApp &app) = 0;
+  // Shows the Extensions page (the theme gallery) in the main area.
+  virtual void activate_extensions_tab(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -36,6 +36,12 @@ void UnbuiltCollectionStorage::save_profile_tree(SelvorApp &app) {
   set_status(app, std::string(save_unavailable_message), true);
 }
 
+void UnbuiltRequestExecution::save_cookie_jar(SelvorApp &app) {
+  std::fprintf(stderr, "selvor: %.*s\n", static_cast<int>(save_unavailable_message.size()),
+               save_unavailable_message.data());
+  set_status(app, std::string(save_unavailable_message), true);
+}
+
 ThemePalette UnbuiltThemes::default_theme_palette() {
   using gui::rgb;
   return ThemePalette{rgb(0x1e1f26), rgb(0x25262f), rgb(0x363845), rgb(0xe6e6ef),

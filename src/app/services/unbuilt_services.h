@@ -91,6 +91,7 @@ public:
   std::optional<int> settings_sub_form(const SelvorApp &) override { return std::nullopt; }
   bool settings_form_operation_running(const SelvorApp &) override { return false; }
   void cancel_settings_form_operation(SelvorApp &) override {}
+  void activate_extensions_tab(SelvorApp &) override {}
 };
 
 class UnbuiltGitSync : public GitSyncServices {
@@ -136,6 +137,8 @@ public:
   void start_auto_update(SelvorApp &) override {}
   void close_feedback_form(SelvorApp &) override {}
   void submit_feedback(SelvorApp &) override {}
+  void check_for_updates_from_menu(SelvorApp &) override {}
+  void open_feedback_form(SelvorApp &) override {}
 };
 
 class UnbuiltWindowShell : public WindowShellServices {
@@ -182,6 +185,9 @@ public:
   void close_stash_modal(SelvorApp &) override {}
   void close_commit_modal(SelvorApp &) override {}
   void dismiss_git_confirmation(SelvorApp &) override {}
+  bool project_diff_is_set(const SelvorApp &) override { return false; }
+  void show_project_diff_page(SelvorApp &) override {}
+  void show_git_graph_page(SelvorApp &) override {}
 };
 
 class UnbuiltRequestExecution : public RequestExecutionServices {
@@ -196,6 +202,9 @@ public:
   void clear_response_search(SelvorApp &) override {}
   bool copy_response_selection(SelvorApp &, gui::App &) override { return false; }
   void select_all_response_body(SelvorApp &) override {}
+  void cancel_tab_request(SelvorApp &, const std::string &) override {}
+  void prepare_last_response(SelvorApp &, const std::string &) override {}
+  void save_cookie_jar(SelvorApp &app) override;
 };
 
 class UnbuiltSidebar : public SidebarServices {
@@ -244,6 +253,7 @@ class UnbuiltCollectionRunner : public CollectionRunnerServices {
 public:
   bool runner_tab_shown(const SelvorApp &) override { return false; }
   void close_runner_tab(SelvorApp &) override {}
+  void activate_runner_tab(SelvorApp &, const std::string &) override {}
 };
 
 } // namespace selvor

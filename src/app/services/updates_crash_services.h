@@ -19,6 +19,9 @@ public:
   virtual void start_auto_update(SelvorApp &app) = 0;
   virtual void close_feedback_form(SelvorApp &app) = 0;
   virtual void submit_feedback(SelvorApp &app) = 0;
+  // A release check the user asked for; it shows its own status text.
+  virtual void check_for_updates_from_menu(SelvorApp &app) = 0;
+  virtual void open_feedback_form(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

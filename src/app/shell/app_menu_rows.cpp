@@ -1,5 +1,10 @@
 #include "app/shell/app_menu_rows.h"
 
+#include "app/selvor_app.h"
+#include "app/services/onboarding_services.h"
+#include "app/services/sidebar_services.h"
+#include "app/services/theme_services.h"
+#include "app/services/updates_crash_services.h"
 #include "app/shell/focus.h"
 
 #include <array>
@@ -55,35 +60,36 @@ void toggle_settings(ShellState &s) {
 void run_app_menu_command(ShellState &s, AppMenuCommand command) {
   // Every row closes the menu, whatever its command opens next.
   s.menus.app_menu_open = false;
+  SelvorApp *a = s.app;
   switch (command) {
   case AppMenuCommand::about:
     show_about(s);
     break;
   case AppMenuCommand::open_collection:
     dismiss_overlays(s);
-    if (s.seams.sidebar)
-      s.seams.sidebar->open_collection_folder();
+    if (a && a->services.sidebar)
+      a->services.sidebar->open_collection_folder(*a);
     break;
   case AppMenuCommand::import_collection:
     dismiss_overlays(s);
-    if (s.seams.import)
-      s.seams.import->start_import();
+    if (a && a->services.onboarding)
+      a->services.onboarding->start_import(*a);
     break;
   case AppMenuCommand::open_settings:
     toggle_settings(s);
     break;
   case AppMenuCommand::select_theme:
     dismiss_overlays(s);
-    if (s.seams.settings)
-      s.seams.settings->open_theme_selector();
+    if (a && a->services.themes)
+      a->services.themes->open_theme_selector(*a);
     break;
   case AppMenuCommand::check_for_updates:
-    if (s.seams.updates)
-      s.seams.updates->check_for_updates_from_menu();
+    if (a && a->services.updates_crash)
+      a->services.updates_crash->check_for_updates_from_menu(*a);
     break;
   case AppMenuCommand::send_feedback:
-    if (s.seams.updates)
-      s.seams.updates->open_feedback_form();
+    if (a && a->services.updates_crash)
+      a->services.updates_crash->open_feedback_form(*a);
     break;
   case AppMenuCommand::quit:
     s.quit_requested = true;

@@ -1,6 +1,12 @@
 #include "app/shell/focus.h"
 
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/git_repository_services.h"
+#include "app/services/request_execution_services.h"
+#include "app/services/text_input_services.h"
 #include "app/shell/tabs.h"
+#include "domain/cookie/cookie_jar.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -93,16 +99,25 @@ bool is_vars_editor(FieldKind k) {
 }
 
 void save(ShellState &s) {
-  if (s.seams.storage)
-    s.seams.storage->save_profile_tree();
+  if (s.app && s.app->services.storage)
+    s.app->services.storage->save_profile_tree(*s.app);
+}
+
+std::optional<std::string> field_text(const ShellState &s, FieldId f) {
+  std::optional<std::string> text;
+  if (s.app && s.app->services.text_input)
+    text = s.app->services.text_input->text_input_for_field(
+        *s.app, static_cast<std::uint64_t>(f.kind), f.row);
+  // Before its input is made, the URL field shows the request's own URL.
+  if (!text && f.kind == FieldKind::Url && s.app)
+    return active_request_tab(s).request.url;
+  return text;
 }
 
 } // namespace
 
 void focus_field(ShellState &s, FieldId field) {
-  std::optional<std::string> text;
-  if (s.seams.text_input)
-    text = s.seams.text_input->text_input_for_field(field);
+  std::optional<std::string> text = field_text(s, field);
   s.focus.focused_input_cursor = text ? text->size() : 0;
   s.focus.focused_field = field;
   s.focus.focused_input_selection = {};
@@ -136,7 +151,7 @@ void focus_active_tab(ShellState &s) {
 bool dismiss_overlays(ShellState &s) {
   MenuState &m = s.menus;
   OverlayState &o = s.overlays;
-  bool git_open = s.seams.git && s.seams.git->git_panel_has_open_state();
+  bool git_open = s.app && s.app->services.git && s.app->services.git->panel_has_open_state(*s.app);
   bool was_open = m.method_menu_open || m.code_language_menu_open || m.collection_menu_open ||
                   m.env_collection_picker_open || m.env_folder_picker_open ||
                   m.scripts_scope_menu_open || m.app_menu_open || m.auth_type_menu_open ||
@@ -160,8 +175,8 @@ bool dismiss_overlays(ShellState &s) {
   for (auto &t : s.focus.pending_edit_texts)
     t.reset();
   drop_new_collection_focus(s);
-  if (s.seams.git)
-    s.seams.git->reset_project_diff();
+  if (s.app && s.app->services.git)
+    s.app->services.git->reset_project_diff(*s.app);
   return was_open;
 }
 
@@ -211,9 +226,15 @@ void toggle_env_folder_picker(ShellState &s) {
 }
 
 void select_request_panel(ShellState &s, std::uint8_t panel, std::int64_t now_ms) {
-  if (panel == request_panel_cookies && s.seams.requests) {
-    if (s.seams.requests->remove_expired_cookies(std::max<std::int64_t>(now_ms, 0)) > 0)
-      s.seams.requests->save_cookie_jar();
+  if (panel == request_panel_cookies && s.app) {
+    CookieList &jar = s.app->cookie_jar;
+    CookieList kept =
+        unexpired_cookies(jar, static_cast<std::uint64_t>(std::max<std::int64_t>(now_ms, 0)));
+    if (kept.size() != jar.size()) {
+      jar = std::move(kept);
+      if (s.app->services.requests)
+        s.app->services.requests->save_cookie_jar(*s.app);
+    }
   }
   s.menus.request_panel = panel;
   dismiss_overlays(s);

@@ -1,5 +1,7 @@
 #include "app/shell/request_edits.h"
 
+#include "app/selvor_app.h"
+#include "app/services/request_execution_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 
@@ -138,8 +140,8 @@ void ensure_active_response_loaded(ShellState &s) {
   ResponseView &view = s.tabs.response_views[tab.id];
   if (view.body_prepared)
     return;
-  if (s.seams.requests)
-    s.seams.requests->prepare_last_response(tab);
+  if (s.app && s.app->services.requests)
+    s.app->services.requests->prepare_last_response(*s.app, tab.id);
   view.body_prepared = true;
 }
 

@@ -4,7 +4,6 @@
 #include "app/shell/focus_state.h"
 #include "app/shell/menu_state.h"
 #include "app/shell/overlay_state.h"
-#include "app/shell/shell_seams.h"
 #include "app/shell/tab_state.h"
 #include "domain/records/theme.h"
 #include "gui/exec/clock.h"
@@ -16,6 +15,10 @@
 #include <optional>
 #include <set>
 #include <string>
+
+namespace selvor {
+struct SelvorApp;
+}
 
 namespace selvor::shell {
 
@@ -45,7 +48,9 @@ struct ShellState {
   gui::FocusHandle root_focus = gui::FocusHandle::create();
   // The edge of the client-drawn frame under the pointer, redrawn when it changes.
   std::optional<gui::ResizeEdge> frame_resize_edge;
-  ShellSeams seams;
+  // The root object holding this state, through which the shell reaches the other subsystems'
+  // services; none where the shell runs alone. See `attach_shell`.
+  SelvorApp *app = nullptr;
 };
 
 } // namespace selvor::shell

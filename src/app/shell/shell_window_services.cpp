@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/app_menu_rows.h"
+#include "app/shell/attach_shell.h"
 #include "app/shell/save_to_collection.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::
 }
 
 void ShellWindowServices::toggle_settings(SelvorApp &app) {
-  app.shell_seams->attach(app);
+  attach_shell(app);
   shell::toggle_settings(app.shell);
 }
 

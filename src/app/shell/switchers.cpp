@@ -22,8 +22,9 @@ void toggle_project_picker(ShellState &s) {
       drop_focus(s);
     return;
   }
-  if (s.seams.storage)
-    s.seams.storage->open_project_picker();
+  s.field_texts[FieldKind::ProjectPickerSearch].clear();
+  s.project_picker_selected = 0;
+  focus_field(s, field(FieldKind::ProjectPickerSearch));
   s.overlays.project_picker_open = true;
 }
 

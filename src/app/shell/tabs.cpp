@@ -1,5 +1,10 @@
 #include "app/shell/tabs.h"
 
+#include "app/selvor_app.h"
+#include "app/services/collection_runner_services.h"
+#include "app/services/git_repository_services.h"
+#include "app/services/request_execution_services.h"
+#include "app/services/theme_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 
@@ -27,7 +32,7 @@ bool runner_open(const ShellState &s, const std::string &id) {
 }
 
 bool project_diff_set(const ShellState &s) {
-  return s.seams.git && s.seams.git->project_diff_is_set();
+  return s.app && s.app->services.git && s.app->services.git->project_diff_is_set(*s.app);
 }
 
 // The number of a "runner-tab-N" id; none for any other form.
@@ -53,10 +58,10 @@ std::string take_request_tab_id(ShellState &s) {
 }
 
 void activate_runner(ShellState &s, const std::string &id) {
-  if (s.seams.runner)
-    s.seams.runner->activate_runner_tab(id);
-  else
-    s.tabs.active_runner_id = id;
+  clear_pages(s);
+  s.tabs.active_runner_id = id;
+  if (s.app && s.app->services.runner)
+    s.app->services.runner->activate_runner_tab(*s.app, id);
 }
 
 // Makes a freshly placed request tab the active one.
@@ -165,16 +170,22 @@ void activate_tab(ShellState &s, const TabKey &key) {
     activate_runner(s, key.id);
     break;
   case TabKind::extensions:
-    if (s.seams.settings)
-      s.seams.settings->activate_extensions_tab();
+    clear_pages(s);
+    s.tabs.extensions_page_shown = true;
+    if (s.app && s.app->services.themes)
+      s.app->services.themes->activate_extensions_tab(*s.app);
     break;
   case TabKind::uncommitted_changes:
-    if (s.seams.git)
-      s.seams.git->show_project_diff_page();
+    clear_pages(s);
+    s.tabs.project_diff_page_shown = true;
+    if (s.app && s.app->services.git)
+      s.app->services.git->show_project_diff_page(*s.app);
     break;
   case TabKind::git_graph:
-    if (s.seams.git)
-      s.seams.git->show_git_graph_page();
+    clear_pages(s);
+    s.tabs.git_graph_page_shown = true;
+    if (s.app && s.app->services.git)
+      s.app->services.git->show_git_graph_page(*s.app);
     break;
   case TabKind::none:
     break;
@@ -224,8 +235,8 @@ void close_tab(ShellState &s, const std::string &id) {
   if (!found)
     return;
   const std::size_t i = *found;
-  if (s.seams.requests)
-    s.seams.requests->cancel_tab_request(id);
+  if (s.app && s.app->services.requests)
+    s.app->services.requests->cancel_tab_request(*s.app, id);
   const bool shown_active = active_tab_key(s) == TabKey::request(id);
   const bool active_by_id = s.tabs.active_request_tab_id == id;
   if (s.tabs.extensions_tab_slot > i)

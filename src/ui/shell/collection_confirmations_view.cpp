@@ -1,6 +1,6 @@
 #include "ui/shell/collection_confirmations_view.h"
 
-#include "app/shell/shell_seams.h"
+#include "app/shell/collection_confirmations.h"
 
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -69,15 +69,12 @@ gui::AnyElement render_collection_confirmation(RootFrame &f, gui::Window &, bool
             s.background = gui::Fill::solid(hover);
             s.border_color = border;
           })
-          .on_mouse_down(gui::MouseButton::left,
-                         [update = f.update, unlink](const gui::MouseDownEvent &, gui::Window &w) {
-                           w.stop_propagation();
-                           update([&](shell::ShellState &s) {
-                             if (s.seams.sidebar)
-                               s.seams.sidebar->cancel_collection_confirmation(unlink);
-                           });
-                           w.refresh();
-                         });
+          .on_mouse_down(gui::MouseButton::left, [update = f.update, unlink](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update([&](shell::ShellState &s) { shell::cancel_collection_confirmation(s, unlink); });
+            w.refresh();
+          });
   auto confirm =
       dialog_button(prefix + "-confirm", t.button)
           .border_color(c.error.with_alpha(0.28f))
@@ -88,12 +85,7 @@ gui::AnyElement render_collection_confirmation(RootFrame &f, gui::Window &, bool
                                                      const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
             update([&](shell::ShellState &s) {
-              if (!s.seams.sidebar)
-                return;
-              if (unlink)
-                s.seams.sidebar->unlink_collection(id);
-              else
-                s.seams.sidebar->delete_collection(id);
+              shell::confirm_collection_confirmation(s, unlink, id);
             });
             w.refresh();
           });

@@ -1,5 +1,6 @@
 #include "app/dispatch/app_window.h"
 
+#include "app/shell/attach_shell.h"
 #include "app/startup/recording_storage.h"
 #include "gui/platform/platform.h"
 
@@ -26,7 +27,7 @@ AppWindow::AppWindow(ProfileTree tree) {
   SelvorApp built =
       build_selvor_app(test_.app(), std::move(essentials), std::move(services), AppFiles{data});
   entity_ = test_.app().create<SelvorApp>(std::move(built));
-  (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) { a.shell_seams->attach(a); });
+  (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
   start_app_keymap(test_.app(), *entity_, data);
   window_.emplace(test_.open(*entity_, {1040, 720}));
   app().shell.root_focus.focus(window_->window());

@@ -1,6 +1,7 @@
 #include "send_fixture.h"
 
 #include "app/send/send_road.h"
+#include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
 
 #include <thread>
@@ -12,7 +13,7 @@ SendFixture::SendFixture() {
   a.services = default_app_services();
   a.services.storage = storage;
   entity_ = test_.app().create<SelvorApp>(std::move(a));
-  (void)entity_.update([](SelvorApp &a, gui::Context<SelvorApp> &) { a.shell_seams->attach(a); });
+  (void)entity_.update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
   send::attach_send_road(test_.app(), entity_);
 }
 

@@ -1,18 +1,18 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
-#include "recording_seams.h"
+#include "recording_services.h"
 
 #include <gtest/gtest.h>
 
 namespace selvor::shell {
 namespace {
 
-using testing::RecordingSeams;
+using testing::RecordingServices;
 
 struct Fixture {
-  ShellState s;
-  RecordingSeams seams{s};
+  RecordingServices seams;
+  ShellState &s = seams.state();
 };
 
 TEST(Focus, DismissingWithNothingOpenStillResetsEditsAndTheProjectDiff) {
@@ -82,10 +82,22 @@ TEST(Focus, FocusingPlacesTheCaretAndOpensEveryFold) {
 
 TEST(Focus, TheCookiesPanelExpiresCookiesAndSavesOnlyWhenSomeWent) {
   Fixture f;
-  f.seams.expired_cookies = 2;
+  auto cookie = [](std::string name, std::optional<std::uint64_t> expires) {
+    Cookie c;
+    c.name = std::move(name);
+    c.domain = "example.com";
+    c.path = "/";
+    c.expires_at = expires;
+    return c;
+  };
+  f.seams.app().cookie_jar = {cookie("gone", 999), cookie("session", std::nullopt),
+                              cookie("later", 5000), cookie("also-gone", 1000)};
   select_request_panel(f.s, request_panel_cookies, 1000);
   select_request_panel(f.s, request_panel_cookies, 1000);
-  EXPECT_EQ(f.seams.count("expire cookies"), 2u);
+  std::vector<std::string> kept;
+  for (auto &c : f.seams.app().cookie_jar)
+    kept.push_back(c.name);
+  EXPECT_EQ(kept, (std::vector<std::string>{"session", "later"}));
   EXPECT_EQ(f.seams.count("save cookies"), 1u);
   EXPECT_EQ(f.seams.count("save"), 2u);
   EXPECT_EQ(f.s.menus.request_panel_tabs_scroll.pending_item(), std::optional<size_t>(10));

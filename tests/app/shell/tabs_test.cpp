@@ -1,7 +1,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
-#include "recording_seams.h"
+#include "recording_services.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace selvor::shell {
 namespace {
 
-using testing::RecordingSeams;
+using testing::RecordingServices;
 
 std::string key_text(const TabKey &k) {
   switch (k.kind) {
@@ -37,8 +37,8 @@ std::string strip(const ShellState &s) {
 }
 
 struct Fixture {
-  ShellState s;
-  RecordingSeams seams{s};
+  RecordingServices seams;
+  ShellState &s = seams.state();
   void open(int n) {
     for (int i = 0; i < n; ++i)
       new_request_tab(s);

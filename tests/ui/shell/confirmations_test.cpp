@@ -49,7 +49,7 @@ TEST(CollectionConfirmations, CardsShowTheNameOrThisCollectionAndTheArmedTitle) 
   EXPECT_EQ(f.window.text_of("delete-confirm-title").value_or(""), "Delete collection?");
 }
 
-TEST(CollectionConfirmations, ButtonsRunThroughTheSidebarAndTheScrimOnlyStops) {
+TEST(CollectionConfirmations, ConfirmRunsThroughTheSidebarCancelDisarmsAndTheScrimOnlyStops) {
   Fixture f;
   f.h().s.overlays.pending_delete_collection = "c1";
   f.redraw();
@@ -58,8 +58,10 @@ TEST(CollectionConfirmations, ButtonsRunThroughTheSidebarAndTheScrimOnlyStops) {
   EXPECT_EQ(f.h().seams.count("reset project diff"), 0u);
   ASSERT_TRUE(f.window.click("delete-confirm-confirm"));
   EXPECT_EQ(f.h().seams.count("delete collection c1"), 1u);
+  f.h().seams.app().pending_collection_delete_armed_at = gui::Instant{};
   ASSERT_TRUE(f.window.click("delete-confirm-cancel"));
-  EXPECT_EQ(f.h().seams.count("cancel delete confirmation"), 1u);
+  EXPECT_FALSE(f.h().s.overlays.pending_delete_collection);
+  EXPECT_FALSE(f.h().seams.app().pending_collection_delete_armed_at);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../app/shell/recording_seams.h"
+#include "../../app/shell/recording_services.h"
 #include "gui/core/app.h"
 #include "gui/window/window.h"
 #include "ui/shell/layout_placeholders.h"
@@ -13,8 +13,11 @@ namespace selvor::ui::testing {
 
 // A root view over one shell state, as the main window draws it.
 struct ShellHost {
-  shell::ShellState s;
-  shell::testing::RecordingSeams seams{s};
+  // On the heap: the host entity moves, the shell state's link to its root object must not.
+  std::unique_ptr<shell::testing::RecordingServices> recording =
+      std::make_unique<shell::testing::RecordingServices>();
+  shell::testing::RecordingServices &seams = *recording;
+  shell::ShellState &s = recording->state();
   OverlayBuilders overlays = shell_overlay_builders();
   bool close_installed = false;
   TitleBarModel title;
