@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/layout/layout_math.h"
 #include "gui/layout/tree.h"
 
 #include <vector>
@@ -58,9 +59,35 @@ private:
     bool height_indefinite = false;
   };
 
+  // One flex container's values, shared by the steps that lay out its items. Sizes along
+  // the main and cross axes are the content box's; NaN while not yet known.
+  struct FlexRun {
+    const Style &s;
+    const Sizing &in;
+    bool row, reverse, wrap;
+    Sides pb;
+    float main_gap, cross_gap;
+    float min_h, max_h;
+    float inner_w, inner_h, pct_h;
+    AvailableSpace avail_w, avail_h, avail_main, avail_cross;
+    float inner_main, inner_cross, pct_main, pct_cross;
+    // The container's items and lines in the scratch stacks: [first, last), [first_line,
+    // last_line).
+    std::size_t first = 0, last = 0, count = 0, first_line = 0, last_line = 0;
+    float lines_cross = 0;
+    std::size_t line_count = 0;
+  };
+
   Extent layout(NodeId id, const Sizing &in, Need need);
   Extent layout_leaf(NodeId id, const Sizing &in, float w, float h, Need need);
   Extent layout_flex(NodeId id, const Sizing &in, float w, float h, Need need);
+  void flex_items(FlexRun &fx, NodeId id);
+  void flex_container_main(FlexRun &fx);
+  void flex_lines(FlexRun &fx);
+  void flex_resolve_lengths(FlexRun &fx, std::size_t line);
+  void flex_cross_sizes(FlexRun &fx);
+  void flex_align_lines(FlexRun &fx);
+  void flex_positions(FlexRun &fx);
   void intrinsic_widths(NodeId id);
   float auto_min(std::size_t item, bool row, float inner_w, float pct_h,
                  AvailableSpace avail_cross);
