@@ -132,6 +132,33 @@ TEST(ConversionChain, PostmanToBruno) {
       {"header mutations",
        "pm.request.headers.add({ key: 'a', value: v }); pm.request.headers.upsert(h);",
        "req.setHeader('a', v); req.setHeader(h);"},
+      // An alias is removed only when every use of it is reached, wherever it sits.
+      {"an alias used in a function declaration",
+       "const r = pm.response;\nfunction f() { return r.code; }",
+       "\nfunction f() { return res.getStatus(); }"},
+      {"an alias in an arrow's expression body",
+       "const r = pm.response;\nconst f = () => r.json();", "\nconst f = () => res.getBody();"},
+      {"an alias in switch, throw, new and a template",
+       "const r = pm.response;\nswitch (r.code) { case 1: throw new Error(`${r.status}`); }",
+       "\nswitch (res.getStatus()) { case 1: throw new Error(`${res.statusText}`); }"},
+      {"an alias in a shorthand property keeps its key", "const r = pm.response;\nsend({ r });",
+       "\nsend({ r: pm.response });"},
+      {"an alias inside a class method",
+       "const e = pm.environment;\nclass A { m() { e.get('k'); } }",
+       "\nclass A { m() { bru.getEnvVar('k'); } }"},
+      {"legacy globals in throw and arrow bodies",
+       "if (!(responseCode.code === 200)) throw responseBody;\nconst t = () => responseTime;",
+       "if (!(res.getStatus() === 200)) throw res.getBody();\nconst t = () => "
+       "res.getResponseTime();"},
+      {"a legacy global assigned to is left alone", "responseBody = 1; responseTime++;",
+       "responseBody = 1; responseTime++;"},
+      {"a parameter shadows a legacy global", "const f = (responseBody) => responseBody;",
+       "const f = (responseBody) => responseBody;"},
+      {"header mutations inside a callback", "run(() => pm.request.headers.upsert(h));",
+       "run(() => req.setHeader(h));"},
+      {"dots in a status row are dots",
+       "pm_response_to_have.status(1); postman_response_to_have.status(1);",
+       "pm_response_to_have.status(1); postman_response_to_have.status(1);"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(postman_to_bruno(c.postman), c.bruno) << c.name;
@@ -142,6 +169,19 @@ TEST(ConversionChain, TreePassesLeaveScriptsWithErrorsAlone) {
   EXPECT_EQ(expand_postman_aliases(broken), broken);
   EXPECT_EQ(rewrite_legacy_response_globals("responseBody(;"), "responseBody(;");
   EXPECT_EQ(rewrite_header_mutations("x;"), "x;");
+}
+
+TEST(ConversionChain, TreePassesWalkDeepTreesWithoutRecursion) {
+  std::string deep = "const r = pm.response;\nx(";
+  for (int i = 0; i < 2000; ++i)
+    deep += "[";
+  deep += "r";
+  for (int i = 0; i < 2000; ++i)
+    deep += "]";
+  deep += ");";
+  // Either every use is rewritten or the declaration stays; never a removed alias still used.
+  const std::string out = expand_postman_aliases(deep);
+  EXPECT_TRUE(out == deep || out.find("r]") == std::string::npos) << out.substr(0, 40);
 }
 
 TEST(ConversionDispatch, KeepsWhatWouldNotStandOnItsOwn) {

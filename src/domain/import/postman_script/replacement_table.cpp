@@ -58,8 +58,8 @@ std::vector<ReplacementRule> build() {
       "expect(res.statusText).to.not.equal(${1})");
   row(R"(pm\.response\.to\.have\.status\(('[^']*'|"[^"]*")\))",
       "expect(res.statusText).to.equal(${1})");
-  row(R"(pm.response.to.have\.status\()", "expect(res.getStatus()).to.equal(");
-  row(R"(postman.response.to.have\.status\()", "expect(res.getStatus()).to.equal(");
+  row(R"(pm\.response\.to\.have\.status\()", "expect(res.getStatus()).to.equal(");
+  row(R"(postman\.response\.to\.have\.status\()", "expect(res.getStatus()).to.equal(");
   row(R"(pm\.response\.to\.have\.status\()", "expect(res.getStatus()).to.equal(");
   for (const auto &[w, r] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
            {"ok", "within(200, 299)"},

@@ -1,6 +1,7 @@
 #include "domain/import/postman_script/tree_passes.h"
 
 #include "domain/import/javascript/js_parser.h"
+#include "domain/import/postman_script/tree_walk.h"
 
 #include <algorithm>
 #include <map>
@@ -26,6 +27,9 @@ Parsed parse_for_rewrite(std::string_view text) {
   Parsed p;
   p.result = js::parse_javascript(text);
   p.ok = p.result.errors.empty() && !p.result.gave_up && p.result.tree.root() != kNoNode;
+  // A part the reader did not follow may hold uses the passes cannot see.
+  p.ok = p.ok && std::none_of(p.result.tree.nodes_.begin(), p.result.tree.nodes_.end(),
+                              [](const JsNode &n) { return n.kind == JsKind::Unsupported; });
   if (p.ok)
     p.body = p.result.tree.list(p.result.tree.node(p.result.tree.root()));
   return p;
@@ -178,7 +182,6 @@ struct AliasWalk : Walk {
       const JsNode &declarator = node(d);
       if (declarator.b == kNoNode)
         continue;
-      collect_expr(declarator.b);
       const auto path = resolve(declarator.b);
       if (!path || declarator.a == kNoNode)
         continue;
@@ -203,188 +206,39 @@ struct AliasWalk : Walk {
       }
     }
   }
-  void collect_stmt(Id id) {
-    if (id == kNoNode)
-      return;
-    const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::BlockStatement:
-      for (Id s : list(id))
-        collect_stmt(s);
-      break;
-    case JsKind::DoWhileStatement:
-    case JsKind::WhileStatement:
-      collect_stmt(n.b);
-      break;
-    case JsKind::ExpressionStatement:
-      collect_expr(n.a);
-      break;
-    case JsKind::ForInStatement:
-    case JsKind::ForOfStatement:
-    case JsKind::ForStatement:
-      if (n.a != kNoNode && node(n.a).kind == JsKind::VariableDeclaration)
-        declaration(n.a);
-      collect_stmt(n.d);
-      break;
-    case JsKind::IfStatement:
-      collect_stmt(n.b);
-      collect_stmt(n.c);
-      break;
-    case JsKind::ReturnStatement:
-      collect_expr(n.a);
-      break;
-    case JsKind::TryStatement:
-      collect_stmt(n.a);
-      if (n.b != kNoNode)
-        collect_stmt(node(n.b).b);
-      collect_stmt(n.c);
-      break;
-    case JsKind::VariableDeclaration:
-      declaration(id);
-      break;
-    default:
-      break;
-    }
-  }
-  void collect_expr(Id id) {
-    if (id == kNoNode)
-      return;
-    const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::ParenthesizedExpression:
-      collect_expr(n.a);
-      break;
-    case JsKind::ArrowFunctionExpression:
-    case JsKind::FunctionExpression:
-      if (!n.has(js::flag::expression_body) && n.b != kNoNode)
-        for (Id s : list(n.b))
-          collect_stmt(s);
-      break;
-    case JsKind::CallExpression:
-      for (Id a : list(id))
-        collect_expr(node(a).kind == JsKind::SpreadElement ? node(a).a : a);
-      break;
-    default:
-      break;
-    }
-  }
   bool removed(const JsNode &n) const {
     return std::any_of(removals.begin(), removals.end(),
                        [&](const auto &r) { return n.start >= r.first && n.end <= r.second; });
   }
-  void rewrite_stmt(Id id) {
-    if (id == kNoNode)
-      return;
-    const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::BlockStatement:
-      for (Id s : list(id))
-        rewrite_stmt(s);
-      break;
-    case JsKind::DoWhileStatement:
-      rewrite_stmt(n.b);
-      rewrite_expr(n.a);
-      break;
-    case JsKind::ExpressionStatement:
-      rewrite_expr(n.a);
-      break;
-    case JsKind::ForInStatement:
-    case JsKind::ForOfStatement:
-      rewrite_expr(n.b);
-      rewrite_stmt(n.d);
-      break;
-    case JsKind::ForStatement:
-      if (n.a != kNoNode && node(n.a).kind == JsKind::VariableDeclaration)
-        for (Id d : list(n.a))
-          rewrite_expr(node(d).b);
-      rewrite_expr(n.b);
-      rewrite_stmt(n.d);
-      break;
-    case JsKind::IfStatement:
-      rewrite_expr(n.a);
-      rewrite_stmt(n.b);
-      rewrite_stmt(n.c);
-      break;
-    case JsKind::ReturnStatement:
-      rewrite_expr(n.a);
-      break;
-    case JsKind::TryStatement:
-      rewrite_stmt(n.a);
-      if (n.b != kNoNode)
-        rewrite_stmt(node(n.b).b);
-      rewrite_stmt(n.c);
-      break;
-    case JsKind::WhileStatement:
-      rewrite_expr(n.a);
-      rewrite_stmt(n.b);
-      break;
-    case JsKind::VariableDeclaration:
-      for (Id d : list(id))
-        rewrite_expr(node(d).b);
-      break;
-    default:
-      break;
-    }
+  void collect(std::span<const Id> body) {
+    walk_tree(tree, body,
+              {[&](Id id, Slot) {
+                 if (node(id).kind == JsKind::VariableDeclaration)
+                   declaration(id);
+                 return true;
+               },
+               {}});
   }
-  void rewrite_expr(Id id) {
-    if (id == kNoNode)
-      return;
-    const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::ParenthesizedExpression:
-    case JsKind::UnaryExpression:
-      rewrite_expr(n.a);
-      break;
-    case JsKind::Identifier:
-      if (auto it = aliases.find(n.text); it != aliases.end() && !removed(n))
-        edits.push_back({n.start, n.end, it->second});
-      break;
-    case JsKind::TemplateLiteral:
-    case JsKind::SequenceExpression:
-      for (Id e : list(id))
-        if (node(e).kind != JsKind::TemplateElement)
-          rewrite_expr(e);
-      break;
-    case JsKind::ArrayExpression:
-      for (Id e : list(id))
-        rewrite_expr(node(e).kind == JsKind::SpreadElement ? node(e).a : e);
-      break;
-    case JsKind::ArrowFunctionExpression:
-    case JsKind::FunctionExpression:
-      if (!n.has(js::flag::expression_body) && n.b != kNoNode)
-        for (Id s : list(n.b))
-          rewrite_stmt(s);
-      break;
-    case JsKind::AssignmentExpression:
-      rewrite_expr(n.b);
-      break;
-    case JsKind::BinaryExpression:
-    case JsKind::LogicalExpression:
-      rewrite_expr(n.a);
-      rewrite_expr(n.b);
-      break;
-    case JsKind::CallExpression:
-      rewrite_expr(n.a);
-      for (Id a : list(id))
-        rewrite_expr(node(a).kind == JsKind::SpreadElement ? node(a).a : a);
-      break;
-    case JsKind::ConditionalExpression:
-      rewrite_expr(n.a);
-      rewrite_expr(n.b);
-      rewrite_expr(n.c);
-      break;
-    case JsKind::ObjectExpression:
-      for (Id p : list(id))
-        rewrite_expr(node(p).kind == JsKind::SpreadElement ? node(p).a : node(p).b);
-      break;
-    case JsKind::MemberExpression:
-      rewrite_expr(n.a);
-      if (n.has(js::flag::computed))
-        rewrite_expr(n.b);
-      break;
-    default:
-      break;
-    }
+  void rewrite(std::span<const Id> body) {
+    walk_tree(tree, body,
+              {[&](Id id, Slot slot) {
+                 const JsNode &n = node(id);
+                 if (removed(n))
+                   return false;
+                 if (n.kind == JsKind::Property && n.has(js::flag::shorthand) &&
+                     slot == Slot::value && n.b != kNoNode &&
+                     node(n.b).kind == JsKind::Identifier) {
+                   // `{ r }` keeps its key: `{ r: pm.response }`.
+                   if (auto it = aliases.find(node(n.b).text); it != aliases.end())
+                     edits.push_back({n.start, n.end, it->first + ": " + it->second});
+                   return false;
+                 }
+                 if (n.kind == JsKind::Identifier && slot == Slot::value)
+                   if (auto it = aliases.find(n.text); it != aliases.end())
+                     edits.push_back({n.start, n.end, it->second});
+                 return true;
+               },
+               {}});
   }
 };
 
@@ -393,281 +247,77 @@ struct LegacyWalk : Walk {
   std::vector<Names> scopes;
 
   bool shadowed(std::string_view name) const { return scopes.back().contains(name); }
-  void with_scope(Names names, const auto &body) {
-    scopes.push_back(std::move(names));
-    body();
-    scopes.pop_back();
-  }
-  void function(const JsNode &n, bool own_name) {
+  // The names a function or catch clause declares for its own body.
+  Names scope_of(const JsNode &n) const {
     Names names = scopes.back();
-    if (own_name && n.a != kNoNode)
+    if (n.kind == JsKind::CatchClause) {
+      binding_names(*this, n.a, names);
+      return names;
+    }
+    if (n.kind != JsKind::ArrowFunctionExpression && n.a != kNoNode)
       names.insert(node(n.a).text);
     for (Id p : tree.list(n))
-      if (node(p).kind != JsKind::RestElement)
-        binding_names(*this, p, names);
-    if (n.b == kNoNode || n.has(js::flag::expression_body))
-      return;
-    declared_in_list(*this, list(n.b), names);
-    with_scope(std::move(names), [&] {
-      for (Id s : list(n.b))
-        stmt(s);
-    });
+      binding_names(*this, p, names);
+    if (n.b != kNoNode && !n.has(js::flag::expression_body))
+      declared_in_list(*this, list(n.b), names);
+    return names;
   }
-  void stmt(Id id) {
-    if (id == kNoNode)
-      return;
+  static bool opens_scope(JsKind kind) {
+    return kind == JsKind::FunctionDeclaration || kind == JsKind::FunctionExpression ||
+           kind == JsKind::ArrowFunctionExpression || kind == JsKind::CatchClause;
+  }
+  bool enter(Id id, Slot slot) {
     const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::BlockStatement:
-      for (Id s : list(id))
-        stmt(s);
-      break;
-    case JsKind::DoWhileStatement:
-      stmt(n.b);
-      expr(n.a);
-      break;
-    case JsKind::ExpressionStatement:
-      expr(n.a);
-      break;
-    case JsKind::ForInStatement:
-    case JsKind::ForOfStatement:
-      expr(n.b);
-      stmt(n.d);
-      break;
-    case JsKind::ForStatement:
-      expr(n.b);
-      stmt(n.d);
-      break;
-    case JsKind::IfStatement:
-      expr(n.a);
-      stmt(n.b);
-      stmt(n.c);
-      break;
-    case JsKind::ReturnStatement:
-      expr(n.a);
-      break;
-    case JsKind::TryStatement:
-      stmt(n.a);
-      if (n.b != kNoNode) {
-        Names names = scopes.back();
-        binding_names(*this, node(n.b).a, names);
-        with_scope(std::move(names), [&] { stmt(node(n.b).b); });
-      }
-      stmt(n.c);
-      break;
-    case JsKind::WhileStatement:
-      expr(n.a);
-      stmt(n.b);
-      break;
-    case JsKind::VariableDeclaration:
-      for (Id d : list(id))
-        expr(node(d).b);
-      break;
-    case JsKind::FunctionDeclaration:
-      function(n, true);
-      break;
-    default:
-      break;
+    if (opens_scope(n.kind)) {
+      scopes.push_back(scope_of(n));
+      return true;
     }
-  }
-  void expr(Id id) {
-    if (id == kNoNode)
-      return;
-    const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::ParenthesizedExpression:
-    case JsKind::UnaryExpression:
-      expr(n.a);
-      break;
-    case JsKind::Identifier:
-      if (!shadowed(n.text)) {
-        if (n.text == "responseBody")
-          edits.push_back({n.start, n.end, "res.getBody()"});
-        else if (n.text == "responseHeaders")
-          edits.push_back({n.start, n.end, "res.getHeaders()"});
-        else if (n.text == "responseTime")
-          edits.push_back({n.start, n.end, "res.getResponseTime()"});
-      }
-      break;
-    case JsKind::TemplateLiteral:
-    case JsKind::SequenceExpression:
-      for (Id e : list(id))
-        if (node(e).kind != JsKind::TemplateElement)
-          expr(e);
-      break;
-    case JsKind::ArrayExpression:
-      for (Id e : list(id))
-        expr(node(e).kind == JsKind::SpreadElement ? node(e).a : e);
-      break;
-    case JsKind::ArrowFunctionExpression:
-      function(n, false);
-      break;
-    case JsKind::FunctionExpression:
-      function(n, true);
-      break;
-    case JsKind::AssignmentExpression:
-      expr(n.b);
-      break;
-    case JsKind::BinaryExpression:
-    case JsKind::LogicalExpression:
-      expr(n.a);
-      expr(n.b);
-      break;
-    case JsKind::CallExpression: {
+    if (n.kind == JsKind::Identifier && slot == Slot::value && !shadowed(n.text)) {
+      if (n.text == "responseBody")
+        edits.push_back({n.start, n.end, "res.getBody()"});
+      else if (n.text == "responseHeaders")
+        edits.push_back({n.start, n.end, "res.getHeaders()"});
+      else if (n.text == "responseTime")
+        edits.push_back({n.start, n.end, "res.getResponseTime()"});
+      return false;
+    }
+    if (n.kind == JsKind::CallExpression) {
       const auto args = list(id);
       if (static_member_path(n.a) == std::optional<std::string>("JSON.parse") && args.size() == 1 &&
           node(args[0]).kind == JsKind::Identifier && node(args[0]).text == "responseBody" &&
           !shadowed("responseBody")) {
         edits.push_back({n.start, n.end, "res.getBody()"});
-        break;
+        return false;
       }
-      expr(n.a);
-      for (Id a : args)
-        expr(node(a).kind == JsKind::SpreadElement ? node(a).a : a);
-      break;
     }
-    case JsKind::ConditionalExpression:
-      expr(n.a);
-      expr(n.b);
-      expr(n.c);
-      break;
-    case JsKind::ObjectExpression:
-      for (Id p : list(id))
-        expr(node(p).kind == JsKind::SpreadElement ? node(p).a : node(p).b);
-      break;
-    case JsKind::MemberExpression:
-      if (!n.has(js::flag::computed) && n.a != kNoNode && n.b != kNoNode &&
-          node(n.a).kind == JsKind::Identifier && node(n.a).text == "responseCode" &&
-          !shadowed("responseCode") && (node(n.b).text == "code" || node(n.b).text == "name")) {
-        edits.push_back(
-            {n.start, n.end, node(n.b).text == "code" ? "res.getStatus()" : "res.statusText"});
-        break;
-      }
-      expr(n.a);
-      if (n.has(js::flag::computed))
-        expr(n.b);
-      break;
-    default:
-      break;
+    if (n.kind == JsKind::MemberExpression && !n.has(js::flag::computed) && n.a != kNoNode &&
+        n.b != kNoNode && node(n.a).kind == JsKind::Identifier &&
+        node(n.a).text == "responseCode" && !shadowed("responseCode") &&
+        (node(n.b).text == "code" || node(n.b).text == "name")) {
+      edits.push_back(
+          {n.start, n.end, node(n.b).text == "code" ? "res.getStatus()" : "res.statusText"});
+      return false;
     }
+    return true;
+  }
+  void leave(Id id) {
+    if (opens_scope(node(id).kind))
+      scopes.pop_back();
   }
 };
 
 // Pass 4.
 struct HeaderWalk : Walk {
-  void stmt(Id id) {
-    if (id == kNoNode)
-      return;
+  bool enter(Id id) {
     const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::BlockStatement:
-      for (Id s : list(id))
-        stmt(s);
-      break;
-    case JsKind::DoWhileStatement:
-      stmt(n.b);
-      expr(n.a);
-      break;
-    case JsKind::ExpressionStatement:
-    case JsKind::ReturnStatement:
-      expr(n.a);
-      break;
-    case JsKind::ForInStatement:
-    case JsKind::ForOfStatement:
-      expr(n.b);
-      stmt(n.d);
-      break;
-    case JsKind::ForStatement:
-      stmt(n.d);
-      break;
-    case JsKind::IfStatement:
-      expr(n.a);
-      stmt(n.b);
-      stmt(n.c);
-      break;
-    case JsKind::TryStatement:
-      stmt(n.a);
-      if (n.b != kNoNode)
-        stmt(node(n.b).b);
-      stmt(n.c);
-      break;
-    case JsKind::WhileStatement:
-      expr(n.a);
-      stmt(n.b);
-      break;
-    case JsKind::VariableDeclaration:
-      for (Id d : list(id))
-        expr(node(d).b);
-      break;
-    case JsKind::FunctionDeclaration:
-      if (n.b != kNoNode)
-        for (Id s : list(n.b))
-          stmt(s);
-      break;
-    default:
-      break;
+    if (n.kind != JsKind::CallExpression)
+      return true;
+    const auto path = static_member_path(n.a);
+    if (path && (*path == "pm.request.headers.add" || *path == "pm.request.headers.upsert")) {
+      edits.push_back({n.start, n.end, header_call(id)});
+      return false;
     }
-  }
-  void expr(Id id) {
-    if (id == kNoNode)
-      return;
-    const JsNode &n = node(id);
-    switch (n.kind) {
-    case JsKind::ParenthesizedExpression:
-    case JsKind::UnaryExpression:
-      expr(n.a);
-      break;
-    case JsKind::ArrayExpression:
-      for (Id e : list(id))
-        if (node(e).kind != JsKind::SpreadElement)
-          expr(e);
-      break;
-    case JsKind::ArrowFunctionExpression:
-    case JsKind::FunctionExpression:
-      if (n.b == kNoNode)
-        break;
-      if (n.has(js::flag::expression_body))
-        expr(n.b);
-      else
-        for (Id s : list(n.b))
-          stmt(s);
-      break;
-    case JsKind::AssignmentExpression:
-      expr(n.b);
-      break;
-    case JsKind::BinaryExpression:
-    case JsKind::LogicalExpression:
-      expr(n.a);
-      expr(n.b);
-      break;
-    case JsKind::CallExpression: {
-      const auto path = static_member_path(n.a);
-      if (path && (*path == "pm.request.headers.add" || *path == "pm.request.headers.upsert")) {
-        edits.push_back({n.start, n.end, header_call(id)});
-        break;
-      }
-      expr(n.a);
-      for (Id a : list(id))
-        expr(node(a).kind == JsKind::SpreadElement ? node(a).a : a);
-      break;
-    }
-    case JsKind::ConditionalExpression:
-      expr(n.a);
-      expr(n.b);
-      expr(n.c);
-      break;
-    case JsKind::ObjectExpression:
-      for (Id p : list(id))
-        expr(node(p).kind == JsKind::SpreadElement ? node(p).a : node(p).b);
-      break;
-    case JsKind::MemberExpression:
-      expr(n.a);
-      if (n.has(js::flag::computed))
-        expr(n.b);
-      break;
-    default:
-      break;
-    }
+    return true;
   }
   std::string header_call(Id call) const {
     const auto args = list(call);
@@ -716,15 +366,13 @@ std::string expand_postman_aliases(std::string_view text) {
   AliasWalk w{{parsed.result.tree, text, {}}, {}, {}, false};
   for (std::size_t sweep = 0; sweep <= parsed.body.size(); ++sweep) {
     w.added = false;
-    for (Id s : parsed.body)
-      w.collect_stmt(s);
+    w.collect(parsed.body);
     if (!w.added)
       break;
   }
   if (w.aliases.empty())
     return std::string(text);
-  for (Id s : parsed.body)
-    w.rewrite_stmt(s);
+  w.rewrite(parsed.body);
   for (const auto &[start, end] : w.removals)
     w.edits.push_back({start, end, ""});
   if (w.edits.empty())
@@ -740,8 +388,8 @@ std::string rewrite_legacy_response_globals(std::string_view text) {
   Names top;
   declared_in_list(w, parsed.body, top);
   w.scopes.push_back(std::move(top));
-  for (Id s : parsed.body)
-    w.stmt(s);
+  walk_tree(w.tree, parsed.body,
+            {[&](Id id, Slot slot) { return w.enter(id, slot); }, [&](Id id) { w.leave(id); }});
   if (w.edits.empty())
     return std::string(text);
   return apply(text, std::move(w.edits));
@@ -752,8 +400,7 @@ std::string rewrite_header_mutations(std::string_view text) {
   if (!parsed.ok)
     return std::string(text);
   HeaderWalk w{{parsed.result.tree, text, {}}};
-  for (Id s : parsed.body)
-    w.stmt(s);
+  walk_tree(w.tree, parsed.body, {[&](Id id, Slot) { return w.enter(id); }, {}});
   if (w.edits.empty())
     return std::string(text);
   return apply(text, std::move(w.edits));
