@@ -191,11 +191,12 @@ std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,
 }
 
 RequestRuntime scope_runtime(const std::optional<OcRuntime> &top,
-                             const std::optional<OcRequestDefaults> &request) {
+                             const std::optional<OcRequestDefaults> &request,
+                             ScriptSyntax unstated) {
   if (top) {
-    return runtime_from_file_record(top);
+    return runtime_from_file_record(top, unstated);
   }
-  return request ? runtime_from_file_record(request->runtime) : RequestRuntime{};
+  return request ? runtime_from_file_record(request->runtime, unstated) : RequestRuntime{};
 }
 
 std::string last_segment(std::string_view key) {
@@ -255,7 +256,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   }
   collection.id = "project-" + id_slug(collection.name);
   collection.variables = scope_variables(root->variables, root->request);
-  collection.runtime = scope_runtime(root->runtime, root->request);
+  const ScriptSyntax unstated = unstated_script_syntax(*root_text);
+  collection.runtime = scope_runtime(root->runtime, root->request, unstated);
 
   CollectionFolderContents contents;
   contents.skipped = std::move(walk.skipped);
@@ -296,7 +298,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
             node.variables = scope_variables(folder_file->variables, folder_file->request);
           }
           if (node.runtime.empty()) {
-            node.runtime = scope_runtime(folder_file->runtime, folder_file->request);
+            node.runtime = scope_runtime(folder_file->runtime, folder_file->request, unstated);
           }
           if (folder_file->request && folder_file->request->auth) {
             inherited = auth_from_block(folder_file->request->auth, inherited);
@@ -306,7 +308,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
       }
     }
     for (auto &request : requests) {
-      auto state = request_state_from_file(request.record, inherited);
+      auto state = request_state_from_file(request.record, inherited, unstated);
       if (!state) {
         continue;
       }

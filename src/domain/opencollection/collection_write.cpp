@@ -3,6 +3,7 @@
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/environments.h"
 #include "domain/opencollection/request_write.h"
+#include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/scope_write.h"
 
 #include <fstream>
@@ -51,6 +52,7 @@ std::optional<fs::path> path_of_id(std::string_view id, std::string_view prefix)
 
 struct Writer {
   fs::path item_root;
+  ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
   std::vector<std::string> auth_chain; // texts of opencollection.yml and folder.yml files
   std::vector<fs::path> written;
 
@@ -71,8 +73,9 @@ struct Writer {
       const fs::path file = dir / "folder.yml";
       const auto existing = read_if_present(file);
       if (existing) {
-        auto text = write_scope_file({existing, folder.name, dir.filename().string(), "folder",
-                                      std::nullopt, folder.variables, folder.runtime});
+        auto text =
+            write_scope_file({existing, folder.name, dir.filename().string(), "folder",
+                              std::nullopt, folder.variables, folder.runtime, unstated_syntax});
         if (!text) {
           return std::unexpected(file.string() + ": " + text.error().message);
         }
@@ -107,6 +110,7 @@ struct Writer {
     input.request = item.request;
     input.existing = read_if_present(file);
     input.base_auth = inherited_auth_from_files(auth_chain);
+    input.unstated_syntax = unstated_syntax;
     auto text = render_request_file(input);
     if (!text) {
       return std::unexpected(file.string() + ": " + text.error().message);
@@ -133,8 +137,10 @@ write_collection_folder(const fs::path &folder, const LibraryCollection &collect
   if (existing) {
     writer.auth_chain.push_back(*existing);
   }
+  writer.unstated_syntax = unstated_script_syntax(existing.value_or(""));
   auto text = write_scope_file({existing, collection.name, folder.filename().string(), std::nullopt,
-                                std::nullopt, collection.variables, collection.runtime});
+                                std::nullopt, collection.variables, collection.runtime,
+                                writer.unstated_syntax});
   if (!text) {
     return std::unexpected(root_file.string() + ": " + text.error().message);
   }

@@ -310,7 +310,8 @@ std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> 
 }
 
 std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
-                                                    const AuthState &base) {
+                                                    const AuthState &base,
+                                                    ScriptSyntax unstated_syntax) {
   if (!file.http) {
     return std::nullopt;
   }
@@ -340,7 +341,7 @@ std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
   out.method = ascii_upper(http.method);
   out.url = std::move(url);
   out.auth = auth_from_block(http.auth, base);
-  out.runtime = runtime_from_file_record(file.runtime);
+  out.runtime = runtime_from_file_record(file.runtime, unstated_syntax);
   out.vars = request_vars_from_file_record(file.runtime);
   out.examples = saved_examples_from_oc(file.examples);
   return out;

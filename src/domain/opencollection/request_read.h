@@ -9,9 +9,11 @@
 namespace selvor::opencollection {
 
 // The request of a request file; nothing when the file holds no HTTP request. `base` is the
-// authentication an `auth: inherit` takes: the folder's, or a new request's for a lone file.
-std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
-                                                    const AuthState &base);
+// authentication an `auth: inherit` takes: the folder's, or a new request's for a lone file;
+// `unstated` the syntax of a script without one (`unstated_script_syntax`).
+std::optional<RequestState>
+request_state_from_file(const OcRequestFile &file, const AuthState &base,
+                        ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
 
 std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> &examples);
 

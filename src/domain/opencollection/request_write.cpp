@@ -238,7 +238,7 @@ void touch(std::vector<std::string> &list, std::string_view key) {
 
 std::optional<std::pair<std::string, RequestState>>
 decode_existing_request(std::string_view text, const AuthState &base,
-                        std::string_view fallback_name) {
+                        std::string_view fallback_name, ScriptSyntax unstated_syntax) {
   if (is_blank(text)) {
     return std::nullopt;
   }
@@ -246,7 +246,7 @@ decode_existing_request(std::string_view text, const AuthState &base,
   if (!file) {
     return std::nullopt;
   }
-  auto state = request_state_from_file(*file, base);
+  auto state = request_state_from_file(*file, base, unstated_syntax);
   if (!state) {
     return std::nullopt;
   }
@@ -262,9 +262,9 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
     return std::unexpected(parsed.error());
   }
   YamlNode root = std::move(*parsed);
-  const auto old = in.existing
-                       ? decode_existing_request(*in.existing, in.base_auth, in.fallback_name)
-                       : std::nullopt;
+  const auto old = in.existing ? decode_existing_request(*in.existing, in.base_auth,
+                                                         in.fallback_name, in.unstated_syntax)
+                               : std::nullopt;
   const RequestState *o = old ? &old->second : nullptr;
   std::vector<std::string> top;
   std::vector<std::string> http_keys;
@@ -351,7 +351,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
     const bool empty = r.runtime.empty() && r.vars.empty();
     const bool old_empty = !o || (o->runtime.empty() && o->vars.empty());
     if (!(empty && old_empty)) {
-      write_runtime_block(root, r.runtime, r.vars);
+      write_runtime_block(root, r.runtime, r.vars, in.unstated_syntax);
       touch(top, "runtime");
     }
   }
@@ -379,7 +379,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
       return std::unexpected(patched.error());
     }
     text = std::move(*patched);
-    if (!decode_existing_request(text, in.base_auth, in.fallback_name)) {
+    if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax)) {
       auto whole = render_document_text(root);
       if (!whole) {
         return std::unexpected(whole.error());
@@ -394,7 +394,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
     text = std::move(*whole);
   }
   if (old) {
-    auto again = decode_existing_request(text, in.base_auth, in.fallback_name);
+    auto again = decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax);
     if (again && again->first == old->first && again->second == old->second) {
       return std::nullopt;
     }

@@ -21,6 +21,8 @@ struct RequestFileInput {
   std::optional<std::string> existing;
   // What `auth: inherit` in the existing file stands for.
   AuthState base_auth;
+  // The syntax of a script without one in this folder (`unstated_script_syntax`).
+  ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
 };
 
 // The new text of a request file; nothing when the file already says the same; or the error
@@ -30,6 +32,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
 // The request name and request an existing file's text holds, if it is an HTTP request file.
 std::optional<std::pair<std::string, RequestState>>
 decode_existing_request(std::string_view text, const AuthState &base,
-                        std::string_view fallback_name);
+                        std::string_view fallback_name,
+                        ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
 
 } // namespace selvor::opencollection

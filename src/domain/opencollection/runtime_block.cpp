@@ -1,6 +1,7 @@
 #include "domain/opencollection/runtime_block.h"
 
 #include "domain/opencollection/oc_text.h"
+#include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_text.h"
 
 namespace selvor::opencollection {
@@ -45,7 +46,16 @@ std::optional<VarTarget> parse_variable_target(std::string_view text) {
   return std::nullopt;
 }
 
-RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime) {
+ScriptSyntax unstated_script_syntax(std::string_view root_text) {
+  auto root = yaml::parse_yaml_document(root_text);
+  const YamlNode *extensions = root && root->is_mapping() ? root->find("extensions") : nullptr;
+  const YamlNode *own =
+      extensions && extensions->is_mapping() ? extensions->find("selvor") : nullptr;
+  return own && own->is_mapping() ? ScriptSyntax::scrivel : ScriptSyntax::bruno;
+}
+
+RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime,
+                                        ScriptSyntax unstated) {
   RequestRuntime out;
   if (!runtime) {
     return out;
@@ -56,7 +66,10 @@ RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime)
       continue;
     }
     out.scripts.push_back(
-        {*kind, script.code, parse_script_syntax(script.syntax).value_or(ScriptSyntax::scrivel)});
+        {*kind, script.code,
+         is_blank(script.syntax)
+             ? unstated
+             : parse_script_syntax(script.syntax).value_or(ScriptSyntax::scrivel)});
   }
   for (const auto &row : runtime->assertions) {
     if (auto assertion = runtime_assertion_from_file(row)) {
@@ -211,7 +224,8 @@ YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows) {
   return list;
 }
 
-void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars) {
+void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars,
+                         ScriptSyntax unstated) {
   if (runtime.empty() && vars.empty()) {
     record.remove_moving_last("runtime");
     return;
@@ -227,7 +241,7 @@ void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const 
       YamlNode item = YamlNode::mapping_value();
       item.set("type", text_node(std::string(enum_text(script.kind))));
       item.set("code", text_node(script.code));
-      if (script.syntax != ScriptSyntax::scrivel) {
+      if (script.syntax != ScriptSyntax::scrivel || unstated != ScriptSyntax::scrivel) {
         item.set("syntax", text_node(std::string(enum_text(script.syntax))));
       }
       scripts.items.push_back(std::move(item));

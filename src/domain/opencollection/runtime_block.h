@@ -9,9 +9,15 @@
 
 namespace selvor::opencollection {
 
+// The syntax of a script written without `syntax`: Scrivel in a folder the system marks as its
+// own (`extensions` → `selvor` in its opencollection.yml), Bruno JavaScript in one another client
+// wrote. `root_text` is that opencollection.yml.
+ScriptSyntax unstated_script_syntax(std::string_view root_text);
+
 // Reading the file form into the request model; unknown kinds, syntaxes and targets drop the
-// row or take the default, they never fail.
-RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime);
+// row or take the default, they never fail. `unstated` is the syntax of a script without one.
+RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime,
+                                        ScriptSyntax unstated = ScriptSyntax::scrivel);
 RequestVars request_vars_from_file_record(const std::optional<OcRuntime> &runtime);
 std::optional<RuntimeAssertion> runtime_assertion_from_file(const OcAssertion &row);
 // A typed value written as a mapping {type, data} keeps its kind (number, boolean, object).
@@ -25,7 +31,9 @@ std::optional<VarTarget> parse_variable_target(std::string_view text);
 
 // Writing. Rows kept in machine-local overlays (`local`) are not written to shared files.
 YamlNode variable_rows_to_yaml(const std::vector<EnvVar> &rows);
-// Replaces the `runtime` entry of a file's top-level mapping, or removes it when empty.
-void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars);
+// Replaces the `runtime` entry of a file's top-level mapping, or removes it when empty. Where a
+// missing `syntax` would be read as something other than Scrivel, every script states its own.
+void write_runtime_block(YamlNode &record, const RequestRuntime &runtime, const RequestVars &vars,
+                         ScriptSyntax unstated = ScriptSyntax::scrivel);
 
 } // namespace selvor::opencollection

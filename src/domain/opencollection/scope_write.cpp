@@ -36,7 +36,8 @@ std::vector<EnvVar> shared_rows(const std::vector<EnvVar> &rows) {
 }
 
 // What a file's text gives the collection or folder; nothing when it does not read.
-std::optional<Current> read_current(std::string_view text, const std::string &fallback) {
+std::optional<Current> read_current(std::string_view text, const std::string &fallback,
+                                    ScriptSyntax unstated) {
   auto root = root_mapping_from_text(text);
   if (!root) {
     return std::nullopt;
@@ -52,8 +53,8 @@ std::optional<Current> read_current(std::string_view text, const std::string &fa
     current.variables = !file->variables.empty() ? env_vars_from_rows(file->variables)
                         : request                ? env_vars_from_rows(request->variables)
                                                  : std::vector<EnvVar>{};
-    current.runtime = file->runtime ? runtime_from_file_record(file->runtime)
-                      : request     ? runtime_from_file_record(request->runtime)
+    current.runtime = file->runtime ? runtime_from_file_record(file->runtime, unstated)
+                      : request     ? runtime_from_file_record(request->runtime, unstated)
                                     : RequestRuntime{};
   }
   return current;
@@ -68,7 +69,8 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     return std::unexpected(parsed.error());
   }
   YamlNode root = std::move(*parsed);
-  const Current current = read_current(existing, in.fallback_name).value_or(Current{});
+  const Current current =
+      read_current(existing, in.fallback_name, in.unstated_syntax).value_or(Current{});
   // Rows kept in machine-local overlays are not the shared file's business.
   const std::vector<EnvVar> variables = shared_rows(in.variables);
   const RequestRuntime runtime = in.runtime.value_or(RequestRuntime{});
@@ -100,7 +102,7 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     touched.emplace_back("variables");
   }
   if (runtime_changed) {
-    write_runtime_block(root, runtime, RequestVars{});
+    write_runtime_block(root, runtime, RequestVars{}, in.unstated_syntax);
     touched.emplace_back("runtime");
   }
   if (in.existing && !is_blank(*in.existing)) {
@@ -110,7 +112,7 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     }
     // A key the patch could not find in place (quoted, or in flow style) gets a second block;
     // such a text no longer reads as intended, and the document is rendered whole instead.
-    const auto back = read_current(*patched, in.fallback_name);
+    const auto back = read_current(*patched, in.fallback_name, in.unstated_syntax);
     if (back && folder_file_from_text(*patched) && root_mapping_from_text(*patched) &&
         back->name == std::optional<std::string>(std::string(trim_view(in.name))) &&
         back->variables == variables && back->runtime == runtime) {

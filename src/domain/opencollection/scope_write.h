@@ -22,6 +22,8 @@ struct ScopeFileInput {
   std::optional<std::int64_t> seq;
   std::vector<EnvVar> variables;
   std::optional<RequestRuntime> runtime;
+  // The syntax of a script without one in this folder (`unstated_script_syntax`).
+  ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
 };
 
 // The new text of an opencollection.yml or folder.yml with its name, variables and runtime;

@@ -2,6 +2,7 @@
 
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/environments.h"
+#include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/orders.h"
@@ -42,9 +43,9 @@ void plan_linked_scope(TreeWritePlan &plan, const fs::path &file,
                        const std::optional<std::string> &existing, const std::string &name,
                        const std::string &fallback, std::optional<std::string> type,
                        std::optional<std::int64_t> order, const std::vector<EnvVar> &rows,
-                       const RequestRuntime &runtime) {
+                       const RequestRuntime &runtime, ScriptSyntax unstated_syntax) {
   auto text = opencollection::write_scope_file(
-      {existing, name, fallback, std::move(type), order, rows, runtime});
+      {existing, name, fallback, std::move(type), order, rows, runtime, unstated_syntax});
   if (text && *text)
     plan_text(plan, file, std::move(**text));
 }
@@ -57,6 +58,8 @@ struct TreeWriter {
   OverlayAccumulators &overlays;
   // Texts of opencollection.yml and the folder.yml files down to the current folder.
   std::vector<std::string> scope_texts;
+  // How a linked folder reads a script without `syntax`.
+  ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     std::vector<std::int64_t> stored;
@@ -81,7 +84,7 @@ struct TreeWriter {
       existing = existing_text(file);
       plan_linked_scope(plan, file, existing, folder.name,
                         utf8_or(dir.filename().string(), folder.name), "folder", order, split.rows,
-                        folder.runtime);
+                        folder.runtime, unstated_syntax);
     } else if (auto text =
                    managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
       plan.write(file, std::move(*text));
@@ -107,7 +110,7 @@ struct TreeWriter {
     meta.response_id = item.response_id;
     const AuthState base =
         linked ? opencollection::inherited_auth_from_files(scope_texts) : AuthState{};
-    write_request_file(plan, path, item.name, base, meta, linked, split.request);
+    write_request_file(plan, path, item.name, base, meta, linked, split.request, unstated_syntax);
   }
 };
 
@@ -296,9 +299,10 @@ void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &colle
     const auto existing = existing_text(root_file);
     if (existing)
       tree.scope_texts.push_back(*existing);
+    tree.unstated_syntax = opencollection::unstated_script_syntax(existing.value_or(""));
     plan_linked_scope(plan, root_file, existing, collection.name,
                       utf8_or(collection_folder.filename().string(), "Collection"), std::nullopt,
-                      std::nullopt, split.rows, collection.runtime);
+                      std::nullopt, split.rows, collection.runtime, tree.unstated_syntax);
     linked_environments(plan, collection, collection_folder, overlays.variable_secrets);
   } else {
     if (auto text = managed_scope_text(collection.name, split.rows, collection.runtime,

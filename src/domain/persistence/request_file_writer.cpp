@@ -46,7 +46,7 @@ YamlNode meta_node(const RequestFileMeta &meta, const std::optional<std::string>
 
 void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
                         const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
-                        const RequestState &request) {
+                        const RequestState &request, ScriptSyntax unstated_syntax) {
   opencollection::RequestFileInput input;
   input.name = name;
   const std::string stem = path.stem().string();
@@ -54,6 +54,7 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   input.position = meta.order;
   input.request = request;
   input.base_auth = base_auth;
+  input.unstated_syntax = unstated_syntax;
   if (linked)
     input.existing = existing_text(path);
   auto rendered = opencollection::render_request_file(input);

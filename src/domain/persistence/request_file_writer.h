@@ -26,7 +26,8 @@ struct RequestFileMeta {
 // cannot be rendered plans nothing.
 void write_request_file(TreeWritePlan &plan, const std::filesystem::path &path,
                         const std::string &name, const AuthState &base_auth,
-                        const RequestFileMeta &meta, bool linked, const RequestState &request);
+                        const RequestFileMeta &meta, bool linked, const RequestState &request,
+                        ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
 
 // A linked request read from disk ("oc-" + relative path) goes back to its path under the
 // tree root; any other lies in `parent` as slug, "--", id and ".yml", or the hashed id when the

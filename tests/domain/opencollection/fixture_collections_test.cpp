@@ -1,11 +1,13 @@
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/collection_write.h"
 #include "domain/opencollection/environments.h"
+#include "domain/opencollection/runtime_block.h"
 
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +126,77 @@ TEST_P(FixtureCollection, ChangingOneFieldChangesOnlyItsLines) {
   auto again = read_collection_folder(copy.folder);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(first_request(again->collections[0].items)->request, request->request);
+}
+
+void collect_scripts(std::vector<CollectionNode> &nodes, std::vector<RuntimeScript *> &out) {
+  for (auto &node : nodes) {
+    if (auto *request = std::get_if<RequestItem>(&node)) {
+      for (auto &script : request->request.runtime.scripts)
+        out.push_back(&script);
+      continue;
+    }
+    auto &folder = std::get<FolderNode>(node);
+    for (auto &script : folder.runtime.scripts)
+      out.push_back(&script);
+    collect_scripts(folder.children, out);
+  }
+}
+
+RequestItem *request_named(std::vector<CollectionNode> &nodes, std::string_view name) {
+  for (auto &node : nodes) {
+    if (auto *request = std::get_if<RequestItem>(&node); request && request->name == name)
+      return request;
+    if (auto *folder = std::get_if<FolderNode>(&node))
+      if (auto *found = request_named(folder->children, name))
+        return found;
+  }
+  return nullptr;
+}
+
+// Another client's folder has no `selvor` entry under `extensions`: its scripts without a
+// `syntax` are its own JavaScript, and keep that meaning through a save.
+TEST(UnmarkedFolder, ScriptsWithoutSyntaxAreBrunoThroughSaveAndReopen) {
+  TempCopy copy(fixture_path("NaomiMiyake__restful-booker-bruno"));
+  auto contents = read_collection_folder(copy.folder);
+  ASSERT_TRUE(contents) << contents.error();
+  LibraryCollection &collection = contents->collections[0];
+  std::vector<RuntimeScript *> scripts;
+  collect_scripts(collection.items, scripts);
+  ASSERT_EQ(scripts.size(), 32u);
+  for (const RuntimeScript *script : scripts)
+    EXPECT_EQ(script->syntax, ScriptSyntax::bruno) << script->code.substr(0, 40);
+
+  RequestItem *token = request_named(collection.items, "API-004 Auth token");
+  ASSERT_NE(token, nullptr);
+  ASSERT_EQ(token->request.runtime.scripts.size(), 1u);
+  token->request.runtime.scripts[0].code += "\n// checked\n";
+  token->request.runtime.scripts.push_back(
+      {ScriptKind::before_request, "let n = 1\n", ScriptSyntax::scrivel});
+  auto written = write_collection_folder(copy.folder, collection);
+  ASSERT_TRUE(written) << written.error();
+  ASSERT_FALSE(written->empty());
+  const std::string text = *read_utf8_file(copy.folder / "API-004 Auth token.yml");
+  EXPECT_NE(text.find("syntax: bruno"), std::string::npos) << text;
+  EXPECT_NE(text.find("syntax: scrivel"), std::string::npos) << text;
+
+  auto again = read_collection_folder(copy.folder);
+  ASSERT_TRUE(again) << again.error();
+  RequestItem *reread = request_named(again->collections[0].items, "API-004 Auth token");
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->request.runtime, token->request.runtime);
+  std::vector<RuntimeScript *> all;
+  collect_scripts(again->collections[0].items, all);
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const RuntimeScript *s) { return s->syntax == ScriptSyntax::bruno; }),
+            32);
+}
+
+TEST(UnmarkedFolder, TheSystemsOwnMarkerKeepsScrivelTheDefault) {
+  EXPECT_EQ(unstated_script_syntax("info:\n  name: x\nextensions:\n  selvor:\n    id: c1\n"),
+            ScriptSyntax::scrivel);
+  for (const char *root : {"", "info:\n  name: x\n", "extensions:\n  bruno:\n    ignore: []\n",
+                           "extensions:\n  selvor: ~\n", "[unclosed"})
+    EXPECT_EQ(unstated_script_syntax(root), ScriptSyntax::bruno) << root;
 }
 
 TEST(WriteCollectionFolder, RefusesIdsThatLeaveTheFolder) {
