@@ -2,6 +2,7 @@
 
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
+#include "domain/script/js/js_runtime.h"
 #include "domain/script/js_null.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
@@ -51,6 +52,9 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   if (with_http)
     add(http_functions());
   add(test_assert_functions());
+  add(js_value_functions());
+  add(js_object_functions());
+  add(js_builtin_functions());
   return all;
 }
 

@@ -1,5 +1,6 @@
 #include "domain/script/script_cache.h"
 
+#include "domain/script/js/script_preparation.h"
 #include "domain/script/run_handles.h"
 
 #include <map>
@@ -17,7 +18,7 @@ using Key = std::tuple<ScriptSyntax, ScriptKind, std::string>;
 struct Cache {
   std::mutex mutex;
   std::map<Key, std::shared_ptr<const PreparedScript>, std::less<>> entries;
-  ScriptPreparer preparer;
+  ScriptPreparer preparer = prepare_javascript_script;
 };
 
 Cache &cache() {

@@ -26,8 +26,9 @@ struct PreparedScript {
   bool runnable = true;
 };
 
-// Turns a script of another client's syntax into Scrivel. The translation installs one; until
-// then scripts of those syntaxes are not runnable.
+// Turns a script of another client's syntax into Scrivel: the JavaScript translation
+// (`prepare_javascript_script`) unless another is set; an empty one leaves such scripts not
+// runnable.
 using ScriptPreparer =
     std::function<PreparedScript(ScriptSyntax syntax, ScriptKind kind, std::string_view text)>;
 void set_script_preparer(ScriptPreparer preparer);

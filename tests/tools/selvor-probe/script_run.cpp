@@ -13,7 +13,7 @@ using namespace selvor::domain::script;
 
 constexpr const char *usage =
     "usage: selvor-probe script run FILE [--kind before-request|after-response|tests] "
-    "[--response RESPONSE.json] [--vars VARS.json]\n";
+    "[--syntax scrivel|postman|bruno] [--response RESPONSE.json] [--vars VARS.json]\n";
 
 std::optional<ExchangeResponse> read_response(const nlohmann::json &j) {
   ExchangeResponse r;
@@ -80,6 +80,13 @@ int run(probe::Args args) {
         return 2;
       }
       script.kind = *kind;
+    } else if (args[i] == "--syntax") {
+      auto syntax = selvor::enum_from_text<selvor::ScriptSyntax>(value);
+      if (!syntax) {
+        std::fputs(usage, stderr);
+        return 2;
+      }
+      script.syntax = *syntax;
     } else if (args[i] == "--response" || args[i] == "--vars") {
       auto text = probe::read_text_file(value);
       nlohmann::json json = text ? nlohmann::json::parse(*text, nullptr, false)
@@ -140,6 +147,7 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("script run",
-                     "script run FILE [--kind K] [--response R.json] [--vars V.json]   run one "
-                     "script, print its rows, console, changes and error as JSON",
+                     "script run FILE [--kind K] [--syntax S] [--response R.json] [--vars V.json]\n"
+                     "                          run one script, print its rows, console, changes "
+                     "and error as JSON",
                      run);

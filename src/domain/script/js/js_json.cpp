@@ -1,0 +1,218 @@
+#include "domain/script/js/js_json.h"
+
+#include "domain/script/js/js_values.h"
+#include "domain/script/js_null.h"
+#include "domain/script/value_text.h"
+#include "domain/text/ascii.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/script_map.h"
+
+#include <cmath>
+#include <vector>
+
+namespace selvor::domain::script {
+
+using scrivel::Dynamic;
+using scrivel::Kind;
+
+namespace {
+
+constexpr std::size_t max_depth = 1000;
+
+struct Writer {
+  std::string_view unit;
+  // The shared cells being written, to find a value that holds itself.
+  std::vector<const void *> open_cells;
+  std::size_t depth = 0;
+
+  JsonWrite value(const Dynamic &raw, const std::string &current, std::string &out) {
+    const Dynamic *v = &raw;
+    std::size_t cells = 0;
+    while (v->is_shared()) {
+      const void *cell = &v->as_shared();
+      for (const void *open : open_cells)
+        if (open == cell) {
+          open_cells.resize(open_cells.size() - cells);
+          return JsonWrite::circular;
+        }
+      open_cells.push_back(cell);
+      ++cells;
+      const Dynamic *inner = v->peek_shared();
+      if (!inner)
+        break;
+      v = inner;
+    }
+    JsonWrite result = plain(*v, current, out);
+    open_cells.resize(open_cells.size() - cells);
+    return result;
+  }
+
+  JsonWrite plain(const Dynamic &v, const std::string &current, std::string &out) {
+    if (v.is_unit() || v.is(Kind::fn_ptr) || v.is_shared())
+      return JsonWrite::nothing;
+    if (is_js_null(v)) {
+      out += "null";
+      return JsonWrite::written;
+    }
+    switch (v.kind()) {
+    case Kind::boolean:
+      out += v.as_bool() ? "true" : "false";
+      return JsonWrite::written;
+    case Kind::integer:
+    case Kind::floating: {
+      const double x = numeric_value(v);
+      out += std::isfinite(x) ? js_number_to_string(x) : "null";
+      return JsonWrite::written;
+    }
+    case Kind::string:
+      out += json_quote_string(v.as_string().view());
+      return JsonWrite::written;
+    case Kind::character: {
+      std::string text;
+      append_utf8(text, v.as_char());
+      out += json_quote_string(text);
+      return JsonWrite::written;
+    }
+    case Kind::array:
+      return list(v.as_array().size(), [&](std::size_t i, const std::string &inner, std::string &o) {
+        return value(v.as_array()[i], inner, o);
+      }, current, out);
+    case Kind::blob:
+      return list(v.as_blob().size(), [&](std::size_t i, const std::string &, std::string &o) {
+        o += std::to_string(v.as_blob()[i]);
+        return JsonWrite::written;
+      }, current, out);
+    case Kind::map:
+      return object(v.as_map(), current, out);
+    default:
+      out += json_quote_string(script_value_to_text(v));
+      return JsonWrite::written;
+    }
+  }
+
+  template <typename Item>
+  JsonWrite list(std::size_t size, const Item &item, const std::string &current, std::string &out) {
+    if (size == 0) {
+      out += "[]";
+      return JsonWrite::written;
+    }
+    if (++depth > max_depth)
+      return JsonWrite::too_deep;
+    const std::string inner = current + std::string(unit);
+    out += '[';
+    for (std::size_t i = 0; i < size; ++i) {
+      out += i == 0 ? open(inner) : separator(inner);
+      const std::size_t before = out.size();
+      const JsonWrite r = item(i, inner, out);
+      if (r == JsonWrite::circular || r == JsonWrite::too_deep)
+        return r;
+      if (r == JsonWrite::nothing) {
+        out.resize(before);
+        out += "null";
+      }
+    }
+    out += close(current);
+    out += ']';
+    --depth;
+    return JsonWrite::written;
+  }
+
+  JsonWrite object(const scrivel::ScriptMap &map, const std::string &current, std::string &out) {
+    if (++depth > max_depth)
+      return JsonWrite::too_deep;
+    const std::string inner = current + std::string(unit);
+    out += '{';
+    bool any = false;
+    std::string member;
+    for (const std::string &key : js_ordered_keys(map)) {
+      member.clear();
+      const JsonWrite r = value(*map.find(key), inner, member);
+      if (r == JsonWrite::circular || r == JsonWrite::too_deep)
+        return r;
+      if (r == JsonWrite::nothing)
+        continue;
+      out += any ? separator(inner) : open(inner);
+      out += json_quote_string(key);
+      out += unit.empty() ? ":" : ": ";
+      out += member;
+      any = true;
+    }
+    if (any)
+      out += close(current);
+    out += '}';
+    --depth;
+    return JsonWrite::written;
+  }
+
+  std::string open(const std::string &inner) const {
+    return unit.empty() ? std::string() : "\n" + inner;
+  }
+  std::string separator(const std::string &inner) const {
+    return unit.empty() ? std::string(",") : ",\n" + inner;
+  }
+  std::string close(const std::string &current) const {
+    return unit.empty() ? std::string() : "\n" + current;
+  }
+};
+
+} // namespace
+
+std::string json_quote_string(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20) {
+        static constexpr char hex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += hex[(c >> 4) & 0xF];
+        out += hex[c & 0xF];
+      } else {
+        out += c;
+      }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+JsonWrite json_stringify_value(const Dynamic &value, std::string_view unit,
+                               std::string_view current, std::string &out) {
+  Writer w{unit, {}, 0};
+  const std::size_t before = out.size();
+  const JsonWrite r = w.value(value, std::string(current), out);
+  if (r != JsonWrite::written)
+    out.resize(before);
+  return r;
+}
+
+std::string json_write_error_text(JsonWrite result) {
+  if (result == JsonWrite::circular)
+    return "TypeError: Converting circular structure to JSON";
+  return "RangeError: Maximum call stack size exceeded";
+}
+
+} // namespace selvor::domain::script

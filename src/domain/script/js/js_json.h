@@ -1,0 +1,22 @@
+#pragma once
+
+#include "scrivel/types/dynamic.h"
+
+#include <string>
+#include <string_view>
+
+namespace selvor::domain::script {
+
+enum class JsonWrite : std::uint8_t { written, nothing, circular, too_deep };
+
+// JSON.stringify of a value, appended to `out`: undefined and functions vanish from objects and
+// become null in arrays, non-finite numbers are null, keys in JavaScript order without `__js_`
+// keys. `unit` is the indent unit (empty: compact), `current` the indentation so far. A value
+// that holds itself through a shared cell is `circular`; nesting past 1000 levels `too_deep`.
+JsonWrite json_stringify_value(const scrivel::Dynamic &value, std::string_view unit,
+                               std::string_view current, std::string &out);
+std::string json_quote_string(std::string_view text);
+// The JavaScript error a failed write raises ("TypeError: Converting circular structure ...").
+std::string json_write_error_text(JsonWrite result);
+
+} // namespace selvor::domain::script

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "scrivel/func/native_fn.h"
+#include "scrivel/types/dynamic.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// JavaScript objects on script maps: classes are maps holding `__js_name` and `__js_proto`,
+// instances carry their class chain's prototype members and `__js_class`, generators their
+// values computed in advance.
+namespace selvor::domain::script {
+
+using JsResult = std::expected<scrivel::Dynamic, scrivel::EvalErrorPtr>;
+using JsDone = std::expected<void, scrivel::EvalErrorPtr>;
+
+// A JavaScript error: a runtime error whose value is the text ("TypeError: ...").
+scrivel::EvalErrorPtr js_error(std::string_view text);
+
+const scrivel::ScriptMap *map_of(const scrivel::Dynamic &v) noexcept;
+scrivel::ScriptMap *writable_map_of(scrivel::Dynamic &v) noexcept;
+std::optional<scrivel::FnPtr> map_fn(const scrivel::ScriptMap &map, std::string_view key);
+bool is_js_class_value(const scrivel::Dynamic &v) noexcept;
+
+// Calls a function value with `this` (may be null) and JavaScript's argument rules.
+JsResult call_with_this(const scrivel::CallContext &ctx, const scrivel::FnPtr &f,
+                        scrivel::Dynamic *self, std::vector<scrivel::Dynamic> args);
+
+// The class, then its ancestors through `__js_parent` maps; at most 65.
+std::vector<scrivel::Dynamic> js_class_chain(const scrivel::ScriptMap &cls);
+JsDone js_construct_instance(const scrivel::CallContext &ctx, const scrivel::ScriptMap &cls,
+                             scrivel::Dynamic &self, const scrivel::Array &args);
+JsDone js_construct_parent(const scrivel::CallContext &ctx, const scrivel::Dynamic &parent,
+                           scrivel::Dynamic &self, const scrivel::Array &args);
+// A new instance of a class value.
+JsResult js_new_instance(const scrivel::CallContext &ctx, const scrivel::Dynamic &cls,
+                         const scrivel::Array &args);
+
+// A property read: getters under `__js_get_<name>`, "length", the engine's own getters;
+// unit for what does not exist.
+JsResult js_get_property(const scrivel::CallContext &ctx, const scrivel::Dynamic &object,
+                         std::string_view name);
+// for...in keys: no marker keys, and no methods of an instance.
+std::vector<std::string> js_enumerable_entries(const scrivel::ScriptMap &map);
+
+scrivel::Dynamic js_generator_step(const scrivel::CallContext &ctx, scrivel::Dynamic &generator,
+                                   bool &failed, std::string &failure);
+std::optional<scrivel::Array> js_generator_peek(const scrivel::Dynamic &v);
+// What for...of visits.
+std::expected<scrivel::Array, scrivel::EvalErrorPtr>
+js_iterate_to_array(const scrivel::CallContext &ctx, const scrivel::Dynamic &v);
+
+// Values a generator body may yield before it is stopped.
+inline constexpr std::int64_t generator_value_cap = 1000;
+
+// The length property: UTF-16 units of a text, elements of an array, entries of a map.
+scrivel::Dynamic js_length_of(const scrivel::Dynamic &v);
+
+} // namespace selvor::domain::script

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "scrivel/func/native_fn.h"
+
+#include <span>
+
+namespace selvor::domain::script {
+
+// The JavaScript emulation's function tables, in registration order; every engine of a run
+// gets them, whatever the script's syntax.
+std::span<const scrivel::NativeFnDesc> js_value_functions();
+std::span<const scrivel::NativeFnDesc> js_object_functions();
+std::span<const scrivel::NativeFnDesc> js_builtin_functions();
+
+} // namespace selvor::domain::script

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scrivel/types/dynamic.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::domain::script {
+
+// JavaScript's reading of script values: unit is undefined, JsNull null, integers and floats
+// numbers, maps objects (a map holding `__js_proto` is a class, so a function). Shared cells
+// are read through.
+
+bool is_js_nullish(const scrivel::Dynamic &v) noexcept;
+bool is_numeric_value(const scrivel::Dynamic &v) noexcept;
+bool is_nan_value(const scrivel::Dynamic &v) noexcept;
+// The number of a numeric value as a float.
+double numeric_value(const scrivel::Dynamic &v) noexcept;
+
+// typeof: "undefined", "boolean", "string", "number", "function" or "object".
+std::string_view js_typeof(const scrivel::Dynamic &v) noexcept;
+// typeof as the translation asks it: a class map is "function", JsNull "object".
+std::string_view js_type_of_value(const scrivel::Dynamic &v) noexcept;
+// ToNumber.
+double js_number_of(const scrivel::Dynamic &v);
+// parseFloat.
+double parse_float_prefix(std::string_view text);
+// Number.prototype.toFixed; the RangeError text when the digits are out of range.
+std::expected<std::string, std::string> js_to_fixed(double x, const scrivel::Dynamic &digits);
+// String().
+std::string js_string_of(const scrivel::Dynamic &v);
+// ===
+bool js_strict_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
+// ==
+bool js_is_loosely_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
+// A number as a script value: a whole float below 9e15 (not -0) becomes an integer.
+scrivel::Dynamic js_number_value(double x);
+// Own enumerable keys in JavaScript's order: array indexes ascending, then the rest in
+// insertion order; `__js_` keys are never listed.
+std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map);
+bool is_marker_key(std::string_view key) noexcept;
+
+} // namespace selvor::domain::script
