@@ -82,11 +82,12 @@ TEST(ScriptChains, AFailingBeforeRequestScriptEndsTheChain) {
   EXPECT_TRUE(skip->console_lines.empty());
 
   auto foreign = run_pre_request_chain(
-      {ScriptScopeRecord{{RuntimeScript{ScriptKind::before_request, "pm.x", ScriptSyntax::postman}},
+      {ScriptScopeRecord{{RuntimeScript{ScriptKind::before_request,
+                                        "throw new TypeError('no token');", ScriptSyntax::postman}},
                          {}}},
       std::nullopt, request, chain);
   ASSERT_FALSE(foreign);
-  EXPECT_EQ(foreign.error(), "before-request script: scripts in Postman syntax cannot run yet");
+  EXPECT_EQ(foreign.error(), "before-request script: TypeError: no token");
 
   auto mixed = run_pre_request_chain(
       {ScriptScopeRecord{

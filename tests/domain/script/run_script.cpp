@@ -4,12 +4,12 @@ using namespace selvor::domain::script;
 
 ScriptRun run_script(const std::string &code, selvor::ScriptKind kind,
                      std::shared_ptr<selvor::VariableStore> store,
-                     std::optional<ExchangeResponse> response) {
+                     std::optional<ExchangeResponse> response, selvor::ScriptSyntax syntax) {
   ScriptRun out;
   out.store = store ? store : selvor::new_variable_scopes();
   ChainContext chain;
   chain.store = out.store;
-  selvor::RuntimeScript script{kind, code, selvor::ScriptSyntax::scrivel};
+  selvor::RuntimeScript script{kind, code, syntax};
   if (kind != selvor::ScriptKind::before_request && !response) {
     ExchangeResponse r;
     r.status = 200;

@@ -16,15 +16,17 @@ TEST(ScriptCache, EntriesAreSharedByKeyAndEmptiedWhenFull) {
   EXPECT_NE(
       a, compiled_script_cache(ScriptSyntax::postman, ScriptKind::before_request, "pm.test('x')"));
   EXPECT_NE(a, compiled_script_cache(ScriptSyntax::postman, ScriptKind::tests, "pm.test('x') "));
-  EXPECT_FALSE(a->runnable);
-  ASSERT_EQ(a->diagnostics.size(), 1u);
-  EXPECT_EQ(a->diagnostics[0].message, "scripts in Postman syntax cannot run yet");
+  // Scripts of other syntaxes are prepared by the JavaScript translation.
+  EXPECT_TRUE(a->runnable);
+  EXPECT_TRUE(a->diagnostics.empty());
+  EXPECT_NE(a->text.find("pm_test"), std::string::npos) << a->text;
+  const std::string prepared = a->text;
   for (int i = 0; compiled_script_cache_size() < 128; ++i)
     compiled_script_cache(ScriptSyntax::bruno, ScriptKind::tests, "x" + std::to_string(i));
   compiled_script_cache(ScriptSyntax::bruno, ScriptKind::tests, "one more");
   EXPECT_EQ(compiled_script_cache_size(), 1u);
   // Handles taken before the cache was emptied stay valid.
-  EXPECT_EQ(a->text, "pm.test('x')");
+  EXPECT_EQ(a->text, prepared);
 }
 
 TEST(ScriptCache, DiagnosticsAreOnlyForOtherSyntaxes) {

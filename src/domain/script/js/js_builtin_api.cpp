@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace selvor::domain::script {
 
@@ -248,7 +249,9 @@ NativeResult f_number_static(const CallContext &, CallArgs a) {
     return Dynamic::from_float(args.empty() ? NAN : parse_float_prefix(text_of(args[0])));
   if (name == "parseInt")
     return Dynamic::from_float(
-        args.empty() ? NAN : parse_int_text(text_of(args[0]), args.size() > 1 ? args[1].clone() : Dynamic()));
+        args.empty()
+            ? NAN
+            : parse_int_text(text_of(args[0]), args.size() > 1 ? args[1].clone() : Dynamic()));
   return Dynamic();
 }
 
@@ -279,37 +282,64 @@ NativeResult f_math(const CallContext &, CallArgs a) {
     return Dynamic::from_float(static_cast<double>(bits >> 11) * 0x1.0p-53);
   }
   double r = NAN;
-  if (name == "abs") r = std::fabs(x);
-  else if (name == "ceil") r = std::ceil(x);
-  else if (name == "floor") r = std::floor(x);
-  else if (name == "trunc") r = std::trunc(x);
-  else if (name == "sqrt") r = std::sqrt(x);
-  else if (name == "cbrt") r = std::cbrt(x);
-  else if (name == "exp") r = std::exp(x);
-  else if (name == "expm1") r = std::expm1(x);
-  else if (name == "log") r = std::log(x);
-  else if (name == "log2") r = std::log2(x);
-  else if (name == "log10") r = std::log10(x);
-  else if (name == "log1p") r = std::log1p(x);
-  else if (name == "sin") r = std::sin(x);
-  else if (name == "cos") r = std::cos(x);
-  else if (name == "tan") r = std::tan(x);
-  else if (name == "asin") r = std::asin(x);
-  else if (name == "acos") r = std::acos(x);
-  else if (name == "atan") r = std::atan(x);
-  else if (name == "sinh") r = std::sinh(x);
-  else if (name == "cosh") r = std::cosh(x);
-  else if (name == "tanh") r = std::tanh(x);
-  else if (name == "asinh") r = std::asinh(x);
-  else if (name == "acosh") r = std::acosh(x);
-  else if (name == "atanh") r = std::atanh(x);
-  else if (name == "pow") r = std::pow(x, y);
-  else if (name == "atan2") r = std::atan2(x, y);
+  if (name == "abs")
+    r = std::fabs(x);
+  else if (name == "ceil")
+    r = std::ceil(x);
+  else if (name == "floor")
+    r = std::floor(x);
+  else if (name == "trunc")
+    r = std::trunc(x);
+  else if (name == "sqrt")
+    r = std::sqrt(x);
+  else if (name == "cbrt")
+    r = std::cbrt(x);
+  else if (name == "exp")
+    r = std::exp(x);
+  else if (name == "expm1")
+    r = std::expm1(x);
+  else if (name == "log")
+    r = std::log(x);
+  else if (name == "log2")
+    r = std::log2(x);
+  else if (name == "log10")
+    r = std::log10(x);
+  else if (name == "log1p")
+    r = std::log1p(x);
+  else if (name == "sin")
+    r = std::sin(x);
+  else if (name == "cos")
+    r = std::cos(x);
+  else if (name == "tan")
+    r = std::tan(x);
+  else if (name == "asin")
+    r = std::asin(x);
+  else if (name == "acos")
+    r = std::acos(x);
+  else if (name == "atan")
+    r = std::atan(x);
+  else if (name == "sinh")
+    r = std::sinh(x);
+  else if (name == "cosh")
+    r = std::cosh(x);
+  else if (name == "tanh")
+    r = std::tanh(x);
+  else if (name == "asinh")
+    r = std::asinh(x);
+  else if (name == "acosh")
+    r = std::acosh(x);
+  else if (name == "atanh")
+    r = std::atanh(x);
+  else if (name == "pow")
+    r = std::pow(x, y);
+  else if (name == "atan2")
+    r = std::atan2(x, y);
   else if (name == "round") {
     r = std::floor(x + 0.5);
     if (r == 0 && (x < 0 || std::signbit(x)))
       r = -0.0;
-  } else if (name == "sign") r = std::isnan(x) || x == 0 ? x : (x > 0 ? 1 : -1);
+  } else if (name == "sign")
+    r = std::isnan(x) || x == 0 ? x : (x > 0 ? 1 : -1);
   else if (name == "max" || name == "min") {
     const bool max = name == "max";
     r = max ? -INFINITY : INFINITY;
@@ -331,7 +361,8 @@ NativeResult f_math(const CallContext &, CallArgs a) {
     const double c = std::isnan(x) || x < 0 ? 0 : std::min(std::trunc(x), 4294967295.0);
     const auto u = static_cast<std::uint32_t>(c);
     r = u == 0 ? 32 : __builtin_clz(u);
-  } else if (name == "fround") r = static_cast<float>(x);
+  } else if (name == "fround")
+    r = static_cast<float>(x);
   if (r == 0 && std::signbit(r) && std::isfinite(r))
     return Dynamic::from_int(0);
   return math_result(r);
@@ -381,7 +412,8 @@ NativeResult f_repeat(const CallContext &, CallArgs a) {
         scrivel::make_runtime_error("String.repeat count must be a finite non-negative number"));
   const double k = std::trunc(n);
   if (k > 100000)
-    return std::unexpected(scrivel::make_runtime_error("String.repeat count exceeds the script limit"));
+    return std::unexpected(
+        scrivel::make_runtime_error("String.repeat count exceeds the script limit"));
   const std::string s = text_of(*a[0]);
   std::string out;
   for (int i = 0; i < static_cast<int>(k); ++i)
@@ -431,8 +463,8 @@ NativeResult f_slice(const CallContext &, CallArgs a) {
     if (to < from)
       to = from;
   }
-  return text(utf8_of(s.substr(static_cast<std::size_t>(from),
-                               static_cast<std::size_t>(to - from))));
+  return text(
+      utf8_of(s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
 }
 
 NativeResult f_search(const CallContext &, CallArgs a) {
@@ -448,17 +480,18 @@ NativeResult f_search(const CallContext &, CallArgs a) {
   if (v.is(Kind::array)) {
     const Array &list = v.as_array();
     const auto n = static_cast<std::int64_t>(list.size());
-    // includes finds NaN; indexOf and lastIndexOf compare strictly.
+    // includes finds NaN; indexOf and lastIndexOf never do, as they compare with ===.
     auto matches = [&](const Dynamic &item) {
-      if (method == "includes" && is_nan_value(item) && is_nan_value(*a[2]))
-        return true;
-      return js_strict_equal(item, *a[2]) || script_values_deep_equal(item, *a[2]);
+      if (is_nan_value(*a[2]))
+        return method == "includes" && is_nan_value(item);
+      return script_values_deep_equal(item, *a[2]);
     };
     if (!backward) {
       std::int64_t start = 0;
       if (!from_v.is_unit()) {
         const double f = js_number_of(from_v);
-        start = std::isnan(f) ? 0 : static_cast<std::int64_t>(std::trunc(std::clamp(f, -1e18, 1e18)));
+        start =
+            std::isnan(f) ? 0 : static_cast<std::int64_t>(std::trunc(std::clamp(f, -1e18, 1e18)));
         if (start < 0)
           start = std::max<std::int64_t>(0, start + n);
       }
@@ -558,9 +591,95 @@ NativeResult f_from_char_code(const CallContext &, CallArgs a) {
   std::u16string out;
   for (const auto &code : read_through(*a[0]).as_array()) {
     const double x = js_number_of(code);
-    out.push_back(static_cast<char16_t>(std::isfinite(x) ? static_cast<std::int64_t>(std::trunc(x)) & 0xFFFF : 0));
+    out.push_back(static_cast<char16_t>(
+        std::isfinite(x) ? static_cast<std::int64_t>(std::trunc(x)) & 0xFFFF : 0));
   }
   return text(utf8_of(out));
+}
+
+NativeResult f_array_push(const CallContext &, CallArgs a) {
+  Array out = copy_of(a[0]->as_array());
+  out.push_back(a[1]->clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
+  Array out = copy_of(a[0]->as_array());
+  const Dynamic &source = read_through(*a[1]);
+  const scrivel::ScriptMap *m = map_of(source);
+  if (source.is(Kind::array) || source.is_string() ||
+      (m && (m->find("__js_iterator") || m->find("__js_generator")))) {
+    auto values = js_iterate_to_array(ctx, source);
+    if (!values)
+      return std::unexpected(std::move(values.error()));
+    for (auto &v : *values)
+      out.push_back(std::move(v));
+    return Dynamic::from_array(std::move(out));
+  }
+  if (is_js_nullish(source) || m)
+    return std::unexpected(
+        js_error("TypeError: " + script_value_to_text(source) + " is not iterable"));
+  out.push_back(source.clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_array_slice(const CallContext &, CallArgs a) {
+  const Array &list = a[0]->as_array();
+  const std::size_t start = relative(*a[1], list.size(), 0);
+  const std::size_t end = relative(*a[2], list.size(), list.size());
+  Array out;
+  for (std::size_t i = start; i < end; ++i)
+    out.push_back(list[i].clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+// Calls the callback with as many of (element, index, array) as it declares.
+template <typename Done>
+NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
+  const Array &list = a[0]->as_array();
+  const auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::vector<Dynamic> args;
+    if (arity > 0)
+      args.push_back(list[i].clone());
+    if (arity > 1)
+      args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
+    if (arity > 2)
+      args.push_back(Dynamic::from_array(copy_of(list)));
+    auto r = ctx.call_fn_ptr(a[1]->as_fn_ptr(), nullptr, args);
+    if (!r)
+      return r;
+    if (auto answer = done(*r, i))
+      return std::move(*answer);
+  }
+  return done(Dynamic(), list.size()).value_or(Dynamic());
+}
+
+NativeResult f_array_for_each(const CallContext &ctx, CallArgs a) {
+  return each_element(
+      ctx, a, [](const Dynamic &, std::size_t) -> std::optional<Dynamic> { return std::nullopt; });
+}
+
+NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
+  const std::size_t n = a[0]->as_array().size();
+  return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+    if (i == n)
+      return Dynamic::from_bool(true);
+    if (!js_truthy_value(r))
+      return Dynamic::from_bool(false);
+    return std::nullopt;
+  });
+}
+
+NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
+  const std::size_t n = a[0]->as_array().size();
+  return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+    if (i == n)
+      return Dynamic::from_int(-1);
+    if (js_truthy_value(r))
+      return Dynamic::from_int(static_cast<std::int64_t>(i));
+    return std::nullopt;
+  });
 }
 
 const scrivel::NativeFnDesc builtin_table[] = {
@@ -586,7 +705,18 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_search", f_search, P, 4, {T::any, T::string, T::any, T::any}},
     {"js_replace", f_replace, P, 4, {T::any, T::any, T::any, T::any}, T::string},
     {"js_concat", f_concat, P, 2, {T::any, T::array}},
+    {"js_array_push", f_array_push, P, 2, {T::array, T::any}, T::array},
+    {"js_array_extend", f_array_extend, V, 2, {T::array, T::any}, T::array},
+    {"js_array_slice", f_array_slice, P, 3, {T::array, T::any, T::any}, T::array},
     {"js_string_from_char_code", f_from_char_code, P, 1, {T::array}, T::string},
+    {"js_array_for_each", f_array_for_each, V, 3, {T::array, T::fn_ptr, T::integer}},
+    {"js_array_every", f_array_every, V, 3, {T::array, T::fn_ptr, T::integer}, T::boolean},
+    {"js_array_find_index",
+     f_array_find_index,
+     V,
+     3,
+     {T::array, T::fn_ptr, T::integer},
+     T::integer},
 };
 
 } // namespace

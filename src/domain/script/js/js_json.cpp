@@ -74,14 +74,20 @@ struct Writer {
       return JsonWrite::written;
     }
     case Kind::array:
-      return list(v.as_array().size(), [&](std::size_t i, const std::string &inner, std::string &o) {
-        return value(v.as_array()[i], inner, o);
-      }, current, out);
+      return list(
+          v.as_array().size(),
+          [&](std::size_t i, const std::string &inner, std::string &o) {
+            return value(v.as_array()[i], inner, o);
+          },
+          current, out);
     case Kind::blob:
-      return list(v.as_blob().size(), [&](std::size_t i, const std::string &, std::string &o) {
-        o += std::to_string(v.as_blob()[i]);
-        return JsonWrite::written;
-      }, current, out);
+      return list(
+          v.as_blob().size(),
+          [&](std::size_t i, const std::string &, std::string &o) {
+            o += std::to_string(v.as_blob()[i]);
+            return JsonWrite::written;
+          },
+          current, out);
     case Kind::map:
       return object(v.as_map(), current, out);
     default:

@@ -79,7 +79,8 @@ NativeResult f_new(const CallContext &ctx, CallArgs a) {
 NativeResult f_call(const CallContext &ctx, CallArgs a) {
   const Dynamic &callee = read_through(*a[0]);
   if (is_js_class_value(callee))
-    return std::unexpected(js_error("TypeError: Class constructor cannot be invoked without 'new'"));
+    return std::unexpected(
+        js_error("TypeError: Class constructor cannot be invoked without 'new'"));
   if (auto f = fn_value(callee))
     return call_with_this(ctx, *f, nullptr, copies(args_of(*a[1])));
   return std::unexpected(
@@ -180,8 +181,9 @@ NativeResult f_object_integrity(const CallContext &, CallArgs a) {
 NativeResult f_object_is(const CallContext &, CallArgs a) {
   const std::string_view level = a[1]->as_string().view();
   if (const ScriptMap *m = map_of(*a[0])) {
-    const bool only_markers = std::all_of(m->entries().begin(), m->entries().end(),
-                                          [](const auto &e) { return is_marker_key(e.key.view()); });
+    const bool only_markers =
+        std::all_of(m->entries().begin(), m->entries().end(),
+                    [](const auto &e) { return is_marker_key(e.key.view()); });
     const bool inextensible = m->find("__js_inextensible") != nullptr;
     if (level == "frozen")
       return Dynamic::from_bool(m->find("__js_frozen") || (inextensible && only_markers));
@@ -248,9 +250,8 @@ NativeResult f_generator(const CallContext &ctx, CallArgs a) {
   if (!collected)
     return collected;
   ScriptMap g;
-  g.set("__js_generator", read_through(*collected).is(Kind::array)
-                              ? std::move(*collected).flatten()
-                              : Dynamic::from_array({}));
+  g.set("__js_generator", read_through(*collected).is(Kind::array) ? std::move(*collected).flatten()
+                                                                   : Dynamic::from_array({}));
   g.set("__js_pos", Dynamic::from_int(0));
   g.set("__js_return", std::move(returned));
   g.set("next", fn_named("js_generator_next"));
@@ -304,8 +305,7 @@ NativeResult f_static_call(const CallContext &ctx, CallArgs a) {
   if (const ScriptMap *after = map_of(self))
     for (const auto &entry : after->entries()) {
       const Dynamic *old = before.find(entry.key.view());
-      if (!old || old->kind() != entry.value.kind() ||
-          !script_values_deep_equal(*old, entry.value))
+      if (!old || old->kind() != entry.value.kind() || !script_values_deep_equal(*old, entry.value))
         changes.set(entry.key, entry.value.clone());
     }
   Array out;
@@ -447,6 +447,5 @@ const scrivel::NativeFnDesc object_table[] = {
 } // namespace
 
 std::span<const scrivel::NativeFnDesc> js_object_functions() { return object_table; }
-
 
 } // namespace selvor::domain::script

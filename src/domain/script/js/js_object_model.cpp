@@ -102,8 +102,8 @@ JsDone js_construct_parent(const scrivel::CallContext &ctx, const Dynamic &paren
     return js_construct_instance(ctx, *p, self, args);
   if (const auto *name = string_of(parent)) {
     if (ScriptMap *m = writable_map_of(self)) {
-      m->set("message", Dynamic::from_text(args.empty() ? std::string()
-                                                         : script_value_to_text(args[0])));
+      m->set("message",
+             Dynamic::from_text(args.empty() ? std::string() : script_value_to_text(args[0])));
       if (!m->find("name"))
         m->set("name", Dynamic::from_string(*name));
     }
@@ -337,8 +337,8 @@ std::expected<Array, scrivel::EvalErrorPtr> js_iterate_to_array(const scrivel::C
       const std::int32_t start = i;
       UChar32 c;
       U8_NEXT(text.data(), i, n, c);
-      out.push_back(Dynamic::from_text(text.substr(static_cast<std::size_t>(start),
-                                                   static_cast<std::size_t>(i - start))));
+      out.push_back(Dynamic::from_text(
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start))));
     }
     return out;
   }

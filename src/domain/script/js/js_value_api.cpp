@@ -61,8 +61,8 @@ NativeResult f_number(const CallContext &, CallArgs a) {
       if (base == 'b' || base == 'o') {
         std::uint64_t n = 0;
         const std::string digits = t.substr(first + 2, last - first - 1);
-        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n,
-                                               base == 'b' ? 2 : 8);
+        const auto [ptr, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), n, base == 'b' ? 2 : 8);
         if (ec != std::errc() || ptr != digits.data() + digits.size())
           return Dynamic::from_float(NAN);
         return Dynamic::from_float(static_cast<double>(n));
@@ -207,8 +207,8 @@ NativeResult f_mod(const CallContext &, CallArgs a) {
 }
 
 bool text_is_error_of(std::string_view text, std::string_view name) {
-  return text == name || (text.size() > name.size() && text.starts_with(name) &&
-                          text[name.size()] == ':');
+  return text == name ||
+         (text.size() > name.size() && text.starts_with(name) && text[name.size()] == ':');
 }
 
 NativeResult f_instanceof(const CallContext &, CallArgs a) {
@@ -228,9 +228,8 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
   std::string name = script_value_to_text(*a[1]);
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
-  static constexpr std::string_view errors[] = {"TypeError",      "EvalError", "RangeError",
-                                                "SyntaxError",    "ReferenceError",
-                                                "URIError"};
+  static constexpr std::string_view errors[] = {"TypeError",   "EvalError",      "RangeError",
+                                                "SyntaxError", "ReferenceError", "URIError"};
   if (name == "Boolean")
     return boolean(value.is_bool());
   if (name == "Promise")
@@ -246,7 +245,8 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
   if (name == "Set" || name == "Array")
     return boolean(value.is(Kind::array));
   if (name == "Function")
-    return boolean(value.is(Kind::fn_ptr) || (value.is(Kind::map) && value.as_map().find("__js_proto")));
+    return boolean(value.is(Kind::fn_ptr) ||
+                   (value.is(Kind::map) && value.as_map().find("__js_proto")));
   const auto *s = string_of(value);
   if (name == "Error") {
     if (in_chain("Error"))
@@ -346,10 +346,12 @@ NativeResult f_object_entries(const CallContext &, CallArgs a) {
 // The name and message of an error carried as "Name: message".
 std::pair<std::string, std::string> split_error_text(std::string_view t) {
   auto is_name = [](std::string_view w) {
-    return w.size() >= 5 && w.ends_with("Error") &&
-           std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return w.size() >= 5 && w.ends_with("Error") && std::all_of(w.begin(), w.end(), [](char c) {
+             return std::isalnum(static_cast<unsigned char>(c));
+           });
   };
-  if (const auto colon = t.find(": "); colon != std::string_view::npos && is_name(t.substr(0, colon)))
+  if (const auto colon = t.find(": ");
+      colon != std::string_view::npos && is_name(t.substr(0, colon)))
     return {std::string(t.substr(0, colon)), std::string(t.substr(colon + 2))};
   if (is_name(t))
     return {std::string(t), std::string()};

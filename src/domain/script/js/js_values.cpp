@@ -1,8 +1,8 @@
 #include "domain/script/js/js_values.h"
 
 #include "domain/script/js_null.h"
-#include "domain/text/ascii.h"
 #include "domain/script/value_text.h"
+#include "domain/text/ascii.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -197,7 +197,8 @@ double js_number_of(const Dynamic &value) {
 }
 
 double parse_float_prefix(std::string_view text) {
-  static const std::regex pattern(R"(^[\s]*[+-]?(?:Infinity|(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))");
+  static const std::regex pattern(
+      R"(^[\s]*[+-]?(?:Infinity|(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))");
   std::match_results<std::string_view::const_iterator> m;
   if (!std::regex_search(text.begin(), text.end(), m, pattern))
     return NAN;
@@ -338,6 +339,9 @@ bool js_is_loosely_equal(const Dynamic &value_a, const Dynamic &value_b) {
   const Dynamic &b = read_through(value_b);
   const bool a_object = is_object_like(a), b_object = is_object_like(b);
   const bool a_fn = a.is(Kind::fn_ptr), b_fn = b.is(Kind::fn_ptr);
+  // Objects are values here, so two that hold the same are the same object, as for ===.
+  if (a_object && b_object)
+    return js_strict_equal(a, b);
   if ((a_object || a_fn) && (b_object || b_fn))
     return false;
   if (a_object || a_fn)
@@ -365,9 +369,10 @@ std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map) {
     if (is_marker_key(key))
       continue;
     std::uint64_t n = 0;
-    const bool digits = !key.empty() && key.size() <= 10 &&
-                        std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                        (key.size() == 1 || key[0] != '0');
+    const bool digits =
+        !key.empty() && key.size() <= 10 &&
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        (key.size() == 1 || key[0] != '0');
     if (digits) {
       std::from_chars(key.data(), key.data() + key.size(), n);
       if (n <= 4294967294ull) {

@@ -29,10 +29,10 @@ bool listed(std::string_view word, std::initializer_list<std::string_view> words
 
 // The legacy postman.* functions the translation knows; the Postman emulation owns the rest.
 constexpr std::array<std::string_view, 11> legacy_postman_functions = {
-    "setEnvironmentVariable", "getEnvironmentVariable", "clearEnvironmentVariable",
-    "setGlobalVariable",      "getGlobalVariable",      "clearGlobalVariable",
-    "clearEnvironmentVariables", "clearGlobalVariables", "setNextRequest",
-    "getResponseHeader",      "getResponseCookie"};
+    "setEnvironmentVariable",    "getEnvironmentVariable", "clearEnvironmentVariable",
+    "setGlobalVariable",         "getGlobalVariable",      "clearGlobalVariable",
+    "clearEnvironmentVariables", "clearGlobalVariables",   "setNextRequest",
+    "getResponseHeader",         "getResponseCookie"};
 
 // Byte range of a zero-based line of the text, its line feed excluded.
 std::pair<std::size_t, std::size_t> line_range(std::string_view text, std::size_t line) {
@@ -90,13 +90,11 @@ bool postman_path_has_equivalent(std::string_view path) {
   if (listed(second,
              {"globals", "variables", "environment", "iterationData", "collectionVariables"}))
     return third_in({"id", "get", "set", "has", "name", "unset", "clear", "toJSON", "values",
-                     "toObject", "replaceIn", "mutations", "syncVariablesTo",
-                     "syncVariablesFrom"});
+                     "toObject", "replaceIn", "mutations", "syncVariablesTo", "syncVariablesFrom"});
   return false;
 }
 
-PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind,
-                                         std::string_view text) {
+PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind, std::string_view text) {
   auto prepared = bruno_script::prepare_script_text(syntax, text);
   PreparedScript out;
   out.text = std::move(prepared.text);
@@ -104,8 +102,8 @@ PreparedScript prepare_javascript_script(ScriptSyntax syntax, ScriptKind,
     if (d.offset) {
       const std::size_t start = std::min(*d.offset, text.size());
       const std::size_t feed = text.find('\n', start);
-      out.diagnostics.push_back({start, feed == std::string_view::npos ? text.size() : feed,
-                                 d.message});
+      out.diagnostics.push_back(
+          {start, feed == std::string_view::npos ? text.size() : feed, d.message});
     } else if (d.line) {
       const auto [start, end] = line_range(text, *d.line);
       out.diagnostics.push_back({start, end, d.message});
