@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
+constexpr int requests_per_run = 1000;
 
 support::NginxPeer &nginx() {
   static auto peer = [] {
@@ -26,7 +26,7 @@ void BM_SelvorSequentialGets(benchmark::State &state) {
   auto client = selvor::transport::HttpClient::default_client();
   std::string url = nginx().http_url("/small.json");
   for (auto _ : state) {
-    for (int i = 0; i < kRequests; ++i) {
+    for (int i = 0; i < requests_per_run; ++i) {
       auto r = client.send({"GET", url, {}, std::nullopt, 0});
       if (!r || r->status != 200) {
         state.SkipWithError("a request failed");
@@ -35,7 +35,7 @@ void BM_SelvorSequentialGets(benchmark::State &state) {
       benchmark::DoNotOptimize(r->body.data());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kRequests);
+  state.SetItemsProcessed(state.iterations() * requests_per_run);
 }
 BENCHMARK(BM_SelvorSequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -43,7 +43,7 @@ void BM_CurlCommandLineSequentialGets(benchmark::State &state) {
   support::TempDir dir;
   std::string urls;
   std::string url = nginx().http_url("/small.json");
-  for (int i = 0; i < kRequests; ++i)
+  for (int i = 0; i < requests_per_run; ++i)
     urls += fmt::format("url = \"{}\"\noutput = \"/dev/null\"\n", url);
   support::write_text_file(dir.path() / "urls.txt", urls);
   std::string command =
@@ -55,7 +55,7 @@ void BM_CurlCommandLineSequentialGets(benchmark::State &state) {
       return;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kRequests);
+  state.SetItemsProcessed(state.iterations() * requests_per_run);
 }
 BENCHMARK(BM_CurlCommandLineSequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,15 +10,15 @@ namespace {
 
 // Value kind numbers as the value hash feeds them.
 enum : std::uint64_t {
-  kUnit = 0,
-  kBool = 1,
-  kString = 2,
-  kChar = 3,
-  kInt = 4,
-  kFloat = 5,
-  kArray = 6,
-  kMap = 8,
-  kHost = 11
+  unit_kind = 0,
+  bool_kind = 1,
+  string_kind = 2,
+  char_kind = 3,
+  int_kind = 4,
+  float_kind = 5,
+  array_kind = 6,
+  map_kind = 8,
+  host_kind = 11
 };
 
 void hash_float_value(double v, KeyedHasher &h) {
@@ -50,26 +50,26 @@ std::optional<RangeValue> literal_range(const Expr &e) {
 bool hash_literal(const Expr &e, KeyedHasher &h) {
   switch (e.kind()) {
   case ExprKind::Unit:
-    h.update(kUnit);
+    h.update(unit_kind);
     return true;
   case ExprKind::BooleanConstant:
-    h.update(kBool);
+    h.update(bool_kind);
     h.update(e.bool_value());
     return true;
   case ExprKind::StringConstant:
-    h.update(kString);
+    h.update(string_kind);
     h.write_text(e.string_value());
     return true;
   case ExprKind::CharConstant:
-    h.update(kChar);
+    h.update(char_kind);
     h.update(e.char_value());
     return true;
   case ExprKind::IntegerConstant:
-    h.update(kInt);
+    h.update(int_kind);
     h.update(static_cast<std::uint64_t>(e.int_value()));
     return true;
   case ExprKind::FloatConstant:
-    h.update(kFloat);
+    h.update(float_kind);
     hash_float_value(e.float_value(), h);
     return true;
   case ExprKind::InterpolatedString: {
@@ -80,14 +80,14 @@ bool hash_literal(const Expr &e, KeyedHasher &h) {
         return false;
       text += *d;
     }
-    h.update(kString);
+    h.update(string_kind);
     h.write_text(text);
     return true;
   }
   case ExprKind::Array:
     if (!expr_is_constant(e))
       return false;
-    h.update(kArray);
+    h.update(array_kind);
     h.update(e.list().size());
     for (const Expr &item : e.list())
       if (!hash_literal(item, h))
@@ -96,7 +96,7 @@ bool hash_literal(const Expr &e, KeyedHasher &h) {
   case ExprKind::Map:
     if (!expr_is_constant(e))
       return false;
-    h.update(kMap);
+    h.update(map_kind);
     h.update(e.map().entries.size());
     for (const auto &[key, value] : e.map().entries) {
       h.write_text(key.name);
@@ -108,7 +108,7 @@ bool hash_literal(const Expr &e, KeyedHasher &h) {
     const std::optional<RangeValue> r = literal_range(e);
     if (!r)
       return false;
-    h.update(kHost);
+    h.update(host_kind);
     h.update(static_cast<std::uint64_t>(r->start));
     h.update(static_cast<std::uint64_t>(r->end));
     if (r->inclusive)

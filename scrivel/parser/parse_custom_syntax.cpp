@@ -65,7 +65,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, I
                                          const CustomSyntaxEntry &syntax) {
   const Position key_pos = ctx.pos;
   if (syntax.scope_may_be_changed)
-    st.frame.push_back(FrameEntry{ImmutableString(kBarrier), true, {}});
+    st.frame.push_back(FrameEntry{ImmutableString(barrier_name), true, {}});
   auto custom = std::make_unique<CustomExpr>();
   custom->tokens.push_back(key);
   std::vector<std::string> segments{key.str()};

@@ -17,44 +17,44 @@ std::string quoted(std::string_view text) {
 
 using T = ParseErrorKindTag;
 
-const char *const kNames[] = {"UnexpectedEOF",
-                              "BadInput",
-                              "UnknownOperator",
-                              "MissingToken",
-                              "MissingSymbol",
-                              "MalformedCallExpr",
-                              "MalformedIndexExpr",
-                              "MalformedInExpr",
-                              "MalformedCapture",
-                              "DuplicatedProperty",
-                              "DuplicatedSwitchCase",
-                              "DuplicatedVariable",
-                              "WrongSwitchIntegerCase",
-                              "WrongSwitchDefaultCase",
-                              "WrongSwitchCaseCondition",
-                              "PropertyExpected",
-                              "VariableExpected",
-                              "ForbiddenVariable",
-                              "Reserved",
-                              "MismatchedType",
-                              "ExprExpected",
-                              "WrongDocComment",
-                              "WrongFnDefinition",
-                              "FnDuplicatedDefinition",
-                              "FnMissingName",
-                              "FnMissingParams",
-                              "FnDuplicatedParam",
-                              "FnMissingBody",
-                              "WrongExport",
-                              "AssignmentToConstant",
-                              "AssignmentToInvalidLHS",
-                              "VariableExists",
-                              "VariableUndefined",
-                              "ModuleUndefined",
-                              "ExprTooDeep",
-                              "TooManyFunctions",
-                              "LiteralTooLarge",
-                              "LoopBreak"};
+const char *const error_kind_names[] = {"UnexpectedEOF",
+                                        "BadInput",
+                                        "UnknownOperator",
+                                        "MissingToken",
+                                        "MissingSymbol",
+                                        "MalformedCallExpr",
+                                        "MalformedIndexExpr",
+                                        "MalformedInExpr",
+                                        "MalformedCapture",
+                                        "DuplicatedProperty",
+                                        "DuplicatedSwitchCase",
+                                        "DuplicatedVariable",
+                                        "WrongSwitchIntegerCase",
+                                        "WrongSwitchDefaultCase",
+                                        "WrongSwitchCaseCondition",
+                                        "PropertyExpected",
+                                        "VariableExpected",
+                                        "ForbiddenVariable",
+                                        "Reserved",
+                                        "MismatchedType",
+                                        "ExprExpected",
+                                        "WrongDocComment",
+                                        "WrongFnDefinition",
+                                        "FnDuplicatedDefinition",
+                                        "FnMissingName",
+                                        "FnMissingParams",
+                                        "FnDuplicatedParam",
+                                        "FnMissingBody",
+                                        "WrongExport",
+                                        "AssignmentToConstant",
+                                        "AssignmentToInvalidLHS",
+                                        "VariableExists",
+                                        "VariableUndefined",
+                                        "ModuleUndefined",
+                                        "ExprTooDeep",
+                                        "TooManyFunctions",
+                                        "LiteralTooLarge",
+                                        "LoopBreak"};
 
 std::string or_default(const std::string &text, const char *fallback) {
   return text.empty() ? std::string(fallback) : text;
@@ -156,7 +156,7 @@ std::string fmt_parse_error_kind(const ParseErrorKind &k) {
 }
 
 std::string fmt_debug_parse_error_kind(const ParseErrorKind &k) {
-  const char *name = kNames[static_cast<int>(k.tag)];
+  const char *name = error_kind_names[static_cast<int>(k.tag)];
   switch (k.tag) {
   case T::UnexpectedEOF:
   case T::DuplicatedSwitchCase:

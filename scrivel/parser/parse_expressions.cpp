@@ -239,7 +239,7 @@ Result<Expr> Parser::parse_binary_chain(CompileState &st, NestingContext ctx, st
 
     // A flat chain deepens the nesting only every few operators: the tree it builds is a
     // left spine, and long sums of plain terms are common in translated scripts.
-    if (++applied % kFlatChainOperatorsPerLevel == 0) {
+    if (++applied % flat_chain_operators_per_level == 0) {
       TRY(ctx, enter_nested(ctx));
     }
     ctx.pos = op.pos;

@@ -13,7 +13,7 @@ using K = TokenKind;
 Result<Expr> Parser::parse_array_literal(CompileState &st, NestingContext ctx) {
   TRY(NestingContext inner, enter_nested(ctx));
   const Position pos = tokens().next().pos;
-  const std::uint64_t limit = ctx.max_level == 0 ? kHardNestingLimit : ctx.max_level;
+  const std::uint64_t limit = ctx.max_level == 0 ? hard_nesting_limit : ctx.max_level;
   const bool at_limit = inner.level >= limit;
   const std::uint64_t max_items = options().array_size_limit;
   ExprList items;

@@ -76,7 +76,7 @@ CompileState CompileState::child() const {
 }
 
 Result<NestingContext> Parser::enter_nested(const NestingContext &ctx) const {
-  const std::uint64_t limit = ctx.max_level == 0 ? kHardNestingLimit : ctx.max_level;
+  const std::uint64_t limit = ctx.max_level == 0 ? hard_nesting_limit : ctx.max_level;
   if (ctx.level >= limit)
     return std::unexpected(error_at(ParseErrorKindTag::ExprTooDeep, ctx.pos));
   NestingContext deeper = ctx;
@@ -89,7 +89,7 @@ FoundVariable Parser::find_declared(const CompileState &st, std::string_view nam
   std::size_t step = 0;
   for (auto it = st.frame.rbegin(); it != st.frame.rend(); ++it) {
     ++step;
-    if (it->name == kBarrier) {
+    if (it->name == barrier_name) {
       found.crossed = true;
       continue;
     }

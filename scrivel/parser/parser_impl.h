@@ -49,11 +49,11 @@ inline constexpr std::uint8_t QUOTED_KEYS = 0x20;
 
 // Ceiling on nesting when the engine sets no limit: parsing, evaluating and dropping a tree
 // recurse once per level, and no script may exhaust the stack.
-inline constexpr std::uint64_t kHardNestingLimit = 256;
+inline constexpr std::uint64_t hard_nesting_limit = 256;
 // Operators of one flat chain (a + b + c ...) deepen the nesting by one per this many.
-inline constexpr std::size_t kFlatChainOperatorsPerLevel = 8;
+inline constexpr std::size_t flat_chain_operators_per_level = 8;
 
-inline constexpr std::string_view kBarrier = "$ BARRIER $";
+inline constexpr std::string_view barrier_name = "$ BARRIER $";
 
 struct NestingContext {
   std::uint64_t level = 0;

@@ -15,7 +15,7 @@ struct Entry {
   bool method_allowed;
 };
 
-constexpr Entry kEntries[] = {
+constexpr Entry reserved_entries[] = {
     {"?", true, false, false},        {"as", false, false, false},
     {"use", true, false, false},      {"case", true, false, false},
     {"async", true, false, false},    {"public", true, false, false},
@@ -66,23 +66,23 @@ constexpr std::array<std::uint8_t, 256> make_assoc() {
     b[static_cast<unsigned char>(c)] = v;
   return b;
 }
-constexpr auto kAssoc = make_assoc();
-constexpr unsigned kSlots = 150;
+constexpr auto assoc_values = make_assoc();
+constexpr unsigned slot_count = 150;
 
 unsigned slot_of(std::string_view t) {
-  const unsigned b0 = kAssoc[static_cast<unsigned char>(t.front())];
-  const unsigned bl = kAssoc[static_cast<unsigned char>(t.back())];
+  const unsigned b0 = assoc_values[static_cast<unsigned char>(t.front())];
+  const unsigned bl = assoc_values[static_cast<unsigned char>(t.back())];
   if (t.size() == 1)
     return 1 + b0 + bl;
-  return static_cast<unsigned>(t.size()) + kAssoc[static_cast<unsigned char>(t[1])] + b0 + bl;
+  return static_cast<unsigned>(t.size()) + assoc_values[static_cast<unsigned char>(t[1])] + b0 + bl;
 }
 
 struct Table {
-  std::array<const Entry *, kSlots> slot{};
+  std::array<const Entry *, slot_count> slot{};
   Table() {
-    for (const Entry &e : kEntries) {
+    for (const Entry &e : reserved_entries) {
       const unsigned h = slot_of(e.text);
-      if (h >= kSlots || slot[h])
+      if (h >= slot_count || slot[h])
         internal_error("reserved word slots collide");
       slot[h] = &e;
     }
@@ -100,7 +100,7 @@ ReservedWord lookup_reserved_word(std::string_view text) {
   if (text.empty() || text.size() > 10)
     return {};
   const unsigned h = slot_of(text);
-  if (h >= kSlots)
+  if (h >= slot_count)
     return {};
   const Entry *e = table().slot[h];
   if (!e || !e->reserved || e->text != text)

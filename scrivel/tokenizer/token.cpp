@@ -15,10 +15,10 @@
 namespace scrivel {
 namespace {
 
-constexpr int kFirstFixed = static_cast<int>(TokenKind::LeftBrace);
-constexpr int kLastFixed = static_cast<int>(TokenKind::As);
+constexpr int first_fixed_kind = static_cast<int>(TokenKind::LeftBrace);
+constexpr int last_fixed_kind = static_cast<int>(TokenKind::As);
 
-constexpr std::string_view kFixedTexts[] = {
+constexpr std::string_view fixed_texts[] = {
     "{",     "}",      "(",   ")",       "[",        "]",      "()",     "+",     "+",
     "-",     "-",      "*",   "/",       "%",        "**",     "<<",     ">>",    ";",
     ":",     "::",     "=>",  "_",       ",",        ".",      "?.",     "??",    "?[",
@@ -28,102 +28,102 @@ constexpr std::string_view kFixedTexts[] = {
     "^",     "&",      "&&",  "fn",      "continue", "break",  "return", "throw", "try",
     "catch", "+=",     "-=",  "*=",      "/=",       "<<=",    ">>=",    "&=",    "|=",
     "^=",    "%=",     "**=", "private", "import",   "export", "as"};
-static_assert(std::size(kFixedTexts) == kLastFixed - kFirstFixed + 1);
+static_assert(std::size(fixed_texts) == last_fixed_kind - first_fixed_kind + 1);
 
-constexpr std::string_view kKindNames[] = {"IntegerConstant",
-                                           "FloatConstant",
-                                           "Identifier",
-                                           "CharConstant",
-                                           "StringConstant",
-                                           "InterpolatedString",
-                                           "LeftBrace",
-                                           "RightBrace",
-                                           "LeftParen",
-                                           "RightParen",
-                                           "LeftBracket",
-                                           "RightBracket",
-                                           "Unit",
-                                           "Plus",
-                                           "UnaryPlus",
-                                           "Minus",
-                                           "UnaryMinus",
-                                           "Multiply",
-                                           "Divide",
-                                           "Modulo",
-                                           "PowerOf",
-                                           "LeftShift",
-                                           "RightShift",
-                                           "SemiColon",
-                                           "Colon",
-                                           "DoubleColon",
-                                           "DoubleArrow",
-                                           "Underscore",
-                                           "Comma",
-                                           "Period",
-                                           "Elvis",
-                                           "DoubleQuestion",
-                                           "QuestionBracket",
-                                           "ExclusiveRange",
-                                           "InclusiveRange",
-                                           "MapStart",
-                                           "Equals",
-                                           "True",
-                                           "False",
-                                           "Let",
-                                           "Const",
-                                           "If",
-                                           "Else",
-                                           "Switch",
-                                           "Do",
-                                           "While",
-                                           "Until",
-                                           "Loop",
-                                           "For",
-                                           "In",
-                                           "NotIn",
-                                           "LessThan",
-                                           "GreaterThan",
-                                           "LessThanEqualsTo",
-                                           "GreaterThanEqualsTo",
-                                           "EqualsTo",
-                                           "NotEqualsTo",
-                                           "Bang",
-                                           "Pipe",
-                                           "Or",
-                                           "XOr",
-                                           "Ampersand",
-                                           "And",
-                                           "Fn",
-                                           "Continue",
-                                           "Break",
-                                           "Return",
-                                           "Throw",
-                                           "Try",
-                                           "Catch",
-                                           "PlusAssign",
-                                           "MinusAssign",
-                                           "MultiplyAssign",
-                                           "DivideAssign",
-                                           "LeftShiftAssign",
-                                           "RightShiftAssign",
-                                           "AndAssign",
-                                           "OrAssign",
-                                           "XOrAssign",
-                                           "ModuloAssign",
-                                           "PowerOfAssign",
-                                           "Private",
-                                           "Import",
-                                           "Export",
-                                           "As",
-                                           "LexError",
-                                           "Comment",
-                                           "Reserved",
-                                           "Custom",
-                                           "UnprocessedRawChar",
-                                           "EOF",
-                                           "NoToken",
-                                           "EmptySlot"};
-static_assert(std::size(kKindNames) == static_cast<int>(TokenKind::EmptySlot) + 1);
+constexpr std::string_view token_kind_names[] = {"IntegerConstant",
+                                                 "FloatConstant",
+                                                 "Identifier",
+                                                 "CharConstant",
+                                                 "StringConstant",
+                                                 "InterpolatedString",
+                                                 "LeftBrace",
+                                                 "RightBrace",
+                                                 "LeftParen",
+                                                 "RightParen",
+                                                 "LeftBracket",
+                                                 "RightBracket",
+                                                 "Unit",
+                                                 "Plus",
+                                                 "UnaryPlus",
+                                                 "Minus",
+                                                 "UnaryMinus",
+                                                 "Multiply",
+                                                 "Divide",
+                                                 "Modulo",
+                                                 "PowerOf",
+                                                 "LeftShift",
+                                                 "RightShift",
+                                                 "SemiColon",
+                                                 "Colon",
+                                                 "DoubleColon",
+                                                 "DoubleArrow",
+                                                 "Underscore",
+                                                 "Comma",
+                                                 "Period",
+                                                 "Elvis",
+                                                 "DoubleQuestion",
+                                                 "QuestionBracket",
+                                                 "ExclusiveRange",
+                                                 "InclusiveRange",
+                                                 "MapStart",
+                                                 "Equals",
+                                                 "True",
+                                                 "False",
+                                                 "Let",
+                                                 "Const",
+                                                 "If",
+                                                 "Else",
+                                                 "Switch",
+                                                 "Do",
+                                                 "While",
+                                                 "Until",
+                                                 "Loop",
+                                                 "For",
+                                                 "In",
+                                                 "NotIn",
+                                                 "LessThan",
+                                                 "GreaterThan",
+                                                 "LessThanEqualsTo",
+                                                 "GreaterThanEqualsTo",
+                                                 "EqualsTo",
+                                                 "NotEqualsTo",
+                                                 "Bang",
+                                                 "Pipe",
+                                                 "Or",
+                                                 "XOr",
+                                                 "Ampersand",
+                                                 "And",
+                                                 "Fn",
+                                                 "Continue",
+                                                 "Break",
+                                                 "Return",
+                                                 "Throw",
+                                                 "Try",
+                                                 "Catch",
+                                                 "PlusAssign",
+                                                 "MinusAssign",
+                                                 "MultiplyAssign",
+                                                 "DivideAssign",
+                                                 "LeftShiftAssign",
+                                                 "RightShiftAssign",
+                                                 "AndAssign",
+                                                 "OrAssign",
+                                                 "XOrAssign",
+                                                 "ModuloAssign",
+                                                 "PowerOfAssign",
+                                                 "Private",
+                                                 "Import",
+                                                 "Export",
+                                                 "As",
+                                                 "LexError",
+                                                 "Comment",
+                                                 "Reserved",
+                                                 "Custom",
+                                                 "UnprocessedRawChar",
+                                                 "EOF",
+                                                 "NoToken",
+                                                 "EmptySlot"};
+static_assert(std::size(token_kind_names) == static_cast<int>(TokenKind::EmptySlot) + 1);
 
 // Association values of the perfect hash over the fixed texts; 153 = not a first or second byte
 // of any of them.
@@ -143,27 +143,27 @@ constexpr std::array<std::uint8_t, 257> make_assoc() {
     a[static_cast<unsigned char>(c)] = v;
   return a;
 }
-constexpr auto kAssoc = make_assoc();
-constexpr int kSlots = 153;
+constexpr auto assoc_values = make_assoc();
+constexpr int slot_count = 153;
 
 unsigned syntax_slot(std::string_view text) {
   const auto b0 = static_cast<unsigned char>(text[0]);
-  unsigned h = static_cast<unsigned>(text.size()) + kAssoc[b0];
+  unsigned h = static_cast<unsigned>(text.size()) + assoc_values[b0];
   if (text.size() >= 2)
-    h += kAssoc[static_cast<unsigned char>(text[1]) + 1];
+    h += assoc_values[static_cast<unsigned char>(text[1]) + 1];
   return h;
 }
 
 struct SlotTable {
-  std::array<TokenKind, kSlots> slot;
+  std::array<TokenKind, slot_count> slot;
   SlotTable() {
     slot.fill(TokenKind::NoToken);
-    for (int k = kFirstFixed; k <= kLastFixed; ++k) {
+    for (int k = first_fixed_kind; k <= last_fixed_kind; ++k) {
       const auto kind = static_cast<TokenKind>(k);
       if (kind == TokenKind::UnaryPlus || kind == TokenKind::UnaryMinus)
         continue;
-      const unsigned h = syntax_slot(kFixedTexts[k - kFirstFixed]);
-      if (h >= kSlots || slot[h] != TokenKind::NoToken)
+      const unsigned h = syntax_slot(fixed_texts[k - first_fixed_kind]);
+      if (h >= slot_count || slot[h] != TokenKind::NoToken)
         internal_error("symbol table slots collide");
       slot[h] = kind;
     }
@@ -303,14 +303,14 @@ Token &Token::operator=(const Token &other) {
 std::string_view token_literal_syntax(TokenKind kind) {
   if (!token_has_fixed_text(kind))
     internal_error("token is not a literal symbol");
-  return kFixedTexts[static_cast<int>(kind) - kFirstFixed];
+  return fixed_texts[static_cast<int>(kind) - first_fixed_kind];
 }
 
 TokenKind token_from_syntax(std::string_view text) {
   if (text.empty() || text.size() > 8)
     return TokenKind::NoToken;
   const unsigned h = syntax_slot(text);
-  if (h >= kSlots)
+  if (h >= slot_count)
     return TokenKind::NoToken;
   const TokenKind kind = slot_table().slot[h];
   if (kind == TokenKind::NoToken || token_literal_syntax(kind) != text)
@@ -318,7 +318,9 @@ TokenKind token_from_syntax(std::string_view text) {
   return kind;
 }
 
-std::string_view token_kind_name(TokenKind kind) { return kKindNames[static_cast<int>(kind)]; }
+std::string_view token_kind_name(TokenKind kind) {
+  return token_kind_names[static_cast<int>(kind)];
+}
 
 bool token_eq(const Token &a, const Token &b) {
   if (a.kind() != b.kind())

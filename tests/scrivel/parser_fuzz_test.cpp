@@ -20,9 +20,9 @@
 namespace scrivel {
 namespace {
 
-constexpr int kInputs = 20000;
+constexpr int fuzz_input_count = 20000;
 
-const char *const kPieces[] = {
+const char *const fuzz_pieces[] = {
     "let ",     "const ",   "fn ",
     "private ", "if ",      "else ",
     "switch ",  "do ",      "while ",
@@ -83,7 +83,7 @@ std::string mutate(std::string text, std::mt19937_64 &rng, const std::vector<std
     const std::size_t at = pick(text.size() + 1);
     switch (pick(6)) {
     case 0:
-      text.insert(at, kPieces[pick(std::size(kPieces))]);
+      text.insert(at, fuzz_pieces[pick(std::size(fuzz_pieces))]);
       break;
     case 1:
       if (!text.empty())
@@ -119,7 +119,8 @@ std::string random_tokens(std::mt19937_64 &rng) {
   std::string text;
   const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 120)(rng);
   for (std::size_t i = 0; i < n; ++i)
-    text += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(rng)];
+    text +=
+        fuzz_pieces[std::uniform_int_distribution<std::size_t>(0, std::size(fuzz_pieces) - 1)(rng)];
   return text;
 }
 
@@ -159,7 +160,7 @@ TEST(ParserFuzz, RandomAndMutatedScriptsNeverBreakTheParser) {
   ASSERT_FALSE(seeds.empty());
   std::mt19937_64 rng(0x5C81'7E1);
   int parsed = 0;
-  for (int i = 0; i < kInputs; ++i) {
+  for (int i = 0; i < fuzz_input_count; ++i) {
     const std::string text =
         (i % 3 == 0) ? random_tokens(rng)
                      : mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng, seeds);
@@ -170,7 +171,7 @@ TEST(ParserFuzz, RandomAndMutatedScriptsNeverBreakTheParser) {
   }
   // Mutations must reach past the first token now and then.
   EXPECT_GT(parsed, 0);
-  RecordProperty("inputs", kInputs);
+  RecordProperty("inputs", fuzz_input_count);
 }
 
 } // namespace

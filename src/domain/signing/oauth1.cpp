@@ -16,7 +16,7 @@
 namespace selvor::signing {
 namespace {
 
-constexpr std::array<std::pair<OAuth1SignatureMethod, std::string_view>, 7> kMethods{{
+constexpr std::array<std::pair<OAuth1SignatureMethod, std::string_view>, 7> signature_methods{{
     {OAuth1SignatureMethod::hmac_sha1, "HMAC-SHA1"},
     {OAuth1SignatureMethod::hmac_sha256, "HMAC-SHA256"},
     {OAuth1SignatureMethod::hmac_sha512, "HMAC-SHA512"},
@@ -92,7 +92,7 @@ std::expected<std::string, Error> rsa_sign(OAuth1SignatureMethod method, std::st
 } // namespace
 
 std::string_view oauth1_wire_name(OAuth1SignatureMethod method) {
-  for (auto [m, name] : kMethods)
+  for (auto [m, name] : signature_methods)
     if (m == method)
       return name;
   return "HMAC-SHA1";
@@ -101,7 +101,7 @@ std::string_view oauth1_wire_name(OAuth1SignatureMethod method) {
 std::optional<OAuth1SignatureMethod> parse_oauth1_signature_method(std::string_view text) {
   std::string t = ascii_upper(trim_ascii(text));
   std::replace(t.begin(), t.end(), '_', '-');
-  for (auto [m, name] : kMethods)
+  for (auto [m, name] : signature_methods)
     if (t == name)
       return m;
   return std::nullopt;

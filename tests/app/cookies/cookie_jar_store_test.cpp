@@ -7,7 +7,7 @@
 namespace selvor {
 namespace {
 
-constexpr std::uint64_t kNow = 1'700'000'000'000;
+constexpr std::uint64_t now_ms = 1'700'000'000'000;
 
 Cookie cookie(std::string name, std::string value, std::optional<std::uint64_t> expires = {}) {
   Cookie c;
@@ -17,12 +17,12 @@ Cookie cookie(std::string name, std::string value, std::optional<std::uint64_t> 
   c.path = "/";
   c.host_only = true;
   c.expires_at = expires;
-  c.created_at = kNow - 1000;
+  c.created_at = now_ms - 1000;
   return c;
 }
 
 TEST(CookieJarStore, DocumentForm) {
-  CookieList jar{cookie("a", "1", kNow + 5), cookie("b", "tab\there")};
+  CookieList jar{cookie("a", "1", now_ms + 5), cookie("b", "tab\there")};
   std::string text = cookie_jar_text(jar);
   EXPECT_EQ(
       text.rfind(
@@ -47,16 +47,16 @@ TEST(CookieJarStore, DocumentForm) {
 TEST(CookieJarStore, LoadDropsExpiredAndKeepsABrokenFile) {
   support::TempDir dir;
   auto file = cookies_json_path(dir.path());
-  EXPECT_TRUE(load_cookie_jar_file(file, kNow).cookies.empty()); // no file yet
-  ASSERT_TRUE(save_cookie_jar(file, {cookie("gone", "x", kNow - 1), cookie("session", "s"),
-                                     cookie("later", "l", kNow + 1)}));
-  auto loaded = load_cookie_jar_file(file, kNow);
+  EXPECT_TRUE(load_cookie_jar_file(file, now_ms).cookies.empty()); // no file yet
+  ASSERT_TRUE(save_cookie_jar(file, {cookie("gone", "x", now_ms - 1), cookie("session", "s"),
+                                     cookie("later", "l", now_ms + 1)}));
+  auto loaded = load_cookie_jar_file(file, now_ms);
   EXPECT_FALSE(loaded.problem);
   ASSERT_EQ(loaded.cookies.size(), 2u);
   EXPECT_EQ(loaded.cookies[0].name, "session");
 
   support::write_text_file(file, "{\"cookies\": [oops");
-  auto broken = load_cookie_jar_file(file, kNow);
+  auto broken = load_cookie_jar_file(file, now_ms);
   EXPECT_TRUE(broken.cookies.empty());
   ASSERT_TRUE(broken.problem);
   EXPECT_NE(broken.problem->find("it was kept as cookies.json.unreadable"), std::string::npos)
@@ -68,42 +68,42 @@ TEST(CookieJarStore, LoadDropsExpiredAndKeepsABrokenFile) {
 }
 
 TEST(CookieJarStore, AttachForASend) {
-  CookieList jar{cookie("old", "x", kNow - 1), cookie("live", "y")};
-  EXPECT_FALSE(attach_jar_cookies(jar, false, false, kNow).lines);
-  auto own = attach_jar_cookies(jar, true, true, kNow);
+  CookieList jar{cookie("old", "x", now_ms - 1), cookie("live", "y")};
+  EXPECT_FALSE(attach_jar_cookies(jar, false, false, now_ms).lines);
+  auto own = attach_jar_cookies(jar, true, true, now_ms);
   ASSERT_TRUE(own.lines);
   EXPECT_TRUE(own.lines->empty());
   EXPECT_TRUE(own.sent.empty());
-  auto all = attach_jar_cookies(jar, true, false, kNow);
+  auto all = attach_jar_cookies(jar, true, false, now_ms);
   ASSERT_EQ(all.lines->size(), 1u);
   EXPECT_EQ(all.sent, CookieList{jar[1]});
-  EXPECT_EQ(parse_cookie_line(all.lines->front(), kNow)->value, "y");
+  EXPECT_EQ(parse_cookie_line(all.lines->front(), now_ms)->value, "y");
 }
 
 TEST(CookieJarStore, MergeAfterAnExecution) {
   // Cookies off: nothing changes.
   CookieList jar{cookie("a", "1")};
   EXPECT_FALSE(merge_response_cookies(jar, false, "http://example.com/", {{"Set-Cookie", "b=2"}},
-                                      {}, std::nullopt, kNow));
+                                      {}, std::nullopt, now_ms));
   // No lines: the response's Set-Cookie headers are stored for the request URL.
   EXPECT_TRUE(merge_response_cookies(jar, true, "http://example.com/", {{"set-cookie", "b=2"}}, {},
-                                     std::nullopt, kNow));
+                                     std::nullopt, now_ms));
   EXPECT_EQ(jar.size(), 2u);
 
   // Lines: upserted (keeping the jar's creation time); a sent cookie that is gone is removed.
   CookieList sent = jar;
   Cookie changed = cookie("a", "changed");
-  changed.created_at = kNow;
+  changed.created_at = now_ms;
   std::vector<std::string> lines{format_cookie_line(changed)};
-  EXPECT_TRUE(merge_response_cookies(jar, true, "http://example.com/", {}, sent, lines, kNow));
+  EXPECT_TRUE(merge_response_cookies(jar, true, "http://example.com/", {}, sent, lines, now_ms));
   ASSERT_EQ(jar.size(), 1u);
   EXPECT_EQ(jar[0].value, "changed");
-  EXPECT_EQ(jar[0].created_at, kNow - 1000);
+  EXPECT_EQ(jar[0].created_at, now_ms - 1000);
 
   // A cookie another request replaced meanwhile is not removed by a stale merge.
   CookieList stale_sent{cookie("a", "1")};
   EXPECT_FALSE(merge_response_cookies(jar, true, "http://example.com/", {}, stale_sent,
-                                      std::vector<std::string>{}, kNow));
+                                      std::vector<std::string>{}, now_ms));
   EXPECT_EQ(jar[0].value, "changed");
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono;
 
-const auto kSuiteTime = sys_days{year{2015} / 8 / 30} + hours{12} + minutes{36};
+const auto suite_time = sys_days{year{2015} / 8 / 30} + hours{12} + minutes{36};
 
 AwsCredentialsInput suite_credentials() {
   return {"AKIDEXAMPLE", "wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY", "", "us-east-1", "service"};
@@ -41,7 +41,7 @@ TEST(AwsSigV4, PublishedSuite) {
       f.insert(f.begin() + 2, ""); // an empty query field
     ASSERT_EQ(f.size(), 4u) << line;
     auto query = f[2] == "-" ? std::nullopt : std::optional<std::string>(f[2]);
-    auto signed_request = sign_aws_sigv4(get(f[1], query), suite_credentials(), kSuiteTime);
+    auto signed_request = sign_aws_sigv4(get(f[1], query), suite_credentials(), suite_time);
     ASSERT_TRUE(signed_request) << f[0];
     EXPECT_EQ(signature_of(signed_request->authorization), f[3])
         << f[0] << "\n"
@@ -52,7 +52,7 @@ TEST(AwsSigV4, PublishedSuite) {
 }
 
 TEST(AwsSigV4, GetVanillaCanonicalForms) {
-  auto s = sign_aws_sigv4(get("/", std::nullopt), suite_credentials(), kSuiteTime);
+  auto s = sign_aws_sigv4(get("/", std::nullopt), suite_credentials(), suite_time);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->canonical_request,
             "GET\n/\n\nhost:example.amazonaws.com\nx-amz-date:20150830T123600Z\n"
@@ -81,7 +81,7 @@ TEST(AwsSigV4, RequiredFieldsInOrder) {
       {{"AK", "SK", "", "r", "\t"}, "Set the service first"},
   };
   for (const Case &c : cases) {
-    auto s = sign_aws_sigv4(get("/", std::nullopt), c.credentials, kSuiteTime);
+    auto s = sign_aws_sigv4(get("/", std::nullopt), c.credentials, suite_time);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), c.message);
   }
@@ -101,21 +101,21 @@ TEST(AwsSigV4, Canonicalisation) {
   const std::pair<const char *, const char *> queries[] = {
       {"b=2&a=1&a=0", "a=0&a=1&b=2"}, {"q=a+b", "q=a%20b"}, {"x", "x="}};
   for (auto [query, expected] : queries) {
-    auto s = sign_aws_sigv4(get("/", std::string(query)), creds, kSuiteTime);
+    auto s = sign_aws_sigv4(get("/", std::string(query)), creds, suite_time);
     EXPECT_EQ(canonical_line(*s, 2), expected) << query;
   }
   // Other services sign the parser's path encoded once more; S3 encodes once.
-  EXPECT_EQ(canonical_line(*sign_aws_sigv4(get("/a%20b/c", {}), creds, kSuiteTime), 1),
+  EXPECT_EQ(canonical_line(*sign_aws_sigv4(get("/a%20b/c", {}), creds, suite_time), 1),
             "/a%2520b/c");
   auto s3 = creds;
   s3.service = "s3";
-  EXPECT_EQ(canonical_line(*sign_aws_sigv4(get("/a%20b//c", {}), s3, kSuiteTime), 1), "/a%20b//c");
-  EXPECT_EQ(canonical_line(*sign_aws_sigv4(get("", {}), creds, kSuiteTime), 1), "/");
+  EXPECT_EQ(canonical_line(*sign_aws_sigv4(get("/a%20b//c", {}), s3, suite_time), 1), "/a%20b//c");
+  EXPECT_EQ(canonical_line(*sign_aws_sigv4(get("", {}), creds, suite_time), 1), "/");
 
   // Header names lower-cased and grouped in list order; values' white space folded.
   auto in = get("/", {});
   in.headers = {{"X-Test", "a"}, {"x-test", "  b   c "}, {"Host", "h"}, {"X-Amz-Date", "old"}};
-  auto s = sign_aws_sigv4(in, creds, kSuiteTime);
+  auto s = sign_aws_sigv4(in, creds, suite_time);
   EXPECT_NE(s->canonical_request.find("host:h\nx-amz-date:20150830T123600Z\nx-test:a,b c\n\n"),
             std::string::npos)
       << s->canonical_request;
@@ -123,17 +123,17 @@ TEST(AwsSigV4, Canonicalisation) {
   // A session token of spaces is not signed; a real one is.
   auto with_token = creds;
   with_token.session_token = "   ";
-  EXPECT_FALSE(sign_aws_sigv4(get("/", {}), with_token, kSuiteTime)->session_token);
+  EXPECT_FALSE(sign_aws_sigv4(get("/", {}), with_token, suite_time)->session_token);
   with_token.session_token = " tok ";
-  auto t = sign_aws_sigv4(get("/", {}), with_token, kSuiteTime);
+  auto t = sign_aws_sigv4(get("/", {}), with_token, suite_time);
   EXPECT_EQ(t->session_token, "tok");
   EXPECT_NE(t->canonical_request.find("x-amz-security-token:tok\n"), std::string::npos);
 
   // The secret is used as typed: a trailing space changes the signature.
   auto spaced = creds;
   spaced.secret_access_key += " ";
-  EXPECT_NE(sign_aws_sigv4(get("/", {}), spaced, kSuiteTime)->authorization,
-            sign_aws_sigv4(get("/", {}), creds, kSuiteTime)->authorization);
+  EXPECT_NE(sign_aws_sigv4(get("/", {}), spaced, suite_time)->authorization,
+            sign_aws_sigv4(get("/", {}), creds, suite_time)->authorization);
 }
 
 } // namespace
