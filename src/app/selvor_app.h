@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/layout/layout_state.h"
+#include "app/rows/rows_state.h"
 #include "app/send/send_state.h"
 #include "app/services/app_services.h"
 #include "app/services/profile_tree.h"
@@ -89,6 +90,9 @@ struct SelvorApp {
 
   // Sends in flight, the response bookkeeping and parked bodies.
   send::SendState sends;
+
+  // The per-item rows' expanded example and hovered option.
+  rows::RowsState rows;
 
   // The bulk edit table and the texts of fields derived from the active request.
   input::DerivedTexts derived_texts;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "gui/core/entity.h"
+#include "gui/element/div.h"
+#include "gui/element/element_id.h"
+#include "ui/shell/shell_colors.h"
+
+#include <functional>
+#include <string_view>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui {
+
+// The width of a key pill for its text: (n × 7.5 + 22) / 0.95 for n characters, 96 to 240.
+float key_cell_width(std::string_view key);
+// Input fields and unchecked boxes: the background 8 % of the way towards the text colour.
+gui::Hsla field_fill(const ShellColors &c);
+
+// A left-button press that stops at this element, runs `act` on the live root object and
+// redraws; nothing once the root object is gone.
+using RowAction = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &)>;
+gui::Div::Listener<gui::MouseDownEvent> row_press(gui::WeakEntity<SelvorApp> weak, RowAction act);
+
+// The 16 px check box of a row: accent when on; `icon_always` keeps the tick in the layout
+// at opacity 0 when off.
+gui::Div row_check_box(gui::ElementId id, bool on, const ShellColors &c, bool icon_always = false);
+// The round 26 px delete button of a row, red while the "kv-delete" group is hovered.
+gui::Div row_delete_button(gui::ElementId id, const ShellColors &c);
+// A cell showing a field's text, or its placeholder when empty, on one line.
+gui::Div row_text_cell(std::string_view text, std::string_view placeholder, const ShellColors &c);
+// The fixed-height wrapper that centres a control in a row.
+gui::Div row_slot(float height);
+
+} // namespace selvor::ui
