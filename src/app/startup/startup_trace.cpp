@@ -1,5 +1,7 @@
 #include "app/startup/startup_trace.h"
 
+#include "platform/process_memory.h"
+
 #include <fmt/format.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <unistd.h>
 
 namespace selvor {
 namespace {
@@ -69,24 +70,11 @@ std::string memory_probe_line(std::string_view label, double mebibytes) {
   return fmt::format("  [new] {:<20} {:>6.1f} MB", label, mebibytes);
 }
 
-std::size_t resident_set_bytes() {
-  std::FILE *f = std::fopen("/proc/self/statm", "r");
-  if (!f)
-    return 0;
-  unsigned long size = 0, resident = 0;
-  int n = std::fscanf(f, "%lu %lu", &size, &resident);
-  std::fclose(f);
-  if (n != 2)
-    return 0;
-  long page = sysconf(_SC_PAGESIZE);
-  return page > 0 ? resident * static_cast<std::size_t>(page) : 0;
-}
-
 void memory_probe(std::string_view label) {
   if (!std::getenv("IDLE_PROBE"))
     return;
   std::string line =
-      memory_probe_line(label, static_cast<double>(resident_set_bytes()) / 1048576.0) + "\n";
+      memory_probe_line(label, static_cast<double>(platform::resident_set_bytes()) / 1048576.0) + "\n";
   std::lock_guard lock(trace_mutex());
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -25,7 +25,4 @@ std::string memory_probe_line(std::string_view label, double mebibytes);
 // Writes one memory probe line to stderr when IDLE_PROBE is set.
 void memory_probe(std::string_view label);
 
-// The resident set of this process in bytes, from /proc/self/statm; 0 when unknown.
-std::size_t resident_set_bytes();
-
 } // namespace selvor
