@@ -79,6 +79,11 @@ http {{
   server {{
     listen 127.0.0.1:{http};
     root {dir}/www;
+    # Paced answers for tests that watch a body arrive.
+    location /slow/ {{
+      limit_rate 256k;
+      limit_rate_after 4k;
+    }}
   }}
   server {{
     listen 127.0.0.1:{https} ssl http2;

@@ -130,6 +130,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
   state.sending.erase(tab_id);
   state.cancel_handles.erase(tab_id);
   state.started_at.erase(tab_id);
+  state.replaced_by_stream.erase(tab_id);
 
   auto *tab = find_tab(app, tab_id);
   // The old record goes before the new one is formatted: two large bodies are never held.

@@ -1,22 +1,188 @@
 #include "app/send/send_road.h"
 
+#include "app/cookies/cookie_jar_store.h"
 #include "app/selvor_app.h"
+#include "app/send/apply_response.h"
+#include "app/send/execute_request.h"
+#include "app/send/named_runs.h"
+#include "app/send/oauth2_send_token.h"
+#include "app/send/scope_scripts.h"
+#include "app/send/send_scope.h"
+#include "app/send/streamed_send.h"
+#include "app/shell/focus.h"
+#include "app/shell/tabs.h"
+#include "domain/exchange/variable_scopes_from_context.h"
+#include "domain/template/template.h"
+#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
+#include "domain/url/request_url.h"
+#include "gui/exec/foreground_executor.h"
 
 namespace selvor::send {
 
-void attach_send_road(gui::App &cx, const gui::Entity<SelvorApp> &entity) {
+namespace {
+
+bool has_cookie_header(const RequestState &request) {
+  for (const auto &h : request.headers)
+    if (h.enabled && iequals_ascii(trim_ascii(h.key), "cookie"))
+      return true;
+  return false;
+}
+
+gui::Task<void> plain_send_completion(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
+                                      std::uint64_t token, std::string cookie_url, CookieList sent,
+                                      gui::Task<transport::ExchangeResult> task) {
+  auto result = co_await task;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    finish_send(app, tab_id, token, cookie_url, sent, std::move(result.record), result.cookie_lines,
+                cx.app());
+    cx.notify();
+  });
+}
+
+} // namespace
+
+void attach_send_road(gui::App &cx, const gui::Entity<SelvorApp> &entity,
+                      const std::filesystem::path &data_folder) {
   auto weak = entity.downgrade();
   (void)entity.update([&](SelvorApp &app, gui::Context<SelvorApp> &) {
     app.sends.self = weak;
     app.sends.gui_app = &cx;
+    if (!data_folder.empty())
+      app.sends.cookie_jar_file = cookies_json_path(data_folder);
   });
   cx.on_quit([weak]() -> gui::Task<void> {
-    (void)weak.update([](SelvorApp &app, gui::Context<SelvorApp> &) {
+    std::shared_ptr<TransferThreads> threads;
+    (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) {
       for (auto &[id, flag] : app.sends.cancel_handles)
-        flag->store(true);
+        flag->raise();
+      threads = app.sends.transfers;
     });
+    if (threads)
+      threads->join_all();
     co_return;
   });
+}
+
+void save_send_cookie_jar(SelvorApp &app) {
+  if (app.sends.cookie_jar_file.empty())
+    return;
+  if (auto saved = save_cookie_jar(app.sends.cookie_jar_file, app.cookie_jar); !saved)
+    set_status(app, "Could not save the cookie jar: " + saved.error().message, true);
+}
+
+bool is_tab_sending(const SelvorApp &app, const std::string &tab_id) {
+  return app.sends.sending.contains(tab_id);
+}
+
+void send_request(SelvorApp &app, bool skip_token_step) {
+  auto &state = app.sends;
+  if (!state.gui_app) {
+    set_status(app, "Could not send: the send road is not attached to the window", true);
+    return;
+  }
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  RequestState request = clone_request_state(tab.request);
+  if (is_blank(request.url)) {
+    set_status(app, "Enter a URL before sending", true);
+    return;
+  }
+  const std::string tab_id = app.shell.tabs.active_request_tab_id;
+  if (!skip_token_step && start_send_token_step(app, tab_id))
+    return;
+
+  VariableContext variables = request_variable_context(app, tab);
+  RequestState expanded = expand_request_templates(request, CapturedTime::now(), variables);
+
+  const std::uint64_t token = ++state.send_counter;
+  state.sending[tab_id] = token;
+  auto cancel = std::make_shared<SendCancel>();
+  if (auto old = state.cancel_handles.find(tab_id); old != state.cancel_handles.end())
+    old->second->raise();
+  state.cancel_handles[tab_id] = cancel;
+  state.started_at.erase(tab_id);
+  if (state.pulse && state.pulse->tab_id == tab_id)
+    state.pulse.reset();
+
+  const std::string full_url =
+      apply_path_params(request_url_with_query(expanded), expanded.path_params);
+  set_status(app, request_state_eq(expanded, request) ? "Sending request" : "Sending " + full_url);
+  shell::dismiss_overlays(app.shell);
+  ++state.body_revision;
+
+  JarSnapshot jar = attach_jar_cookies(app.cookie_jar, app.settings.cookies_enabled,
+                                       has_cookie_header(expanded), cookie_clock_now());
+
+  const LibraryCollection *collection = tab_collection(app, tab);
+  const std::string request_id = tab.saved_request_id.value_or("");
+  RunContext context;
+  context.request_name = request_label(app, tab);
+  context.request_id = request_id;
+  context.environment_label = environment_status_label(app, tab);
+  context.variables = variables;
+  context.cancel = cancel;
+  if (collection) {
+    context.inherited = gather_scope_scripts(*collection, request_id, tab.request.runtime);
+    context.collection_id = collection->id;
+    context.collection_name = collection->name;
+    if (!collection->linked_path.empty())
+      context.collection_root = collection->linked_path;
+  }
+  VariableScopes scopes = variable_scopes_from_context(variables);
+  scopes.collection_to_global = collection == nullptr;
+  auto path = collection ? folder_path_to_request(collection->items, request_id) : std::nullopt;
+  scopes.folder_upward = !path || path->empty();
+  context.store->update([&](VariableScopes &s) { s = std::move(scopes); });
+  if (collection)
+    context.run_named_request =
+        named_run_function(*collection, request_id, context, app.settings.cookies_enabled);
+
+  if (app.settings.stream_responses) {
+    start_streamed_send(app,
+                        StreamedSend{tab_id, token, full_url, std::move(jar.sent),
+                                     std::move(request), std::move(jar.lines), std::move(context)});
+    return;
+  }
+  auto task = state.transfers->run(
+      [request = std::move(request), lines = std::move(jar.lines), context = std::move(context)] {
+        return execute_request(request, lines, context);
+      });
+  plain_send_completion(state.self, tab_id, token, full_url, std::move(jar.sent), std::move(task))
+      .detach();
+}
+
+void finish_send(SelvorApp &app, const std::string &tab_id, std::uint64_t token,
+                 const std::string &cookie_url, const CookieList &sent, ResponseRecord record,
+                 const std::optional<std::vector<std::string>> &cookie_lines, gui::App &cx) {
+  auto it = app.sends.sending.find(tab_id);
+  if (it == app.sends.sending.end() || it->second != token)
+    return; // cancelled, closed or superseded: nothing of it lands
+  if (merge_response_cookies(app.cookie_jar, app.settings.cookies_enabled, cookie_url,
+                             record.headers, sent, cookie_lines, cookie_clock_now()))
+    save_send_cookie_jar(app);
+  apply_response_to_tab(app, tab_id, std::move(record), cx);
+}
+
+bool cancel_request_for_tab(SelvorApp &app, const std::string &tab_id) {
+  auto &state = app.sends;
+  if (!state.sending.contains(tab_id))
+    return false;
+  if (auto it = state.cancel_handles.find(tab_id); it != state.cancel_handles.end()) {
+    it->second->raise();
+    state.cancel_handles.erase(it);
+  }
+  state.sending.erase(tab_id);
+  state.started_at.erase(tab_id);
+  if (auto kept = state.replaced_by_stream.extract(tab_id))
+    for (auto &t : app.shell.tabs.request_tabs)
+      if (t.id == tab_id)
+        t.last_response = std::move(kept.mapped());
+  return true;
+}
+
+void cancel_active_request(SelvorApp &app) {
+  if (cancel_request_for_tab(app, app.shell.tabs.active_request_tab_id))
+    set_status(app, "Cancelled request");
 }
 
 } // namespace selvor::send

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/send/transfer_threads.h"
 #include "domain/response/response_record.h"
 #include "domain/response/stored_body.h"
+#include "domain/script/run_setup.h"
 #include "gui/core/entity.h"
 #include "gui/exec/clock.h"
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +27,18 @@ struct SelvorApp;
 
 namespace selvor::send {
 
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+// The stop of one send: the flag its exchange watches and the control its scripts wait on.
+struct SendCancel {
+  std::atomic<bool> flag{false};
+  std::shared_ptr<domain::script::RunControl> control =
+      std::make_shared<domain::script::RunControl>();
+  void raise() {
+    flag.store(true);
+    control->cancel();
+  }
+  bool raised() const { return flag.load(); }
+};
+using CancelFlag = std::shared_ptr<SendCancel>;
 
 // The arrival mark of the newest applied response, for the status pill's animation.
 struct ResponsePulse {
@@ -51,6 +65,8 @@ struct SendState {
   // When the tab's current streamed send first showed something.
   std::map<std::string, gui::Instant> started_at;
   std::optional<ResponsePulse> pulse;
+  // The response a streamed send began to overwrite, put back when the send is cancelled.
+  std::map<std::string, std::optional<ResponseRecord>> replaced_by_stream;
   // Per tab; bumped for every applied or re-formatted response so late formatting is dropped.
   std::map<std::string, std::uint64_t> response_revisions;
   // Incremented whenever a shown body changes: the body view's caches key on it.
@@ -62,6 +78,10 @@ struct SendState {
   std::map<std::string, ResponseRecord> project_responses;
   std::map<std::string, ParkedBody> parked;
   std::set<std::string> parking;
+
+  // "<data folder>/local/cookies.json"; empty when the jar is not kept on disk.
+  std::filesystem::path cookie_jar_file;
+  std::shared_ptr<TransferThreads> transfers = std::make_shared<TransferThreads>();
 
   // The root object's own handle and the application, for background work and completions.
   gui::WeakEntity<SelvorApp> self;

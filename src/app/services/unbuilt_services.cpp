@@ -1,6 +1,7 @@
 #include "app/services/unbuilt_services.h"
 #include "app/text_input/app_text_input.h"
 
+#include "app/send/send_services.h"
 #include "app/shell/shell_window_services.h"
 
 #include "app/selvor_app.h"
@@ -112,7 +113,7 @@ AppServices default_app_services() {
   s.updates_crash = std::make_shared<UnbuiltUpdatesCrash>();
   s.window_shell = std::make_shared<ShellWindowServices>();
   s.git = std::make_shared<UnbuiltGitRepository>();
-  s.requests = std::make_shared<UnbuiltRequestExecution>();
+  s.requests = std::make_shared<send::SendServices>();
   s.sidebar = std::make_shared<UnbuiltSidebar>();
   s.runner = std::make_shared<UnbuiltCollectionRunner>();
   s.panels = std::make_shared<UnbuiltRequestPanels>();

@@ -55,6 +55,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
     root.palette = palette;
     auto entity = app.create<SelvorApp>(std::move(root));
     start_app_keymap(app, entity, options->data_folder);
+    send::attach_send_road(app, entity, options->data_folder);
     register_app_lifecycle_hooks(app, entity);
     start_background_work(app, entity, options->data_folder);
     bool upload = false;
@@ -107,7 +108,6 @@ void on_app_launched(gui::App &app, StartupOptions options) {
 }
 
 void register_app_lifecycle_hooks(gui::App &app, gui::Entity<SelvorApp> entity) {
-  send::attach_send_road(app, entity);
   auto weak = entity.downgrade();
   app.on_window_closed([&app, weak](gui::WindowId) {
        if (app.windows().empty()) {

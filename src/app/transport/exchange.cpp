@@ -326,9 +326,24 @@ send_with_auth(const RequestState &request,
   if (out.challenge == Outgoing::Challenge::ntlm)
     first.headers.emplace_back("Authorization", ntlm_negotiate_header());
 
-  auto response = client->send(first, options);
+  // A leg that may be answered by a challenge is read whole; only the answer to the last leg
+  // streams.
+  SendOptions first_options = options;
+  if (second)
+    first_options.sink = nullptr;
+  auto replayed = [&](std::expected<HttpResponse, Error> r) {
+    if (r && options.sink && !r->streamed) {
+      options.sink->head(r->status, r->headers);
+      if (!r->body.empty() && !options.sink->chunk(r->body))
+        return std::expected<HttpResponse, Error>(std::unexpected(Error{"The request was cancelled."}));
+      r->body.clear();
+      r->streamed = true;
+    }
+    return r;
+  };
+  auto response = client->send(first, first_options);
   if (!response || response->status != 401 || !second)
-    return response;
+    return replayed(std::move(response));
 
   std::optional<std::string> authorization;
   for (const auto &[name, value] : response->headers) {
@@ -347,7 +362,7 @@ send_with_auth(const RequestState &request,
     }
   }
   if (!authorization)
-    return response;
+    return replayed(std::move(response));
   std::erase_if(second->headers,
                 [](const auto &h) { return iequals_ascii(h.first, "authorization"); });
   second->headers.emplace_back("Authorization", *authorization);

@@ -95,6 +95,17 @@ std::optional<std::string> resolve_location(const std::string &base, std::string
   return u.part(CURLUPART_URL);
 }
 
+// Other schemes would read local files or speak other protocols.
+std::optional<std::string> refused_scheme(std::string_view url) {
+  std::size_t sep = url.find("://");
+  if (sep == std::string_view::npos)
+    return std::nullopt; // read as http
+  std::string scheme = ascii_lower(trim_http(url.substr(0, sep)));
+  if (scheme == "http" || scheme == "https")
+    return std::nullopt;
+  return "Unsupported URL scheme \"" + scheme + "\": only http and https can be sent";
+}
+
 std::string host_of(const std::string &url) {
   CurlUrl u;
   if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK)
@@ -123,7 +134,25 @@ struct Transfer {
   std::uint64_t max_body = 0;
   bool too_large = false;
   const std::atomic<bool> *cancel = nullptr;
+  CURL *handle = nullptr;
+  const std::string *url = nullptr;
+  // Whether a redirect of this hop is followed, so its head is not the final one.
+  bool may_follow = false;
+  std::uint64_t received = 0;
+  ResponseSink *sink = nullptr;
+  bool streaming = false;
 };
+
+bool followed_redirect(const Transfer &t, long status) {
+  if (!t.may_follow)
+    return false;
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+    return false;
+  for (const auto &[name, value] : t.headers)
+    if (name == "location")
+      return resolve_location(*t.url, value).has_value();
+  return false;
+}
 
 std::size_t on_header(char *data, std::size_t size, std::size_t count, void *user) {
   auto *t = static_cast<Transfer *>(user);
@@ -131,6 +160,15 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
   if (line.starts_with("HTTP/")) {
     // A new response head (after 1xx, or a new hop): start over.
     t->headers.clear();
+    return size * count;
+  }
+  if (t->sink && trim_http(line).empty()) {
+    long status = 0;
+    curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && !followed_redirect(*t, status)) {
+      t->streaming = true;
+      t->sink->head(static_cast<std::uint16_t>(status), t->headers);
+    }
     return size * count;
   }
   std::size_t colon = line.find(':');
@@ -143,10 +181,13 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
 std::size_t on_body(char *data, std::size_t size, std::size_t count, void *user) {
   auto *t = static_cast<Transfer *>(user);
   std::size_t n = size * count;
-  if (t->body.size() + n > t->max_body) {
+  if (t->received + n > t->max_body) {
     t->too_large = true;
     return 0;
   }
+  t->received += n;
+  if (t->streaming)
+    return t->sink->chunk(std::string_view(data, n)) ? n : 0;
   if (t->body.capacity() == 0)
     t->body.reserve(65536);
   t->body.append(data, n);
@@ -309,8 +350,15 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     Transfer t;
     t.max_body = options.max_body_bytes;
     t.cancel = options.cancel;
+    t.handle = h;
+    t.url = &url;
+    t.may_follow = state_->follow_redirects && hop < state_->max_redirects;
+    t.sink = options.sink;
+    if (auto refused = refused_scheme(url))
+      return std::unexpected(*refused);
 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_SHARE, state_->share.get());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -432,6 +480,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
                                                                : "1.1";
     response.headers = std::move(t.headers);
     response.body = std::move(t.body);
+    response.streamed = t.streaming;
     response.url = url;
     return response;
   }

@@ -37,12 +37,24 @@ struct HttpRequest {
   std::uint64_t timeout_secs = 0;
 };
 
+// Receives the final response of an exchange as it arrives, from the sending thread: the
+// head once, then the body in pieces. Redirect hops and 1xx heads never reach it.
+class ResponseSink {
+public:
+  virtual ~ResponseSink() = default;
+  virtual void head(std::uint16_t status, const std::vector<std::pair<std::string, std::string>> &headers) = 0;
+  // False ends the exchange (it then fails as cancelled).
+  virtual bool chunk(std::string_view bytes) = 0;
+};
+
 struct SendOptions {
   // Set from another thread to end the exchange; it then fails with "The request was
   // cancelled".
   const std::atomic<bool> *cancel = nullptr;
   // The most body bytes held in memory; a larger response fails with a message.
   std::uint64_t max_body_bytes = 1ull << 30;
+  // When set, the final response's body goes to the sink instead of into the response.
+  ResponseSink *sink = nullptr;
 };
 
 struct HttpResponse {
@@ -52,6 +64,8 @@ struct HttpResponse {
   std::string body;         // the bytes as received (decoded from gzip/deflate/br)
   std::string url;          // the URL of the last hop
   std::uint32_t redirects = 0;
+  // The body went to the options' sink.
+  bool streamed = false;
 };
 
 // A shared handle on one HTTP client; copies share its connection pool.

@@ -32,7 +32,7 @@ TEST(ApplyResponse, ShowsTheResponseListsItAndEndsTheSend) {
   SendFixture f;
   auto id = f.add_tab("http://example.test/a").id;
   f.app().sends.sending[id] = 7;
-  f.app().sends.cancel_handles[id] = std::make_shared<std::atomic<bool>>(false);
+  f.app().sends.cancel_handles[id] = std::make_shared<send::SendCancel>();
   f.update([&](SelvorApp &a, gui::App &cx) {
     apply_response_to_tab(a, id, ok_response("{\"a\":1}"), cx);
   });

@@ -354,3 +354,54 @@ TEST(HttpClient, ThroughAProxy) {
 
 } // namespace
 } // namespace selvor::transport
+
+namespace selvor::transport {
+namespace {
+
+TEST(HttpClient, OnlyHttpAndHttpsAreSentOrFollowed) {
+  auto client = HttpClient::default_client();
+  struct Case {
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {"file:///etc/hostname",
+       "Unsupported URL scheme \"file\": only http and https can be sent"},
+      {"dict://127.0.0.1:1/x", "Unsupported URL scheme \"dict\": only http and https can be sent"},
+      {httpbin().url("/redirect-to?url=file%3A%2F%2F%2Fetc%2Fhostname"),
+       "Unsupported URL scheme \"file\": only http and https can be sent"},
+  };
+  for (const auto &c : cases) {
+    auto r = client.send({"GET", c.url, {}, std::nullopt, 0});
+    ASSERT_FALSE(r) << c.url;
+    EXPECT_EQ(r.error().message, c.error);
+  }
+}
+
+// The sink sees only the final response: redirect hops stay out of it.
+TEST(HttpClient, ASinkReceivesTheFinalHeadThenTheBody) {
+  struct Recorder : ResponseSink {
+    std::vector<std::uint16_t> heads;
+    std::string body;
+    void head(std::uint16_t status,
+              const std::vector<std::pair<std::string, std::string>> &) override {
+      heads.push_back(status);
+    }
+    bool chunk(std::string_view bytes) override {
+      body += bytes;
+      return true;
+    }
+  } sink;
+  SendOptions options;
+  options.sink = &sink;
+  auto r = HttpClient::default_client().send(
+      {"GET", httpbin().url("/redirect-to?url=%2Fbytes%2F100000&status_code=302"), {}, {}, 0},
+      options);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->streamed);
+  EXPECT_TRUE(r->body.empty());
+  EXPECT_EQ(sink.heads, std::vector<std::uint16_t>{200});
+  EXPECT_EQ(sink.body.size(), 100000u);
+}
+
+} // namespace
+} // namespace selvor::transport

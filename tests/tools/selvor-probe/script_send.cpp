@@ -2,7 +2,7 @@
 #include "probe.h"
 #include "script_common.h"
 
-#include "app/script/scripted_send.h"
+#include "app/send/collection_send.h"
 #include "domain/opencollection/collection_folder.h"
 
 #include <cstdio>
@@ -17,7 +17,7 @@ int run(probe::Args args) {
     std::fputs(usage, stderr);
     return 2;
   }
-  selvor::app::ScriptedSendOptions options;
+  selvor::send::CollectionSendOptions options;
   bool lines = false;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--lines") {
@@ -38,7 +38,7 @@ int run(probe::Args args) {
   options.collection_folder = dir;
   std::string item =
       "oc-" + std::filesystem::path(std::string(args[1])).lexically_normal().generic_string();
-  auto sent = selvor::app::send_with_scripts(contents->collections.front(), item, options);
+  auto sent = selvor::send::send_collection_request(contents->collections.front(), item, options);
   if (!sent) {
     std::fprintf(stderr, "%s\n", sent.error().c_str());
     return 1;

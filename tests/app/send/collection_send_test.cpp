@@ -1,5 +1,5 @@
 // A collection request with its scripts around a real exchange with httpbin.
-#include "app/script/scripted_send.h"
+#include "app/send/collection_send.h"
 #include "domain/opencollection/collection_folder.h"
 #include "support/peers.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using selvor::app::ScriptedSend;
+using selvor::send::CollectionSend;
 
 struct Collection {
   support::TempDir dir;
@@ -19,15 +19,15 @@ struct Collection {
     std::filesystem::create_directories((dir.path() / path).parent_path());
     support::write_text_file(dir.path() / path, text);
   }
-  ScriptedSend send(const std::string &item, std::optional<std::string> env = {}) {
+  CollectionSend send(const std::string &item, std::optional<std::string> env = {}) {
     auto contents = selvor::opencollection::read_collection_folder(dir.path());
     if (!contents)
       throw std::runtime_error(contents.error().message);
-    selvor::app::ScriptedSendOptions options;
+    selvor::send::CollectionSendOptions options;
     options.environment = env;
     options.collection_folder = dir.path();
     auto sent =
-        selvor::app::send_with_scripts(contents->collections.front(), "oc-" + item, options);
+        selvor::send::send_collection_request(contents->collections.front(), "oc-" + item, options);
     if (!sent)
       throw std::runtime_error(sent.error());
     return std::move(*sent);
@@ -79,14 +79,14 @@ std::string script(const char *kind, const std::string &code) {
   return fmt::format("    - type: {}\n      syntax: scrivel\n      code: |-\n{}", kind, indented);
 }
 
-std::vector<std::string> lines(const ScriptedSend &s) {
+std::vector<std::string> lines(const CollectionSend &s) {
   std::vector<std::string> out;
   for (const auto &t : s.response.test_results)
     out.push_back((t.passed ? "PASS " : "FAIL ") + t.name + (t.error ? ": " + *t.error : ""));
   return out;
 }
 
-TEST(ScriptedSend, ScriptsFillTheRequestAndCheckTheEcho) {
+TEST(CollectionSend, ScriptsFillTheRequestAndCheckTheEcho) {
   Collection c;
   c.file("opencollection.yml", root(R"(set_var("path", "from-collection");)"));
   c.file("environments/dev.yml", "name: dev\nvariables:\n  - name: user\n    value: ada\n");
@@ -107,7 +107,7 @@ test("path", res.body.url.ends_with("/anything/from-collection?u=ada"));)")));
   EXPECT_EQ(lines(s), want);
 }
 
-TEST(ScriptedSend, AFailingBeforeRequestScriptSendsNothing) {
+TEST(CollectionSend, AFailingBeforeRequestScriptSendsNothing) {
   Collection c;
   c.file("opencollection.yml", root(R"(throw "no token yet";)"));
   c.file("a.yml", request("GET", "{{host}}/get", script("tests", R"(test("never", true);)")));
@@ -119,7 +119,7 @@ TEST(ScriptedSend, AFailingBeforeRequestScriptSendsNothing) {
   EXPECT_TRUE(s.response.test_results.empty());
 }
 
-TEST(ScriptedSend, ScriptsCannotReachOtherSchemesThanHttp) {
+TEST(CollectionSend, ScriptsCannotReachOtherSchemesThanHttp) {
   Collection c;
   c.file("opencollection.yml", root());
   c.file("file.yml", request("GET", "{{host}}/get",
@@ -142,7 +142,7 @@ log(r);)")));
       "be sent");
 }
 
-TEST(ScriptedSend, CookiesSetByTheServerAreSeenChangedAndRemoved) {
+TEST(CollectionSend, CookiesSetByTheServerAreSeenChangedAndRemoved) {
   Collection c;
   c.file("opencollection.yml", root());
   c.file("cookies.yml", request("GET", "{{host}}/cookies/set?flavour=oat", script("tests", R"(
@@ -164,7 +164,7 @@ log(cookie_to_string());)")));
       << (s.response.test_results.empty() ? "" : s.response.test_results[0].error.value_or(""));
 }
 
-TEST(ScriptedSend, CapturesReachTheAfterResponseScriptsAndTheTiers) {
+TEST(CollectionSend, CapturesReachTheAfterResponseScriptsAndTheTiers) {
   Collection c;
   c.file("opencollection.yml", root());
   c.file(
@@ -210,7 +210,7 @@ TEST(ScriptedSend, CapturesReachTheAfterResponseScriptsAndTheTiers) {
   EXPECT_FALSE(tiers->global.contains("missing"));
 }
 
-TEST(ScriptedSend, RunRequestSendsAnotherRequestOfTheCollection) {
+TEST(CollectionSend, RunRequestSendsAnotherRequestOfTheCollection) {
   Collection c;
   c.file("opencollection.yml", root());
   c.file("auth/folder.yml", "info:\n  name: auth\n  type: folder\n");
@@ -240,7 +240,7 @@ try { run_request("nowhere"); } catch (e) { log(e); })")));
 
 namespace {
 
-TEST(ScriptedSend, AssertionRowsAgreeWithTheOutcomesBruReported) {
+TEST(CollectionSend, AssertionRowsAgreeWithTheOutcomesBruReported) {
   Collection c;
   std::filesystem::path fixture =
       std::filesystem::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/assertion_rows";

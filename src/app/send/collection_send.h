@@ -6,15 +6,16 @@
 #include "domain/script/script_chain.h"
 
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace selvor::app {
+namespace selvor::send {
 
-struct ScriptedSendOptions {
+struct CollectionSendOptions {
   // The collection environment to use, by name.
   std::optional<std::string> environment;
   std::filesystem::path collection_folder;
@@ -22,7 +23,7 @@ struct ScriptedSendOptions {
   std::shared_ptr<domain::script::SharedCookieJar> jar;
 };
 
-struct ScriptedSend {
+struct CollectionSend {
   RequestState sent;
   ResponseRecord response;
   domain::script::ScriptRunResult before;
@@ -33,11 +34,10 @@ struct ScriptedSend {
   std::shared_ptr<VariableStore> store;
 };
 
-// One request of a collection with its scripts around its exchange: the before-request
-// chain, the exchange, the captures, the after-response chain. Until the send action runs
-// the chains itself, this is where they meet the transport.
-std::expected<ScriptedSend, std::string> send_with_scripts(const LibraryCollection &collection,
-                                                           std::string_view item_id,
-                                                           const ScriptedSendOptions &options);
+// One request of a collection through the send pipeline, away from any window: its scopes'
+// scripts, the exchange with the jar, the captures. Blocks the calling thread.
+std::expected<CollectionSend, std::string>
+send_collection_request(const LibraryCollection &collection, std::string_view item_id,
+                        const CollectionSendOptions &options);
 
-} // namespace selvor::app
+} // namespace selvor::send

@@ -1,0 +1,161 @@
+#include "app/send/named_runs.h"
+
+#include "app/script/script_sender.h"
+#include "app/send/execute_request.h"
+#include "app/send/scope_scripts.h"
+#include "domain/cookie/cookie_jar.h"
+#include "domain/exchange/variable_scopes_from_context.h"
+#include "domain/script/assertions.h"
+#include "domain/script/run_variables.h"
+#include "domain/script/targets.h"
+
+namespace selvor::send {
+
+namespace {
+
+using namespace domain::script;
+
+constexpr std::size_t max_nesting = 8;
+
+struct Entry {
+  const RequestItem *item = nullptr;
+  std::vector<const FolderNode *> folders; // outermost first
+};
+
+// Shared by every request of one run and by the functions handed to their scripts.
+struct RunRequestState {
+  LibraryCollection collection;
+  std::vector<Entry> entries;
+  std::vector<RequestCandidate> candidates;
+  VariableContext base;
+  std::shared_ptr<SharedCookieJar> jar;
+  CancelFlag cancel;
+  std::string environment_label;
+  bool cookies_enabled = true;
+};
+
+void walk(const std::vector<CollectionNode> &nodes, std::vector<const FolderNode *> &path,
+          RunRequestState &out) {
+  for (const auto &node : nodes) {
+    if (const auto *item = std::get_if<RequestItem>(&node)) {
+      out.entries.push_back({item, path});
+      RequestCandidate c{item->id, item->name, {}};
+      for (const auto *f : path)
+        c.folder_path.push_back(f->name);
+      out.candidates.push_back(std::move(c));
+      continue;
+    }
+    const auto &folder = std::get<FolderNode>(node);
+    path.push_back(&folder);
+    walk(folder.children, path, out);
+    path.pop_back();
+  }
+}
+
+std::optional<std::size_t> index_of(const RunRequestState &s, const std::string &id) {
+  for (std::size_t i = 0; i < s.entries.size(); ++i)
+    if (s.entries[i].item->id == id)
+      return i;
+  return std::nullopt;
+}
+
+RunNamedRequest make_function(std::shared_ptr<const RunRequestState> state,
+                              std::vector<std::string> chain);
+
+std::expected<ExchangeResponse, std::string>
+run_named(const std::shared_ptr<const RunRequestState> &state,
+          const std::vector<std::string> &chain, std::string_view target,
+          const VariableChangeLog &changes) {
+  std::vector<std::string> here;
+  if (auto current = index_of(*state, chain.back()))
+    for (const auto *f : state->entries[*current].folders)
+      here.push_back(f->name);
+  auto found = resolve_request_target(state->candidates, here, target);
+  if (!found)
+    return std::unexpected("runRequest target not found: " + std::string(target));
+  const Entry &entry = state->entries[*found];
+  const RequestItem &item = *entry.item;
+  if (std::find(chain.begin(), chain.end(), item.id) != chain.end()) {
+    std::string text;
+    for (const auto &id : chain)
+      text += id + " → ";
+    return std::unexpected("runRequest cycle: " + text + item.id);
+  }
+  if (chain.size() >= max_nesting)
+    return std::unexpected("runRequest nested more than 8 deep at " + item.name);
+
+  VariableContext scope = state->base;
+  scope.collection_variables = state->collection.variables;
+  scope.folder_variables.clear();
+  for (auto it = entry.folders.rbegin(); it != entry.folders.rend(); ++it)
+    scope.folder_variables.insert(scope.folder_variables.end(), (*it)->variables.begin(),
+                                  (*it)->variables.end());
+  scope.request_variables = item.request.vars.pre_request;
+
+  RunContext context;
+  context.request_name = item.name;
+  context.request_id = item.id;
+  context.collection_id = state->collection.id;
+  context.collection_name = state->collection.name;
+  context.environment_label = state->environment_label;
+  context.inherited = gather_scope_scripts(state->collection, item.id, item.request.runtime);
+  context.jar = state->jar;
+  context.cancel = state->cancel;
+  context.variables = scope;
+  context.store->update([&](VariableScopes &s) {
+    s = variable_scopes_from_context(scope);
+    s.folder_upward = entry.folders.empty();
+    apply_var_change_log(s, changes);
+  });
+  std::vector<std::string> deeper = chain;
+  deeper.push_back(item.id);
+  context.run_named_request = make_function(state, std::move(deeper));
+
+  std::optional<std::vector<std::string>> lines;
+  if (state->cookies_enabled)
+    lines = jar_cookie_lines(state->jar->copy(), cookie_clock_now());
+  auto result = execute_request(item.request, std::move(lines), context);
+  ResponseRecord &record = result.record;
+  for (auto &t : record.test_results)
+    t.via.insert(t.via.begin(), item.name);
+
+  ExchangeResponse out = app::exchange_response_of(record);
+  for (const auto &w : record.variable_writes)
+    out.variable_changes.push_back(
+        VarChange{w.value, w.name, false, VarType::text, static_cast<std::uint8_t>(w.target)});
+  if (!record.error) {
+    ResponseOperands operands{record.status, record.status_text, record.headers,
+                              record.body,   record.duration_ms, record.size_bytes};
+    auto captured =
+        capture_changes(evaluate_response_captures(item.request.vars.post_response, operands));
+    out.variable_changes.insert(out.variable_changes.end(), captured.begin(), captured.end());
+  }
+  return out;
+}
+
+RunNamedRequest make_function(std::shared_ptr<const RunRequestState> state,
+                              std::vector<std::string> chain) {
+  return [state = std::move(state), chain = std::move(chain)](std::string_view target,
+                                                              const VariableChangeLog &changes) {
+    return run_named(state, chain, target, changes);
+  };
+}
+
+} // namespace
+
+RunNamedRequest named_run_function(const LibraryCollection &collection,
+                                   const std::string &request_id, const RunContext &context,
+                                   bool cookies_enabled) {
+  auto state = std::make_shared<RunRequestState>();
+  state->collection = collection;
+  std::vector<const FolderNode *> path;
+  walk(state->collection.items, path, *state);
+  state->base = context.variables;
+  state->jar = context.jar;
+  state->cancel = context.cancel;
+  state->environment_label = context.environment_label;
+  state->cookies_enabled = cookies_enabled;
+  return make_function(std::move(state), {request_id});
+}
+
+} // namespace selvor::send

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/send/send_state.h"
+#include "domain/records/variable_scopes.h"
+#include "domain/script/run_setup.h"
+#include "domain/script/script_chain.h"
+#include "domain/template/variable_context.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::send {
+
+// The shared state of one request execution. Copies share the store, the jar, the control
+// and the named-run function.
+struct RunContext {
+  std::string request_name;
+  std::string request_id;
+  std::string environment_label;
+  std::string collection_id;
+  std::string collection_name;
+  std::vector<domain::script::ScriptScopeRecord> inherited;
+  std::shared_ptr<VariableStore> store = new_variable_scopes();
+  std::shared_ptr<domain::script::SharedCookieJar> jar =
+      std::make_shared<domain::script::SharedCookieJar>();
+  // The context the send expanded with: what scripts' own texts and named lookups read.
+  VariableContext variables;
+  std::optional<std::filesystem::path> collection_root;
+  domain::script::RunNamedRequest run_named_request;
+  // Raised to end the exchange and the scripts' waits; shared with the send's bookkeeping.
+  CancelFlag cancel = std::make_shared<SendCancel>();
+  // Set by the pipeline.
+  std::string url_text;
+  std::vector<std::string> start_lines;
+};
+
+} // namespace selvor::send

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+#include "domain/template/variable_context.h"
+
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+namespace shell {
+struct RequestTab;
+}
+} // namespace selvor
+
+namespace selvor::send {
+
+// The collection the tab belongs to, or none.
+const LibraryCollection *tab_collection(const SelvorApp &app, const shell::RequestTab &tab);
+
+// What the tab's templates expand with: its own variable rows, the folders above its saved
+// request (nearest first), the collection with its selected environment, and the workspace
+// environments with the selected one and the globals.
+VariableContext request_variable_context(const SelvorApp &app, const shell::RequestTab &tab);
+
+// The selected collection and workspace environment names joined with " · ", or
+// "No environment".
+std::string environment_status_label(const SelvorApp &app, const shell::RequestTab &tab);
+
+// The saved request's name, else the URL.
+std::string request_label(const SelvorApp &app, const shell::RequestTab &tab);
+
+} // namespace selvor::send

@@ -1,0 +1,313 @@
+#include "app/send/streamed_send.h"
+
+#include "app/script/script_sender.h"
+#include "app/selvor_app.h"
+#include "app/send/send_road.h"
+#include "app/send/stream_channel.h"
+#include "app/transport/exchange.h"
+#include "domain/cookie/cookie_jar.h"
+#include "domain/template/template.h"
+#include "domain/url/percent_encoding.h"
+#include "gui/exec/foreground_executor.h"
+
+#include <chrono>
+
+namespace selvor::send {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto tick = std::chrono::milliseconds(40);
+
+std::uint64_t since(Clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Hands the final response of the exchange to the channel as it arrives.
+class ChannelSink final : public transport::ResponseSink {
+public:
+  ChannelSink(StreamChannel &channel, const std::atomic<bool> &cancel)
+      : channel_(channel), cancel_(cancel) {}
+  void head(std::uint16_t status,
+            const std::vector<std::pair<std::string, std::string>> &headers) override {
+    StreamHead h;
+    h.status = status;
+    h.status_text = std::string(transport::reason_phrase(status));
+    h.headers = transport::response_header_pairs(headers);
+    channel_.push(std::move(h), cancel_);
+  }
+  bool chunk(std::string_view bytes) override {
+    if (cancel_.load())
+      return false;
+    return channel_.push(StreamChunk{std::string(bytes)}, cancel_);
+  }
+
+private:
+  StreamChannel &channel_;
+  const std::atomic<bool> &cancel_;
+};
+
+// The transfer thread: the before-request phase, then the exchange with its body streamed.
+void stream_request(const std::shared_ptr<StreamChannel> &channel, RequestState request,
+                    std::optional<std::vector<std::string>> cookie_lines, RunContext caller) {
+  const auto start = Clock::now();
+  const std::atomic<bool> &cancel = caller.cancel->flag;
+  RunContext context = build_outgoing_request(caller, request, cookie_lines);
+  auto before = run_pre_request_phase(request, context);
+  if (cancel.load())
+    return;
+  if (!before) {
+    channel->push(StreamFailed{before.error(), since(start), false}, cancel);
+    return;
+  }
+  channel->before = *before;
+  channel->context = context;
+  if (before->result.skip || before->result.stop) {
+    StreamDone done;
+    done.skipped = true;
+    done.duration_ms = since(start);
+    if (cookie_lines)
+      done.cookie_lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
+    channel->push(std::move(done), cancel);
+    return;
+  }
+  auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
+  RequestState wire = before->request;
+  wire.runtime = {};
+  if (auto refused = app::refused_url_scheme(wire.url)) {
+    channel->partial.cookie_lines = lines;
+    channel->push(StreamFailed{*refused, since(start), true}, cancel);
+    return;
+  }
+  std::shared_ptr<transport::ExchangeCookieStore> store;
+  if (lines)
+    store = transport::jar_from_cookie_lines(*lines);
+  ChannelSink sink(*channel, cancel);
+  transport::SendOptions options;
+  options.cancel = &cancel;
+  options.sink = &sink;
+  auto response = transport::send_with_auth(wire, store, options);
+  if (cancel.load())
+    return; // a cancelled send says nothing more
+  if (store)
+    channel->partial.cookie_lines = transport::jar_cookie_lines(*store);
+  if (!response) {
+    channel->push(StreamFailed{response.error().message, since(start), true}, cancel);
+    return;
+  }
+  StreamDone done;
+  done.duration_ms = since(start);
+  done.cookie_lines = channel->partial.cookie_lines;
+  channel->push(std::move(done), cancel);
+}
+
+struct Progress {
+  std::optional<StreamHead> head;
+  std::string received;
+  std::size_t shown = 0;
+  bool head_shown = false;
+  std::optional<StreamEvent> final_event;
+};
+
+shell::RequestTab *find_tab(SelvorApp &app, const std::string &id) {
+  for (auto &t : app.shell.tabs.request_tabs)
+    if (t.id == id)
+      return &t;
+  return nullptr;
+}
+
+bool is_current(const SelvorApp &app, const StreamedSend &send) {
+  auto it = app.sends.sending.find(send.tab_id);
+  return it != app.sends.sending.end() && it->second == send.token;
+}
+
+void show_progress(SelvorApp &app, const StreamedSend &send, Progress &p, gui::Instant now) {
+  if (!p.head && p.received.empty())
+    return;
+  auto *tab = find_tab(app, send.tab_id);
+  if (!tab)
+    return;
+  if (p.shown == 0 && !p.head_shown) {
+    app.sends.replaced_by_stream.try_emplace(send.tab_id, std::move(tab->last_response));
+    tab->last_response.emplace();
+  }
+  if (!tab->last_response)
+    tab->last_response.emplace();
+  ResponseRecord &r = *tab->last_response;
+  if (p.head && !p.head_shown) {
+    r.status = p.head->status;
+    r.status_text = p.head->status_text;
+    r.headers = p.head->headers;
+    r.ok = p.head->status >= 200 && p.head->status < 300;
+    r.error.reset();
+  }
+  if (p.shown == 0) {
+    r.body.clear();
+    r.raw.reset();
+    set_response_body(r, std::string(), BodyIndex{});
+  }
+  std::string_view fresh = std::string_view(p.received).substr(p.shown);
+  const std::size_t whole = complete_utf8_prefix(fresh);
+  if (whole > 0) {
+    std::string body = std::move(r.body);
+    body += url::utf8_lossy(fresh.substr(0, whole));
+    std::vector<std::uint32_t> rows = std::move(r.row_starts);
+    extend_row_starts(rows, body);
+    set_response_body(r, std::move(body), BodyIndex{std::move(rows), {}});
+    p.shown += whole;
+    r.size_bytes = p.shown;
+  }
+  ++app.sends.body_revision;
+  if (!app.sends.started_at.contains(send.tab_id))
+    app.sends.started_at[send.tab_id] = now;
+  if (p.head)
+    p.head_shown = true;
+}
+
+ResponseRecord final_record(Progress &p, const StreamEvent &event) {
+  ResponseRecord r;
+  if (const auto *failed = std::get_if<StreamFailed>(&event)) {
+    r.error = failed->error;
+    r.duration_ms = failed->elapsed_ms;
+    return r;
+  }
+  const auto &done = std::get<StreamDone>(event);
+  r.duration_ms = done.duration_ms;
+  if (done.skipped) {
+    r.skipped = true;
+    return r;
+  }
+  if (p.head) {
+    r.status = p.head->status;
+    r.status_text = p.head->status_text;
+    r.headers = p.head->headers;
+    r.ok = p.head->status >= 200 && p.head->status < 300;
+  }
+  r.body = url::utf8_lossy(p.received);
+  r.size_bytes = p.received.size();
+  if (r.body != p.received || is_image_media_type(r.headers))
+    r.raw = std::move(p.received);
+  return r;
+}
+
+// The after-response phase off the main thread, then the common ending on it.
+gui::Task<void> finish_streamed(gui::WeakEntity<SelvorApp> weak, StreamedSend send,
+                                gui::Task<transport::ExchangeResult> after) {
+  auto result = co_await after;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent, std::move(result.record),
+                result.cookie_lines, cx.app());
+    cx.notify();
+  });
+}
+
+gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
+                                         gui::ForegroundExecutor *fg,
+                                         std::shared_ptr<StreamChannel> channel,
+                                         StreamedSend send) {
+  Progress p;
+  while (true) {
+    co_await fg->timer(tick);
+    for (auto &event : channel->take_all()) {
+      if (p.final_event)
+        break;
+      if (auto *head = std::get_if<StreamHead>(&event))
+        p.head = std::move(*head);
+      else if (auto *chunk = std::get_if<StreamChunk>(&event))
+        p.received += chunk->bytes;
+      else
+        p.final_event = std::move(event);
+    }
+    bool stop = false;
+    std::optional<gui::Task<transport::ExchangeResult>> after;
+    auto updated = weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+      if (!is_current(app, send)) {
+        send.context.cancel->raise();
+        stop = true;
+        return;
+      }
+      if (!p.final_event) {
+        show_progress(app, send, p, fg->now());
+        cx.notify();
+        return;
+      }
+      stop = true;
+      ResponseRecord record = final_record(p, *p.final_event);
+      const auto *done = std::get_if<StreamDone>(&*p.final_event);
+      const auto *failed = std::get_if<StreamFailed>(&*p.final_event);
+      transport::ExchangeResult result{std::move(record), std::nullopt};
+      if (done)
+        result.cookie_lines = done->cookie_lines;
+      if (done && done->skipped) {
+        auto &before = channel->before.result;
+        result.record.stop = before.stop;
+        result.record.test_results = before.test_results;
+        result.record.test_results.insert(result.record.test_results.end(),
+                                          before.run_request_results.begin(),
+                                          before.run_request_results.end());
+        finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
+                    std::move(result.record), result.cookie_lines, cx.app());
+        cx.notify();
+        return;
+      }
+      if (failed && !failed->after_exchange) {
+        finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
+                    std::move(result.record), std::nullopt, cx.app());
+        cx.notify();
+        return;
+      }
+      // The scripts see the tab's request as it stands now, expanded as the send expanded it.
+      RequestState current = send.request;
+      if (auto *tab = find_tab(app, send.tab_id))
+        current = tab->request;
+      after = app.sends.transfers->run(
+          [channel, current = std::move(current), result = std::move(result)]() mutable {
+            RequestState sent =
+                expand_request_templates(current, CapturedTime::now(),
+                                         store_variable_context(*channel->context.store->snapshot(),
+                                                                channel->context.variables));
+            run_post_response_phase(result, sent, channel->before, channel->context);
+            return std::move(result);
+          });
+    });
+    if (!updated) {
+      send.context.cancel->raise(); // the window has gone
+      co_return;
+    }
+    if (after) {
+      co_await finish_streamed(weak, std::move(send), std::move(*after));
+      co_return;
+    }
+    if (stop)
+      co_return;
+  }
+}
+
+} // namespace
+
+std::size_t complete_utf8_prefix(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    unsigned char c = static_cast<unsigned char>(bytes[n - back]);
+    if ((c & 0xC0) == 0x80)
+      continue; // a continuation byte: look further back for its lead
+    std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return need > back ? n - back : n;
+  }
+  return n;
+}
+
+void start_streamed_send(SelvorApp &app, StreamedSend send) {
+  auto channel = std::make_shared<StreamChannel>();
+  channel->context = send.context;
+  (void)app.sends.transfers->run(
+      [channel, request = send.request, lines = send.cookie_lines, context = send.context] {
+        stream_request(channel, request, lines, context);
+      });
+  streamed_send_completion(app.sends.self, &app.sends.gui_app->foreground(), channel,
+                           std::move(send))
+      .detach();
+}
+
+} // namespace selvor::send

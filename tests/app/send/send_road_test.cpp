@@ -1,0 +1,252 @@
+#include "send_fixture.h"
+
+#include "app/send/send_road.h"
+#include "app/send/streamed_send.h"
+#include "app/shell/tabs.h"
+#include "support/peers.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace selvor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Mode {
+  const char *name;
+  bool stream;
+};
+const Mode modes[] = {{"plain", false}, {"streamed", true}};
+
+class SendRoad : public ::testing::TestWithParam<Mode> {
+protected:
+  void SetUp() override { f.app().settings.stream_responses = GetParam().stream; }
+  std::string url(const std::string &path) { return support::HttpbinPeer::shared().url(path); }
+  shell::RequestTab *tab(const std::string &id) {
+    for (auto &t : f.app().shell.tabs.request_tabs)
+      if (t.id == id)
+        return &t;
+    return nullptr;
+  }
+  void send() {
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  }
+  bool settled() { return f.app().sends.sending.empty(); }
+  SendFixture f;
+};
+
+TEST_P(SendRoad, SendsTheActiveTabAndAppliesTheResponse) {
+  auto id = f.add_tab(url("/get?q=1")).id;
+  send();
+  auto &a = f.app();
+  EXPECT_EQ(a.status_message, "Sending request");
+  EXPECT_FALSE(a.status_is_error);
+  ASSERT_EQ(a.sends.sending.count(id), 1u);
+  EXPECT_EQ(a.sends.sending.at(id), 1u);
+  ASSERT_TRUE(a.sends.cancel_handles.count(id));
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &r = *tab(id)->last_response;
+  EXPECT_FALSE(r.error) << *r.error;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("\"q\":\"1\""), std::string::npos) << r.body;
+  EXPECT_TRUE(std::regex_match(a.status_message, std::regex("Response received: 200 OK in \\d+ms")))
+      << a.status_message;
+  EXPECT_TRUE(a.sends.cancel_handles.empty());
+  ASSERT_EQ(a.project_requests.size(), 1u);
+  EXPECT_EQ(a.project_requests[0].name, "Sent");
+  ASSERT_TRUE(a.sends.pulse);
+  if (!GetParam().stream) {
+    EXPECT_EQ(a.sends.pulse->kind, 0) << "a plain send never shows data early";
+  }
+}
+
+TEST_P(SendRoad, CookiesOfTheAnswerReachTheJar) {
+  f.add_tab(url("/cookies/set?flavour=oat"));
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  const auto &jar = f.app().cookie_jar;
+  ASSERT_EQ(jar.size(), 1u);
+  EXPECT_EQ(jar[0].name, "flavour");
+  EXPECT_EQ(jar[0].value, "oat");
+  // The next send carries it.
+  f.app().shell.tabs.request_tabs.back().request.url = url("/cookies");
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  EXPECT_NE(f.app().shell.tabs.request_tabs.back().last_response->body.find("oat"),
+            std::string::npos);
+}
+
+TEST_P(SendRoad, ASecondSendSupersedesTheFirst) {
+  auto id = f.add_tab(url("/delay/1")).id;
+  send();
+  auto first = f.app().sends.cancel_handles.at(id);
+  tab(id)->request.url = url("/get?second=1");
+  send();
+  EXPECT_TRUE(first->raised()) << "the first send is told to stop";
+  EXPECT_EQ(f.app().sends.sending.at(id), 2u);
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  EXPECT_NE(tab(id)->last_response->body.find("second"), std::string::npos);
+  // The first answer, arriving later, changes nothing.
+  auto applied = tab(id)->last_response->version;
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_EQ(tab(id)->last_response->version, applied);
+  EXPECT_EQ(f.app().project_requests.size(), 1u);
+}
+
+TEST_P(SendRoad, ACancelledSendKeepsThePreviousResponseAndNoneOfItsCookies) {
+  auto &t = f.add_tab(url("/get?previous=1"));
+  auto id = t.id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  tab(id)->request.url = url("/delay/1");
+  send();
+  f.update([](SelvorApp &a, gui::App &) { send::cancel_active_request(a); });
+  EXPECT_EQ(f.app().status_message, "Cancelled request");
+  EXPECT_FALSE(f.app().status_is_error);
+  f.update([](SelvorApp &a, gui::App &) {
+    set_status(a, "unchanged");
+    send::cancel_active_request(a); // nothing is sending any more
+  });
+  EXPECT_EQ(f.app().status_message, "unchanged");
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_NE(tab(id)->last_response->body.find("previous"), std::string::npos);
+  EXPECT_TRUE(f.app().cookie_jar.empty());
+}
+
+TEST_P(SendRoad, ClosingASendingTabDropsItsAnswer) {
+  f.add_tab(url("/get?kept=1"));
+  auto id = f.add_tab(url("/delay/1")).id;
+  send();
+  shell::close_tab(f.app().shell, id);
+  EXPECT_TRUE(f.app().sends.sending.empty());
+  ASSERT_TRUE(shell::reopen_last_closed_tab(f.app().shell));
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_FALSE(f.app().shell.tabs.request_tabs.back().last_response);
+  EXPECT_TRUE(f.app().project_requests.empty());
+}
+
+TEST_P(SendRoad, AFailedSendIsShownAndEndsTheSendingState) {
+  auto id = f.add_tab("http://127.0.0.1:1/nothing").id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  ASSERT_TRUE(tab(id)->last_response->error);
+  EXPECT_TRUE(f.app().status_is_error);
+  EXPECT_EQ(f.app().status_message, *tab(id)->last_response->error);
+  EXPECT_EQ(f.app().project_requests.at(0).name, "Failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SendRoad, ::testing::ValuesIn(modes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SendAction, ChecksTheUrlAndNamesWhatItSends) {
+  SendFixture f;
+  struct Case {
+    std::string url;
+    std::vector<KeyValue> headers, params, path_params;
+    std::string status;
+    bool error;
+  } cases[] = {
+      {"   ", {}, {}, {}, "Enter a URL before sending", true},
+      {"http://127.0.0.1:1/a", {}, {}, {}, "Sending request", false},
+      {"http://127.0.0.1:1/a",
+       {{"X-Id", "{{id}}", "", true}},
+       {},
+       {},
+       "Sending http://127.0.0.1:1/a",
+       false},
+      {"http://127.0.0.1:1/users/:user",
+       {},
+       {{"page", "{{id}}", "", true}},
+       {{"user", "ann", "", true}},
+       "Sending http://127.0.0.1:1/users/ann?page=7",
+       false},
+  };
+  EnvVar id_var;
+  id_var.key = "id";
+  id_var.value = "7";
+  f.app().globals.push_back(id_var);
+  for (const auto &c : cases) {
+    auto &t = f.add_tab(c.url);
+    t.request.headers = c.headers;
+    t.request.params = c.params;
+    t.request.path_params = c.path_params;
+    auto id = t.id;
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+    EXPECT_EQ(f.app().status_message, c.status);
+    EXPECT_EQ(f.app().status_is_error, c.error);
+    EXPECT_EQ(f.app().sends.sending.contains(id), !c.error) << c.url;
+  }
+  // No tab open: the blank request has no URL.
+  shell::close_all_tabs(f.app().shell);
+  f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  EXPECT_EQ(f.app().status_message, "Enter a URL before sending");
+}
+
+TEST(StreamedSend, ShowsTheHeadBeforeTheBodyEndsAndGrowsWholeCharacters) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "slow");
+  std::string text;
+  while (text.size() < 600 * 1024)
+    text += "ä€😀 line of text\n";
+  support::write_text_file(nginx.www() / "slow" / "text.txt", text);
+
+  SendFixture f;
+  f.app().settings.stream_responses = true;
+  auto id = f.add_tab(nginx.http_url("/slow/text.txt")).id;
+  f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  auto &tabs = f.app().shell.tabs.request_tabs;
+  std::vector<std::size_t> sizes;
+  bool head_early = false;
+  ASSERT_TRUE(f.run_until([&] {
+    const auto &r = tabs.back().last_response;
+    if (r && r->status == 200 && f.app().sends.sending.contains(id)) {
+      head_early = true;
+      if (sizes.empty() || sizes.back() != r->body.size())
+        sizes.push_back(r->body.size());
+      EXPECT_EQ(r->body.find("\xEF\xBF\xBD"), std::string::npos) << "a split character";
+    }
+    return f.app().sends.sending.empty();
+  }));
+  EXPECT_TRUE(head_early);
+  EXPECT_GT(sizes.size(), 2u) << "the body grows over several ticks";
+  EXPECT_TRUE(f.app().sends.started_at.empty());
+  EXPECT_EQ(tabs.back().last_response->body, text);
+  EXPECT_EQ(tabs.back().last_response->size_bytes, text.size());
+}
+
+TEST(StreamedSend, ACancelMidBodyStopsTheTransferAndKeepsThePreviousResponse) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "slow");
+  support::write_text_file(nginx.www() / "slow" / "big.txt", std::string(2 << 20, 'x'));
+  SendFixture f;
+  f.app().settings.stream_responses = true;
+  auto &t = f.add_tab(nginx.http_url("/slow/big.txt"));
+  t.last_response = ResponseRecord{};
+  t.last_response->body = "previous";
+  f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+  auto &tabs = f.app().shell.tabs.request_tabs;
+  ASSERT_TRUE(f.run_until([&] { return tabs.back().last_response->status == 200; }));
+  f.update([](SelvorApp &a, gui::App &) { send::cancel_active_request(a); });
+  EXPECT_EQ(tabs.back().last_response->body, "previous");
+  ASSERT_TRUE(f.run_until([&] { return f.app().sends.transfers->running() == 0; }, 3s))
+      << "the transfer thread ends soon after the cancel";
+  EXPECT_EQ(tabs.back().last_response->body, "previous");
+}
+
+TEST(StreamedSend, ACharacterWaitsForItsLastBytes) {
+  struct Case {
+    std::string bytes;
+    std::size_t whole;
+  } cases[] = {
+      {"abc", 3},          {"a\xC3", 1},         {"a\xC3\xA4", 3},        {"\xE2\x82", 0},
+      {"\xE2\x82\xAC", 3}, {"x\xF0\x9F\x98", 1}, {"\xF0\x9F\x98\x80", 4}, {"\x80\x80\x80\x80", 4},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(send::complete_utf8_prefix(c.bytes), c.whole) << c.bytes;
+}
+
+} // namespace
+} // namespace selvor::testing
