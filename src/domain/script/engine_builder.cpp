@@ -55,6 +55,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(js_value_functions());
   add(js_object_functions());
   add(js_builtin_functions());
+  add(js_regex_functions());
   return all;
 }
 

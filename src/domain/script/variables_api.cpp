@@ -1,4 +1,5 @@
 #include "domain/script/host_tables.h"
+#include "domain/script/js/js_json.h"
 #include "domain/script/js_null.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/run_variables.h"
@@ -229,8 +230,13 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
       line += js_number_to_string(v.as_float());
     else if (v.is_unit())
       line += "undefined";
-    else
-      line += script_value_to_json_text(v);
+    else {
+      std::string json;
+      const JsonWrite r = json_stringify_value(v, "", "", json);
+      line += r == JsonWrite::written   ? json
+              : r == JsonWrite::nothing ? std::string("undefined")
+                                        : std::string("[Circular]");
+    }
   }
   std::string_view level = arg_text(a, 0);
   std::string prefix = level == "warn"    ? "[WARN] "

@@ -13,7 +13,12 @@ namespace selvor {
 
 struct Regex::Impl {
   pcre2_code *code = nullptr;
-  ~Impl() { pcre2_code_free(code); }
+  // Bounds of one match, for patterns built from script text.
+  pcre2_match_context *limits = nullptr;
+  ~Impl() {
+    pcre2_match_context_free(limits);
+    pcre2_code_free(code);
+  }
 };
 
 namespace {
@@ -43,6 +48,78 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
   pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
 }
 
+Regex::Regex() : impl_(std::make_unique<Impl>()) {}
+
+std::expected<Regex, std::string> Regex::javascript(std::string_view pattern,
+                                                    std::string_view flags) {
+  std::uint32_t options =
+      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+  if (flags.find('i') != std::string_view::npos)
+    options |= PCRE2_CASELESS;
+  if (flags.find('m') != std::string_view::npos)
+    options |= PCRE2_MULTILINE;
+  else
+    options |= PCRE2_DOLLAR_ENDONLY;
+  if (flags.find('s') != std::string_view::npos)
+    options |= PCRE2_DOTALL;
+  pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
+  pcre2_set_compile_extra_options(context, PCRE2_EXTRA_ALT_BSUX);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  Regex out;
+  out.impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                  options, &error, &offset, context);
+  pcre2_compile_context_free(context);
+  if (out.impl_->code == nullptr) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(error, message, sizeof message);
+    return std::unexpected(std::string(reinterpret_cast<const char *>(message)));
+  }
+  pcre2_jit_compile(out.impl_->code, PCRE2_JIT_COMPLETE);
+  out.impl_->limits = pcre2_match_context_create(nullptr);
+  pcre2_set_match_limit(out.impl_->limits, 10'000'000);
+  pcre2_set_depth_limit(out.impl_->limits, 10'000);
+  return out;
+}
+
+std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>>
+Regex::match_from(std::string_view subject, std::size_t start) const {
+  if (start > subject.size())
+    return std::nullopt;
+  MatchData md(impl_->code);
+  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                             subject.size(), start, 0, md.data, impl_->limits);
+  if (rc < 0)
+    return std::nullopt;
+  const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(md.data);
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> groups(group_count() + 1);
+  for (std::size_t g = 0; g < groups.size() && g < static_cast<std::size_t>(rc); ++g)
+    if (ov[2 * g] != PCRE2_UNSET)
+      groups[g] = std::pair<std::size_t, std::size_t>(ov[2 * g], ov[2 * g + 1]);
+  return groups;
+}
+
+std::size_t Regex::group_count() const {
+  std::uint32_t count = 0;
+  pcre2_pattern_info(impl_->code, PCRE2_INFO_CAPTURECOUNT, &count);
+  return count;
+}
+
+std::vector<std::pair<std::string, std::size_t>> Regex::group_names() const {
+  std::uint32_t count = 0, entry_size = 0;
+  PCRE2_SPTR table = nullptr;
+  pcre2_pattern_info(impl_->code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(impl_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(impl_->code, PCRE2_INFO_NAMETABLE, &table);
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const PCRE2_SPTR entry = table + i * entry_size;
+    const std::size_t number = (static_cast<std::size_t>(entry[0]) << 8) | entry[1];
+    out.emplace_back(reinterpret_cast<const char *>(entry + 2), number);
+  }
+  return out;
+}
+
 Regex::~Regex() = default;
 Regex::Regex(Regex &&) noexcept = default;
 Regex &Regex::operator=(Regex &&) noexcept = default;
@@ -54,7 +131,7 @@ void Regex::for_each_match(std::string_view subject,
   std::vector<std::optional<std::pair<std::size_t, std::size_t>>> groups;
   std::size_t at = 0;
   while (at <= subject.size()) {
-    const int rc = pcre2_match(impl_->code, text, subject.size(), at, 0, md.data, nullptr);
+    const int rc = pcre2_match(impl_->code, text, subject.size(), at, 0, md.data, impl_->limits);
     if (rc < 0)
       return;
     const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(md.data);
@@ -78,7 +155,7 @@ void Regex::for_each_match(std::string_view subject,
 bool Regex::search(std::string_view subject) const {
   MatchData md(impl_->code);
   return pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                     0, md.data, nullptr) >= 0;
+                     0, md.data, impl_->limits) >= 0;
 }
 
 std::string Regex::replace_all(std::string_view subject, std::string_view replacement) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace selvor {
 
@@ -32,7 +34,23 @@ public:
   // Replaces every match; "$1" and "${1}" in `replacement` insert groups.
   std::string replace_all(std::string_view subject, std::string_view replacement) const;
 
+  // A JavaScript pattern built at run time with its flags ("i", "m" and "s" change matching,
+  // the others are the caller's): JavaScript's escapes, "$" at the very end only unless "m",
+  // a back-reference to a group that took no part matches empty, "\d", "\w" and "\b" are
+  // ASCII, and each match is bounded so that a runaway pattern fails instead of hanging. The
+  // error is the reason the pattern does not compile.
+  static std::expected<Regex, std::string> javascript(std::string_view pattern,
+                                                      std::string_view flags);
+  // The first match at or after the byte offset `start`; none when there is none or the match
+  // ran past its bounds.
+  std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>>
+  match_from(std::string_view subject, std::size_t start) const;
+  // The number of each named group.
+  std::vector<std::pair<std::string, std::size_t>> group_names() const;
+  std::size_t group_count() const;
+
 private:
+  Regex();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -532,29 +532,6 @@ NativeResult f_search(const CallContext &, CallArgs a) {
   return answer(at == std::u16string::npos ? -1 : static_cast<std::int64_t>(at));
 }
 
-NativeResult f_replace(const CallContext &, CallArgs a) {
-  const std::string s = text_of(*a[0]);
-  const std::string pattern = text_of(*a[1]);
-  const std::string replacement = text_of(*a[2]);
-  const bool all = read_through(*a[3]).is_bool() && read_through(*a[3]).as_bool();
-  if (pattern.empty())
-    return text(replacement + s);
-  std::string out;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t hit = s.find(pattern, at);
-    if (hit == std::string::npos)
-      break;
-    out += s.substr(at, hit - at);
-    out += replacement;
-    at = hit + pattern.size();
-    if (!all)
-      break;
-  }
-  out += s.substr(at);
-  return text(std::move(out));
-}
-
 NativeResult f_concat(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const Array &items = read_through(*a[1]).as_array();
@@ -703,7 +680,6 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_array_from", f_array_from, V, 1, {T::any}, T::array},
     {"js_slice", f_slice, P, 4, {T::any, T::string, T::any, T::any}},
     {"js_search", f_search, P, 4, {T::any, T::string, T::any, T::any}},
-    {"js_replace", f_replace, P, 4, {T::any, T::any, T::any, T::any}, T::string},
     {"js_concat", f_concat, P, 2, {T::any, T::array}},
     {"js_array_push", f_array_push, P, 2, {T::array, T::any}, T::array},
     {"js_array_extend", f_array_extend, V, 2, {T::array, T::any}, T::array},

@@ -11,5 +11,6 @@ namespace selvor::domain::script {
 std::span<const scrivel::NativeFnDesc> js_value_functions();
 std::span<const scrivel::NativeFnDesc> js_object_functions();
 std::span<const scrivel::NativeFnDesc> js_builtin_functions();
+std::span<const scrivel::NativeFnDesc> js_regex_functions();
 
 } // namespace selvor::domain::script

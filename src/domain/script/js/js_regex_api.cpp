@@ -1,0 +1,233 @@
+// JavaScript regular expressions: literals, match and replace with patterns.
+#include "domain/script/js/js_object_model.h"
+#include "domain/script/js/js_runtime.h"
+#include "domain/script/js/js_values.h"
+#include "domain/script/js/utf16_text.h"
+#include "domain/script/js_null.h"
+#include "domain/script/value_text.h"
+#include "domain/text/regex.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using Groups = std::vector<std::optional<std::pair<std::size_t, std::size_t>>>;
+
+std::expected<Regex, scrivel::EvalErrorPtr> compile(std::string_view pattern,
+                                                    std::string_view flags) {
+  auto re = Regex::javascript(pattern, flags);
+  if (!re)
+    return std::unexpected(js_error("SyntaxError: Invalid regular expression: /" +
+                                    std::string(pattern) + "/" + std::string(flags) + ": " +
+                                    re.error()));
+  return std::move(*re);
+}
+
+std::string member_text(const ScriptMap &m, std::string_view key) {
+  const Dynamic *v = m.find(key);
+  return v ? script_value_to_text(*v) : std::string();
+}
+
+// The pattern and flags of a RegExp object or of the translation's {pattern, flags} form.
+std::optional<std::pair<std::string, std::string>> pattern_of(const Dynamic &v) {
+  const ScriptMap *m = map_of(v);
+  if (!m)
+    return std::nullopt;
+  if (m->find("pattern"))
+    return std::pair{member_text(*m, "pattern"), member_text(*m, "flags")};
+  const Dynamic *type = m->find("__js_type");
+  if (type && string_of(*type) && string_of(*type)->view() == "RegExp")
+    return std::pair{member_text(*m, "source"), member_text(*m, "flags")};
+  return std::nullopt;
+}
+
+NativeResult f_regexp(const CallContext &, CallArgs a) {
+  const ScriptMap &spec = a[0]->as_map();
+  const std::string pattern = member_text(spec, "pattern");
+  const std::string flags = member_text(spec, "flags");
+  if (auto re = compile(pattern, flags); !re)
+    return std::unexpected(std::move(re.error()));
+  ScriptMap out;
+  out.set("__js_type", Dynamic::from_text("RegExp"));
+  out.set("source", Dynamic::from_text(pattern));
+  out.set("flags", Dynamic::from_text(flags));
+  return Dynamic::from_map(std::move(out));
+}
+
+std::size_t next_start(std::string_view text, const Groups &g) {
+  std::size_t next = g[0]->second;
+  if (next == g[0]->first) {
+    ++next;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+      ++next;
+  }
+  return next;
+}
+
+Dynamic group_text(std::string_view text,
+                   const std::optional<std::pair<std::size_t, std::size_t>> &g) {
+  return g ? Dynamic::from_text(text.substr(g->first, g->second - g->first)) : Dynamic();
+}
+
+NativeResult string_match(CallArgs a, bool null_when_none) {
+  const std::string text = js_string_of(*a[0]);
+  const std::string_view flags = a[2]->as_string().view();
+  auto re = compile(a[1]->as_string().view(), flags);
+  if (!re)
+    return std::unexpected(std::move(re.error()));
+  auto none = [&] { return null_when_none ? js_null() : Dynamic(); };
+  Array out;
+  if (flags.find('g') != std::string_view::npos) {
+    std::size_t at = 0;
+    while (auto g = re->match_from(text, at)) {
+      out.push_back(group_text(text, (*g)[0]));
+      at = next_start(text, *g);
+    }
+    return out.empty() ? none() : Dynamic::from_array(std::move(out));
+  }
+  auto g = re->match_from(text, 0);
+  if (!g)
+    return none();
+  for (const auto &group : *g)
+    out.push_back(group_text(text, group));
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_string_match(const CallContext &, CallArgs a) { return string_match(a, false); }
+NativeResult f_string_match_or_null(const CallContext &, CallArgs a) {
+  return string_match(a, true);
+}
+
+std::int64_t utf16_index(std::string_view text, std::size_t byte) {
+  return static_cast<std::int64_t>(utf16_of(text.substr(0, byte)).size());
+}
+
+// A replacement text with JavaScript's $$, $&, $`, $', $n, $nn and $<name>.
+std::string expand(std::string_view replacement, std::string_view text, const Groups &g,
+                   const Regex &re) {
+  std::string out;
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    const char c = replacement[i];
+    if (c != '$' || i + 1 >= replacement.size()) {
+      out += c;
+      continue;
+    }
+    const char n = replacement[i + 1];
+    if (n == '$') {
+      out += '$';
+      ++i;
+    } else if (n == '&') {
+      out += text.substr(g[0]->first, g[0]->second - g[0]->first);
+      ++i;
+    } else if (n == '`') {
+      out += text.substr(0, g[0]->first);
+      ++i;
+    } else if (n == '\'') {
+      out += text.substr(g[0]->second);
+      ++i;
+    } else if (n >= '0' && n <= '9') {
+      std::size_t number = static_cast<std::size_t>(n - '0');
+      std::size_t used = 1;
+      if (i + 2 < replacement.size() && replacement[i + 2] >= '0' && replacement[i + 2] <= '9') {
+        const std::size_t two = number * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
+        if (two >= 1 && two < g.size()) {
+          number = two;
+          used = 2;
+        }
+      }
+      if (number >= 1 && number < g.size()) {
+        if (g[number])
+          out += text.substr(g[number]->first, g[number]->second - g[number]->first);
+        i += used;
+      } else {
+        out += c;
+      }
+    } else if (n == '<') {
+      const auto names = re.group_names();
+      const std::size_t close = replacement.find('>', i + 2);
+      if (names.empty() || close == std::string_view::npos) {
+        out += c;
+        continue;
+      }
+      const std::string_view name = replacement.substr(i + 2, close - i - 2);
+      for (const auto &[group, number] : names)
+        if (group == name && number < g.size() && g[number])
+          out += text.substr(g[number]->first, g[number]->second - g[number]->first);
+      i = close;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+NativeResult f_replace(const CallContext &ctx, CallArgs a) {
+  const std::string text = js_string_of(*a[0]);
+  const bool all = read_through(*a[3]).is_bool() && read_through(*a[3]).as_bool();
+  const Dynamic &with = read_through(*a[2]);
+  const auto pattern = pattern_of(*a[1]);
+  std::string source = pattern ? pattern->first : std::string();
+  std::string flags = pattern ? pattern->second : std::string();
+  if (!pattern) {
+    // A plain text is a pattern of literals; the replacement still reads $$, $& and the rest,
+    // as in JavaScript.
+    for (char c : js_string_of(*a[1])) {
+      if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos)
+        source += '\\';
+      source += c;
+    }
+  }
+  auto re = compile(source, flags);
+  if (!re)
+    return std::unexpected(std::move(re.error()));
+  const bool global = all || flags.find('g') != std::string::npos;
+  std::string out;
+  std::size_t copied = 0, at = 0;
+  while (auto g = re->match_from(text, at)) {
+    out += text.substr(copied, (*g)[0]->first - copied);
+    if (with.is(Kind::fn_ptr)) {
+      std::vector<Dynamic> args;
+      for (const auto &group : *g)
+        args.push_back(group_text(text, group));
+      args.push_back(Dynamic::from_int(utf16_index(text, (*g)[0]->first)));
+      args.push_back(Dynamic::from_text(text));
+      auto r = call_with_this(ctx, with.as_fn_ptr(), nullptr, std::move(args));
+      if (!r)
+        return r;
+      out += js_string_of(*r);
+    } else {
+      out += expand(js_string_of(with), text, *g, *re);
+    }
+    copied = (*g)[0]->second;
+    at = next_start(text, *g);
+    if (!global)
+      break;
+  }
+  out += text.substr(copied);
+  return Dynamic::from_text(out);
+}
+
+const scrivel::NativeFnDesc regex_table[] = {
+    {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
+    {"js_string_match", f_string_match, P, 3, {T::any, T::string, T::string}},
+    {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::string, T::string}},
+    {"js_replace", f_replace, V, 4, {T::any, T::any, T::any, T::any}, T::string},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_regex_functions() { return regex_table; }
+
+} // namespace selvor::domain::script
