@@ -56,6 +56,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(js_object_functions());
   add(js_builtin_functions());
   add(js_regex_functions());
+  add(js_buffer_functions());
   return all;
 }
 

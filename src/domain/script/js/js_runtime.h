@@ -12,5 +12,6 @@ std::span<const scrivel::NativeFnDesc> js_value_functions();
 std::span<const scrivel::NativeFnDesc> js_object_functions();
 std::span<const scrivel::NativeFnDesc> js_builtin_functions();
 std::span<const scrivel::NativeFnDesc> js_regex_functions();
+std::span<const scrivel::NativeFnDesc> js_buffer_functions();
 
 } // namespace selvor::domain::script

@@ -1,0 +1,195 @@
+// Node's Buffer texts and URLSearchParams maps.
+#include "domain/script/js/js_object_model.h"
+#include "domain/script/js/js_runtime.h"
+#include "domain/script/js/js_values.h"
+#include "domain/script/js/utf16_text.h"
+#include "domain/script/js_null.h"
+#include "domain/script/value_text.h"
+#include "domain/script/word_array.h"
+#include "domain/text/ascii.h"
+#include "domain/text/base64.h"
+#include "scrivel/types/script_map.h"
+
+#include <unicode/utf8.h>
+
+#include <cmath>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+
+std::string encoding_of(const Dynamic &v) {
+  std::string name = script_value_to_text(v);
+  while (!name.empty() && name.front() == '"')
+    name.erase(name.begin());
+  while (!name.empty() && name.back() == '"')
+    name.pop_back();
+  return ascii_lower(name);
+}
+
+bool valid_utf8(std::string_view bytes) {
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(bytes.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, n, c);
+    if (c < 0)
+      return false;
+  }
+  return true;
+}
+
+std::uint8_t byte_of(const Dynamic &v) {
+  const double x = js_number_of(v);
+  if (std::isnan(x) || x < 0)
+    return 0;
+  return static_cast<std::uint8_t>(std::min(std::trunc(x), 255.0));
+}
+
+// A Buffer is text while its bytes are UTF-8; bytes that are not stay bytes, so that every
+// from/toString pair gives back what went in.
+Dynamic buffer_value(std::string bytes) {
+  if (valid_utf8(bytes))
+    return Dynamic::from_text(bytes);
+  return Dynamic::from_host(
+      std::make_unique<WordArray>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+}
+
+std::string bytes_of(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (const WordArray *w = as_word_array(v))
+    return std::string(w->bytes.begin(), w->bytes.end());
+  if (v.is(Kind::array)) {
+    std::string out;
+    for (const auto &e : v.as_array())
+      out += static_cast<char>(byte_of(e));
+    return out;
+  }
+  return script_value_to_text(v);
+}
+
+std::string hex_bytes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    const int hi = hex_digit_value(text[i]);
+    const int lo = hex_digit_value(text[i + 1]);
+    if (hi >= 0 && lo >= 0)
+      out += static_cast<char>(hi * 16 + lo);
+    else if (text[i] == '+' && lo >= 0)
+      out += static_cast<char>(lo);
+  }
+  return out;
+}
+
+// U+FFFD for each byte that does not start a valid sequence.
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(bytes.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, n, c);
+    append_utf8(out, c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+NativeResult f_buffer_from(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is(Kind::array) || as_word_array(v))
+    return buffer_value(bytes_of(v));
+  const std::string encoding = encoding_of(*a[1]);
+  const std::string text = script_value_to_text(v);
+  if (encoding == "hex")
+    return buffer_value(hex_bytes(text));
+  if (encoding == "base64") {
+    const std::string trimmed = utf8_of([&] {
+      std::u16string s = utf16_of(text);
+      std::size_t b = 0, e = s.size();
+      while (b < e && is_js_space(s[b]))
+        ++b;
+      while (e > b && is_js_space(s[e - 1]))
+        --e;
+      return s.substr(b, e - b);
+    }());
+    auto decoded = base64_decode_strict(trimmed);
+    return buffer_value(decoded ? std::move(*decoded) : std::string());
+  }
+  return Dynamic::from_text(text);
+}
+
+NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
+  const std::string bytes = bytes_of(*a[0]);
+  const std::string encoding = encoding_of(*a[1]);
+  if (encoding == "hex") {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+    return Dynamic::from_text(out);
+  }
+  if (encoding == "base64")
+    return Dynamic::from_text(base64_standard(bytes));
+  return Dynamic::from_text(lossy_text(bytes));
+}
+
+NativeResult f_params_get(const CallContext &, CallArgs a) {
+  const Dynamic *v = a[0]->as_map().find(script_value_to_text(*a[1]));
+  if (!v)
+    return Dynamic();
+  const Dynamic &r = read_through(*v);
+  if (r.is(Kind::array))
+    return r.as_array().empty() ? Dynamic() : r.as_array()[0].clone();
+  return v->clone();
+}
+
+NativeResult f_params_get_all(const CallContext &, CallArgs a) {
+  const Dynamic *v = a[0]->as_map().find(script_value_to_text(*a[1]));
+  if (!v)
+    return Dynamic::from_array({});
+  if (read_through(*v).is(Kind::array))
+    return read_through(*v).clone();
+  Array one;
+  one.push_back(v->clone());
+  return Dynamic::from_array(std::move(one));
+}
+
+NativeResult f_params_has(const CallContext &, CallArgs a) {
+  return Dynamic::from_bool(a[0]->as_map().find(script_value_to_text(*a[1])) != nullptr);
+}
+
+NativeResult f_params_delete(const CallContext &, CallArgs a) {
+  const std::string name = script_value_to_text(*a[1]);
+  ScriptMap out;
+  for (const auto &entry : a[0]->as_map().entries())
+    if (entry.key.view() != name)
+      out.set(entry.key, entry.value.clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+const scrivel::NativeFnDesc buffer_table[] = {
+    {"buffer_from", f_buffer_from, P, 2, {T::any, T::string}},
+    {"buffer_to_string", f_buffer_to_string, P, 2, {T::any, T::string}, T::string},
+    {"url_params_get", f_params_get, P, 2, {T::map, T::any}},
+    {"url_params_get_all", f_params_get_all, P, 2, {T::map, T::any}, T::array},
+    {"url_params_has", f_params_has, P, 2, {T::map, T::any}, T::boolean},
+    {"url_params_delete", f_params_delete, P, 2, {T::map, T::any}, T::map},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_buffer_functions() { return buffer_table; }
+
+} // namespace selvor::domain::script
