@@ -30,6 +30,8 @@ ShellColors built_in() {
   c.success = rgba(0x8bc48aff);
   c.warning = rgba(0xe0b15cff);
   c.error = rgba(0xe06c6cff);
+  c.info = rgba(0x6fa8dcff);
+  c.magenta = rgba(0xc678ddff);
   return c;
 }
 
@@ -68,6 +70,10 @@ ShellColors shell_colors_from(const ThemeStyle &style) {
   take(t, "success", c.success);
   take(t, "warning", c.warning);
   take(t, "error", c.error);
+  take(t, "terminal.ansi.blue", c.info);
+  take(t, "hint", c.info);
+  take(t, "info", c.info);
+  take(t, "terminal.ansi.magenta", c.magenta);
   c.background_appearance = style.background_appearance.value_or(WindowBackground::opaque);
   return c;
 }

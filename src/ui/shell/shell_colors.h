@@ -27,6 +27,8 @@ struct ShellColors {
   gui::Hsla success;                     // success
   gui::Hsla warning;                     // warning
   gui::Hsla error;                       // error
+  gui::Hsla info;                        // info, else hint, else terminal.ansi.blue
+  gui::Hsla magenta;                     // terminal.ansi.magenta
   WindowBackground background_appearance = WindowBackground::opaque;
 };
 

@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "rows_gallery.h"
 
 #include "assets/embedded_files.h"
 #include "gui/core/app.h"
@@ -135,13 +136,17 @@ struct GuiDemo {
 int run(probe::Args args) {
   std::string screenshot;
   bool gallery = false;
+  bool rows_gallery = false;
   for (size_t i = 0; i < args.size(); ++i)
     if (args[i] == "--screenshot" && i + 1 < args.size())
       screenshot = std::string(args[++i]);
     else if (args[i] == "--input-gallery")
       gallery = true;
+    else if (args[i] == "--rows-gallery")
+      rows_gallery = true;
     else {
-      std::fprintf(stderr, "usage: selvor-probe gui-demo [--input-gallery] [--screenshot FILE.png]\n");
+      std::fprintf(stderr, "usage: selvor-probe gui-demo [--input-gallery|--rows-gallery] "
+                           "[--screenshot FILE.png]\n");
       return 2;
     }
 
@@ -162,6 +167,9 @@ int run(probe::Args args) {
       selvor::register_selvor_actions();
       selvor::apply_key_bindings(selvor::KeymapPreset::Selvor, std::nullopt, app);
       id = selvor::input::open_gallery_window(app);
+    } else if (rows_gallery) {
+      selvor::register_selvor_actions();
+      id = probe::open_rows_gallery(app);
     } else {
       auto demo = app.create<GuiDemo>();
       WindowOptions options;
@@ -220,6 +228,6 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND(
     "gui-demo",
-    "gui-demo [--input-gallery] [--screenshot FILE.png]   open the demo or the text-field gallery "
-    "window (under Xvfb: xvfb-run)",
+    "gui-demo [--input-gallery|--rows-gallery] [--screenshot FILE.png]   open the demo, the "
+    "text-field gallery or the rows gallery window (under Xvfb: xvfb-run)",
     run);

@@ -1,0 +1,222 @@
+#include "ui/rows/option_rows.h"
+
+#include "app/rows/body_edits.h"
+#include "app/rows/request_row_edits.h"
+#include "app/selvor_app.h"
+#include "app/shell/focus.h"
+#include "app/shell/request_edits.h"
+#include "app/shell/tabs.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "ui/rows/row_parts.h"
+
+namespace selvor::ui {
+namespace {
+
+std::function<void(bool, gui::Window &)> hover_listener(gui::WeakEntity<SelvorApp> weak,
+                                                        std::size_t row) {
+  return [weak, row](bool entered, gui::Window &) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      rows::hover_option(a, row, entered);
+      cx.notify();
+    });
+  };
+}
+
+gui::Hsla selected_fill(const ShellColors &c) { return c.background.towards(c.text_accent, 0.1f); }
+
+} // namespace
+
+gui::Hsla method_color(std::string_view method, const ShellColors &c) {
+  if (method == "POST")
+    return c.warning;
+  if (method == "PUT")
+    return c.info;
+  if (method == "PATCH")
+    return c.magenta;
+  if (method == "DELETE")
+    return c.error;
+  return c.success;
+}
+
+gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                                  std::size_t index, std::string_view method,
+                                  const ShellColors &c) {
+  bool current = shell::active_request_tab(app.shell).request.method == method;
+  bool hovered = app.rows.hovered_option == index;
+  const gui::Hsla hover = c.element_hover;
+  auto row = gui::div()
+                 .id(gui::ElementId("method-option", index))
+                 .flex_row()
+                 .items_center()
+                 .h(30)
+                 .px(9)
+                 .rounded(5)
+                 .cursor_pointer()
+                 .font_family("JetBrains Mono")
+                 .text_size(12.5f)
+                 .font_weight(gui::FontWeight::semibold)
+                 .text_color(current || hovered ? method_color(method, c) : c.text_muted)
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_hover(hover_listener(weak, index))
+                 .on_mouse_down(gui::MouseButton::left,
+                                row_press(weak, [m = std::string(method)](SelvorApp &a, auto &,
+                                                                          gui::Window &) {
+                                  shell::set_request_method(a.shell, m);
+                                }))
+                 .child(gui::text(std::string(method)));
+  if (current)
+    row.bg(c.element_selected);
+  return row;
+}
+
+gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                               std::size_t position, const ShellColors &c) {
+  const auto format = static_cast<RawFormat>(position);
+  bool current = shell::active_request_tab(app.shell).request.raw_format == format;
+  const gui::Hsla hover = c.element_hover;
+  auto row = gui::div()
+                 .id(gui::ElementId("raw-format", position))
+                 .flex_row()
+                 .items_center()
+                 .h(24)
+                 .px(9)
+                 .rounded(5)
+                 .text_size(11.5f)
+                 .cursor_pointer()
+                 .text_color(app.rows.hovered_option == position ? c.text_accent : c.text_muted)
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_hover(hover_listener(weak, position))
+                 .on_mouse_down(gui::MouseButton::left,
+                                row_press(weak, [format](SelvorApp &a, auto &, gui::Window &) {
+                                  rows::set_raw_format(a, format);
+                                }))
+                 .child(gui::text(std::string(rows::raw_format_label(format))));
+  if (current)
+    row.bg(c.element_selected);
+  return row;
+}
+
+gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                                 std::size_t position, const ShellColors &c) {
+  const BodyMode mode = body_mode_order[position];
+  const auto &request = shell::active_request_tab(app.shell).request;
+  bool selected = request.body_mode == mode;
+  bool raw = mode == BodyMode::raw;
+  bool menu_open = app.shell.menus.body_mode_menu_open;
+  const gui::Hsla hover = c.element_hover;
+  auto option = gui::div()
+                    .id(gui::ElementId("body-mode", position))
+                    .flex_row()
+                    .items_center()
+                    .gap(4)
+                    .h(24)
+                    .px(10)
+                    .rounded(4)
+                    .text_size(11.5f)
+                    .cursor_pointer()
+                    .text_color(selected ? c.text_accent : c.text_muted)
+                    .child(gui::text(std::string(rows::body_mode_label(mode))));
+  if (selected)
+    option.bg(selected_fill(c));
+  else
+    option.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+  if (!raw) {
+    // The press goes on to the elements behind, as the selector's other presses do.
+    option.on_mouse_down(gui::MouseButton::left,
+                         [weak, mode](const gui::MouseDownEvent &, gui::Window &) {
+                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                             rows::set_body_mode(a, mode);
+                             cx.notify();
+                           });
+                         });
+    return option;
+  }
+  option.on_mouse_down(gui::MouseButton::left,
+                       row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                         rows::press_raw_option(a);
+                       }));
+  if (!selected)
+    return option;
+  const gui::Hsla tone = menu_open ? c.text_accent : c.text_placeholder;
+  option.child(gui::div()
+                   .id("raw-format-label")
+                   .text_size(11)
+                   .text_color(tone)
+                   .child(gui::text(std::string(rows::raw_format_label(request.raw_format)))));
+  option.child(gui::svg(menu_open ? "icons/chevron-up.svg" : "icons/chevron-down.svg")
+                   .size(10)
+                   .color(tone));
+  auto box = gui::div().relative().child(std::move(option));
+  if (menu_open) {
+    auto menu = gui::div()
+                    .id("raw-format-menu")
+                    .absolute()
+                    .top(32)
+                    .left(0)
+                    .w_full()
+                    .p(4)
+                    .flex_col()
+                    .gap(2)
+                    .rounded(8)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .bg(c.elevated_surface_background)
+                    .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
+                    .on_mouse_down(gui::MouseButton::left,
+                                   [](const gui::MouseDownEvent &, gui::Window &w) {
+                                     w.stop_propagation();
+                                   });
+    for (std::size_t k = 0; k < 4; ++k)
+      menu.child(raw_format_row(app, weak, k, c));
+    box.child(std::move(menu));
+  }
+  return box;
+}
+
+gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
+                         const KeyValue &row, const ShellColors &c) {
+  const auto &f = app.shell.focus.focused_field;
+  bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
+  auto frame = gui::div()
+                   .id(gui::ElementId("form-row", i))
+                   .flex_row()
+                   .items_center()
+                   .border(1)
+                   .border_color(focused ? c.border_focused : c.border)
+                   .rounded(999)
+                   .p(4)
+                   .gap(2)
+                   .min_h(38)
+                   .bg(c.background);
+  if (!row.enabled && !focused)
+    frame.opacity(0.45f);
+  frame.child(row_slot(30).mr(4).child(
+      row_check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                           rows::toggle_form_param_enabled(a, i);
+                         }))));
+  frame.child(row_slot(30).child(gui::div()
+                                     .w(key_cell_width(row.key))
+                                     .px(10)
+                                     .font_family("JetBrains Mono")
+                                     .text_size(12.5f)
+                                     .text_color(row.key.empty() ? c.text_placeholder
+                                                                 : c.text_accent)
+                                     .whitespace_nowrap()
+                                     .text_ellipsis()
+                                     .overflow_hidden()
+                                     .child(gui::text(row.key.empty() ? "key" : row.key))));
+  frame.child(row_text_cell(row.value, "value", c).id(gui::ElementId("form-value", i)));
+  frame.child(row_slot(30).child(
+      row_delete_button(gui::ElementId("form-delete", i), c)
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                           shell::dismiss_overlays(a.shell);
+                           rows::remove_form_param(a, i);
+                         }))));
+  return frame;
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,174 @@
+#include "rows_gallery.h"
+
+#include "app/selvor_app.h"
+#include "app/services/unbuilt_services.h"
+#include "app/shell/attach_shell.h"
+#include "app/shell/tabs.h"
+#include "domain/cookie/cookie_jar.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "ui/rows/cookie_manager_view.h"
+#include "ui/rows/multipart_row.h"
+#include "ui/rows/option_rows.h"
+#include "ui/rows/variable_rows.h"
+
+namespace probe {
+namespace {
+
+using namespace selvor;
+
+constexpr std::uint64_t gallery_now_ms = 1'800'000'000'000;
+
+Cookie cookie(std::string name, std::string value, std::string domain, std::string path) {
+  Cookie c;
+  c.name = std::move(name);
+  c.value = std::move(value);
+  c.domain = std::move(domain);
+  c.path = std::move(path);
+  return c;
+}
+
+EnvVar var(std::string key, std::string value, bool enabled, bool secret) {
+  EnvVar v;
+  v.key = std::move(key);
+  v.value = std::move(value);
+  v.enabled = enabled;
+  v.secret = secret;
+  return v;
+}
+
+SelvorApp gallery_state() {
+  SelvorApp app;
+  app.services = default_app_services();
+  attach_shell(app);
+  shell::new_request_tab(app.shell);
+  auto &r = shell::active_request_tab_mut(app.shell)->request;
+  r.method = "POST";
+  r.path_params = {{"userId", "42", "the account", true}, {"orderId", " ", "", true}};
+  r.vars.post_response = {{"token", "res.body.token", VarTarget::environment, true},
+                          {"session", "res.headers.x-session", VarTarget::environment, false}};
+  r.vars.pre_request = {var("base", "https://api.example.com", true, false),
+                        var("apiKey", "s3cr3t-key", true, true), var("old", "1", false, false)};
+  r.multipart_params = {{"note", "hello", MultipartKind::text, "", "", true},
+                        {"avatar", "/home/ada/photo.png", MultipartKind::file, "", "", true},
+                        {"spare", "", MultipartKind::file, "", "", false}};
+  r.form_params = {{"grant_type", "client_credentials", "", true}, {"scope", "read", "", false}};
+  app.shell.menus.body_mode_menu_open = true;
+  app.rows.hovered_option = 2;
+  Cookie secure = cookie("sid", "abc123", "api.example.com", "/");
+  secure.secure = secure.http_only = true;
+  secure.same_site = "Lax";
+  secure.expires_at = gallery_now_ms + 90 * 60'000;
+  Cookie host = cookie("pref", "dark", "example.com", "/");
+  host.host_only = true;
+  Cookie gone = cookie("old", "x", "example.com", "/app");
+  gone.expires_at = gallery_now_ms - 1000;
+  app.cookie_jar = {secure, cookie("sid", "v2", "api.example.com", "/api"), host, gone};
+  return app;
+}
+
+gui::Div section(std::string title, const ui::ShellColors &c) {
+  return gui::div().flex_col().gap(6).child(gui::div()
+                                                .text_size(11)
+                                                .font_weight(gui::FontWeight::semibold)
+                                                .text_color(c.text_muted)
+                                                .child(gui::text(std::move(title))));
+}
+
+struct RowsGallery {
+  gui::Entity<SelvorApp> app;
+
+  gui::AnyElement render(gui::Window &, gui::Context<RowsGallery> &) {
+    const SelvorApp &a = app.read();
+    auto weak = app.downgrade();
+    const auto &c = ui::default_shell_colors();
+    const auto &r = shell::active_request_tab(a.shell).request;
+
+    auto paths = section("PATH PARAMETERS (a blank value in amber)", c);
+    for (std::size_t i = 0; i < r.path_params.size(); ++i)
+      paths.child(ui::path_param_row(a, i, r.path_params[i], c));
+    auto captures = section("CAPTURES (the second disabled)", c);
+    for (std::size_t i = 0; i < r.vars.post_response.size(); ++i)
+      captures.child(ui::capture_row(a, weak, i, r.vars.post_response[i], c));
+    auto vars = section("PRE-REQUEST VARIABLES (secret, disabled)", c);
+    for (std::size_t i = 0; i < r.vars.pre_request.size(); ++i)
+      vars.child(ui::request_var_row(a, weak, i, r.vars.pre_request[i], c));
+    auto parts = section("MULTIPART (text, file, disabled file)", c);
+    for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
+      parts.child(ui::multipart_row(a, weak, i, r.multipart_params[i], c));
+    auto form = section("FORM URL ENCODED", c);
+    for (std::size_t i = 0; i < r.form_params.size(); ++i)
+      form.child(ui::form_row(a, weak, i, r.form_params[i], c));
+
+    auto methods = section("METHOD MENU (POST current, PUT hovered)", c);
+    auto menu = gui::div()
+                    .w(160)
+                    .p(4)
+                    .flex_col()
+                    .gap(2)
+                    .rounded(8)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .bg(c.elevated_surface_background);
+    for (std::size_t i = 0; i < ui::request_methods.size(); ++i)
+      menu.child(ui::method_option_row(a, weak, i, ui::request_methods[i], c));
+    methods.child(std::move(menu));
+    auto modes = section("BODY MODE (Raw selected, format menu open, XML hovered)", c);
+    auto selector = gui::div().flex_row().gap(2).p(2).rounded(6).bg(c.element_background);
+    for (std::size_t i = 0; i < ui::body_mode_order.size(); ++i)
+      selector.child(ui::body_mode_option(a, weak, i, c));
+    modes.child(std::move(selector)).child(gui::div().h(130));
+    auto cookies = section("COOKIES", c);
+    std::vector<gui::AnyElement> groups;
+    std::size_t counter = 0;
+    ui::cookie_manager_view(cookies_by_domain(a.cookie_jar), groups, counter, gallery_now_ms, c,
+                            weak);
+    cookies.children(std::move(groups));
+
+    return gui::div()
+        .id("rows-gallery")
+        .size_full()
+        .flex_row()
+        .gap(20)
+        .p(20)
+        .bg(c.panel_background)
+        .text_color(c.text)
+        .font_family("Inter")
+        .text_size(13)
+        .child(gui::div()
+                   .flex_col()
+                   .gap(14)
+                   .w(640)
+                   .child(std::move(paths))
+                   .child(std::move(captures))
+                   .child(std::move(vars))
+                   .child(std::move(parts))
+                   .child(std::move(form)))
+        .child(gui::div()
+                   .flex_col()
+                   .gap(14)
+                   .grow()
+                   .child(std::move(methods))
+                   .child(std::move(modes))
+                   .child(std::move(cookies)));
+  }
+};
+
+} // namespace
+
+std::expected<gui::WindowId, std::string> open_rows_gallery(gui::App &app) {
+  auto root = app.create<SelvorApp>(gallery_state());
+  (void)root.update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
+  auto gallery = app.create<RowsGallery>(RowsGallery{root});
+  gui::WindowOptions options;
+  options.title = "Selvor rows gallery";
+  options.size = {1280, 900};
+  options.client_decorations = false;
+  auto opened = app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
+  if (!opened)
+    return std::unexpected(opened.error().message);
+  return *opened;
+}
+
+} // namespace probe
