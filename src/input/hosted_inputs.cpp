@@ -13,11 +13,11 @@ std::string owner_key(const FieldId &field, const FieldOwners &owners) {
 }
 
 std::optional<gui::Entity<TextInput>> HostedInputs::find(const FieldId &field,
-                                                          const FieldOwners &owners) const {
+                                                         const FieldOwners &owners) const {
   auto it = map_.find(HostedKey{owner_key(field, owners), field});
   if (it == map_.end())
     return std::nullopt;
-  return it->second;
+  return it->second.input;
 }
 
 gui::Entity<TextInput> HostedInputs::get_or_create(gui::App &app, const FieldId &field,
@@ -26,21 +26,45 @@ gui::Entity<TextInput> HostedInputs::get_or_create(gui::App &app, const FieldId 
   HostedKey key{owner_key(field, owners), field};
   auto it = map_.find(key);
   if (it != map_.end())
-    return it->second;
+    return it->second.input;
   auto input = new_text_input(app, std::move(options));
-  map_.emplace(std::move(key), input);
+  HostedInput entry;
+  entry.input = input;
+  entry.synced_text = input.read().text;
+  map_.emplace(std::move(key), std::move(entry));
   return input;
 }
 
 std::optional<HostedKey> HostedInputs::field_for_focus(gui::FocusId focus) const {
-  for (auto &[key, input] : map_)
-    if (input && input.read().focus_handle.id() == focus)
+  for (auto &[key, entry] : map_)
+    if (entry.input && entry.input.read().focus_handle.id() == focus)
       return key;
   return std::nullopt;
 }
 
 void HostedInputs::drop_owner(const std::string &owner) {
   std::erase_if(map_, [&](const auto &entry) { return entry.first.owner == owner; });
+}
+
+HostedInput *HostedInputs::entry(const HostedKey &key) {
+  auto it = map_.find(key);
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+HostedInput &HostedInputs::put(HostedKey key, HostedInput entry) {
+  auto [it, inserted] = map_.try_emplace(std::move(key));
+  it->second = std::move(entry);
+  return it->second;
+}
+
+void HostedInputs::drop_if(
+    const std::function<bool(const HostedKey &, const HostedInput &)> &drop) {
+  std::erase_if(map_, [&](const auto &e) { return drop(e.first, e.second); });
+}
+
+void HostedInputs::for_each(const std::function<void(const HostedKey &, HostedInput &)> &fn) {
+  for (auto &[key, entry] : map_)
+    fn(key, entry);
 }
 
 bool hosted_key_matches_field(const HostedKey &key, const FieldId &field) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "gui/core/entity.h"
+#include "gui/core/subscription.h"
 #include "gui/geometry/color.h"
 #include "gui/window/focus_handle.h"
 #include "input/field_id.h"
 #include "input/text_input.h"
 
+#include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,11 +36,25 @@ struct HostedKeyHash {
 
 // Who owns the fields now: the active request tab and the selected script scope.
 struct FieldOwners {
-  std::string active_tab_id;          // "request-tab-3"; empty without a tab
-  std::string script_scope = "None";  // the printed form of the selected scope
+  std::string active_tab_id;         // "request-tab-3"; empty without a tab
+  std::string script_scope = "None"; // the printed form of the selected scope
 };
 
 std::string owner_key(const FieldId &field, const FieldOwners &owners);
+
+// What the owner remembers of one hosted field between frames.
+struct HostedInput {
+  gui::Entity<TextInput> input;
+  // The text last synchronised between the input and the owner's model.
+  std::string synced_text;
+  bool focused = false;
+  // The caret and selection as last read back; the caret is unknown until then.
+  size_t cursor = std::numeric_limits<size_t>::max();
+  bool has_selection = false;
+  size_t anchor = 0;
+  // The owner's subscription to the input's events.
+  gui::Subscription events;
+};
 
 class HostedInputs {
 public:
@@ -49,10 +66,16 @@ public:
   std::optional<HostedKey> field_for_focus(gui::FocusId focus) const;
   // Drops the inputs of an owner that is gone (a closed tab).
   void drop_owner(const std::string &owner);
+  HostedInput *entry(const HostedKey &key);
+  // Stores `entry` under `key`, releasing the input and subscription stored there before.
+  HostedInput &put(HostedKey key, HostedInput entry);
+  // Drops every entry for which `drop` is true.
+  void drop_if(const std::function<bool(const HostedKey &, const HostedInput &)> &drop);
+  void for_each(const std::function<void(const HostedKey &, HostedInput &)> &fn);
   size_t size() const { return map_.size(); }
 
 private:
-  std::unordered_map<HostedKey, gui::Entity<TextInput>, HostedKeyHash> map_;
+  std::unordered_map<HostedKey, HostedInput, HostedKeyHash> map_;
 };
 
 bool hosted_key_matches_field(const HostedKey &key, const FieldId &field);

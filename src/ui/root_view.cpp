@@ -4,6 +4,7 @@
 #include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
 #include "app/shell/attach_shell.h"
+#include "app/shell/hosted_fields.h"
 #include "app/shell/switchers.h"
 #include "app/shell/upkeep.h"
 #include "gui/element/div.h"
@@ -52,11 +53,12 @@ ui::TitleBarModel title_model(const SelvorApp &app) {
 } // namespace
 
 gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
-  attach_shell(app);
+  attach_shell(app, cx);
+  shell::sync_hosted_fields(app, cx, window);
   ui::ShellUpdate update =
       [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
-        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-          attach_shell(a);
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+          attach_shell(a, c);
           fn(a.shell);
         });
       };
@@ -81,6 +83,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
     return app.keymap->shortcut_labels[*index];
   };
 
+  f.field_input = [&app, &cx](FieldId id) { return shell::hosted_field_input(app, cx, id); };
   f.animations = app.settings.animations;
   f.response_panel = static_cast<std::size_t>(app.response_panel);
 

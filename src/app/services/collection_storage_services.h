@@ -60,6 +60,10 @@ public:
   virtual void save_profile_tree(SelvorApp &app) = 0;
   // Blocks until every job queued before the call is written. Any thread.
   virtual void flush_storage_writer() = 0;
+  // Reads one workspace's data (collections, environments, session) from the data folder for
+  // a switch; false when it cannot be read at all. Any thread.
+  virtual bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
+                                LoadProblems &problems) = 0;
 };
 
 } // namespace selvor

@@ -3,6 +3,8 @@
 #include "domain/records/library_collection.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace selvor {
 
@@ -20,6 +22,9 @@ public:
   virtual bool import_running(const SelvorApp &app) = 0;
   virtual void cancel_import(SelvorApp &app) = 0;
   virtual void import_yaak_workspaces(SelvorApp &app) = 0;
+  // A curl command pasted into the URL replaces the active tab's request; the parser's
+  // message when it does not parse.
+  virtual std::optional<std::string> apply_curl_paste(SelvorApp &app, std::string_view text) = 0;
 };
 
 } // namespace selvor

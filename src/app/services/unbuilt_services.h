@@ -21,6 +21,8 @@ namespace selvor {
 // cannot be done is reported in the status, never passed over in silence.
 inline constexpr std::string_view save_unavailable_message =
     "Could not save: this build cannot write the data folder yet";
+inline constexpr std::string_view curl_import_unavailable_message =
+    "Could not read the curl command: this build cannot import curl commands yet";
 
 class UnbuiltCollectionStorage : public CollectionStorageServices {
 public:
@@ -55,6 +57,9 @@ public:
   void sync_linked_watcher(SelvorApp &) override {}
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override {}
+  bool reload_workspace(const std::string &, ProfileTree &, LoadProblems &) override {
+    return false;
+  }
 };
 
 class UnbuiltTextInput : public TextInputServices {
@@ -127,6 +132,9 @@ public:
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}
   void import_yaak_workspaces(SelvorApp &) override {}
+  std::optional<std::string> apply_curl_paste(SelvorApp &, std::string_view) override {
+    return std::string(curl_import_unavailable_message);
+  }
 };
 
 class UnbuiltUpdatesCrash : public UpdatesCrashServices {

@@ -6,6 +6,7 @@
 #include "app/shell/overlay_state.h"
 #include "app/shell/tab_state.h"
 #include "domain/records/theme.h"
+#include "gui/core/entity.h"
 #include "gui/exec/clock.h"
 #include "gui/platform/cursor.h"
 #include "gui/window/focus_handle.h"
@@ -51,6 +52,10 @@ struct ShellState {
   // The root object holding this state, through which the shell reaches the other subsystems'
   // services; none where the shell runs alone. See `attach_shell`.
   SelvorApp *app = nullptr;
+  // The root object as an entity and its application, for background work; set by the root
+  // view (`attach_shell` with a context).
+  gui::WeakEntity<SelvorApp> self;
+  gui::App *gui_app = nullptr;
 };
 
 } // namespace selvor::shell

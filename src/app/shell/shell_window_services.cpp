@@ -5,6 +5,7 @@
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/save_to_collection.h"
+#include "app/shell/workspace_switcher.h"
 
 #include <algorithm>
 
@@ -33,6 +34,15 @@ void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::
 void ShellWindowServices::toggle_settings(SelvorApp &app) {
   attach_shell(app);
   shell::toggle_settings(app.shell);
+}
+
+void ShellWindowServices::confirm_workspace_switcher(SelvorApp &app) {
+  attach_shell(app);
+  shell::confirm_workspace_switcher(app);
+}
+
+void ShellWindowServices::move_workspace_highlight(SelvorApp &app, int delta) {
+  shell::move_workspace_selection(app, delta);
 }
 
 void ShellWindowServices::cancel_pending_delete(SelvorApp &app) {

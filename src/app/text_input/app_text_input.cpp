@@ -1,6 +1,7 @@
 #include "app/text_input/app_text_input.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/field_text.h"
 #include "gui/platform/platform.h"
 #include "input/body_search.h"
 #include "input/field_editing.h"
@@ -15,29 +16,52 @@ using input::TextInput;
 
 std::string_view action_of(FieldEdit e) {
   switch (e) {
-  case FieldEdit::move_left: return "text_input::MoveLeft";
-  case FieldEdit::move_right: return "text_input::MoveRight";
-  case FieldEdit::move_word_left: return "text_input::MoveToPreviousWordStart";
-  case FieldEdit::move_word_right: return "text_input::MoveToNextWordEnd";
-  case FieldEdit::move_up: return "text_input::MoveUp";
-  case FieldEdit::move_down: return "text_input::MoveDown";
-  case FieldEdit::move_to_start: return "text_input::MoveToBeginning";
-  case FieldEdit::move_to_end: return "text_input::MoveToEnd";
-  case FieldEdit::select_left: return "text_input::SelectLeft";
-  case FieldEdit::select_right: return "text_input::SelectRight";
-  case FieldEdit::select_word_left: return "text_input::SelectToPreviousWordStart";
-  case FieldEdit::select_word_right: return "text_input::SelectToNextWordEnd";
-  case FieldEdit::select_up: return "text_input::SelectUp";
-  case FieldEdit::select_down: return "text_input::SelectDown";
-  case FieldEdit::select_to_start: return "text_input::SelectToBeginning";
-  case FieldEdit::select_to_end: return "text_input::SelectToEnd";
-  case FieldEdit::select_all: return "text_input::SelectAll";
-  case FieldEdit::delete_back: return "text_input::Backspace";
-  case FieldEdit::delete_word_back: return "text_input::DeleteToPreviousWordStart";
-  case FieldEdit::delete_forward: return "text_input::Delete";
-  case FieldEdit::undo: return "text_input::Undo";
-  case FieldEdit::redo: return "text_input::Redo";
-  case FieldEdit::insert_text: break;
+  case FieldEdit::move_left:
+    return "text_input::MoveLeft";
+  case FieldEdit::move_right:
+    return "text_input::MoveRight";
+  case FieldEdit::move_word_left:
+    return "text_input::MoveToPreviousWordStart";
+  case FieldEdit::move_word_right:
+    return "text_input::MoveToNextWordEnd";
+  case FieldEdit::move_up:
+    return "text_input::MoveUp";
+  case FieldEdit::move_down:
+    return "text_input::MoveDown";
+  case FieldEdit::move_to_start:
+    return "text_input::MoveToBeginning";
+  case FieldEdit::move_to_end:
+    return "text_input::MoveToEnd";
+  case FieldEdit::select_left:
+    return "text_input::SelectLeft";
+  case FieldEdit::select_right:
+    return "text_input::SelectRight";
+  case FieldEdit::select_word_left:
+    return "text_input::SelectToPreviousWordStart";
+  case FieldEdit::select_word_right:
+    return "text_input::SelectToNextWordEnd";
+  case FieldEdit::select_up:
+    return "text_input::SelectUp";
+  case FieldEdit::select_down:
+    return "text_input::SelectDown";
+  case FieldEdit::select_to_start:
+    return "text_input::SelectToBeginning";
+  case FieldEdit::select_to_end:
+    return "text_input::SelectToEnd";
+  case FieldEdit::select_all:
+    return "text_input::SelectAll";
+  case FieldEdit::delete_back:
+    return "text_input::Backspace";
+  case FieldEdit::delete_word_back:
+    return "text_input::DeleteToPreviousWordStart";
+  case FieldEdit::delete_forward:
+    return "text_input::Delete";
+  case FieldEdit::undo:
+    return "text_input::Undo";
+  case FieldEdit::redo:
+    return "text_input::Redo";
+  case FieldEdit::insert_text:
+    break;
   }
   return {};
 }
@@ -69,18 +93,30 @@ void edit_model_text(SelvorApp &app, FieldEdit e, std::string_view typed) {
     focus.focused_input_cursor = s + with.size();
   };
   switch (e) {
-  case FieldEdit::move_left: return move(lo < hi ? lo : input::prev_char_boundary(text, caret), false);
-  case FieldEdit::move_right: return move(lo < hi ? hi : input::next_char_boundary(text, caret), false);
-  case FieldEdit::move_word_left: return move(input::word_left_of(text, caret), false);
-  case FieldEdit::move_word_right: return move(input::word_right_of(text, caret), false);
-  case FieldEdit::move_to_start: return move(0, false);
-  case FieldEdit::move_to_end: return move(text.size(), false);
-  case FieldEdit::select_left: return move(input::prev_char_boundary(text, caret), true);
-  case FieldEdit::select_right: return move(input::next_char_boundary(text, caret), true);
-  case FieldEdit::select_word_left: return move(input::word_left_of(text, caret), true);
-  case FieldEdit::select_word_right: return move(input::word_right_of(text, caret), true);
-  case FieldEdit::select_to_start: return move(0, true);
-  case FieldEdit::select_to_end: return move(text.size(), true);
+  case FieldEdit::move_left:
+    return move(lo < hi ? lo : input::prev_char_boundary(text, caret), false);
+  case FieldEdit::move_right:
+    return move(lo < hi ? hi : input::next_char_boundary(text, caret), false);
+  case FieldEdit::move_word_left:
+    return move(input::word_left_of(text, caret), false);
+  case FieldEdit::move_word_right:
+    return move(input::word_right_of(text, caret), false);
+  case FieldEdit::move_to_start:
+    return move(0, false);
+  case FieldEdit::move_to_end:
+    return move(text.size(), false);
+  case FieldEdit::select_left:
+    return move(input::prev_char_boundary(text, caret), true);
+  case FieldEdit::select_right:
+    return move(input::next_char_boundary(text, caret), true);
+  case FieldEdit::select_word_left:
+    return move(input::word_left_of(text, caret), true);
+  case FieldEdit::select_word_right:
+    return move(input::word_right_of(text, caret), true);
+  case FieldEdit::select_to_start:
+    return move(0, true);
+  case FieldEdit::select_to_end:
+    return move(text.size(), true);
   case FieldEdit::select_all:
     sel = {!text.empty(), 0, text.size()};
     focus.focused_input_cursor = text.size();
@@ -159,9 +195,8 @@ AppTextInput *app_text_input(SelvorApp &app) {
   return dynamic_cast<AppTextInput *>(app.services.text_input.get());
 }
 
-std::optional<gui::Entity<TextInput>> hosted_input(SelvorApp &app, gui::App &cx,
-                                                   const FieldId &field,
-                                                   input::TextInputOptions options) {
+std::optional<gui::Entity<TextInput>>
+hosted_input(SelvorApp &app, gui::App &cx, const FieldId &field, input::TextInputOptions options) {
   auto *self = app_text_input(app);
   if (!self || field.is_none())
     return std::nullopt;
@@ -172,7 +207,9 @@ std::optional<gui::Entity<TextInput>> AppTextInput::focused_input(const SelvorAp
   return hosted.find(app.shell.focus.focused_field, field_owners(app));
 }
 
-void AppTextInput::open_input_gallery_if_requested(gui::App &app) { input::open_input_gallery(app); }
+void AppTextInput::open_input_gallery_if_requested(gui::App &app) {
+  input::open_input_gallery(app);
+}
 
 void AppTextInput::edit(SelvorApp &app, FieldEdit e, std::string_view text) {
   if (app.shell.focus.focused_field.is_none())
@@ -244,7 +281,8 @@ void AppTextInput::search_request_body(SelvorApp &app, bool backwards) {
                   .value_or(std::string());
   auto matches = body_search_open ? input::body_search_matches(body, query)
                                   : std::vector<std::pair<size_t, size_t>>{};
-  auto step = input::step_body_search(matches.size(), body_search_current, backwards, query.empty());
+  auto step =
+      input::step_body_search(matches.size(), body_search_current, backwards, query.empty());
   body_search_current = step.current;
   if (step.status)
     set_status(app, *step.status, false);
@@ -257,7 +295,8 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
   if (auto in = focused_input(app)) {
     text = in->read().text;
     cursor = in->read().head();
-  } else if (auto it = app.shell.field_texts.find(focused.kind); it != app.shell.field_texts.end()) {
+  } else if (auto it = app.shell.field_texts.find(focused.kind);
+             it != app.shell.field_texts.end()) {
     text = it->second;
     cursor = app.shell.focus.focused_input_cursor;
   }
@@ -319,7 +358,8 @@ void AppTextInput::accept_completion(SelvorApp &app, int popup) {
       if (back_one)
         t.move_to(t.head() - 1, cx);
     });
-  } else if (auto it = app.shell.field_texts.find(focused.kind); it != app.shell.field_texts.end()) {
+  } else if (auto it = app.shell.field_texts.find(focused.kind);
+             it != app.shell.field_texts.end()) {
     auto [s, e] = insert->first;
     s = std::min(s, it->second.size());
     e = std::min(std::max(e, s), it->second.size());
@@ -344,16 +384,12 @@ void AppTextInput::blur_focused_input(SelvorApp &app) {
   scripts.close();
 }
 
-std::optional<std::string> AppTextInput::text_input_for_field(const SelvorApp &app,
-                                                              std::uint64_t kind,
-                                                              std::uint64_t row) {
+std::optional<std::string>
+AppTextInput::text_input_for_field(const SelvorApp &app, std::uint64_t kind, std::uint64_t row) {
   FieldId f{static_cast<FieldKind>(kind), row};
   if (auto in = hosted.find(f, field_owners(app)))
     return in->read().text;
-  auto it = app.shell.field_texts.find(f.kind);
-  if (it != app.shell.field_texts.end())
-    return it->second;
-  return std::nullopt;
+  return shell::field_model_text(app, f);
 }
 
 } // namespace selvor

@@ -2,6 +2,7 @@
 
 #include "app/shell/shell_state.h"
 #include "gui/element/element.h"
+#include "input/text_input.h"
 #include "ui/shell/shell_colors.h"
 
 #include <cstdint>
@@ -58,6 +59,8 @@ struct RootFrame {
   bool animations = true;
   WindowBackground theme_background = WindowBackground::opaque;
   std::size_t response_panel = 0;
+  // The hosted input of a field, made on first use; none where fields are not hosted.
+  std::function<std::optional<gui::Entity<input::TextInput>>(FieldId)> field_input = {};
 };
 
 } // namespace selvor::ui

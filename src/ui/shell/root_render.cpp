@@ -10,6 +10,7 @@
 #include "ui/shell/title_bar.h"
 #include "ui/shell/window_backdrop.h"
 #include "ui/shell/window_frame.h"
+#include "ui/shell/workspace_switcher_view.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -32,6 +33,7 @@ OverlayBuilders shell_overlay_builders() {
     return any ? gui::AnyElement(std::move(layers)) : gui::AnyElement{};
   };
   b[RootOverlay::about] = render_about_modal;
+  b[RootOverlay::workspace_switcher] = render_workspace_switcher;
   return b;
 }
 

@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/startup/startup_trace.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -99,6 +100,17 @@ public:
     saved_libraries.push_back(app.collections());
   }
   void flush_storage_writer() override { record("flush_storage_writer"); }
+  // What a switch to each workspace reads; a workspace not listed cannot be read.
+  std::map<std::string, ProfileTree> workspace_trees;
+  bool reload_workspace(const std::string &id, ProfileTree &out, LoadProblems &) override {
+    record("reload_workspace " + id);
+    std::lock_guard lock(mutex_);
+    auto it = workspace_trees.find(id);
+    if (it == workspace_trees.end())
+      return false;
+    out = it->second;
+    return true;
+  }
 
 private:
   void record(std::string call) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "input/field_id.h"
+
+#include <optional>
+#include <string>
+
+namespace selvor {
+
+struct SelvorApp;
+
+namespace shell {
+
+// The model text of a field, the truth its input mirrors: the app-level fields' own texts and
+// the active request's texts. None for a field the app keeps no text of (a row that is gone,
+// a request field with no open tab, a kind whose editor keeps its own).
+std::string *field_text_mut(SelvorApp &app, FieldId field);
+std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field);
+
+} // namespace shell
+} // namespace selvor

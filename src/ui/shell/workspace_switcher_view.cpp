@@ -1,0 +1,188 @@
+#include "ui/shell/workspace_switcher_view.h"
+
+#include "app/selvor_app.h"
+#include "app/shell/workspace_switcher.h"
+#include "domain/text/ascii.h"
+#include "gui/element/child_view.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <fmt/format.h>
+
+namespace selvor::ui {
+namespace {
+
+std::string counted(std::size_t n, std::string_view word) {
+  return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s");
+}
+
+gui::AnyElement divider(const ShellColors &c) {
+  return gui::div().w_full().h(1).flex_none().bg(c.border_variant);
+}
+
+gui::Div row_frame(std::string id, bool highlighted, const ShellColors &c) {
+  gui::Hsla hover = c.element_hover;
+  auto row = gui::div()
+                 .id(std::move(id))
+                 .w_full()
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .px(8)
+                 .py(5)
+                 .rounded(6)
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+  if (highlighted)
+    row.bg(c.element_selected);
+  return row;
+}
+
+} // namespace
+
+gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
+  const ShellColors &c = f.colors;
+  const SelvorApp *app = f.shell.app;
+  auto close = [update = f.update](gui::Window &w) {
+    update([](shell::ShellState &s) {
+      if (s.app)
+        shell::close_workspace_switcher(*s.app);
+    });
+    w.refresh();
+  };
+
+  auto search = gui::div().flex_none().h(38).pl(10).pr(4).flex_row().items_center().gap(6).child(
+      gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder));
+  auto field_box =
+      gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(12.5f);
+  if (f.field_input)
+    if (auto input = f.field_input(field(FieldKind::WorkspaceSearch)))
+      field_box.child(gui::child_view(*input));
+  search.child(std::move(field_box));
+
+  auto panel =
+      gui::div()
+          .id("workspace-switcher-panel")
+          .w(440)
+          .max_h(400)
+          .mt(120)
+          .flex_col()
+          .overflow_hidden()
+          .rounded(10)
+          .border(1)
+          .border_color(c.border_variant)
+          .bg(c.elevated_surface_background)
+          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+          .child(std::move(search));
+
+  if (app && !f.shell.overlays.workspace_switcher_creating) {
+    auto list = gui::div()
+                    .id("workspace-switcher-list")
+                    .flex_col()
+                    .grow()
+                    .shrink()
+                    .basis(0)
+                    .min_h(0)
+                    .p(4)
+                    .overflow_y_scroll();
+    const auto entries = shell::workspace_switch_entries(*app);
+    auto q = f.shell.field_texts.find(FieldKind::WorkspaceSearch);
+    const std::string query = q == f.shell.field_texts.end() ? "" : q->second;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const bool lit = i == f.shell.workspace_switcher_selected;
+      if (auto w = entries[i].workspace) {
+        const WorkspaceEntry &ws = app->workspaces[*w];
+        const bool current = app->active_workspace_id == ws.id;
+        auto text = gui::div().flex_col().grow().min_w(0).child(
+            gui::div().text_size(13).text_color(c.text).child(gui::text(ws.name)));
+        if (current)
+          text.child(gui::div()
+                         .text_size(11)
+                         .text_color(c.text_placeholder)
+                         .child(gui::text(counted(app->collections().size(), "collection") + " · " +
+                                          counted(f.shell.tabs.request_tabs.size(), "tab"))));
+        auto mark = gui::div().size(14).flex_none();
+        if (current)
+          mark.child(gui::svg("icons/check.svg").size(14).color(c.text_accent));
+        list.child(row_frame("workspace-row-" + std::to_string(i), lit, c)
+                       .on_mouse_down(gui::MouseButton::left,
+                                      [update = f.update, id = ws.id](const gui::MouseDownEvent &,
+                                                                      gui::Window &win) {
+                                        win.stop_propagation();
+                                        update([&](shell::ShellState &s) {
+                                          if (!s.app)
+                                            return;
+                                          shell::close_workspace_switcher(*s.app);
+                                          shell::switch_workspace(*s.app, id);
+                                        });
+                                        win.refresh();
+                                      })
+                       .child(std::move(mark))
+                       .child(std::move(text)));
+      } else {
+        auto text = gui::div().flex_col().grow().min_w(0);
+        std::string trimmed(trim_ascii(query));
+        if (trimmed.empty()) {
+          text.child(
+              gui::div().text_size(13).text_color(c.text).child(gui::text("Create Workspace")));
+        } else {
+          text.child(gui::div().text_size(13).text_color(c.text).child(gui::text(trimmed)))
+              .child(gui::div()
+                         .text_size(11)
+                         .text_color(c.text_placeholder)
+                         .child(gui::text("Create New Workspace")));
+        }
+        list.child(
+            row_frame("workspace-create-row", lit, c)
+                .on_mouse_down(
+                    gui::MouseButton::left,
+                    [update = f.update, i](const gui::MouseDownEvent &, gui::Window &win) {
+                      win.stop_propagation();
+                      update([&](shell::ShellState &s) {
+                        if (!s.app)
+                          return;
+                        s.workspace_switcher_selected = i;
+                        shell::confirm_workspace_switcher(*s.app);
+                      });
+                      win.refresh();
+                    })
+                .child(gui::svg("icons/plus.svg").size(14).flex_none().color(c.text_placeholder))
+                .child(std::move(text)));
+      }
+    }
+    panel.child(divider(c))
+        .child(std::move(list))
+        .child(divider(c))
+        .child(gui::div()
+                   .py(7)
+                   .px(10)
+                   .text_size(11)
+                   .text_color(c.text_placeholder)
+                   .child(gui::text(
+                       "Each workspace has its own collections, environments, and tabs.")));
+  }
+
+  return gui::div()
+      .id("workspace-switcher-overlay")
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full()
+      .flex_col()
+      .items_center()
+      .bg(gui::hsla(0, 0, 0, 0.42f))
+      .occlude()
+      .on_scroll_wheel([](const gui::ScrollWheelEvent &, gui::Window &w) { w.stop_propagation(); })
+      .on_mouse_down(gui::MouseButton::left,
+                     [close](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       close(w);
+                     })
+      .child(std::move(panel));
+}
+
+} // namespace selvor::ui

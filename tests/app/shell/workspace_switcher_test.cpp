@@ -1,0 +1,127 @@
+#include "app/shell/switchers.h"
+#include "app/shell/workspace_switcher.h"
+#include "shell_app.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace selvor::shell {
+namespace {
+
+using testing::ShellApp;
+
+struct Switcher : ShellApp {
+  Switcher() {
+    app().workspaces = {{"w1", "Default"}, {"w2", "Staging"}, {"w3", "Prod"}};
+    app().active_workspace_id = "w1";
+    open_workspace_switcher(app().shell);
+  }
+  void query(std::string q) { app().shell.field_texts[FieldKind::WorkspaceSearch] = std::move(q); }
+  std::string rows() {
+    std::string out;
+    for (auto &e : workspace_switch_entries(app()))
+      out += (out.empty() ? "" : " ") +
+             (e.workspace ? app().workspaces[*e.workspace].name : std::string("+"));
+    return out;
+  }
+  void settle() {
+    for (int i = 0; i < 50 && app().workspace_switching; ++i) {
+      test.run_until_parked();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    test.run_until_parked();
+  }
+};
+
+TEST(WorkspaceSwitcher, EntriesFollowTheQuery) {
+  struct Case {
+    const char *query;
+    const char *rows;
+  } cases[] = {
+      {"", "Default Staging Prod +"},
+      {"  st ", "Staging +"},
+      {"STAGING", "Staging"},
+      {"nothing", "+"},
+  };
+  for (const auto &c : cases) {
+    Switcher f;
+    f.query(c.query);
+    EXPECT_EQ(f.rows(), c.rows) << c.query;
+  }
+}
+
+TEST(WorkspaceSwitcher, ArrowsWrapAndEnterOnTheEmptyCreateRowAsksForAName) {
+  Switcher f;
+  move_workspace_selection(f.app(), -1);
+  EXPECT_EQ(f.app().shell.workspace_switcher_selected, 3u);
+  confirm_workspace_switcher(f.app());
+  EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_creating);
+  EXPECT_EQ(f.app().status_message, "Type a name for the new workspace");
+  EXPECT_EQ(f.rows(), "");
+  confirm_workspace_switcher(f.app()); // a blank name does nothing
+  EXPECT_TRUE(f.app().shell.overlays.workspace_switcher_open);
+  EXPECT_EQ(f.app().workspaces.size(), 3u);
+}
+
+TEST(WorkspaceSwitcher, SwitchingSavesFirstThenPutsTheLoadedWorkspaceIn) {
+  Switcher f;
+  ProfileTree staging;
+  f.storage->workspace_trees["w2"] = staging;
+  move_workspace_selection(f.app(), 1);
+  confirm_workspace_switcher(f.app());
+  EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+  EXPECT_TRUE(f.app().shell.overlays.workspace_loading);
+  EXPECT_EQ(f.app().status_message, "Switching to workspace \"Staging\"…");
+  f.settle();
+  EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
+  EXPECT_FALSE(f.app().shell.overlays.workspace_loading);
+  EXPECT_EQ(f.app().status_message, "Workspace: Staging");
+  auto calls = f.storage->calls();
+  auto at = [&](const std::string &c) {
+    return std::find(calls.begin(), calls.end(), c) - calls.begin();
+  };
+  EXPECT_LT(at("save_profile_tree"), at("flush_storage_writer"));
+  EXPECT_LT(at("flush_storage_writer"), at("reload_workspace w2"));
+}
+
+TEST(WorkspaceSwitcher, AWorkspaceThatCannotBeReadLeavesTheCurrentOneAsItWas) {
+  Switcher f;
+  f.app().shell.tabs.request_tabs[0].request.url = "https://typed.test";
+  switch_workspace(f.app(), "w3");
+  f.settle();
+  EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w1"));
+  EXPECT_EQ(f.app().shell.tabs.request_tabs[0].request.url, "https://typed.test");
+  EXPECT_TRUE(f.app().status_is_error);
+  switch_workspace(f.app(), "w1"); // the active one: nothing
+  EXPECT_FALSE(f.app().workspace_switching);
+}
+
+TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
+  Switcher f;
+  f.app().collections_loading = true;
+  create_workspace(f.app(), "Prod");
+  EXPECT_EQ(f.app().workspaces.size(), 3u);
+  EXPECT_EQ(f.app().status_message, "Collections are still loading — try again in a moment");
+  f.app().collections_loading = false;
+  create_workspace(f.app(), "prod");
+  ASSERT_EQ(f.app().workspaces.size(), 4u);
+  EXPECT_EQ(f.app().workspaces.back().name, "prod 2");
+  EXPECT_EQ(f.app().workspaces.back().id.size(), 36u);
+  f.settle();
+}
+
+TEST(WorkspaceSwitcher, TheOverlayShowsRowsAndABackdropPressCloses) {
+  Switcher f;
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_TRUE(f.window.find("workspace-row-0"));
+  EXPECT_TRUE(f.window.find("workspace-create-row"));
+  f.window.mouse_down({20, 700});
+  f.test.run_until_parked();
+  EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
+}
+
+} // namespace
+} // namespace selvor::shell
