@@ -129,6 +129,28 @@ void remove_multipart_param(SelvorApp &app, std::size_t i) {
     shell::drop_focus(app.shell);
 }
 
+void toggle_assertion_enabled(SelvorApp &app, std::size_t i) {
+  auto *request = request_for_edit(app);
+  if (!request || i >= request->runtime.assertions.size())
+    return;
+  request->runtime.assertions[i].disabled = !request->runtime.assertions[i].disabled;
+  app.shell.code_copied = false;
+  app.services.storage->save_profile_tree(app);
+}
+
+void remove_assertion_row(SelvorApp &app, std::size_t i) {
+  auto *request = request_for_edit(app);
+  if (!request || i >= request->runtime.assertions.size())
+    return;
+  erase_at(request->runtime.assertions, i);
+  app.shell.code_copied = false;
+  app.services.storage->save_profile_tree(app);
+  // The rows below move up: their fields would name other assertions.
+  drop_focus_from(app, i,
+                  {FieldKind::AssertExpression, FieldKind::AssertOperator, FieldKind::AssertValue,
+                   FieldKind::AssertDescription});
+}
+
 namespace {
 
 gui::Task<void> multipart_file_pick_task(gui::WeakEntity<SelvorApp> weak, std::string tab_id,

@@ -29,6 +29,10 @@ void toggle_multipart_enabled(SelvorApp &app, std::size_t i);
 void set_multipart_kind(SelvorApp &app, std::size_t i, MultipartKind kind);
 void remove_multipart_param(SelvorApp &app, std::size_t i);
 
+// Assertions: the box flips the disabled flag.
+void toggle_assertion_enabled(SelvorApp &app, std::size_t i);
+void remove_assertion_row(SelvorApp &app, std::size_t i);
+
 // Asks for one file for file row `i` and stores its path when the answer comes. The answer
 // goes to the tab and row of the press, and only while that row is still a file row.
 void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_t i);

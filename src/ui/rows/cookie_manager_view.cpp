@@ -67,46 +67,53 @@ gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t no
 
 } // namespace
 
+gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counter_at_start,
+                                    std::uint64_t now_ms, const ShellColors &c,
+                                    gui::WeakEntity<SelvorApp> weak) {
+  const auto &[domain, cookies] = group;
+  const gui::Hsla hover = c.element_hover, hover_text = c.text;
+  auto element = gui::div().flex_col().flex_none().gap(4);
+  element.child(
+      gui::div()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .gap(8)
+          .child(gui::div()
+                     .font_family("JetBrains Mono")
+                     .font_weight(gui::FontWeight::medium)
+                     .text_size(12)
+                     .text_color(c.text)
+                     .child(gui::text(domain)))
+          .child(gui::div()
+                     .id(gui::ElementId("cookie-clear-domain", counter_at_start))
+                     .py(2)
+                     .px(6)
+                     .rounded(4)
+                     .text_size(11)
+                     .text_color(c.text_placeholder)
+                     .cursor_pointer()
+                     .hover([=](gui::Style &s) {
+                       s.background = gui::Fill::solid(hover);
+                       s.text.color = hover_text;
+                     })
+                     .on_mouse_down(gui::MouseButton::left,
+                                    row_press(weak, [domain](SelvorApp &a, auto &, gui::Window &) {
+                                      rows::clear_domain_cookies(a, domain);
+                                    }))
+                     .child(gui::text("Clear"))));
+  std::size_t k = counter_at_start;
+  for (const Cookie *cookie : cookies)
+    element.child(cookie_row(*cookie, ++k, now_ms, c, weak));
+  return element;
+}
+
 void cookie_manager_view(const std::vector<CookieGroup> &groups, std::vector<gui::AnyElement> &out,
                          std::size_t &counter, std::uint64_t now_ms, const ShellColors &c,
                          gui::WeakEntity<SelvorApp> weak) {
-  const gui::Hsla hover = c.element_hover, hover_text = c.text;
-  for (const auto &[domain, cookies] : groups) {
-    auto group = gui::div().flex_col().flex_none().gap(4);
-    group.child(
-        gui::div()
-            .flex_row()
-            .items_center()
-            .justify_between()
-            .gap(8)
-            .child(gui::div()
-                       .font_family("JetBrains Mono")
-                       .font_weight(gui::FontWeight::medium)
-                       .text_size(12)
-                       .text_color(c.text)
-                       .child(gui::text(domain)))
-            .child(gui::div()
-                       .id(gui::ElementId("cookie-clear-domain", counter))
-                       .py(2)
-                       .px(6)
-                       .rounded(4)
-                       .text_size(11)
-                       .text_color(c.text_placeholder)
-                       .cursor_pointer()
-                       .hover([=](gui::Style &s) {
-                         s.background = gui::Fill::solid(hover);
-                         s.text.color = hover_text;
-                       })
-                       .on_mouse_down(gui::MouseButton::left,
-                                      row_press(weak, [domain](SelvorApp &a, auto &, gui::Window &) {
-                                        rows::clear_domain_cookies(a, domain);
-                                      }))
-                       .child(gui::text("Clear"))));
-    for (const Cookie *cookie : cookies) {
-      ++counter;
-      group.child(cookie_row(*cookie, counter, now_ms, c, weak));
-    }
-    out.push_back(std::move(group));
+  for (const auto &group : groups) {
+    out.push_back(cookie_domain_group(group, counter, now_ms, c, weak));
+    counter += group.second.size();
   }
 }
 

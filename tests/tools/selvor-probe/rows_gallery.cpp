@@ -8,6 +8,7 @@
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "ui/rows/assertion_row.h"
 #include "ui/rows/cookie_manager_view.h"
 #include "ui/rows/multipart_row.h"
 #include "ui/rows/option_rows.h"
@@ -53,6 +54,8 @@ SelvorApp gallery_state() {
   r.multipart_params = {{"note", "hello", MultipartKind::text, "", "", true},
                         {"avatar", "/home/ada/photo.png", MultipartKind::file, "", "", true},
                         {"spare", "", MultipartKind::file, "", "", false}};
+  r.runtime.assertions = {{"res.status", "eq", "200", "status is OK", false},
+                          {"res.body.items", "isNotEmpty", std::nullopt, "", true}};
   r.form_params = {{"grant_type", "client_credentials", "", true}, {"scope", "read", "", false}};
   app.shell.menus.body_mode_menu_open = true;
   app.rows.hovered_option = 2;
@@ -101,6 +104,10 @@ struct RowsGallery {
     for (std::size_t i = 0; i < r.form_params.size(); ++i)
       form.child(ui::form_row(a, weak, i, r.form_params[i], c));
 
+    auto checks = section("ASSERTIONS (the second disabled)", c);
+    for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
+      checks.child(ui::assertion_row(a, weak, i, r.runtime.assertions[i], c));
+
     auto methods = section("METHOD MENU (POST current, PUT hovered)", c);
     auto menu = gui::div()
                     .w(160)
@@ -144,7 +151,8 @@ struct RowsGallery {
                    .child(std::move(captures))
                    .child(std::move(vars))
                    .child(std::move(parts))
-                   .child(std::move(form)))
+                   .child(std::move(form))
+                   .child(std::move(checks)))
         .child(gui::div()
                    .flex_col()
                    .gap(14)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "domain/records/runtime.h"
+#include "gui/core/entity.h"
+#include "gui/element/element.h"
+#include "ui/shell/shell_colors.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui {
+
+// Widths that follow their text in characters: the operator pill 56 to 120 px, the
+// description 120 to 280 px.
+float assertion_operator_width(std::string_view text);
+float assertion_description_width(std::string_view text);
+
+// One declarative assertion of the Assert sub-tab: on/off box, expression, operator, expected
+// value, description and delete button.
+gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c);
+
+} // namespace selvor::ui
