@@ -41,14 +41,21 @@ std::string kind_name(scrivel::TypeId t) {
 }
 
 int run(probe::Args args) {
+  // The registrations do not depend on the syntax; --syntax is accepted for the listing of a
+  // Postman or Bruno script's functions.
+  if (args.size() == 4 && args[0] == "--syntax" &&
+      selvor::enum_from_text<selvor::ScriptSyntax>(std::string(args[1])))
+    args = args.subspan(2);
   if (args.size() != 2 || args[0] != "--kind") {
-    std::fputs("usage: selvor-probe script functions --kind before-request|after-response|tests\n",
+    std::fputs("usage: selvor-probe script functions [--syntax S] --kind "
+               "before-request|after-response|tests\n",
                stderr);
     return 2;
   }
   auto kind = selvor::enum_from_text<selvor::ScriptKind>(args[1]);
   if (!kind) {
-    std::fputs("usage: selvor-probe script functions --kind before-request|after-response|tests\n",
+    std::fputs("usage: selvor-probe script functions [--syntax S] --kind "
+               "before-request|after-response|tests\n",
                stderr);
     return 2;
   }
@@ -67,5 +74,6 @@ int run(probe::Args args) {
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("script functions",
-                     "script functions --kind K   list the script functions of a script kind", run);
+SELVOR_PROBE_COMMAND(
+    "script functions",
+    "script functions [--syntax S] --kind K   list the script functions of a script kind", run);

@@ -9,6 +9,7 @@
 #include "domain/script/run_handles.h"
 #include "domain/script/run_setup.h"
 #include "domain/script/value_text.h"
+#include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -165,6 +166,19 @@ NativeResult f_strict_eq(const CallContext &, CallArgs a) {
 NativeResult f_loose_eq(const CallContext &, CallArgs a) {
   return boolean(js_is_loosely_equal(*a[0], *a[1]));
 }
+// The lenient equality of the script library: equal values, numbers within the float
+// epsilon, then the same display text (the text "1" and the integer 1).
+NativeResult f_eq(const CallContext &, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  if (script_values_deep_equal(x, y))
+    return boolean(true);
+  if (is_numeric_value(x) && is_numeric_value(y))
+    return boolean(std::fabs(numeric_value(x) - numeric_value(y)) <
+                   std::numeric_limits<double>::epsilon());
+  return boolean(scrivel::display_text(x) == scrivel::display_text(y));
+}
+
 NativeResult f_null_eq(const CallContext &, CallArgs) { return boolean(true); }
 NativeResult f_null_ne(const CallContext &, CallArgs) { return boolean(false); }
 NativeResult f_null_text(const CallContext &, CallArgs) { return text("null"); }
@@ -389,6 +403,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_caught", f_caught, 0, 1, {T::any}},
     {"then", f_then, 0, 2, {T::any, T::fn_ptr}},
     {"truthy", f_truthy, P, 1, {T::any}, T::boolean},
+    {"js_eq", f_eq, P, 2, {T::any, T::any}, T::boolean},
     {"js_delete", f_delete, P, 2, {T::any, T::any}},
     {"js_instanceof", f_instanceof, P, 2, {T::any, T::any}, T::boolean},
     {"js_type_is", f_type_is, P, 2, {T::any, T::string}, T::boolean},

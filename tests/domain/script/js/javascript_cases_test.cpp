@@ -1,6 +1,7 @@
 // Small JavaScript programs run as Postman and as Bruno scripts print what Node prints: each
 // NAME.js in the folder has NAME.out, written by generate.sh with Node; NAME.bruno.out holds
-// the lines where the Bruno dialect words an error its own way.
+// the lines where the Bruno dialect words an error its own way, NAME.kept.out the order of a
+// script that does not suspend where Node would (see generate.sh).
 #include "../run_script.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ TEST_P(JavaScriptCase, PrintsWhatNodePrints) {
   for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
     fs::path expected = cases_folder() / (GetParam() + ".bruno.out");
     if (syntax != ScriptSyntax::bruno || !fs::exists(expected))
+      expected = cases_folder() / (GetParam() + ".kept.out");
+    if (!fs::exists(expected))
       expected = cases_folder() / (GetParam() + ".out");
     const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
     EXPECT_EQ(first_error(run), "") << GetParam() << " as " << enum_text(syntax);

@@ -78,6 +78,11 @@ let r = js_static_call(K, "bump", []); print(r[0]); print(to_json(r[1]));
 print(to_json(js_static_call(K, "n", [])));)",
        {"2", R"({"n":2})"},
        "TypeError: n is not a function"},
+      {"the lenient equality of the script library",
+       R"(print(js_eq("1", 1)); print(js_eq(0.1 + 0.2, 0.3)); print(js_eq("1.0", 1));
+print(js_eq("true", true)); print(js_eq([1, 2], [1, 2]));)",
+       {"true", "true", "false", "true", "true"},
+       ""},
       {"a pattern that does not compile is a SyntaxError, never a silent miss",
        R"(js_string_match("x", "a{2,1}", "");)",
        {},

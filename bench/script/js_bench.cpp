@@ -1,0 +1,99 @@
+// The JavaScript emulation's costs with the operation limit off: a 300-line Postman test
+// script prepared once and run from the cache, JSON.parse and JSON.stringify of a 5 MB body, and
+// a comparator sort of 10^4 objects. node runs the same files for comparison
+// (bench/script/compare_node.sh).
+#include "domain/script/engine_builder.h"
+#include "domain/script/event_loop.h"
+#include "domain/script/script_cache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+std::shared_ptr<RunHandles> js_handles() {
+  auto h = std::make_shared<RunHandles>();
+  auto setup = std::make_shared<ScriptRunSetup>();
+  setup->syntax = selvor::ScriptSyntax::postman;
+  h->context = std::make_shared<ScriptRunContext>();
+  h->results = std::make_shared<TestResultList>();
+  h->loop = std::make_shared<ScriptEventLoop>(h->results, setup->control);
+  h->setup = setup;
+  return h;
+}
+
+// Runs a Postman script through the cache in a fresh after-response engine without limits.
+bool run_js(benchmark::State &state, const std::string &js) {
+  auto prepared =
+      compiled_script_cache(selvor::ScriptSyntax::postman, selvor::ScriptKind::tests, js);
+  auto engine = build_script_engine(EngineKind::after_response, js_handles());
+  engine->limits.operations_limit = 0;
+  auto r = engine->eval(prepared->text);
+  if (!r) {
+    state.SkipWithError("the script failed");
+    return false;
+  }
+  return true;
+}
+
+std::string test_script(int lines) {
+  std::string js;
+  for (int i = 0; js.size() < 1 || i < lines / 3; ++i)
+    js += "const v" + std::to_string(i) + " = { id: " + std::to_string(i) + ", name: \"n" +
+          std::to_string(i) +
+          "\" };\n"
+          "if (JSON.stringify(v" +
+          std::to_string(i) +
+          ").length === 0) throw new Error(\"x\");\n"
+          "const s" +
+          std::to_string(i) + " = String(v" + std::to_string(i) + ".id) + \"!\";\n";
+  return js;
+}
+
+void BM_PreparedPostmanScriptFromTheCache(benchmark::State &state) {
+  const std::string js = test_script(300);
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+}
+BENCHMARK(BM_PreparedPostmanScriptFromTheCache)->Unit(benchmark::kMillisecond);
+
+std::string body_of(std::size_t bytes) {
+  std::string s = "[";
+  for (std::size_t i = 0; s.size() < bytes; ++i)
+    s += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) +
+         ",\"name\":\"item\",\"tags\":[\"a\",\"b\"],\"price\":1.5}";
+  return s + "]";
+}
+
+void BM_JsonParseAndStringify5MB(benchmark::State &state) {
+  const std::string body = body_of(5u << 20);
+  const std::string js = "const text = " + std::string("`") + body +
+                         "`;\n"
+                         "const value = JSON.parse(text);\n"
+                         "if (JSON.stringify(value).length < 1000) throw new Error(\"short\");\n";
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_JsonParseAndStringify5MB)->Unit(benchmark::kMillisecond);
+
+void BM_ComparatorSortOf10000Objects(benchmark::State &state) {
+  const std::string js = R"(const items = [];
+for (let i = 0; i < 10000; i++) {
+  items.push({ id: (i * 7919) % 10000 });
+}
+items.sort((a, b) => a.id - b.id);
+if (items[0].id !== 0) throw new Error("unsorted");
+)";
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+}
+BENCHMARK(BM_ComparatorSortOf10000Objects)->Unit(benchmark::kMillisecond);
+
+} // namespace
