@@ -145,10 +145,84 @@ NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
   return Dynamic::from_text(lossy_text(bytes));
 }
 
+// "+" is a space and percent escapes are bytes; bytes that are not UTF-8 become U+FFFD.
+std::string form_decode(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      bytes += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+               hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return lossy_text(bytes);
+}
+
+// Adds a value under a name; a name seen again holds every value in order.
+void add_param(ScriptMap &m, std::string_view name, Dynamic value) {
+  Dynamic *old = m.find(name);
+  if (!old) {
+    m.set(scrivel::ImmutableString(name), std::move(value));
+    return;
+  }
+  if (!read_through(*old).is(Kind::array)) {
+    Array both;
+    both.push_back(old->clone());
+    *old = Dynamic::from_array(std::move(both));
+  }
+  old->as_array().push_back(std::move(value));
+}
+
+NativeResult f_search_params(const CallContext &, CallArgs a) {
+  std::u16string s = utf16_of(a[0]->as_string().view());
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_js_space(s[b]))
+    ++b;
+  while (e > b && is_js_space(s[e - 1]))
+    --e;
+  std::string text = utf8_of(s.substr(b, e - b));
+  std::size_t start = text.find_first_not_of('?');
+  text = start == std::string::npos ? std::string() : text.substr(start);
+  ScriptMap out;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t amp = text.find('&', at);
+    if (amp == std::string::npos)
+      amp = text.size();
+    const std::string_view piece = std::string_view(text).substr(at, amp - at);
+    if (!piece.empty()) {
+      const std::size_t eq = piece.find('=');
+      const std::string name = form_decode(piece.substr(0, eq));
+      const std::string value =
+          eq == std::string_view::npos ? std::string() : form_decode(piece.substr(eq + 1));
+      add_param(out, name, Dynamic::from_text(value));
+    }
+    at = amp + 1;
+  }
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult f_params_set(const CallContext &, CallArgs a) {
+  ScriptMap out = a[0]->as_map().clone();
+  out.set(scrivel::ImmutableString(script_value_to_text(*a[1])), a[2]->clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult f_params_append(const CallContext &, CallArgs a) {
+  ScriptMap out = a[0]->as_map().clone();
+  add_param(out, script_value_to_text(*a[1]), a[2]->clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+// URLSearchParams.get: null for a name that is not there, as JavaScript gives.
 NativeResult f_params_get(const CallContext &, CallArgs a) {
   const Dynamic *v = a[0]->as_map().find(script_value_to_text(*a[1]));
   if (!v)
-    return Dynamic();
+    return js_null();
   const Dynamic &r = read_through(*v);
   if (r.is(Kind::array))
     return r.as_array().empty() ? Dynamic() : r.as_array()[0].clone();
@@ -182,6 +256,9 @@ NativeResult f_params_delete(const CallContext &, CallArgs a) {
 const scrivel::NativeFnDesc buffer_table[] = {
     {"buffer_from", f_buffer_from, P, 2, {T::any, T::string}},
     {"buffer_to_string", f_buffer_to_string, P, 2, {T::any, T::string}, T::string},
+    {"url_search_params", f_search_params, P, 1, {T::string}, T::map},
+    {"url_params_set", f_params_set, P, 3, {T::map, T::any, T::any}, T::map},
+    {"url_params_append", f_params_append, P, 3, {T::map, T::any, T::any}, T::map},
     {"url_params_get", f_params_get, P, 2, {T::map, T::any}},
     {"url_params_get_all", f_params_get_all, P, 2, {T::map, T::any}, T::array},
     {"url_params_has", f_params_has, P, 2, {T::map, T::any}, T::boolean},

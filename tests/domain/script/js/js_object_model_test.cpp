@@ -103,6 +103,26 @@ print(js_eq("true", true)); print(js_eq([1, 2], [1, 2]));)",
   }
 }
 
+// Names the engine's packages register too: the JavaScript body is the one every script gets.
+TEST(JsObjectModel, TheJavaScriptBodyWinsForRepeatedNames) {
+  const struct {
+    const char *code;
+    const char *line;
+  } rows[] = {
+      {R"(print(to_json(#{ "b": 1, "2": 2, "u": (), "__js_x": 3 }));)", R"({"2":2,"b":1})"},
+      {R"(print(to_json([1, (), 2]));)", "[1,null,2]"},
+      {R"(print(type_of(to_json(())));)", "()"},
+      {R"(print(to_json(parse_json("{\"a\": [1.5, \"x\"]}")));)", R"({"a":[1.5,"x"]})"},
+      {R"(print(toFixed(1.005, 2));)", "1.00"},
+      {R"(print(truthy(0.0));)", "false"},
+  };
+  for (const auto &row : rows) {
+    const ScriptRun run = run_script(row.code, ScriptKind::tests);
+    EXPECT_EQ(first_error(run), "") << row.code;
+    EXPECT_EQ(run.result.console_lines, std::vector<std::string>{row.line}) << row.code;
+  }
+}
+
 TEST(JsObjectModel, AGeneratorStoppedAtItsCapSaysSoInsteadOfEnding) {
   const std::string make = R"(let __gen = [];
 let g = js_generator(|| { loop { __gen.push(__gen.len()); js_generator_yielded(__gen.len()); } }, || __gen);
