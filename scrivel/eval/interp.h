@@ -144,6 +144,7 @@ public:
 private:
   friend struct CallContext;
   friend struct FastPaths;
+  friend class ChainWalk;
   Flow eval_call(const CallNode *c, Dynamic &out);
   Flow eval_qualified_call(const CallNode *c, Dynamic &out);
   Flow eval_keyword(const CallNode *c, Dynamic &out, bool &handled);

@@ -285,459 +285,529 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
                            BinOp::none, pos, out);
 }
 
+// One evaluation of a dot and index chain: its links taken in turn from the base, with the
+// temporaries that accessors hand out and the shared cells opened on the way.
+class ChainWalk {
+public:
+  ChainWalk(Interp &in, const ChainNode *c, Dynamic *assign_value, BinOp op)
+      : in_(in), c_(c), assign_value_(assign_value), op_(op), nlinks_(c->links.size()),
+        index_values_(nlinks_), method_args_(method_arg_count(c)), temps_(nlinks_ + 1),
+        backs_(nlinks_ + 1) {}
+
+  Flow run(Dynamic &out);
+
+private:
+  static std::size_t method_arg_count(const ChainNode *c) {
+    std::size_t n = 0;
+    for (const ChainLink &l : c->links)
+      if (l.kind == ChainLink::Kind::method)
+        n += l.method->args.size();
+    return n;
+  }
+  Flow evaluate_operands();
+  Flow start_at_base();
+  Flow open_cell(Dynamic *&v);
+  Flow assign_into(Dynamic &slot, Position at);
+  Flow property(std::size_t i, const ChainLink &l, bool assigning);
+  Flow method(std::size_t i, const ChainLink &l);
+  Flow index(std::size_t i, const ChainLink &l, bool assigning);
+  Flow index_item(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                  const Dynamic *idx_inner);
+  Flow index_string(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                    const Dynamic *idx_inner);
+  Flow index_bits(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                  const Dynamic *idx_inner);
+  Flow index_map(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                 const Dynamic *idx_inner);
+  Flow index_by_indexer(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx);
+  Flow write_back();
+  // The current value is now the temporary of link i.
+  void take_temp(std::size_t i) {
+    cur_ = &temps_[i];
+    cur_is_ref_ = false;
+    cur_temp_ = static_cast<std::int32_t>(i);
+  }
+
+  Interp &in_;
+  const ChainNode *c_;
+  Dynamic *assign_value_;
+  BinOp op_;
+  std::size_t nlinks_;
+  // Every index and argument of the chain is evaluated before any link is taken; the
+  // methods' arguments lie one after another, link by link.
+  LinkValues index_values_;
+  LinkValues method_args_;
+  LinkValues temps_;
+  WriteBacks backs_;
+  Guards guards_;
+  // The temporary the current value lives in (-1: a variable or `this`).
+  std::int32_t cur_temp_ = -1;
+  std::size_t next_arg_ = 0;
+  Dynamic *cur_ = nullptr;
+  bool cur_is_ref_ = true;
+  Dynamic *cur_root_ = nullptr;
+  ImmutableString base_name_;
+};
+
+Flow ChainWalk::evaluate_operands() {
+  for (std::size_t i = 0, next = 0; i < nlinks_; ++i) {
+    const ChainLink &l = c_->links[i];
+    if (l.kind == ChainLink::Kind::index) {
+      TRY_FLOW(in_.tick(l.pos));
+      TRY_FLOW(in_.expr(l.index.get(), index_values_[i]));
+      index_values_[i] = std::move(index_values_[i]).flatten();
+    } else if (l.kind == ChainLink::Kind::method) {
+      for (const NodeP &a : l.method->args) {
+        Dynamic &v = method_args_[next++];
+        TRY_FLOW(in_.expr(a.get(), v));
+        v = std::move(v).flatten();
+      }
+    }
+  }
+  return Flow::normal;
+}
+
+Flow ChainWalk::start_at_base() {
+  const Node *base = c_->base.get();
+  if (base->kind == NodeKind::Local || base->kind == NodeKind::Named) {
+    TRY_FLOW(in_.tick(base->pos));
+    if (base->kind == NodeKind::Local) {
+      auto *l = static_cast<const LocalNode *>(base);
+      base_name_ = l->name;
+      cur_ = in_.local_slot(l->offset, l->name);
+    } else {
+      base_name_ = static_cast<const NamedNode *>(base)->name;
+      if (auto found = in_.scope.find(base_name_.view(), in_.floor))
+        cur_ = &in_.scope.value(*found);
+    }
+    if (!cur_) {
+      if (assign_value_)
+        return in_.fail(
+            EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name_.str(), base->pos));
+      TRY_FLOW(in_.eval_var(base, temps_[nlinks_]));
+      take_temp(nlinks_);
+    }
+  } else if (base->kind == NodeKind::This) {
+    TRY_FLOW(in_.tick(base->pos));
+    if (!in_.this_ptr)
+      return in_.fail(EvalError::make(ErrorKind::ErrorUnboundThis, base->pos));
+    cur_ = in_.this_ptr;
+  } else {
+    TRY_FLOW(in_.expr(base, temps_[nlinks_]));
+    temps_[nlinks_] = std::move(temps_[nlinks_]).flatten();
+    take_temp(nlinks_);
+  }
+  cur_root_ = cur_is_ref_ ? cur_ : nullptr;
+  return Flow::normal;
+}
+
+Flow ChainWalk::open_cell(Dynamic *&v) {
+  if (v->is_shared()) {
+    SharedCell &cell = v->as_shared();
+    if (cell.borrow != 0)
+      return in_.fail(EvalError::make(ErrorKind::ErrorDataRace));
+    cell.borrow = -1;
+    guards_.cells.push_back(&cell);
+    v = &cell.value;
+  }
+  return Flow::normal;
+}
+
+// Stores into a slot: "=" or a compound operator, refusing constants.
+Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
+  Dynamic *target = &slot;
+  TRY_FLOW(open_cell(target));
+  if (target->is_read_only() || slot.is_read_only())
+    return in_.fail(
+        EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), at));
+  if (op_ == BinOp::none) {
+    *target = std::move(*assign_value_);
+    return Flow::normal;
+  }
+  EvalErrorPtr err;
+  if (builtin_op_assign(op_, *target, *assign_value_, err, in_.bounds) == OpOutcome::ok)
+    return Flow::normal;
+  if (err)
+    return in_.fail_at(std::move(err), at);
+  Dynamic current = target->clone();
+  Dynamic *argv[2] = {&current, assign_value_};
+  Dynamic result;
+  std::string_view bin = binop_text(compound_base(op_));
+  TRY_FLOW(in_.call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
+                                 false, compound_base(op_), at, result));
+  *target = std::move(result).flatten();
+  return Flow::normal;
+}
+
+Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
+  if (cur_->is(Kind::map)) {
+    ScriptMap &m = cur_->as_map();
+    if (assigning) {
+      if (cur_->is_read_only())
+        return in_.fail(
+            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+      TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
+      return Flow::normal;
+    }
+    Dynamic *found = m.find(l.name.view());
+    if (!found) {
+      if (in_.engine.options & language_options::missing_property_is_error)
+        return in_.fail(
+            EvalError::with_text(ErrorKind::ErrorPropertyNotFound, l.name.str(), l.pos));
+      temps_[i] = Dynamic();
+      take_temp(i);
+    } else {
+      cur_ = found;
+    }
+    return Flow::normal;
+  }
+  if (assigning) {
+    Dynamic value = std::move(*assign_value_);
+    if (op_ != BinOp::none) {
+      Dynamic *gargv[1] = {cur_};
+      Dynamic current;
+      TRY_FLOW(in_.call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
+      Dynamic *oargv[2] = {&current, &value};
+      Dynamic result;
+      std::string_view bin = binop_text(compound_base(op_));
+      TRY_FLOW(in_.call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv, false,
+                                     false, compound_base(op_), l.pos, result));
+      value = std::move(result);
+    }
+    Dynamic *sargv[2] = {cur_, &value};
+    Dynamic ignored;
+    Flow f = in_.call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
+    if (f == Flow::error && in_.error->kind == ErrorKind::ErrorDotExpr) {
+      EvalErrorPtr setter_error = std::move(in_.error);
+      Dynamic key = Dynamic::from_string(l.name);
+      Dynamic *iargv[3] = {cur_, &key, &value};
+      Flow g = in_.call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+      if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
+        return in_.fail(std::move(setter_error));
+      TRY_FLOW(g);
+      return Flow::normal;
+    }
+    TRY_FLOW(f);
+    return Flow::normal;
+  }
+  backs_[i] = {cur_, cur_temp_, WriteBack::Via::property, false};
+  Dynamic *gargv[1] = {cur_};
+  Flow f = in_.call_by_name(l.getter.view(), gargv, false, cur_is_ref_, false, l.pos, temps_[i]);
+  if (f == Flow::error && in_.error->kind == ErrorKind::ErrorDotExpr) {
+    EvalErrorPtr getter_error = std::move(in_.error);
+    Dynamic key = Dynamic::from_string(l.name);
+    Dynamic *iargv[2] = {cur_, &key};
+    Flow g = in_.call_by_name("index$get$", iargv, false, cur_is_ref_, false, l.pos, temps_[i]);
+    if (g == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType)
+      return in_.fail(std::move(getter_error));
+    TRY_FLOW(g);
+  } else {
+    TRY_FLOW(f);
+  }
+  take_temp(i);
+  return Flow::normal;
+}
+
+Flow ChainWalk::method(std::size_t i, const ChainLink &l) {
+  std::span<Dynamic> args(method_args_.data() + next_arg_, l.method->args.size());
+  next_arg_ += args.size();
+  TRY_FLOW(in_.eval_method_call(l.method.get(), *cur_, cur_is_ref_, args, l.pos, temps_[i]));
+  if (method_may_change(l.method.get(), in_.env_version))
+    backs_.mark_changed(cur_temp_);
+  if (cur_is_ref_ && in_.measure_limits)
+    if (auto e = in_.check_sizes(*cur_))
+      return in_.fail_at(std::move(e), l.pos);
+  take_temp(i);
+  return Flow::normal;
+}
+
+// An element of an array or a byte of a blob; negative positions count from the end.
+Flow ChainWalk::index_item(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                           const Dynamic *idx_inner) {
+  if (!idx_inner || !idx_inner->is_int())
+    return in_.fail(err_mismatch("i64", in_.type_name_of(idx), l.pos));
+  std::int64_t k = idx_inner->as_int();
+  std::size_t len = cur_->is(Kind::array) ? cur_->as_array().size() : cur_->as_blob().size();
+  std::int64_t at = k;
+  if (at < 0 && static_cast<std::uint64_t>(-(at + 1)) < len)
+    at += static_cast<std::int64_t>(len);
+  if (at < 0 || static_cast<std::uint64_t>(at) >= len)
+    return in_.fail(err_bounds(ErrorKind::ErrorArrayBounds, len, k, l.pos));
+  if (cur_->is(Kind::array)) {
+    Dynamic &elem = cur_->as_array()[static_cast<std::size_t>(at)];
+    if (assigning) {
+      if (cur_->is_read_only())
+        return in_.fail(
+            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+      TRY_FLOW(assign_into(elem, l.pos));
+    } else {
+      cur_ = &elem;
+    }
+  } else {
+    std::uint8_t &byte = cur_->as_blob()[static_cast<std::size_t>(at)];
+    if (assigning) {
+      Dynamic v = Dynamic::from_int(byte);
+      Dynamic *saved = assign_value_;
+      TRY_FLOW(assign_into(v, l.pos));
+      assign_value_ = saved;
+      if (!v.is_int())
+        return in_.fail(err_mismatch("INT", in_.type_name_of(v), l.pos));
+      byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
+    } else {
+      temps_[i] = Dynamic::from_int(byte);
+      take_temp(i);
+    }
+  }
+  return Flow::normal;
+}
+
+// A char of a string, or a run of them by a range.
+Flow ChainWalk::index_string(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                             const Dynamic *idx_inner) {
+  std::u32string cs = utf8_chars(cur_->as_string().view());
+  std::int64_t len = static_cast<std::int64_t>(cs.size());
+  if (idx_inner && idx_inner->is_int()) {
+    std::int64_t k = idx_inner->as_int();
+    std::int64_t at = k < 0 ? len + k : k;
+    if (at < 0 || at >= len)
+      return in_.fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), k, l.pos));
+    if (assigning) {
+      Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
+      TRY_FLOW(assign_into(v, l.pos));
+      if (!v.is(Kind::character))
+        return in_.fail(err_mismatch("char", in_.type_name_of(v), l.pos));
+      cs[static_cast<std::size_t>(at)] = v.as_char();
+      *cur_ = Dynamic::from_text(text_of(cs, 0, cs.size()));
+    } else {
+      temps_[i] = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
+      take_temp(i);
+    }
+    return Flow::normal;
+  }
+  RangeIndex range;
+  if (!range_index(idx_inner, range))
+    return in_.fail(err_mismatch("i64", in_.type_name_of(idx), l.pos));
+  std::int64_t start = range.start;
+  std::int64_t end = range.end;
+  const bool inclusive = range.inclusive;
+  if (start < 0) {
+    start += len;
+    if (start < 0)
+      return in_.fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), range.start, l.pos));
+  }
+  if (end < 0)
+    end = std::max<std::int64_t>(0, end + len);
+  std::int64_t count = inclusive ? end - start + 1 : end - start;
+  if (count < 0)
+    count = 0;
+  std::size_t from = static_cast<std::size_t>(std::min(start, len));
+  std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
+  if (assigning) {
+    std::string replacement = display_text(*assign_value_);
+    *cur_ = Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
+  } else {
+    temps_[i] = Dynamic::from_text(text_of(cs, from, to));
+    take_temp(i);
+  }
+  return Flow::normal;
+}
+
+// A bit of an integer, or a field of bits by a range.
+Flow ChainWalk::index_bits(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                           const Dynamic *idx_inner) {
+  if (idx_inner && idx_inner->is_int()) {
+    std::int64_t k = idx_inner->as_int();
+    if (k < -64 || k > 63)
+      return in_.fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, k, l.pos));
+    unsigned bit = static_cast<unsigned>(k < 0 ? 64 + k : k);
+    std::uint64_t bits = static_cast<std::uint64_t>(cur_->as_int());
+    if (assigning) {
+      Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
+      TRY_FLOW(assign_into(v, l.pos));
+      if (!v.is_bool())
+        return in_.fail(err_mismatch("bool", in_.type_name_of(v), l.pos));
+      bits = v.as_bool() ? bits | (std::uint64_t{1} << bit) : bits & ~(std::uint64_t{1} << bit);
+      cur_->int_ref() = static_cast<std::int64_t>(bits);
+    } else {
+      temps_[i] = Dynamic::from_bool((bits >> bit) & 1);
+      take_temp(i);
+    }
+    return Flow::normal;
+  }
+  RangeIndex range;
+  if (!range_index(idx_inner, range))
+    return in_.fail(err_mismatch("i64", in_.type_name_of(idx), l.pos));
+  std::int64_t start = range.start;
+  std::int64_t end = range.end;
+  const bool inclusive = range.inclusive;
+  if (start < 0 || start >= 64)
+    return in_.fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, start, l.pos));
+  if (end == std::numeric_limits<std::int64_t>::max())
+    end = 64;
+  else if (inclusive)
+    end += 1;
+  if (end > 64 || end < 0)
+    return in_.fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, range.end, l.pos));
+  unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
+  std::uint64_t mask =
+      width == 0 ? 0
+                 : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << start;
+  std::uint64_t bits = static_cast<std::uint64_t>(cur_->as_int());
+  if (assigning) {
+    Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
+    TRY_FLOW(assign_into(v, l.pos));
+    if (!v.is_int())
+      return in_.fail(err_mismatch("integer", in_.type_name_of(v), l.pos));
+    bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
+    cur_->int_ref() = static_cast<std::int64_t>(bits);
+  } else {
+    std::int64_t field =
+        width == 0 ? 0 : static_cast<std::int64_t>(bits << (64 - end)) >> (64 - width);
+    temps_[i] = Dynamic::from_int(field);
+    take_temp(i);
+  }
+  return Flow::normal;
+}
+
+// A property of a map by a string index.
+Flow ChainWalk::index_map(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx,
+                          const Dynamic *idx_inner) {
+  if (!idx_inner || !idx_inner->is_string())
+    return in_.fail(err_mismatch("string", in_.type_name_of(idx), l.pos));
+  ScriptMap &m = cur_->as_map();
+  if (assigning) {
+    if (cur_->is_read_only())
+      return in_.fail(
+          EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), l.pos));
+    TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
+    return Flow::normal;
+  }
+  Dynamic *found = m.find(idx_inner->as_string().view());
+  if (!found) {
+    if (in_.engine.options & language_options::missing_property_is_error)
+      return in_.fail(EvalError::with_text(ErrorKind::ErrorPropertyNotFound,
+                                           idx_inner->as_string().str(), l.pos));
+    temps_[i] = Dynamic();
+    take_temp(i);
+  } else {
+    cur_ = found;
+  }
+  return Flow::normal;
+}
+
+// Any other value: through its registered indexer.
+Flow ChainWalk::index_by_indexer(std::size_t i, const ChainLink &l, bool assigning, Dynamic &idx) {
+  if (assigning) {
+    Dynamic *argv[3] = {cur_, &idx, assign_value_};
+    Dynamic ignored;
+    TRY_FLOW(in_.call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
+    return Flow::normal;
+  }
+  backs_[i] = {cur_, cur_temp_, WriteBack::Via::index, false};
+  Dynamic *argv[2] = {cur_, &idx};
+  TRY_FLOW(in_.call_by_name("index$get$", argv, false, cur_is_ref_, false, l.pos, temps_[i]));
+  take_temp(i);
+  return Flow::normal;
+}
+
+Flow ChainWalk::index(std::size_t i, const ChainLink &l, bool assigning) {
+  Dynamic &idx = index_values_[i];
+  const Dynamic *idx_inner = idx.is_shared() ? idx.peek_shared() : &idx;
+  switch (cur_->kind()) {
+  case Kind::array:
+  case Kind::blob:
+    return index_item(i, l, assigning, idx, idx_inner);
+  case Kind::string:
+    return index_string(i, l, assigning, idx, idx_inner);
+  case Kind::integer:
+    return index_bits(i, l, assigning, idx, idx_inner);
+  case Kind::map:
+    return index_map(i, l, assigning, idx, idx_inner);
+  default:
+    return index_by_indexer(i, l, assigning, idx);
+  }
+}
+
+// Changed values that accessors handed out go back through their setters, innermost first;
+// without a setter or an indexer to take them the change is lost, as for any copy.
+Flow ChainWalk::write_back() {
+  for (std::size_t k = nlinks_; k-- > 0;) {
+    WriteBack &b = backs_[k];
+    if (b.via == WriteBack::Via::none || !b.changed)
+      continue;
+    const ChainLink &l = c_->links[k];
+    Dynamic ignored;
+    Flow f = Flow::normal;
+    if (b.via == WriteBack::Via::property) {
+      Dynamic *sargv[2] = {b.owner, &temps_[k]};
+      f = in_.call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
+      if (f == Flow::error && in_.error->kind == ErrorKind::ErrorDotExpr) {
+        in_.error.reset();
+        Dynamic key = Dynamic::from_string(l.name);
+        Dynamic *iargv[3] = {b.owner, &key, &temps_[k]};
+        f = in_.call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+      }
+    } else {
+      Dynamic *iargv[3] = {b.owner, &index_values_[k], &temps_[k]};
+      f = in_.call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
+    }
+    if (f == Flow::error && in_.error->kind == ErrorKind::ErrorIndexingType) {
+      in_.error.reset();
+      continue;
+    }
+    TRY_FLOW(f);
+    backs_.mark_changed(b.owner_temp);
+  }
+  return Flow::normal;
+}
+
+Flow ChainWalk::run(Dynamic &out) {
+  TRY_FLOW(evaluate_operands());
+  TRY_FLOW(start_at_base());
+  for (std::size_t i = 0; i < nlinks_; ++i) {
+    const ChainLink &l = c_->links[i];
+    bool assigning = i + 1 == nlinks_ && assign_value_;
+    TRY_FLOW(open_cell(cur_));
+    if (assigning)
+      backs_.mark_changed(cur_temp_);
+    if (l.optional && cur_->is_unit()) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    switch (l.kind) {
+    case ChainLink::Kind::property:
+      TRY_FLOW(property(i, l, assigning));
+      break;
+    case ChainLink::Kind::method:
+      TRY_FLOW(method(i, l));
+      break;
+    case ChainLink::Kind::index:
+      TRY_FLOW(index(i, l, assigning));
+      break;
+    }
+  }
+  Dynamic result = assign_value_ ? Dynamic() : cur_->clone();
+  TRY_FLOW(write_back());
+  if (assign_value_) {
+    if (in_.measure_limits && cur_root_)
+      if (auto e = in_.check_sizes(*cur_root_))
+        return in_.fail_at(std::move(e), c_->links.back().pos);
+    out = Dynamic();
+    return Flow::normal;
+  }
+  out = std::move(result);
+  return Flow::normal;
+}
+
 Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
-  std::size_t nlinks = c->links.size();
   // A method call on a plain local (a.push(x), s.len()): no lists to build. The general path
-  // is a function of its own so that this one pays for none of its frame.
-  if (nlinks == 1 && !assign_value && c->base->kind == NodeKind::Local &&
+  // is a class of its own so that this one pays for none of its frame.
+  if (c->links.size() == 1 && !assign_value && c->base->kind == NodeKind::Local &&
       c->links[0].kind == ChainLink::Kind::method && !c->links[0].optional &&
       c->links[0].method->args.size() <= 4)
     return local_method_call(*this, c, out);
   auto general = [&]() __attribute__((noinline))->Flow {
-    // Every index and argument of the chain is evaluated before any link is taken.
-    // The methods' arguments lie one after another, link by link.
-    std::size_t nargs = 0;
-    for (const ChainLink &l : c->links)
-      if (l.kind == ChainLink::Kind::method)
-        nargs += l.method->args.size();
-    LinkValues index_values(nlinks);
-    LinkValues method_args(nargs);
-    for (std::size_t i = 0, next = 0; i < nlinks; ++i) {
-      const ChainLink &l = c->links[i];
-      if (l.kind == ChainLink::Kind::index) {
-        TRY_FLOW(tick(l.pos));
-        TRY_FLOW(expr(l.index.get(), index_values[i]));
-        index_values[i] = std::move(index_values[i]).flatten();
-      } else if (l.kind == ChainLink::Kind::method) {
-        for (const NodeP &a : l.method->args) {
-          Dynamic &v = method_args[next++];
-          TRY_FLOW(expr(a.get(), v));
-          v = std::move(v).flatten();
-        }
-      }
-    }
-
-    Guards guards;
-    LinkValues temps(nlinks + 1);
-    WriteBacks backs(nlinks + 1);
-    // The temporary the current value lives in (-1: a variable or `this`).
-    std::int32_t cur_temp = -1;
-    std::size_t next_arg = 0;
-    Dynamic *cur = nullptr;
-    bool cur_is_ref = true;
-    const Node *base = c->base.get();
-    ImmutableString base_name;
-    if (base->kind == NodeKind::Local || base->kind == NodeKind::Named) {
-      TRY_FLOW(tick(base->pos));
-      if (base->kind == NodeKind::Local) {
-        auto *l = static_cast<const LocalNode *>(base);
-        base_name = l->name;
-        cur = local_slot(l->offset, l->name);
-      } else {
-        base_name = static_cast<const NamedNode *>(base)->name;
-        if (auto found = scope.find(base_name.view(), floor))
-          cur = &scope.value(*found);
-      }
-      if (!cur) {
-        if (assign_value)
-          return fail(
-              EvalError::with_text(ErrorKind::ErrorVariableNotFound, base_name.str(), base->pos));
-        TRY_FLOW(eval_var(base, temps[nlinks]));
-        cur = &temps[nlinks];
-        cur_is_ref = false;
-        cur_temp = static_cast<std::int32_t>(nlinks);
-      }
-    } else if (base->kind == NodeKind::This) {
-      TRY_FLOW(tick(base->pos));
-      if (!this_ptr)
-        return fail(EvalError::make(ErrorKind::ErrorUnboundThis, base->pos));
-      cur = this_ptr;
-    } else {
-      TRY_FLOW(expr(base, temps[nlinks]));
-      temps[nlinks] = std::move(temps[nlinks]).flatten();
-      cur = &temps[nlinks];
-      cur_is_ref = false;
-      cur_temp = static_cast<std::int32_t>(nlinks);
-    }
-
-    Dynamic *cur_root = cur_is_ref ? cur : nullptr;
-    auto open = [&](Dynamic *&v) -> Flow {
-      if (v->is_shared()) {
-        SharedCell &cell = v->as_shared();
-        if (cell.borrow != 0)
-          return fail(EvalError::make(ErrorKind::ErrorDataRace));
-        cell.borrow = -1;
-        guards.cells.push_back(&cell);
-        v = &cell.value;
-      }
-      return Flow::normal;
-    };
-
-    // Stores into a slot: "=" or a compound operator, refusing constants.
-    auto assign_into = [&](Dynamic &slot, Position at) -> Flow {
-      Dynamic *target = &slot;
-      TRY_FLOW(open(target));
-      if (target->is_read_only() || slot.is_read_only())
-        return fail(
-            EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name.str(), at));
-      if (op == BinOp::none) {
-        *target = std::move(*assign_value);
-        return Flow::normal;
-      }
-      EvalErrorPtr err;
-      if (builtin_op_assign(op, *target, *assign_value, err, bounds) == OpOutcome::ok)
-        return Flow::normal;
-      if (err)
-        return fail_at(std::move(err), at);
-      Dynamic current = target->clone();
-      Dynamic *argv[2] = {&current, assign_value};
-      Dynamic result;
-      std::string_view bin = binop_text(compound_base(op));
-      TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), argv, false,
-                                 false, compound_base(op), at, result));
-      *target = std::move(result).flatten();
-      return Flow::normal;
-    };
-
-    for (std::size_t i = 0; i < nlinks; ++i) {
-      const ChainLink &l = c->links[i];
-      bool last = i + 1 == nlinks;
-      bool assigning = last && assign_value;
-      TRY_FLOW(open(cur));
-      if (assigning)
-        backs.mark_changed(cur_temp);
-      if (l.optional && cur->is_unit()) {
-        out = Dynamic();
-        return Flow::normal;
-      }
-      switch (l.kind) {
-      case ChainLink::Kind::property: {
-        if (cur->is(Kind::map)) {
-          ScriptMap &m = cur->as_map();
-          if (assigning) {
-            if (cur->is_read_only())
-              return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
-                                               base_name.str(), l.pos));
-            TRY_FLOW(assign_into(m.get_or_insert(l.name), l.pos));
-            break;
-          }
-          Dynamic *found = m.find(l.name.view());
-          if (!found) {
-            if (engine.options & language_options::missing_property_is_error)
-              return fail(
-                  EvalError::with_text(ErrorKind::ErrorPropertyNotFound, l.name.str(), l.pos));
-            temps[i] = Dynamic();
-            cur = &temps[i];
-            cur_is_ref = false;
-            cur_temp = static_cast<std::int32_t>(i);
-          } else {
-            cur = found;
-          }
-          break;
-        }
-        if (assigning) {
-          Dynamic value = std::move(*assign_value);
-          if (op != BinOp::none) {
-            Dynamic *gargv[1] = {cur};
-            Dynamic current;
-            TRY_FLOW(call_by_name(l.getter.view(), gargv, false, true, false, l.pos, current));
-            Dynamic *oargv[2] = {&current, &value};
-            Dynamic result;
-            std::string_view bin = binop_text(compound_base(op));
-            TRY_FLOW(call_fn_by_hashes(nullptr, bin, false, 0, fn_name_hash({}, bin, 2), oargv,
-                                       false, false, compound_base(op), l.pos, result));
-            value = std::move(result);
-          }
-          Dynamic *sargv[2] = {cur, &value};
-          Dynamic ignored;
-          Flow f = call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
-          if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
-            EvalErrorPtr setter_error = std::move(error);
-            Dynamic key = Dynamic::from_string(l.name);
-            Dynamic *iargv[3] = {cur, &key, &value};
-            Flow g = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
-            if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
-              return fail(std::move(setter_error));
-            TRY_FLOW(g);
-            break;
-          }
-          TRY_FLOW(f);
-          break;
-        }
-        backs[i] = {cur, cur_temp, WriteBack::Via::property, false};
-        Dynamic *gargv[1] = {cur};
-        Flow f = call_by_name(l.getter.view(), gargv, false, cur_is_ref, false, l.pos, temps[i]);
-        if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
-          EvalErrorPtr getter_error = std::move(error);
-          Dynamic key = Dynamic::from_string(l.name);
-          Dynamic *iargv[2] = {cur, &key};
-          Flow g = call_by_name("index$get$", iargv, false, cur_is_ref, false, l.pos, temps[i]);
-          if (g == Flow::error && error->kind == ErrorKind::ErrorIndexingType)
-            return fail(std::move(getter_error));
-          TRY_FLOW(g);
-        } else {
-          TRY_FLOW(f);
-        }
-        cur = &temps[i];
-        cur_is_ref = false;
-        cur_temp = static_cast<std::int32_t>(i);
-        break;
-      }
-      case ChainLink::Kind::method: {
-        std::span<Dynamic> args(method_args.data() + next_arg, l.method->args.size());
-        next_arg += args.size();
-        TRY_FLOW(eval_method_call(l.method.get(), *cur, cur_is_ref, args, l.pos, temps[i]));
-        if (method_may_change(l.method.get(), env_version))
-          backs.mark_changed(cur_temp);
-        if (cur_is_ref && measure_limits)
-          if (auto e = check_sizes(*cur))
-            return fail_at(std::move(e), l.pos);
-        cur = &temps[i];
-        cur_is_ref = false;
-        cur_temp = static_cast<std::int32_t>(i);
-        break;
-      }
-      case ChainLink::Kind::index: {
-        Dynamic &idx = index_values[i];
-        const Dynamic *idx_inner = idx.is_shared() ? idx.peek_shared() : &idx;
-        switch (cur->kind()) {
-        case Kind::array:
-        case Kind::blob: {
-          if (!idx_inner || !idx_inner->is_int())
-            return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-          std::int64_t k = idx_inner->as_int();
-          std::size_t len = cur->is(Kind::array) ? cur->as_array().size() : cur->as_blob().size();
-          std::int64_t at = k;
-          if (at < 0 && static_cast<std::uint64_t>(-(at + 1)) < len)
-            at += static_cast<std::int64_t>(len);
-          if (at < 0 || static_cast<std::uint64_t>(at) >= len)
-            return fail(err_bounds(ErrorKind::ErrorArrayBounds, len, k, l.pos));
-          if (cur->is(Kind::array)) {
-            Dynamic &elem = cur->as_array()[static_cast<std::size_t>(at)];
-            if (assigning) {
-              if (cur->is_read_only())
-                return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
-                                                 base_name.str(), l.pos));
-              TRY_FLOW(assign_into(elem, l.pos));
-            } else {
-              cur = &elem;
-            }
-          } else {
-            std::uint8_t &byte = cur->as_blob()[static_cast<std::size_t>(at)];
-            if (assigning) {
-              Dynamic v = Dynamic::from_int(byte);
-              Dynamic *saved = assign_value;
-              TRY_FLOW(assign_into(v, l.pos));
-              assign_value = saved;
-              if (!v.is_int())
-                return fail(err_mismatch("INT", type_name_of(v), l.pos));
-              byte = static_cast<std::uint8_t>(v.as_int() & 0xff);
-            } else {
-              temps[i] = Dynamic::from_int(byte);
-              cur = &temps[i];
-              cur_is_ref = false;
-              cur_temp = static_cast<std::int32_t>(i);
-            }
-          }
-          break;
-        }
-        case Kind::string: {
-          std::u32string cs = utf8_chars(cur->as_string().view());
-          std::int64_t len = static_cast<std::int64_t>(cs.size());
-          if (idx_inner && idx_inner->is_int()) {
-            std::int64_t k = idx_inner->as_int();
-            std::int64_t at = k < 0 ? len + k : k;
-            if (at < 0 || at >= len)
-              return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), k, l.pos));
-            if (assigning) {
-              Dynamic v = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
-              TRY_FLOW(assign_into(v, l.pos));
-              if (!v.is(Kind::character))
-                return fail(err_mismatch("char", type_name_of(v), l.pos));
-              cs[static_cast<std::size_t>(at)] = v.as_char();
-              *cur = Dynamic::from_text(text_of(cs, 0, cs.size()));
-            } else {
-              temps[i] = Dynamic::from_char(cs[static_cast<std::size_t>(at)]);
-              cur = &temps[i];
-              cur_is_ref = false;
-              cur_temp = static_cast<std::int32_t>(i);
-            }
-            break;
-          }
-          RangeIndex range;
-          if (!range_index(idx_inner, range))
-            return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-          std::int64_t start = range.start;
-          std::int64_t end = range.end;
-          const bool inclusive = range.inclusive;
-          if (start < 0) {
-            start += len;
-            if (start < 0)
-              return fail(err_bounds(ErrorKind::ErrorStringBounds, cs.size(), range.start, l.pos));
-          }
-          if (end < 0)
-            end = std::max<std::int64_t>(0, end + len);
-          std::int64_t count = inclusive ? end - start + 1 : end - start;
-          if (count < 0)
-            count = 0;
-          std::size_t from = static_cast<std::size_t>(std::min(start, len));
-          std::size_t to = static_cast<std::size_t>(std::min<std::int64_t>(len, start + count));
-          if (assigning) {
-            std::string replacement = display_text(*assign_value);
-            *cur =
-                Dynamic::from_text(text_of(cs, 0, from) + replacement + text_of(cs, to, cs.size()));
-          } else {
-            temps[i] = Dynamic::from_text(text_of(cs, from, to));
-            cur = &temps[i];
-            cur_is_ref = false;
-            cur_temp = static_cast<std::int32_t>(i);
-          }
-          break;
-        }
-        case Kind::integer: {
-          if (idx_inner && idx_inner->is_int()) {
-            std::int64_t k = idx_inner->as_int();
-            if (k < -64 || k > 63)
-              return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, k, l.pos));
-            unsigned bit = static_cast<unsigned>(k < 0 ? 64 + k : k);
-            std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
-            if (assigning) {
-              Dynamic v = Dynamic::from_bool((bits >> bit) & 1);
-              TRY_FLOW(assign_into(v, l.pos));
-              if (!v.is_bool())
-                return fail(err_mismatch("bool", type_name_of(v), l.pos));
-              bits = v.as_bool() ? bits | (std::uint64_t{1} << bit)
-                                 : bits & ~(std::uint64_t{1} << bit);
-              cur->int_ref() = static_cast<std::int64_t>(bits);
-            } else {
-              temps[i] = Dynamic::from_bool((bits >> bit) & 1);
-              cur = &temps[i];
-              cur_is_ref = false;
-              cur_temp = static_cast<std::int32_t>(i);
-            }
-            break;
-          }
-          RangeIndex range;
-          if (!range_index(idx_inner, range))
-            return fail(err_mismatch("i64", type_name_of(idx), l.pos));
-          std::int64_t start = range.start;
-          std::int64_t end = range.end;
-          const bool inclusive = range.inclusive;
-          if (start < 0 || start >= 64)
-            return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, start, l.pos));
-          if (end == std::numeric_limits<std::int64_t>::max())
-            end = 64;
-          else if (inclusive)
-            end += 1;
-          if (end > 64 || end < 0)
-            return fail(err_bounds(ErrorKind::ErrorBitFieldBounds, 64, range.end, l.pos));
-          unsigned width = end > start ? static_cast<unsigned>(end - start) : 0;
-          std::uint64_t mask =
-              width == 0
-                  ? 0
-                  : (width >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << start;
-          std::uint64_t bits = static_cast<std::uint64_t>(cur->as_int());
-          if (assigning) {
-            Dynamic v = Dynamic::from_int(static_cast<std::int64_t>((bits & mask) >> start));
-            TRY_FLOW(assign_into(v, l.pos));
-            if (!v.is_int())
-              return fail(err_mismatch("integer", type_name_of(v), l.pos));
-            bits = (bits & ~mask) | ((static_cast<std::uint64_t>(v.as_int()) << start) & mask);
-            cur->int_ref() = static_cast<std::int64_t>(bits);
-          } else {
-            std::int64_t field =
-                width == 0 ? 0 : static_cast<std::int64_t>(bits << (64 - end)) >> (64 - width);
-            temps[i] = Dynamic::from_int(field);
-            cur = &temps[i];
-            cur_is_ref = false;
-            cur_temp = static_cast<std::int32_t>(i);
-          }
-          break;
-        }
-        case Kind::map: {
-          if (!idx_inner || !idx_inner->is_string())
-            return fail(err_mismatch("string", type_name_of(idx), l.pos));
-          ScriptMap &m = cur->as_map();
-          if (assigning) {
-            if (cur->is_read_only())
-              return fail(EvalError::with_text(ErrorKind::ErrorAssignmentToConstant,
-                                               base_name.str(), l.pos));
-            TRY_FLOW(assign_into(m.get_or_insert(idx_inner->as_string()), l.pos));
-            break;
-          }
-          Dynamic *found = m.find(idx_inner->as_string().view());
-          if (!found) {
-            if (engine.options & language_options::missing_property_is_error)
-              return fail(EvalError::with_text(ErrorKind::ErrorPropertyNotFound,
-                                               idx_inner->as_string().str(), l.pos));
-            temps[i] = Dynamic();
-            cur = &temps[i];
-            cur_is_ref = false;
-            cur_temp = static_cast<std::int32_t>(i);
-          } else {
-            cur = found;
-          }
-          break;
-        }
-        default: {
-          if (assigning) {
-            Dynamic *argv[3] = {cur, &idx, assign_value};
-            Dynamic ignored;
-            TRY_FLOW(call_by_name("index$set$", argv, false, true, false, l.pos, ignored));
-            break;
-          }
-          backs[i] = {cur, cur_temp, WriteBack::Via::index, false};
-          Dynamic *argv[2] = {cur, &idx};
-          TRY_FLOW(call_by_name("index$get$", argv, false, cur_is_ref, false, l.pos, temps[i]));
-          cur = &temps[i];
-          cur_is_ref = false;
-          cur_temp = static_cast<std::int32_t>(i);
-          break;
-        }
-        }
-        break;
-      }
-      }
-    }
-    Dynamic result = assign_value ? Dynamic() : cur->clone();
-    // Changed values that accessors handed out go back through their setters, innermost first;
-    // without a setter or an indexer to take them the change is lost, as for any copy.
-    for (std::size_t k = nlinks; k-- > 0;) {
-      WriteBack &b = backs[k];
-      if (b.via == WriteBack::Via::none || !b.changed)
-        continue;
-      const ChainLink &l = c->links[k];
-      Dynamic ignored;
-      Flow f = Flow::normal;
-      if (b.via == WriteBack::Via::property) {
-        Dynamic *sargv[2] = {b.owner, &temps[k]};
-        f = call_by_name(l.setter.view(), sargv, false, true, false, l.pos, ignored);
-        if (f == Flow::error && error->kind == ErrorKind::ErrorDotExpr) {
-          error.reset();
-          Dynamic key = Dynamic::from_string(l.name);
-          Dynamic *iargv[3] = {b.owner, &key, &temps[k]};
-          f = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
-        }
-      } else {
-        Dynamic *iargv[3] = {b.owner, &index_values[k], &temps[k]};
-        f = call_by_name("index$set$", iargv, false, true, false, l.pos, ignored);
-      }
-      if (f == Flow::error && error->kind == ErrorKind::ErrorIndexingType) {
-        error.reset();
-        continue;
-      }
-      TRY_FLOW(f);
-      backs.mark_changed(b.owner_temp);
-    }
-    if (assign_value) {
-      if (measure_limits && cur_root)
-        if (auto e = check_sizes(*cur_root))
-          return fail_at(std::move(e), c->links.back().pos);
-      out = Dynamic();
-      return Flow::normal;
-    }
-    out = std::move(result);
-    return Flow::normal;
+    return ChainWalk(*this, c, assign_value, op).run(out);
   };
   return general();
 }
