@@ -1,6 +1,7 @@
 #include "app/dispatch/root_listeners.h"
 
 #include "app/dispatch/app_action_dispatch.h"
+#include "app/dispatch/root_drag.h"
 #include "app/dispatch/root_key_handler.h"
 #include "app/dispatch/root_pointer.h"
 #include "app/selvor_app.h"
@@ -38,10 +39,20 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp>
       });
     };
   };
+  // A drag goes on outside the window, where no element is under the pointer, and ends at a
+  // release there too: both listen in the capture phase.
+  std::move(root).capture_mouse_move(pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
+    return root_mouse_move(a, p, w);
+  }));
+  std::move(root).capture_mouse_up([weak](const gui::MouseUpEvent &event, gui::Window &) {
+    if (event.button != gui::MouseButton::left)
+      return;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+      if (root_left_release(a))
+        c.notify();
+    });
+  });
   std::move(root)
-      .on_mouse_up(gui::MouseButton::left, pointer([](SelvorApp &a, gui::Point, gui::Window &) {
-                     return root_left_release(a);
-                   }))
       .on_mouse_down(gui::MouseButton::left,
                      pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
                        return root_left_press(a, p, w);

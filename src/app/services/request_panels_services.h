@@ -29,6 +29,11 @@ public:
                                         gui::Window &window) = 0;
   // Ends a response selection drag in progress; true when one was.
   virtual bool end_response_selection_drag(SelvorApp &app) = 0;
+  // The pointer moved while a response selection drag is in progress: inside the rows'
+  // viewport the selection runs from the anchor to the offset under it (empty when equal) and
+  // the auto-scroll stops; above or below it the auto-scroll follows the pointer. False when
+  // no such drag is in progress or nothing changed.
+  virtual bool follow_response_drag(SelvorApp &app, gui::Point point, gui::Window &window) = 0;
   virtual std::optional<gui::Bounds> response_panel_bounds(const SelvorApp &app) = 0;
   virtual void focus_response_body(SelvorApp &app, gui::Window &window) = 0;
   virtual std::optional<std::string> response_selection_text(const SelvorApp &app) = 0;

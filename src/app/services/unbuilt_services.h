@@ -245,6 +245,7 @@ public:
   }
   void start_response_selection(SelvorApp &, std::size_t, gui::Window &) override {}
   bool end_response_selection_drag(SelvorApp &) override { return false; }
+  bool follow_response_drag(SelvorApp &, gui::Point, gui::Window &) override { return false; }
   std::optional<gui::Bounds> response_panel_bounds(const SelvorApp &) override {
     return std::nullopt;
   }

@@ -9,9 +9,13 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "ui/rows/assertion_row.h"
+#include "ui/rows/auth_options.h"
 #include "ui/rows/cookie_manager_view.h"
 #include "ui/rows/multipart_row.h"
 #include "ui/rows/option_rows.h"
+#include "ui/rows/response_example_row.h"
+#include "ui/rows/response_header_row.h"
+#include "ui/rows/response_test_row.h"
 #include "ui/rows/variable_rows.h"
 
 namespace probe {
@@ -39,6 +43,39 @@ EnvVar var(std::string key, std::string value, bool enabled, bool secret) {
   return v;
 }
 
+TestResult test_result(std::string name, bool passed, std::vector<std::string> via,
+                       std::optional<std::string> error, bool skipped) {
+  TestResult r;
+  r.name = std::move(name);
+  r.passed = passed;
+  r.via = std::move(via);
+  r.error = std::move(error);
+  r.skipped = skipped;
+  return r;
+}
+
+std::vector<ResponseExample> gallery_examples() {
+  ResponseExample ok;
+  ok.name = "Found";
+  ok.status = 200;
+  ok.status_text = "OK";
+  ok.request_method = "GET";
+  ok.request_url = "https://api.example.com/users/42";
+  ok.headers = {{"Content-Type", "application/json"}};
+  ok.body = "{\"id\": 42, \"name\": \"Ada\"}";
+  ResponseExample moved = ok;
+  moved.name = "Moved";
+  moved.status = 302;
+  moved.status_text = "Found";
+  ResponseExample missing = ok;
+  missing.name = "Missing (copied)";
+  missing.status = 404;
+  missing.status_text = "Not Found";
+  return {ok, moved, missing};
+}
+
+void no_copy(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t, std::string) {}
+
 SelvorApp gallery_state() {
   SelvorApp app;
   app.services = default_app_services();
@@ -46,6 +83,8 @@ SelvorApp gallery_state() {
   shell::new_request_tab(app.shell);
   auto &r = shell::active_request_tab_mut(app.shell)->request;
   r.method = "POST";
+  r.auth.kind = AuthKind::bearer;
+  app.rows.expanded_example = 0;
   r.path_params = {{"userId", "42", "the account", true}, {"orderId", " ", "", true}};
   r.vars.post_response = {{"token", "res.body.token", VarTarget::environment, true},
                           {"session", "res.headers.x-session", VarTarget::environment, false}};
@@ -108,6 +147,39 @@ struct RowsGallery {
     for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
       checks.child(ui::assertion_row(a, weak, i, r.runtime.assertions[i], c));
 
+    auto tests = section("TESTS (pass, fail with message, skipped) AND HEADERS", c);
+    const std::vector<TestResult> results = {
+        test_result("status is 200", true, {}, std::nullopt, false),
+        test_result("token is set", false, {"Login", "Auth"}, "expected a string, got null", false),
+        test_result("only on staging", false, {}, std::nullopt, true)};
+    for (std::size_t i = 0; i < results.size(); ++i)
+      tests.child(ui::response_test_row(i, results[i], c));
+    tests.child(ui::response_header_row("content-type", "application/json", c.border_variant, c.info,
+                                        c.text_muted));
+    tests.child(ui::response_header_row("x-a-very-long-header-name-that-is-cut", "1",
+                                        c.border_variant, c.info, c.text_muted));
+    auto examples = section("EXAMPLES (first expanded, third copied)", c);
+    const auto list = gallery_examples();
+    const ui::CopiedExample copied = std::pair<std::size_t, gui::Instant>{2, gui::Instant{}};
+    for (std::size_t i = 0; i < list.size(); ++i)
+      examples.child(ui::response_example_row(a, weak, i, list[i], false, copied, gui::Instant{}, c,
+                                              no_copy));
+    auto auth = section("AUTH MENU (Bearer current and hovered) AND A CHOICE", c);
+    auto auth_menu = gui::div()
+                         .w(200)
+                         .p(4)
+                         .flex_col()
+                         .gap(2)
+                         .rounded(8)
+                         .border(1)
+                         .border_color(c.border_variant)
+                         .bg(c.elevated_surface_background);
+    for (std::size_t k = 0; k <= 10; ++k)
+      auth_menu.child(ui::auth_type_option_row(a, weak, static_cast<AuthKind>(k), k, c));
+    auth.child(gui::div().flex_row().gap(16).items_start().child(std::move(auth_menu)).child(
+        ui::choice_chip_row(weak, "api-key-placement", {"Header", "Query Params"}, 1,
+                            [](SelvorApp &, std::size_t) {}, c)));
+
     auto methods = section("METHOD MENU (POST current, PUT hovered)", c);
     auto menu = gui::div()
                     .w(160)
@@ -146,7 +218,7 @@ struct RowsGallery {
         .child(gui::div()
                    .flex_col()
                    .gap(14)
-                   .w(640)
+                   .w(600)
                    .child(std::move(paths))
                    .child(std::move(captures))
                    .child(std::move(vars))
@@ -159,7 +231,14 @@ struct RowsGallery {
                    .grow()
                    .child(std::move(methods))
                    .child(std::move(modes))
-                   .child(std::move(cookies)));
+                   .child(std::move(cookies)))
+        .child(gui::div()
+                   .flex_col()
+                   .gap(14)
+                   .w(420)
+                   .child(std::move(tests))
+                   .child(std::move(examples))
+                   .child(std::move(auth)));
   }
 };
 
@@ -171,7 +250,7 @@ std::expected<gui::WindowId, std::string> open_rows_gallery(gui::App &app) {
   auto gallery = app.create<RowsGallery>(RowsGallery{root});
   gui::WindowOptions options;
   options.title = "Selvor rows gallery";
-  options.size = {1280, 900};
+  options.size = {1720, 1000};
   options.client_decorations = false;
   auto opened = app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
   if (!opened)

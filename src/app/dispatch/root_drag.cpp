@@ -1,0 +1,17 @@
+#include "app/dispatch/root_drag.h"
+
+#include "app/layout/panel_widths.h"
+#include "app/selvor_app.h"
+#include "app/services/request_panels_services.h"
+
+namespace selvor {
+
+bool root_mouse_move(SelvorApp &app, gui::Point point, gui::Window &window) {
+  if (app.layout.panel_drag) {
+    layout::drag_panel_divider(app.layout, point.x, point.y);
+    return true;
+  }
+  return app.services.panels->follow_response_drag(app, point, window);
+}
+
+} // namespace selvor

@@ -1,0 +1,57 @@
+// The root's pointer move while a drag is in progress.
+#include "app/dispatch/app_window.h"
+#include "app/dispatch/root_drag.h"
+#include "app/layout/panel_widths.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor {
+namespace {
+
+struct DragPanels : UnbuiltRequestPanels {
+  bool dragging = false;
+  std::vector<gui::Point> followed;
+  bool follow_response_drag(SelvorApp &, gui::Point p, gui::Window &) override {
+    if (!dragging)
+      return false;
+    followed.push_back(p);
+    return true;
+  }
+};
+
+TEST(RootDrag, APanelDragWinsOverAResponseSelectionAndNothingMovesWithoutADrag) {
+  testing::AppWindow w;
+  auto panels = std::make_shared<DragPanels>();
+  w.app().services.panels = panels;
+  auto &app = w.app();
+  EXPECT_FALSE(root_mouse_move(app, {300, 300}, w.window().window()));
+
+  panels->dragging = true;
+  layout::start_panel_drag(app.layout, layout::PanelDragKind::sidebar, 300);
+  float before = app.layout.sidebar_width_px;
+  EXPECT_TRUE(root_mouse_move(app, {340, 300}, w.window().window()));
+  EXPECT_TRUE(panels->followed.empty());
+  EXPECT_NE(app.layout.sidebar_width_px, before);
+
+  app.layout.panel_drag.reset();
+  EXPECT_TRUE(root_mouse_move(app, {320, 500}, w.window().window()));
+  ASSERT_EQ(panels->followed.size(), 1u);
+  EXPECT_EQ(panels->followed[0].y, 500);
+}
+
+TEST(RootDrag, TheWindowFollowsADragThatLeavesIt) {
+  testing::AppWindow w;
+  auto &app = w.app();
+  layout::start_panel_drag(app.layout, layout::PanelDragKind::sidebar, 300);
+  float before = app.layout.sidebar_width_px;
+  // Moves outside the window still reach the root while the button is held.
+  w.window().mouse_move({1200, 300}, gui::MouseButton::left);
+  w.window().run_until_parked();
+  EXPECT_NE(app.layout.sidebar_width_px, before);
+  w.window().mouse_up({1200, 300});
+  w.window().run_until_parked();
+  EXPECT_FALSE(app.layout.panel_drag);
+}
+
+} // namespace
+} // namespace selvor
