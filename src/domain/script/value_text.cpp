@@ -1,5 +1,6 @@
 #include "domain/script/value_text.h"
 
+#include "domain/json/writer.h"
 #include "domain/script/js_null.h"
 #include "domain/script/word_array.h"
 #include "scrivel/types/display.h"
@@ -139,45 +140,6 @@ bool script_values_deep_equal(const Dynamic &av, const Dynamic &bv) {
 }
 
 namespace {
-
-void append_json_string(std::string &out, std::string_view s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\b':
-      out += "\\b";
-      break;
-    case '\f':
-      out += "\\f";
-      break;
-    default:
-      if (c < 0x20) {
-        static const char hex[] = "0123456789abcdef";
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-  }
-  out += '"';
-}
 
 // Deep enough for any document a person writes; cycles through shared cells stop here.
 constexpr int max_json_depth = 256;
