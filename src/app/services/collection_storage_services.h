@@ -2,9 +2,11 @@
 
 #include "app/services/load_problems.h"
 #include "app/services/profile_tree.h"
+#include "app/storage/tree_read/secret_overlays.h"
 #include "domain/records/library_collection.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,8 +16,8 @@ namespace selvor {
 
 struct SelvorApp;
 
-// Secret overlay key to value, for filling secret variables.
-using SecretOverlays = std::map<std::string, std::string, std::less<>>;
+// The machine-local overlays: secret request fields, secret variable values, local paths.
+using SecretOverlays = storage::SecretOverlayMaps;
 
 // What the application core needs of the collection storage. The loads may run on any thread;
 // the rest runs on the main thread.
@@ -64,6 +66,10 @@ public:
   // a switch; false when it cannot be read at all. Any thread.
   virtual bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
                                 LoadProblems &problems) = 0;
+  // How the writer thread's outcomes reach the root object: `run` calls its argument on the
+  // main thread with the live root object. Until it is given, failures go to stderr only.
+  using RunOnApp = std::function<void(std::function<void(SelvorApp &)>)>;
+  virtual void attach_main_thread(RunOnApp run) { (void)run; }
 };
 
 } // namespace selvor

@@ -1,4 +1,6 @@
 #include "app/services/unbuilt_services.h"
+
+#include "app/storage/app_collection_storage.h"
 #include "app/text_input/app_text_input.h"
 
 #include "app/send/send_services.h"
@@ -105,7 +107,7 @@ void UnbuiltWindowShell::toggle_code_panel(SelvorApp &app) {
 
 AppServices default_app_services() {
   AppServices s;
-  s.storage = std::make_shared<UnbuiltCollectionStorage>();
+  s.storage = std::make_shared<storage::AppCollectionStorage>();
   s.text_input = std::make_shared<AppTextInput>();
   s.themes = std::make_shared<UnbuiltThemes>();
   s.git_sync = std::make_shared<UnbuiltGitSync>();

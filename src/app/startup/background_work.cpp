@@ -174,9 +174,14 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
         app.sidebar_view = SidebarView::collections;
     }
   }
-  // 7.
-  if (auto message = persistence::load_failures_message(problems))
-    set_status(app, *message, true);
+  // 7. Problems of the profile read still shown stay in front of the collections' own.
+  if (auto message = persistence::load_failures_message(problems)) {
+    constexpr std::string_view lead = "Selvor could not load ";
+    if (app.status_message.starts_with(lead))
+      set_status(app, app.status_message + "; " + message->substr(lead.size()), true);
+    else
+      set_status(app, *message, true);
+  }
   // 8. Runner tabs are kept as read until the runner exists.
   // 9. Collections kept in the profile move to linked folders; placeholders and headers whose
   // full read failed are not collections to move.
@@ -234,6 +239,15 @@ void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
     services = a.services;
     loading = a.collections_loading;
     workspace = a.active_workspace_id;
+  });
+  // The writer thread's failures reach the status through the main thread.
+  services.storage->attach_main_thread([&app, weak](std::function<void(SelvorApp &)> run) {
+    app.foreground().post([weak, run = std::move(run)] {
+      (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+        run(a);
+        cx.notify();
+      });
+    });
   });
   // 1. Collections.
   if (loading && workspace) {

@@ -343,4 +343,9 @@ open_collection_vars_from_node(const YamlNode &node) {
   return read_vars(node, ctx);
 }
 
+std::expected<RequestRuntime, YamlError> request_runtime_from_node(const YamlNode &node) {
+  Ctx ctx{Way::node, {}};
+  return read_request_runtime(node, ctx);
+}
+
 } // namespace selvor::opencollection

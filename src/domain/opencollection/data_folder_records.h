@@ -93,5 +93,7 @@ std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const Y
 // A `variables` block read on its own from a node.
 std::expected<std::vector<OpenCollectionVar>, YamlError>
 open_collection_vars_from_node(const YamlNode &node);
+// A `runtime` block of a scope file of the data folder, read on its own from a node.
+std::expected<RequestRuntime, YamlError> request_runtime_from_node(const YamlNode &node);
 
 } // namespace selvor::opencollection

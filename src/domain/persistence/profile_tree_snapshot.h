@@ -39,6 +39,9 @@ struct ProfileTreeSnapshot {
   std::vector<ResponseToStore> responses;
   // Files that failed to read when they were loaded: set aside before they are replaced.
   std::vector<std::filesystem::path> unreadable_files;
+  // Folders of the data folder that failed to read (a collection whose opencollection.yml or a
+  // workspace whose workspace.json was refused): nothing in them is swept or removed.
+  std::vector<std::filesystem::path> kept_folders;
 };
 
 struct WorkspaceName {

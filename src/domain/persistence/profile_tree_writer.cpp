@@ -142,6 +142,8 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
 
   // Collections: the managed ones first, then the linked ones, each group numbered apart.
   PathSet keep;
+  for (const auto &folder : snapshot.kept_folders)
+    keep_tree(folder, keep);
   std::vector<const LibraryCollection *> managed, linked;
   for (const auto &c : snapshot.collections)
     (c.linked_path.empty() ? managed : linked).push_back(&c);
@@ -153,9 +155,9 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
     for (std::size_t i = 0; i < group->size(); ++i) {
       const LibraryCollection &c = *(*group)[i];
       const bool is_linked = !c.linked_path.empty();
-      const fs::path folder = is_linked ? fs::path(c.linked_path)
-                                        : ws / "collections" /
-                                              (file_slug(c.name) + "--" + path_safe_name(c.id));
+      const fs::path folder =
+          is_linked ? fs::path(c.linked_path)
+                    : ws / "collections" / (file_slug(c.name) + "--" + path_safe_name(c.id));
       if (c.placeholder || c.header_only) {
         if (!is_linked)
           keep_tree(folder, keep);
@@ -171,8 +173,7 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
     environments.push_back({env.id, env.name, env.variables, env.order});
   write_environment_folder(plan, ws, environments, "", overlays.variable_secrets);
   write_managed_environment_file(plan, ws / "globals.yml", "Globals", "environment/__globals__",
-                                 "__globals__", snapshot.globals, 1000,
-                                 overlays.variable_secrets);
+                                 "__globals__", snapshot.globals, 1000, overlays.variable_secrets);
 
   std::set<std::string> kept_responses;
   write_history_and_favorites(plan, root, ws, active, snapshot, overlays, kept_responses);
@@ -185,7 +186,10 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
     merge_overlay_entries(overlays.request_paths, "", saved.paths);
     session.tabs.push_back(std::move(saved.tab));
   }
-  session.collection_environment_ids.clear();
+  // Collections in memory give their own choice; the choices of those still loading are kept.
+  for (const auto &c : snapshot.collections)
+    if (!c.placeholder && !c.header_only)
+      session.collection_environment_ids.erase(c.id);
   for (const auto &c : snapshot.collections) {
     if (!c.selected_environment_id)
       continue;
@@ -213,7 +217,8 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   refs.ids.assign(kept_responses.begin(), kept_responses.end());
   plan.write(response_refs_document_path(root, active), write_stored_document(refs));
 
-  prune_data_folder(plan, root, active, workspace_ids, keep);
+  prune_data_folder(plan, root, active, workspace_ids, keep,
+                    PathSet(snapshot.kept_folders.begin(), snapshot.kept_folders.end()));
   return plan;
 }
 

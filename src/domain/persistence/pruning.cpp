@@ -47,7 +47,8 @@ std::optional<std::string> blob_digest(std::string_view text) {
 } // namespace
 
 void prune_data_folder(TreeWritePlan &plan, const fs::path &root, const std::string &active,
-                       const std::set<std::string> &workspace_ids, const PathSet &keep) {
+                       const std::set<std::string> &workspace_ids, const PathSet &keep,
+                       const PathSet &kept_folders) {
   PathSet written;
   for (const auto &[path, _] : plan.writes)
     written.insert(path);
@@ -57,12 +58,19 @@ void prune_data_folder(TreeWritePlan &plan, const fs::path &root, const std::str
   for (const auto &id : workspace_ids)
     safe_ids.insert(path_safe_name(id));
   const std::string safe_active = path_safe_name(active);
+  // A workspace that did not read keeps its session and response references too.
+  for (const auto &folder : kept_folders)
+    if (const std::string name = folder.filename().string();
+        folder.parent_path() == workspaces_folder_path(root) && name.starts_with("work--"))
+      safe_ids.insert(name.substr(6));
 
   for (const auto &e : entries(workspaces_folder_path(root))) {
     const std::string name = e.path.filename().string();
     if (!e.directory || !name.starts_with("work--"))
       continue;
     const std::string n = name.substr(6);
+    if (kept_folders.contains(e.path))
+      continue;
     if (!safe_ids.contains(n)) {
       plan_folder_removal(plan, e.path);
       for (const auto &gone :

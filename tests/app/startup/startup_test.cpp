@@ -197,7 +197,7 @@ TEST_F(StartupTest, ClosingTheLastWindowSavesAndFlushes) {
   EXPECT_EQ(calls.back(), "flush_storage_writer");
 }
 
-TEST_F(StartupTest, WithoutStorageASaveIsReportedNotDropped) {
+TEST_F(StartupTest, TheDefaultStorageSavesIntoTheDataFolderItLoadedFrom) {
   StartupOptions options;
   options.services = default_app_services();
   options.data_folder = dir_.path() / "data";
@@ -205,8 +205,9 @@ TEST_F(StartupTest, WithoutStorageASaveIsReportedNotDropped) {
   on_app_launched(test_.app(), std::move(options));
   test_.run_until_parked();
   app().services.storage->save_profile_tree(app());
-  EXPECT_TRUE(app().status_is_error);
-  EXPECT_EQ(app().status_message, save_unavailable_message);
+  app().services.storage->flush_storage_writer();
+  EXPECT_FALSE(app().status_is_error) << app().status_message;
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "data" / "profile" / "selvor.json"));
 }
 
 } // namespace

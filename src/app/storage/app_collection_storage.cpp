@@ -1,0 +1,177 @@
+#include "app/storage/app_collection_storage.h"
+
+#include "app/selvor_app.h"
+#include "app/storage/app_snapshot.h"
+#include "app/storage/storage_writer.h"
+#include "app/storage/tree_read/collection_scan.h"
+#include "app/storage/tree_read/profile_reader.h"
+#include "domain/opencollection/environments.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/yaml/yaml_parse.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace selvor::storage {
+
+struct AppCollectionStorage::OutcomeSink {
+  std::mutex mutex;
+  RunOnApp run;
+};
+
+AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
+    : writer_(injected), sink_(std::make_shared<OutcomeSink>()) {
+  writer().set_outcome_handler(
+      [weak = std::weak_ptr<OutcomeSink>(sink_)](const StorageOutcome &outcome) {
+        const StorageStatus status = storage_status(outcome);
+        // A plain success says nothing: the status keeps what the user last did or was told.
+        if (!status.is_error && outcome.set_aside.empty())
+          return;
+        if (status.is_error)
+          std::fprintf(stderr, "selvor: %s\n", status.message.c_str());
+        auto sink = weak.lock();
+        if (!sink)
+          return;
+        std::lock_guard lock(sink->mutex);
+        if (sink->run)
+          sink->run([status](SelvorApp &app) { set_status(app, status.message, status.is_error); });
+      });
+}
+
+StorageWriter &AppCollectionStorage::writer() { return writer_ ? *writer_ : storage_writer(); }
+
+void AppCollectionStorage::remember(const UnreadPaths &paths) {
+  std::lock_guard lock(mutex_);
+  auto add = [](std::vector<fs::path> &into, const std::vector<fs::path> &from) {
+    for (const auto &p : from)
+      if (std::find(into.begin(), into.end(), p) == into.end())
+        into.push_back(p);
+  };
+  add(unread_.files, paths.files);
+  add(unread_.folders, paths.folders);
+}
+
+UnreadPaths AppCollectionStorage::unread_paths() const {
+  std::lock_guard lock(mutex_);
+  return unread_;
+}
+
+ProfileTree AppCollectionStorage::load_profile_tree(const std::filesystem::path &data_folder,
+                                                    LoadProblems &problems) {
+  auto loaded = storage::load_profile_tree(data_folder, problems);
+  remember(loaded.unread);
+  {
+    std::lock_guard lock(mutex_);
+    data_folder_ = data_folder;
+  }
+  return std::move(loaded.tree);
+}
+
+SecretOverlays AppCollectionStorage::read_secret_overlays(const std::filesystem::path &data_folder,
+                                                          const std::string &,
+                                                          LoadProblems &problems) {
+  return storage::read_secret_overlays(data_folder, problems);
+}
+
+std::filesystem::path AppCollectionStorage::workspace_folder(const std::filesystem::path &root,
+                                                             const std::string &workspace_id) {
+  return persistence::workspace_folder_path(root, workspace_id);
+}
+
+std::vector<std::filesystem::path>
+AppCollectionStorage::list_collection_folders(const std::filesystem::path &folder,
+                                              LoadProblems &problems) {
+  return list_subfolders(folder, problems);
+}
+
+std::optional<LibraryCollection>
+AppCollectionStorage::read_collection_header(const std::filesystem::path &collection_folder,
+                                             const SecretOverlays &overlays,
+                                             LoadProblems &problems) {
+  auto file = read_collection_file_if_present(collection_folder / "opencollection.yml", problems);
+  if (!file)
+    return std::nullopt;
+  return collection_header(*file, overlays.environments);
+}
+
+std::vector<LibraryCollection>
+AppCollectionStorage::read_linked_collection_headers(const std::filesystem::path &workspace_folder,
+                                                     LoadProblems &problems) {
+  std::vector<LibraryCollection> out;
+  for (const LinkedCollection &link : read_linked_collections(workspace_folder, problems)) {
+    const fs::path root_file = fs::path(link.path) / "opencollection.yml";
+    std::optional<yaml::YamlNode> doc;
+    if (auto text = opencollection::read_utf8_file(root_file))
+      if (auto parsed = yaml::parse_yaml_document(*text))
+        doc = std::move(*parsed);
+    if (!doc) {
+      out.push_back(linked_collection_label(link));
+      continue;
+    }
+    LibraryCollection c;
+    c.id = link.id;
+    c.linked_path = link.path;
+    c.name = fs::path(link.path).filename().string();
+    if (const auto *info = doc->is_mapping() ? doc->find("info") : nullptr;
+        info && info->is_mapping())
+      if (const auto *name = info->find("name"); name && name->is_string() && !name->text.empty())
+        c.name = name->text;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<LibraryCollection>
+AppCollectionStorage::load_collections(const std::filesystem::path &collections_folder,
+                                       const SecretOverlays &overlays, LoadProblems &problems) {
+  auto scan = storage::load_collections(collections_folder, overlays, problems);
+  remember({{}, scan.unread_folders});
+  return std::move(scan.collections);
+}
+
+std::vector<LibraryCollection>
+AppCollectionStorage::load_linked_collections(const std::filesystem::path &workspace_folder,
+                                              const SecretOverlays &overlays,
+                                              LoadProblems &problems) {
+  const std::size_t before = problems.size();
+  auto out = storage::load_linked_collections(workspace_folder, overlays, problems);
+  // A refused workspace.json loses the links: its bytes are kept aside before a save.
+  for (std::size_t i = before; i < problems.size(); ++i)
+    if (fs::path(problems[i].path) == workspace_folder / "workspace.json")
+      remember({{workspace_folder / "workspace.json"}, {}});
+  return out;
+}
+
+bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &, const std::string &) {
+  // Collections stay in the profile until moving them out is built; they are saved there.
+  return false;
+}
+
+void AppCollectionStorage::sync_linked_watcher(SelvorApp &) {}
+
+void AppCollectionStorage::attach_main_thread(RunOnApp run) {
+  std::lock_guard lock(sink_->mutex);
+  sink_->run = std::move(run);
+}
+
+void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  if (root.empty()) {
+    set_status(app, "Could not save: no data folder", true);
+    return;
+  }
+  persistence::ProfileTreeSnapshot snapshot = profile_tree_snapshot(app);
+  const UnreadPaths unread = unread_paths();
+  snapshot.unreadable_files = unread.files;
+  snapshot.kept_folders = unread.folders;
+  if (!writer().queue_profile_tree(root, std::move(snapshot), workspace_names(app)))
+    set_status(app, "Could not save: the storage writer has stopped", true);
+}
+
+void AppCollectionStorage::flush_storage_writer() { writer().flush(); }
+
+} // namespace selvor::storage

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/services/collection_storage_services.h"
+#include "app/storage/tree_read/workspace_reader.h"
+
+#include <memory>
+#include <mutex>
+
+namespace selvor::storage {
+
+class StorageWriter;
+
+// The collection storage of the application: reads the data folder and hands every save to
+// the writer thread. Remembers which files and folders its reads found broken, so that no save
+// replaces or sweeps them without keeping their bytes.
+class AppCollectionStorage final : public CollectionStorageServices {
+public:
+  // Saves go to the data folder the profile was last loaded from; the writer is the process's
+  // unless one is given.
+  explicit AppCollectionStorage(StorageWriter *writer = nullptr);
+
+  ProfileTree load_profile_tree(const std::filesystem::path &data_folder,
+                                LoadProblems &problems) override;
+  SecretOverlays read_secret_overlays(const std::filesystem::path &data_folder,
+                                      const std::string &workspace_id,
+                                      LoadProblems &problems) override;
+  std::filesystem::path workspace_folder(const std::filesystem::path &data_folder,
+                                         const std::string &workspace_id) override;
+  std::vector<std::filesystem::path> list_collection_folders(const std::filesystem::path &folder,
+                                                             LoadProblems &problems) override;
+  std::optional<LibraryCollection>
+  read_collection_header(const std::filesystem::path &collection_folder,
+                         const SecretOverlays &overlays, LoadProblems &problems) override;
+  std::vector<LibraryCollection>
+  read_linked_collection_headers(const std::filesystem::path &workspace_folder,
+                                 LoadProblems &problems) override;
+  std::vector<LibraryCollection> load_collections(const std::filesystem::path &collections_folder,
+                                                  const SecretOverlays &overlays,
+                                                  LoadProblems &problems) override;
+  std::vector<LibraryCollection>
+  load_linked_collections(const std::filesystem::path &workspace_folder,
+                          const SecretOverlays &overlays, LoadProblems &problems) override;
+  bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) override;
+  void sync_linked_watcher(SelvorApp &app) override;
+  void save_profile_tree(SelvorApp &app) override;
+  void flush_storage_writer() override;
+  void attach_main_thread(RunOnApp run) override;
+
+  // What the next save keeps: the broken files to set aside and the folders to leave alone.
+  UnreadPaths unread_paths() const;
+
+private:
+  void remember(const UnreadPaths &paths);
+  StorageWriter &writer();
+
+  std::filesystem::path data_folder_;
+  StorageWriter *writer_ = nullptr;
+  mutable std::mutex mutex_;
+  UnreadPaths unread_;
+  struct OutcomeSink;
+  std::shared_ptr<OutcomeSink> sink_;
+};
+
+} // namespace selvor::storage

@@ -1,0 +1,248 @@
+// The window's start-up and saves against real files: what is saved comes back after a
+// restart, and broken files give their message, never stop the start and are never lost.
+#include "app/selvor_app.h"
+#include "app/services/unbuilt_services.h"
+#include "app/shell/tabs.h"
+#include "app/startup/run_startup.h"
+#include "app/storage/apply_plan.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/persistence/profile_tree_writer.h"
+#include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace selvor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace persistence;
+
+void put(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string text_of(const fs::path &path) { return support::read_text_file(path); }
+
+bool holds(const fs::path &folder, std::string_view needle) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && text_of(it->path()).find(needle) != std::string::npos)
+      return true;
+  return false;
+}
+
+class StoredStartup : public ::testing::Test {
+protected:
+  void SetUp() override { register_selvor_actions(); }
+  void TearDown() override { stop(); }
+
+  fs::path data() const { return dir_.path() / "data"; }
+
+  void start() {
+    test_ = std::make_unique<gui::TestApp>();
+    StartupOptions options;
+    options.services = default_app_services();
+    options.data_folder = data();
+    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+      window_ = id;
+      entity_ = e;
+    };
+    on_app_launched(test_->app(), std::move(options));
+    test_->run_until_parked();
+    ASSERT_TRUE(entity_);
+  }
+  // Closing the last window saves and waits for the writer, as quitting does.
+  void stop() {
+    if (!test_)
+      return;
+    if (entity_) {
+      gui::TestWindow(*test_, window_).platform_window().close();
+      test_->run_until_parked();
+    }
+    entity_.reset();
+    test_.reset();
+  }
+  SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
+  void save_and_flush() {
+    app().services.storage->save_profile_tree(app());
+    app().services.storage->flush_storage_writer();
+    test_->run_until_parked();
+  }
+
+  // A profile with two workspaces, a collection with a secret, history and an environment.
+  void seed() {
+    ProfileTreeSnapshot s;
+    s.active_workspace_id = "w1";
+    LibraryCollection c;
+    c.id = "col-1";
+    c.name = "Orders";
+    c.order = 1000;
+    RequestItem item;
+    item.id = "req-1";
+    item.name = "List orders";
+    item.request.url = "http://127.0.0.1:9/orders";
+    item.request.auth.kind = AuthKind::bearer;
+    item.request.auth.token = "MANAGED-SECRET";
+    item.order = 1000;
+    c.items.emplace_back(item);
+    c.environments.push_back(
+        {"env-1", "Local", {{"host", "127.0.0.1", true, false, false, std::nullopt}}, 1000});
+    c.selected_environment_id = "env-1";
+    s.collections.push_back(c);
+    s.environments.push_back(
+        {"wenv", "Staging", {{"token", "ENV-SECRET", true, true, false, std::nullopt}}, 1000});
+    item.saved_at_ms = 1'790'000'000'000;
+    s.history.push_back(item);
+    s.session.collection_environment_ids["col-1"] = "env-1";
+    std::set<fs::path> aside;
+    auto applied = storage::apply_tree_write_plan(
+        write_profile_tree(data(), s, {{"w1", "One"}, {"w2", "Two"}}), aside);
+    ASSERT_FALSE(applied.error);
+    // The other workspace holds a collection of its own.
+    ProfileTreeSnapshot other;
+    other.active_workspace_id = "w2";
+    c.id = "col-2";
+    c.name = "Other";
+    other.collections.push_back(c);
+    applied = storage::apply_tree_write_plan(
+        write_profile_tree(data(), other, {{"w1", "One"}, {"w2", "Two"}}), aside);
+    ASSERT_FALSE(applied.error);
+    put(local_session_document_path(data()),
+        R"({"kind":"selvor-local-session","schema_version":1,"active_workspace":"w1"})");
+  }
+
+  support::TempDir dir_;
+  std::unique_ptr<gui::TestApp> test_;
+  std::optional<gui::Entity<SelvorApp>> entity_;
+  gui::WindowId window_ = 0;
+};
+
+TEST_F(StoredStartup, TabsEditsAndTheLibraryComeBackAfterARestart) {
+  seed();
+  start();
+  ASSERT_EQ(app().collections().size(), 1u);
+  const auto &c = app().collections()[0];
+  EXPECT_EQ(c.name, "Orders");
+  EXPECT_FALSE(c.header_only);
+  EXPECT_EQ(c.selected_environment_id, "env-1");
+  EXPECT_EQ(std::get<RequestItem>(c.items[0]).request.auth.token, "MANAGED-SECRET");
+  ASSERT_EQ(app().environments.size(), 1u);
+  EXPECT_EQ(app().environments[0].variables[0].value, "ENV-SECRET");
+  ASSERT_EQ(app().history.size(), 1u);
+  EXPECT_EQ(app().history[0].request.auth.token, "MANAGED-SECRET");
+
+  // Two tabs, edited, the second one active, another request panel.
+  shell::new_request_tab(app().shell);
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/first";
+  shell::new_request_tab(app().shell);
+  auto *second = shell::active_request_tab_mut(app().shell);
+  second->request.url = "http://127.0.0.1:9/second";
+  second->request.auth.kind = AuthKind::bearer;
+  second->request.auth.token = "TAB-SECRET";
+  const std::string second_id = second->id;
+  app().shell.menus.request_panel = static_cast<std::uint8_t>(RequestPanelTab::auth);
+  app().layout.sidebar_width = 333;
+  const auto tabs_before = app().shell.tabs.request_tabs.size();
+  stop();
+
+  // The secret is kept on this machine only.
+  EXPECT_FALSE(holds(data() / "profile", "TAB-SECRET"));
+  EXPECT_FALSE(holds(data() / "local" / "sessions", "TAB-SECRET"));
+  EXPECT_TRUE(holds(data() / "local" / "secrets", "TAB-SECRET"));
+
+  start();
+  const auto &tabs = app().shell.tabs.request_tabs;
+  ASSERT_EQ(tabs.size(), tabs_before);
+  EXPECT_EQ(tabs[tabs.size() - 2].request.url, "http://127.0.0.1:9/first");
+  EXPECT_EQ(tabs.back().request.url, "http://127.0.0.1:9/second");
+  EXPECT_EQ(tabs.back().request.auth.token, "TAB-SECRET");
+  EXPECT_EQ(app().shell.tabs.active_request_tab_id, second_id);
+  EXPECT_EQ(app().shell.menus.request_panel, static_cast<std::uint8_t>(RequestPanelTab::auth));
+  EXPECT_EQ(app().layout.sidebar_width, 333);
+  ASSERT_EQ(app().collections().size(), 1u);
+  EXPECT_EQ(app().collections()[0].selected_environment_id, "env-1");
+  // The other workspace was never touched.
+  EXPECT_TRUE(fs::exists(workspace_folder_path(data(), "w2") / "collections"));
+  EXPECT_TRUE(holds(workspace_folder_path(data(), "w2") / "collections", "Other"));
+}
+
+TEST_F(StoredStartup, BrokenFilesAreReportedAndKeptThroughTheNextSave) {
+  seed();
+  const fs::path w1 = workspace_folder_path(data(), "w1");
+  const fs::path w2 = workspace_folder_path(data(), "w2");
+  struct Broken {
+    fs::path path;
+    std::string text;
+  };
+  std::string big = "info:\n  name: Big\ndescription: |\n";
+  while (big.size() < 300'000)
+    big += "  line of a long description that keeps going\n";
+  big += "extensions: [\n";
+  std::string bomb = "a: &a [x, x, x, x, x, x, x, x, x]\n";
+  for (char c = 'b'; c <= 'z'; ++c)
+    bomb += std::string(1, c) + ": &" + c + " [*" + char(c - 1) + ", *" + char(c - 1) + ", *" +
+            char(c - 1) + ", *" + char(c - 1) + ", *" + char(c - 1) + "]\n";
+  const std::vector<Broken> broken{
+      {profile_manifest_path(data()), "{\"kind\": \"selvor-profile\", garbage"},
+      {w2 / "workspace.json", R"({"kind":"selvor-workspace","schema_version":2,"id":"w2"})"},
+      {request_secrets_overlay_path(data()), "not json"},
+      {w1 / "collections" / "big--col-big" / "opencollection.yml", big},
+      {w1 / "collections" / "orders--col-1" / ".selvor" / "bomb--x.yml", bomb},
+  };
+  for (const auto &b : broken)
+    put(b.path, b.text);
+  // A linked folder whose tree links back into itself.
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(linked / "ping.yml",
+      "info:\n  name: Ping\nhttp:\n  method: GET\n  url: http://127.0.0.1:9/\n");
+  fs::create_directory_symlink(linked, linked / "loop");
+  put(w1 / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+
+  start();
+  EXPECT_TRUE(app().status_is_error);
+  const std::string &status = app().status_message;
+  EXPECT_TRUE(status.starts_with("Selvor could not load ")) << status;
+  for (const auto &b : broken)
+    EXPECT_NE(status.find(b.path.string()), std::string::npos) << b.path << "\n" << status;
+  // Start-up went on: the good collection, the linked one and the history are there.
+  std::vector<std::string> names;
+  for (const auto &c : app().collections())
+    names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Linked", "Orders"}));
+  EXPECT_EQ(app().history.size(), 1u);
+
+  save_and_flush();
+  for (const auto &b : broken) {
+    // Either untouched, or its bytes kept beside the file the save wrote.
+    const bool untouched = fs::exists(b.path) && text_of(b.path) == b.text;
+    const bool aside = fs::exists(b.path.string() + ".unreadable") &&
+                       text_of(b.path.string() + ".unreadable") == b.text;
+    EXPECT_TRUE(untouched || aside) << b.path;
+  }
+  // The workspace that did not read keeps its collection.
+  EXPECT_TRUE(holds(w2 / "collections", "Other"));
+  EXPECT_TRUE(fs::exists(linked / "ping.yml"));
+}
+
+TEST_F(StoredStartup, AFirstStartSavesANewProfile) {
+  start();
+  EXPECT_FALSE(app().status_is_error);
+  save_and_flush();
+  EXPECT_FALSE(app().status_is_error) << app().status_message;
+  EXPECT_TRUE(fs::exists(profile_manifest_path(data())));
+  ASSERT_TRUE(app().active_workspace_id);
+  EXPECT_TRUE(
+      fs::exists(workspace_folder_path(data(), *app().active_workspace_id) / "workspace.json"));
+}
+
+} // namespace
+} // namespace selvor
