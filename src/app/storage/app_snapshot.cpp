@@ -12,7 +12,7 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   if (app.themes.chosen < app.themes.themes.size())
     s.settings.theme = app.themes.themes[app.themes.chosen].name;
 
-  const LayoutValues &l = app.layout;
+  const auto &l = app.layout;
   s.ui.sidebar_width = l.sidebar_width;
   s.ui.sidebar_collapsed = l.sidebar_collapsed;
   s.ui.code_panel_width = l.code_panel_width;

@@ -11,6 +11,7 @@
 #include "domain/persistence/sweeps.h"
 #include "domain/persistence/yaml_forms.h"
 
+#include <map>
 #include <set>
 
 namespace selvor::persistence {
@@ -82,6 +83,13 @@ struct TreeWriter {
     std::optional<std::string> existing;
     if (linked) {
       existing = existing_text(file);
+      // A folder of the user's that never had a folder.yml gets none while it has nothing to say.
+      std::error_code ec;
+      if (!existing && fs::is_directory(fs::symlink_status(dir, ec)) && split.rows.empty() &&
+          folder.runtime.empty() && folder.name == dir.filename().string()) {
+        nodes(dir, folder.children);
+        return;
+      }
       plan_linked_scope(plan, file, existing, folder.name,
                         utf8_or(dir.filename().string(), folder.name), "folder", order, split.rows,
                         folder.runtime, unstated_syntax);
@@ -108,8 +116,14 @@ struct TreeWriter {
     meta.id = item.id;
     meta.time_ms = item.saved_at_ms;
     meta.response_id = item.response_id;
-    const AuthState base =
-        linked ? opencollection::inherited_auth_from_files(scope_texts) : AuthState{};
+    AuthState base = linked ? opencollection::inherited_auth_from_files(scope_texts) : AuthState{};
+    // The request's secrets are split off before it is compared with what it inherits, so the
+    // inherited authentication must lose the same fields, or `auth: inherit` turns explicit.
+    if (linked) {
+      RequestState inherited;
+      inherited.auth = std::move(base);
+      base = split_request_secrets(inherited).request.auth;
+    }
     write_request_file(plan, path, item.name, base, meta, linked, split.request, unstated_syntax);
   }
 };
@@ -164,9 +178,28 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
   PathSet written;
   std::set<std::string> stems;
   bool any_local = false;
+  // The files the environments were read from keep their names ("DEV.yml" stays so).
+  std::map<std::string, fs::path> read_from;
+  {
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entry_ec;
+      if (fs::is_regular_file(it->symlink_status(entry_ec)) && it->path().extension() == ".yml" &&
+          !opencollection::is_local_overlay_file(it->path()))
+        found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto &path : found)
+      if (auto env = parsed_environment(path, path.stem().string()))
+        read_from.try_emplace(env->name, path);
+  }
   for (const auto &env : collection.environments) {
     // Names whose slugs collide ("Тест", "Прод") each keep a file of their own.
     std::string stem = file_slug(env.name);
+    if (auto at = read_from.find(env.name);
+        at != read_from.end() && !stems.contains(at->second.stem().string()))
+      stem = at->second.stem().string();
     for (int n = 2; stems.contains(stem); ++n)
       stem = file_slug(env.name) + "-" + std::to_string(n);
     stems.insert(stem);

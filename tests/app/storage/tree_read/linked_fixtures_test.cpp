@@ -1,0 +1,164 @@
+// Real collection folders from other clients, linked into a workspace: every one loads, a save
+// that changes nothing renames, adds or removes none of their files and reads back equal, and
+// secrets set in the window come back at the next start from the machine's overlays, never
+// from the shared files.
+#include "app/storage/apply_plan.h"
+#include "app/storage/tree_read/workspace_reader.h"
+#include "domain/opencollection/collection_folder.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/persistence/profile_tree_writer.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+using namespace selvor;
+using namespace selvor::storage;
+
+const fs::path fixtures = "/work/shared/fixtures/opencollection";
+
+std::map<fs::path, std::string> files_of(const fs::path &folder) {
+  std::map<fs::path, std::string> out;
+  for (const auto &e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file())
+      out[e.path().lexically_relative(folder)] = support::read_text_file(e.path());
+  return out;
+}
+
+std::size_t request_count(const std::vector<CollectionNode> &nodes) {
+  std::size_t n = 0;
+  for (const auto &node : nodes)
+    n += std::holds_alternative<RequestItem>(node)
+             ? 1
+             : request_count(std::get<FolderNode>(node).children);
+  return n;
+}
+
+RequestItem *first_request(std::vector<CollectionNode> &nodes) {
+  for (auto &node : nodes) {
+    if (auto *item = std::get_if<RequestItem>(&node))
+      return item;
+    if (auto *inner = first_request(std::get<FolderNode>(node).children))
+      return inner;
+  }
+  return nullptr;
+}
+
+class LinkedFixtures : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string links;
+    for (const auto &entry : fs::directory_iterator(fixtures)) {
+      if (!entry.is_directory())
+        continue;
+      const fs::path copy = dir.path() / "linked" / entry.path().filename();
+      fs::create_directories(copy);
+      fs::copy(entry.path(), copy, fs::copy_options::recursive);
+      folders.push_back(copy);
+    }
+    std::sort(folders.begin(), folders.end());
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      links += std::string(i ? "," : "") + R"({"id":"lnk-)" + std::to_string(i) + R"(","path":")" +
+               folders[i].string() + R"("})";
+    const fs::path ws = persistence::workspace_folder_path(root(), "w");
+    fs::create_directories(ws);
+    std::ofstream(ws / "workspace.json")
+        << R"({"kind":"selvor-workspace","schema_version":1,"id":"w","name":"W","order":1000,)"
+        << R"("linked_collections":[)" << links << "]}";
+  }
+  fs::path root() const { return dir.path() / "data"; }
+  std::vector<LibraryCollection> load(LoadFailures &failures) {
+    const fs::path ws = persistence::workspace_folder_path(root(), "w");
+    return load_linked_collections(ws, read_secret_overlays(root(), failures), failures);
+  }
+  void save(const std::vector<LibraryCollection> &collections) {
+    persistence::ProfileTreeSnapshot s;
+    s.active_workspace_id = "w";
+    s.collections = collections;
+    std::set<fs::path> aside;
+    auto applied =
+        apply_tree_write_plan(persistence::write_profile_tree(root(), s, {{"w", "W"}}), aside);
+    ASSERT_FALSE(applied.error) << *applied.error;
+  }
+
+  support::TempDir dir;
+  std::vector<fs::path> folders;
+};
+
+TEST_F(LinkedFixtures, EveryFolderLoadsAndAnUnchangedSaveLeavesItAsItWas) {
+  ASSERT_EQ(folders.size(), 7u);
+  LoadFailures failures;
+  auto collections = load(failures);
+  ASSERT_EQ(collections.size(), folders.size());
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    SCOPED_TRACE(folders[i].filename().string());
+    auto direct = opencollection::read_collection_folder(folders[i]);
+    ASSERT_TRUE(direct);
+    EXPECT_FALSE(collections[i].placeholder);
+    EXPECT_EQ(collections[i].id, "lnk-" + std::to_string(i));
+    EXPECT_EQ(collections[i].linked_path, folders[i].string());
+    EXPECT_EQ(request_count(collections[i].items), direct->request_count);
+    EXPECT_EQ(collections[i].name, direct->collections.front().name);
+  }
+  std::map<fs::path, std::map<fs::path, std::string>> before;
+  for (const auto &f : folders)
+    before[f] = files_of(f);
+  save(collections);
+  for (const auto &f : folders) {
+    SCOPED_TRACE(f.filename().string());
+    const auto after = files_of(f);
+    // No file of the user's is renamed, added or removed by a save that changes nothing.
+    std::vector<fs::path> paths_before, paths_after;
+    for (const auto &[path, _] : before[f])
+      paths_before.push_back(path);
+    for (const auto &[path, _] : after)
+      paths_after.push_back(path);
+    EXPECT_EQ(paths_after, paths_before);
+    // Files change only where a secret header moved to this machine's overlay.
+    for (const auto &[path, text] : after) {
+      if (text != before[f][path]) {
+        EXPECT_NE(before[f][path].find("Cookie"), std::string::npos) << path;
+      }
+    }
+  }
+  // And everything reads back as it was, those values from the overlay.
+  LoadFailures again;
+  EXPECT_EQ(load(again), collections);
+}
+
+TEST_F(LinkedFixtures, SecretsSetInTheWindowComeBackFromTheOverlaysOnly) {
+  LoadFailures failures;
+  auto collections = load(failures);
+  LibraryCollection &c = collections.front();
+  ASSERT_FALSE(c.environments.empty()) << c.name;
+  RequestItem *request = first_request(c.items);
+  ASSERT_TRUE(request);
+  request->request.auth.kind = AuthKind::bearer;
+  request->request.auth.token = "LINKED-REQUEST-SECRET";
+  c.environments.front().variables.push_back(
+      EnvVar{"api_key", "LINKED-ENV-SECRET", true, true, false, std::nullopt});
+  c.variables.push_back(EnvVar{"root_key", "LINKED-ROOT-SECRET", true, true, false, std::nullopt});
+  const std::string request_id = request->id;
+  save(collections);
+
+  for (const auto &[path, text] : files_of(folders.front()))
+    for (const char *secret : {"LINKED-REQUEST-SECRET", "LINKED-ENV-SECRET", "LINKED-ROOT-SECRET"})
+      EXPECT_EQ(text.find(secret), std::string::npos) << path << " holds " << secret;
+
+  LoadFailures again;
+  auto reloaded = load(again);
+  EXPECT_TRUE(again.empty()) << again.front().path << ": " << again.front().error;
+  LibraryCollection &back = reloaded.front();
+  RequestItem *restored = first_request(back.items);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->id, request_id);
+  EXPECT_EQ(restored->request.auth.token, "LINKED-REQUEST-SECRET");
+  EXPECT_EQ(back.environments.front().variables.back().value, "LINKED-ENV-SECRET");
+  EXPECT_EQ(back.variables.back().value, "LINKED-ROOT-SECRET");
+}
+
+} // namespace
