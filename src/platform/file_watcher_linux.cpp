@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -149,6 +150,8 @@ struct FileWatcher::State {
     return changes;
   }
 
+  bool poll_failed = false;
+
   void run() {
     set_current_thread_name("file-watcher");
     while (true) {
@@ -162,8 +165,20 @@ struct FileWatcher::State {
       pollfd fds[2] = {{inotify, POLLIN, 0}, {wake, POLLIN, 0}};
       const int timeout = any_polled ? static_cast<int>(poll_interval.count()) : -1;
       const int ready = ::poll(fds, 2, timeout);
-      if (ready < 0 && errno != EINTR)
-        return;
+      if (ready < 0 && errno != EINTR) {
+        // Notifications may be lost from here on: the owner is told to read everything again
+        // (once), and the thread keeps going rather than ending without a word.
+        if (!poll_failed) {
+          poll_failed = true;
+          std::fprintf(stderr, "file watcher: waiting for changes failed: %s\n",
+                       std::strerror(errno));
+          if (on_change)
+            on_change({FileChange{FileChange::Kind::overflow, {}}});
+        }
+        std::this_thread::sleep_for(poll_interval);
+        continue;
+      }
+      poll_failed = false;
       if (fds[1].revents & POLLIN) {
         std::uint64_t value = 0;
         [[maybe_unused]] auto n = ::read(wake, &value, sizeof value);

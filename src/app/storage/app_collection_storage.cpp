@@ -174,4 +174,24 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
 
 void AppCollectionStorage::flush_storage_writer() { writer().flush(); }
 
+bool AppCollectionStorage::reload_workspace(const std::string &workspace_id, ProfileTree &out,
+                                            LoadProblems &problems) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  if (root.empty())
+    return false;
+  out = ProfileTree{};
+  out.active_workspace_id = workspace_id;
+  UnreadPaths unread;
+  auto overlays = load_workspace_tree(root, workspace_id, true, out, problems, unread);
+  read_session_document(root, workspace_id, overlays, out, problems, unread);
+  validate_session_choices(out);
+  restore_collection_environments(out.collections, out.session.collection_environment_ids);
+  remember(unread);
+  return true;
+}
+
 } // namespace selvor::storage

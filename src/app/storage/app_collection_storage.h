@@ -44,6 +44,8 @@ public:
   void sync_linked_watcher(SelvorApp &app) override;
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override;
+  bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
+                        LoadProblems &problems) override;
   void attach_main_thread(RunOnApp run) override;
 
   // What the next save keeps: the broken files to set aside and the folders to leave alone.

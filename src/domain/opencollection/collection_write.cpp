@@ -1,5 +1,7 @@
 #include "domain/opencollection/collection_write.h"
 
+#include "platform/atomic_file.h"
+
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/environments.h"
 #include "domain/opencollection/request_write.h"
@@ -23,12 +25,10 @@ std::optional<std::string> read_if_present(const fs::path &path) {
   return text ? std::optional(std::move(*text)) : std::nullopt;
 }
 
+// Replaced in one step: a crash or a full disk leaves the old file, never part of the new one.
 std::expected<void, Error> write_text(const fs::path &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    return std::unexpected("Can't write " + path.string());
+  if (auto ok = platform::write_file_atomically(path, text); !ok) {
+    return std::unexpected("Can't write " + path.string() + ": " + ok.error().message);
   }
   return {};
 }

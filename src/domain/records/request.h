@@ -56,9 +56,4 @@ inline bool request_state_eq(const RequestState &a, const RequestState &b) { ret
 void for_each_request_secret(
     RequestState &request, const std::function<void(std::string_view path, std::string &)> &visit);
 
-// Calls `visit` with the machine-local fields: "binary_file", "settings.proxy_url" and the
-// value of every multipart file part ("multipart_params[0].value").
-void for_each_request_local_path(
-    RequestState &request, const std::function<void(std::string_view path, std::string &)> &visit);
-
 } // namespace selvor

@@ -48,12 +48,26 @@ RowEntry row_entry(const RequestState &request, std::string_view path) {
     return *i < request.vars.pre_request.size() && request.vars.pre_request[*i].secret
                ? RowEntry::fits
                : RowEntry::stale;
-  if (row_index(path, "multipart_params"))
-    return RowEntry::stale;
+  if (auto i = row_index(path, "multipart_params"))
+    return *i < request.multipart_params.size() &&
+                   request.multipart_params[*i].kind == MultipartKind::file
+               ? RowEntry::fits
+               : RowEntry::stale;
   return RowEntry::not_a_row;
 }
 
 } // namespace
+
+bool is_machine_local_path(std::string_view path) {
+  path = trim_unicode(path);
+  if (path.empty())
+    return false;
+  if (path.front() == '/' || path.front() == '\\')
+    return true;
+  // A drive letter, with or without a separator after its colon.
+  return path.size() >= 2 && path[1] == ':' &&
+         std::isalpha(static_cast<unsigned char>(path.front())) != 0;
+}
 
 bool is_sensitive_header(std::string_view name) {
   for (std::string_view sensitive :
@@ -98,7 +112,14 @@ SplitRequest split_request_secrets(const RequestState &request) {
       take(split.secrets, fmt::format("headers[{}].value", i), split.request.headers[i].value);
   // Machine-specific, and it may carry credentials.
   take(split.secrets, "settings.proxy_url", split.request.settings.proxy_url);
-  take(split.paths, "binary_file", split.request.binary_file);
+  // Paths relative to the collection travel with it; absolute ones name this machine's files.
+  if (is_machine_local_path(split.request.binary_file))
+    take(split.paths, "binary_file", split.request.binary_file);
+  for (std::size_t i = 0; i < split.request.multipart_params.size(); ++i) {
+    auto &row = split.request.multipart_params[i];
+    if (row.kind == MultipartKind::file && is_machine_local_path(row.value))
+      take(split.paths, fmt::format("multipart_params[{}].value", i), row.value);
+  }
   return split;
 }
 

@@ -20,7 +20,8 @@ struct SplitRequest {
   // Secret auth fields, secret pre-request rows, credential-bearing header values and the proxy
   // address.
   FieldTextMap secrets;
-  // The machine-local body file path (`binary_file`).
+  // Machine-local file paths: the binary body file and multipart file rows whose paths are
+  // absolute (a path relative to the collection stays in the shared file).
   FieldTextMap paths;
 };
 
@@ -35,6 +36,8 @@ apply_request_secrets(RequestState request, const FieldTextMap &secrets, const F
 // The text field at an overlay field path, or none.
 std::string *request_field_at(RequestState &request, std::string_view path);
 
+// Absolute: begins with "/" or "\" or a drive letter and ":", after leading white space.
+bool is_machine_local_path(std::string_view path);
 // Whether a header's value is a credential (compared without regard to case).
 bool is_sensitive_header(std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "domain/records/document_error.h"
 #include "domain/records/request.h"
+#include "domain/records/request_secrets.h"
 #include "domain/records/settings.h"
 #include "domain/records/stored_response.h"
 #include "domain/records/theme.h"
@@ -88,17 +89,19 @@ TEST(RequestRecord, SecretAndLocalFieldsAreMarked) {
   EXPECT_EQ(secrets.at("vars.pre_request[1].value"), "s");
   EXPECT_FALSE(secrets.contains("vars.pre_request[0].value"));
 
-  std::map<std::string, std::string> local;
-  for_each_request_local_path(request, [&](std::string_view path, std::string &value) {
-    local[std::string(path)] = value;
-    value.clear();
-  });
-  EXPECT_EQ(local.at("multipart_params[0].value"), "/tmp/x");
-  EXPECT_FALSE(local.contains("multipart_params[1].value"));
-  EXPECT_TRUE(local.contains("binary_file"));
-  EXPECT_TRUE(local.contains("settings.proxy_url"));
-  EXPECT_EQ(request.multipart_params[0].value, "");
-  EXPECT_EQ(request.multipart_params[1].value, "text");
+  request.binary_file = "/home/me/body.bin";
+  request.multipart_params.push_back({"rel", "files/a.txt", MultipartKind::file, "", "", true});
+  auto split = split_request_secrets(request);
+  EXPECT_EQ(split.paths, (FieldTextMap{{"binary_file", "/home/me/body.bin"},
+                                       {"multipart_params[0].value", "/tmp/x"}}));
+  EXPECT_EQ(split.request.multipart_params[0].value, "");
+  EXPECT_EQ(split.request.multipart_params[1].value, "text");
+  // A path relative to the collection stays in the shared file.
+  EXPECT_EQ(split.request.multipart_params[2].value, "files/a.txt");
+  auto back = apply_request_secrets(split.request, split.secrets, split.paths);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->multipart_params, request.multipart_params);
+  EXPECT_EQ(back->binary_file, request.binary_file);
 }
 
 TEST(EnumTexts, SpellingsRoundTripAndMatchExactly) {

@@ -4,6 +4,7 @@
 #include "app/storage/tree_read/collection_tree.h"
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/overlay_entries.h"
+#include "domain/text/blank.h"
 
 #include <thread>
 
@@ -28,11 +29,6 @@ struct Work {
 fs::path tree_folder_of(const fs::path &folder) {
   std::error_code ec;
   return fs::is_directory(fs::symlink_status(folder / ".selvor", ec)) ? folder / ".selvor" : folder;
-}
-
-bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Runs `job(k)` for k in [0, n) on one thread each; a job whose thread cannot start runs here.

@@ -7,6 +7,7 @@
 #include "domain/opencollection/request_read.h"
 #include "domain/persistence/overlay_entries.h"
 #include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 #include "domain/yaml/yaml_parse.h"
 
 namespace selvor::storage {
@@ -17,11 +18,6 @@ using yaml::YamlNode;
 
 constexpr std::string_view missing_extension =
     "missing extensions.selvor (profile-managed collection copy only)";
-
-bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-}
 
 // `extensions` → `selvor` of a document, tags looked through; none when the block is missing.
 std::optional<YamlNode> metadata_block(const YamlNode &doc) {
