@@ -16,6 +16,7 @@
 #include "ui/rows/response_example_row.h"
 #include "ui/rows/response_header_row.h"
 #include "ui/rows/response_test_row.h"
+#include "ui/rows/template_suggestion_row.h"
 #include "ui/rows/variable_rows.h"
 
 namespace probe {
@@ -180,6 +181,24 @@ struct RowsGallery {
         ui::choice_chip_row(weak, "api-key-placement", {"Header", "Query Params"}, 1,
                             [](SelvorApp &, std::size_t) {}, c)));
 
+    auto popup = section("TEMPLATE COMPLETIONS (selected, secret masked)", c);
+    auto popup_card = gui::div()
+                          .w(300)
+                          .p(4)
+                          .flex_col()
+                          .gap(2)
+                          .rounded(8)
+                          .border(1)
+                          .border_color(c.border_variant)
+                          .bg(c.elevated_surface_background);
+    const std::vector<input::TemplateCompletionRow> candidates = {
+        {"{{baseUrl}}", "environment", "https://api.example.com", 0, false, true},
+        {"{{apiKey}}", "collection", "s3cr3t-key", 1, true, false},
+        {"{{$timestamp}}", "dynamic", "1798761600", 2, false, false}};
+    for (const auto &row : candidates)
+      popup_card.child(ui::template_suggestion_row(weak, row, c));
+    popup.child(std::move(popup_card));
+
     auto methods = section("METHOD MENU (POST current, PUT hovered)", c);
     auto menu = gui::div()
                     .w(160)
@@ -224,7 +243,8 @@ struct RowsGallery {
                    .child(std::move(vars))
                    .child(std::move(parts))
                    .child(std::move(form))
-                   .child(std::move(checks)))
+                   .child(std::move(checks))
+                   .child(std::move(popup)))
         .child(gui::div()
                    .flex_col()
                    .gap(14)

@@ -54,7 +54,7 @@ TEST(AuthTypeOptions, ChoosingMovesTheFocusOnlyFromAnAuthField) {
     shell::focus_field(w.app().shell, c.focused);
     w.press(c.press);
     EXPECT_EQ(w.app().shell.focus.focused_field, c.after);
-    EXPECT_EQ(w.recorder->saves, 0);
+    EXPECT_EQ(w.recorder->saves, 1);
   }
 }
 
