@@ -18,6 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace selvor;
 
+// Removes its folder at exit; made inside the folder's own initialisation, so it outlives it.
+struct Cleanup {
+  fs::path path;
+  ~Cleanup() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 // The generated collection saved once as a collection kept in the profile.
 const fs::path &data_folder() {
   static const fs::path root = [] {
@@ -46,7 +55,7 @@ const fs::path &data_folder() {
         persistence::write_profile_tree(folder, s, {{"bench", "Bench"}}), aside);
     if (applied.error)
       std::abort();
-    std::atexit([] { fs::remove_all(data_folder()); });
+    static const Cleanup cleanup{folder};
     return folder;
   }();
   return root;

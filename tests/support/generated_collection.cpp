@@ -11,6 +11,16 @@ namespace support {
 
 namespace fs = std::filesystem;
 
+namespace {
+struct TemporaryFolder {
+  fs::path path;
+  ~TemporaryFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+} // namespace
+
 const fs::path &generated_collection() {
   static const fs::path root = [] {
     std::string pattern = (fs::temp_directory_path() / "selvor-bench-XXXXXX").string();
@@ -42,10 +52,10 @@ const fs::path &generated_collection() {
                            r);
       }
     }
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(root.parent_path(), ec);
-    });
+    // Made during the path's own construction, so it is destroyed after the path and
+    // removes the folder from a copy of its own (an atexit handler here ran after the path
+    // was gone).
+    static const TemporaryFolder cleanup{dir.parent_path()};
     return dir;
   }();
   return root;
