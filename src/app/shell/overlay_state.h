@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/progress_flow.h"
 #include "gui/geometry/geometry.h"
 
 #include <optional>
@@ -14,8 +15,9 @@ struct OverlayState {
   gui::Point collections_menu_position;
   bool response_menu_open = false;
   gui::Point response_menu_position;
-  bool import_flow = false;
-  bool open_collection_flow = false;
+  // The running import and collection opening; their owners set and clear them.
+  std::optional<ProgressFlow> import_flow;
+  std::optional<ProgressFlow> open_collection_flow;
   bool open_collection_choice = false;
   bool workspace_loading = false;
   bool close_sync_prompt = false;

@@ -83,9 +83,9 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
     auto list = gui::div()
                     .id("workspace-switcher-list")
                     .flex_col()
-                    .grow()
+                    // Sized by its rows up to the panel's height; a zero basis would collapse
+                    // it inside a panel without a fixed height.
                     .shrink()
-                    .basis(0)
                     .min_h(0)
                     .p(4)
                     .overflow_y_scroll();
