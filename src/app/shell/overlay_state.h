@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/pending_delete.h"
 #include "app/shell/progress_flow.h"
 #include "gui/geometry/geometry.h"
 
@@ -42,7 +43,7 @@ struct OverlayState {
   bool env_switcher_creating = false;
   bool workspace_switcher_open = false;
   bool workspace_switcher_creating = false;
-  bool pending_delete = false;
+  std::optional<PendingDelete> pending_delete;
   bool project_picker_open = false;
 };
 

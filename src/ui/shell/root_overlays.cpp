@@ -49,7 +49,7 @@ const std::array<Row, root_overlay_count> rows = {{
     {"theme-selector-overlay", [](S s) { return s.overlays.theme_selector_open; }},
     {"env-switcher-overlay", [](S s) { return s.overlays.env_switcher_open; }},
     {"workspace-switcher-overlay", [](S s) { return s.overlays.workspace_switcher_open; }},
-    {"pending-delete-confirmation", [](S s) { return s.overlays.pending_delete; }},
+    {"pending-delete-confirmation", [](S s) { return s.overlays.pending_delete.has_value(); }},
     {"project-picker-overlay", [](S s) { return s.overlays.project_picker_open; }},
 }};
 
