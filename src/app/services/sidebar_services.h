@@ -29,6 +29,8 @@ public:
   virtual void confirm_collection_picker(SelvorApp &app) = 0;
   virtual void close_shared_script_editor(SelvorApp &app) = 0;
   virtual void dismiss_disk_conflict(SelvorApp &app) = 0;
+  // Removes the environment of that name from the collection and Global tiers.
+  virtual void delete_environment(SelvorApp &app, const std::string &name) = 0;
 };
 
 } // namespace selvor

@@ -235,6 +235,7 @@ public:
   void confirm_collection_picker(SelvorApp &) override {}
   void close_shared_script_editor(SelvorApp &) override {}
   void dismiss_disk_conflict(SelvorApp &) override {}
+  void delete_environment(SelvorApp &, const std::string &) override {}
 };
 
 class UnbuiltRequestPanels : public RequestPanelsServices {

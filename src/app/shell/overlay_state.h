@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/pending_delete.h"
+#include "app/shell/progress_flow.h"
 #include "gui/geometry/geometry.h"
 
 #include <optional>
@@ -14,8 +16,9 @@ struct OverlayState {
   gui::Point collections_menu_position;
   bool response_menu_open = false;
   gui::Point response_menu_position;
-  bool import_flow = false;
-  bool open_collection_flow = false;
+  // The running import and collection opening; their owners set and clear them.
+  std::optional<ProgressFlow> import_flow;
+  std::optional<ProgressFlow> open_collection_flow;
   bool open_collection_choice = false;
   bool workspace_loading = false;
   bool close_sync_prompt = false;
@@ -40,7 +43,7 @@ struct OverlayState {
   bool env_switcher_creating = false;
   bool workspace_switcher_open = false;
   bool workspace_switcher_creating = false;
-  bool pending_delete = false;
+  std::optional<PendingDelete> pending_delete;
   bool project_picker_open = false;
 };
 

@@ -46,8 +46,12 @@ void ShellWindowServices::move_workspace_highlight(SelvorApp &app, int delta) {
 }
 
 void ShellWindowServices::cancel_pending_delete(SelvorApp &app) {
-  app.shell.overlays.pending_delete = false;
-  app.pending_delete_armed_at.reset();
+  shell::cancel_pending_delete(app);
+}
+
+void ShellWindowServices::confirm_pending_delete(SelvorApp &app) {
+  attach_shell(app);
+  shell::confirm_pending_delete(app);
 }
 
 } // namespace selvor

@@ -10,6 +10,7 @@ public:
   void save_request_to_collection(SelvorApp &app, const std::string &tab_id) override;
   void toggle_settings(SelvorApp &app) override;
   void cancel_pending_delete(SelvorApp &app) override;
+  void confirm_pending_delete(SelvorApp &app) override;
   void confirm_workspace_switcher(SelvorApp &app) override;
   void move_workspace_highlight(SelvorApp &app, int delta) override;
 };

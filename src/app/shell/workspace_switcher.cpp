@@ -2,12 +2,16 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/sidebar_services.h"
 #include "app/shell/focus.h"
 #include "app/workspaces.h"
 #include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace selvor::shell {
 namespace {
@@ -148,6 +152,93 @@ void switch_workspace(SelvorApp &app, const std::string &id) {
     return loaded;
   });
   install_switch(app.shell.self, id, token, std::move(load)).detach();
+}
+
+bool switch_workspace_now(SelvorApp &app, const std::string &id) {
+  bool known = false;
+  for (const auto &w : app.workspaces)
+    known = known || w.id == id;
+  if (!known || app.active_workspace_id == id)
+    return false;
+  if (app.workspace_switching) {
+    set_status(app, std::string(still_loading));
+    return false;
+  }
+  if (app.collections_loading) {
+    set_status(app, std::string(collections_loading));
+    return false;
+  }
+  auto storage = app.services.storage;
+  if (!storage)
+    return false;
+  storage->save_profile_tree(app);
+  storage->flush_storage_writer();
+  LoadedWorkspace loaded;
+  if (!storage->reload_workspace(id, loaded.data, loaded.problems)) {
+    set_status(app, std::string(cannot_read), true);
+    return false;
+  }
+  // The same completion as a background switch, under a token of its own.
+  app.workspace_switching = true;
+  const std::uint64_t token = ++app.workspace_switch_token;
+  return finish_workspace_switch(app, id, token, std::move(loaded));
+}
+
+void delete_workspace(SelvorApp &app, const std::string &id) {
+  if (app.workspaces.size() < 2) {
+    set_status(app, "Can't delete the only workspace", true);
+    return;
+  }
+  if (app.workspace_switching) {
+    set_status(app, std::string(still_loading));
+    return;
+  }
+  auto it = std::find_if(app.workspaces.begin(), app.workspaces.end(),
+                         [&](const WorkspaceEntry &w) { return w.id == id; });
+  if (it == app.workspaces.end())
+    return;
+  if (app.collections_loading) {
+    set_status(app, std::string(collections_loading));
+    return;
+  }
+  const std::string name = it->name;
+  if (app.active_workspace_id == id) {
+    std::string other;
+    for (const auto &w : app.workspaces)
+      if (w.id != id && other.empty())
+        other = w.id;
+    // The active workspace goes only once another one is in.
+    if (!switch_workspace_now(app, other))
+      return;
+  }
+  std::erase_if(app.workspaces, [&](const WorkspaceEntry &w) { return w.id == id; });
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
+  set_status(app, "Deleted workspace \"" + name + "\"");
+}
+
+void ask_delete_workspace(SelvorApp &app, std::size_t index) {
+  if (index >= app.workspaces.size())
+    return;
+  const auto &w = app.workspaces[index];
+  app.shell.overlays.pending_delete = PendingDelete{PendingDelete::Kind::workspace, w.id, w.name};
+  app.pending_delete_armed_at.reset();
+}
+
+void confirm_pending_delete(SelvorApp &app) {
+  auto pending = std::exchange(app.shell.overlays.pending_delete, std::nullopt);
+  app.pending_delete_armed_at.reset();
+  if (!pending)
+    return;
+  if (pending->kind == PendingDelete::Kind::workspace)
+    delete_workspace(app, pending->id);
+  else if (app.services.sidebar)
+    app.services.sidebar->delete_environment(app, pending->name);
+}
+
+void cancel_pending_delete(SelvorApp &app) {
+  app.shell.overlays.pending_delete.reset();
+  app.pending_delete_armed_at.reset();
 }
 
 } // namespace selvor::shell

@@ -27,6 +27,16 @@ void close_workspace_switcher(SelvorApp &app);
 void create_workspace(SelvorApp &app, const std::string &name);
 // Loads the workspace in the background and puts it in once read; the last switch started wins.
 void switch_workspace(SelvorApp &app, const std::string &id);
+// Reads and puts in the workspace on this thread; false when it did not switch.
+bool switch_workspace_now(SelvorApp &app, const std::string &id);
+// Removes a workspace, switching away first when it is the active one.
+void delete_workspace(SelvorApp &app, const std::string &id);
+
+// A row's delete button: the confirmation asks, not yet armed.
+void ask_delete_workspace(SelvorApp &app, std::size_t index);
+// The confirmation's Delete (or its second Enter) and Cancel.
+void confirm_pending_delete(SelvorApp &app);
+void cancel_pending_delete(SelvorApp &app);
 
 } // namespace shell
 } // namespace selvor

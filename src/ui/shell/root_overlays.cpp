@@ -22,8 +22,8 @@ const std::array<Row, root_overlay_count> rows = {{
     {"request-row-menu", [](S s) { return s.menus.request_context_menu.has_value(); }},
     {"collections-list-menu", [](S s) { return s.overlays.collections_menu_open; }},
     {"response-menu", [](S s) { return s.overlays.response_menu_open; }},
-    {"import-overlay", [](S s) { return s.overlays.import_flow; }},
-    {"open-collection-overlay", [](S s) { return s.overlays.open_collection_flow; }},
+    {"import-overlay", [](S s) { return s.overlays.import_flow.has_value(); }},
+    {"open-collection-overlay", [](S s) { return s.overlays.open_collection_flow.has_value(); }},
     {"open-collection-select", [](S s) { return s.overlays.open_collection_choice; }},
     {"workspace-switch-overlay", [](S s) { return s.overlays.workspace_loading; }},
     {"close-sync-prompt", [](S s) { return s.overlays.close_sync_prompt; }},
@@ -49,7 +49,7 @@ const std::array<Row, root_overlay_count> rows = {{
     {"theme-selector-overlay", [](S s) { return s.overlays.theme_selector_open; }},
     {"env-switcher-overlay", [](S s) { return s.overlays.env_switcher_open; }},
     {"workspace-switcher-overlay", [](S s) { return s.overlays.workspace_switcher_open; }},
-    {"pending-delete-confirmation", [](S s) { return s.overlays.pending_delete; }},
+    {"pending-delete-confirmation", [](S s) { return s.overlays.pending_delete.has_value(); }},
     {"project-picker-overlay", [](S s) { return s.overlays.project_picker_open; }},
 }};
 

@@ -10,6 +10,9 @@
 #include "ui/shell/title_bar.h"
 #include "ui/shell/window_backdrop.h"
 #include "ui/shell/window_frame.h"
+#include "ui/shell/flow_progress_view.h"
+#include "ui/shell/pending_delete_view.h"
+#include "ui/shell/workspace_switch_progress.h"
 #include "ui/shell/workspace_switcher_view.h"
 
 #include <charconv>
@@ -34,6 +37,10 @@ OverlayBuilders shell_overlay_builders() {
   };
   b[RootOverlay::about] = render_about_modal;
   b[RootOverlay::workspace_switcher] = render_workspace_switcher;
+  b[RootOverlay::import_progress] = render_import_progress;
+  b[RootOverlay::open_collection_progress] = render_open_collection_progress;
+  b[RootOverlay::workspace_switch_progress] = render_workspace_switch_progress;
+  b[RootOverlay::pending_delete] = render_pending_delete;
   return b;
 }
 

@@ -40,6 +40,34 @@ gui::Div row_frame(std::string id, bool highlighted, const ShellColors &c) {
   return row;
 }
 
+// `row` names the element; `workspace` is the position in the workspace list.
+gui::AnyElement delete_button(RootFrame &f, std::size_t row, std::size_t workspace) {
+  const ShellColors &c = f.colors;
+  gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id("workspace-delete-" + std::to_string(row))
+      .flex_none()
+      .size(20)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(4)
+      .text_size(14)
+      .text_color(c.text_placeholder)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = f.update, workspace](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](shell::ShellState &s) {
+                         if (s.app)
+                           shell::ask_delete_workspace(*s.app, workspace);
+                       });
+                       w.refresh();
+                     })
+      .child(gui::text("×"));
+}
+
 } // namespace
 
 gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
@@ -83,9 +111,9 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
     auto list = gui::div()
                     .id("workspace-switcher-list")
                     .flex_col()
-                    .grow()
+                    // Sized by its rows up to the panel's height; a zero basis would collapse
+                    // it inside a panel without a fixed height.
                     .shrink()
-                    .basis(0)
                     .min_h(0)
                     .p(4)
                     .overflow_y_scroll();
@@ -122,7 +150,8 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                                         win.refresh();
                                       })
                        .child(std::move(mark))
-                       .child(std::move(text)));
+                       .child(std::move(text))
+                       .child(delete_button(f, i, *w)));
       } else {
         auto text = gui::div().flex_col().grow().min_w(0);
         std::string trimmed(trim_ascii(query));

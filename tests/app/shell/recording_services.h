@@ -107,11 +107,15 @@ private:
     void unlink_collection(SelvorApp &, const std::string &id) override {
       r.calls.push_back("unlink collection " + id);
     }
+    void cancel_open_collection(SelvorApp &) override {
+      r.calls.push_back("cancel open collection");
+    }
   };
   struct Onboarding : UnbuiltOnboarding {
     explicit Onboarding(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void start_import(SelvorApp &) override { r.calls.push_back("import"); }
+    void cancel_import(SelvorApp &) override { r.calls.push_back("cancel import"); }
   };
   struct Updates : UnbuiltUpdatesCrash {
     explicit Updates(RecordingServices &r) : r(r) {}

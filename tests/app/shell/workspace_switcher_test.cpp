@@ -125,3 +125,64 @@ TEST(WorkspaceSwitcher, TheOverlayShowsRowsAndABackdropPressCloses) {
 
 } // namespace
 } // namespace selvor::shell
+
+namespace selvor::shell {
+namespace {
+
+struct Deleting : testing::ShellApp {
+  Deleting() {
+    app().workspaces = {{"w1", "Default"}, {"w2", "Staging"}};
+    app().active_workspace_id = "w1";
+  }
+};
+
+TEST(WorkspaceDelete, TheConfirmationDeletesOnlyWhenConfirmed) {
+  Deleting f;
+  open_workspace_switcher(f.app().shell);
+  f.window.window().refresh();
+  f.window.draw();
+  ASSERT_TRUE(f.window.click("workspace-delete-1"));
+  ASSERT_TRUE(f.app().shell.overlays.pending_delete);
+  EXPECT_EQ(f.window.text_of("pending-delete-title").value_or(""), "Delete workspace?");
+  // The dimmed backdrop neither cancels nor deletes; Cancel does not delete.
+  f.window.mouse_down({20, 700});
+  EXPECT_TRUE(f.app().shell.overlays.pending_delete);
+  ASSERT_TRUE(f.window.click("pending-delete-cancel"));
+  EXPECT_FALSE(f.app().shell.overlays.pending_delete);
+  EXPECT_EQ(f.app().workspaces.size(), 2u);
+  ask_delete_workspace(f.app(), 1);
+  f.window.window().refresh();
+  f.window.draw();
+  ASSERT_TRUE(f.window.click("pending-delete-confirm"));
+  EXPECT_EQ(f.app().workspaces, (std::vector<WorkspaceEntry>{{"w1", "Default"}}));
+  EXPECT_EQ(f.app().status_message, "Deleted workspace \"Staging\"");
+}
+
+TEST(WorkspaceDelete, GuardsAndTheActiveWorkspace) {
+  {
+    Deleting f;
+    f.app().workspaces.pop_back();
+    delete_workspace(f.app(), "w1");
+    EXPECT_EQ(f.app().status_message, "Can't delete the only workspace");
+    EXPECT_TRUE(f.app().status_is_error);
+  }
+  {
+    // The active workspace goes only after the switch to another one.
+    Deleting f;
+    f.storage->workspace_trees["w2"] = ProfileTree{};
+    delete_workspace(f.app(), "w1");
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w2"));
+    EXPECT_EQ(f.app().workspaces, (std::vector<WorkspaceEntry>{{"w2", "Staging"}}));
+  }
+  {
+    // When the other workspace cannot be read, nothing is deleted.
+    Deleting f;
+    delete_workspace(f.app(), "w1");
+    EXPECT_EQ(f.app().active_workspace_id, std::optional<std::string>("w1"));
+    EXPECT_EQ(f.app().workspaces.size(), 2u);
+    EXPECT_TRUE(f.app().status_is_error);
+  }
+}
+
+} // namespace
+} // namespace selvor::shell

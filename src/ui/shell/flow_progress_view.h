@@ -1,0 +1,12 @@
+#pragma once
+
+#include "gui/element/element.h"
+#include "ui/shell/root_frame.h"
+
+namespace selvor::ui {
+
+// The progress overlays of a running import and of a collection folder being opened.
+gui::AnyElement render_import_progress(RootFrame &frame, gui::Window &window);
+gui::AnyElement render_open_collection_progress(RootFrame &frame, gui::Window &window);
+
+} // namespace selvor::ui

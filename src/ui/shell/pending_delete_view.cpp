@@ -1,0 +1,117 @@
+#include "ui/shell/pending_delete_view.h"
+
+#include "app/selvor_app.h"
+#include "app/shell/workspace_switcher.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+namespace selvor::ui {
+namespace {
+
+gui::Div dialog_button(const std::string &id, const std::string &label) {
+  return gui::div()
+      .id(id)
+      .h(30)
+      .px(12)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(6)
+      .border(1)
+      .text_size(12.5f)
+      .font_weight(gui::FontWeight::medium)
+      .cursor_pointer()
+      .child(gui::text(label));
+}
+
+} // namespace
+
+gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
+  const ShellColors &c = f.colors;
+  const auto &pending = *f.shell.overlays.pending_delete;
+  const bool environment = pending.kind == shell::PendingDelete::Kind::environment;
+  const bool armed = f.shell.app && f.shell.app->pending_delete_armed_at.has_value();
+  std::string title = armed         ? "Press Enter again to delete"
+                      : environment ? "Delete environment?"
+                                    : "Delete workspace?";
+  std::string message =
+      "Delete \"" + pending.name +
+      (environment ? "\"? This will remove its variables from the collection and Global tiers "
+                     "and cannot be undone."
+                   : "\"? This will remove its collections, environments and tabs and cannot "
+                     "be undone.");
+  auto run = [update = f.update](void (*op)(SelvorApp &)) {
+    return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
+      w.stop_propagation();
+      update([&](shell::ShellState &s) {
+        if (s.app)
+          op(*s.app);
+      });
+      w.refresh();
+    };
+  };
+  gui::Hsla hover = c.element_hover, border = c.border, danger_hover = c.error.with_alpha(0.18f);
+  auto cancel = dialog_button("pending-delete-cancel", "Cancel")
+                    .border_color(c.border_variant)
+                    .text_color(c.text)
+                    .hover([=](gui::Style &s) {
+                      s.background = gui::Fill::solid(hover);
+                      s.border_color = border;
+                    })
+                    .on_mouse_down(gui::MouseButton::left, run(shell::cancel_pending_delete));
+  auto confirm = dialog_button("pending-delete-confirm", "Delete")
+                     .bg(c.error.with_alpha(0.10f))
+                     .border_color(c.error.with_alpha(0.28f))
+                     .text_color(c.error)
+                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(danger_hover); })
+                     .on_mouse_down(gui::MouseButton::left, run(shell::confirm_pending_delete));
+  auto dialog =
+      gui::div()
+          .id("pending-delete-dialog")
+          .w(360)
+          .flex_col()
+          .gap(14)
+          .p(18)
+          .rounded(12)
+          .border(1)
+          .border_color(c.border_variant)
+          .bg(c.elevated_surface_background)
+          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+          .child(gui::div()
+                     .id("pending-delete-title")
+                     .text_size(16)
+                     .font_weight(gui::FontWeight::semibold)
+                     .text_color(armed ? c.error : c.text)
+                     .child(gui::text(title)))
+          .child(gui::div()
+                     .text_size(13)
+                     .line_height(gui::LineHeight::px(19))
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(message)))
+          .child(gui::div()
+                     .flex_row()
+                     .justify_end()
+                     .gap(8)
+                     .child(std::move(cancel))
+                     .child(std::move(confirm)));
+  // A press on the dimmed backdrop neither cancels nor deletes.
+  return gui::div()
+      .id("pending-delete-confirmation")
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .bg(gui::hsla(0, 0, 0, 0.42f))
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+      .child(std::move(dialog));
+}
+
+} // namespace selvor::ui
