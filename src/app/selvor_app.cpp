@@ -2,6 +2,7 @@
 
 #include "app/keymap_runtime.h"
 #include "app/send/apply_response.h"
+#include "app/send/response_parking.h"
 #include "app/startup/startup_trace.h"
 #include "app/text_input/derived_inputs.h"
 #include "ui/root_view.h"
@@ -11,6 +12,7 @@ namespace selvor {
 gui::AnyElement SelvorApp::render(gui::Window &window, gui::Context<SelvorApp> &cx) {
   sync_derived_inputs(*this);
   send::drain_json_prettify_queue(*this, cx.app());
+  send::upkeep_parked_responses(*this, cx.app());
   auto root = render_root_view(*this, window, cx);
   if (!first_frame_drawn) {
     first_frame_drawn = true;

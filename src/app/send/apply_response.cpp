@@ -167,13 +167,16 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
     saved_request_id = tab->saved_request_id;
   }
   const std::optional<std::string> failure = response.error;
+  const std::optional<std::string> failure_of_token = response.token_failure;
   if (tab)
     tab->last_response = std::move(response);
 
   if (project_copy)
     state.last_project_request_id = add_project_request(app, label, std::move(*project_copy));
 
-  if (!failure)
+  if (failure_of_token && !failure)
+    set_status(app, message + " · " + *failure_of_token, true);
+  else if (!failure)
     set_status(app, std::move(message), false);
   else
     set_status(app, *failure, true); // a failure must not leave "Sending …" behind

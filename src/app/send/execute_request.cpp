@@ -1,7 +1,9 @@
 #include "app/send/execute_request.h"
 
 #include "app/script/script_sender.h"
+#include "app/send/oauth2_runs.h"
 #include "domain/cookie/cookie_jar.h"
+#include "domain/oauth2/token_decision.h"
 #include "domain/script/assertions.h"
 #include "domain/script/run_variables.h"
 #include "domain/template/template.h"
@@ -239,6 +241,17 @@ transport::ExchangeResult execute_request(const RequestState &request,
     return result;
   }
   RequestState sent = before->request;
+  std::optional<std::string> token_failure = context.token_failure;
+  if (sent.auth.kind == AuthKind::oauth2 && !token_failure) {
+    auto step = oauth2_token_decision(sent.auth.oauth2, unix_seconds_now());
+    if (step != OAuth2TokenStep::none) {
+      // This execution only: the stored token is the send action's to replace.
+      if (auto token = oauth2_token_for_send(sent.auth, step == OAuth2TokenStep::refresh))
+        sent.auth.oauth2.token = *token;
+      else
+        token_failure = "OAuth token: " + token.error().message;
+    }
+  }
   auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
   RequestState wire = sent;
   wire.runtime = {};
@@ -251,6 +264,7 @@ transport::ExchangeResult execute_request(const RequestState &request,
     result = transport::perform_exchange(wire, std::move(lines), options);
   }
   run_post_response_phase(result, sent, *before, context, trace);
+  result.record.token_failure = std::move(token_failure);
   return result;
 }
 

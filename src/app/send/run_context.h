@@ -33,6 +33,8 @@ struct RunContext {
   domain::script::RunNamedRequest run_named_request;
   // Raised to end the exchange and the scripts' waits; shared with the send's bookkeeping.
   CancelFlag cancel = std::make_shared<SendCancel>();
+  // Why the send's token step failed before the pipeline ran, if it did.
+  std::optional<std::string> token_failure;
   // Set by the pipeline.
   std::string url_text;
   std::vector<std::string> start_lines;

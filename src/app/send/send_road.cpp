@@ -75,7 +75,7 @@ bool is_tab_sending(const SelvorApp &app, const std::string &tab_id) {
   return app.sends.sending.contains(tab_id);
 }
 
-void send_request(SelvorApp &app, bool skip_token_step) {
+void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::string> token_failure) {
   auto &state = app.sends;
   if (!state.gui_app) {
     set_status(app, "Could not send: the send road is not attached to the window", true);
@@ -121,6 +121,7 @@ void send_request(SelvorApp &app, bool skip_token_step) {
   context.environment_label = environment_status_label(app, tab);
   context.variables = variables;
   context.cancel = cancel;
+  context.token_failure = std::move(token_failure);
   if (collection) {
     context.inherited = gather_scope_scripts(*collection, request_id, tab.request.runtime);
     context.collection_id = collection->id;

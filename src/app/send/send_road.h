@@ -32,7 +32,9 @@ void save_send_cookie_jar(SelvorApp &app);
 // Sends the active tab's request: checks the URL, takes the OAuth 2.0 token step unless told
 // not to, marks the tab as sending and starts the plain or the streamed transfer. Returns at
 // once; the response arrives through the completion.
-void send_request(SelvorApp &app, bool skip_token_step = false);
+// `token_failure` is why the token step that ran first failed; the response carries it.
+void send_request(SelvorApp &app, bool skip_token_step = false,
+                  std::optional<std::string> token_failure = std::nullopt);
 
 // The common ending of a send: only the send still current for its tab is applied, its
 // cookies first, then its record.

@@ -19,6 +19,8 @@ void SendServices::cancel_tab_request(SelvorApp &app, const std::string &tab_id)
 }
 
 void SendServices::prepare_last_response(SelvorApp &app, const std::string &tab_id) {
+  if (app.sends.parked.contains(tab_id))
+    return; // its text comes back with the restore
   for (auto &tab : app.shell.tabs.request_tabs)
     if (tab.id == tab_id && tab.last_response && tab.last_response->version == 0) {
       format_response_body(*tab.last_response);

@@ -57,6 +57,16 @@ struct ParkedBody {
 };
 
 // The send road's state on the root object. Main thread only.
+enum class OAuth2RunPhase : std::uint8_t { waiting_for_browser, exchanging, refreshing };
+
+// The one token operation of the Auth panel in flight.
+struct OAuth2Run {
+  std::string tab_id;
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::uint64_t run_id = 0;
+  OAuth2RunPhase phase = OAuth2RunPhase::exchanging;
+};
+
 struct SendState {
   std::uint64_t send_counter = 0;
   // Tab id to the token of its current send; a tab is sending while it has an entry.
@@ -77,6 +87,8 @@ struct SendState {
   // The light copies the project request entries keep, by entry id.
   std::map<std::string, ResponseRecord> project_responses;
   std::map<std::string, ParkedBody> parked;
+  std::optional<OAuth2Run> oauth_run;
+  std::uint64_t oauth_run_counter = 0;
   std::set<std::string> parking;
 
   // "<data folder>/local/cookies.json"; empty when the jar is not kept on disk.

@@ -234,6 +234,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       }
       stop = true;
       ResponseRecord record = final_record(p, *p.final_event);
+      record.token_failure = send.context.token_failure;
       const auto *done = std::get_if<StreamDone>(&*p.final_event);
       const auto *failed = std::get_if<StreamFailed>(&*p.final_event);
       transport::ExchangeResult result{std::move(record), std::nullopt};

@@ -29,6 +29,8 @@ struct ResponseRecord : ResponseBodyView {
   std::vector<TestResult> test_results;
   std::vector<VariableWrite> variable_writes;
   std::optional<std::string> error;
+  // Why the token step before the exchange failed; the old token was sent.
+  std::optional<std::string> token_failure;
   // Not set, set to no request, or the name of the request a script chose to run next.
   std::optional<std::optional<std::string>> next_request;
   std::uint64_t duration_ms = 0;

@@ -1,5 +1,7 @@
 #include "domain/response/stored_body.h"
 
+#include "platform/private_files.h"
+
 #include "domain/dynamic/random_source.h"
 #include "domain/response/body_view.h"
 #include "domain/url/percent_encoding.h"
@@ -83,12 +85,7 @@ const std::optional<std::filesystem::path> &runner_scratch_folder() {
     const auto base = std::filesystem::temp_directory_path(ec);
     if (ec)
       return std::nullopt;
-    const auto path = base / "selvor-runner" /
-                      (std::to_string(platform::current_process_id()) + "-" + random_uuid());
-    std::filesystem::create_directories(path, ec);
-    if (ec)
-      return std::nullopt;
-    return path;
+    return platform::make_private_scratch_folder(base, "selvor-runner");
   }();
   return folder;
 }
@@ -97,17 +94,15 @@ StoredBody spill_body_to_file(std::string compressed,
                               const std::optional<std::filesystem::path> &folder) {
   if (!folder)
     return in_memory(std::move(compressed));
-  const auto path = *folder / (random_uuid() + ".bin");
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(compressed.data(), static_cast<std::streamsize>(compressed.size()));
-    out.close();
-    if (out)
-      return std::make_shared<const StoredBodyData>(StoredBodyData{path});
-  }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return in_memory(std::move(compressed));
+  auto path = *folder / (random_uuid() + ".bin");
+  if (!platform::write_private_file(path, compressed))
+    return in_memory(std::move(compressed));
+  // The file goes with the last handle to it.
+  return StoredBody(new StoredBodyData{std::move(path)}, [](const StoredBodyData *data) {
+    std::error_code ignored;
+    std::filesystem::remove(std::get<std::filesystem::path>(data->content), ignored);
+    delete data;
+  });
 }
 
 std::string read_stored_body(const StoredBody &body) {

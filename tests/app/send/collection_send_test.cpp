@@ -236,6 +236,19 @@ try { run_request("nowhere"); } catch (e) { log(e); })")));
   EXPECT_EQ(s.response.test_results[0].name, "login ok");
 }
 
+TEST(CollectionSend, NamedRunsRefuseCycles) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("self.yml",
+         request("GET", "{{host}}/get",
+                 script("before-request", R"(try { run_request("self"); } catch (e) { log(e); })"),
+                 "", "self"));
+  auto s = c.send("self.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"runRequest cycle: oc-self.yml → oc-self.yml"};
+  EXPECT_EQ(s.before.console_lines, want);
+}
+
 } // namespace
 
 namespace {

@@ -1,0 +1,128 @@
+// 256 MiB from a local nginx through the streamed send of a headless window, beside the curl
+// command line fetching the same file; the counters give the longest main-thread tick. Then
+// the main-thread cost of applying a response while the library holds 10,000 requests.
+#include "app/selvor_app.h"
+#include "app/send/apply_response.h"
+#include "app/send/send_road.h"
+#include "app/services/unbuilt_services.h"
+#include "app/shell/attach_shell.h"
+#include "app/shell/tabs.h"
+#include "gui/testing/test_app.h"
+#include "support/peers.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace selvor;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t body_bytes = 256u << 20;
+
+struct QuietStorage : UnbuiltCollectionStorage {
+  void save_profile_tree(SelvorApp &) override {}
+};
+
+support::NginxPeer &nginx() {
+  static auto peer = [] {
+    auto p = support::NginxPeer::start();
+    std::ofstream out(p->www() / "big.bin", std::ios::binary);
+    std::string block(1 << 20, 'a');
+    for (std::size_t i = 0; i < body_bytes / block.size(); ++i)
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    return p;
+  }();
+  return *peer;
+}
+
+struct Window {
+  gui::TestApp test;
+  gui::Entity<SelvorApp> entity;
+  Window() {
+    SelvorApp root;
+    root.services = default_app_services();
+    root.services.storage = std::make_shared<QuietStorage>();
+    entity = test.app().create<SelvorApp>(std::move(root));
+    (void)entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
+    send::attach_send_road(test.app(), entity);
+  }
+  SelvorApp &app() { return const_cast<SelvorApp &>(entity.read()); }
+};
+
+void BM_StreamedSend256MiB(benchmark::State &state) {
+  const std::string url = nginx().http_url("/big.bin");
+  double longest_tick_ms = 0;
+  for (auto _ : state) {
+    Window w;
+    w.app().settings.stream_responses = true;
+    shell::new_request_tab(w.app().shell);
+    shell::active_request_tab_mut(w.app().shell)->request.url = url;
+    (void)w.entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { send::send_request(a); });
+    while (!w.app().sends.sending.empty()) {
+      auto start = Clock::now();
+      w.test.run_until_parked();
+      longest_tick_ms = std::max(
+          longest_tick_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      w.test.advance_clock(std::chrono::milliseconds(40));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto &r = w.app().shell.tabs.request_tabs.back().last_response;
+    if (!r || r->size_bytes != body_bytes) {
+      state.SkipWithError("the body did not arrive whole");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
+  state.counters["longest_tick_ms"] = longest_tick_ms;
+}
+BENCHMARK(BM_StreamedSend256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_CurlCommandLine256MiB(benchmark::State &state) {
+  const std::string command =
+      fmt::format("curl -s -o /dev/null {} > /dev/null 2>&1", nginx().http_url("/big.bin"));
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("curl failed");
+      return;
+    }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
+}
+BENCHMARK(BM_CurlCommandLine256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ApplyResponseWith10000Requests(benchmark::State &state) {
+  Window w;
+  LibraryCollection c;
+  c.id = "c";
+  for (int i = 0; i < 10000; ++i) {
+    RequestItem item;
+    item.id = fmt::format("r{}", i);
+    item.name = item.id;
+    item.request.url = fmt::format("http://example.test/{}", i);
+    c.items.push_back(std::move(item));
+  }
+  collections_mut(w.app()).push_back(std::move(c));
+  shell::new_request_tab(w.app().shell);
+  auto &tab = *shell::active_request_tab_mut(w.app().shell);
+  tab.request.url = "http://example.test/5000";
+  const std::string id = tab.id;
+  ResponseRecord r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.body = "{\"ok\":true}";
+  for (auto _ : state) {
+    (void)w.entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      send::apply_response_to_tab(a, id, r, cx.app());
+    });
+  }
+}
+BENCHMARK(BM_ApplyResponseWith10000Requests)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

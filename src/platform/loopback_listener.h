@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace selvor::platform {
+
+// One accepted connection, closed with the object.
+class LoopbackConnection {
+public:
+  explicit LoopbackConnection(int fd) : fd_(fd) {}
+  LoopbackConnection(const LoopbackConnection &) = delete;
+  LoopbackConnection &operator=(const LoopbackConnection &) = delete;
+  ~LoopbackConnection();
+
+  // One receive of at most `limit` bytes, waiting at most `timeout_ms`; none on an error.
+  std::optional<std::string> receive(std::size_t limit, int timeout_ms);
+  // Sends everything it can; a peer that went away is not an error here.
+  void send_all(std::string_view bytes);
+
+private:
+  int fd_;
+};
+
+// A non-blocking TCP listening socket on a loopback address, closed with the object.
+class LoopbackListener {
+public:
+  // Binds the first address `host` and `port` give; the failure is the system's text.
+  static std::expected<std::unique_ptr<LoopbackListener>, std::string>
+  listen(const std::string &host, std::uint16_t port);
+  LoopbackListener(const LoopbackListener &) = delete;
+  LoopbackListener &operator=(const LoopbackListener &) = delete;
+  ~LoopbackListener();
+
+  // A connection that waits, none when nobody does, or the system's text of a failure.
+  std::expected<std::unique_ptr<LoopbackConnection>, std::string> accept();
+
+private:
+  explicit LoopbackListener(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+} // namespace selvor::platform

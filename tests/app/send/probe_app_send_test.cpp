@@ -1,0 +1,53 @@
+// selvor-probe app send: a request sent from a headless tab, its statuses, ticks and jar.
+#include "support/peers.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace {
+
+nlohmann::json probe(const std::string &args) {
+  std::string out;
+  FILE *pipe = popen((std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " + args).c_str(), "r");
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe))
+    out += buf;
+  if (pipe)
+    pclose(pipe);
+  return nlohmann::json::parse(out);
+}
+
+TEST(ProbeAppSend, PrintsStatusesResponseAndJarOfBothRoads) {
+  support::TempDir dir;
+  auto file = dir.path() / "request.json";
+  support::write_text_file(
+      file, nlohmann::json{{"method", "GET"},
+                           {"url", support::HttpbinPeer::shared().url("/cookies/set?k=v")}}
+                .dump());
+  for (const char *mode : {"--plain", "--stream"}) {
+    auto out = probe(file.string() + " " + mode);
+    ASSERT_GE(out["statuses"].size(), 2u) << mode;
+    EXPECT_EQ(out["statuses"][0]["text"], "Sending request");
+    EXPECT_EQ(out["statuses"].back()["text"].get<std::string>().rfind("Response received: 200", 0),
+              0u);
+    EXPECT_EQ(out["response"]["status"], 200);
+    ASSERT_EQ(out["jar"].size(), 1u);
+    EXPECT_NE(out["jar"][0].get<std::string>().find("\tk\tv"), std::string::npos);
+  }
+}
+
+TEST(ProbeAppSend, ACancelledSendLeavesNoResponse) {
+  support::TempDir dir;
+  auto file = dir.path() / "request.json";
+  support::write_text_file(
+      file,
+      nlohmann::json{{"method", "GET"}, {"url", support::HttpbinPeer::shared().url("/delay/1")}}
+          .dump());
+  auto out = probe(file.string() + " --plain --cancel-after 200");
+  EXPECT_EQ(out["statuses"].back()["text"], "Cancelled request");
+  EXPECT_TRUE(out["response"].is_null());
+}
+
+} // namespace
