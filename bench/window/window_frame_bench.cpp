@@ -3,8 +3,8 @@
 #include "app/shell/tabs.h"
 #include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
-#include "ui/shell/layout_placeholders.h"
 #include "ui/shell/root_render.h"
+#include "ui/shell/shell_host_slots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +23,10 @@ struct ShellView {
         };
     ui::RootFrame f{s,    ui::default_shell_colors(), {}, {}, update, 255, {}, {}, {},
                     true, WindowBackground::opaque,   0};
-    f.slots.tab_strip = [&f](gui::Window &w) { return ui::render_tab_strip(f, w); };
-    f.slots.main_layout = [&f](gui::Window &w) { return ui::render_main_layout(f, w); };
+    f.slots.tab_strip = [&f](gui::Window &w) { return ui::testing::render_tab_strip(f, w); };
+    f.slots.main_layout = [&f](gui::Window &w) { return ui::testing::render_main_layout(f, w); };
     f.slots.status_bar = [&f](gui::Window &w) {
-      return ui::render_status_bar_left(f, w, "Ready", false);
+      return ui::testing::render_status_bar_left(f, w, "Ready", false);
     };
     return ui::render_root(f, window, overlays);
   }

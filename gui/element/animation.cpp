@@ -19,10 +19,7 @@ struct AnimationState {
 } // namespace
 
 layout::NodeId AnimationElement::request_layout(Window &window) {
-  return node_ = child_->request_layout(window);
-}
-
-void AnimationElement::prepaint(Point parent_origin, Window &window) {
+  // Progress is read before layout so that an animated width takes part in it.
   window.push_element_id(id_);
   auto &state = window.element_state<AnimationState>(window.current_global_id());
   Instant now = window.now();
@@ -31,7 +28,7 @@ void AnimationElement::prepaint(Point parent_origin, Window &window) {
   Duration elapsed = now - *state.start;
   size_t part = 0;
   float progress = 1;
-  bool running = false;
+  running_ = false;
   for (; part < parts_.size(); ++part) {
     auto d = parts_[part].duration;
     bool last = part + 1 == parts_.size();
@@ -40,12 +37,12 @@ void AnimationElement::prepaint(Point parent_origin, Window &window) {
     if (last && parts_[part].repeat) {
       elapsed = Duration(elapsed.count() % d.count());
       progress = static_cast<float>(elapsed.count()) / static_cast<float>(d.count());
-      running = true;
+      running_ = true;
       break;
     }
     if (elapsed < d) {
       progress = static_cast<float>(elapsed.count()) / static_cast<float>(d.count());
-      running = true;
+      running_ = true;
       break;
     }
     elapsed -= d;
@@ -59,7 +56,16 @@ void AnimationElement::prepaint(Point parent_origin, Window &window) {
   style_ = {};
   if (fn_)
     fn_(style_, progress, part);
-  if (running)
+  window.pop_element_id();
+  node_ = child_->request_layout(window);
+  if (style_.width)
+    window.layout_tree().set_width_and_basis(node_, layout::Length::px(*style_.width));
+  return node_;
+}
+
+void AnimationElement::prepaint(Point parent_origin, Window &window) {
+  window.push_element_id(id_);
+  if (running_)
     window.request_animation_frame();
   auto b = window.layout_tree().box(node_);
   bounds_ = {{parent_origin.x + b.x, parent_origin.y + b.y}, {b.width, b.height}};

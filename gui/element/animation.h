@@ -6,6 +6,7 @@
 #include "gui/geometry/transform.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace gui {
@@ -28,6 +29,8 @@ struct Animation {
 struct AnimatedStyle {
   float opacity = 1;
   Transform transform; // about the element's centre
+  // Width and flex basis in px, set before layout; none keeps the element's own.
+  std::optional<float> width;
 };
 
 // An element animated by id: progress is kept while an element with that id is drawn in
@@ -48,6 +51,7 @@ private:
   ElementId id_;
   std::vector<Animation> parts_;
   StyleFn fn_;
+  bool running_ = false;
   layout::NodeId node_ = layout::no_node;
   Bounds bounds_;
   AnimatedStyle style_;

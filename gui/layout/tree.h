@@ -80,6 +80,11 @@ public:
 
   std::size_t size() const { return nodes_.size(); }
   const Style &style(NodeId id) const { return nodes_[id].style; }
+  // For an animation that widens its element; before `compute` only.
+  void set_width_and_basis(NodeId id, Length l) {
+    nodes_[id].style.width = l;
+    nodes_[id].style.flex_basis = l;
+  }
   std::span<const NodeId> children(NodeId id) const {
     const Node &n = nodes_[id];
     return {child_ids_.data() + n.first_child, n.child_count};

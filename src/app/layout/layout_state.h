@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gui/element/scroll_handle.h"
+
+#include <cstddef>
 #include <optional>
 
 namespace selvor {
@@ -64,6 +67,13 @@ struct LayoutState {
   std::optional<PanelDrag> panel_drag;
   // A split drag moved the fraction since the last save.
   bool split_changed = false;
+
+  // The code panel's chosen row of `code_languages`.
+  std::size_t code_language = 0;
+  gui::ScrollHandle code_viewer_scroll;
+  // The scrollbars' grab offsets while their thumb is dragged.
+  std::optional<float> code_viewer_scrollbar_drag;
+  std::optional<float> response_body_scrollbar_drag;
 };
 
 // The window-layout document's values of `s`.

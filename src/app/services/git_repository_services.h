@@ -2,12 +2,25 @@
 
 #include "gui/window/input_event.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace selvor {
 
 struct SelvorApp;
+
+// The git panel as the body row and the status bar place it.
+struct GitPanelView {
+  bool open = false;
+  // Docked on the left it takes the sidebar's slot.
+  bool docked_left = false;
+  // The status bar shows the git button.
+  bool status_bar_button = false;
+  bool show_count_badge = true;
+  // The changes of the panel's current status; none before the first status.
+  std::optional<std::size_t> change_count;
+};
 
 // What the application core needs of the git repository operations and the git panel.
 class GitRepositoryServices {
@@ -44,6 +57,9 @@ public:
   virtual bool project_diff_is_set(const SelvorApp &app) = 0;
   virtual void show_project_diff_page(SelvorApp &app) = 0;
   virtual void show_git_graph_page(SelvorApp &app) = 0;
+  virtual GitPanelView git_panel_view(const SelvorApp &app) = 0;
+  // Opens or closes the panel and marks its preferences for the next save.
+  virtual void set_git_panel_open(SelvorApp &app, bool open) = 0;
 };
 
 } // namespace selvor

@@ -2,6 +2,7 @@
 
 #include "domain/records/library_collection.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,14 @@
 namespace selvor {
 
 struct SelvorApp;
+
+// What the status bar's import chip counts of the last import's report.
+struct ImportReportCounts {
+  std::size_t issues = 0;
+  std::size_t entries = 0;
+  // Translated scripts over all entries.
+  std::size_t scripts = 0;
+};
 
 // What the application core needs of import, onboarding and code generation.
 class OnboardingServices {
@@ -25,6 +34,8 @@ public:
   // A curl command pasted into the URL replaces the active tab's request; the parser's
   // message when it does not parse.
   virtual std::optional<std::string> apply_curl_paste(SelvorApp &app, std::string_view text) = 0;
+  // None before the first import.
+  virtual std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -135,6 +135,9 @@ public:
   std::optional<std::string> apply_curl_paste(SelvorApp &, std::string_view) override {
     return std::string(curl_import_unavailable_message);
   }
+  std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {
+    return std::nullopt;
+  }
 };
 
 class UnbuiltUpdatesCrash : public UpdatesCrashServices {
@@ -147,6 +150,8 @@ public:
   void submit_feedback(SelvorApp &) override {}
   void check_for_updates_from_menu(SelvorApp &) override {}
   void open_feedback_form(SelvorApp &) override {}
+  UpdateStatus update_status(const SelvorApp &) override { return {}; }
+  std::string download_page_url(const SelvorApp &) override { return {}; }
 };
 
 class UnbuiltWindowShell : public WindowShellServices {
@@ -196,6 +201,8 @@ public:
   bool project_diff_is_set(const SelvorApp &) override { return false; }
   void show_project_diff_page(SelvorApp &) override {}
   void show_git_graph_page(SelvorApp &) override {}
+  GitPanelView git_panel_view(const SelvorApp &) override { return {}; }
+  void set_git_panel_open(SelvorApp &, bool) override {}
 };
 
 class UnbuiltRequestExecution : public RequestExecutionServices {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/update_status.h"
+
 #include <optional>
 #include <string>
 
@@ -22,6 +24,9 @@ public:
   // A release check the user asked for; it shows its own status text.
   virtual void check_for_updates_from_menu(SelvorApp &app) = 0;
   virtual void open_feedback_form(SelvorApp &app) = 0;
+  virtual UpdateStatus update_status(const SelvorApp &app) = 0;
+  // The product site's download page, for an update that must be fetched by hand.
+  virtual std::string download_page_url(const SelvorApp &app) = 0;
 };
 
 } // namespace selvor

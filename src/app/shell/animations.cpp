@@ -175,10 +175,21 @@ bool hover_animation_running(const ShellState &s, gui::Instant now) {
 }
 
 bool scrollbar_fade_running(const ShellState &s, gui::Instant now) {
-  // A delayed fade-out starts in the future and counts as running until it has ended.
-  return std::any_of(
-      s.animations.scrollbar_fades.begin(), s.animations.scrollbar_fades.end(),
-      [&](const AnimationRecord &r) { return younger_than(r, now, scrollbar_fade_duration); });
+  // A delayed fade-out waits for its start on a timer (`next_scrollbar_fade_start`), not on
+  // frames.
+  return std::any_of(s.animations.scrollbar_fades.begin(), s.animations.scrollbar_fades.end(),
+                     [&](const AnimationRecord &r) {
+                       return r.start && *r.start <= now &&
+                              younger_than(r, now, scrollbar_fade_duration);
+                     });
+}
+
+std::optional<gui::Instant> next_scrollbar_fade_start(const ShellState &s, gui::Instant now) {
+  std::optional<gui::Instant> next;
+  for (const AnimationRecord &r : s.animations.scrollbar_fades)
+    if (r.start && *r.start > now && (!next || *r.start < *next))
+      next = r.start;
+  return next;
 }
 
 void request_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now) {

@@ -3,6 +3,7 @@
 #include "app/shell/shell_state.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace selvor::shell {
@@ -30,6 +31,8 @@ void retarget_animation(AnimationRecord &r, std::array<float, 3> target, gui::In
 bool switch_animation_running(const ShellState &s, gui::Instant now);
 bool hover_animation_running(const ShellState &s, gui::Instant now);
 bool scrollbar_fade_running(const ShellState &s, gui::Instant now);
+// The start of the soonest delayed fade-out, none when no fade waits.
+std::optional<gui::Instant> next_scrollbar_fade_start(const ShellState &s, gui::Instant now);
 
 void request_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now);
 void response_tab_indicator_to(ShellState &s, std::size_t tab, gui::Instant now);

@@ -27,6 +27,9 @@ UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
     auto steps = elapsed.count() < 0 ? 0 : elapsed / elapsed_text_step + 1;
     out.frame_at = *started + steps * elapsed_text_step;
   }
+  if (auto fade = next_scrollbar_fade_start(s, in.now))
+    if (!out.frame_at || *fade < *out.frame_at)
+      out.frame_at = fade;
   return out;
 }
 

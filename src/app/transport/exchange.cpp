@@ -7,6 +7,7 @@
 #include "domain/crypto/digest.h"
 #include "domain/signing/aws_profiles.h"
 #include "domain/signing/aws_sigv4.h"
+#include "domain/signing/challenge_values.h"
 #include "domain/signing/digest_auth.h"
 #include "domain/signing/edgegrid.h"
 #include "domain/signing/oauth1.h"
@@ -335,7 +336,8 @@ send_with_auth(const RequestState &request,
     if (r && options.sink && !r->streamed) {
       options.sink->head(r->status, r->headers);
       if (!r->body.empty() && !options.sink->chunk(r->body))
-        return std::expected<HttpResponse, Error>(std::unexpected(Error{"The request was cancelled."}));
+        return std::expected<HttpResponse, Error>(
+            std::unexpected(Error{"The request was cancelled."}));
       r->body.clear();
       r->streamed = true;
     }
@@ -346,9 +348,7 @@ send_with_auth(const RequestState &request,
     return replayed(std::move(response));
 
   std::optional<std::string> authorization;
-  for (const auto &[name, value] : response->headers) {
-    if (name != "www-authenticate")
-      continue;
+  for (const std::string &value : signing::challenge_header_values(response->headers)) {
     if (out.challenge == Outgoing::Challenge::ntlm) {
       if (auto challenge = parse_ntlm_challenge(value)) {
         authorization = ntlm_authenticate_for(*challenge, request.auth);

@@ -1,4 +1,5 @@
 #include "app/layout/scrollbar_fade.h"
+#include "app/shell/upkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,34 @@ TEST(ScrollbarFade, AnimationsOffSettlesAtOnce) {
   EXPECT_EQ(scrollbar_fade_value(f, t0), 1);
   set_scrollbar_visible(f, false, t0, false);
   EXPECT_EQ(scrollbar_fade_value(f, t0), 0);
+}
+
+} // namespace
+} // namespace selvor::layout
+
+namespace selvor::layout {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ScrollbarFade, TheDelayWaitsOnATimerAndTheFadeDrawsFrames) {
+  shell::ShellState s;
+  gui::Instant t0{};
+  auto &fade =
+      s.animations.scrollbar_fades[static_cast<std::size_t>(ScrollbarFadeSlot::code_viewer)];
+  set_scrollbar_visible(fade, true, t0);
+  auto shown = shell::frame_upkeep(s, {t0 + 1s, true, WindowBackground::opaque, 0});
+  EXPECT_FALSE(shown.another_frame);
+  set_scrollbar_visible(fade, false, t0 + 1s);
+  auto waiting = shell::frame_upkeep(s, {t0 + 1s, true, WindowBackground::opaque, 0});
+  EXPECT_FALSE(waiting.another_frame);
+  ASSERT_TRUE(waiting.frame_at);
+  EXPECT_EQ(*waiting.frame_at, t0 + 2s);
+  auto fading = shell::frame_upkeep(s, {t0 + 2100ms, true, WindowBackground::opaque, 0});
+  EXPECT_TRUE(fading.another_frame);
+  auto done = shell::frame_upkeep(s, {t0 + 2500ms, true, WindowBackground::opaque, 0});
+  EXPECT_FALSE(done.another_frame);
+  EXPECT_FALSE(done.frame_at);
 }
 
 } // namespace

@@ -40,12 +40,13 @@ struct WindowArgs {
   std::vector<Drag> drags;
   std::string out;
   double seconds = 2;
+  bool onboarded = false;
 };
 
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
-    "[--collection DIR] [--click ID]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] "
-    "[OUT.png]\n";
+    "[--onboarded] [--collection DIR] [--click ID]... [--keys TEXT] [--drag ID DX,DY] "
+    "[--seconds N] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -77,6 +78,8 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         w.keys = *v;
       else
         w.seconds = std::atof(v->c_str());
+    } else if (a == "--onboarded") {
+      w.onboarded = true;
     } else if (a == "--drag") {
       auto id = next(), delta = next();
       Drag d;
@@ -208,10 +211,15 @@ int run_window(Mode mode, probe::Args args) {
                              });
   };
 
-  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp>) {
+  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp> root) {
     auto w = app.window(id);
     if (!w)
       return finish(1);
+    if (a.onboarded)
+      (void)root.update([](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
+        s.settings.onboarding_done = true;
+        cx.notify();
+      });
     if (a.size)
       (*w)->platform_window().request_size(*a.size);
     // Give the window time to be mapped and drawn at its size.
@@ -279,11 +287,12 @@ int idle(probe::Args args) { return run_window(Mode::idle, args); }
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("window screenshot",
-                     "window screenshot [--size WxH] [--data DIR] [--collection DIR] [--click "
-                     "ID]... [--keys TEXT] [--drag ID DX,DY] OUT.png   selvor's window, saved as "
-                     "the display shows it (under Xvfb: xvfb-run)",
-                     screenshot);
+SELVOR_PROBE_COMMAND(
+    "window screenshot",
+    "window screenshot [--size WxH] [--data DIR] [--onboarded] [--collection DIR] "
+    "[--click ID]... [--keys TEXT] [--drag ID DX,DY] OUT.png   selvor's window, saved as "
+    "the display shows it (under Xvfb: xvfb-run)",
+    screenshot);
 SELVOR_PROBE_COMMAND("window elements",
                      "window elements [same options]   the settled frame's elements as JSON lines",
                      elements);

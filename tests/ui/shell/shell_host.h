@@ -3,7 +3,7 @@
 #include "../../app/shell/recording_services.h"
 #include "gui/core/app.h"
 #include "gui/window/window.h"
-#include "ui/shell/layout_placeholders.h"
+#include "shell_host_slots.h"
 #include "ui/shell/root_render.h"
 
 #include <map>

@@ -1,12 +1,18 @@
-#include "ui/shell/layout_placeholders.h"
+#pragma once
 
 #include "app/shell/tabs.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "ui/shell/root_frame.h"
 
-namespace selvor::ui {
+#include <string>
 
-gui::AnyElement render_tab_strip(RootFrame &f, gui::Window &) {
+// The shell's tests place these simple tab strip, body and status bar in the root's slots;
+// the application places the layout views there.
+namespace selvor::ui::testing {
+
+inline gui::AnyElement render_tab_strip(RootFrame &f, gui::Window &) {
   const ShellColors &c = f.colors;
   const std::string active = shell::active_tab_key(f.shell).kind == shell::TabKind::request
                                  ? f.shell.tabs.active_request_tab_id
@@ -50,12 +56,12 @@ gui::AnyElement render_tab_strip(RootFrame &f, gui::Window &) {
   return strip;
 }
 
-gui::AnyElement render_main_layout(RootFrame &f, gui::Window &) {
+inline gui::AnyElement render_main_layout(RootFrame &f, gui::Window &) {
   return gui::div().id("main-layout").grow().min_h(0).bg(f.colors.background);
 }
 
-gui::AnyElement render_status_bar_left(RootFrame &f, gui::Window &,
-                                       const std::string &status_message, bool is_error) {
+inline gui::AnyElement render_status_bar_left(RootFrame &f, gui::Window &,
+                                              const std::string &status_message, bool is_error) {
   const ShellColors &c = f.colors;
   return gui::div()
       .id("status-bar")
@@ -72,4 +78,4 @@ gui::AnyElement render_status_bar_left(RootFrame &f, gui::Window &,
       .child(gui::div().id("status-message").child(gui::text(status_message)));
 }
 
-} // namespace selvor::ui
+} // namespace selvor::ui::testing

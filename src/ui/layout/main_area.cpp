@@ -1,0 +1,125 @@
+#include "ui/layout/main_area.h"
+
+#include "app/services/git_repository_services.h"
+#include "app/services/onboarding_services.h"
+#include "app/shell/tabs.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "ui/layout/app_handle.h"
+#include "ui/layout/request_page.h"
+
+namespace selvor::ui {
+namespace {
+
+using PressFn = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &)>;
+
+gui::AnyElement canvas_button(const char *id, const char *icon, const char *label,
+                              const ShellColors &c, const AppHandle &app, PressFn fn) {
+  gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id(id)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .gap(8)
+      .w(200)
+      .h(36)
+      .flex_none()
+      .border(1)
+      .border_color(c.border)
+      .rounded(8)
+      .text_size(12.5f)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left, on_left_press(app, std::move(fn)))
+      .child(gui::svg(icon).size(14).flex_none())
+      .child(gui::text(label));
+}
+
+gui::AnyElement empty_canvas(const ShellColors &c, const AppHandle &app) {
+  return gui::div()
+      .id("empty-canvas")
+      .flex_col()
+      .grow()
+      .min_w(0)
+      .min_h(0)
+      .items_center()
+      .justify_center()
+      .gap(6)
+      .child(canvas_button(
+          "empty-canvas-new-request", "icons/plus.svg", "New request", c, app,
+          [](SelvorApp &a, auto &, gui::Window &) { shell::new_request_tab(a.shell); }))
+      .child(canvas_button(
+          "empty-canvas-import-collection", "icons/arrow-down.svg", "Import collection", c, app,
+          [](SelvorApp &a, auto &, gui::Window &) { a.services.onboarding->start_import(a); }));
+}
+
+// A page of a subsystem that is not built yet keeps its place and id.
+gui::AnyElement page_placeholder(const char *id) {
+  return gui::div().id(id).flex_col().grow().min_w(0).min_h(0);
+}
+
+} // namespace
+
+MainPage main_page(const SelvorApp &app) {
+  const auto &t = app.shell.tabs;
+  if (t.project_diff_page_shown && app.services.git->project_diff_is_set(app))
+    return MainPage::project_diff;
+  if (t.git_graph_page_shown && t.git_graph_tab_open)
+    return MainPage::git_graph;
+  if (t.extensions_page_shown)
+    return MainPage::extensions;
+  if (!t.project_diff_page_shown && !t.git_graph_page_shown && t.active_runner_id)
+    for (const auto &r : t.runner_tabs)
+      if (r.id == *t.active_runner_id)
+        return MainPage::runner;
+  if (!app.settings.onboarding_done)
+    return MainPage::onboarding;
+  if (t.request_tabs.empty())
+    return MainPage::empty_canvas;
+  return MainPage::request;
+}
+
+gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &window,
+                          gui::Context<SelvorApp> &cx, gui::Div host) {
+  const AppHandle weak = cx.weak_self();
+  gui::AnyElement page;
+  switch (main_page(app)) {
+  case MainPage::project_diff:
+    page = page_placeholder("project-diff-page");
+    break;
+  case MainPage::git_graph:
+    page = page_placeholder("git-graph-page");
+    break;
+  case MainPage::extensions:
+    page = page_placeholder("extensions-page");
+    break;
+  case MainPage::runner:
+    page = page_placeholder("runner-page");
+    break;
+  case MainPage::onboarding:
+    page = page_placeholder("onboarding");
+    break;
+  case MainPage::empty_canvas:
+    page = empty_canvas(c, weak);
+    break;
+  case MainPage::request:
+    page = render_request_page(app, window, cx, c);
+    break;
+  }
+  auto column = gui::div()
+                    .id("right-side-panel")
+                    .flex_col()
+                    .relative()
+                    .grow()
+                    .min_w(0)
+                    .min_h(0)
+                    .child(std::move(page));
+  if (!app.layout.sidebar_collapsed)
+    column.border(gui::layout::Edges{0, 0, 0, 1}).border_color(c.border);
+  host.child(std::move(column));
+  return host;
+}
+
+} // namespace selvor::ui
