@@ -1,0 +1,83 @@
+#include "app/panels/app_request_panels.h"
+
+#include "app/panels/response_body_ops.h"
+#include "app/selvor_app.h"
+#include "app/shell/focus.h"
+#include "gui/core/app.h"
+#include "gui/window/window.h"
+
+namespace selvor::panels {
+
+namespace {
+
+// The scrollbar's strip on the right of a body that scrolls takes no selection.
+constexpr float scrollbar_strip = 20;
+
+} // namespace
+
+bool AppRequestPanels::point_in_response_body(const SelvorApp &app, gui::Point p) {
+  if (app.response_panel != ResponsePanelTab::body || !active_response(app) ||
+      active_response(app)->error)
+    return false;
+  const auto &scroll = app.panels.response_rows_scroll;
+  const gui::Bounds b = scroll.viewport();
+  if (b.size.width <= 0 || b.size.height <= 0)
+    return false;
+  if (p.x < b.left() || p.x >= b.right() || p.y < b.top() || p.y >= b.bottom())
+    return false;
+  return !(scroll.max_offset().height > 0 && p.x > b.right() - scrollbar_strip);
+}
+
+std::optional<std::size_t> AppRequestPanels::response_offset_at(SelvorApp &app, gui::Point point,
+                                                                gui::Window &window) {
+  auto at = response_body_scroll_metrics(app, point);
+  if (!at)
+    return std::nullopt;
+  return response_body_row_metrics(app, at->first, at->second, window.app().text_system());
+}
+
+void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anchor,
+                                                gui::Window &) {
+  app.panels.response_selection.reset();
+  app.panels.response_drag_anchor = anchor;
+}
+
+bool AppRequestPanels::end_response_selection_drag(SelvorApp &app) {
+  if (!app.panels.response_drag_anchor)
+    return false;
+  app.panels.response_drag_anchor.reset();
+  return true;
+}
+
+std::optional<gui::Bounds> AppRequestPanels::response_panel_bounds(const SelvorApp &app) {
+  return app.panels.response_view_bounds;
+}
+
+void AppRequestPanels::focus_response_body(SelvorApp &app, gui::Window &) {
+  shell::drop_focus(app.shell);
+}
+
+std::optional<std::string> AppRequestPanels::response_selection_text(const SelvorApp &app) {
+  return panels::response_selection_text(app);
+}
+
+std::optional<std::string> AppRequestPanels::active_response_copy_text(const SelvorApp &app) {
+  const ResponseRecord *r = active_response(app);
+  if (!r)
+    return std::nullopt;
+  if (r->error)
+    return "Request failed: " + *r->error;
+  return std::string(shown_response_text(*r));
+}
+
+void drag_response_selection_to(SelvorApp &app, std::size_t head) {
+  const auto anchor = app.panels.response_drag_anchor;
+  if (!anchor)
+    return;
+  if (head == *anchor)
+    app.panels.response_selection.reset();
+  else
+    set_response_selection(app, *anchor, head);
+}
+
+} // namespace selvor::panels
