@@ -12,6 +12,7 @@
 #include "keymap/app_actions.h"
 
 #include "gui/window/window.h"
+#include "ui/panels/panels_area.h"
 #include "ui/shell/layout_placeholders.h"
 #include "ui/shell/root_render.h"
 #include <utility>
@@ -72,7 +73,9 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
     update([](shell::ShellState &s) { shell::toggle_project_picker(s); });
   };
   f.slots.tab_strip = [&f](gui::Window &w) { return ui::render_tab_strip(f, w); };
-  f.slots.main_layout = [&f](gui::Window &w) { return ui::render_main_layout(f, w); };
+  f.slots.main_layout = [&app, &cx, &colors](gui::Window &w) {
+    return ui::render_panels_area(app, w, cx, colors);
+  };
   f.slots.status_bar = [&f, &app](gui::Window &w) {
     return ui::render_status_bar_left(f, w, app.status_message, app.status_is_error);
   };

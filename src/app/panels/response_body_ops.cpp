@@ -1,7 +1,7 @@
 #include "app/panels/response_body_ops.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/request_edits.h"
+#include "app/services/text_input_services.h"
 #include "app/shell/tabs.h"
 #include "gui/core/app.h"
 #include "gui/platform/platform.h"
@@ -119,14 +119,23 @@ void reveal_response_line(SelvorApp &app, std::size_t row) {
     app.panels.response_rows_scroll.scroll_to_item_centered(*position);
 }
 
+std::string response_search_query(const SelvorApp &app) {
+  // The hosted field holds the text while it exists; the model text otherwise.
+  if (app.services.text_input)
+    if (auto text = app.services.text_input->text_input_for_field(
+            app, static_cast<std::uint64_t>(FieldKind::ResponseSearch), 0))
+      return *text;
+  auto it = app.shell.field_texts.find(FieldKind::ResponseSearch);
+  return it == app.shell.field_texts.end() ? std::string() : it->second;
+}
+
 std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app) {
   static thread_local MatchCache cache;
   static const auto none = std::make_shared<const std::vector<TextMatch>>();
   const ResponseRecord *r = active_response(app);
   if (!app.panels.response_search_open || !r)
     return none;
-  auto it = app.shell.field_texts.find(FieldKind::ResponseSearch);
-  std::string_view query = it == app.shell.field_texts.end() ? "" : std::string_view(it->second);
+  const std::string query = response_search_query(app);
   if (query.empty())
     return none;
   const std::string_view text = shown_response_text(*r);
@@ -152,7 +161,7 @@ std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) 
   const std::string_view text = shown_response_text(*r);
   auto target = step_match_index(*matches, active_response_selection(app), text, backwards);
   if (!target) {
-    if (!app.shell.field_texts[FieldKind::ResponseSearch].empty())
+    if (!response_search_query(app).empty())
       set_status(app, "No response matches");
     app.panels.response_selection.reset();
     return std::nullopt;
@@ -179,9 +188,20 @@ bool copy_visible_response_rows(SelvorApp &app, gui::App &cx) {
   return true;
 }
 
+bool active_tab_sending(const SelvorApp &app) {
+  return app.sends.sending.contains(app.shell.tabs.active_request_tab_id);
+}
+
+std::optional<gui::Instant> active_response_started_at(const SelvorApp &app) {
+  auto it = app.sends.started_at.find(app.shell.tabs.active_request_tab_id);
+  if (it == app.sends.started_at.end())
+    return std::nullopt;
+  return it->second;
+}
+
 bool response_body_loading(const SelvorApp &app) {
-  return app.settings.animations && shell::is_active_tab_sending(app.shell) &&
-         shell::active_send_started_at(app.shell).has_value();
+  return app.settings.animations && active_tab_sending(app) &&
+         active_response_started_at(app).has_value();
 }
 
 float response_text_x(std::size_t row_count, bool loading) {

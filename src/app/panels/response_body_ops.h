@@ -3,6 +3,7 @@
 #include "domain/response/response_record.h"
 #include "domain/response/text_matches.h"
 #include "domain/response/visible_rows.h"
+#include "gui/exec/clock.h"
 #include "gui/geometry/geometry.h"
 
 #include <cstddef>
@@ -44,6 +45,8 @@ void toggle_response_fold(SelvorApp &app, std::uint64_t row);
 // Unfolds what hides the row and scrolls the rows so that it is centred.
 void reveal_response_line(SelvorApp &app, std::size_t row);
 
+// The text of the response search field.
+std::string response_search_query(const SelvorApp &app);
 // The matches of the search query in the shown text; empty while the bar is closed.
 // Computed once per text, query and options.
 std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app);
@@ -53,6 +56,9 @@ std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards);
 // The rows as shown, folded regions shortened; true when something was copied.
 bool copy_visible_response_rows(SelvorApp &app, gui::App &cx);
 
+// The active tab's send is in flight, and since when its response arrives.
+bool active_tab_sending(const SelvorApp &app);
+std::optional<gui::Instant> active_response_started_at(const SelvorApp &app);
 // The body view is drawing its loading shimmer (no gutter).
 bool response_body_loading(const SelvorApp &app);
 // Where row text starts from the list's left edge: digits × 8.5 + 30, 0 while loading.

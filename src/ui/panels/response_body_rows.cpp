@@ -162,8 +162,8 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                            .items_center()
                            .justify_center();
       if (fold)
-        fold_cell = std::move(fold_cell).child(fold_toggle(row, folded, in));
-      line = std::move(line).child(
+        std::move(fold_cell).child(fold_toggle(row, folded, in));
+      std::move(line).child(
           gui::div()
               .flex_row()
               .flex_none()
@@ -184,9 +184,9 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                        .whitespace_nowrap()
                        .child(row_text_element(in.text.substr(a, b - a), a, in));
     if (folded)
-      content = std::move(content).child(
+      std::move(content).child(
           gui::div().text_color(c.text_placeholder).child(gui::text(fold_summary(*fold))));
-    line = std::move(line).child(std::move(content));
+    std::move(line).child(std::move(content));
     out.push_back(with_shimmer(std::move(line), in));
   }
   return out;

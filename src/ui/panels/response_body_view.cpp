@@ -6,7 +6,6 @@
 #include "app/services/text_input_services.h"
 #include "app/shell/animations.h"
 #include "app/shell/focus.h"
-#include "app/shell/request_edits.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -58,7 +57,7 @@ gui::AnyElement no_response(const ShellColors &c) {
 }
 
 float shimmer_phase(const SelvorApp &app, gui::Instant now) {
-  auto start = shell::active_send_started_at(app.shell);
+  auto start = panels::active_response_started_at(app);
   if (!start || now < *start)
     return 0;
   double s = std::chrono::duration<double>(now - *start).count() / 1.4;
@@ -103,7 +102,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
                  .on_click(flip(flag))
                  .child(gui::text(label));
     if (!on)
-      d = std::move(d).hover([hover = c.element_hover, text = c.text](gui::Style &s) {
+      std::move(d).hover([hover = c.element_hover, text = c.text](gui::Style &s) {
         s.background = gui::Fill::solid(hover);
         s.text.color = text;
       });
@@ -196,7 +195,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
 gui::AnyElement headers_state(const ResponseRecord &r, const ShellColors &c) {
   auto root = body_root(c).overflow_scroll();
   for (const HeaderPair &h : r.headers)
-    root = std::move(root).child(
+    std::move(root).child(
         response_header_row(h.name, h.value, c.border_variant, c.text_accent, c.text_muted));
   return root;
 }
@@ -257,7 +256,7 @@ gui::AnyElement render_copy_body_button(SelvorApp &app, bool enabled, const Shel
               s.background = gui::Fill::solid(pressed);
             });
   if (enabled)
-    d = std::move(d).on_click([weak = cx.weak_self()](const gui::MouseUpEvent &, gui::Window &w) {
+    std::move(d).on_click([weak = cx.weak_self()](const gui::MouseUpEvent &, gui::Window &w) {
       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
         copy_response_selection(a, x.app(), w, weak);
         x.notify();
@@ -304,11 +303,8 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
 
   auto root = body_root(c);
   if (app.panels.response_search_open) {
-    std::string query =
-        app.services.text_input
-            ->text_input_for_field(app, static_cast<std::uint64_t>(FieldKind::ResponseSearch), 0)
-            .value_or("");
-    root = std::move(root).child(search_bar(app, window, cx, c, *matches, query));
+    std::string query = panels::response_search_query(app);
+    std::move(root).child(search_bar(app, window, cx, c, *matches, query));
   }
   ResponseBodyRowInputs in;
   in.colors = c;
@@ -374,9 +370,9 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
                      .w(14)
                      .h(gui::layout::Length::percent(100))
                      .opacity(scrollbar_opacity(app.panels.response_scrollbar_fade, now)));
-  root = std::move(root).relative().child(std::move(surface));
+  std::move(root).relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
-  root = std::move(root).child(gui::div()
+  std::move(root).child(gui::div()
                                    .absolute()
                                    .top(8)
                                    .right(scrolls ? 20 : 8)

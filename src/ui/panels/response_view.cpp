@@ -4,7 +4,6 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/animations.h"
-#include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
 #include "domain/response/response_size.h"
 #include "domain/response/visualizer_model.h"
@@ -158,7 +157,7 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
                      .size_full())
           .child(gui::text(tab_labels[index]));
   if (!selected)
-    tab = std::move(tab).hover([text = c.text](gui::Style &s) { s.text.color = text; });
+    std::move(tab).hover([text = c.text](gui::Style &s) { s.text.color = text; });
   return tab;
 }
 
@@ -233,13 +232,13 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
                      .bg(c.text_accent)
                      .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
-    strip = std::move(strip).child(render_response_tab(app, i, c, weak));
+    std::move(strip).child(render_response_tab(app, i, c, weak));
   return strip;
 }
 
 gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
   const ResponseRecord *r = panels::active_response(app);
-  const bool sending = shell::is_active_tab_sending(app.shell);
+  const bool sending = panels::active_tab_sending(app);
   const bool animate = app.settings.animations;
   auto meta = gui::div()
                   .flex_row()
@@ -249,11 +248,11 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                   .text_size(12.5f)
                   .text_color(c.text_muted);
   if (!sending && r) {
-    meta = std::move(meta).child(fade_in(
+    std::move(meta).child(fade_in(
         gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
         "response-meta-time", animate));
     if (!r->error)
-      meta = std::move(meta).child(
+      std::move(meta).child(
           fade_in(gui::div().id("response-meta-size").child(gui::text(response_size_text(r->size_bytes))),
                   "response-meta-size", animate));
     std::size_t counted = 0, failed = 0;
@@ -265,7 +264,7 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
     }
     if (counted > 0) {
       const gui::Hsla tone = failed ? c.error : c.success;
-      meta = std::move(meta).child(
+      std::move(meta).child(
           gui::div()
               .id("response-tests-chip")
               .flex_none()
@@ -300,10 +299,10 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                                   [](gui::AnimatedStyle &s, float t, std::size_t) {
                                     s.opacity = std::min(3 * t, 1.f);
                                   });
-    pill_box = std::move(pill_box).child(std::move(label));
+    std::move(pill_box).child(std::move(label));
   }
   if (sending) {
-    const bool down = shell::active_send_started_at(app.shell).has_value();
+    const bool down = panels::active_response_started_at(app).has_value();
     gui::AnyElement icon = gui::svg(down ? "icons/arrow-down.svg" : "icons/arrow-up.svg")
                                .size(12)
                                .flex_none()
@@ -316,9 +315,9 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                                                           : 0.35f + 0.65f * (0.5f + 0.5f * std::cos(
                                                                                 6.2831853f * t));
                                   });
-    pill_box = std::move(pill_box).child(gui::div().id("response-leg-icon").child(std::move(icon)));
+    std::move(pill_box).child(gui::div().id("response-leg-icon").child(std::move(icon)));
   }
-  meta = std::move(meta).child(std::move(pill_box));
+  std::move(meta).child(std::move(pill_box));
   return gui::div().flex_row().items_center().flex_none().child(std::move(meta));
 }
 
@@ -353,7 +352,7 @@ gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
   if (!r || r->test_results.empty())
     return std::move(panel).child(empty_state("No assertions or tests on this request.", c));
   for (std::size_t i = 0; i < r->test_results.size(); ++i)
-    panel = std::move(panel).child(response_test_row(i, r->test_results[i], c));
+    std::move(panel).child(response_test_row(i, r->test_results[i], c));
   return panel;
 }
 
@@ -364,7 +363,7 @@ gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
   if (examples.empty())
     return std::move(panel).child(empty_state("No saved response examples on this request.", c));
   for (std::size_t i = 0; i < examples.size(); ++i)
-    panel = std::move(panel).child(
+    std::move(panel).child(
         response_example_row(weak, i, examples[i], examples.size() == 1, c));
   return panel;
 }
@@ -431,10 +430,10 @@ gui::AnyElement visualizer(SelvorApp &app, const ShellColors &c) {
 } // namespace
 
 StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c) {
-  const bool sending = shell::is_active_tab_sending(app.shell);
+  const bool sending = panels::active_tab_sending(app);
   const ResponseRecord *r = panels::active_response(app);
   if (sending) {
-    if (!shell::active_send_started_at(app.shell))
+    if (!panels::active_response_started_at(app))
       return {"", "", c.text_muted, c.elevated_surface_background};
     return {response_size_text(r ? r->size_bytes : 0), "response-pill-size", c.text_muted,
             c.elevated_surface_background};
@@ -470,9 +469,8 @@ void copy_response_example(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Win
 
 gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
                                      gui::Context<SelvorApp> &cx, const ShellColors &c,
-                                     float panel_size) {
+                                     gui::layout::Length panel_size) {
   auto weak = cx.weak_self();
-  shell::ensure_active_response_loaded(app.shell);
   gui::AnyElement content;
   switch (app.response_panel) {
   case ResponsePanelTab::body:

@@ -20,7 +20,7 @@ namespace selvor::ui {
 // The response half of the main window: tab strip, status area and the selected tab.
 gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
                                      gui::Context<SelvorApp> &cx, const ShellColors &c,
-                                     float panel_size);
+                                     gui::layout::Length panel_size);
 
 // The status pill's text, wrapper id and colours for the active tab.
 struct StatusPill {
