@@ -7,15 +7,54 @@
 
 namespace selvor {
 
+namespace {
+
+// The run holding visible position k, or the last run starting at or before `row`.
+const VisibleRows::Run *run_by_position(const std::vector<VisibleRows::Run> &runs,
+                                        std::size_t k) {
+  auto it = std::upper_bound(runs.begin(), runs.end(), k,
+                             [](std::size_t v, const VisibleRows::Run &r) { return v < r.position; });
+  return it == runs.begin() ? nullptr : &*(it - 1);
+}
+
+const VisibleRows::Run *run_by_row(const std::vector<VisibleRows::Run> &runs, std::size_t row) {
+  auto it = std::upper_bound(runs.begin(), runs.end(), row,
+                             [](std::size_t v, const VisibleRows::Run &r) { return v < r.row; });
+  return it == runs.begin() ? nullptr : &*(it - 1);
+}
+
+} // namespace
+
+std::size_t VisibleRows::row_at(std::size_t k) const {
+  if (all)
+    return k;
+  const Run *r = run_by_position(runs, k);
+  return r ? r->row + (k - r->position) : k;
+}
+
 std::optional<std::size_t> VisibleRows::position_of(std::size_t row) const {
   if (all)
     return row < row_count ? std::optional<std::size_t>(row) : std::nullopt;
-  if (row > std::numeric_limits<std::uint32_t>::max())
+  const Run *r = run_by_row(runs, row);
+  if (!r || row >= r->row + r->count)
     return std::nullopt;
-  auto it = std::lower_bound(listed.begin(), listed.end(), static_cast<std::uint32_t>(row));
-  if (it == listed.end() || *it != row)
-    return std::nullopt;
-  return static_cast<std::size_t>(it - listed.begin());
+  return r->position + (row - r->row);
+}
+
+std::size_t VisibleRows::shown_before(std::size_t row) const {
+  if (all)
+    return std::min(row, row_count);
+  const Run *r = run_by_row(runs, row);
+  if (!r)
+    return 0;
+  return r->position + std::min(row - r->row, r->count);
+}
+
+std::vector<std::uint32_t> VisibleRows::listed() const {
+  std::vector<std::uint32_t> out;
+  for (std::size_t k = 0; k < size(); ++k)
+    out.push_back(static_cast<std::uint32_t>(row_at(k)));
+  return out;
 }
 
 const BodyFold *fold_starting_at(const std::vector<BodyFold> &folds, std::uint64_t row) {
@@ -33,11 +72,23 @@ VisibleRows compute_visible_rows(std::size_t row_count, const FoldedRows &folded
   if (folded.empty())
     return v;
   v.all = false;
-  for (std::size_t i = 0; i < row_count; ++i) {
-    v.listed.push_back(static_cast<std::uint32_t>(i));
-    if (folded.contains(i))
-      if (const BodyFold *f = fold_starting_at(folds, i))
-        i = f->end_row;
+  // Walks the folded rows, not the rows: each folded region ends a run after its first row.
+  std::size_t next = 0;
+  for (std::uint64_t r : folded) {
+    if (r >= row_count)
+      break;
+    if (r < next)
+      continue; // inside a region folded already
+    const BodyFold *f = fold_starting_at(folds, r);
+    if (!f || f->end_row <= r)
+      continue;
+    v.runs.push_back({next, v.shown, static_cast<std::size_t>(r) + 1 - next});
+    v.shown += v.runs.back().count;
+    next = std::min<std::size_t>(f->end_row + 1, row_count);
+  }
+  if (next < row_count) {
+    v.runs.push_back({next, v.shown, row_count - next});
+    v.shown += row_count - next;
   }
   return v;
 }
@@ -106,11 +157,11 @@ std::optional<std::size_t> reveal_row(std::size_t row_count, FoldedRows &folded,
     VisibleRows v = compute_visible_rows(row_count, folded, folds);
     if (auto k = v.position_of(row))
       return k;
-    // The listed row before `row` opens the folded region hiding it.
-    auto it = std::lower_bound(v.listed.begin(), v.listed.end(), static_cast<std::uint32_t>(row));
-    if (it == v.listed.begin())
+    // The last visible row before `row` opens the folded region hiding it.
+    const std::size_t before = v.shown_before(row);
+    if (before == 0)
       return std::nullopt;
-    folded.erase(*(it - 1));
+    folded.erase(v.row_at(before - 1));
     changed = true;
   }
 }

@@ -13,17 +13,29 @@
 namespace selvor {
 
 // The rows of a body that are shown: all of them while nothing is folded (no list at all),
-// else the rows outside folded regions, ascending.
+// else the rows outside folded regions, ascending, kept as runs of consecutive rows so that
+// its size follows the folds, not the rows.
 struct VisibleRows {
+  struct Run {
+    std::size_t row = 0;      // first row of the run
+    std::size_t position = 0; // its visible position
+    std::size_t count = 0;
+    bool operator==(const Run &) const = default;
+  };
   bool all = true;
   std::size_t row_count = 0;
-  std::vector<std::uint32_t> listed;
+  std::vector<Run> runs;
+  std::size_t shown = 0;
 
-  std::size_t size() const { return all ? row_count : listed.size(); }
+  std::size_t size() const { return all ? row_count : shown; }
   // The row shown at visible position k (k < size()).
-  std::size_t row_at(std::size_t k) const { return all ? k : listed[k]; }
+  std::size_t row_at(std::size_t k) const;
   // The visible position of a row; none when a fold hides it.
   std::optional<std::size_t> position_of(std::size_t row) const;
+  // The number of visible rows before `row`.
+  std::size_t shown_before(std::size_t row) const;
+  // Every visible row, for small bodies and tests.
+  std::vector<std::uint32_t> listed() const;
 };
 
 using FoldedRows = std::set<std::uint64_t>;

@@ -111,19 +111,19 @@ TEST(VisibleRows, FoldsHideTheirRowsAndSummarise) {
   FoldedRows folded;
   VisibleRows all = compute_visible_rows(7, folded, index.folds);
   EXPECT_TRUE(all.all);
-  EXPECT_TRUE(all.listed.empty());
+  EXPECT_TRUE(all.runs.empty());
   EXPECT_EQ(all.size(), 7u);
 
   folded = {2};
   VisibleRows v = compute_visible_rows(7, folded, index.folds);
-  EXPECT_EQ(v.listed, (std::vector<std::uint32_t>{0, 1, 2, 6}));
+  EXPECT_EQ(v.listed(), (std::vector<std::uint32_t>{0, 1, 2, 6}));
   EXPECT_EQ(fold_summary(index.folds[1]), " \u2026 ]  2 items");
   EXPECT_EQ(copy_visible_text(seven_rows, index.row_starts, v, folded, index.folds),
             "{\n  \"a\": 1,\n  \"b\": [ \u2026 ]\n}");
 
   folded = {0, 2};
   v = compute_visible_rows(7, folded, index.folds);
-  EXPECT_EQ(v.listed, (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(v.listed(), (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(fold_summary(index.folds[0]), " \u2026 }  2 keys");
   EXPECT_EQ(copy_visible_text(seven_rows, index.row_starts, v, folded, index.folds),
             "{ \u2026 }");
