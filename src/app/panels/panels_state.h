@@ -1,14 +1,19 @@
 #pragma once
 
+#include "app/layout/response_body_hit.h"
 #include "app/shell/animation_state.h"
+#include "domain/response/text_matches.h"
 #include "gui/element/scroll_handle.h"
 #include "gui/exec/clock.h"
 #include "gui/geometry/geometry.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace selvor::panels {
 
@@ -22,8 +27,24 @@ struct ResponseSelection {
   bool operator==(const ResponseSelection &) const = default;
 };
 
+// The search matches of one text, query and options; a large text is searched off the main
+// thread and its matches land here when done.
+struct ResponseSearchCache {
+  const char *data = nullptr;
+  std::size_t size = 0;
+  std::uint64_t version = 0;
+  std::string query;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  // None while a background search for this key runs.
+  std::shared_ptr<const std::vector<TextMatch>> matches;
+};
+
 // What the request and response panels keep between frames. Main thread only.
 struct PanelsState {
+  // Request tab bar.
+  shell::AnimationRecord request_tab_hover;
+
   // Response view.
   shell::AnimationRecord response_tab_hover;
   gui::ScrollHandle response_tab_scroll;
@@ -42,8 +63,10 @@ struct PanelsState {
   // Opacity of the body's scrollbar: from `start_value[0]` to `target[0]`.
   shell::AnimationRecord response_scrollbar_fade;
   gui::ScrollHandle response_rows_scroll;
-  // Measured by the rows' probe each frame: the list's bounds in the window.
-  std::optional<gui::Bounds> response_rows_bounds;
+  // The selection drag's auto-scroll.
+  layout::AutoScroll response_autoscroll;
+  // Shared so that a search can fill it from a const read.
+  std::shared_ptr<ResponseSearchCache> response_search = std::make_shared<ResponseSearchCache>();
 };
 
 } // namespace selvor::panels

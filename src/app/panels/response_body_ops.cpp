@@ -4,6 +4,9 @@
 #include "app/services/text_input_services.h"
 #include "app/shell/tabs.h"
 #include "gui/core/app.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/exec/task.h"
 #include "gui/platform/platform.h"
 #include "gui/text/text_system.h"
 
@@ -18,15 +21,6 @@ struct RowsCache {
   std::uint64_t version = 0;
   std::uint64_t generation = 0;
   std::shared_ptr<const VisibleRows> rows;
-};
-
-struct MatchCache {
-  const char *data = nullptr;
-  std::size_t size = 0;
-  std::uint64_t version = 0;
-  std::string query;
-  MatchOptions options;
-  std::shared_ptr<const std::vector<TextMatch>> matches;
 };
 
 std::size_t digits_of(std::size_t n) {
@@ -129,35 +123,114 @@ std::string response_search_query(const SelvorApp &app) {
   return it == app.shell.field_texts.end() ? std::string() : it->second;
 }
 
-std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app) {
-  static thread_local MatchCache cache;
-  static const auto none = std::make_shared<const std::vector<TextMatch>>();
+namespace {
+
+struct SearchKey {
+  const ResponseRecord *record = nullptr;
+  std::string_view text;
+  std::string query;
+  MatchOptions options;
+};
+
+std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
   const ResponseRecord *r = active_response(app);
-  if (!app.panels.response_search_open || !r)
-    return none;
-  const std::string query = response_search_query(app);
-  if (query.empty())
-    return none;
-  const std::string_view text = shown_response_text(*r);
-  const MatchOptions options{app.panels.response_search_case_sensitive,
-                             app.panels.response_search_whole_word};
-  if (cache.matches && cache.data == text.data() && cache.size == text.size() &&
-      cache.version == r->version && cache.query == query && cache.options == options)
-    return cache.matches;
-  auto matches = std::make_shared<const std::vector<TextMatch>>(
-      find_text_matches(text, query, options));
-  cache = {text.data(), text.size(), r->version, std::string(query), options, matches};
-  return matches;
+  if ((!app.panels.response_search_open && !force_open) || !r)
+    return std::nullopt;
+  SearchKey k{r, shown_response_text(*r), response_search_query(app),
+              {app.panels.response_search_case_sensitive, app.panels.response_search_whole_word}};
+  if (k.query.empty())
+    return std::nullopt;
+  return k;
+}
+
+bool same_key(const ResponseSearchCache &c, const SearchKey &k) {
+  return c.data == k.text.data() && c.size == k.text.size() && c.version == k.record->version &&
+         c.query == k.query && c.case_sensitive == k.options.case_sensitive &&
+         c.whole_word == k.options.whole_word;
+}
+
+void store_key(ResponseSearchCache &c, const SearchKey &k) {
+  c.data = k.text.data();
+  c.size = k.text.size();
+  c.version = k.record->version;
+  c.query = k.query;
+  c.case_sensitive = k.options.case_sensitive;
+  c.whole_word = k.options.whole_word;
+  c.matches.reset();
+}
+
+const std::shared_ptr<const std::vector<TextMatch>> &no_matches() {
+  static const auto none = std::make_shared<const std::vector<TextMatch>>();
+  return none;
+}
+
+// The matches now, searching here when the background has not done it.
+std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
+                                                          const SearchKey &k) {
+  ResponseSearchCache &c = *app.panels.response_search;
+  if (same_key(c, k) && c.matches)
+    return c.matches;
+  store_key(c, k);
+  c.matches = std::make_shared<const std::vector<TextMatch>>(
+      find_text_matches(k.text, k.query, k.options));
+  return c.matches;
+}
+
+bool same_cache_key(const ResponseSearchCache &a, const ResponseSearchCache &b) {
+  return a.data == b.data && a.size == b.size && a.version == b.version && a.query == b.query &&
+         a.case_sensitive == b.case_sensitive && a.whole_word == b.whole_word;
+}
+
+gui::Task<void> land_search(gui::Task<std::shared_ptr<const std::vector<TextMatch>>> work,
+                            std::shared_ptr<ResponseSearchCache> cache, ResponseSearchCache key,
+                            std::function<void()> done) {
+  auto matches = co_await work;
+  // A newer query or text took the cache meanwhile: this result is stale.
+  if (!same_cache_key(*cache, key))
+    co_return;
+  cache->matches = std::move(matches);
+  if (done)
+    done();
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app) {
+  auto k = search_key(app, false);
+  if (!k)
+    return no_matches();
+  const ResponseSearchCache &c = *app.panels.response_search;
+  if (same_key(c, *k))
+    return c.matches ? c.matches : no_matches();
+  if (k->text.size() > background_search_bytes && k->record->display)
+    return no_matches(); // refresh_response_search starts it
+  return matches_now(app, *k);
+}
+
+void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done) {
+  auto k = search_key(app, false);
+  if (!k || k->text.size() <= background_search_bytes || !k->record->display)
+    return;
+  ResponseSearchCache &c = *app.panels.response_search;
+  if (same_key(c, *k))
+    return; // found, or being searched
+  store_key(c, *k);
+  auto cache = app.panels.response_search;
+  // The display text is shared, so it outlives a response replaced meanwhile.
+  auto text = k->record->display;
+  auto task = cx.background().spawn([text, query = k->query, options = k->options] {
+    return std::make_shared<const std::vector<TextMatch>>(
+        find_text_matches(*text, query, options));
+  });
+  land_search(std::move(task), cache, c, std::move(done)).detach();
 }
 
 std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) {
   const ResponseRecord *r = active_response(app);
   if (!r)
     return std::nullopt;
-  const bool was_open = app.panels.response_search_open;
-  app.panels.response_search_open = true;
-  auto matches = response_search_matches(app);
-  app.panels.response_search_open = was_open;
+  auto key = search_key(app, true);
+  auto matches = key ? matches_now(app, *key) : no_matches();
   const std::string_view text = shown_response_text(*r);
   auto target = step_match_index(*matches, active_response_selection(app), text, backwards);
   if (!target) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,9 +48,15 @@ void reveal_response_line(SelvorApp &app, std::size_t row);
 
 // The text of the response search field.
 std::string response_search_query(const SelvorApp &app);
-// The matches of the search query in the shown text; empty while the bar is closed.
-// Computed once per text, query and options.
+// Texts above this are searched off the main thread while the query is typed.
+inline constexpr std::size_t background_search_bytes = 1u << 20;
+
+// The matches of the search query in the shown text; empty while the bar is closed, and while
+// a large text is still being searched. Computed once per text, query and options.
 std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app);
+// Starts the background search of a large text when the cached matches are not for the
+// current query; `done` runs on the main thread once they are in.
+void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done);
 // The search step: selects the next or previous match and returns its row.
 std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards);
 

@@ -119,7 +119,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
                  .justify_center()
                  .child(gui::svg(icon).size(13).color(has ? c.text_muted : c.text_placeholder));
     if (has)
-      d = std::move(d)
+      std::move(d)
               .cursor_pointer()
               .hover([hover = c.element_hover](gui::Style &s) {
                 s.background = gui::Fill::solid(hover);
@@ -246,9 +246,14 @@ gui::AnyElement render_copy_body_button(SelvorApp &app, bool enabled, const Shel
                .items_center()
                .justify_center()
                .cursor_pointer()
+               // A press here is no press on the text below: it keeps the selection to copy.
+               .on_mouse_down(gui::MouseButton::left,
+                              [](const gui::MouseDownEvent &, gui::Window &w) {
+                                w.stop_propagation();
+                              })
                .child(gui::svg(copied ? "icons/check.svg" : "icons/copy.svg").size(14).color(icon));
   if (enabled && !copied)
-    d = std::move(d)
+    std::move(d)
             .hover([hover = c.element_hover](gui::Style &s) {
               s.background = gui::Fill::solid(hover);
             })

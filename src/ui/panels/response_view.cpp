@@ -1,6 +1,7 @@
 #include "ui/panels/response_view.h"
 
 #include "app/panels/response_body_ops.h"
+#include "app/panels/tab_hover.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/animations.h"
@@ -76,24 +77,6 @@ template <class F> void update_app(const gui::WeakEntity<SelvorApp> &weak, gui::
   w.refresh();
 }
 
-std::array<float, 3> hover_value(const shell::AnimationRecord &r, gui::Instant now) {
-  return shell::eased_record_value(r, now, shell::indicator_duration);
-}
-
-void hover_to(shell::AnimationRecord &r, std::array<float, 3> target, gui::Instant now) {
-  if (!r.set) {
-    r.start.reset();
-    r.start_value = r.target = target;
-    r.set = true;
-    return;
-  }
-  if (r.target == target)
-    return;
-  r.start_value = hover_value(r, now);
-  r.target = target;
-  r.start = now;
-}
-
 gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
   if (!animate)
     return e;
@@ -137,8 +120,8 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
               const auto &slot = a.shell.tab_metrics.response[index];
               if (!slot.set)
                 return false;
-              hover_to(a.panels.response_tab_hover, {slot.offset, slot.width, 1}, w.now());
-              return true;
+              return panels::hover_tab(a.panels.response_tab_hover, {slot.offset, slot.width, 1},
+                                      w.now());
             });
           })
           .child(gui::canvas(
@@ -164,11 +147,10 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
 gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors &c,
                           gui::WeakEntity<SelvorApp> weak) {
   const gui::Instant now = window.now();
-  const auto hover = hover_value(app.panels.response_tab_hover, now);
+  const auto hover = panels::tab_hover_value(app.panels.response_tab_hover, now);
   const auto &ind = app.shell.animations.response_tab_indicator;
   const auto under = shell::eased_record_value(ind, now, shell::indicator_duration);
-  if (app.panels.response_tab_hover.start &&
-      now - *app.panels.response_tab_hover.start < shell::indicator_duration)
+  if (panels::tab_hover_running(app.panels.response_tab_hover, now))
     window.request_animation_frame();
   auto strip =
       gui::div()
@@ -183,17 +165,7 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
             if (hovered)
               return;
             update_app(weak, w, [&](SelvorApp &a) {
-              auto &r = a.panels.response_tab_hover;
-              if (!r.set) {
-                r.start.reset();
-                r.start_value = r.target = {r.target[0], r.target[1], 0};
-                r.set = true;
-                return true;
-              }
-              if (r.target[2] == 0)
-                return false;
-              hover_to(r, {r.target[0], r.target[1], 0}, w.now());
-              return true;
+              return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
             });
           })
           .child(gui::canvas(
