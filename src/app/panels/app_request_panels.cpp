@@ -6,6 +6,8 @@
 #include "gui/core/app.h"
 #include "gui/window/window.h"
 
+#include <algorithm>
+
 namespace selvor::panels {
 
 namespace {
@@ -68,6 +70,40 @@ std::optional<std::string> AppRequestPanels::active_response_copy_text(const Sel
   if (r->error)
     return "Request failed: " + *r->error;
   return std::string(shown_response_text(*r));
+}
+
+bool AppRequestPanels::response_selection_dragging(const SelvorApp &app) {
+  return app.panels.response_drag_anchor.has_value();
+}
+
+std::optional<std::pair<float, float>>
+AppRequestPanels::response_body_viewport(const SelvorApp &app) {
+  const gui::Bounds b = app.panels.response_rows_scroll.viewport();
+  if (b.size.height <= 0)
+    return std::nullopt;
+  return std::pair{b.top(), b.size.height};
+}
+
+void AppRequestPanels::extend_response_selection(SelvorApp &app, std::size_t offset) {
+  drag_response_selection_to(app, offset);
+}
+
+bool AppRequestPanels::autoscroll_response_body(SelvorApp &app, gui::Point pointer) {
+  auto &scroll = app.panels.response_rows_scroll;
+  app.panels.response_autoscroll.armed = true;
+  app.panels.response_autoscroll.pointer = pointer;
+  if (!layout::response_body_autoscroll_step(app.panels.response_autoscroll, scroll,
+                                             response_selection_dragging(app)))
+    return false;
+  // The head follows the edge row under the pointer: its start above, its end below.
+  const gui::Bounds b = scroll.viewport();
+  const float y = std::clamp(pointer.y, b.top(), b.bottom() - 1);
+  if (auto at = response_body_scroll_metrics(app, {b.left(), y}))
+    if (const ResponseRecord *r = active_response(app)) {
+      auto [start, end] = row_range(shown_response_text(*r), r->row_starts, at->first);
+      drag_response_selection_to(app, pointer.y < b.top() ? start : end);
+    }
+  return true;
 }
 
 void drag_response_selection_to(SelvorApp &app, std::size_t head) {

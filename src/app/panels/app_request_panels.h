@@ -16,6 +16,10 @@ public:
   void focus_response_body(SelvorApp &app, gui::Window &window) override;
   std::optional<std::string> response_selection_text(const SelvorApp &app) override;
   std::optional<std::string> active_response_copy_text(const SelvorApp &app) override;
+  bool response_selection_dragging(const SelvorApp &app) override;
+  std::optional<std::pair<float, float>> response_body_viewport(const SelvorApp &app) override;
+  void extend_response_selection(SelvorApp &app, std::size_t offset) override;
+  bool autoscroll_response_body(SelvorApp &app, gui::Point pointer) override;
 };
 
 // A move of the selection drag to `head`: the range between the press and here, none while

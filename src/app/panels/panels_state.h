@@ -44,6 +44,8 @@ struct ResponseSearchCache {
 struct PanelsState {
   // Request tab bar.
   shell::AnimationRecord request_tab_hover;
+  // The request panel's width, measured by its probe; below 720 px the layout is compact.
+  float panel_width = 0;
 
   // Response view.
   shell::AnimationRecord response_tab_hover;
@@ -63,6 +65,8 @@ struct PanelsState {
   // Opacity of the body's scrollbar: from `start_value[0]` to `target[0]`.
   shell::AnimationRecord response_scrollbar_fade;
   gui::ScrollHandle response_rows_scroll;
+  // The grab offset of a drag on the body's scrollbar thumb.
+  std::optional<float> response_scrollbar_drag;
   // The selection drag's auto-scroll.
   layout::AutoScroll response_autoscroll;
   // Shared so that a search can fill it from a const read.

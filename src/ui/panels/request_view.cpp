@@ -200,7 +200,7 @@ void add_header_row_here(SelvorApp &app) {
 std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
                                            gui::WeakEntity<SelvorApp> weak) {
   const RequestState &r = shown_request(app);
-  const bool wide = app.layout.content_width >= compact_width;
+  const bool wide = app.panels.panel_width >= compact_width;
   switch (app.shell.menus.request_panel) {
   case shell::request_panel_params:
     if (wide)
@@ -425,6 +425,8 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
                             .border_color(c.border)
                             .font_family("JetBrains Mono")
                             .text_size(12.5f)
+                            .whitespace_nowrap()
+                            .overflow_hidden()
                             .text_color(s.proxy_url.empty() ? c.text_placeholder : c.text)
                             .child(gui::text(s.proxy_url.empty()
                                                  ? "http://127.0.0.1:8080 \u2014 empty sends direct"
@@ -477,7 +479,7 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
 gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
                            const ShellColors &c) {
   const RequestState &r = shown_request(app);
-  const bool narrow = app.layout.content_width < compact_width;
+  const bool narrow = app.panels.panel_width < compact_width;
   auto weak = cx.weak_self();
   switch (app.shell.menus.request_panel) {
   case shell::request_panel_params: {
@@ -543,6 +545,23 @@ gui::AnyElement render_request_view(SelvorApp &app, gui::Window &window,
       .grow()
       .min_h(0)
       .bg(c.background)
+      .relative()
+      // The width probe: the compact layout follows the panel's own width.
+      .child(gui::canvas(
+                 [weak](gui::Bounds b, gui::Window &w) {
+                   (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                     if (std::abs(a.panels.panel_width - b.size.width) >= 0.5f) {
+                       a.panels.panel_width = b.size.width;
+                       x.notify();
+                       w.refresh();
+                     }
+                   });
+                 },
+                 {})
+                 .absolute()
+                 .top(0)
+                 .left(0)
+                 .size_full())
       .child(tab_bar(app, window, c, weak))
       .child(panel_host(app, window, cx, c));
 }

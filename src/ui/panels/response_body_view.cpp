@@ -7,6 +7,7 @@
 #include "app/shell/animations.h"
 #include "app/shell/focus.h"
 #include "app/text_input/app_text_input.h"
+#include "components/scrollbars/scrollbar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -71,6 +72,27 @@ float scrollbar_opacity(const shell::AnimationRecord &r, gui::Instant now) {
   if (now < *r.start)
     return r.start_value[0];
   return shell::eased_record_value(r, now, shell::scrollbar_fade_duration)[0];
+}
+
+gui::AnyElement body_scrollbar(SelvorApp &app, const ShellColors &c, gui::Instant now,
+                               gui::WeakEntity<SelvorApp> weak) {
+  components::ScrollbarProps props;
+  props.id = "response-body-scrollbar";
+  props.thumb = c.border;
+  props.track = c.element_background;
+  props.opacity = scrollbar_opacity(app.panels.response_scrollbar_fade, now);
+  props.consume_press = false;
+  components::use_scroll_handle(props, app.panels.response_rows_scroll);
+  props.drag = [weak]() -> std::optional<float> {
+    auto e = weak.upgrade();
+    return e ? e->read().panels.response_scrollbar_drag : std::nullopt;
+  };
+  props.set_drag = [weak](std::optional<float> grab) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      a.panels.response_scrollbar_drag = grab;
+    });
+  };
+  return components::scrollbar(std::move(props));
 }
 
 gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
@@ -368,13 +390,12 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
           })
           .child(std::move(rows))
           .child(gui::div()
-                     .id("response-body-scrollbar")
                      .absolute()
                      .top(0)
                      .right(-8)
                      .w(14)
                      .h(gui::layout::Length::percent(100))
-                     .opacity(scrollbar_opacity(app.panels.response_scrollbar_fade, now)));
+                     .child(body_scrollbar(app, c, now, weak)));
   std::move(root).relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
   std::move(root).child(gui::div()

@@ -76,8 +76,10 @@ TEST_F(RequestViewTest, AddButtonsMoveIntoThePanelBelow720) {
     bool in_bar;
   } cases[] = {{720, true}, {719.9f, false}, {1000, true}};
   for (const Case &c : cases) {
-    app().layout.content_width = c.width;
-    redraw();
+    // The probe measures the real width; the decision reads what it stored.
+    app().panels.panel_width = c.width;
+    win().window().refresh();
+    win().window().draw();
     EXPECT_EQ(inside("add-param-button", "request-tab-bar"), c.in_bar) << c.width;
     EXPECT_EQ(inside("add-param-button", "params-panel"), !c.in_bar) << c.width;
   }
