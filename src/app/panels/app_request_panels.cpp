@@ -51,6 +51,21 @@ bool AppRequestPanels::end_response_selection_drag(SelvorApp &app) {
   return true;
 }
 
+bool AppRequestPanels::follow_response_drag(SelvorApp &app, gui::Point point,
+                                            gui::Window &window) {
+  if (!app.panels.response_drag_anchor)
+    return false;
+  const gui::Bounds b = app.panels.response_rows_scroll.viewport();
+  if (point.y >= b.top() && point.y < b.bottom()) {
+    app.panels.response_autoscroll.armed = false;
+    const auto before = app.panels.response_selection;
+    if (auto offset = response_offset_at(app, point, window))
+      drag_response_selection_to(app, *offset);
+    return app.panels.response_selection != before;
+  }
+  return autoscroll_response_body(app, point);
+}
+
 std::optional<gui::Bounds> AppRequestPanels::response_panel_bounds(const SelvorApp &app) {
   return app.panels.response_view_bounds;
 }

@@ -12,6 +12,7 @@ public:
                                                 gui::Window &window) override;
   void start_response_selection(SelvorApp &app, std::size_t anchor, gui::Window &window) override;
   bool end_response_selection_drag(SelvorApp &app) override;
+  bool follow_response_drag(SelvorApp &app, gui::Point point, gui::Window &window) override;
   std::optional<gui::Bounds> response_panel_bounds(const SelvorApp &app) override;
   void focus_response_body(SelvorApp &app, gui::Window &window) override;
   std::optional<std::string> response_selection_text(const SelvorApp &app) override;

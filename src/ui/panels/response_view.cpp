@@ -329,14 +329,15 @@ gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
 }
 
 gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
-                               gui::WeakEntity<SelvorApp> weak) {
+                               gui::WeakEntity<SelvorApp> weak, gui::Instant now) {
   const auto &examples = shell::active_request_tab(app.shell).request.examples;
   auto panel = list_panel("response-examples-panel");
   if (examples.empty())
     return std::move(panel).child(empty_state("No saved response examples on this request.", c));
   for (std::size_t i = 0; i < examples.size(); ++i)
     std::move(panel).child(
-        response_example_row(weak, i, examples[i], examples.size() == 1, c));
+        response_example_row(app, weak, i, examples[i], examples.size() == 1,
+                             app.panels.copied_example, now, c, copy_response_example));
   return panel;
 }
 
@@ -456,7 +457,7 @@ gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
     content = visualizer(app, c);
     break;
   case ResponsePanelTab::examples:
-    content = examples_panel(app, c, weak);
+    content = examples_panel(app, c, weak, window.now());
     break;
   }
   return gui::div()
