@@ -37,37 +37,47 @@ void UniformList::prepaint(Point parent_origin, Window &window) {
   items_.clear();
   first_ = last_ = 0;
   if (h > 0 && count_ > 0) {
-    float total = h * static_cast<float>(count_);
-    scroll_.set_layout(bounds_, {0, std::max(0.f, total - content.size.height)});
+    const float view_h = content.size.height;
+    scroll_.set_list_layout(content, h, count_);
+    const bool centered = scroll_.pending_centered();
     if (auto item = scroll_.take_pending_item()) {
       size_t i = std::min(*item, count_ - 1);
-      float top = h * static_cast<float>(i);
-      Point off = scroll_.offset();
-      if (top + off.y < 0)
-        off.y = -top;
-      else if (top + h + off.y > content.size.height)
-        off.y = content.size.height - top - h;
-      scroll_.set_offset(off);
+      ScrollHandle::ListPosition pos = scroll_.list_position();
+      // Where row i stands relative to the viewport's top, in rows and pixels.
+      auto row_top = [&](size_t row) {
+        return (static_cast<double>(row) - static_cast<double>(pos.item)) * h - pos.within;
+      };
+      double top = row_top(i);
+      bool fully_visible = top >= 0 && top + h <= view_h;
+      if (!fully_visible) {
+        double want = centered ? (view_h - h) / 2 : (top < 0 ? 0.0 : view_h - h);
+        double above = std::max(0.0, static_cast<double>(i) * h - want);
+        auto first = static_cast<size_t>(std::floor(above / h));
+        scroll_.set_list_position(
+            {first, static_cast<float>(above - static_cast<double>(first) * h)});
+      }
     }
     if (scroll_.take_pending_bottom())
-      scroll_.set_offset({0, -total});
-    float offset = -scroll_.offset().y;
-    first_ = std::min(count_, static_cast<size_t>(std::floor(offset / h)));
-    last_ = std::min(count_, static_cast<size_t>(std::ceil((offset + content.size.height) / h)));
+      scroll_.set_list_position({count_, 0});
+    ScrollHandle::ListPosition pos = scroll_.list_position();
+    first_ = std::min(count_, pos.item);
+    auto in_view = static_cast<size_t>(std::ceil((pos.within + view_h) / h));
+    last_ = std::min(count_, first_ + in_view);
     if (last_ > first_)
       items_ = render_(first_, last_, window);
     window.push_content_mask(content);
     for (size_t k = 0; k < items_.size(); ++k) {
       auto n = items_[k]->request_layout(window);
       window.layout_detached(n, {content.size.width, h}, true);
-      float y = content.top() + h * static_cast<float>(first_ + k) - offset;
+      float y = content.top() + h * static_cast<float>(k) - pos.within;
       window.push_child_index(first_ + k);
       items_[k]->prepaint({content.left(), y}, window);
       window.pop_element_id();
     }
     window.pop_content_mask();
   } else {
-    scroll_.set_layout(bounds_, {});
+    scroll_.set_list_layout(content, 0, 0);
+    scroll_.set_list_position({});
   }
   window.end_hitbox_subtree(hitbox_);
   window.end_record();
@@ -99,9 +109,9 @@ void UniformList::paint(Window &window) {
       [hb, handle](const ScrollWheelEvent &e, DispatchPhase phase, Window &w) mutable {
         if (phase != DispatchPhase::bubble || !w.is_hovered(hb))
           return;
-        Point before = handle.offset();
-        handle.set_offset({0, before.y + e.delta.y});
-        if (handle.offset() != before) {
+        auto before = handle.list_position();
+        handle.scroll_by({0, e.delta.y});
+        if (handle.list_position() != before) {
           w.refresh();
           w.stop_propagation();
         }

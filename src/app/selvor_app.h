@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/layout/layout_state.h"
+#include "app/panels/panels_state.h"
 #include "app/rows/rows_state.h"
 #include "app/send/send_state.h"
 #include "app/services/app_services.h"
@@ -58,6 +59,8 @@ struct SelvorApp {
 
   // Panel widths and flags, the split and the divider drag.
   layout::LayoutState layout;
+  // The request and response panels' own state.
+  panels::PanelsState panels;
 
   // Session values.
   std::optional<std::string> env_editing_id;

@@ -55,6 +55,52 @@ TEST(UniformList, BuildsOnlyTheRowsInViewAndScrolls) {
   EXPECT_EQ(w.text_of("row-50002"), "row 50002");
 }
 
+// Ten million rows of 23 px are 230 million px, where a float offset steps by 16 px.
+TEST(UniformList, KeepsRowsExactTenMillionRowsDown) {
+  TestApp t;
+  ScrollHandle scroll;
+  constexpr size_t count = 10'000'000;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div().size_full().flex_col().child(uniform_list("rows", count,
+                                                           [&](size_t a, size_t b, Window &) {
+                                                             std::vector<AnyElement> out;
+                                                             for (size_t i = a; i < b; ++i)
+                                                               out.push_back(row(i, 23));
+                                                             return out;
+                                                           })
+                                                  .item_height(23)
+                                                  .track_scroll(scroll)
+                                                  .grow());
+  });
+  auto w = t.open(view, {200, 230});
+  scroll.scroll_to_item_centered(9'999'990);
+  t.app().notify(view.id());
+  w.draw();
+  // Centred: 103.5 px above the row.
+  EXPECT_EQ(w.find("row-9999990")->top(), 103.5f);
+  EXPECT_EQ(scroll.list_item_at(103.5f), 9'999'990u);
+  EXPECT_EQ(scroll.list_item_at(103.f), 9'999'989u);
+  // One pixel of wheel moves every row by one pixel.
+  w.scroll({100, 50}, {0, -1});
+  EXPECT_EQ(w.find("row-9999990")->top(), 102.5f);
+  EXPECT_EQ(scroll.list_item_at(102.5f), 9'999'990u);
+  // A row already in view does not move; the end stops at the last row.
+  scroll.scroll_to_item_centered(9'999'991);
+  t.app().notify(view.id());
+  w.draw();
+  EXPECT_EQ(w.find("row-9999990")->top(), 102.5f);
+  w.scroll({100, 50}, {0, -1000});
+  EXPECT_EQ(w.find("row-9999999")->bottom(), 230);
+  EXPECT_EQ(scroll.list_item_at(229.f), 9'999'999u);
+  EXPECT_EQ(scroll.list_item_at(1e6f), 9'999'999u);
+  // Back to the top: a plain scroll_to_item brings row 0 to the top edge.
+  scroll.scroll_to_item(0);
+  t.app().notify(view.id());
+  w.draw();
+  EXPECT_EQ(w.find("row-0")->top(), 0);
+  EXPECT_EQ(scroll.list_position(), ScrollHandle::ListPosition{});
+}
+
 TEST(ListState, SpliceKeepsMeasuredHeightsAndTheScrollPosition) {
   ListState s(10);
   for (size_t i = 0; i < 10; ++i)

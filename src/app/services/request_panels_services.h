@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace gui {
 class Window;
@@ -39,6 +40,14 @@ public:
   virtual std::optional<std::string> response_selection_text(const SelvorApp &app) = 0;
   // The active response's error message or body; none without a response.
   virtual std::optional<std::string> active_response_copy_text(const SelvorApp &app) = 0;
+  // A response selection drag is in progress.
+  virtual bool response_selection_dragging(const SelvorApp &app) = 0;
+  // The body rows' top and height in the window; none before they are laid out.
+  virtual std::optional<std::pair<float, float>> response_body_viewport(const SelvorApp &app) = 0;
+  // Moves the drag's head: the range from the press to `offset`, nothing while they are equal.
+  virtual void extend_response_selection(SelvorApp &app, std::size_t offset) = 0;
+  // Arms the auto-scroll at the pointer and takes one step; true when the body moved.
+  virtual bool autoscroll_response_body(SelvorApp &app, gui::Point pointer) = 0;
 };
 
 } // namespace selvor

@@ -1,3 +1,4 @@
+#include "app/panels/app_request_panels.h"
 #include "app/services/unbuilt_services.h"
 
 #include "app/storage/app_collection_storage.h"
@@ -118,7 +119,7 @@ AppServices default_app_services() {
   s.requests = std::make_shared<send::SendServices>();
   s.sidebar = std::make_shared<UnbuiltSidebar>();
   s.runner = std::make_shared<UnbuiltCollectionRunner>();
-  s.panels = std::make_shared<UnbuiltRequestPanels>();
+  s.panels = std::make_shared<panels::AppRequestPanels>();
   return s;
 }
 

@@ -264,6 +264,12 @@ public:
   std::optional<std::string> active_response_copy_text(const SelvorApp &) override {
     return std::nullopt;
   }
+  bool response_selection_dragging(const SelvorApp &) override { return false; }
+  std::optional<std::pair<float, float>> response_body_viewport(const SelvorApp &) override {
+    return std::nullopt;
+  }
+  void extend_response_selection(SelvorApp &, std::size_t) override {}
+  bool autoscroll_response_body(SelvorApp &, gui::Point) override { return false; }
 };
 
 class UnbuiltCollectionRunner : public CollectionRunnerServices {

@@ -3,7 +3,12 @@
 #include "app/asset_source.h"
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
+#include "app/send/apply_response.h"
+#include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
+#include "domain/opencollection/collection_folder.h"
+#include "domain/opencollection/oc_read.h"
+#include "response_fixture.h"
 #include "app/storage/data_root.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -16,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +45,8 @@ struct WindowArgs {
   std::vector<std::string> clicks;
   std::string keys;
   std::vector<Drag> drags;
+  std::string request;
+  std::string response;
   std::string out;
   double seconds = 2;
   bool onboarded = false;
@@ -45,8 +54,8 @@ struct WindowArgs {
 
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
-    "[--onboarded] [--collection DIR] [--click ID]... [--keys TEXT] [--drag ID DX,DY] "
-    "[--seconds N] [OUT.png]\n";
+    "[--collection DIR] [--request FILE.yml] [--response FILE.json] [--click ID]... "
+    "[--keys TEXT] [--drag ID DX,DY] [--seconds N] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -64,7 +73,7 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         return std::nullopt;
       w.size = gui::Size{width, height};
     } else if (a == "--data" || a == "--collection" || a == "--click" || a == "--keys" ||
-               a == "--seconds") {
+               a == "--seconds" || a == "--request" || a == "--response") {
       auto v = next();
       if (!v)
         return std::nullopt;
@@ -76,6 +85,10 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         w.clicks.push_back(*v);
       else if (a == "--keys")
         w.keys = *v;
+      else if (a == "--request")
+        w.request = *v;
+      else if (a == "--response")
+        w.response = *v;
       else
         w.seconds = std::atof(v->c_str());
     } else if (a == "--onboarded") {
@@ -168,6 +181,43 @@ bool apply_input(gui::Window &w, const WindowArgs &a) {
   return true;
 }
 
+// Opens a tab with the request of a request file and applies a response fixture to it, as a
+// finished send would.
+std::optional<std::string> open_fixture_tab(gui::Entity<selvor::SelvorApp> entity, gui::App &app,
+                                            const std::string &request,
+                                            const std::string &response) {
+  std::optional<selvor::RequestState> state;
+  if (!request.empty()) {
+    std::ifstream in(request, std::ios::binary);
+    if (!in)
+      return "Couldn't read " + request;
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    auto file = selvor::opencollection::request_file_from_text(text);
+    if (!file)
+      return request + ": " + file.error().message;
+    state = selvor::opencollection::request_state_from_lone_file(*file);
+    if (!state)
+      return request + " holds no HTTP request";
+  }
+  std::optional<selvor::ResponseRecord> record;
+  if (!response.empty()) {
+    auto r = probe::read_response_fixture(response);
+    if (!r)
+      return r.error();
+    record = std::move(*r);
+  }
+  (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
+    selvor::shell::new_request_tab(s.shell);
+    auto &tab = s.shell.tabs.request_tabs.back();
+    if (state)
+      tab.request = std::move(*state);
+    if (record)
+      selvor::send::apply_response_to_tab(s, tab.id, std::move(*record), app);
+    cx.notify();
+  });
+  return std::nullopt;
+}
+
 enum class Mode { screenshot, elements, idle };
 
 int run_window(Mode mode, probe::Args args) {
@@ -211,15 +261,16 @@ int run_window(Mode mode, probe::Args args) {
                              });
   };
 
-  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp> root) {
+  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp> entity) {
     auto w = app.window(id);
     if (!w)
       return finish(1);
-    if (a.onboarded)
-      (void)root.update([](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
-        s.settings.onboarding_done = true;
-        cx.notify();
-      });
+    if (!a.request.empty() || !a.response.empty()) {
+      if (auto error = open_fixture_tab(entity, app, a.request, a.response)) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return finish(1);
+      }
+    }
     if (a.size)
       (*w)->platform_window().request_size(*a.size);
     // Give the window time to be mapped and drawn at its size.

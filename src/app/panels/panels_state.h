@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/layout/response_body_hit.h"
+#include "app/shell/animation_state.h"
+#include "domain/response/text_matches.h"
+#include "gui/element/scroll_handle.h"
+#include "gui/exec/clock.h"
+#include "gui/geometry/geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::panels {
+
+// A byte range of the shown response text, either order. It belongs to the response whose
+// display revision it names: a replaced text (a new response, the formatted body swapped in)
+// drops it, so a copy never takes part of another text.
+struct ResponseSelection {
+  std::size_t anchor = 0;
+  std::size_t head = 0;
+  std::uint64_t response_version = 0;
+  bool operator==(const ResponseSelection &) const = default;
+};
+
+// The search matches of one text, query and options; a large text is searched off the main
+// thread and its matches land here when done.
+struct ResponseSearchCache {
+  const char *data = nullptr;
+  std::size_t size = 0;
+  std::uint64_t version = 0;
+  std::string query;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  // None while a background search for this key runs.
+  std::shared_ptr<const std::vector<TextMatch>> matches;
+};
+
+// What the request and response panels keep between frames. Main thread only.
+struct PanelsState {
+  // Request tab bar.
+  shell::AnimationRecord request_tab_hover;
+  // The request panel's width, measured by its probe; below 720 px the layout is compact.
+  float panel_width = 0;
+
+  // Response view.
+  shell::AnimationRecord response_tab_hover;
+  gui::ScrollHandle response_tab_scroll;
+  std::optional<gui::Bounds> response_view_bounds;
+  // The example copied last and when.
+  std::optional<std::pair<std::size_t, gui::Instant>> copied_example;
+
+  // Response body.
+  bool response_search_open = false;
+  bool response_search_case_sensitive = false;
+  bool response_search_whole_word = false;
+  std::optional<ResponseSelection> response_selection;
+  // The press offset of a selection drag in progress.
+  std::optional<std::size_t> response_drag_anchor;
+  std::optional<gui::Instant> response_copied_at;
+  // Opacity of the body's scrollbar: from `start_value[0]` to `target[0]`.
+  shell::AnimationRecord response_scrollbar_fade;
+  gui::ScrollHandle response_rows_scroll;
+  // The grab offset of a drag on the body's scrollbar thumb.
+  std::optional<float> response_scrollbar_drag;
+  // The selection drag's auto-scroll.
+  layout::AutoScroll response_autoscroll;
+  // Shared so that a search can fill it from a const read.
+  std::shared_ptr<ResponseSearchCache> response_search = std::make_shared<ResponseSearchCache>();
+};
+
+} // namespace selvor::panels

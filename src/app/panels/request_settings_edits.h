@@ -1,0 +1,30 @@
+#pragma once
+
+#include "domain/records/request.h"
+#include "input/field_id.h"
+
+#include <string_view>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::panels {
+
+// The active request, opening a new tab first when none is open; none when the active id
+// names no open tab (nothing is edited then).
+RequestState *editable_request(SelvorApp &app);
+
+// Typed text of the Max redirects, Timeout and Proxy fields. A number that is not plain
+// decimal digits, or is out of range, leaves the request as it was. True when it changed.
+bool apply_settings_field_text(SelvorApp &app, FieldKind field, std::string_view text);
+
+// The switches of the Settings panel; each sets its status and saves.
+void toggle_follow_redirects(SelvorApp &app);
+void toggle_verify_ssl(SelvorApp &app);
+void toggle_encode_url(SelvorApp &app);
+void toggle_cookies_enabled(SelvorApp &app);
+void reset_request_settings(SelvorApp &app);
+void clear_all_cookies(SelvorApp &app);
+
+} // namespace selvor::panels

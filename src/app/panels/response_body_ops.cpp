@@ -1,0 +1,324 @@
+#include "app/panels/response_body_ops.h"
+
+#include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
+#include "app/shell/tabs.h"
+#include "gui/core/app.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/exec/task.h"
+#include "gui/platform/platform.h"
+#include "gui/text/text_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace selvor::panels {
+
+namespace {
+
+struct RowsCache {
+  std::uint64_t version = 0;
+  std::uint64_t generation = 0;
+  std::shared_ptr<const VisibleRows> rows;
+};
+
+std::size_t digits_of(std::size_t n) {
+  std::size_t d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+} // namespace
+
+const ResponseRecord *active_response(const SelvorApp &app) {
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  if (tab.id != app.shell.tabs.active_request_tab_id || !tab.last_response)
+    return nullptr;
+  return &*tab.last_response;
+}
+
+std::string_view active_shown_text(const SelvorApp &app) {
+  const ResponseRecord *r = active_response(app);
+  return r ? shown_response_text(*r) : std::string_view();
+}
+
+std::optional<std::pair<std::size_t, std::size_t>>
+active_response_selection(const SelvorApp &app) {
+  const auto &sel = app.panels.response_selection;
+  const ResponseRecord *r = active_response(app);
+  if (!sel || !r || sel->response_version != r->version)
+    return std::nullopt;
+  return std::pair{sel->anchor, sel->head};
+}
+
+void set_response_selection(SelvorApp &app, std::size_t anchor, std::size_t head) {
+  const ResponseRecord *r = active_response(app);
+  if (!r) {
+    app.panels.response_selection.reset();
+    return;
+  }
+  app.panels.response_selection = ResponseSelection{anchor, head, r->version};
+}
+
+std::optional<std::string> response_selection_text(const SelvorApp &app) {
+  auto sel = active_response_selection(app);
+  if (!sel)
+    return std::nullopt;
+  std::string_view text = active_shown_text(app);
+  std::size_t a = floor_char_boundary(text, std::min(sel->first, sel->second));
+  std::size_t b = floor_char_boundary(text, std::max(sel->first, sel->second));
+  if (a >= b)
+    return std::nullopt;
+  return std::string(text.substr(a, b - a));
+}
+
+std::shared_ptr<const VisibleRows> visible_response_rows(const SelvorApp &app) {
+  static thread_local RowsCache cache;
+  const ResponseRecord *r = active_response(app);
+  if (!r)
+    return std::make_shared<const VisibleRows>();
+  const std::uint64_t generation = app.shell.focus.response_fold_generation;
+  if (cache.rows && r->version != 0 && cache.version == r->version &&
+      cache.generation == generation)
+    return cache.rows;
+  auto rows = std::make_shared<const VisibleRows>(compute_visible_rows(
+      r->row_starts.size(), app.shell.focus.collapsed_response_folds, r->folds));
+  if (r->version != 0)
+    cache = {r->version, generation, rows};
+  return rows;
+}
+
+void toggle_response_fold(SelvorApp &app, std::uint64_t row) {
+  auto &folded = app.shell.focus.collapsed_response_folds;
+  if (!folded.erase(row))
+    folded.insert(row);
+  ++app.shell.focus.response_fold_generation;
+}
+
+void reveal_response_line(SelvorApp &app, std::size_t row) {
+  const ResponseRecord *r = active_response(app);
+  if (!r)
+    return;
+  bool changed = false;
+  auto position =
+      reveal_row(r->row_starts.size(), app.shell.focus.collapsed_response_folds, r->folds, row,
+                 changed);
+  if (changed)
+    ++app.shell.focus.response_fold_generation;
+  if (position)
+    app.panels.response_rows_scroll.scroll_to_item_centered(*position);
+}
+
+std::string response_search_query(const SelvorApp &app) {
+  // The hosted field holds the text while it exists; the model text otherwise.
+  if (app.services.text_input)
+    if (auto text = app.services.text_input->text_input_for_field(
+            app, static_cast<std::uint64_t>(FieldKind::ResponseSearch), 0))
+      return *text;
+  auto it = app.shell.field_texts.find(FieldKind::ResponseSearch);
+  return it == app.shell.field_texts.end() ? std::string() : it->second;
+}
+
+namespace {
+
+struct SearchKey {
+  const ResponseRecord *record = nullptr;
+  std::string_view text;
+  std::string query;
+  MatchOptions options;
+};
+
+std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
+  const ResponseRecord *r = active_response(app);
+  if ((!app.panels.response_search_open && !force_open) || !r)
+    return std::nullopt;
+  SearchKey k{r, shown_response_text(*r), response_search_query(app),
+              {app.panels.response_search_case_sensitive, app.panels.response_search_whole_word}};
+  if (k.query.empty())
+    return std::nullopt;
+  return k;
+}
+
+bool same_key(const ResponseSearchCache &c, const SearchKey &k) {
+  return c.data == k.text.data() && c.size == k.text.size() && c.version == k.record->version &&
+         c.query == k.query && c.case_sensitive == k.options.case_sensitive &&
+         c.whole_word == k.options.whole_word;
+}
+
+void store_key(ResponseSearchCache &c, const SearchKey &k) {
+  c.data = k.text.data();
+  c.size = k.text.size();
+  c.version = k.record->version;
+  c.query = k.query;
+  c.case_sensitive = k.options.case_sensitive;
+  c.whole_word = k.options.whole_word;
+  c.matches.reset();
+}
+
+const std::shared_ptr<const std::vector<TextMatch>> &no_matches() {
+  static const auto none = std::make_shared<const std::vector<TextMatch>>();
+  return none;
+}
+
+// The matches now, searching here when the background has not done it.
+std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
+                                                          const SearchKey &k) {
+  ResponseSearchCache &c = *app.panels.response_search;
+  if (same_key(c, k) && c.matches)
+    return c.matches;
+  store_key(c, k);
+  c.matches = std::make_shared<const std::vector<TextMatch>>(
+      find_text_matches(k.text, k.query, k.options));
+  return c.matches;
+}
+
+bool same_cache_key(const ResponseSearchCache &a, const ResponseSearchCache &b) {
+  return a.data == b.data && a.size == b.size && a.version == b.version && a.query == b.query &&
+         a.case_sensitive == b.case_sensitive && a.whole_word == b.whole_word;
+}
+
+gui::Task<void> land_search(gui::Task<std::shared_ptr<const std::vector<TextMatch>>> work,
+                            std::shared_ptr<ResponseSearchCache> cache, ResponseSearchCache key,
+                            std::function<void()> done) {
+  auto matches = co_await work;
+  // A newer query or text took the cache meanwhile: this result is stale.
+  if (!same_cache_key(*cache, key))
+    co_return;
+  cache->matches = std::move(matches);
+  if (done)
+    done();
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app) {
+  auto k = search_key(app, false);
+  if (!k)
+    return no_matches();
+  const ResponseSearchCache &c = *app.panels.response_search;
+  if (same_key(c, *k))
+    return c.matches ? c.matches : no_matches();
+  if (k->text.size() > background_search_bytes && k->record->display)
+    return no_matches(); // refresh_response_search starts it
+  return matches_now(app, *k);
+}
+
+void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done) {
+  auto k = search_key(app, false);
+  if (!k || k->text.size() <= background_search_bytes || !k->record->display)
+    return;
+  ResponseSearchCache &c = *app.panels.response_search;
+  if (same_key(c, *k))
+    return; // found, or being searched
+  store_key(c, *k);
+  auto cache = app.panels.response_search;
+  // The display text is shared, so it outlives a response replaced meanwhile.
+  auto text = k->record->display;
+  auto task = cx.background().spawn([text, query = k->query, options = k->options] {
+    return std::make_shared<const std::vector<TextMatch>>(
+        find_text_matches(*text, query, options));
+  });
+  land_search(std::move(task), cache, c, std::move(done)).detach();
+}
+
+std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) {
+  const ResponseRecord *r = active_response(app);
+  if (!r)
+    return std::nullopt;
+  auto key = search_key(app, true);
+  auto matches = key ? matches_now(app, *key) : no_matches();
+  const std::string_view text = shown_response_text(*r);
+  auto target = step_match_index(*matches, active_response_selection(app), text, backwards);
+  if (!target) {
+    if (!response_search_query(app).empty())
+      set_status(app, "No response matches");
+    app.panels.response_selection.reset();
+    return std::nullopt;
+  }
+  const TextMatch &m = (*matches)[*target];
+  set_response_selection(app, m.start, m.end);
+  set_status(app, "Response match " + std::to_string(*target + 1) + "/" +
+                      std::to_string(matches->size()));
+  return row_of_offset(r->row_starts, m.start);
+}
+
+bool copy_visible_response_rows(SelvorApp &app, gui::App &cx) {
+  const ResponseRecord *r = active_response(app);
+  app.shell.overlays.response_menu_open = false;
+  if (!r)
+    return false;
+  std::string text = copy_visible_text(shown_response_text(*r), r->row_starts,
+                                       *visible_response_rows(app),
+                                       app.shell.focus.collapsed_response_folds, r->folds);
+  if (text.empty())
+    return false;
+  cx.platform().write_to_clipboard(text);
+  set_status(app, "Copied visible response rows");
+  return true;
+}
+
+bool active_tab_sending(const SelvorApp &app) {
+  return app.sends.sending.contains(app.shell.tabs.active_request_tab_id);
+}
+
+std::optional<gui::Instant> active_response_started_at(const SelvorApp &app) {
+  auto it = app.sends.started_at.find(app.shell.tabs.active_request_tab_id);
+  if (it == app.sends.started_at.end())
+    return std::nullopt;
+  return it->second;
+}
+
+bool response_body_loading(const SelvorApp &app) {
+  return app.settings.animations && active_tab_sending(app) &&
+         active_response_started_at(app).has_value();
+}
+
+float response_text_x(std::size_t row_count, bool loading) {
+  if (loading)
+    return 0;
+  return static_cast<float>(digits_of(row_count)) * 8.5f + 30;
+}
+
+std::optional<std::pair<std::size_t, float>> response_body_scroll_metrics(const SelvorApp &app,
+                                                                          gui::Point point) {
+  auto rows = visible_response_rows(app);
+  const auto &scroll = app.panels.response_rows_scroll;
+  if (rows->size() == 0 || scroll.list_item_height() <= 0)
+    return std::nullopt;
+  const gui::Bounds view = scroll.viewport();
+  auto k = scroll.list_item_at(point.y - view.top());
+  if (!k || *k >= rows->size())
+    return std::nullopt;
+  return std::pair{rows->row_at(*k), point.x - view.left() - scroll.offset().x};
+}
+
+std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row,
+                                                     float x, gui::TextSystem &text_system) {
+  const ResponseRecord *r = active_response(app);
+  if (!r || row >= r->row_starts.size())
+    return std::nullopt;
+  const std::string_view text = shown_response_text(*r);
+  auto [a, b] = row_range(text, r->row_starts, row);
+  if (floor_char_boundary(text, a) != a || floor_char_boundary(text, b) != b)
+    return std::nullopt;
+  if (a == b)
+    return a;
+  const float xr = std::max(0.f, x - response_text_x(r->row_starts.size(),
+                                                      response_body_loading(app)));
+  gui::TextRun run;
+  run.len = b - a;
+  run.font.family = "JetBrains Mono";
+  gui::TextParams params;
+  params.font_size = response_font_size;
+  params.line_height = response_row_height;
+  auto layout = text_system.layout(text.substr(a, b - a), {run}, params);
+  if (xr >= layout->width())
+    return b;
+  return a + layout->index_for_x(0, xr);
+}
+
+} // namespace selvor::panels

@@ -1,0 +1,569 @@
+#include "ui/panels/request_view.h"
+
+#include "app/panels/request_badges.h"
+#include "app/panels/request_settings_edits.h"
+#include "app/panels/tab_hover.h"
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/shell/animations.h"
+#include "app/shell/focus.h"
+#include "app/shell/request_edits.h"
+#include "app/shell/tabs.h"
+#include "domain/text/ascii.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "ui/panels/settings_rows.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+
+namespace selvor::ui {
+
+namespace {
+
+constexpr std::array<const char *, 8> panel_labels{"Params", "Headers",  "Auth",    "Body",
+                                                   "Script", "Vars",     "Settings", "Cookies"};
+constexpr std::array<const char *, 8> panel_ids{
+    "request-tab-params", "request-tab-headers",  "request-tab-auth",    "request-tab-body",
+    "request-tab-script", "request-tab-vars",     "request-tab-settings", "request-tab-cookies"};
+// Below this the tab bar hides the add buttons and the panels show them.
+constexpr float compact_width = 720;
+
+const RequestState &shown_request(const SelvorApp &app) {
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  static const RequestState defaults = default_request_state();
+  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
+}
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+template <class F> void update_app(const gui::WeakEntity<SelvorApp> &weak, gui::Window &w, F fn) {
+  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+    fn(a);
+    x.notify();
+  });
+  w.refresh();
+}
+
+bool record_slot(shell::MeasuredSlot &slot, float offset, float width) {
+  if (slot.set && std::abs(slot.offset - offset) < 0.5f && std::abs(slot.width - width) < 0.5f)
+    return false;
+  slot = {true, offset, width};
+  return true;
+}
+
+gui::AnyElement badge(std::size_t count, bool selected, const ShellColors &c) {
+  return gui::div()
+      .size(18)
+      .rounded(9)
+      .border(1)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .font_family("JetBrains Mono")
+      .text_size(11)
+      .line_height(gui::LineHeight::px(16))
+      .text_color(selected ? c.text_accent : c.text_placeholder)
+      .bg(selected ? c.background.towards(c.text_accent, 0.1f) : c.elevated_surface_background)
+      .border_color(selected ? c.text_accent.with_alpha(0.32f) : c.border)
+      .child(gui::text(std::to_string(count)));
+}
+
+gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t count,
+                           const ShellColors &c, gui::WeakEntity<SelvorApp> weak,
+                           const gui::ScrollHandle &scroll) {
+  const bool selected = app.shell.menus.request_panel == index;
+  auto b =
+      gui::div()
+          .id(panel_ids[index])
+          .relative()
+          .flex_row()
+          .items_center()
+          .py(8)
+          .px(12)
+          .gap(6)
+          .min_h(40)
+          .text_size(12.5f)
+          .font_weight(gui::FontWeight::medium)
+          .cursor_pointer()
+          .whitespace_nowrap()
+          .text_color(selected ? c.text_accent : c.text_muted)
+          .on_hover([weak, index](bool hovered, gui::Window &w) {
+            if (!hovered)
+              return;
+            update_app(weak, w, [&](SelvorApp &a) {
+              const auto &slot = a.shell.tab_metrics.request[index];
+              if (slot.set)
+                panels::hover_tab(a.panels.request_tab_hover, {slot.offset, slot.width, 1},
+                                  w.now());
+            });
+          })
+          .on_mouse_down(gui::MouseButton::left,
+                         [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
+                           update_app(weak, w, [&](SelvorApp &a) {
+                             shell::select_request_panel(a.shell, static_cast<std::uint8_t>(index),
+                                                         now_ms());
+                           });
+                         })
+          .child(gui::canvas(
+                     [weak, index, scroll](gui::Bounds bounds, gui::Window &w) {
+                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                         auto &m = a.shell.tab_metrics;
+                         // Relative to the scrolled content, where the highlight lives.
+                         const float x = bounds.left() - m.request_row_x - scroll.offset().x;
+                         if (record_slot(m.request[index], x, bounds.size.width))
+                           w.refresh();
+                       });
+                     },
+                     {})
+                     .absolute()
+                     .top(0)
+                     .left(0)
+                     .size_full())
+          .child(gui::text(panel_labels[index]));
+  if (count != 0)
+    std::move(b).child(badge(count, selected, c));
+  if (!selected)
+    std::move(b).hover([text = c.text](gui::Style &s) { s.text.color = text; });
+  return b;
+}
+
+gui::Div text_button(const char *id, const char *label, const ShellColors &c,
+                     gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &)) {
+  return gui::div()
+      .id(id)
+      .h(24)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .border(1)
+      .border_color(c.border_variant)
+      .rounded(6)
+      .bg(c.element_background)
+      .cursor_pointer()
+      .hover([hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left,
+                     [weak, handler](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update_app(weak, w, handler);
+                     })
+      .child(gui::text(label));
+}
+
+gui::AnyElement add_button(const char *id, const char *label, const ShellColors &c,
+                           gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &)) {
+  return gui::div()
+      .id(id)
+      .h(24)
+      .px(9)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(4)
+      .rounded(6)
+      .text_size(11.5f)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([hover = c.element_hover, text = c.text](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = text;
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     [weak, handler](const gui::MouseDownEvent &, gui::Window &w) {
+                       update_app(weak, w, handler);
+                     })
+      .child(gui::svg("icons/plus.svg").size(12).color(c.text_muted))
+      .child(gui::text(label));
+}
+
+void add_param_row(SelvorApp &app) {
+  RequestState *r = panels::editable_request(app);
+  if (!r)
+    return;
+  r->params.push_back({});
+  shell::focus_field(app.shell, field(FieldKind::ParamKey, r->params.size() - 1));
+}
+
+void add_header_row_here(SelvorApp &app) {
+  if (panels::editable_request(app))
+    shell::add_header_row(app.shell);
+}
+
+std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
+                                           gui::WeakEntity<SelvorApp> weak) {
+  const RequestState &r = shown_request(app);
+  const bool wide = app.panels.panel_width >= compact_width;
+  switch (app.shell.menus.request_panel) {
+  case shell::request_panel_params:
+    if (wide)
+      return gui::div().id("request-params-actions").flex_row().gap(6).items_center().flex_none()
+          .child(add_button("add-param-button", "Add parameter", c, weak, add_param_row));
+    return std::nullopt;
+  case shell::request_panel_headers:
+    if (wide)
+      return gui::div().id("request-headers-actions").flex_row().gap(6).items_center().flex_none()
+          .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here));
+    return std::nullopt;
+  case shell::request_panel_settings:
+    if (panels::changed_settings_count(r.settings) == 0)
+      return std::nullopt;
+    return text_button("reset-request-settings", "Reset to defaults", c, weak,
+                       panels::reset_request_settings)
+        .px(9)
+        .text_size(11)
+        .text_color(c.text_muted);
+  case shell::request_panel_cookies:
+    if (app.cookie_jar.empty())
+      return std::nullopt;
+    return text_button("clear-all-cookies", "Clear all cookies", c, weak,
+                       panels::clear_all_cookies)
+        .px(10)
+        .text_size(11.5f)
+        .text_color(c.error);
+  default:
+    return std::nullopt;
+  }
+}
+
+gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, const ShellColors &c,
+                        gui::WeakEntity<SelvorApp> weak) {
+  const gui::Instant now = window.now();
+  const auto hover = panels::tab_hover_value(app.panels.request_tab_hover, now);
+  if (panels::tab_hover_running(app.panels.request_tab_hover, now))
+    window.request_animation_frame();
+  const auto &ind = app.shell.animations.request_tab_indicator;
+  const auto under = shell::eased_record_value(ind, now, shell::indicator_duration);
+  const bool has_tab =
+      shell::active_request_tab(app.shell).id == app.shell.tabs.active_request_tab_id;
+  auto counts = panels::request_panel_counts(shown_request(app), app.cookie_jar.size());
+  if (!has_tab)
+    counts = {0, 0, 0, 0, 0, 0, 0, app.cookie_jar.size()};
+  const gui::ScrollHandle &scroll = app.shell.menus.request_panel_tabs_scroll;
+  auto strip =
+      gui::div()
+          .id("request-tabs-scroll")
+          .flex_row()
+          .items_center()
+          .grow()
+          .min_w(0)
+          .overflow_x_scroll()
+          .track_scroll(scroll)
+          .relative()
+          .on_hover([weak](bool hovered, gui::Window &w) {
+            if (!hovered)
+              update_app(weak, w, [&](SelvorApp &a) {
+                panels::leave_tab_strip(a.panels.request_tab_hover, w.now());
+              });
+          })
+          .child(gui::div()
+                     .id("request-tab-hover")
+                     .absolute()
+                     .top(4)
+                     .bottom(4)
+                     .left(hover[0])
+                     .w(hover[1])
+                     .rounded(5)
+                     .bg(c.element_hover)
+                     .opacity(hover[2]))
+          .child(gui::div()
+                     .id("request-tab-underline")
+                     .absolute()
+                     .bottom(0)
+                     .h(2)
+                     .left(under[0])
+                     .w(under[1])
+                     .rounded(gui::Corners<float>{999, 999, 0, 0})
+                     .bg(c.text_accent)
+                     .opacity(ind.set ? under[2] : 0));
+  for (std::size_t i = 0; i < panel_labels.size(); ++i)
+    std::move(strip).child(tab_button(app, i, i == 3 ? 0 : counts[i], c, weak, scroll));
+  // The row's own left edge, measured outside it so that the tabs stay its third child on.
+  auto row_box = gui::div()
+                     .relative()
+                     .flex_row()
+                     .items_center()
+                     .grow()
+                     .min_w(0)
+                     .child(gui::canvas(
+                                [weak](gui::Bounds b, gui::Window &w) {
+                                  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                    float &x = a.shell.tab_metrics.request_row_x;
+                                    if (std::abs(x - b.left()) >= 0.5f) {
+                                      x = b.left();
+                                      w.refresh();
+                                    }
+                                  });
+                                },
+                                {})
+                                .absolute()
+                                .top(0)
+                                .left(0)
+                                .size_full())
+                     .child(std::move(strip));
+  auto bar = gui::div()
+                 .id("request-tab-bar")
+                 .flex_row()
+                 .items_center()
+                 .px(20)
+                 .gap(8)
+                 .border(gui::layout::Edges{0, 0, 1, 0})
+                 .border_color(c.border_variant)
+                 .bg(c.background)
+                 .child(std::move(row_box));
+  if (auto actions = action_area(app, c, weak))
+    std::move(bar).child(std::move(*actions));
+  return bar;
+}
+
+gui::Div panel_column(const char *id, float gap) {
+  return gui::div()
+      .id(id)
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .overflow_y_scroll()
+      .pt(12)
+      .pr(20)
+      .pb(20)
+      .pl(20)
+      .gap(gap);
+}
+
+gui::AnyElement hint(const char *text, const ShellColors &c) {
+  return gui::div().py(4).text_size(11.5f).text_color(c.text_placeholder).child(gui::text(text));
+}
+
+// Key-value rows shown read-only until the grid editor takes them over.
+gui::AnyElement kv_rows(const std::vector<KeyValue> &rows, FieldKind key_kind,
+                        FieldKind value_kind, const ShellColors &c) {
+  auto list = gui::div().flex_col().gap(4);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const KeyValue &kv = rows[i];
+    auto cell = [&](FieldKind kind, const std::string &text, float width) {
+      return gui::div()
+          .id(field_element_id(field(kind, i)))
+          .w(width)
+          .h(28)
+          .px(8)
+          .flex_row()
+          .items_center()
+          .rounded(5)
+          .bg(c.element_background)
+          .font_family("JetBrains Mono")
+          .text_size(12.5f)
+          .whitespace_nowrap()
+          .overflow_hidden()
+          .text_color(kv.enabled ? c.text : c.text_placeholder)
+          .child(gui::text(text));
+    };
+    std::move(list).child(gui::div()
+                              .flex_row()
+                              .gap(8)
+                              .items_center()
+                              .child(cell(key_kind, kv.key, 220))
+                              .child(cell(value_kind, kv.value, 320)));
+  }
+  return list;
+}
+
+bool method_may_carry_body(std::string_view method) {
+  return !iequals_ascii(method, "GET") && !iequals_ascii(method, "HEAD");
+}
+
+gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                               const ShellColors &c) {
+  const RequestSettings &s = shown_request(app).settings;
+  auto getter = [](bool RequestSettings::*flag) {
+    return [flag](const SelvorApp &a) { return shown_request(a).settings.*flag; };
+  };
+  auto grid = gui::div().flex_row().flex_wrap().max_w(468).gap_x(20).gap_y(12).items_start();
+  std::move(grid).child(render_switch_setting_row("request-follow-redirects", "Follow redirects",
+                                                  s.follow_redirects, app, c, window, cx,
+                                                  panels::toggle_follow_redirects,
+                                                  getter(&RequestSettings::follow_redirects)));
+  if (s.follow_redirects)
+    std::move(grid).child(render_number_setting_row(
+        "Max redirects", field(FieldKind::SettingsMaxRedirects), app.derived_texts.max_redirects_text,
+        c));
+  std::move(grid)
+      .child(render_number_setting_row("Timeout", field(FieldKind::SettingsTimeout),
+                                       app.derived_texts.timeout_text, c))
+      .child(render_switch_setting_row("request-verify-ssl", "Verify TLS certificate",
+                                       s.verify_ssl, app, c, window, cx, panels::toggle_verify_ssl,
+                                       getter(&RequestSettings::verify_ssl)))
+      .child(render_switch_setting_row("request-encode-url", "Encode URL", s.encode_url, app, c,
+                                       window, cx, panels::toggle_encode_url,
+                                       getter(&RequestSettings::encode_url)))
+      .child(render_switch_setting_row(
+          "request-cookies-enabled", "Send and store cookies", app.settings.cookies_enabled, app,
+          c, window, cx, panels::toggle_cookies_enabled,
+          [](const SelvorApp &a) { return a.settings.cookies_enabled; }))
+      .child(gui::div()
+                 .w(468)
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(12)
+                 .child(render_field_label("Proxy", c))
+                 .child(gui::div()
+                            .id(field_element_id(field(FieldKind::SettingsProxyUrl)))
+                            .grow()
+                            .h(32)
+                            .px(10)
+                            .flex_row()
+                            .items_center()
+                            .rounded(6)
+                            .border(1)
+                            .border_color(c.border)
+                            .font_family("JetBrains Mono")
+                            .text_size(12.5f)
+                            .whitespace_nowrap()
+                            .overflow_hidden()
+                            .text_color(s.proxy_url.empty() ? c.text_placeholder : c.text)
+                            .child(gui::text(s.proxy_url.empty()
+                                                 ? "http://127.0.0.1:8080 \u2014 empty sends direct"
+                                                 : s.proxy_url))));
+  return panel_column("request-settings-panel", 12).child(std::move(grid));
+}
+
+gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
+  auto panel = panel_column("request-cookies-panel", 12);
+  if (!app.settings.cookies_enabled)
+    std::move(panel).child(gui::div()
+                               .id("cookies-off-notice")
+                               .flex_none()
+                               .py(6)
+                               .px(8)
+                               .rounded(6)
+                               .border(1)
+                               .border_color(c.border_variant)
+                               .bg(c.elevated_surface_background)
+                               .text_size(11.5f)
+                               .text_color(c.warning)
+                               .child(gui::text("Cookies are off \u2014 nothing below is sent or "
+                                                "updated. Turn them on in the Settings tab.")));
+  if (app.cookie_jar.empty())
+    return std::move(panel).child(
+        gui::div().py(24).text_size(12.5f).text_color(c.text_placeholder).child(gui::text(
+            "No cookies stored yet \u2014 they show up here once a response sets one.")));
+  std::vector<std::string> domains;
+  for (const Cookie &k : app.cookie_jar)
+    if (std::find(domains.begin(), domains.end(), k.domain) == domains.end())
+      domains.push_back(k.domain);
+  std::sort(domains.begin(), domains.end());
+  for (const std::string &d : domains) {
+    auto group = gui::div().flex_col().gap(4).child(
+        gui::div().text_size(12.5f).text_color(c.text).child(gui::text(d)));
+    for (const Cookie &k : app.cookie_jar)
+      if (k.domain == d)
+        std::move(group).child(gui::div()
+                                   .flex_row()
+                                   .gap(8)
+                                   .font_family("JetBrains Mono")
+                                   .text_size(12)
+                                   .child(gui::div().text_color(c.text_accent).child(gui::text(k.name)))
+                                   .child(gui::div().text_color(c.text_muted).child(gui::text(k.value))));
+    std::move(panel).child(std::move(group));
+  }
+  return panel;
+}
+
+gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                           const ShellColors &c) {
+  const RequestState &r = shown_request(app);
+  const bool narrow = app.panels.panel_width < compact_width;
+  auto weak = cx.weak_self();
+  switch (app.shell.menus.request_panel) {
+  case shell::request_panel_params: {
+    auto p = panel_column("params-panel", 8);
+    if (!r.path_params.empty())
+      std::move(p)
+          .child(hint("Path", c))
+          .child(kv_rows(r.path_params, FieldKind::PathParamDesc, FieldKind::PathParamValue, c))
+          .child(hint("Query", c));
+    if (r.params.empty())
+      std::move(p).child(hint("No query params yet.", c));
+    std::move(p).child(kv_rows(r.params, FieldKind::ParamKey, FieldKind::ParamValue, c));
+    if (narrow)
+      std::move(p).child(add_button("add-param-button", "Add parameter", c, weak, add_param_row));
+    return p;
+  }
+  case shell::request_panel_headers: {
+    auto p = panel_column("headers-panel", 8);
+    if (r.headers.empty())
+      std::move(p).child(hint("No headers yet.", c));
+    std::move(p).child(kv_rows(r.headers, FieldKind::HeaderKey, FieldKind::HeaderValue, c));
+    if (narrow)
+      std::move(p).child(
+          add_button("add-header-button", "Add header", c, weak, add_header_row_here));
+    return p;
+  }
+  case shell::request_panel_body:
+    if (!method_may_carry_body(r.method))
+      return gui::div()
+          .id("body-panel")
+          .flex_col()
+          .grow()
+          .min_h(0)
+          .pt(12)
+          .pr(20)
+          .pb(20)
+          .pl(20)
+          .child(gui::div().p(16).text_size(13).text_color(c.text_placeholder).child(gui::text(
+              "GET and HEAD requests don't send a body. Switch the method to enable this tab.")));
+    return panel_column("body-panel", 8).child(gui::div()
+                                                   .id(field_element_id(field(FieldKind::Body)))
+                                                   .font_family("JetBrains Mono")
+                                                   .text_size(12.5f)
+                                                   .text_color(c.text)
+                                                   .child(gui::text(r.body)));
+  case shell::request_panel_settings:
+    return settings_panel(app, window, cx, c);
+  case shell::request_panel_cookies:
+    return cookies_panel(app, c);
+  default:
+    return panel_column("request-panel-pending", 8);
+  }
+}
+
+} // namespace
+
+gui::AnyElement render_request_view(SelvorApp &app, gui::Window &window,
+                                    gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  auto weak = cx.weak_self();
+  return gui::div()
+      .id("request-view")
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .bg(c.background)
+      .relative()
+      // The width probe: the compact layout follows the panel's own width.
+      .child(gui::canvas(
+                 [weak](gui::Bounds b, gui::Window &w) {
+                   (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                     if (std::abs(a.panels.panel_width - b.size.width) >= 0.5f) {
+                       a.panels.panel_width = b.size.width;
+                       x.notify();
+                       w.refresh();
+                     }
+                   });
+                 },
+                 {})
+                 .absolute()
+                 .top(0)
+                 .left(0)
+                 .size_full())
+      .child(tab_bar(app, window, c, weak))
+      .child(panel_host(app, window, cx, c));
+}
+
+} // namespace selvor::ui
