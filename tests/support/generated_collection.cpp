@@ -42,12 +42,15 @@ const fs::path &generated_collection() {
                            r);
       }
     }
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(root.parent_path(), ec);
-    });
     return dir;
   }();
+  // Registered once `root` is built, so that it runs before `root` is destroyed.
+  static const bool cleanup = (std::atexit([] {
+                                 std::error_code ec;
+                                 fs::remove_all(root.parent_path(), ec);
+                               }),
+                               true);
+  (void)cleanup;
   return root;
 }
 
