@@ -8,6 +8,7 @@
 #include "app/services/profile_tree.h"
 #include "app/services/theme_services.h"
 #include "app/shell/shell_state.h"
+#include "app/sidebar/sidebar_state.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/documents/session_document.h"
@@ -44,6 +45,8 @@ struct SelvorApp {
 
   // Tabs, focus, menus, overlays and animations of the window.
   shell::ShellState shell;
+  // The sidebar's lists, the open-collection flow and the environment switcher.
+  sidebar::SidebarState sidebar;
   // Written back as they were read until the runner is built.
   std::vector<SessionRunnerTab> runner_tabs;
   std::optional<std::string> active_runner_id;

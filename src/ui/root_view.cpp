@@ -15,6 +15,8 @@
 #include "ui/panels/panels_area.h"
 #include "ui/shell/layout_placeholders.h"
 #include "ui/shell/root_render.h"
+#include "ui/sidebar/open_collection_overlays.h"
+#include "ui/sidebar/sidebar_view.h"
 #include <utility>
 
 namespace selvor {
@@ -56,6 +58,7 @@ ui::TitleBarModel title_model(const SelvorApp &app) {
 gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
   attach_shell(app, cx);
   shell::sync_hosted_fields(app, cx, window);
+  sidebar::bind_sidebar(app, cx.app(), cx.weak_self());
   ui::ShellUpdate update =
       [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
@@ -73,8 +76,19 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
     update([](shell::ShellState &s) { shell::toggle_project_picker(s); });
   };
   f.slots.tab_strip = [&f](gui::Window &w) { return ui::render_tab_strip(f, w); };
+<<<<<<< HEAD
   f.slots.main_layout = [&app, &cx, &colors](gui::Window &w) {
     return ui::render_panels_area(app, w, cx, colors);
+=======
+  // The sidebar sits left of the main layout until the layout's side panel holds it.
+  f.slots.main_layout = [&f, &app, &cx](gui::Window &w) {
+    return gui::div()
+        .flex_row()
+        .grow()
+        .min_h(0)
+        .child(ui::render_sidebar(app, w, cx))
+        .child(ui::render_main_layout(f, w));
+>>>>>>> sidebar
   };
   f.slots.status_bar = [&f, &app](gui::Window &w) {
     return ui::render_status_bar_left(f, w, app.status_message, app.status_is_error);
@@ -101,6 +115,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
         .has_value();
   };
   ui::OverlayBuilders overlays = ui::shell_overlay_builders();
+  ui::add_open_collection_overlays(overlays, app, cx);
   return with_root_listeners(
       gui::div().id("root-listeners").size_full().child(ui::render_root(f, window, overlays)), app,
       cx);

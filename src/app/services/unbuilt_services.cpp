@@ -6,6 +6,7 @@
 
 #include "app/send/send_services.h"
 #include "app/shell/shell_window_services.h"
+#include "app/sidebar/app_sidebar.h"
 
 #include "app/selvor_app.h"
 #include "platform/program_runs.h"
@@ -83,6 +84,18 @@ RequestState UnbuiltOnboarding::sample_request_state() {
   return r;
 }
 
+bool UnbuiltOnboarding::folder_can_be_imported(const std::filesystem::path &folder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / "bruno.json", ec);
+}
+
+// Nothing is copied until the import exists; the status says so rather than leave the
+// "importing" message standing.
+void UnbuiltOnboarding::begin_import(SelvorApp &app, const std::filesystem::path &folder) {
+  set_status(app, "Could not import " + folder.filename().string() + ": importing is not built yet",
+             true);
+}
+
 void UnbuiltTextInput::blur_focused_input(SelvorApp &app) {
   app.shell.focus.focused_field = FieldId::none();
 }
@@ -117,7 +130,7 @@ AppServices default_app_services() {
   s.window_shell = std::make_shared<ShellWindowServices>();
   s.git = std::make_shared<UnbuiltGitRepository>();
   s.requests = std::make_shared<send::SendServices>();
-  s.sidebar = std::make_shared<UnbuiltSidebar>();
+  s.sidebar = std::make_shared<AppSidebar>();
   s.runner = std::make_shared<UnbuiltCollectionRunner>();
   s.panels = std::make_shared<panels::AppRequestPanels>();
   return s;

@@ -333,7 +333,11 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
 namespace {
 
 std::expected<void, Error> scan_collection_tree(const fs::path &folder, CollectionScan &scan,
-                                                std::set<fs::path> &visited) {
+                                                std::set<fs::path> &visited,
+                                                const std::atomic<bool> *cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) {
+    return std::unexpected(Error("cancelled"));
+  }
   const std::string name = folder.filename().string();
   if (name == ".git" || name == ".selvor" || name == "node_modules") {
     return {};
@@ -341,7 +345,7 @@ std::expected<void, Error> scan_collection_tree(const fs::path &folder, Collecti
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);
   if (ec) {
-    return std::unexpected(ec.message());
+    return {};
   }
   // A link back into the tree is entered once.
   if (!visited.insert(real).second) {
@@ -374,19 +378,25 @@ std::expected<void, Error> scan_collection_tree(const fs::path &folder, Collecti
     }
     return {};
   }
+  // A folder that cannot be listed is passed over, so one locked folder spoils nothing.
   fs::directory_iterator it(folder, ec);
   if (ec) {
-    return std::unexpected(ec.message());
+    return {};
   }
+  std::vector<fs::path> subfolders;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) {
-      return std::unexpected(ec.message());
+      break;
     }
+    // Links are not followed: they could lead out of the chosen folder or round in a loop.
     std::error_code entry_ec;
-    if (it->is_directory(entry_ec)) {
-      if (auto ok = scan_collection_tree(it->path(), scan, visited); !ok) {
-        return ok;
-      }
+    if (it->is_directory(entry_ec) && !it->is_symlink(entry_ec)) {
+      subfolders.push_back(it->path());
+    }
+  }
+  for (const auto &sub : subfolders) {
+    if (auto ok = scan_collection_tree(sub, scan, visited, cancel); !ok) {
+      return ok;
     }
   }
   return {};
@@ -394,7 +404,8 @@ std::expected<void, Error> scan_collection_tree(const fs::path &folder, Collecti
 
 } // namespace
 
-std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input) {
+std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input,
+                                                          const std::atomic<bool> *cancel) {
   std::error_code ec;
   const fs::path folder = fs::canonical(input, ec);
   if (ec) {
@@ -402,7 +413,7 @@ std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input)
   }
   CollectionScan scan;
   std::set<fs::path> visited;
-  if (auto ok = scan_collection_tree(folder, scan, visited); !ok) {
+  if (auto ok = scan_collection_tree(folder, scan, visited, cancel); !ok) {
     return std::unexpected(ok.error());
   }
   std::sort(scan.found.begin(), scan.found.end(),

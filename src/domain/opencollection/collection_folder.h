@@ -4,6 +4,7 @@
 #include "domain/opencollection/oc_records.h"
 #include "domain/records/library_collection.h"
 
+#include <atomic>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -48,8 +49,11 @@ struct CollectionScan {
 };
 
 // The collection folders in a folder tree, sorted by path; the inside of a collection folder
-// is not searched.
-std::expected<CollectionScan, Error> scan_for_collections(const std::filesystem::path &folder);
+// is not searched, links are not followed and folders that cannot be listed are passed over.
+// Fails with "cancelled" once `cancel` is set.
+std::expected<CollectionScan, Error>
+scan_for_collections(const std::filesystem::path &folder,
+                     const std::atomic<bool> *cancel = nullptr);
 
 // The request of a file read without its folder chain: `auth: inherit` gives no authentication.
 std::optional<RequestState> request_state_from_lone_file(const OcRequestFile &file);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -166,6 +168,21 @@ TEST(ScanForCollections, FindsCollectionFoldersAndProblems) {
   EXPECT_EQ(scan->found,
             (std::vector<FoundCollection>{{base + "/a/deep", "A"}, {base + "/b", " B "}}));
   EXPECT_EQ(scan->problems, (std::vector<std::string>{base + "/big", base + "/nameless"}));
+}
+
+TEST(ScanForCollections, LinksAreNotFollowedAndACancelStopsTheWalk) {
+  using Files = std::map<std::string, std::string>;
+  TempFolder outside(Files{{"elsewhere/opencollection.yml", "info:\n  name: Elsewhere\n"}});
+  TempFolder tree(Files{{"a/opencollection.yml", "info:\n  name: A\n"}});
+  fs::create_directory_symlink(outside.path / "elsewhere", tree.path / "link");
+  auto scan = scan_for_collections(tree.path);
+  ASSERT_TRUE(scan) << scan.error();
+  ASSERT_EQ(scan->found.size(), 1u);
+  EXPECT_EQ(scan->found[0].name, "A");
+  std::atomic<bool> cancel{true};
+  auto cancelled = scan_for_collections(tree.path, &cancel);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().message, "cancelled");
 }
 
 } // namespace

@@ -134,22 +134,30 @@ struct GuiDemo {
 };
 
 int run(probe::Args args) {
-  std::string screenshot;
+  std::string screenshot, sidebar_dir;
   bool gallery = false;
   bool rows_gallery = false;
   for (size_t i = 0; i < args.size(); ++i)
     if (args[i] == "--screenshot" && i + 1 < args.size())
       screenshot = std::string(args[++i]);
+    else if (args[i] == "--sidebar" && i + 1 < args.size())
+      sidebar_dir = std::string(args[++i]);
     else if (args[i] == "--input-gallery")
       gallery = true;
     else if (args[i] == "--rows-gallery")
       rows_gallery = true;
     else {
-      std::fprintf(stderr, "usage: selvor-probe gui-demo [--input-gallery|--rows-gallery] "
+      std::fprintf(stderr, "usage: selvor-probe gui-demo [--input-gallery|--rows-gallery|--sidebar DIR] "
                            "[--screenshot FILE.png]\n");
       return 2;
     }
 
+  // The real window with the collections under DIR open in its sidebar.
+  if (!sidebar_dir.empty()) {
+    std::string dir = sidebar_dir, out = screenshot.empty() ? "sidebar.png" : screenshot;
+    std::vector<std::string_view> window_args{"--size", "1280x800", "--collection", dir, out};
+    return probe::window_screenshot(window_args);
+  }
   QtPlatform platform;
   auto assets = std::make_shared<MemoryAssets>();
   for (auto &f : selvor::assets::embedded_files())
@@ -228,6 +236,7 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND(
     "gui-demo",
-    "gui-demo [--input-gallery|--rows-gallery] [--screenshot FILE.png]   open the demo, the "
-    "text-field gallery or the rows gallery window (under Xvfb: xvfb-run)",
+    "gui-demo [--input-gallery|--rows-gallery|--sidebar DIR] [--screenshot FILE.png]   open the "
+    "demo, the text-field gallery, the rows gallery, or selvor's window with the collections "
+    "under DIR (under Xvfb: xvfb-run)",
     run);

@@ -17,6 +17,9 @@ struct Command {
   Handler run;
 };
 
+// `window screenshot` with these arguments.
+int window_screenshot(Args args);
+
 // A static Registrar in a command's file adds the command before main runs.
 struct Registrar {
   explicit Registrar(Command command);
@@ -27,6 +30,6 @@ struct Registrar {
 #define SELVOR_PROBE_CONCAT_(a, b) a##b
 #define SELVOR_PROBE_CONCAT(a, b) SELVOR_PROBE_CONCAT_(a, b)
 #define SELVOR_PROBE_COMMAND(name, usage, handler)                                                 \
-  static const ::probe::Registrar SELVOR_PROBE_CONCAT(probe_registrar_, __LINE__) {               \
+  static const ::probe::Registrar SELVOR_PROBE_CONCAT(probe_registrar_, __LINE__) {                \
     ::probe::Command { name, usage, handler }                                                      \
   }

@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "sidebar_walkthrough.h"
 
 #include "app/asset_source.h"
 #include "app/selvor_app.h"
@@ -227,10 +228,15 @@ int run_window(Mode mode, probe::Args args) {
     return 2;
   }
   WindowArgs a = *parsed;
+  // Opening writes into the folder, so the window opens a copy.
+  std::optional<std::filesystem::path> collection_copy;
   if (!a.collection.empty()) {
-    std::fprintf(stderr, "Opening a collection needs the collection storage, which this build "
-                         "does not have yet.\n");
-    return 2;
+    auto copy = probe::copy_to_temporary_folder(a.collection);
+    if (!copy) {
+      std::fprintf(stderr, "%s\n", copy.error().c_str());
+      return 1;
+    }
+    collection_copy = *copy;
   }
 
   gui::QtPlatform platform;
@@ -265,6 +271,12 @@ int run_window(Mode mode, probe::Args args) {
     auto w = app.window(id);
     if (!w)
       return finish(1);
+    if (collection_copy)
+      (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
+        s.collections_loading = false;
+        probe::open_folder_with_every_candidate(s, *collection_copy, true);
+        cx.notify();
+      });
     if (!a.request.empty() || !a.response.empty()) {
       if (auto error = open_fixture_tab(entity, app, a.request, a.response)) {
         std::fprintf(stderr, "%s\n", error->c_str());
@@ -329,10 +341,20 @@ int run_window(Mode mode, probe::Args args) {
     });
   };
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
+  if (collection_copy)
+    probe::remove_temporary_folder(*collection_copy);
   return status;
 }
 
 int screenshot(probe::Args args) { return run_window(Mode::screenshot, args); }
+
+} // namespace
+
+namespace probe {
+int window_screenshot(Args args) { return run_window(Mode::screenshot, args); }
+} // namespace probe
+
+namespace {
 int elements(probe::Args args) { return run_window(Mode::elements, args); }
 int idle(probe::Args args) { return run_window(Mode::idle, args); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -73,13 +74,23 @@ TEST(WindowProbe, TheAddButtonOpensATabAndTheSettledWindowDrawsNothing) {
   EXPECT_NE(idle.out.find("{\"frames\": 0, \"cpu_ms\": "), std::string::npos) << idle.out;
 }
 
-TEST(WindowProbe, BadArgumentsAndCollectionsExitTwo) {
+TEST(WindowProbe, BadArgumentsExitTwo) {
   support::TempDir dir;
   EXPECT_EQ(probe("screenshot", dir.path()).status, 2);
   EXPECT_EQ(probe("elements --size 0x0", dir.path()).status, 2);
-  auto r = probe("elements --collection " + dir.path().string(), dir.path());
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("collection storage"), std::string::npos) << r.out;
+}
+
+TEST(WindowProbe, ACollectionFolderOpensInTheSidebarFromACopy) {
+  support::TempDir dir;
+  auto fixture = std::string(SELVOR_SHARED_FIXTURES_DIR) + "/opencollection/usebruno__bruno";
+  auto r = probe("elements --data " + (dir.path() / "data").string() + " --collection " + fixture,
+                 dir.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("bruno-yml-testbench"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("folder-header-"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Opened linked collection"), std::string::npos) << r.out;
+  // The fixture itself is left as it was.
+  EXPECT_FALSE(std::filesystem::exists(fixture + "/.selvor"));
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// Frames of the main window with 10,000 requests in 200 folders open in the sidebar, all
+// expanded: scrolling a page per frame, typing a query, and the main thread's share of
+// opening that folder.
+#include "app/build_selvor_app.h"
+#include "app/selvor_app.h"
+#include "app/services/unbuilt_services.h"
+#include "app/sidebar/collection_folder_prep.h"
+#include "app/sidebar/field_text.h"
+#include "app/sidebar/open_collection_flow.h"
+#include "app/sidebar/sidebar_rows.h"
+#include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
+#include "support/generated_collection.h"
+#include "support/process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace selvor;
+
+// Keeps saves in memory: the benchmark measures frames, not the writer.
+struct QuietStorage : UnbuiltCollectionStorage {
+  int saves = 0;
+  void save_profile_tree(SelvorApp &) override { ++saves; }
+};
+
+struct Window {
+  support::TempDir dir;
+  gui::TestApp test;
+  std::optional<gui::Entity<SelvorApp>> app;
+  std::optional<gui::TestWindow> window;
+
+  Window() {
+    register_selvor_actions();
+    AppServices services = default_app_services();
+    services.storage = std::make_shared<QuietStorage>();
+    auto data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+    SelvorApp built =
+        build_selvor_app(test.app(), StartupEssentials{}, std::move(services), AppFiles{data});
+    built.collections_loading = false;
+    app = test.app().create<SelvorApp>(std::move(built));
+    auto prepared = sidebar::prepare_collection_folder(support::generated_collection());
+    (void)app->update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      a.sidebar_view = SidebarView::collections;
+      sidebar::insert_opened_collection(a, std::move(*prepared));
+      for (const auto &node : a.collections()[0].items)
+        if (auto *f = std::get_if<FolderNode>(&node))
+          a.expanded_collections.insert(f->id);
+    });
+    window.emplace(test.open(*app, {1280, 800}));
+    window->draw();
+  }
+  SelvorApp &state() { return const_cast<SelvorApp &>(app->read()); }
+};
+
+void BM_Frame_SidebarScrollAPagePerFrame(benchmark::State &state) {
+  Window w;
+  auto &list = w.state().sidebar.collections_list;
+  std::size_t rows = 0, frames = 0;
+  for (auto _ : state) {
+    float page = list.viewport_height();
+    if (list.scroll_top() + 2 * page > list.content_height())
+      list.scroll_to(0);
+    else
+      list.scroll_by(page);
+    w.window->window().refresh();
+    w.window->draw();
+    rows += w.state().sidebar.rows_built_last_frame;
+    ++frames;
+  }
+  state.counters["rows_in_list"] = static_cast<double>(list.item_count());
+  state.counters["rows_measured_per_frame"] =
+      static_cast<double>(rows) / static_cast<double>(frames);
+}
+BENCHMARK(BM_Frame_SidebarScrollAPagePerFrame)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_SidebarTypingAQuery(benchmark::State &state) {
+  Window w;
+  const char *queries[] = {"r", "r1", "r12", "r123", "r12", "r1", ""};
+  std::size_t i = 0, rows = 0, frames = 0;
+  for (auto _ : state) {
+    sidebar::set_field_text(w.state(), FieldKind::SidebarSearch, queries[i++ % 7]);
+    w.window->window().refresh();
+    w.window->draw();
+    rows += w.state().sidebar.rows_built_last_frame;
+    ++frames;
+  }
+  state.counters["rows_measured_per_frame"] =
+      static_cast<double>(rows) / static_cast<double>(frames);
+}
+BENCHMARK(BM_Frame_SidebarTypingAQuery)->Unit(benchmark::kMillisecond);
+
+// The row list alone, without layout or paint.
+void BM_BuildRows_AllExpanded(benchmark::State &state) {
+  Window w;
+  auto &a = w.state();
+  sidebar::SidebarRowInputs in;
+  in.collections = &a.collections();
+  in.expanded = &a.expanded_collections;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sidebar::build_sidebar_rows(in).rows.size());
+}
+BENCHMARK(BM_BuildRows_AllExpanded)->Unit(benchmark::kMillisecond);
+
+// What the open flow does on the main thread once the background read is done: the insert of
+// the 10,000-request collection and the next frame.
+void BM_MainThread_InsertOpenedFolder(benchmark::State &state) {
+  Window w;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto prepared = sidebar::prepare_folders_task({support::generated_collection()});
+    auto &a = w.state();
+    a.library = std::make_shared<std::vector<LibraryCollection>>();
+    sidebar::begin_open_collection(a, support::generated_collection());
+    a.sidebar.open_collection_flow->phase = sidebar::OpenPhase::adding;
+    auto generation = a.sidebar.open_collection_generation;
+    state.ResumeTiming();
+    sidebar::insert_prepared_collections(a, generation, std::move(*prepared));
+    w.window->window().refresh();
+    w.window->draw();
+  }
+}
+BENCHMARK(BM_MainThread_InsertOpenedFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+#include "app/sidebar/app_sidebar.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/sidebar/env_editing.h"
+#include "app/sidebar/env_switcher.h"
+#include "app/sidebar/environments.h"
+#include "app/sidebar/open_collection_flow.h"
+
+#include <algorithm>
+
+namespace selvor {
+
+void AppSidebar::open_collection_folder(SelvorApp &app) { sidebar::open_collection_folder(app); }
+void AppSidebar::confirm_open_collection(SelvorApp &app) {
+  sidebar::open_selected_collections(app);
+}
+void AppSidebar::cancel_open_collection(SelvorApp &app) { sidebar::cancel_open_collection(app); }
+void AppSidebar::toggle_environment_panel(SelvorApp &app) {
+  sidebar::toggle_environment_panel(app);
+}
+void AppSidebar::move_environment_highlight(SelvorApp &app, int delta) {
+  sidebar::move_environment_highlight(app, delta);
+}
+void AppSidebar::confirm_environment_switcher(SelvorApp &app) {
+  sidebar::confirm_environment_switch(app);
+}
+
+// Renaming from the context menus comes with the menus.
+bool AppSidebar::begin_selected_rename(SelvorApp &) { return false; }
+bool AppSidebar::begin_selected_collection_or_folder_rename(SelvorApp &) { return false; }
+void AppSidebar::commit_rename(SelvorApp &) {}
+bool AppSidebar::cancel_rename(SelvorApp &) { return false; }
+bool AppSidebar::ask_delete_selected(SelvorApp &) { return false; }
+
+void AppSidebar::delete_collection(SelvorApp &app, const std::string &id) {
+  app.shell.overlays.pending_delete_collection.reset();
+  app.pending_collection_delete_armed_at.reset();
+  auto &library = collections_mut(app);
+  auto it = std::find_if(library.begin(), library.end(),
+                         [&](const LibraryCollection &c) { return c.id == id; });
+  if (it == library.end())
+    return;
+  library.erase(it);
+  app.expanded_collections.erase(id);
+  if (app.project_collection_id == id) {
+    app.project_collection_id.reset();
+    if (app.sidebar_view == SidebarView::project)
+      app.sidebar_view = SidebarView::collections;
+  }
+  if (app.services.storage)
+    app.services.storage->sync_linked_watcher(app);
+  sidebar::save_profile(app);
+  set_status(app, "Deleted collection");
+}
+
+void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
+  app.shell.overlays.pending_unlink_collection.reset();
+  app.pending_unlink_armed_at.reset();
+  auto &library = collections_mut(app);
+  auto it = std::find_if(library.begin(), library.end(),
+                         [&](const LibraryCollection &c) { return c.id == id; });
+  if (it == library.end() || it->linked_path.empty())
+    return set_status(app, "Collection is not linked to a folder");
+  it->linked_path.clear();
+  std::string name = it->name;
+  if (app.services.storage)
+    app.services.storage->sync_linked_watcher(app);
+  sidebar::save_profile(app);
+  set_status(app, "Unlinked \"" + name + "\"");
+}
+
+// The collection picker and the shared scripts come later.
+void AppSidebar::new_collection_action(SelvorApp &) {}
+void AppSidebar::move_project_highlight(SelvorApp &, int) {}
+void AppSidebar::confirm_collection_picker(SelvorApp &) {}
+void AppSidebar::close_shared_script_editor(SelvorApp &) {}
+void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { app.shell.overlays.disk_conflict = false; }
+
+} // namespace selvor

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "domain/records/session_tab.h"
+#include "domain/records/variables.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+struct LibraryCollection;
+struct FolderNode;
+} // namespace selvor
+
+// Which list of variable rows the environment panel edits, named by one editing id:
+// "__globals__", "__folder__:{collection}:{folder}", an environment id or a collection id.
+namespace selvor::sidebar {
+
+EnvPanelTab scope_kind_of_editing_id(const SelvorApp &app, const std::string &id);
+std::optional<std::pair<const LibraryCollection *, const FolderNode *>>
+editing_folder_scope(const SelvorApp &app);
+// The rows being edited, or none.
+const std::vector<EnvVar> *editing_variables(const SelvorApp &app);
+std::vector<EnvVar> *editing_variables_mut(SelvorApp &app);
+// The name of the edited environment ("Globals" for the global one), or none.
+std::optional<std::string> editing_environment_name(const SelvorApp &app);
+const LibraryCollection *editing_collection(const SelvorApp &app);
+bool editing_target_exists(const SelvorApp &app, const std::string &id);
+bool editing_env_scope_is(const SelvorApp &app, EnvPanelTab tab);
+std::optional<std::string> default_editing_id_for_tab(const SelvorApp &app, EnvPanelTab tab);
+
+// The folders from the active tab's saved request up to its collection's top, nearest first.
+std::vector<std::pair<const LibraryCollection *, const FolderNode *>>
+active_request_folder_chain(const SelvorApp &app);
+
+void set_env_editing_id(SelvorApp &app, const std::string &id);
+void choose_env_panel_tab(SelvorApp &app, EnvPanelTab tab);
+void sync_editing_with_selection(SelvorApp &app);
+void toggle_environment_panel(SelvorApp &app);
+void edit_folder_variables(SelvorApp &app, const std::string &collection_id,
+                           const std::string &folder_id);
+// Moves the keyboard focus to rest when it is in one of the environment editor's fields.
+void release_environment_focus(SelvorApp &app);
+
+} // namespace selvor::sidebar

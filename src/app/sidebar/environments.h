@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+struct LibraryCollection;
+} // namespace selvor
+
+// The two tiers of environments (the workspace's and each collection's) and their selection.
+// A choice by name applies to both tiers at once.
+namespace selvor::sidebar {
+
+inline constexpr const char *globals_environment_id = "__globals__";
+
+// The collection of the active request tab, or none.
+const LibraryCollection *active_collection(const SelvorApp &app);
+LibraryCollection *active_collection_mut(SelvorApp &app);
+
+std::optional<std::string> active_environment_name(const SelvorApp &app);
+std::optional<std::string> active_environment_id(const SelvorApp &app);
+// "Dev · Dev", "Dev", or "No environment".
+std::string environment_status_label(const SelvorApp &app);
+
+void select_environment_by_name(SelvorApp &app, const std::optional<std::string> &name);
+void create_environment(SelvorApp &app, const std::string &name);
+void delete_environments_named(SelvorApp &app, const std::string &name);
+void delete_environment(SelvorApp &app, const std::string &id);
+
+// Saves the profile tree through the storage.
+void save_profile(SelvorApp &app);
+
+} // namespace selvor::sidebar

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+
+#include <cstdint>
+#include <string>
+
+namespace selvor::sidebar {
+
+// The path of the request's URL with path parameters applied: "/" for an empty path, the URL
+// itself when it has no host part to cut, "Untitled" without a URL.
+std::string endpoint_text(const RequestState &request);
+
+// "Just now", "12s ago", "5m ago", "3h ago", "Yesterday", "4d ago".
+std::string relative_age_text(std::uint64_t then_ms, std::uint64_t now_ms);
+
+} // namespace selvor::sidebar

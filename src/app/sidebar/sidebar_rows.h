@@ -1,0 +1,82 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+#include "domain/records/session_tab.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::sidebar {
+
+enum class SidebarRowKind : std::uint8_t {
+  FavoritesHeader,
+  Favorite,
+  NoCollections,
+  Skeleton,
+  CollectionHeader,
+  Folder,
+  Request,
+  Note,
+};
+
+// One row of the Collections/Project list. `index` is the favorite's position, the skeleton's
+// number or the collection's position; folder and request rows keep their path (child indices
+// from the collection's top) as a range of the shared path buffer.
+struct SidebarRow {
+  SidebarRowKind kind = SidebarRowKind::Note;
+  // Set only on the "No favorites yet" note, which sits inside the favorites group.
+  std::uint8_t flag = 0;
+  std::uint64_t index = 0;
+  std::uint64_t depth = 0;
+  std::uint64_t path_start = 0;
+  std::uint64_t path_end = 0;
+  std::string_view note;
+};
+
+struct SidebarRowList {
+  std::vector<SidebarRow> rows;
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint64_t> paths;
+};
+
+struct SidebarRowInputs {
+  SidebarView view = SidebarView::collections;
+  const std::vector<LibraryCollection> *collections = nullptr;
+  const std::vector<RequestItem> *favorites = nullptr;
+  const std::set<std::string> *expanded = nullptr;
+  bool loading = false;
+  std::optional<std::string> project_id;
+  // Trimmed and lower-cased.
+  std::string query;
+};
+
+inline constexpr std::string_view favorites_group_id = "__favorites__";
+inline constexpr std::string_view no_favorites_note = "No favorites yet. Use the star to add one.";
+inline constexpr std::string_view empty_collection_note = "Empty collection.";
+inline constexpr std::string_view empty_folder_note = "Empty folder.";
+inline constexpr std::string_view no_project_requests_note = "No project requests found.";
+
+// SipHash-1-3 (zero key) of the prefix, 0xFF, the id and 0xFF.
+std::uint64_t sidebar_row_key(std::string_view prefix, std::string_view id);
+
+// The search query of a field text: trimmed, ASCII letters lowered.
+std::string sidebar_query(std::string_view text);
+// Whether the lowered query is in the request's texts (label, URL, method, name).
+bool request_matches(const RequestItem &item, std::string_view query);
+bool name_matches_query(std::string_view query, std::string_view name);
+// The (index, node) pairs of `nodes` that match: folders by name or by a request below them.
+std::vector<std::size_t> matching_children(const std::vector<CollectionNode> &nodes,
+                                           std::string_view query);
+
+SidebarRowList build_sidebar_rows(const SidebarRowInputs &in);
+
+// The node a folder or request row stands for, or none when its path no longer resolves.
+const CollectionNode *resolve_row_node(const LibraryCollection &collection,
+                                       const std::vector<std::uint64_t> &paths,
+                                       const SidebarRow &row);
+
+} // namespace selvor::sidebar

@@ -1,0 +1,40 @@
+#include "app/sidebar/sidebar_state.h"
+
+#include "app/selvor_app.h"
+
+namespace selvor::sidebar {
+
+std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
+                                                             const std::string &query) {
+  RowCache &c = app.sidebar.row_cache;
+  bool same = c.rows && c.library == app.library && c.loading == app.collections_loading &&
+              c.view == app.sidebar_view && c.project_id == app.project_collection_id &&
+              c.query == query && c.expanded == app.expanded_collections &&
+              c.favorites == app.favorites;
+  if (same)
+    return c.rows;
+  SidebarRowInputs in;
+  in.view = app.sidebar_view;
+  in.collections = &app.collections();
+  in.favorites = &app.favorites;
+  in.expanded = &app.expanded_collections;
+  in.loading = app.collections_loading;
+  in.project_id = app.project_collection_id;
+  in.query = query;
+  c.rows = std::make_shared<const SidebarRowList>(build_sidebar_rows(in));
+  c.library = app.library;
+  c.favorites = app.favorites;
+  c.expanded = app.expanded_collections;
+  c.loading = app.collections_loading;
+  c.view = app.sidebar_view;
+  c.project_id = app.project_collection_id;
+  c.query = query;
+  return c.rows;
+}
+
+void bind_sidebar(SelvorApp &app, gui::App &gui_app, gui::WeakEntity<SelvorApp> self) {
+  app.sidebar.gui_app = &gui_app;
+  app.sidebar.self = std::move(self);
+}
+
+} // namespace selvor::sidebar

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/sidebar/open_collection_state.h"
+#include "app/sidebar/sidebar_rows.h"
+#include "gui/core/entity.h"
+#include "gui/element/list.h"
+#include "gui/element/scroll_handle.h"
+#include "gui/exec/clock.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gui {
+class App;
+}
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::sidebar {
+
+// A 0.14 s or 0.4 s eased value heading from `from` to `to` since `start`.
+struct Transition {
+  gui::Instant start{};
+  float from = 0;
+  float to = 0;
+};
+
+// Where a request row was laid out, in window coordinates.
+struct RowSpan {
+  float top = 0;
+  float height = 0;
+};
+
+// The rows of the last frame with what they were built from. Holding the library keeps it
+// shared, so any write through `collections_mut` makes a new list and the rows are rebuilt.
+struct RowCache {
+  std::shared_ptr<const std::vector<LibraryCollection>> library;
+  std::vector<RequestItem> favorites;
+  std::set<std::string> expanded;
+  bool loading = false;
+  SidebarView view = SidebarView::collections;
+  std::optional<std::string> project_id;
+  std::string query;
+  std::shared_ptr<const SidebarRowList> rows;
+};
+
+// What the sidebar, the open-collection flow and the environment switcher keep between frames.
+struct SidebarState {
+  // The application's handles, for the tasks and dialogs that outlive one call.
+  gui::App *gui_app = nullptr;
+  gui::WeakEntity<SelvorApp> self;
+
+  // Opening folders as linked collections.
+  std::optional<OpenCollectionFlow> open_collection_flow;
+  std::optional<OpenCollectionSelection> open_collection_selection;
+  std::uint64_t open_collection_generation = 0;
+
+  // The Collections/Project list and the History list with last frame's row keys.
+  gui::ListState collections_list;
+  gui::ListState history_list;
+  std::vector<std::uint64_t> collection_keys;
+  std::vector<std::string> history_keys;
+  RowCache row_cache;
+  // Rows built and laid out by the last frame, for tests and the benchmark.
+  std::size_t rows_built_last_frame = 0;
+
+  // Request rows.
+  std::optional<std::string> selected_request;
+  std::optional<std::string> hovered_request;
+  Transition hover_card;
+  std::map<std::string, Transition> row_hover;
+  std::map<std::string, RowSpan> row_spans;
+  Transition list_hover;
+
+  // The environment switcher (its open and naming flags are the shell's overlay flags).
+  std::size_t env_highlight = 0;
+  gui::ScrollHandle env_list_scroll;
+};
+
+// The Collections/Project rows for this frame, rebuilt only when what they show changed.
+std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
+                                                             const std::string &query);
+
+// Points the state at the application entity; called every frame before the handlers run.
+void bind_sidebar(SelvorApp &app, gui::App &gui_app, gui::WeakEntity<SelvorApp> self);
+
+} // namespace selvor::sidebar

@@ -1,0 +1,400 @@
+#include "ui/sidebar/sidebar_rows_view.h"
+
+#include "app/selvor_app.h"
+#include "app/sidebar/request_labels.h"
+#include "app/sidebar/sidebar_rows.h"
+#include "domain/opencollection/item_names.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace selvor::ui {
+
+namespace {
+
+using K = sidebar::SidebarRowKind;
+
+float row_indent(std::uint64_t depth) {
+  return depth == 0 ? 0.f : 21.f + 27.f * static_cast<float>(depth - 1);
+}
+
+std::size_t char_count(const std::string &s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string first_chars(const std::string &s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == n)
+        break;
+      ++seen;
+    }
+  }
+  return s.substr(0, i);
+}
+
+gui::Hsla method_color(const std::string &method) {
+  if (method == "POST")
+    return gui::rgb(0xe5c07b);
+  if (method == "PUT")
+    return gui::rgb(0x61afef);
+  if (method == "PATCH")
+    return gui::rgb(0xc678dd);
+  if (method == "DELETE")
+    return gui::rgb(0xe06c75);
+  return gui::rgb(0x98c379);
+}
+
+gui::Div tree_row(const ThemePalette &p, std::string id) {
+  return gui::div()
+      .id(std::move(id))
+      .group("collection-header")
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .py(6)
+      .px(8)
+      .rounded(6)
+      .min_w(0)
+      .hover([hover = p.border.with_alpha(0.35f)](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+      });
+}
+
+gui::AnyElement folder_icon(const ThemePalette &p, bool open) {
+  return gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg")
+      .size(14)
+      .flex_none()
+      .color(p.muted);
+}
+
+gui::AnyElement name_text(const std::string &name) {
+  return gui::div()
+      .grow()
+      .min_w(0)
+      .font_weight(gui::FontWeight::medium)
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .overflow_hidden()
+      .child(gui::text(name));
+}
+
+gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::SidebarRow &row) {
+  const auto &app = cx.app;
+  if (row.index >= app.collections().size())
+    return gui::div();
+  const LibraryCollection &c = app.collections()[row.index];
+  const ThemePalette &p = app.palette;
+  bool open = app.expanded_collections.contains(c.id);
+  // The run button comes with the collection runner.
+  return tree_row(p, "collection-header-" + c.id)
+      .child(folder_icon(p, open))
+      .child(name_text(c.name))
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+                     })
+      .on_mouse_down(gui::MouseButton::right,
+                     [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a) {
+                         a.shell.menus.collection_context_menu = id;
+                         a.shell.menus.folder_context_menu.reset();
+                         a.shell.menus.request_context_menu.reset();
+                         a.shell.overlays.collections_menu_open = false;
+                         a.shell.menus.menu_highlight = 0;
+                       });
+                     });
+}
+
+gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection &c,
+                           const FolderNode &f) {
+  const ThemePalette &p = cx.app.palette;
+  bool open = cx.app.expanded_collections.contains(f.id);
+  return tree_row(p, "folder-header-" + f.id)
+      .child(folder_icon(p, open))
+      .child(name_text(f.name))
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, id = f.id](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+                     })
+      .on_mouse_down(gui::MouseButton::right, [update = cx.update, cid = c.id, id = f.id](
+                                                  const gui::MouseDownEvent &, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) {
+          a.shell.menus.folder_context_menu = std::pair{cid, id};
+          a.shell.menus.collection_context_menu.reset();
+          a.shell.menus.request_context_menu.reset();
+          a.shell.overlays.collections_menu_open = false;
+          a.shell.menus.menu_highlight = 0;
+        });
+      });
+}
+
+gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
+  const ThemePalette &p = cx.app.palette;
+  static constexpr float widths[] = {132, 96, 118};
+  float opacity = 1;
+  if (cx.app.settings.animations) {
+    using namespace std::chrono;
+    double t =
+        std::fmod(duration<double>(steady_clock::now().time_since_epoch()).count(), 1.2) / 1.2;
+    opacity = static_cast<float>(0.45 + 0.55 * (0.5 + 0.5 * std::sin(2 * M_PI * t)));
+  }
+  return gui::div()
+      .id(fmt::format("collections-skeleton-{}", n))
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .py(6)
+      .px(8)
+      .opacity(opacity)
+      .child(gui::div().size(14).rounded(3).bg(p.muted.with_alpha(0.18f)))
+      .child(gui::div().h(12).w(widths[n % 3]).rounded(4).bg(p.muted.with_alpha(0.22f)));
+}
+
+// Guide lines of the nesting levels over the row's height.
+gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bool first,
+                     const ThemePalette &p) {
+  float indent = 0;
+  std::vector<float> guides;
+  bool nested_kind = row.kind == K::Folder || row.kind == K::Request || row.kind == K::Note;
+  if (row.kind == K::Favorite || (row.kind == K::Note && row.flag)) {
+    indent = 27;
+    guides.push_back(20);
+  } else if (nested_kind) {
+    indent = row_indent(row.depth);
+    for (std::uint64_t k = 1; k <= row.depth; ++k)
+      guides.push_back(14.f + 27.f * static_cast<float>(k - 1));
+  }
+  bool nested = row.kind == K::Favorite || (nested_kind && (row.depth >= 1 || row.flag));
+  float top = first ? 0.f : (nested ? 2.f : 4.f);
+  auto wrap = gui::div().relative().pl(indent).pt(top).child(std::move(content));
+  for (float x : guides)
+    wrap.child(gui::div().absolute().left(x).top(0).bottom(0).w(1).bg(p.border));
+  return wrap;
+}
+
+} // namespace
+
+std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
+                              bool overflow, float indent) {
+  float w = compact ? 7.2f : 7.8f;
+  float r = (compact ? 58.f : 88.f) + (overflow ? 8.f : 0.f);
+  float a = sidebar_width - r - indent + 1;
+  std::size_t n = char_count(label);
+  if (w * static_cast<float>(n) <= a)
+    return label;
+  long keep = std::max(static_cast<long>(std::floor(a / w)), 1L) - 1;
+  return first_chars(label, static_cast<std::size_t>(std::max(keep, 0L))) + "\u2026";
+}
+
+gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRowArgs &args) {
+  const SelvorApp &app = cx.app;
+  const ThemePalette &p = app.palette;
+  const RequestItem &item = *args.request;
+  bool compact = app.settings.compact_sidebar;
+  bool by_endpoint = app.settings.label_requests_by_endpoint;
+  auto name = opencollection::explicit_request_name(item);
+  bool use_name = name && !by_endpoint;
+  std::string label = use_name ? *name : sidebar::endpoint_text(item.request);
+  label =
+      fit_request_label(app.layout.sidebar_width_px, compact, label, args.overflow, args.indent);
+  std::string detail = by_endpoint && name ? *name : std::string();
+  std::string age;
+  if (app.settings.show_sidebar_age && item.saved_at_ms != 0) {
+    using namespace std::chrono;
+    auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    age = sidebar::relative_age_text(item.saved_at_ms, static_cast<std::uint64_t>(now));
+  }
+  std::string second = detail;
+  if (!age.empty())
+    second += (second.empty() ? "" : " \u00b7 ") + age;
+  bool selected = app.sidebar.selected_request == item.id;
+  gui::Hsla badge = method_color(item.request.method);
+
+  auto text_column = gui::div().flex_col().grow().min_w(0).overflow_hidden();
+  text_column.child(gui::div()
+                        .font_family(use_name ? "Inter" : "JetBrains Mono")
+                        .text_size(compact ? 12 : 13)
+                        .whitespace_nowrap()
+                        .child(gui::text(label)));
+  if (!compact && !second.empty())
+    text_column.child(
+        gui::div().text_size(11).text_color(p.muted).whitespace_nowrap().child(gui::text(second)));
+
+  auto row = gui::div()
+                 .id(args.id_prefix + "-" + item.id)
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .px(6)
+                 .min_h(compact ? 24 : 44)
+                 .rounded(6)
+                 .relative()
+                 .bg(selected ? p.accent.with_alpha(0.18f) : gui::Hsla{})
+                 .hover([hover = p.border.with_alpha(0.35f)](gui::Style &s) {
+                   s.background = gui::Fill::solid(hover);
+                 })
+                 .child(gui::div()
+                            .id(args.id_prefix + "-main-" + item.id)
+                            .flex_row()
+                            .items_center()
+                            .gap(8)
+                            .grow()
+                            .min_w(0)
+                            .child(gui::div()
+                                       .w(compact ? 36 : 48)
+                                       .flex_none()
+                                       .flex_row()
+                                       .justify_center()
+                                       .py(2)
+                                       .rounded(4)
+                                       .bg(badge.with_alpha(0.16f))
+                                       .text_color(badge)
+                                       .font_family("JetBrains Mono")
+                                       .text_size(11)
+                                       .child(gui::text(item.request.method)))
+                            .child(std::move(text_column)));
+  if (compact && !age.empty())
+    row.child(gui::div().text_size(11).text_color(p.muted).child(gui::text(age)));
+  // A collection request is removed only with a confirmation, which the menus bring.
+  if (args.source.kind != sidebar::RequestSource::Kind::collection)
+    row.child(gui::div()
+                  .id(args.id_prefix + "-delete-" + item.id)
+                  .group("history-item-delete")
+                  .size(28)
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .rounded(6)
+                  .opacity(0)
+                  .hover([](gui::Style &s) { s.opacity = 1; })
+                  .child(gui::svg("icons/x.svg").size(15).color(p.muted))
+                  .on_mouse_down(gui::MouseButton::left,
+                                 [update = cx.update, id = item.id, kind = args.source.kind](
+                                     const gui::MouseDownEvent &, gui::Window &w) {
+                                   w.stop_propagation();
+                                   update([&](SelvorApp &a) {
+                                     if (kind == sidebar::RequestSource::Kind::history)
+                                       sidebar::remove_history_request(a, id);
+                                     else
+                                       sidebar::remove_favorite(a, id);
+                                   });
+                                 }));
+  return std::move(row)
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = cx.update, id = item.id](const gui::MouseDownEvent &e, gui::Window &w) {
+            w.stop_propagation();
+            bool new_tab = e.modifiers.control;
+            update([&](SelvorApp &a) {
+              if (new_tab)
+                sidebar::open_request_tab(a, id);
+              else
+                sidebar::open_request_in_active_tab(a, id);
+            });
+          })
+      .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = item.id](
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) {
+          a.shell.menus.request_context_menu = shell::RequestMenu{id, e.position};
+          a.shell.menus.collection_context_menu.reset();
+          a.shell.menus.folder_context_menu.reset();
+          a.shell.overlays.collections_menu_open = false;
+          a.shell.menus.menu_highlight = 0;
+        });
+      });
+}
+
+gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t index) {
+  if (index >= cx.rows.rows.size())
+    return gui::div();
+  const auto &row = cx.rows.rows[index];
+  const SelvorApp &app = cx.app;
+  const ThemePalette &p = app.palette;
+  bool project = app.sidebar_view == SidebarView::project;
+  gui::AnyElement content;
+  switch (row.kind) {
+  case K::FavoritesHeader: {
+    bool open = app.expanded_collections.contains(std::string(sidebar::favorites_group_id));
+    content =
+        tree_row(p, std::string(sidebar::favorites_group_id))
+            .child(folder_icon(p, open))
+            .child(name_text("Favorites"))
+            .on_mouse_down(gui::MouseButton::left, [update = cx.update](const gui::MouseDownEvent &,
+                                                                        gui::Window &w) {
+              w.stop_propagation();
+              update([](SelvorApp &a) {
+                sidebar::toggle_expanded(a, std::string(sidebar::favorites_group_id));
+              });
+            });
+    break;
+  }
+  case K::Favorite:
+    if (row.index >= app.favorites.size())
+      return gui::div();
+    content = render_request_row(cx, {"favorite-item",
+                                      &app.favorites[row.index],
+                                      {sidebar::RequestSource::Kind::favorites, {}},
+                                      cx.overflow,
+                                      26});
+    break;
+  case K::NoCollections:
+    content = gui::div()
+                  .id("collections-empty")
+                  .border(1)
+                  .border_color(p.border)
+                  .rounded(8)
+                  .p(10)
+                  .text_color(p.muted)
+                  .child(gui::text(project ? "No project requests found." : "No collections yet."));
+    break;
+  case K::Skeleton:
+    content = skeleton_row(cx, row.index);
+    break;
+  case K::CollectionHeader:
+    content = collection_header(cx, row);
+    break;
+  case K::Folder:
+  case K::Request: {
+    if (row.index >= app.collections().size())
+      return gui::div();
+    const LibraryCollection &c = app.collections()[row.index];
+    const CollectionNode *node = sidebar::resolve_row_node(c, cx.rows.paths, row);
+    if (!node)
+      return gui::div();
+    if (const auto *f = std::get_if<FolderNode>(node))
+      content = folder_row(cx, c, *f);
+    else
+      content = render_request_row(cx, {"collection-item",
+                                        &std::get<RequestItem>(*node),
+                                        {sidebar::RequestSource::Kind::collection, c.id},
+                                        cx.overflow,
+                                        row_indent(row.depth)});
+    break;
+  }
+  case K::Note:
+    content =
+        gui::div().py(10).text_size(12).text_color(p.muted).child(gui::text(std::string(row.note)));
+    break;
+  }
+  return with_indent(std::move(content), row, index == 0, p);
+}
+
+} // namespace selvor::ui

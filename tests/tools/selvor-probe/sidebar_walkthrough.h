@@ -1,0 +1,25 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace probe {
+
+// A copy of `dir` in a new temporary folder, since opening writes into the folder.
+std::expected<std::filesystem::path, std::string> copy_to_temporary_folder(const std::string &dir);
+void remove_temporary_folder(const std::filesystem::path &copy);
+
+// The open flow on `folder` run to its end on this thread, every found collection chosen.
+void open_folder_with_every_candidate(selvor::SelvorApp &app, const std::filesystem::path &folder,
+                                      bool expand_all);
+
+// One line per row of the Collections list: kind, depth, key in hex, label.
+std::vector<std::string> sidebar_row_lines(const selvor::SelvorApp &app);
+
+} // namespace probe
