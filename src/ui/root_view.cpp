@@ -12,8 +12,9 @@
 #include "keymap/app_actions.h"
 
 #include "gui/window/window.h"
-#include "ui/panels/panels_area.h"
-#include "ui/shell/layout_placeholders.h"
+#include "ui/layout/body_row.h"
+#include "ui/layout/status_bar.h"
+#include "ui/layout/tab_strip.h"
 #include "ui/shell/root_render.h"
 #include "ui/sidebar/open_collection_overlays.h"
 #include "ui/sidebar/sidebar_view.h"
@@ -75,23 +76,12 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   f.title.toggle_project_picker = [update](gui::Window &) {
     update([](shell::ShellState &s) { shell::toggle_project_picker(s); });
   };
-  f.slots.tab_strip = [&f](gui::Window &w) { return ui::render_tab_strip(f, w); };
-<<<<<<< HEAD
-  f.slots.main_layout = [&app, &cx, &colors](gui::Window &w) {
-    return ui::render_panels_area(app, w, cx, colors);
-=======
-  // The sidebar sits left of the main layout until the layout's side panel holds it.
-  f.slots.main_layout = [&f, &app, &cx](gui::Window &w) {
-    return gui::div()
-        .flex_row()
-        .grow()
-        .min_h(0)
-        .child(ui::render_sidebar(app, w, cx))
-        .child(ui::render_main_layout(f, w));
->>>>>>> sidebar
+  f.slots.tab_strip = [&](gui::Window &w) { return ui::render_tab_strip(app, w, cx, colors); };
+  f.slots.main_layout = [&](gui::Window &w) {
+    return ui::render_body_row(app, w, cx, colors, f.idle_stage);
   };
-  f.slots.status_bar = [&f, &app](gui::Window &w) {
-    return ui::render_status_bar_left(f, w, app.status_message, app.status_is_error);
+  f.slots.status_bar = [&](gui::Window &w) {
+    return ui::render_status_bar_left(app, w, cx, colors);
   };
   f.shortcut_label = [&app](std::string_view action) -> std::optional<std::string> {
     auto index = app_action_from_name(action);

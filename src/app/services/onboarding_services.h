@@ -2,11 +2,8 @@
 
 #include "domain/records/library_collection.h"
 
-<<<<<<< HEAD
 #include <cstddef>
-=======
 #include <filesystem>
->>>>>>> sidebar
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,15 +35,12 @@ public:
   // A curl command pasted into the URL replaces the active tab's request; the parser's
   // message when it does not parse.
   virtual std::optional<std::string> apply_curl_paste(SelvorApp &app, std::string_view text) = 0;
-<<<<<<< HEAD
   // None before the first import.
   virtual std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) = 0;
-=======
   // A folder of another client's collection or data store, which the import can copy in.
   virtual bool folder_can_be_imported(const std::filesystem::path &folder) = 0;
   // Imports that folder as a copy.
   virtual void begin_import(SelvorApp &app, const std::filesystem::path &folder) = 0;
->>>>>>> sidebar
 };
 
 } // namespace selvor

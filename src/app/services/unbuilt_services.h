@@ -135,15 +135,12 @@ public:
   std::optional<std::string> apply_curl_paste(SelvorApp &, std::string_view) override {
     return std::string(curl_import_unavailable_message);
   }
-<<<<<<< HEAD
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {
     return std::nullopt;
   }
-=======
   // A Bruno folder is the one foreign kind known before the import is built.
   bool folder_can_be_imported(const std::filesystem::path &folder) override;
   void begin_import(SelvorApp &app, const std::filesystem::path &folder) override;
->>>>>>> sidebar
 };
 
 class UnbuiltUpdatesCrash : public UpdatesCrashServices {

@@ -105,7 +105,19 @@ void start_prepare(SelvorApp &app) {
 } // namespace
 
 void sync_open_collection_overlays(SelvorApp &app) {
-  app.shell.overlays.open_collection_flow = app.sidebar.open_collection_flow.has_value();
+  // The shell's overlay slot mirrors the running opening; the sidebar draws its card.
+  auto &slot = app.shell.overlays.open_collection_flow;
+  if (const auto &flow = app.sidebar.open_collection_flow) {
+    if (!slot)
+      slot.emplace();
+    slot->title = flow->display_name;
+    slot->source_path = flow->folder.string();
+    slot->cancelled = flow->cancel;
+    slot->run = flow->generation;
+    slot->stage = static_cast<std::uint8_t>(flow->phase);
+  } else {
+    slot.reset();
+  }
   app.shell.overlays.open_collection_choice = app.sidebar.open_collection_selection.has_value();
 }
 

@@ -9,6 +9,7 @@
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "input/field_view.h"
 #include "ui/layout/app_handle.h"
@@ -48,7 +49,7 @@ gui::AnyElement method_selector(const SelvorApp &app, const AppHandle &weak,
     auto card = dropdown_menu_card(c, 36);
     for (std::size_t i = 0; i < request_methods.size(); ++i)
       card.child(method_option_row(app, weak, i, request_methods[i], c));
-    button.child(std::move(card));
+    button.child(gui::deferred(std::move(card)));
   }
   return button;
 }

@@ -1,18 +1,21 @@
 #include "ui/layout/request_panes.h"
 
 #include "gui/element/div.h"
+#include "ui/panels/request_view.h"
+#include "ui/panels/response_view.h"
 
 namespace selvor::ui {
 
-// The request and response panels draw into these panes once they exist; until then the
-// panes keep their ids and sizes.
+// The request view's tab bar and panel share the pane below the request bar, so the view
+// pane above them stays empty.
 gui::AnyElement render_request_view_pane(SelvorApp &, gui::Window &, gui::Context<SelvorApp> &,
                                          const ShellColors &) {
-  return gui::div().id("request-view").flex_none().w_full();
+  return gui::div().id("request-view-pane").flex_none().w_full();
 }
 
-gui::AnyElement render_request_panels_pane(SelvorApp &, gui::Window &, gui::Context<SelvorApp> &,
-                                           const ShellColors &, float height) {
+gui::AnyElement render_request_panels_pane(SelvorApp &app, gui::Window &window,
+                                           gui::Context<SelvorApp> &cx, const ShellColors &c,
+                                           float height) {
   return gui::div()
       .id("request-panels")
       .flex_col()
@@ -20,19 +23,14 @@ gui::AnyElement render_request_panels_pane(SelvorApp &, gui::Window &, gui::Cont
       .shrink(1)
       .min_h(6)
       .min_w(0)
-      .w_full();
+      .w_full()
+      .child(render_request_view(app, window, cx, c));
 }
 
-gui::AnyElement render_response_pane(SelvorApp &, gui::Window &, gui::Context<SelvorApp> &,
-                                     const ShellColors &, float height) {
-  return gui::div()
-      .id("response-view")
-      .flex_col()
-      .basis(height)
-      .shrink(1)
-      .min_h(6)
-      .min_w(0)
-      .w_full();
+gui::AnyElement render_response_pane(SelvorApp &app, gui::Window &window,
+                                     gui::Context<SelvorApp> &cx, const ShellColors &c,
+                                     float height) {
+  return render_response_view(app, window, cx, c, gui::layout::Length::px(height));
 }
 
 } // namespace selvor::ui

@@ -1,4 +1,5 @@
 #include "ui/layout/side_panels.h"
+#include "ui/sidebar/sidebar_view.h"
 
 #include "app/layout/code_languages.h"
 #include "app/layout/panel_widths.h"
@@ -8,6 +9,7 @@
 #include "components/scrollbars/scrollbar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
@@ -131,7 +133,7 @@ gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
     auto card = dropdown_menu_card(c, 36);
     for (std::size_t i = 0; i < layout::code_languages.size(); ++i)
       card.child(language_option(weak, i, c));
-    selector.child(std::move(card));
+    selector.child(gui::deferred(std::move(card)));
   }
   auto header = gui::div()
                     .id("code-panel-header")
@@ -295,9 +297,9 @@ gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &, gui::Contex
       .child(resize_handle("env-panel-resize", layout::PanelDragKind::env_panel, app, weak, c));
 }
 
-gui::AnyElement render_sidebar_slot(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &,
-                                    const ShellColors &) {
-  return gui::div().id("sidebar").flex_col().w(app.layout.sidebar_width_px).flex_none().min_h(0);
+gui::AnyElement render_sidebar_slot(SelvorApp &app, gui::Window &window,
+                                    gui::Context<SelvorApp> &cx, const ShellColors &) {
+  return render_sidebar(app, window, cx);
 }
 
 gui::AnyElement render_git_panel_slot(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &,

@@ -3,14 +3,13 @@
 
 #include "app/asset_source.h"
 #include "app/selvor_app.h"
-#include "app/services/app_services.h"
 #include "app/send/apply_response.h"
+#include "app/services/app_services.h"
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
+#include "app/storage/data_root.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/oc_read.h"
-#include "response_fixture.h"
-#include "app/storage/data_root.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/keystroke.h"
@@ -18,13 +17,14 @@
 #include "gui/qt/qt_renderer.h"
 #include "gui/window/window.h"
 #include "keymap/app_actions.h"
+#include "response_fixture.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,14 +48,14 @@ struct WindowArgs {
   std::vector<Drag> drags;
   std::string request;
   std::string response;
+  bool onboarded = false;
   std::string out;
   double seconds = 2;
-  bool onboarded = false;
 };
 
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
-    "[--collection DIR] [--request FILE.yml] [--response FILE.json] [--click ID]... "
+    "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] [--click ID]... "
     "[--keys TEXT] [--drag ID DX,DY] [--seconds N] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
@@ -271,6 +271,11 @@ int run_window(Mode mode, probe::Args args) {
     auto w = app.window(id);
     if (!w)
       return finish(1);
+    if (a.onboarded)
+      (void)entity.update([](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
+        s.settings.onboarding_done = true;
+        cx.notify();
+      });
     if (collection_copy)
       (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
         s.collections_loading = false;

@@ -14,6 +14,8 @@ using namespace std::chrono_literals;
 
 struct RequestViewTest : ::testing::Test {
   testing::AppWindow w;
+  // The panels sit on the request page, which shows once onboarding is done.
+  void SetUp() override { w.app().settings.onboarding_done = true; }
   SelvorApp &app() { return w.app(); }
   gui::TestWindow &win() { return w.window(); }
   RequestState &request() { return shell::active_request_tab_mut(app().shell)->request; }

@@ -29,6 +29,8 @@ const char *const seven_rows = "{\"a\":1,\"b\":[1,2]}";
 
 struct ResponseViewTest : ::testing::Test {
   testing::AppWindow w;
+  // The panels sit on the request page, which shows once onboarding is done.
+  void SetUp() override { w.app().settings.onboarding_done = true; }
   SelvorApp &app() { return w.app(); }
   gui::TestWindow &win() { return w.window(); }
   std::string open_tab_with(std::optional<ResponseRecord> r) {
