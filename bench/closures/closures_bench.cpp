@@ -56,12 +56,10 @@ struct CookiesPanel {
       list.reset(groups.size());
     auto weak = app.downgrade();
     return gui::div().size_full().flex_col().p(12).child(
-        gui::list("cookies", list,
-                  [this, weak](std::size_t i, gui::Window &) {
-                    return gui::div().pb(12).child(ui::cookie_domain_group(
-                        groups[i], starts[i], now_ms, ui::default_shell_colors(), weak));
-                  })
-            .grow());
+        gui::list("cookies", list, [this, weak](std::size_t i, gui::Window &) {
+          return gui::div().pb(12).child(ui::cookie_domain_group(groups[i], starts[i], now_ms,
+                                                                 ui::default_shell_colors(), weak));
+        }).grow());
   }
 };
 

@@ -82,8 +82,8 @@ struct Bench {
   Bench() {
     register_selvor_actions();
     std::filesystem::create_directories(dir.path() / "data");
-    SelvorApp built = build_selvor_app(test.app(), {}, default_app_services(),
-                                       AppFiles{dir.path() / "data"});
+    SelvorApp built =
+        build_selvor_app(test.app(), {}, default_app_services(), AppFiles{dir.path() / "data"});
     entity = test.app().create<SelvorApp>(std::move(built));
     send::attach_send_road(test.app(), *entity, dir.path() / "data");
     window.emplace(test.open(*entity, {1200, 800}));

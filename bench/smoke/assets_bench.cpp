@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 // Looking up an embedded file by path.
-static void BM_FindEmbeddedFile(benchmark::State& state) {
+static void BM_FindEmbeddedFile(benchmark::State &state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(selvor::assets::find_embedded_file("fonts/Inter-Regular.otf"));
 }

@@ -102,8 +102,8 @@ void ScriptModule::set_script_fn(std::shared_ptr<const ScriptFunction> fn,
   resolved->script = fn;
   resolved->env = std::move(env);
   resolved->source = id;
-  RegisteredFn entry{std::move(resolved), fn->name.str(), {}, type_ids::any, typed,
-                     !fn->is_private};
+  RegisteredFn entry{std::move(resolved), fn->name.str(), {},
+                     type_ids::any,       typed,          !fn->is_private};
   insert(key, std::move(entry));
 }
 

@@ -2,12 +2,12 @@
 
 #include "app/storage/data_root.h"
 #include "domain/persistence/data_layout.h"
-#include "platform/atomic_file.h"
-#include "platform/file_watcher.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "keymap/load.h"
 #include "keymap/user_file.h"
+#include "platform/atomic_file.h"
+#include "platform/file_watcher.h"
 
 #include <fmt/format.h>
 
@@ -43,9 +43,7 @@ void report(KeymapRuntime &runtime, std::string message) {
 
 } // namespace
 
-std::filesystem::path keymap_file_path() {
-  return persistence::keymap_document_path(data_root());
-}
+std::filesystem::path keymap_file_path() { return persistence::keymap_document_path(data_root()); }
 
 void refresh_shortcut_labels(KeymapRuntime &runtime) {
   for (AppActionIndex i = 0; i < app_action_count; ++i)
@@ -179,11 +177,10 @@ void schedule_check(const std::shared_ptr<KeymapWatch> &watch) {
     return;
   watch->scheduled = true;
   auto &executor = watch->app->foreground();
-  executor.post_at(executor.now() + keymap_poll_interval,
-                   [weak = std::weak_ptr(watch)] {
-                     if (auto live = weak.lock())
-                       check(live);
-                   });
+  executor.post_at(executor.now() + keymap_poll_interval, [weak = std::weak_ptr(watch)] {
+    if (auto live = weak.lock())
+      check(live);
+  });
 }
 
 void check(const std::shared_ptr<KeymapWatch> &watch) {

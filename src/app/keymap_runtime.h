@@ -56,9 +56,9 @@ bool start_keymap(KeymapRuntime &runtime);
 void keymap_file_changed(KeymapRuntime &runtime);
 
 // Notices changes of keymap.json by comparing what the file system says of it on each
-// poll, which the folder's change notifications set off. A change is reported once the file has stayed as it is for the debounce, so a
-// burst of saves gives one re-read, and a file that vanishes for a moment while an editor
-// replaces it is not taken for a deleted one.
+// poll, which the folder's change notifications set off. A change is reported once the file has
+// stayed as it is for the debounce, so a burst of saves gives one re-read, and a file that vanishes
+// for a moment while an editor replaces it is not taken for a deleted one.
 class KeymapFileWatcher {
 public:
   explicit KeymapFileWatcher(std::filesystem::path file,

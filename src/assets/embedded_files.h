@@ -15,6 +15,6 @@ struct EmbeddedFile {
 std::span<const EmbeddedFile> embedded_files();
 
 // The embedded file at exactly this path, or null.
-const EmbeddedFile* find_embedded_file(std::string_view path);
+const EmbeddedFile *find_embedded_file(std::string_view path);
 
 } // namespace selvor::assets

@@ -7,7 +7,8 @@ namespace {
 
 using Duration = gui::Duration;
 
-void after_interval(gui::Context<BlinkManager> &cx, std::function<void(BlinkManager &, gui::Context<BlinkManager> &)> fn) {
+void after_interval(gui::Context<BlinkManager> &cx,
+                    std::function<void(BlinkManager &, gui::Context<BlinkManager> &)> fn) {
   auto &fg = cx.app().foreground();
   fg.post_at(fg.now() + std::chrono::duration_cast<Duration>(BlinkManager::interval),
              [weak = cx.weak_self(), fn = std::move(fn)] {

@@ -31,7 +31,8 @@ std::vector<std::pair<size_t, size_t>> body_search_matches(std::string_view body
 BodySearchStep step_body_search(size_t n, std::optional<size_t> current, bool backwards,
                                 bool query_empty) {
   if (n == 0)
-    return {std::nullopt, query_empty ? std::nullopt : std::optional<std::string>("No body matches")};
+    return {std::nullopt,
+            query_empty ? std::nullopt : std::optional<std::string>("No body matches")};
   size_t k;
   if (current) {
     size_t c = std::min(*current, n - 1);
@@ -45,7 +46,8 @@ BodySearchStep step_body_search(size_t n, std::optional<size_t> current, bool ba
 float body_search_scroll(std::string_view body, size_t match_start, float visible_height,
                          float largest_offset) {
   match_start = std::min(match_start, body.size());
-  auto line = static_cast<float>(std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(match_start), '\n'));
+  auto line = static_cast<float>(
+      std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(match_start), '\n'));
   float offset = line * 23 + 12 + 11.5f - 0.5f * visible_height;
   return std::clamp(offset, 0.f, std::max(largest_offset, 0.f));
 }

@@ -14,7 +14,7 @@ std::vector<std::pair<size_t, size_t>> body_search_matches(std::string_view body
                                                            std::string_view query);
 
 struct BodySearchStep {
-  std::optional<size_t> current; // the new current match
+  std::optional<size_t> current;     // the new current match
   std::optional<std::string> status; // the status message, none to leave it
 };
 // Enter (forwards) or shift-Enter (backwards) in the body search box.

@@ -15,7 +15,8 @@ float bezier_y(float s) { return 3 * (1 - s) * s * s + s * s * s; }
 float fraction(gui::Instant start, gui::Instant now, std::chrono::milliseconds d) {
   if (now < start)
     return 0;
-  return std::chrono::duration<float>(now - start).count() / std::chrono::duration<float>(d).count();
+  return std::chrono::duration<float>(now - start).count() /
+         std::chrono::duration<float>(d).count();
 }
 
 size_t chars(std::string_view s) {
@@ -68,7 +69,8 @@ float kv_row_width(std::string_view key, std::string_view value, std::string_vie
   float v = std::max((static_cast<float>(chars(value)) * 7.5f + 22) / 0.95f, 170.f);
   float extra = 74;
   if (show_descriptions)
-    extra = std::clamp((static_cast<float>(chars(description)) * 7.2f + 22) / 0.95f, 120.f, 280.f) + 4 + 74;
+    extra = std::clamp((static_cast<float>(chars(description)) * 7.2f + 22) / 0.95f, 120.f, 280.f) +
+            4 + 74;
   return v + extra + k;
 }
 

@@ -52,9 +52,8 @@ struct KvGridLayout {
   std::optional<std::string> tab_id;
 };
 
-void layout_kv_grid(KvGridLayout &grid, const std::vector<float> &widths,
-                    const std::string &tab_id, bool animate, gui::Instant now, float available,
-                    float wrap);
+void layout_kv_grid(KvGridLayout &grid, const std::vector<float> &widths, const std::string &tab_id,
+                    bool animate, gui::Instant now, float available, float wrap);
 // What to add to an item's target now: (dx, dy, dw).
 std::array<float, 3> kv_item_offset(const KvGridLayout &grid, size_t item, gui::Instant now);
 bool kv_grid_animating(const KvGridLayout &grid, gui::Instant now);

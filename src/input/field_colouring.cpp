@@ -46,8 +46,7 @@ template <class F> void each_line(std::string_view text, F fn) {
 
 } // namespace
 
-std::vector<StyledRange> placeholder_highlights(std::string_view text,
-                                                const VariableContext &scope,
+std::vector<StyledRange> placeholder_highlights(std::string_view text, const VariableContext &scope,
                                                 const FieldTheme &theme) {
   std::vector<StyledRange> out;
   for (auto &span : classify_template_spans(text, scope))
@@ -95,8 +94,8 @@ void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecora
     std::vector<StyledRange> syntax;
     each_line(input.text, [&](size_t start, std::string_view line) {
       for (auto &s : highlight_syntax(static_cast<uint8_t>(d.language), line))
-        syntax.push_back(coloured(start + s.start, start + s.end,
-                                  theme.syntax[static_cast<size_t>(s.kind)]));
+        syntax.push_back(
+            coloured(start + s.start, start + s.end, theme.syntax[static_cast<size_t>(s.kind)]));
     });
     input.set_highlight_layer(0, std::move(syntax), cx);
   }

@@ -36,15 +36,14 @@ struct FieldTheme {
 enum class HighlightLanguage : std::uint8_t { Json = 0, Script = 4 };
 
 // One run per placeholder: the accent colour when it resolves, the error colour when not.
-std::vector<StyledRange> placeholder_highlights(std::string_view text,
-                                                const VariableContext &scope,
+std::vector<StyledRange> placeholder_highlights(std::string_view text, const VariableContext &scope,
                                                 const FieldTheme &theme);
 
 // What decorates a focused multi-line field besides its text.
 struct EditorDecorations {
   HighlightLanguage language = HighlightLanguage::Json;
-  const VariableContext *scope = nullptr;           // placeholders; none: not coloured
-  std::vector<std::pair<size_t, size_t>> matches;   // body search
+  const VariableContext *scope = nullptr;         // placeholders; none: not coloured
+  std::vector<std::pair<size_t, size_t>> matches; // body search
   std::optional<size_t> current_match;
   std::vector<size_t> diagnostic_lines;
 };

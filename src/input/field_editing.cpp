@@ -9,7 +9,9 @@ bool is_space(char32_t c) { return char_class(c) == CharClass::Whitespace; }
 bool is_word(char32_t c) { return char_class(c) == CharClass::Word; }
 
 std::string_view trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto ws = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && ws(s.front()))
     s.remove_prefix(1);
   while (!s.empty() && ws(s.back()))

@@ -13,15 +13,15 @@ void on_press(gui::Div &frame, const FieldViewArgs &args) {
   std::optional<gui::FocusHandle> handle;
   if (args.input)
     handle = args.input->read().focus_handle;
-  std::move(frame).on_mouse_down(gui::MouseButton::left,
-                                 [focus, field, handle, focused = args.focused](
-                                     const gui::MouseDownEvent &, gui::Window &w) {
-                                   if (!focused && focus)
-                                     focus(field);
-                                   if (handle && !handle->is_focused(w))
-                                     handle->focus(w);
-                                   w.refresh();
-                                 });
+  std::move(frame).on_mouse_down(
+      gui::MouseButton::left,
+      [focus, field, handle, focused = args.focused](const gui::MouseDownEvent &, gui::Window &w) {
+        if (!focused && focus)
+          focus(field);
+        if (handle && !handle->is_focused(w))
+          handle->focus(w);
+        w.refresh();
+      });
 }
 
 } // namespace
@@ -79,7 +79,8 @@ gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string
       in.set_placeholder(placeholder, cx);
       bool wrap = mode != EditorMode::Plain;
       bool numbers = mode == EditorMode::Code;
-      if (in.wrap != wrap || in.show_line_numbers != numbers || in.line_number_color.to_rgba() != t.placeholder.to_rgba()) {
+      if (in.wrap != wrap || in.show_line_numbers != numbers ||
+          in.line_number_color.to_rgba() != t.placeholder.to_rgba()) {
         in.wrap = wrap;
         in.show_line_numbers = numbers;
         in.line_number_color = t.placeholder;

@@ -22,7 +22,8 @@ size_t count_tree_entries(const std::vector<ImportedEntry> &entries) {
 }
 
 namespace {
-void assign(std::vector<ImportedEntry> &entries, const std::vector<std::string> &ids, size_t &next) {
+void assign(std::vector<ImportedEntry> &entries, const std::vector<std::string> &ids,
+            size_t &next) {
   for (auto &e : entries) {
     if (next < ids.size())
       e.id = ids[next++];

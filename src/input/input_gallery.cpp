@@ -59,10 +59,11 @@ gui::Entity<Gallery> Gallery::create(gui::App &app) {
                   "&fields=id,name,email",
                   4);
   (void)url.update([](TextInput &t, TextInput::Cx &cx) {
-    t.set_highlight_layer(1,
-                          {colored(8, 16, gui::hsla(0.6133f, 0.8865f, 0.7235f, 1), gui::FontWeight::medium),
-                           colored(35, 43, gui::hsla(0.9690f, 0.8897f, 0.7157f, 1))},
-                          cx);
+    t.set_highlight_layer(
+        1,
+        {colored(8, 16, gui::hsla(0.6133f, 0.8865f, 0.7235f, 1), gui::FontWeight::medium),
+         colored(35, 43, gui::hsla(0.9690f, 0.8897f, 0.7157f, 1))},
+        cx);
   });
   g.rows.push_back({"Auto height, wrapping URL", url});
   auto masked = make(app, InputMode::single_line, "Token", "m0rtis-quill");
@@ -117,10 +118,11 @@ gui::AnyElement Gallery::render(gui::Window &, gui::Context<Gallery> &cx) {
     std::move(root).child(gui::div().text_size(12).child(gui::text(row.label)));
     std::move(root).child(std::move(frame));
   }
-  std::move(root).child(gui::div()
-                            .id("gallery-last-action")
-                            .text_color(gui::hsla(0.6667f, 0.0636f, 0.5686f, 1))
-                            .child(gui::text("Last action from a single-line input: " + last_action)));
+  std::move(root).child(
+      gui::div()
+          .id("gallery-last-action")
+          .text_color(gui::hsla(0.6667f, 0.0636f, 0.5686f, 1))
+          .child(gui::text("Last action from a single-line input: " + last_action)));
   return root;
 }
 
@@ -134,7 +136,8 @@ std::expected<uint64_t, std::string> open_gallery_window(gui::App &app) {
     options.bounds = gui::Bounds{{d->center().x - 360, d->center().y - 320}, {720, 640}};
   else
     options.bounds = gui::Bounds{{0, 0}, {720, 640}};
-  auto id = app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
+  auto id =
+      app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
   if (!id)
     return std::unexpected(id.error().message);
   return *id;

@@ -24,8 +24,8 @@ void apply_style(gui::TextRun &run, const gui::HighlightStyle &s) {
 }
 
 // The styled runs of one line [a, b) of the text.
-std::vector<gui::TextRun> line_runs(const TextInput &input, const InputTextLayout &layout,
-                                    size_t a, size_t b) {
+std::vector<gui::TextRun> line_runs(const TextInput &input, const InputTextLayout &layout, size_t a,
+                                    size_t b) {
   std::vector<size_t> cuts{a, b};
   std::vector<const StyledRange *> covering;
   if (!input.masked)

@@ -55,8 +55,7 @@ float line_top(const TextInput &input, const InputTextLayout &layout, size_t lin
 // A point in text coordinates (element origin subtracted, scroll added) to a byte offset.
 size_t index_for_point(const TextInput &input, const InputTextLayout &layout, gui::Point p);
 // The top-left of the caret position of an offset, in text coordinates.
-gui::Point position_for_index(const TextInput &input, const InputTextLayout &layout,
-                              size_t offset);
+gui::Point position_for_index(const TextInput &input, const InputTextLayout &layout, size_t offset);
 // The (start, end) offsets of the visual row holding `offset`.
 std::pair<size_t, size_t> row_range_at(const TextInput &input, const InputTextLayout &layout,
                                        size_t offset);

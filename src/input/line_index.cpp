@@ -8,8 +8,7 @@ namespace selvor::input {
 void LineIndex::reset(std::string_view text) {
   starts_.assign(1, 0);
   for (const char *p = text.data(), *end = p + text.size();
-       (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
-       ++p)
+       (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
     starts_.push_back(static_cast<size_t>(p - text.data()) + 1);
   rows_.assign(starts_.size(), 1);
   extra_rows_ = 0;

@@ -26,7 +26,8 @@ bool folder_tree_matches(std::string_view query, const CollectionNode &node) {
   return false;
 }
 
-std::size_t count_requests_in_tree(const std::vector<CollectionNode> &nodes, RequestCounts &counts) {
+std::size_t count_requests_in_tree(const std::vector<CollectionNode> &nodes,
+                                   RequestCounts &counts) {
   std::size_t total = 0;
   for (auto &node : nodes) {
     if (auto *folder = std::get_if<FolderNode>(&node)) {

@@ -31,9 +31,8 @@ using ScriptHelpLookup =
     std::function<std::optional<ScriptHelpText>(ScriptSyntax syntax, std::string_view name)>;
 
 // The catalogue of a field in the syntax its script is written in; none for other fields.
-std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field,
-                                                            ScriptSyntax syntax,
-                                                            const ScriptHelpLookup &help = {});
+std::optional<std::vector<HelpEntry>>
+script_help_catalogue(const FieldId &field, ScriptSyntax syntax, const ScriptHelpLookup &help = {});
 
 struct ScriptCompletionItem {
   HelpEntry entry;

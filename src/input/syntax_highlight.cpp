@@ -9,7 +9,9 @@ using Spans = std::vector<SyntaxSpan>;
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
-bool number_char(char c) { return digit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e'; }
+bool number_char(char c) {
+  return digit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
+}
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool hex(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -79,7 +81,9 @@ Spans json(std::string_view text) {
 }
 
 bool name_start(char c) { return letter(c) || c == '_' || c == ':'; }
-bool name_char(char c) { return letter(c) || digit(c) || c == '-' || c == '.' || c == ':' || c == '_'; }
+bool name_char(char c) {
+  return letter(c) || digit(c) || c == '-' || c == '.' || c == ':' || c == '_';
+}
 
 Spans markup(std::string_view text) {
   Scanner s{text};
@@ -182,7 +186,8 @@ Spans css(std::string_view text) {
       s.i = e;
     } else if (letter(c) || c == '_') {
       size_t k = s.i;
-      while (k < text.size() && (letter(text[k]) || digit(text[k]) || text[k] == '-' || text[k] == '_'))
+      while (k < text.size() &&
+             (letter(text[k]) || digit(text[k]) || text[k] == '-' || text[k] == '_'))
         ++k;
       size_t after = s.skip_blanks(k);
       s.span(s.i, k, s.at(after) == ':' ? SpanKind::Key : SpanKind::Keyword);
@@ -195,11 +200,11 @@ Spans css(std::string_view text) {
 }
 
 constexpr std::array<std::string_view, 39> script_keywords{
-    "const", "let",    "var",   "function", "return",  "if",     "else",       "for",
-    "while", "do",     "switch", "case",    "break",   "continue", "new",      "this",
-    "class", "extends", "import", "export", "from",    "default", "async",     "await",
-    "try",   "catch",  "finally", "throw",  "typeof",  "instanceof", "in",     "of",
-    "true",  "false",  "null",  "undefined", "fn",     "loop",   "private"};
+    "const", "let",     "var",     "function",  "return", "if",         "else",   "for",
+    "while", "do",      "switch",  "case",      "break",  "continue",   "new",    "this",
+    "class", "extends", "import",  "export",    "from",   "default",    "async",  "await",
+    "try",   "catch",   "finally", "throw",     "typeof", "instanceof", "in",     "of",
+    "true",  "false",   "null",    "undefined", "fn",     "loop",       "private"};
 
 bool is_script_keyword(std::string_view w) {
   for (auto k : script_keywords)
@@ -236,7 +241,8 @@ Spans script(std::string_view text) {
       s.i = k;
     } else if (letter(c) || c == '$' || c == '_') {
       size_t k = s.i;
-      while (k < text.size() && (letter(text[k]) || digit(text[k]) || text[k] == '_' || text[k] == '$'))
+      while (k < text.size() &&
+             (letter(text[k]) || digit(text[k]) || text[k] == '_' || text[k] == '$'))
         ++k;
       if (is_script_keyword(text.substr(s.i, k - s.i)))
         s.span(s.i, k, SpanKind::Keyword);
@@ -369,12 +375,14 @@ Spans yaml(std::string_view text) {
       while (k < text.size() && number_char(text[k]))
         ++k;
       char after = s.at(k);
-      if (k >= text.size() || blank(after) || after == '#' || after == ',' || after == ']' || after == '}')
+      if (k >= text.size() || blank(after) || after == '#' || after == ',' || after == ']' ||
+          after == '}')
         s.span(s.i, k, SpanKind::Number);
       s.i = k;
     } else if (letter(c)) {
       size_t k = s.i;
-      while (k < text.size() && (letter(text[k]) || digit(text[k]) || text[k] == '_' || text[k] == '-'))
+      while (k < text.size() &&
+             (letter(text[k]) || digit(text[k]) || text[k] == '_' || text[k] == '-'))
         ++k;
       auto w = text.substr(s.i, k - s.i);
       bool kw = w == "true" || w == "false" || w == "null" || w == "yes" || w == "no" ||

@@ -110,7 +110,7 @@ public:
 
   // Text and selection.
   std::string text;
-  LineIndex line_index; // kept in step with `text` by every splice
+  LineIndex line_index;              // kept in step with `text` by every splice
   size_t sel_start = 0, sel_end = 0; // selected_range, start <= end
   bool selection_reversed = false;   // the caret is at sel_start
   std::optional<float> preferred_x;
@@ -168,8 +168,12 @@ public:
   size_t head() const { return selection_reversed ? sel_start : sel_end; }
   size_t anchor() const { return selection_reversed ? sel_end : sel_start; }
   bool has_selection() const { return sel_start < sel_end; }
-  std::string_view selected_text() const { return std::string_view(text).substr(sel_start, sel_end - sel_start); }
-  SelectionState selection_state() const { return {preferred_x, sel_start, sel_end, selection_reversed}; }
+  std::string_view selected_text() const {
+    return std::string_view(text).substr(sel_start, sel_end - sel_start);
+  }
+  SelectionState selection_state() const {
+    return {preferred_x, sel_start, sel_end, selection_reversed};
+  }
   bool is_single_line() const { return mode == InputMode::single_line; }
   bool is_focused(const gui::Window &window) const { return focus_handle.is_focused(window); }
 

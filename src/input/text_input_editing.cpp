@@ -78,8 +78,8 @@ void move_vertically(TextInput &input, int direction, bool extend, TextInput::Cx
     else
       target = index_for_point(input, layout, {goal, y});
   } else {
-    size_t col = input.preferred_x ? static_cast<size_t>(*input.preferred_x)
-                                   : column_at(input.text, head);
+    size_t col =
+        input.preferred_x ? static_cast<size_t>(*input.preferred_x) : column_at(input.text, head);
     goal = static_cast<float>(col);
     size_t ls = line_start_of(input.text, head);
     if (direction < 0) {

@@ -22,8 +22,7 @@ size_t line_end_target(const TextInput &input, size_t offset);
 void select_offsets(TextInput &input, size_t anchor, size_t head, TextInput::Cx &cx);
 
 // `point` in window coordinates.
-void mouse_down(TextInput &input, gui::Point point, int click_count, bool shift,
-                TextInput::Cx &cx);
+void mouse_down(TextInput &input, gui::Point point, int click_count, bool shift, TextInput::Cx &cx);
 void mouse_drag(TextInput &input, gui::Point point, TextInput::Cx &cx);
 size_t offset_at_window_point(const TextInput &input, gui::Point point);
 

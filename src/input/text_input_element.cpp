@@ -45,7 +45,8 @@ void shape_into(TextInput &input, InputTextLayout &layout, size_t line) {
   if (!shaped)
     return;
   if (layout.wrap_width)
-    input.line_index.set_rows(line, static_cast<uint32_t>(std::max<size_t>(1, shaped->rows().size())));
+    input.line_index.set_rows(line,
+                              static_cast<uint32_t>(std::max<size_t>(1, shaped->rows().size())));
   float w = layout.wrap_width ? std::min(shaped->width(), *layout.wrap_width) : shaped->width();
   input.widest_line = std::max(input.widest_line, w);
   LaidOutLine l{line, displayed_line_start(input, line), 0, shaped};
@@ -73,8 +74,9 @@ std::shared_ptr<InputTextLayout> lay_out_input(TextInput &input, gui::TextSystem
   size_t head_line = displayed_line_of(input, input.head());
   shape_into(input, *layout, head_line);
   auto total_height = [&] {
-    return input.is_single_line() ? lh
-                                  : std::max(lh, static_cast<float>(input.line_index.total_rows()) * lh);
+    return input.is_single_line()
+               ? lh
+               : std::max(lh, static_cast<float>(input.line_index.total_rows()) * lh);
   };
   if (input.scroll_to_cursor) {
     gui::Point p = position_for_index(input, *layout, input.head());
@@ -90,7 +92,8 @@ std::shared_ptr<InputTextLayout> lay_out_input(TextInput &input, gui::TextSystem
   // Lines in view.
   if (!input.is_single_line() && lh > 0) {
     size_t first_row = static_cast<size_t>(std::max(0.f, std::floor(input.scroll_y / lh)));
-    size_t last_row = static_cast<size_t>(std::max(0.f, std::ceil((input.scroll_y + area.height) / lh)));
+    size_t last_row =
+        static_cast<size_t>(std::max(0.f, std::ceil((input.scroll_y + area.height) / lh)));
     size_t first = input.line_index.line_at_row(first_row);
     size_t last = input.line_index.line_at_row(last_row);
     for (size_t i = first; i <= last && i < layout->line_count; ++i)
@@ -133,8 +136,9 @@ gui::layout::Extent TextInputElement::measure(void *self, const gui::layout::Mea
     auto &ts = cx.app().text_system();
     float lh = line_height_of(e->style_, e->rem_);
     bool intrinsic = !q.known_width && !q.available_width.is_definite();
-    float width = q.known_width ? *q.known_width
-                                : q.available_width.is_definite() ? q.available_width.value : 0;
+    float width = q.known_width                     ? *q.known_width
+                  : q.available_width.is_definite() ? q.available_width.value
+                                                    : 0;
     auto layout = std::make_shared<InputTextLayout>();
     layout->text_system = &ts;
     layout->params = params_of(e->style_, e->rem_);
@@ -195,28 +199,29 @@ void TextInputElement::paint(gui::Window &window) {
     // Focus changes of this window reach the field.
     if (t.focus_window != window.id()) {
       t.focus_window = window.id();
-      t.focus_subscription = window.on_focus_change([weak](const gui::FocusChange &c, gui::Window &) {
-        (void)weak.update([&](TextInput &in, TextInput::Cx &icx) {
-          gui::FocusId id = in.focus_handle.id();
-          bool now = !c.current.empty() && c.current.back() == id;
-          bool before = !c.previous.empty() && c.previous.back() == id;
-          if (now && !before) {
-            in.had_focus = true;
-            (void)in.blink_manager.update(
-                [](BlinkManager &m, gui::Context<BlinkManager> &mc) { m.focus_gained(mc); });
-            icx.emit(TextInputEvent{TextInputEventKind::focused, {}});
-            icx.notify();
-          } else if (before && !now) {
-            in.had_focus = false;
-            (void)in.blink_manager.update(
-                [](BlinkManager &m, gui::Context<BlinkManager> &mc) { m.focus_lost(mc); });
-            in.mouse_selecting = false;
-            in.close_undo_group();
-            icx.emit(TextInputEvent{TextInputEventKind::blurred, {}});
-            icx.notify();
-          }
-        });
-      });
+      t.focus_subscription =
+          window.on_focus_change([weak](const gui::FocusChange &c, gui::Window &) {
+            (void)weak.update([&](TextInput &in, TextInput::Cx &icx) {
+              gui::FocusId id = in.focus_handle.id();
+              bool now = !c.current.empty() && c.current.back() == id;
+              bool before = !c.previous.empty() && c.previous.back() == id;
+              if (now && !before) {
+                in.had_focus = true;
+                (void)in.blink_manager.update(
+                    [](BlinkManager &m, gui::Context<BlinkManager> &mc) { m.focus_gained(mc); });
+                icx.emit(TextInputEvent{TextInputEventKind::focused, {}});
+                icx.notify();
+              } else if (before && !now) {
+                in.had_focus = false;
+                (void)in.blink_manager.update(
+                    [](BlinkManager &m, gui::Context<BlinkManager> &mc) { m.focus_lost(mc); });
+                in.mouse_selecting = false;
+                in.close_undo_group();
+                icx.emit(TextInputEvent{TextInputEventKind::blurred, {}});
+                icx.notify();
+              }
+            });
+          });
     }
     if (focused)
       window.handle_input(t.focus_handle, std::make_shared<TextInputHandler>(weak, bounds_));
@@ -238,7 +243,8 @@ void TextInputElement::paint(gui::Window &window) {
         [weak](const gui::MouseMoveEvent &e, gui::DispatchPhase phase, gui::Window &) {
           if (phase != gui::DispatchPhase::bubble || e.pressed_button != gui::MouseButton::left)
             return;
-          (void)weak.update([&](TextInput &in, TextInput::Cx &icx) { mouse_drag(in, e.position, icx); });
+          (void)weak.update(
+              [&](TextInput &in, TextInput::Cx &icx) { mouse_drag(in, e.position, icx); });
         });
     window.on_mouse_event<gui::MouseUpEvent>(
         [weak](const gui::MouseUpEvent &e, gui::DispatchPhase phase, gui::Window &) {
@@ -280,8 +286,8 @@ void TextInputElement::paint(gui::Window &window) {
       for (auto &l : layout_->lines)
         if (l.index == h.line)
           scene.push(quad({{bounds_.origin.x, at(0, l.top).y},
-                          {bounds_.size.width, lh * static_cast<float>(rows_of(l))}},
-                         h.color));
+                           {bounds_.size.width, lh * static_cast<float>(rows_of(l))}},
+                          h.color));
     // Line numbers, right-aligned 14 px before the gutter's edge.
     if (g > 0) {
       auto &ts = cx.app().text_system();
@@ -291,7 +297,8 @@ void TextInputElement::paint(gui::Window &window) {
         std::string n = std::to_string(l.index + 1);
         r.len = n.size();
         auto nl = ts.layout(n, {r}, layout_->params);
-        scene.push(gui::TextPrimitive{{bounds_.origin.x + g - 14 - nl->width(), origin.y + l.top - t.scroll_y}, nl});
+        scene.push(gui::TextPrimitive{
+            {bounds_.origin.x + g - 14 - nl->width(), origin.y + l.top - t.scroll_y}, nl});
       }
     }
     // The selection, row by row.
@@ -358,7 +365,8 @@ void TextInputElement::paint(gui::Window &window) {
       gui::Point m = t.last_mouse;
       float right = bounds_.right(), left = origin.x;
       float vx = speed(m.x - right) - speed(left - m.x);
-      float vy = t.is_single_line() ? 0 : speed(m.y - bounds_.bottom()) - speed(bounds_.top() - m.y);
+      float vy =
+          t.is_single_line() ? 0 : speed(m.y - bounds_.bottom()) - speed(bounds_.top() - m.y);
       if ((vx != 0 || vy != 0) && scroll_by(t, -vx, -vy)) {
         mouse_drag(t, m, cx);
         window.request_animation_frame();

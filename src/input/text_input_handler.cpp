@@ -80,8 +80,7 @@ void TextInputHandler::commit_text(std::optional<gui::Utf16Range> replace,
   });
 }
 
-void TextInputHandler::compose_text(std::optional<gui::Utf16Range> replace,
-                                    const std::string &text,
+void TextInputHandler::compose_text(std::optional<gui::Utf16Range> replace, const std::string &text,
                                     std::optional<gui::Utf16Range> selected) {
   with([&](TextInput &t, TextInput::Cx &cx) {
     if (t.read_only)

@@ -32,7 +32,8 @@ gui::AnyElement TextInput::render(gui::Window &, Cx &cx) {
       continue;
     std::move(container).on_action(*type, [weak, name](const gui::Action &, gui::Window &w) {
       bool handled = true;
-      auto r = weak.update([&](TextInput &t, Cx &c) { handled = perform_text_input_action(t, name, c); });
+      auto r = weak.update(
+          [&](TextInput &t, Cx &c) { handled = perform_text_input_action(t, name, c); });
       // A field that is gone takes the action and does nothing.
       if (r && !handled)
         w.propagate();

@@ -164,9 +164,8 @@ LoadedBindings build_key_bindings(KeymapPlatform platform, KeymapPreset preset,
   return out;
 }
 
-std::vector<std::string> apply_key_bindings(KeymapPreset preset,
-                                            std::optional<std::string_view> user_text,
-                                            gui::App &app) {
+std::vector<std::string>
+apply_key_bindings(KeymapPreset preset, std::optional<std::string_view> user_text, gui::App &app) {
   LoadedBindings built = build_key_bindings(current_keymap_platform, preset, user_text);
   app.replace_keymap(std::move(built.bindings));
   return std::move(built.errors);

@@ -37,9 +37,8 @@ LoadedBindings build_key_bindings(KeymapPlatform platform, KeymapPreset preset,
 
 // Builds for this platform and makes the result the application's only bindings, in one step
 // that tells the framework the keymap changed.
-std::vector<std::string> apply_key_bindings(KeymapPreset preset,
-                                            std::optional<std::string_view> user_text,
-                                            gui::App &app);
+std::vector<std::string>
+apply_key_bindings(KeymapPreset preset, std::optional<std::string_view> user_text, gui::App &app);
 
 // The label of the action's effective binding in the live keymap; empty when it has none.
 std::string live_shortcut_label(AppActionIndex index, const gui::Keymap &keymap);

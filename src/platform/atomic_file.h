@@ -21,8 +21,8 @@ enum class WriteOutcome { written, unchanged };
 // The target keeps its old content on any failure. A file that already holds exactly `bytes`
 // is left alone. A symbolic link at the path is replaced, never written through. Missing
 // folders are created with mode 0700.
-std::expected<WriteOutcome, FileWriteError>
-write_file_atomically(const std::filesystem::path &path, std::string_view bytes);
+std::expected<WriteOutcome, FileWriteError> write_file_atomically(const std::filesystem::path &path,
+                                                                  std::string_view bytes);
 
 // "." + name + ".tmp-" + process id + "-" + nanoseconds + "-" + sequence, in the target's
 // folder; "managed-file" stands for a name that is not plain text.
@@ -31,7 +31,6 @@ std::filesystem::path atomic_temp_path(const std::filesystem::path &target);
 // Where an unreadable file is kept: "<file>.unreadable", else ".unreadable-2", "-3", ...
 std::filesystem::path aside_path(const std::filesystem::path &file);
 // Moves the file there; the new path.
-std::expected<std::filesystem::path, FileWriteError>
-move_aside(const std::filesystem::path &file);
+std::expected<std::filesystem::path, FileWriteError> move_aside(const std::filesystem::path &file);
 
 } // namespace selvor::platform

@@ -92,8 +92,8 @@ fs::path atomic_temp_path(const fs::path &target) {
   if (name.empty() || name == "." || name == ".." || !valid_utf8(name))
     name = "managed-file";
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanos = std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  const auto nanos =
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
   const std::uint64_t sequence = temp_file_sequence.fetch_add(1);
   return target.parent_path() / ("." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
                                  std::to_string(nanos) + "-" + std::to_string(sequence));
@@ -104,8 +104,7 @@ std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path
   if (holds(path, bytes))
     return WriteOutcome::unchanged;
   const fs::path parent = path.parent_path();
-  if (parent.empty() || !path.has_filename() || path.filename() == ".." ||
-      path.filename() == ".")
+  if (parent.empty() || !path.has_filename() || path.filename() == ".." || path.filename() == ".")
     return std::unexpected(FileWriteError{std::make_error_code(std::errc::invalid_argument),
                                           "managed path has no parent: " + path.string()});
   if (auto made = make_folders(parent); !made)

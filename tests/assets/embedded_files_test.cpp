@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
+std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -18,8 +18,8 @@ std::string read_file(const std::string& path) {
 // Each embedded file gives back exactly the bytes of its source.
 TEST(EmbeddedFiles, FilesAreTheirSourceBytes) {
   struct Case {
-    const char* path;
-    const char* source;
+    const char *path;
+    const char *source;
   };
   const Case cases[] = {
       {"fonts/Inter-Regular.otf", "/usr/share/fonts/opentype/inter/Inter-Regular.otf"},
@@ -27,8 +27,8 @@ TEST(EmbeddedFiles, FilesAreTheirSourceBytes) {
        "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf"},
       {"icons/send.svg", SELVOR_SOURCE_DIR "/assets/icons/send.svg"},
   };
-  for (const Case& c : cases) {
-    const auto* file = selvor::assets::find_embedded_file(c.path);
+  for (const Case &c : cases) {
+    const auto *file = selvor::assets::find_embedded_file(c.path);
     ASSERT_NE(file, nullptr) << c.path;
     EXPECT_EQ(file->bytes, read_file(c.source)) << c.path;
   }

@@ -97,7 +97,9 @@ TEST(FieldColouring, KeyValueCellsExpandOnlyWhenTheyDoNotFit) {
   EXPECT_TRUE(kv_cell_needs_expand(value, false, true, "0123456789abcdef", 100.f));
   EXPECT_FALSE(kv_cell_needs_expand(value, true, false, "0123456789abcdef", std::nullopt));
   EXPECT_FALSE(kv_cell_needs_expand(key, true, true, std::string(80, 'k'), 100.f));
-  EXPECT_FALSE(kv_cell_needs_expand(value, true, false, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 100.f));
+  EXPECT_FALSE(kv_cell_needs_expand(
+      value, true, false,
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 100.f));
 }
 
 TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
@@ -114,7 +116,10 @@ TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
   auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
     FieldViewArgs a{field(FieldKind::Body), body, false, &th,
                     [&](const FieldId &f) { focused.push_back(f); }};
-    return gui::div().size_full().font_family("DejaVu Sans").child(multiline_field(a, mode, "Body", {}));
+    return gui::div()
+        .size_full()
+        .font_family("DejaVu Sans")
+        .child(multiline_field(a, mode, "Body", {}));
   }});
   auto w = t.open(root, {400, 300});
   t.run_until_parked();

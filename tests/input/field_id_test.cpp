@@ -60,8 +60,9 @@ TEST(FieldId, RequestScopedByKindOrAuthPrefix) {
                  FieldKind::AuthAwsProfileName, FieldKind::AuthNtlmDomain, FieldKind::Body,
                  FieldKind::AssertValue, FieldKind::CodeEditor, FieldKind::EnvCaptureExpression})
     EXPECT_TRUE(field_is_request_scoped(FieldId::of(k))) << field_kind_name(k);
-  for (auto k : {FieldKind::EnvVarValue, FieldKind::ScopeScript, FieldKind::SidebarSearch,
-                 FieldKind::RequestRename, FieldKind::GitCommitMessage, FieldKind::YaakWorkspaceKey})
+  for (auto k :
+       {FieldKind::EnvVarValue, FieldKind::ScopeScript, FieldKind::SidebarSearch,
+        FieldKind::RequestRename, FieldKind::GitCommitMessage, FieldKind::YaakWorkspaceKey})
     EXPECT_FALSE(field_is_request_scoped(FieldId::of(k))) << field_kind_name(k);
   EXPECT_TRUE(is_multiline_kind(FieldKind::FeedbackMessage));
   EXPECT_FALSE(is_multiline_kind(FieldKind::SidebarSearch));

@@ -32,14 +32,20 @@ struct FieldWindow {
     apply_key_bindings(KeymapPreset::Selvor, std::nullopt, t.app());
     input = new_text_input(t.app(), std::move(options));
     auto root = t.app().create<Root>(Root{[this](gui::Window &) -> gui::AnyElement {
-      auto d = gui::div().id("root").size_full().flex_col().font_family("DejaVu Sans").text_size(13.5f).line_height(gui::LineHeight::px(23)).p(10);
+      auto d = gui::div()
+                   .id("root")
+                   .size_full()
+                   .flex_col()
+                   .font_family("DejaVu Sans")
+                   .text_size(13.5f)
+                   .line_height(gui::LineHeight::px(23))
+                   .p(10);
       for (auto name : {"menu::Confirm", "menu::Cancel", "menu::SelectNext", "menu::SelectPrevious",
                         "text_input::Tab", "text_input::MoveUp", "text_input::MoveDown",
                         "text_input::Cancel", "text_input::Newline", "text_input::Backtab"})
         if (auto *type = gui::action_registry().find(name))
-          std::move(d).on_action(*type, [this, name](const gui::Action &, gui::Window &) {
-            passed.push_back(name);
-          });
+          std::move(d).on_action(
+              *type, [this, name](const gui::Action &, gui::Window &) { passed.push_back(name); });
       std::move(d).child(gui::child_view(input));
       return d;
     }});

@@ -17,8 +17,10 @@ TEST(HostedInputs, EachTabKeepsItsOwnRequestFields) {
   auto a = hosted.get_or_create(t.app(), url, tab1, {});
   auto b = hosted.get_or_create(t.app(), url, tab2, {});
   EXPECT_FALSE(a == b);
-  (void)a.update([](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(0, 0, "one", cx); });
-  (void)b.update([](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(0, 0, "two", cx); });
+  (void)a.update(
+      [](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(0, 0, "one", cx); });
+  (void)b.update(
+      [](TextInput &in, TextInput::Cx &cx) { in.replace_range_recorded(0, 0, "two", cx); });
   EXPECT_EQ(hosted.find(url, tab1)->read().text, "one");
   EXPECT_EQ(hosted.find(url, tab2)->read().text, "two");
   EXPECT_EQ(hosted.find(url, tab1)->read().undo_stack.size(), 1u);

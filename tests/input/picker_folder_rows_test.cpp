@@ -17,8 +17,10 @@ CollectionNode folder(std::string id, std::string name, std::vector<CollectionNo
 CollectionNode request() { return RequestItem{}; }
 
 std::vector<CollectionNode> tree() {
-  return {folder("a", "Accounts", {request(), request(), folder("a1", "Public API", {request(), request(), request()})}),
-          folder("b", "Billing", {folder("b1", "\xC3\x89tats")}), request()};
+  return {
+      folder("a", "Accounts",
+             {request(), request(), folder("a1", "Public API", {request(), request(), request()})}),
+      folder("b", "Billing", {folder("b1", "\xC3\x89tats")}), request()};
 }
 
 TEST(PickerFolderRows, CountsAndRowsDepthFirst) {

@@ -25,7 +25,8 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
       {field(FieldKind::ScriptPreRequest), ScriptSyntax::Scrivel, 99, "set_header"},
       {field(FieldKind::ScriptTests), ScriptSyntax::Scrivel, 117, "test"},
       {FieldId::scope_script(ScriptPhase::BeforeRequest), ScriptSyntax::Scrivel, 99, "set_header"},
-      {FieldId::scope_script(ScriptPhase::AfterResponse), ScriptSyntax::Postman, 60, "pm.environment.get"},
+      {FieldId::scope_script(ScriptPhase::AfterResponse), ScriptSyntax::Postman, 60,
+       "pm.environment.get"},
       {field(FieldKind::ScriptPreRequest), ScriptSyntax::Postman, 55, "pm.environment.get"},
       {field(FieldKind::ScriptPreRequest), ScriptSyntax::Bruno, 49, "bru.getEnvVar"},
       {field(FieldKind::ScriptAfterResponse), ScriptSyntax::Bruno, 55, "bru.getEnvVar"},
@@ -103,12 +104,16 @@ TEST(ScriptCompletions, OperatorsMatchByNameThenDescription) {
 TEST(ScriptCompletions, CheckExpressionsAddTheResponsePathsSorted) {
   ScriptCompletions c;
   ScriptCompletions::Context cx;
-  cx.response_paths = {{"res.status", "200"}, {"res.statusText", "OK"}, {"res.stuff.b", "1"},
-                       {"res.body.state", "ok"}, {"res.headers.server", "nginx"}};
+  cx.response_paths = {{"res.status", "200"},
+                       {"res.statusText", "OK"},
+                       {"res.stuff.b", "1"},
+                       {"res.body.state", "ok"},
+                       {"res.headers.server", "nginx"}};
   auto f = FieldId::at_row(FieldKind::AssertExpression, 0);
   c.refresh(f, "res.st", 6, cx);
   // The two check expressions, then the paths not listed yet that match.
-  EXPECT_EQ(names(c, cx), (std::vector<std::string>{"res.status", "res.statusText", "res.stuff.b"}));
+  EXPECT_EQ(names(c, cx),
+            (std::vector<std::string>{"res.status", "res.statusText", "res.stuff.b"}));
   EXPECT_EQ(c.rows(cx)[2].item.entry.kind, HelpKind::ResponsePath);
 }
 
@@ -127,12 +132,14 @@ TEST(ScriptCompletions, ForeignSyntaxRowsTellWhetherTheyTranslate) {
   ASSERT_FALSE(rows.empty());
   for (auto &r : rows)
     EXPECT_EQ(r.available, r.item.entry.name != "pm.sendRequest") << r.item.entry.name;
-  EXPECT_NE(std::find(probes.begin(), probes.end(), "pm.sendRequest(\"x\", () => {});"), probes.end());
+  EXPECT_NE(std::find(probes.begin(), probes.end(), "pm.sendRequest(\"x\", () => {});"),
+            probes.end());
 }
 
 TEST(ScriptCompletions, ProbeCalls) {
-  EXPECT_EQ(availability_probe({"pm.expect", "pm.expect(value).to\xE2\x80\xA6", "", HelpKind::Function}),
-            "pm.expect(\"x\").to.equal(\"x\");");
+  EXPECT_EQ(
+      availability_probe({"pm.expect", "pm.expect(value).to\xE2\x80\xA6", "", HelpKind::Function}),
+      "pm.expect(\"x\").to.equal(\"x\");");
   EXPECT_EQ(availability_probe({"http", "http(#{method, url})", "", HelpKind::Function}),
             "http(\"x\");");
   EXPECT_EQ(availability_probe({"f", "f({a: 1}, null)", "", HelpKind::Function}),

@@ -29,7 +29,8 @@ struct Fixture {
     Environment dev;
     dev.id = "dev";
     dev.name = "Dev";
-    dev.variables = {var("host", "localhost"), var("token", "t", true, true), var("off", "x", false)};
+    dev.variables = {var("host", "localhost"), var("token", "t", true, true),
+                     var("off", "x", false)};
     context.collection_environments = {dev};
     context.selected_collection_environment = "dev";
     context.collection_variables = {var("host", "shadowed"), var("page", "2")};
@@ -76,10 +77,10 @@ TEST(TemplateCompletions, TheQueryFiltersByLabelAndDetailInAnyCase) {
   f.type("{{UTC");
   auto labels = f.labels();
   ASSERT_GE(labels.size(), 10u);
-  std::vector<std::string> want{"{{$utc.today}}", "{{$utc.today:iso}}", "{{$utc.now}}",
-                                "{{$utc.now:iso}}", "{{$utc.7daysago}}", "{{$utc.7daysafter}}",
-                                "{{$isoTimestamp}}", "{{$randomDatePast}}", "{{$randomDateFuture}}",
-                                "{{$randomDateRecent}}"};
+  std::vector<std::string> want{
+      "{{$utc.today}}",        "{{$utc.today:iso}}",   "{{$utc.now}}",      "{{$utc.now:iso}}",
+      "{{$utc.7daysago}}",     "{{$utc.7daysafter}}",  "{{$isoTimestamp}}", "{{$randomDatePast}}",
+      "{{$randomDateFuture}}", "{{$randomDateRecent}}"};
   EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 10), want);
 }
 
@@ -89,9 +90,8 @@ TEST(TemplateCompletions, ClosingRules) {
     bool open;
   };
   const Case cases[] = {
-      {"{{ho", true},      {"{{host}}", false}, {"{{host}}&", false},
-      {"{{a&b", false},    {"{{x\ny", false},    {"no braces", false},
-      {"{{zzzzqqq", false}, // nothing matches
+      {"{{ho", true},    {"{{host}}", false},  {"{{host}}&", false}, {"{{a&b", false},
+      {"{{x\ny", false}, {"no braces", false}, {"{{zzzzqqq", false}, // nothing matches
   };
   for (const auto &c : cases) {
     Fixture f;

@@ -16,14 +16,10 @@ TEST(TextBoundaries, WordMotionsStopAtRunEndsAndLineBreaks) {
     size_t prev_start;
   };
   const Case cases[] = {
-      {"foo bar", 0, 3, 0},
-      {"foo bar", 3, 7, 0},
-      {"foo bar", 7, 7, 4},
-      {"foo bar", 4, 7, 0},
-      {"a.b", 3, 3, 2},
-      {"ab\ncd", 2, 3, 0},    // before the line feed: over it alone
-      {"ab\ncd", 3, 5, 2},    // after it: back over it alone
-      {"ab  \ncd", 2, 4, 0},  // whitespace skip stops before the line feed
+      {"foo bar", 0, 3, 0},  {"foo bar", 3, 7, 0}, {"foo bar", 7, 7, 4}, {"foo bar", 4, 7, 0},
+      {"a.b", 3, 3, 2},      {"ab\ncd", 2, 3, 0}, // before the line feed: over it alone
+      {"ab\ncd", 3, 5, 2},                        // after it: back over it alone
+      {"ab  \ncd", 2, 4, 0},                      // whitespace skip stops before the line feed
       {"x   ", 0, 1, 0},
   };
   for (const auto &c : cases) {
@@ -33,7 +29,8 @@ TEST(TextBoundaries, WordMotionsStopAtRunEndsAndLineBreaks) {
 }
 
 TEST(TextBoundaries, GraphemeClustersAreNeverSplit) {
-  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
   const std::string accent = "e\xCC\x81"; // e + combining acute
   std::string text = "a" + family + "b" + accent + "c";
   size_t fam_end = 1 + family.size();
@@ -56,11 +53,10 @@ TEST(TextBoundaries, WordRangeAtPicksOneClassRun) {
     std::pair<size_t, size_t> range;
   };
   const Case cases[] = {
-      {"abc", 3, {0, 3}},        // at the end: the word before
-      {"ab\n\ncd", 3, {3, 3}},   // an empty line
-      {"a  b", 2, {1, 3}},       // the two spaces
-      {"foo.bar", 1, {0, 3}},
-      {"foo...bar", 4, {3, 6}},  // a punctuation run
+      {"abc", 3, {0, 3}},                                // at the end: the word before
+      {"ab\n\ncd", 3, {3, 3}},                           // an empty line
+      {"a  b", 2, {1, 3}},                               // the two spaces
+      {"foo.bar", 1, {0, 3}},  {"foo...bar", 4, {3, 6}}, // a punctuation run
       {"", 0, {0, 0}},
   };
   for (const auto &c : cases)
@@ -80,7 +76,8 @@ TEST(TextBoundaries, LineRangesAndStarts) {
 }
 
 TEST(TextBoundaries, Utf16OffsetsMapToBytes) {
-  const std::string t = "a\xF0\x9F\x98\x80" "b"; // a, U+1F600, b
+  const std::string t = "a\xF0\x9F\x98\x80"
+                        "b"; // a, U+1F600, b
   struct Case {
     size_t unit, byte;
   };

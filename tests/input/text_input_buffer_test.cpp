@@ -15,7 +15,9 @@ TextInputOptions with_text(std::string text) {
 }
 
 void type(InputFixture &f, std::string_view s) {
-  f.edit([&](TextInput &t, TextInput::Cx &cx) { t.replace_range_recorded(t.sel_start, t.sel_end, s, cx); });
+  f.edit([&](TextInput &t, TextInput::Cx &cx) {
+    t.replace_range_recorded(t.sel_start, t.sel_end, s, cx);
+  });
 }
 void undo(InputFixture &f) {
   f.edit([](TextInput &t, TextInput::Cx &cx) { t.undo(cx); });
@@ -56,7 +58,8 @@ TEST(TextInputBuffer, KeystrokesWithin300msUndoAsOneStepAndPastesStandAlone) {
 TEST(TextInputBuffer, EditsEmitChangedThenSelectionChanged) {
   InputFixture f;
   type(f, "hi");
-  EXPECT_EQ(f.kinds(), (std::vector{TextInputEventKind::changed, TextInputEventKind::selection_changed}));
+  EXPECT_EQ(f.kinds(),
+            (std::vector{TextInputEventKind::changed, TextInputEventKind::selection_changed}));
   f.events.clear();
   f.edit([](TextInput &t, TextInput::Cx &cx) { t.set_text("owner", cx); });
   EXPECT_TRUE(f.events.empty());

@@ -29,7 +29,8 @@ TEST(TextInputPointer, ClickCountsSelectCaretWordLineAll) {
     size_t at;
     std::pair<size_t, size_t> sel;
   };
-  for (auto c : {Case{1, 5, {5, 5}}, Case{2, 5, {4, 7}}, Case{3, 16, {14, 24}}, Case{4, 16, {0, 27}}}) {
+  for (auto c :
+       {Case{1, 5, {5, 5}}, Case{2, 5, {4, 7}}, Case{3, 16, {14, 24}}, Case{4, 16, {0, 27}}}) {
     fw.w->mouse_down(point_of(fw, c.at), gui::MouseButton::left, c.clicks);
     fw.w->mouse_up(point_of(fw, c.at), gui::MouseButton::left, c.clicks);
     fw.w->draw();
@@ -74,7 +75,7 @@ TEST(TextInputIme, CompositionIsOneUndoStepWithItsMarkedRangeInUtf16) {
   FieldWindow fw(mode(InputMode::single_line));
   fw.w->type_text("\xF0\x9F\x98\x80"); // U+1F600: two UTF-16 units, four bytes
   fw.w->compose("k");
-  fw.w->compose("\xE3\x81\x8B");           // か
+  fw.w->compose("\xE3\x81\x8B");             // か
   fw.w->compose("\xE3\x81\x8B\xE3\x81\xAA"); // かな
   auto *h = fw.w->window().input_handler();
   ASSERT_NE(h, nullptr);
@@ -231,7 +232,8 @@ TEST(InputGallery, EnterInTheSingleLineFieldReachesTheGallery) {
   EXPECT_EQ(gallery_sample_text.size(), 174u);
   ASSERT_TRUE(w.keystrokes("enter"));
   w.draw();
-  EXPECT_EQ(*w.text_of("gallery-last-action"), "Last action from a single-line input: menu::Confirm");
+  EXPECT_EQ(*w.text_of("gallery-last-action"),
+            "Last action from a single-line input: menu::Confirm");
   EXPECT_EQ(g.read().rows[2].input.read().text, "m0rtis-quill");
   EXPECT_TRUE(g.read().rows[3].input.read().read_only);
 }

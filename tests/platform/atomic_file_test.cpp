@@ -34,8 +34,7 @@ TEST(AtomicFile, WritesNewFoldersPrivatelyAndLeavesEqualContentAlone) {
   EXPECT_EQ(write_file_atomically(file, "two").value(), WriteOutcome::written);
   EXPECT_EQ(support::read_text_file(file), "two");
   // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST(AtomicFile, RefusesAPathWithoutParentAndKeepsTheOldFileOnFailure) {
@@ -81,9 +80,9 @@ TEST(AtomicFile, ASymbolicLinkIsReplacedNotWrittenThrough) {
 TEST(AtomicFile, TemporaryNamesAndAsideNames) {
   const auto temp = selvor::platform::atomic_temp_path("/d/local/cookies.json");
   EXPECT_EQ(temp.parent_path(), "/d/local");
-  EXPECT_TRUE(std::regex_match(temp.filename().string(),
-                               std::regex(R"(\.cookies\.json\.tmp-)" + std::to_string(::getpid()) +
-                                          R"(-\d+-\d+)")));
+  EXPECT_TRUE(std::regex_match(
+      temp.filename().string(),
+      std::regex(R"(\.cookies\.json\.tmp-)" + std::to_string(::getpid()) + R"(-\d+-\d+)")));
   EXPECT_TRUE(selvor::platform::atomic_temp_path("/d/\xff\xfe")
                   .filename()
                   .string()

@@ -9,9 +9,9 @@
 
 namespace {
 
-std::string run(const std::string& command) {
+std::string run(const std::string &command) {
   std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
   char buf[4096];
   while (pipe && fgets(buf, sizeof buf, pipe.get()))
     out += buf;
@@ -19,10 +19,10 @@ std::string run(const std::string& command) {
 }
 
 TEST(Peers, EachPeerAnswers) {
-  auto& httpbin = support::HttpbinPeer::shared();
+  auto &httpbin = support::HttpbinPeer::shared();
   EXPECT_NE(run("curl -s " + httpbin.url("/get")).find("\"url\""), std::string::npos);
 
-  auto& nginx = support::NginxPeer::shared();
+  auto &nginx = support::NginxPeer::shared();
   EXPECT_EQ(run("curl -s " + nginx.http_url("/index.html")), "hello from nginx\n");
   EXPECT_EQ(run("curl -s --http2 -o /dev/null -w '%{http_version}' --cacert " +
                 nginx.certificate().string() + " " + nginx.https_url("/index.html")),

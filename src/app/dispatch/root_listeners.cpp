@@ -41,9 +41,8 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp>
   };
   // A drag goes on outside the window, where no element is under the pointer, and ends at a
   // release there too: both listen in the capture phase.
-  std::move(root).capture_mouse_move(pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
-    return root_mouse_move(a, p, w);
-  }));
+  std::move(root).capture_mouse_move(
+      pointer([](SelvorApp &a, gui::Point p, gui::Window &w) { return root_mouse_move(a, p, w); }));
   std::move(root).capture_mouse_up([weak](const gui::MouseUpEvent &event, gui::Window &) {
     if (event.button != gui::MouseButton::left)
       return;

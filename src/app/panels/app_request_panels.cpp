@@ -38,8 +38,7 @@ std::optional<std::size_t> AppRequestPanels::response_offset_at(SelvorApp &app, 
   return response_body_row_metrics(app, at->first, at->second, window.app().text_system());
 }
 
-void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anchor,
-                                                gui::Window &) {
+void AppRequestPanels::start_response_selection(SelvorApp &app, std::size_t anchor, gui::Window &) {
   app.panels.response_selection.reset();
   app.panels.response_drag_anchor = anchor;
 }
@@ -51,8 +50,7 @@ bool AppRequestPanels::end_response_selection_drag(SelvorApp &app) {
   return true;
 }
 
-bool AppRequestPanels::follow_response_drag(SelvorApp &app, gui::Point point,
-                                            gui::Window &window) {
+bool AppRequestPanels::follow_response_drag(SelvorApp &app, gui::Point point, gui::Window &window) {
   if (!app.panels.response_drag_anchor)
     return false;
   const gui::Bounds b = app.panels.response_rows_scroll.viewport();

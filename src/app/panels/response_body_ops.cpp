@@ -46,8 +46,7 @@ std::string_view active_shown_text(const SelvorApp &app) {
   return r ? shown_response_text(*r) : std::string_view();
 }
 
-std::optional<std::pair<std::size_t, std::size_t>>
-active_response_selection(const SelvorApp &app) {
+std::optional<std::pair<std::size_t, std::size_t>> active_response_selection(const SelvorApp &app) {
   const auto &sel = app.panels.response_selection;
   const ResponseRecord *r = active_response(app);
   if (!sel || !r || sel->response_version != r->version)
@@ -104,9 +103,8 @@ void reveal_response_line(SelvorApp &app, std::size_t row) {
   if (!r)
     return;
   bool changed = false;
-  auto position =
-      reveal_row(r->row_starts.size(), app.shell.focus.collapsed_response_folds, r->folds, row,
-                 changed);
+  auto position = reveal_row(r->row_starts.size(), app.shell.focus.collapsed_response_folds,
+                             r->folds, row, changed);
   if (changed)
     ++app.shell.focus.response_fold_generation;
   if (position)
@@ -136,7 +134,9 @@ std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
   const ResponseRecord *r = active_response(app);
   if ((!app.panels.response_search_open && !force_open) || !r)
     return std::nullopt;
-  SearchKey k{r, shown_response_text(*r), response_search_query(app),
+  SearchKey k{r,
+              shown_response_text(*r),
+              response_search_query(app),
               {app.panels.response_search_case_sensitive, app.panels.response_search_whole_word}};
   if (k.query.empty())
     return std::nullopt;
@@ -171,8 +171,8 @@ std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
   if (same_key(c, k) && c.matches)
     return c.matches;
   store_key(c, k);
-  c.matches = std::make_shared<const std::vector<TextMatch>>(
-      find_text_matches(k.text, k.query, k.options));
+  c.matches =
+      std::make_shared<const std::vector<TextMatch>>(find_text_matches(k.text, k.query, k.options));
   return c.matches;
 }
 
@@ -219,8 +219,7 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   // The display text is shared, so it outlives a response replaced meanwhile.
   auto text = k->record->display;
   auto task = cx.background().spawn([text, query = k->query, options = k->options] {
-    return std::make_shared<const std::vector<TextMatch>>(
-        find_text_matches(*text, query, options));
+    return std::make_shared<const std::vector<TextMatch>>(find_text_matches(*text, query, options));
   });
   land_search(std::move(task), cache, c, std::move(done)).detach();
 }
@@ -251,9 +250,9 @@ bool copy_visible_response_rows(SelvorApp &app, gui::App &cx) {
   app.shell.overlays.response_menu_open = false;
   if (!r)
     return false;
-  std::string text = copy_visible_text(shown_response_text(*r), r->row_starts,
-                                       *visible_response_rows(app),
-                                       app.shell.focus.collapsed_response_folds, r->folds);
+  std::string text =
+      copy_visible_text(shown_response_text(*r), r->row_starts, *visible_response_rows(app),
+                        app.shell.focus.collapsed_response_folds, r->folds);
   if (text.empty())
     return false;
   cx.platform().write_to_clipboard(text);
@@ -296,8 +295,8 @@ std::optional<std::pair<std::size_t, float>> response_body_scroll_metrics(const 
   return std::pair{rows->row_at(*k), point.x - view.left() - scroll.offset().x};
 }
 
-std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row,
-                                                     float x, gui::TextSystem &text_system) {
+std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row, float x,
+                                                     gui::TextSystem &text_system) {
   const ResponseRecord *r = active_response(app);
   if (!r || row >= r->row_starts.size())
     return std::nullopt;
@@ -307,8 +306,8 @@ std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::
     return std::nullopt;
   if (a == b)
     return a;
-  const float xr = std::max(0.f, x - response_text_x(r->row_starts.size(),
-                                                      response_body_loading(app)));
+  const float xr =
+      std::max(0.f, x - response_text_x(r->row_starts.size(), response_body_loading(app)));
   gui::TextRun run;
   run.len = b - a;
   run.font.family = "JetBrains Mono";

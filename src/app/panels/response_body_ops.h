@@ -74,7 +74,7 @@ float response_text_x(std::size_t row_count, bool loading);
 std::optional<std::pair<std::size_t, float>> response_body_scroll_metrics(const SelvorApp &app,
                                                                           gui::Point point);
 // The byte offset of the shown text under x on a row.
-std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row,
-                                                     float x, gui::TextSystem &text);
+std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row, float x,
+                                                     gui::TextSystem &text);
 
 } // namespace selvor::panels

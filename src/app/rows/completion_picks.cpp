@@ -10,7 +10,8 @@ void select_template_suggestion(SelvorApp &app, std::size_t index) {
   auto *text = app_text_input(app);
   if (!text || !text->templates.state())
     return;
-  auto delta = static_cast<long long>(index) - static_cast<long long>(text->templates.state()->selected);
+  auto delta =
+      static_cast<long long>(index) - static_cast<long long>(text->templates.state()->selected);
   if (delta != 0)
     app.services.text_input->move_completion(app, 0, static_cast<int>(delta));
   app.services.text_input->accept_completion(app, 0);

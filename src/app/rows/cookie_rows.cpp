@@ -9,9 +9,7 @@
 namespace selvor::rows {
 namespace {
 
-void save_jar(SelvorApp &app) {
-  app.services.requests->save_cookie_jar(app);
-}
+void save_jar(SelvorApp &app) { app.services.requests->save_cookie_jar(app); }
 
 } // namespace
 

@@ -18,7 +18,8 @@ RequestState *request_for_edit(SelvorApp &app) {
 }
 
 // Runs `edit` on the list's row `i` of the active request; false when there is none.
-template <class List, class F> bool edit_row(SelvorApp &app, List RequestState::*list, std::size_t i, F edit) {
+template <class List, class F>
+bool edit_row(SelvorApp &app, List RequestState::*list, std::size_t i, F edit) {
   auto *request = request_for_edit(app);
   if (!request)
     return false;
@@ -41,7 +42,9 @@ void drop_focus_from(SelvorApp &app, std::size_t i, std::initializer_list<FieldK
     }
 }
 
-template <class Rows> void flip_enabled(Rows &rows, std::size_t i) { rows[i].enabled = !rows[i].enabled; }
+template <class Rows> void flip_enabled(Rows &rows, std::size_t i) {
+  rows[i].enabled = !rows[i].enabled;
+}
 template <class Rows> void erase_at(Rows &rows, std::size_t i) {
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
 }
@@ -99,12 +102,14 @@ void remove_request_var(SelvorApp &app, std::size_t i) {
 }
 
 void remove_form_param(SelvorApp &app, std::size_t i) {
-  if (edit_row(app, &RequestState::form_params, i, [](auto &rows, std::size_t r) { erase_at(rows, r); }))
+  if (edit_row(app, &RequestState::form_params, i,
+               [](auto &rows, std::size_t r) { erase_at(rows, r); }))
     shell::drop_focus(app.shell);
 }
 
 void toggle_form_param_enabled(SelvorApp &app, std::size_t i) {
-  edit_row(app, &RequestState::form_params, i, [](auto &rows, std::size_t r) { flip_enabled(rows, r); });
+  edit_row(app, &RequestState::form_params, i,
+           [](auto &rows, std::size_t r) { flip_enabled(rows, r); });
 }
 
 void toggle_multipart_enabled(SelvorApp &app, std::size_t i) {

@@ -1,5 +1,5 @@
-#include "app/panels/app_request_panels.h"
 #include "app/services/unbuilt_services.h"
+#include "app/panels/app_request_panels.h"
 
 #include "app/storage/app_collection_storage.h"
 #include "app/text_input/app_text_input.h"

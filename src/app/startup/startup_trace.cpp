@@ -74,7 +74,8 @@ void memory_probe(std::string_view label) {
   if (!std::getenv("IDLE_PROBE"))
     return;
   std::string line =
-      memory_probe_line(label, static_cast<double>(platform::resident_set_bytes()) / 1048576.0) + "\n";
+      memory_probe_line(label, static_cast<double>(platform::resident_set_bytes()) / 1048576.0) +
+      "\n";
   std::lock_guard lock(trace_mutex());
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

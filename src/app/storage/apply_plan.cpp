@@ -18,8 +18,7 @@ void keep_first(AppliedPlan &out, const fs::path &path, const std::string &messa
 
 } // namespace
 
-AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan,
-                                  std::set<fs::path> &aside_done) {
+AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done) {
   AppliedPlan out;
   bool write_failed = false;
   for (const auto &path : plan.keep_aside) {

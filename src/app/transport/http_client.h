@@ -42,7 +42,8 @@ struct HttpRequest {
 class ResponseSink {
 public:
   virtual ~ResponseSink() = default;
-  virtual void head(std::uint16_t status, const std::vector<std::pair<std::string, std::string>> &headers) = 0;
+  virtual void head(std::uint16_t status,
+                    const std::vector<std::pair<std::string, std::string>> &headers) = 0;
   // False ends the exchange (it then fails as cancelled).
   virtual bool chunk(std::string_view bytes) = 0;
 };

@@ -25,8 +25,8 @@ std::string history_month_folder(std::uint64_t unix_ms) {
 namespace {
 
 void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &item,
-                 const std::string &owner, const std::string &kind,
-                 OverlayAccumulators &overlays, std::set<std::string> &kept) {
+                 const std::string &owner, const std::string &kind, OverlayAccumulators &overlays,
+                 std::set<std::string> &kept) {
   auto split = split_request_secrets(item.request);
   merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
   merge_overlay_entries(overlays.request_paths, owner, split.paths);
@@ -44,10 +44,9 @@ void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &i
 
 } // namespace
 
-void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root,
-                                 const fs::path &ws, const std::string &workspace_id,
-                                 const ProfileTreeSnapshot &snapshot,
-                                 OverlayAccumulators &overlays,
+void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, const fs::path &ws,
+                                 const std::string &workspace_id,
+                                 const ProfileTreeSnapshot &snapshot, OverlayAccumulators &overlays,
                                  std::set<std::string> &kept) {
   const std::string base = "workspace/" + workspace_id + "/";
   for (const auto &item : snapshot.history)

@@ -15,8 +15,7 @@ namespace selvor::persistence {
 void write_history_and_favorites(TreeWritePlan &plan, const std::filesystem::path &root,
                                  const std::filesystem::path &workspace_folder,
                                  const std::string &workspace_id,
-                                 const ProfileTreeSnapshot &snapshot,
-                                 OverlayAccumulators &overlays,
+                                 const ProfileTreeSnapshot &snapshot, OverlayAccumulators &overlays,
                                  std::set<std::string> &kept_responses);
 
 // "YYYY/MM" of a time in milliseconds since the Unix epoch, in UTC.

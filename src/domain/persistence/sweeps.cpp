@@ -131,8 +131,7 @@ void plan_folder_removal(TreeWritePlan &plan, const fs::path &folder) {
   stale_walk(plan, folder, nullptr, false);
 }
 
-void plan_stale_collection_files(TreeWritePlan &plan, const fs::path &folder,
-                                 const PathSet &keep) {
+void plan_stale_collection_files(TreeWritePlan &plan, const fs::path &folder, const PathSet &keep) {
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
     return;

@@ -15,9 +15,10 @@ namespace selvor::persistence {
 
 // opencollection.yml and folder.yml of a collection kept in the profile: info, variables (when
 // any), runtime (when not empty) and extensions.selvor with id and order.
-std::expected<std::string, std::string>
-managed_scope_text(std::string_view name, const std::vector<EnvVar> &rows,
-                   const RequestRuntime &runtime, std::string_view id, std::int64_t order);
+std::expected<std::string, std::string> managed_scope_text(std::string_view name,
+                                                           const std::vector<EnvVar> &rows,
+                                                           const RequestRuntime &runtime,
+                                                           std::string_view id, std::int64_t order);
 
 // An environment file of the profile: name, variables (always) and extensions.selvor.
 std::expected<std::string, std::string> managed_environment_text(std::string_view name,

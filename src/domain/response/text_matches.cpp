@@ -83,8 +83,7 @@ std::vector<TextMatch> find_text_matches(std::string_view text, std::string_view
       ++at;
       continue;
     }
-    if (options.whole_word &&
-        (word_before(text, at) || word_after(text, at + query.size()))) {
+    if (options.whole_word && (word_before(text, at) || word_after(text, at + query.size()))) {
       at = next_char(text, at);
       continue;
     }
@@ -132,8 +131,7 @@ step_match_index(const std::vector<TextMatch> &matches,
     return it == matches.end() ? 0 : static_cast<std::size_t>(it - matches.begin());
   }
   const std::size_t from =
-      has ? floor_char_boundary(text, std::min(selection->first, selection->second))
-          : text.size();
+      has ? floor_char_boundary(text, std::min(selection->first, selection->second)) : text.size();
   // The last match whose end is at or before `from`.
   auto it = std::upper_bound(matches.begin(), matches.end(), from,
                              [](std::size_t v, const TextMatch &m) { return v < m.end; });

@@ -10,10 +10,10 @@ namespace selvor {
 namespace {
 
 // The run holding visible position k, or the last run starting at or before `row`.
-const VisibleRows::Run *run_by_position(const std::vector<VisibleRows::Run> &runs,
-                                        std::size_t k) {
-  auto it = std::upper_bound(runs.begin(), runs.end(), k,
-                             [](std::size_t v, const VisibleRows::Run &r) { return v < r.position; });
+const VisibleRows::Run *run_by_position(const std::vector<VisibleRows::Run> &runs, std::size_t k) {
+  auto it =
+      std::upper_bound(runs.begin(), runs.end(), k,
+                       [](std::size_t v, const VisibleRows::Run &r) { return v < r.position; });
   return it == runs.begin() ? nullptr : &*(it - 1);
 }
 
@@ -93,14 +93,13 @@ VisibleRows compute_visible_rows(std::size_t row_count, const FoldedRows &folded
   return v;
 }
 
-std::pair<std::size_t, std::size_t> row_range(std::string_view text,
-                                              const std::vector<std::uint32_t> &starts,
-                                              std::size_t row) {
+std::pair<std::size_t, std::size_t>
+row_range(std::string_view text, const std::vector<std::uint32_t> &starts, std::size_t row) {
   if (row >= starts.size())
     return {text.size(), text.size()};
   std::size_t start = std::min<std::size_t>(starts[row], text.size());
-  std::size_t end = row + 1 < starts.size() ? std::min<std::size_t>(starts[row + 1], text.size())
-                                            : text.size();
+  std::size_t end =
+      row + 1 < starts.size() ? std::min<std::size_t>(starts[row + 1], text.size()) : text.size();
   if (row + 1 < starts.size() && end > start && text[end - 1] == '\n')
     --end;
   return {start, std::max(start, end)};
@@ -119,8 +118,8 @@ std::size_t row_of_offset(const std::vector<std::uint32_t> &starts, std::size_t 
 
 std::string fold_summary(const BodyFold &fold) {
   const bool object = fold.opening == '{';
-  const char *noun = object ? (fold.item_count == 1 ? "key" : "keys")
-                            : (fold.item_count == 1 ? "item" : "items");
+  const char *noun =
+      object ? (fold.item_count == 1 ? "key" : "keys") : (fold.item_count == 1 ? "item" : "items");
   return std::string(" \u2026 ") + (object ? "}" : "]") + "  " + std::to_string(fold.item_count) +
          " " + noun;
 }

@@ -50,9 +50,8 @@ const BodyFold *fold_starting_at(const std::vector<BodyFold> &folds, std::uint64
 std::string_view row_text(std::string_view text, const std::vector<std::uint32_t> &starts,
                           std::size_t row);
 // The byte range [start, end) of row i in the text, as row_text.
-std::pair<std::size_t, std::size_t> row_range(std::string_view text,
-                                              const std::vector<std::uint32_t> &starts,
-                                              std::size_t row);
+std::pair<std::size_t, std::size_t>
+row_range(std::string_view text, const std::vector<std::uint32_t> &starts, std::size_t row);
 // The row holding a byte offset (its range including its end).
 std::size_t row_of_offset(const std::vector<std::uint32_t> &starts, std::size_t offset);
 

@@ -117,7 +117,8 @@ VisualizerModel build_visualizer_model(const std::vector<HeaderPair> &headers,
   const std::size_t built = std::min(m.row_count, max_visualizer_rows);
   m.rows.reserve(built);
   for (std::size_t k = 0; k < built; ++k)
-    m.rows.push_back(std::to_string(k + 1) + "  " + value[k].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    m.rows.push_back(std::to_string(k + 1) + "  " +
+                     value[k].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   return m;
 }
 

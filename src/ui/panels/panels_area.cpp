@@ -7,8 +7,8 @@
 
 namespace selvor::ui {
 
-gui::AnyElement render_panels_area(SelvorApp &app, gui::Window &window,
-                                   gui::Context<SelvorApp> &cx, const ShellColors &c) {
+gui::AnyElement render_panels_area(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                                   const ShellColors &c) {
   auto area = gui::div()
                   .id("main-layout")
                   .flex_col()
@@ -17,10 +17,11 @@ gui::AnyElement render_panels_area(SelvorApp &app, gui::Window &window,
                   .bg(c.background)
                   .child(render_request_view(app, window, cx, c));
   if (!app.layout.response_hidden)
-    std::move(area).child(gui::div().h(1).flex_none().bg(c.border_variant))
-               .child(render_response_view(
-                   app, window, cx, c,
-                   gui::layout::Length::percent(app.layout.response_split_fraction * 100)));
+    std::move(area)
+        .child(gui::div().h(1).flex_none().bg(c.border_variant))
+        .child(render_response_view(
+            app, window, cx, c,
+            gui::layout::Length::percent(app.layout.response_split_fraction * 100)));
   return area;
 }
 

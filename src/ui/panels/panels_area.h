@@ -15,7 +15,7 @@ struct SelvorApp;
 namespace selvor::ui {
 
 // The request editor above the response view, split by the layout's fraction.
-gui::AnyElement render_panels_area(SelvorApp &app, gui::Window &window,
-                                   gui::Context<SelvorApp> &cx, const ShellColors &c);
+gui::AnyElement render_panels_area(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                                   const ShellColors &c);
 
 } // namespace selvor::ui

@@ -23,11 +23,11 @@ namespace selvor::ui {
 
 namespace {
 
-constexpr std::array<const char *, 8> panel_labels{"Params", "Headers",  "Auth",    "Body",
-                                                   "Script", "Vars",     "Settings", "Cookies"};
+constexpr std::array<const char *, 8> panel_labels{"Params", "Headers", "Auth",     "Body",
+                                                   "Script", "Vars",    "Settings", "Cookies"};
 constexpr std::array<const char *, 8> panel_ids{
-    "request-tab-params", "request-tab-headers",  "request-tab-auth",    "request-tab-body",
-    "request-tab-script", "request-tab-vars",     "request-tab-settings", "request-tab-cookies"};
+    "request-tab-params", "request-tab-headers", "request-tab-auth",     "request-tab-body",
+    "request-tab-script", "request-tab-vars",    "request-tab-settings", "request-tab-cookies"};
 // Below this the tab bar hides the add buttons and the panels show them.
 constexpr float compact_width = 720;
 
@@ -80,54 +80,53 @@ gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t 
                            const ShellColors &c, gui::WeakEntity<SelvorApp> weak,
                            const gui::ScrollHandle &scroll) {
   const bool selected = app.shell.menus.request_panel == index;
-  auto b =
-      gui::div()
-          .id(panel_ids[index])
-          .relative()
-          .flex_row()
-          .items_center()
-          .py(8)
-          .px(12)
-          .gap(6)
-          .min_h(40)
-          .text_size(12.5f)
-          .font_weight(gui::FontWeight::medium)
-          .cursor_pointer()
-          .whitespace_nowrap()
-          .text_color(selected ? c.text_accent : c.text_muted)
-          .on_hover([weak, index](bool hovered, gui::Window &w) {
-            if (!hovered)
-              return;
-            update_app(weak, w, [&](SelvorApp &a) {
-              const auto &slot = a.shell.tab_metrics.request[index];
-              if (slot.set)
-                panels::hover_tab(a.panels.request_tab_hover, {slot.offset, slot.width, 1},
-                                  w.now());
-            });
-          })
-          .on_mouse_down(gui::MouseButton::left,
-                         [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
-                           update_app(weak, w, [&](SelvorApp &a) {
-                             shell::select_request_panel(a.shell, static_cast<std::uint8_t>(index),
-                                                         now_ms());
-                           });
-                         })
-          .child(gui::canvas(
-                     [weak, index, scroll](gui::Bounds bounds, gui::Window &w) {
-                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                         auto &m = a.shell.tab_metrics;
-                         // Relative to the scrolled content, where the highlight lives.
-                         const float x = bounds.left() - m.request_row_x - scroll.offset().x;
-                         if (record_slot(m.request[index], x, bounds.size.width))
-                           w.refresh();
-                       });
-                     },
-                     {})
-                     .absolute()
-                     .top(0)
-                     .left(0)
-                     .size_full())
-          .child(gui::text(panel_labels[index]));
+  auto b = gui::div()
+               .id(panel_ids[index])
+               .relative()
+               .flex_row()
+               .items_center()
+               .py(8)
+               .px(12)
+               .gap(6)
+               .min_h(40)
+               .text_size(12.5f)
+               .font_weight(gui::FontWeight::medium)
+               .cursor_pointer()
+               .whitespace_nowrap()
+               .text_color(selected ? c.text_accent : c.text_muted)
+               .on_hover([weak, index](bool hovered, gui::Window &w) {
+                 if (!hovered)
+                   return;
+                 update_app(weak, w, [&](SelvorApp &a) {
+                   const auto &slot = a.shell.tab_metrics.request[index];
+                   if (slot.set)
+                     panels::hover_tab(a.panels.request_tab_hover, {slot.offset, slot.width, 1},
+                                       w.now());
+                 });
+               })
+               .on_mouse_down(gui::MouseButton::left,
+                              [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
+                                update_app(weak, w, [&](SelvorApp &a) {
+                                  shell::select_request_panel(
+                                      a.shell, static_cast<std::uint8_t>(index), now_ms());
+                                });
+                              })
+               .child(gui::canvas(
+                          [weak, index, scroll](gui::Bounds bounds, gui::Window &w) {
+                            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                              auto &m = a.shell.tab_metrics;
+                              // Relative to the scrolled content, where the highlight lives.
+                              const float x = bounds.left() - m.request_row_x - scroll.offset().x;
+                              if (record_slot(m.request[index], x, bounds.size.width))
+                                w.refresh();
+                            });
+                          },
+                          {})
+                          .absolute()
+                          .top(0)
+                          .left(0)
+                          .size_full())
+               .child(gui::text(panel_labels[index]));
   if (count != 0)
     std::move(b).child(badge(count, selected, c));
   if (!selected)
@@ -204,12 +203,22 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
   switch (app.shell.menus.request_panel) {
   case shell::request_panel_params:
     if (wide)
-      return gui::div().id("request-params-actions").flex_row().gap(6).items_center().flex_none()
+      return gui::div()
+          .id("request-params-actions")
+          .flex_row()
+          .gap(6)
+          .items_center()
+          .flex_none()
           .child(add_button("add-param-button", "Add parameter", c, weak, add_param_row));
     return std::nullopt;
   case shell::request_panel_headers:
     if (wide)
-      return gui::div().id("request-headers-actions").flex_row().gap(6).items_center().flex_none()
+      return gui::div()
+          .id("request-headers-actions")
+          .flex_row()
+          .gap(6)
+          .items_center()
+          .flex_none()
           .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here));
     return std::nullopt;
   case shell::request_panel_settings:
@@ -223,8 +232,7 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
   case shell::request_panel_cookies:
     if (app.cookie_jar.empty())
       return std::nullopt;
-    return text_button("clear-all-cookies", "Clear all cookies", c, weak,
-                       panels::clear_all_cookies)
+    return text_button("clear-all-cookies", "Clear all cookies", c, weak, panels::clear_all_cookies)
         .px(10)
         .text_size(11.5f)
         .text_color(c.error);
@@ -247,42 +255,41 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, const ShellColors &
   if (!has_tab)
     counts = {0, 0, 0, 0, 0, 0, 0, app.cookie_jar.size()};
   const gui::ScrollHandle &scroll = app.shell.menus.request_panel_tabs_scroll;
-  auto strip =
-      gui::div()
-          .id("request-tabs-scroll")
-          .flex_row()
-          .items_center()
-          .grow()
-          .min_w(0)
-          .overflow_x_scroll()
-          .track_scroll(scroll)
-          .relative()
-          .on_hover([weak](bool hovered, gui::Window &w) {
-            if (!hovered)
-              update_app(weak, w, [&](SelvorApp &a) {
-                panels::leave_tab_strip(a.panels.request_tab_hover, w.now());
-              });
-          })
-          .child(gui::div()
-                     .id("request-tab-hover")
-                     .absolute()
-                     .top(4)
-                     .bottom(4)
-                     .left(hover[0])
-                     .w(hover[1])
-                     .rounded(5)
-                     .bg(c.element_hover)
-                     .opacity(hover[2]))
-          .child(gui::div()
-                     .id("request-tab-underline")
-                     .absolute()
-                     .bottom(0)
-                     .h(2)
-                     .left(under[0])
-                     .w(under[1])
-                     .rounded(gui::Corners<float>{999, 999, 0, 0})
-                     .bg(c.text_accent)
-                     .opacity(ind.set ? under[2] : 0));
+  auto strip = gui::div()
+                   .id("request-tabs-scroll")
+                   .flex_row()
+                   .items_center()
+                   .grow()
+                   .min_w(0)
+                   .overflow_x_scroll()
+                   .track_scroll(scroll)
+                   .relative()
+                   .on_hover([weak](bool hovered, gui::Window &w) {
+                     if (!hovered)
+                       update_app(weak, w, [&](SelvorApp &a) {
+                         panels::leave_tab_strip(a.panels.request_tab_hover, w.now());
+                       });
+                   })
+                   .child(gui::div()
+                              .id("request-tab-hover")
+                              .absolute()
+                              .top(4)
+                              .bottom(4)
+                              .left(hover[0])
+                              .w(hover[1])
+                              .rounded(5)
+                              .bg(c.element_hover)
+                              .opacity(hover[2]))
+                   .child(gui::div()
+                              .id("request-tab-underline")
+                              .absolute()
+                              .bottom(0)
+                              .h(2)
+                              .left(under[0])
+                              .w(under[1])
+                              .rounded(gui::Corners<float>{999, 999, 0, 0})
+                              .bg(c.text_accent)
+                              .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < panel_labels.size(); ++i)
     std::move(strip).child(tab_button(app, i, i == 3 ? 0 : counts[i], c, weak, scroll));
   // The row's own left edge, measured outside it so that the tabs stay its third child on.
@@ -342,8 +349,8 @@ gui::AnyElement hint(const char *text, const ShellColors &c) {
 }
 
 // Key-value rows shown read-only until the grid editor takes them over.
-gui::AnyElement kv_rows(const std::vector<KeyValue> &rows, FieldKind key_kind,
-                        FieldKind value_kind, const ShellColors &c) {
+gui::AnyElement kv_rows(const std::vector<KeyValue> &rows, FieldKind key_kind, FieldKind value_kind,
+                        const ShellColors &c) {
   auto list = gui::div().flex_col().gap(4);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const KeyValue &kv = rows[i];
@@ -385,26 +392,25 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
     return [flag](const SelvorApp &a) { return shown_request(a).settings.*flag; };
   };
   auto grid = gui::div().flex_row().flex_wrap().max_w(468).gap_x(20).gap_y(12).items_start();
-  std::move(grid).child(render_switch_setting_row("request-follow-redirects", "Follow redirects",
-                                                  s.follow_redirects, app, c, window, cx,
-                                                  panels::toggle_follow_redirects,
-                                                  getter(&RequestSettings::follow_redirects)));
+  std::move(grid).child(render_switch_setting_row(
+      "request-follow-redirects", "Follow redirects", s.follow_redirects, app, c, window, cx,
+      panels::toggle_follow_redirects, getter(&RequestSettings::follow_redirects)));
   if (s.follow_redirects)
-    std::move(grid).child(render_number_setting_row(
-        "Max redirects", field(FieldKind::SettingsMaxRedirects), app.derived_texts.max_redirects_text,
-        c));
+    std::move(grid).child(render_number_setting_row("Max redirects",
+                                                    field(FieldKind::SettingsMaxRedirects),
+                                                    app.derived_texts.max_redirects_text, c));
   std::move(grid)
       .child(render_number_setting_row("Timeout", field(FieldKind::SettingsTimeout),
                                        app.derived_texts.timeout_text, c))
-      .child(render_switch_setting_row("request-verify-ssl", "Verify TLS certificate",
-                                       s.verify_ssl, app, c, window, cx, panels::toggle_verify_ssl,
+      .child(render_switch_setting_row("request-verify-ssl", "Verify TLS certificate", s.verify_ssl,
+                                       app, c, window, cx, panels::toggle_verify_ssl,
                                        getter(&RequestSettings::verify_ssl)))
       .child(render_switch_setting_row("request-encode-url", "Encode URL", s.encode_url, app, c,
                                        window, cx, panels::toggle_encode_url,
                                        getter(&RequestSettings::encode_url)))
       .child(render_switch_setting_row(
-          "request-cookies-enabled", "Send and store cookies", app.settings.cookies_enabled, app,
-          c, window, cx, panels::toggle_cookies_enabled,
+          "request-cookies-enabled", "Send and store cookies", app.settings.cookies_enabled, app, c,
+          window, cx, panels::toggle_cookies_enabled,
           [](const SelvorApp &a) { return a.settings.cookies_enabled; }))
       .child(gui::div()
                  .w(468)
@@ -452,8 +458,12 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
                                                 "updated. Turn them on in the Settings tab.")));
   if (app.cookie_jar.empty())
     return std::move(panel).child(
-        gui::div().py(24).text_size(12.5f).text_color(c.text_placeholder).child(gui::text(
-            "No cookies stored yet \u2014 they show up here once a response sets one.")));
+        gui::div()
+            .py(24)
+            .text_size(12.5f)
+            .text_color(c.text_placeholder)
+            .child(gui::text(
+                "No cookies stored yet \u2014 they show up here once a response sets one.")));
   std::vector<std::string> domains;
   for (const Cookie &k : app.cookie_jar)
     if (std::find(domains.begin(), domains.end(), k.domain) == domains.end())
@@ -464,13 +474,14 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
         gui::div().text_size(12.5f).text_color(c.text).child(gui::text(d)));
     for (const Cookie &k : app.cookie_jar)
       if (k.domain == d)
-        std::move(group).child(gui::div()
-                                   .flex_row()
-                                   .gap(8)
-                                   .font_family("JetBrains Mono")
-                                   .text_size(12)
-                                   .child(gui::div().text_color(c.text_accent).child(gui::text(k.name)))
-                                   .child(gui::div().text_color(c.text_muted).child(gui::text(k.value))));
+        std::move(group).child(
+            gui::div()
+                .flex_row()
+                .gap(8)
+                .font_family("JetBrains Mono")
+                .text_size(12)
+                .child(gui::div().text_color(c.text_accent).child(gui::text(k.name)))
+                .child(gui::div().text_color(c.text_muted).child(gui::text(k.value))));
     std::move(panel).child(std::move(group));
   }
   return panel;
@@ -517,14 +528,19 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
           .pr(20)
           .pb(20)
           .pl(20)
-          .child(gui::div().p(16).text_size(13).text_color(c.text_placeholder).child(gui::text(
-              "GET and HEAD requests don't send a body. Switch the method to enable this tab.")));
-    return panel_column("body-panel", 8).child(gui::div()
-                                                   .id(field_element_id(field(FieldKind::Body)))
-                                                   .font_family("JetBrains Mono")
-                                                   .text_size(12.5f)
-                                                   .text_color(c.text)
-                                                   .child(gui::text(r.body)));
+          .child(gui::div()
+                     .p(16)
+                     .text_size(13)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text("GET and HEAD requests don't send a body. Switch the method "
+                                      "to enable this tab.")));
+    return panel_column("body-panel", 8)
+        .child(gui::div()
+                   .id(field_element_id(field(FieldKind::Body)))
+                   .font_family("JetBrains Mono")
+                   .text_size(12.5f)
+                   .text_color(c.text)
+                   .child(gui::text(r.body)));
   case shell::request_panel_settings:
     return settings_panel(app, window, cx, c);
   case shell::request_panel_cookies:

@@ -55,8 +55,8 @@ gui::AnyElement row_text_element(std::string_view line, std::size_t line_start,
     auto it = std::lower_bound(m.begin(), m.end(), line_start,
                                [](const TextMatch &x, std::size_t v) { return x.end <= v; });
     for (; it != m.end() && it->start < line_end; ++it)
-      marks.push_back({std::max(it->start, line_start) - line_start,
-                       std::min(it->end, line_end) - line_start});
+      marks.push_back(
+          {std::max(it->start, line_start) - line_start, std::min(it->end, line_end) - line_start});
   }
   std::optional<TextMatch> sel;
   if (in.selection && in.selection->start < line_end && in.selection->end > line_start)
@@ -88,8 +88,10 @@ gui::AnyElement with_shimmer(gui::AnyElement row, const ResponseBodyRowInputs &i
     return row;
   const gui::Hsla bg = in.colors.background;
   auto half = [&](float from, float to) {
-    return gui::div().w(gui::layout::Length::percent(50)).h_full().bg(gui::Fill::linear_gradient(
-        90, {{0, bg.with_alpha(from)}, {1, bg.with_alpha(to)}}));
+    return gui::div()
+        .w(gui::layout::Length::percent(50))
+        .h_full()
+        .bg(gui::Fill::linear_gradient(90, {{0, bg.with_alpha(from)}, {1, bg.with_alpha(to)}}));
   };
   return gui::div()
       .relative()
@@ -163,19 +165,18 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                            .justify_center();
       if (fold)
         std::move(fold_cell).child(fold_toggle(row, folded, in));
-      std::move(line).child(
-          gui::div()
-              .flex_row()
-              .flex_none()
-              .items_center()
-              .h(panels::response_row_height)
-              .child(std::move(fold_cell))
-              .child(gui::div()
-                         .w(in.gutter_width - fold_cell_width)
-                         .pr(14)
-                         .text_right()
-                         .text_color(c.text_placeholder)
-                         .child(gui::text(std::to_string(row + 1)))));
+      std::move(line).child(gui::div()
+                                .flex_row()
+                                .flex_none()
+                                .items_center()
+                                .h(panels::response_row_height)
+                                .child(std::move(fold_cell))
+                                .child(gui::div()
+                                           .w(in.gutter_width - fold_cell_width)
+                                           .pr(14)
+                                           .text_right()
+                                           .text_color(c.text_placeholder)
+                                           .child(gui::text(std::to_string(row + 1)))));
     }
     auto content = gui::div()
                        .flex_row()

@@ -88,9 +88,8 @@ gui::AnyElement body_scrollbar(SelvorApp &app, const ShellColors &c, gui::Instan
     return e ? e->read().panels.response_scrollbar_drag : std::nullopt;
   };
   props.set_drag = [weak](std::optional<float> grab) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-      a.panels.response_scrollbar_drag = grab;
-    });
+    (void)weak.update(
+        [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.panels.response_scrollbar_drag = grab; });
   };
   return components::scrollbar(std::move(props));
 }
@@ -132,28 +131,21 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
   };
   const bool has = !matches.empty();
   auto step = [&](const char *id, const char *icon, bool backwards) {
-    auto d = gui::div()
-                 .id(id)
-                 .size(24)
-                 .rounded(5)
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .child(gui::svg(icon).size(13).color(has ? c.text_muted : c.text_placeholder));
+    auto d = gui::div().id(id).size(24).rounded(5).flex_row().items_center().justify_center().child(
+        gui::svg(icon).size(13).color(has ? c.text_muted : c.text_placeholder));
     if (has)
       std::move(d)
-              .cursor_pointer()
-              .hover([hover = c.element_hover](gui::Style &s) {
-                s.background = gui::Fill::solid(hover);
-              })
-              .on_click([weak, backwards](const gui::MouseUpEvent &, gui::Window &w) {
-                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                  if (auto row = panels::search_response_body(a, backwards))
-                    panels::reveal_response_line(a, *row);
-                  x.notify();
-                });
-                w.refresh();
-              });
+          .cursor_pointer()
+          .hover(
+              [hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .on_click([weak, backwards](const gui::MouseUpEvent &, gui::Window &w) {
+            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+              if (auto row = panels::search_response_body(a, backwards))
+                panels::reveal_response_line(a, *row);
+              x.notify();
+            });
+            w.refresh();
+          });
     return d;
   };
   std::string counter = "0/0";
@@ -269,19 +261,15 @@ gui::AnyElement render_copy_body_button(SelvorApp &app, bool enabled, const Shel
                .justify_center()
                .cursor_pointer()
                // A press here is no press on the text below: it keeps the selection to copy.
-               .on_mouse_down(gui::MouseButton::left,
-                              [](const gui::MouseDownEvent &, gui::Window &w) {
-                                w.stop_propagation();
-                              })
+               .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &,
+                                                         gui::Window &w) { w.stop_propagation(); })
                .child(gui::svg(copied ? "icons/check.svg" : "icons/copy.svg").size(14).color(icon));
   if (enabled && !copied)
     std::move(d)
-            .hover([hover = c.element_hover](gui::Style &s) {
-              s.background = gui::Fill::solid(hover);
-            })
-            .active([pressed = c.element_selected](gui::Style &s) {
-              s.background = gui::Fill::solid(pressed);
-            });
+        .hover([hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+        .active([pressed = c.element_selected](gui::Style &s) {
+          s.background = gui::Fill::solid(pressed);
+        });
   if (enabled)
     std::move(d).on_click([weak = cx.weak_self()](const gui::MouseUpEvent &, gui::Window &w) {
       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
@@ -339,71 +327,69 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   in.phase = phase;
   in.matches = matches;
   in.app = weak;
-  auto rows = gui::uniform_list(
-                  "response-body-rows", visible->size(),
-                  [weak, in](std::size_t a, std::size_t b, gui::Window &) {
-                    auto e = weak.upgrade();
-                    if (!e)
-                      return std::vector<gui::AnyElement>{};
-                    const SelvorApp &s = e->read();
-                    const ResponseRecord *rec = panels::active_response(s);
-                    if (!rec)
-                      return std::vector<gui::AnyElement>{};
-                    ResponseBodyRowInputs x = in;
-                    x.text = shown_response_text(*rec);
-                    x.row_starts = &rec->row_starts;
-                    x.folds = &rec->folds;
-                    x.folded = &s.shell.focus.collapsed_response_folds;
-                    x.visible = panels::visible_response_rows(s);
-                    x.language = response_language_for(rec->headers, x.text);
-                    x.gutter_width =
-                        x.loading ? 0 : panels::response_text_x(rec->row_starts.size(), false);
-                    if (auto sel = panels::active_response_selection(s))
-                      x.selection = TextMatch{std::min(sel->first, sel->second),
-                                              std::max(sel->first, sel->second)};
-                    return build_response_body_rows(a, b, x);
-                  })
-                  .item_height(panels::response_row_height)
-                  .track_scroll(scroll)
-                  .size_full();
-  auto surface =
-      gui::div()
-          .id("response-body-surface")
-          .relative()
-          .grow()
-          .min_h(0)
-          .cursor(gui::CursorStyle::ibeam)
-          .on_hover([weak](bool entered, gui::Window &w) {
-            (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-              auto &fade = a.panels.response_scrollbar_fade;
-              const float target = entered ? 1.f : 0.f;
-              if (fade.target[0] == target && fade.set)
-                return;
-              const gui::Instant t = w.now();
-              fade.start_value = {scrollbar_opacity(fade, t), 0, 1};
-              fade.target = {target, 0, 1};
-              fade.start = entered ? t : t + std::chrono::seconds(1);
-              fade.set = true;
-              x.notify();
-            });
-            w.refresh();
+  auto rows =
+      gui::uniform_list(
+          "response-body-rows", visible->size(),
+          [weak, in](std::size_t a, std::size_t b, gui::Window &) {
+            auto e = weak.upgrade();
+            if (!e)
+              return std::vector<gui::AnyElement>{};
+            const SelvorApp &s = e->read();
+            const ResponseRecord *rec = panels::active_response(s);
+            if (!rec)
+              return std::vector<gui::AnyElement>{};
+            ResponseBodyRowInputs x = in;
+            x.text = shown_response_text(*rec);
+            x.row_starts = &rec->row_starts;
+            x.folds = &rec->folds;
+            x.folded = &s.shell.focus.collapsed_response_folds;
+            x.visible = panels::visible_response_rows(s);
+            x.language = response_language_for(rec->headers, x.text);
+            x.gutter_width = x.loading ? 0 : panels::response_text_x(rec->row_starts.size(), false);
+            if (auto sel = panels::active_response_selection(s))
+              x.selection =
+                  TextMatch{std::min(sel->first, sel->second), std::max(sel->first, sel->second)};
+            return build_response_body_rows(a, b, x);
           })
-          .child(std::move(rows))
-          .child(gui::div()
-                     .absolute()
-                     .top(0)
-                     .right(-8)
-                     .w(14)
-                     .h(gui::layout::Length::percent(100))
-                     .child(body_scrollbar(app, c, now, weak)));
+          .item_height(panels::response_row_height)
+          .track_scroll(scroll)
+          .size_full();
+  auto surface = gui::div()
+                     .id("response-body-surface")
+                     .relative()
+                     .grow()
+                     .min_h(0)
+                     .cursor(gui::CursorStyle::ibeam)
+                     .on_hover([weak](bool entered, gui::Window &w) {
+                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                         auto &fade = a.panels.response_scrollbar_fade;
+                         const float target = entered ? 1.f : 0.f;
+                         if (fade.target[0] == target && fade.set)
+                           return;
+                         const gui::Instant t = w.now();
+                         fade.start_value = {scrollbar_opacity(fade, t), 0, 1};
+                         fade.target = {target, 0, 1};
+                         fade.start = entered ? t : t + std::chrono::seconds(1);
+                         fade.set = true;
+                         x.notify();
+                       });
+                       w.refresh();
+                     })
+                     .child(std::move(rows))
+                     .child(gui::div()
+                                .absolute()
+                                .top(0)
+                                .right(-8)
+                                .w(14)
+                                .h(gui::layout::Length::percent(100))
+                                .child(body_scrollbar(app, c, now, weak)));
   std::move(root).relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
   std::move(root).child(gui::div()
-                                   .absolute()
-                                   .top(8)
-                                   .right(scrolls ? 20 : 8)
-                                   .child(render_copy_body_button(app, !shown.empty(), c, window,
-                                                                  cx)));
+                            .absolute()
+                            .top(8)
+                            .right(scrolls ? 20 : 8)
+                            .child(render_copy_body_button(app, !shown.empty(), c, window, cx)));
   return root;
 }
 

@@ -80,65 +80,63 @@ template <class F> void update_app(const gui::WeakEntity<SelvorApp> &weak, gui::
 gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
   if (!animate)
     return e;
-  return gui::with_animation(std::move(e), id, gui::Animation{180ms},
-                             [](gui::AnimatedStyle &s, float t, std::size_t) {
-                               s.opacity = 1 - (1 - t) * (1 - t);
-                             });
+  return gui::with_animation(
+      std::move(e), id, gui::Animation{180ms},
+      [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = 1 - (1 - t) * (1 - t); });
 }
 
 gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const ShellColors &c,
                                     gui::WeakEntity<SelvorApp> weak) {
   const bool selected = static_cast<std::size_t>(app.response_panel) == index;
-  auto tab =
-      gui::div()
-          .id(tab_ids[index])
-          .relative()
-          .flex_row()
-          .items_center()
-          .min_h(40)
-          .py(8)
-          .px(12)
-          .gap(6)
-          .text_size(12.5f)
-          .font_weight(gui::FontWeight::medium)
-          .cursor_pointer()
-          .whitespace_nowrap()
-          .text_color(selected ? c.text_accent : c.text_muted)
-          .on_mouse_down(gui::MouseButton::left,
-                         [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
-                           update_app(weak, w, [&](SelvorApp &a) {
-                             a.response_panel = static_cast<ResponsePanelTab>(index);
-                             a.panels.response_tab_scroll.scroll_to_item(index + 3);
-                             a.services.storage->save_profile_tree(a);
-                             return true;
-                           });
-                         })
-          .on_hover([weak, index](bool hovered, gui::Window &w) {
-            if (!hovered)
-              return;
-            update_app(weak, w, [&](SelvorApp &a) {
-              const auto &slot = a.shell.tab_metrics.response[index];
-              if (!slot.set)
-                return false;
-              return panels::hover_tab(a.panels.response_tab_hover, {slot.offset, slot.width, 1},
-                                      w.now());
-            });
-          })
-          .child(gui::canvas(
-                     [weak, index](gui::Bounds b, gui::Window &w) {
-                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                         auto &m = a.shell.tab_metrics;
-                         if (record_slot(m.response[index], b.left() - m.response_row_x,
-                                         b.size.width))
-                           w.refresh();
-                       });
-                     },
-                     {})
-                     .absolute()
-                     .top(0)
-                     .left(0)
-                     .size_full())
-          .child(gui::text(tab_labels[index]));
+  auto tab = gui::div()
+                 .id(tab_ids[index])
+                 .relative()
+                 .flex_row()
+                 .items_center()
+                 .min_h(40)
+                 .py(8)
+                 .px(12)
+                 .gap(6)
+                 .text_size(12.5f)
+                 .font_weight(gui::FontWeight::medium)
+                 .cursor_pointer()
+                 .whitespace_nowrap()
+                 .text_color(selected ? c.text_accent : c.text_muted)
+                 .on_mouse_down(gui::MouseButton::left,
+                                [weak, index](const gui::MouseDownEvent &, gui::Window &w) {
+                                  update_app(weak, w, [&](SelvorApp &a) {
+                                    a.response_panel = static_cast<ResponsePanelTab>(index);
+                                    a.panels.response_tab_scroll.scroll_to_item(index + 3);
+                                    a.services.storage->save_profile_tree(a);
+                                    return true;
+                                  });
+                                })
+                 .on_hover([weak, index](bool hovered, gui::Window &w) {
+                   if (!hovered)
+                     return;
+                   update_app(weak, w, [&](SelvorApp &a) {
+                     const auto &slot = a.shell.tab_metrics.response[index];
+                     if (!slot.set)
+                       return false;
+                     return panels::hover_tab(a.panels.response_tab_hover,
+                                              {slot.offset, slot.width, 1}, w.now());
+                   });
+                 })
+                 .child(gui::canvas(
+                            [weak, index](gui::Bounds b, gui::Window &w) {
+                              (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                auto &m = a.shell.tab_metrics;
+                                if (record_slot(m.response[index], b.left() - m.response_row_x,
+                                                b.size.width))
+                                  w.refresh();
+                              });
+                            },
+                            {})
+                            .absolute()
+                            .top(0)
+                            .left(0)
+                            .size_full())
+                 .child(gui::text(tab_labels[index]));
   if (!selected)
     std::move(tab).hover([text = c.text](gui::Style &s) { s.text.color = text; });
   return tab;
@@ -152,57 +150,56 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
   const auto under = shell::eased_record_value(ind, now, shell::indicator_duration);
   if (panels::tab_hover_running(app.panels.response_tab_hover, now))
     window.request_animation_frame();
-  auto strip =
-      gui::div()
-          .id("response-tabs-scroll")
-          .flex_row()
-          .items_center()
-          .min_w(0)
-          .overflow_x_scroll()
-          .track_scroll(app.panels.response_tab_scroll)
-          .relative()
-          .on_hover([weak](bool hovered, gui::Window &w) {
-            if (hovered)
-              return;
-            update_app(weak, w, [&](SelvorApp &a) {
-              return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
-            });
-          })
-          .child(gui::canvas(
-                     [weak](gui::Bounds b, gui::Window &w) {
-                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                         float &x = a.shell.tab_metrics.response_row_x;
-                         if (std::abs(x - b.left()) >= 0.5f) {
-                           x = b.left();
-                           w.refresh();
-                         }
-                       });
-                     },
-                     {})
-                     .absolute()
-                     .top(0)
-                     .left(0)
-                     .size(0))
-          .child(gui::div()
-                     .id("response-tab-hover")
-                     .absolute()
-                     .top(4)
-                     .bottom(4)
-                     .left(hover[0])
-                     .w(hover[1])
-                     .rounded(5)
-                     .bg(c.element_hover)
-                     .opacity(app.panels.response_tab_hover.set ? hover[2] : 0))
-          .child(gui::div()
-                     .id("response-tab-underline")
-                     .absolute()
-                     .bottom(0)
-                     .h(2)
-                     .left(under[0])
-                     .w(under[1])
-                     .rounded(gui::Corners<float>{999, 999, 0, 0})
-                     .bg(c.text_accent)
-                     .opacity(ind.set ? under[2] : 0));
+  auto strip = gui::div()
+                   .id("response-tabs-scroll")
+                   .flex_row()
+                   .items_center()
+                   .min_w(0)
+                   .overflow_x_scroll()
+                   .track_scroll(app.panels.response_tab_scroll)
+                   .relative()
+                   .on_hover([weak](bool hovered, gui::Window &w) {
+                     if (hovered)
+                       return;
+                     update_app(weak, w, [&](SelvorApp &a) {
+                       return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
+                     });
+                   })
+                   .child(gui::canvas(
+                              [weak](gui::Bounds b, gui::Window &w) {
+                                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+                                  float &x = a.shell.tab_metrics.response_row_x;
+                                  if (std::abs(x - b.left()) >= 0.5f) {
+                                    x = b.left();
+                                    w.refresh();
+                                  }
+                                });
+                              },
+                              {})
+                              .absolute()
+                              .top(0)
+                              .left(0)
+                              .size(0))
+                   .child(gui::div()
+                              .id("response-tab-hover")
+                              .absolute()
+                              .top(4)
+                              .bottom(4)
+                              .left(hover[0])
+                              .w(hover[1])
+                              .rounded(5)
+                              .bg(c.element_hover)
+                              .opacity(app.panels.response_tab_hover.set ? hover[2] : 0))
+                   .child(gui::div()
+                              .id("response-tab-underline")
+                              .absolute()
+                              .bottom(0)
+                              .h(2)
+                              .left(under[0])
+                              .w(under[1])
+                              .rounded(gui::Corners<float>{999, 999, 0, 0})
+                              .bg(c.text_accent)
+                              .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
     std::move(strip).child(render_response_tab(app, i, c, weak));
   return strip;
@@ -224,9 +221,9 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
         gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
         "response-meta-time", animate));
     if (!r->error)
-      std::move(meta).child(
-          fade_in(gui::div().id("response-meta-size").child(gui::text(response_size_text(r->size_bytes))),
-                  "response-meta-size", animate));
+      std::move(meta).child(fade_in(
+          gui::div().id("response-meta-size").child(gui::text(response_size_text(r->size_bytes))),
+          "response-meta-size", animate));
     std::size_t counted = 0, failed = 0;
     for (const TestResult &t : r->test_results) {
       if (t.skipped)
@@ -236,19 +233,18 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
     }
     if (counted > 0) {
       const gui::Hsla tone = failed ? c.error : c.success;
-      std::move(meta).child(
-          gui::div()
-              .id("response-tests-chip")
-              .flex_none()
-              .py(3)
-              .px(8)
-              .rounded(12)
-              .text_size(11.5f)
-              .font_weight(gui::FontWeight::semibold)
-              .text_color(tone)
-              .bg(tone.with_alpha(0.1f))
-              .child(gui::text(failed ? std::to_string(failed) + " failed"
-                                      : std::to_string(counted) + " passed")));
+      std::move(meta).child(gui::div()
+                                .id("response-tests-chip")
+                                .flex_none()
+                                .py(3)
+                                .px(8)
+                                .rounded(12)
+                                .text_size(11.5f)
+                                .font_weight(gui::FontWeight::semibold)
+                                .text_color(tone)
+                                .bg(tone.with_alpha(0.1f))
+                                .child(gui::text(failed ? std::to_string(failed) + " failed"
+                                                        : std::to_string(counted) + " passed")));
     }
   }
   StatusPill pill = response_status_pill(app, c);
@@ -266,11 +262,9 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
   if (!pill.id.empty()) {
     gui::AnyElement label = gui::div().id(pill.id).child(gui::text(pill.text));
     if (animate)
-      label = gui::with_animation(std::move(label), gui::ElementId(pill.id + "-pop"),
-                                  gui::Animation{450ms},
-                                  [](gui::AnimatedStyle &s, float t, std::size_t) {
-                                    s.opacity = std::min(3 * t, 1.f);
-                                  });
+      label = gui::with_animation(
+          std::move(label), gui::ElementId(pill.id + "-pop"), gui::Animation{450ms},
+          [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = std::min(3 * t, 1.f); });
     std::move(pill_box).child(std::move(label));
   }
   if (sending) {
@@ -280,13 +274,13 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                                .flex_none()
                                .color(c.text_muted);
     if (animate)
-      icon = gui::with_animations(std::move(icon), "response-leg-icon",
-                                  {gui::Animation{450ms}, gui::Animation{900ms}.repeating()},
-                                  [](gui::AnimatedStyle &s, float t, std::size_t part) {
-                                    s.opacity = part == 0 ? std::min(3 * t, 1.f)
-                                                          : 0.35f + 0.65f * (0.5f + 0.5f * std::cos(
-                                                                                6.2831853f * t));
-                                  });
+      icon = gui::with_animations(
+          std::move(icon), "response-leg-icon",
+          {gui::Animation{450ms}, gui::Animation{900ms}.repeating()},
+          [](gui::AnimatedStyle &s, float t, std::size_t part) {
+            s.opacity = part == 0 ? std::min(3 * t, 1.f)
+                                  : 0.35f + 0.65f * (0.5f + 0.5f * std::cos(6.2831853f * t));
+          });
     std::move(pill_box).child(gui::div().id("response-leg-icon").child(std::move(icon)));
   }
   std::move(meta).child(std::move(pill_box));
@@ -335,24 +329,17 @@ gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
   if (examples.empty())
     return std::move(panel).child(empty_state("No saved response examples on this request.", c));
   for (std::size_t i = 0; i < examples.size(); ++i)
-    std::move(panel).child(
-        response_example_row(app, weak, i, examples[i], examples.size() == 1,
-                             app.panels.copied_example, now, c, copy_response_example));
+    std::move(panel).child(response_example_row(app, weak, i, examples[i], examples.size() == 1,
+                                                app.panels.copied_example, now, c,
+                                                copy_response_example));
   return panel;
 }
 
 gui::AnyElement visualizer(SelvorApp &app, const ShellColors &c) {
   const VisualizerCache &v = visualizer_for(app, panels::active_response(app));
-  auto root = gui::div()
-                  .id("response-visualizer")
-                  .flex_col()
-                  .grow()
-                  .min_h(0)
-                  .size_full()
-                  .bg(c.background);
-  auto message = [&](const char *text) {
-    return std::move(root).child(empty_state(text, c));
-  };
+  auto root =
+      gui::div().id("response-visualizer").flex_col().grow().min_h(0).size_full().bg(c.background);
+  auto message = [&](const char *text) { return std::move(root).child(empty_state(text, c)); };
   using K = VisualizerModel::Kind;
   const VisualizerModel &m = *v.model;
   switch (m.kind) {
@@ -363,31 +350,31 @@ gui::AnyElement visualizer(SelvorApp &app, const ShellColors &c) {
   case K::not_available:
     return message("No visualizer available for this content type.");
   case K::image:
-    return std::move(root).child(
-        gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full());
+    return std::move(root).child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full());
   case K::html_text:
-    return std::move(root).p(16).child(
-        gui::div().text_color(c.text_accent).child(gui::text("HTML preview")))
+    return std::move(root)
+        .p(16)
+        .child(gui::div().text_color(c.text_accent).child(gui::text("HTML preview")))
         .child(gui::div().grow().min_h(0).mt(8).overflow_y_scroll().text_color(c.text).child(
             gui::text(m.text)));
   case K::json_table: {
     auto model = v.model;
-    auto rows = gui::uniform_list("response-visualizer-rows", m.rows.size(),
-                                  [model, c](std::size_t a, std::size_t b, gui::Window &) {
-                                    std::vector<gui::AnyElement> out;
-                                    for (std::size_t i = a; i < b; ++i)
-                                      out.push_back(gui::div()
-                                                        .h(23)
-                                                        .whitespace_nowrap()
-                                                        .text_color(c.text)
-                                                        .child(gui::text(model->rows[i])));
-                                    return out;
-                                  })
+    auto rows = gui::uniform_list(
+                    "response-visualizer-rows", m.rows.size(),
+                    [model, c](std::size_t a, std::size_t b, gui::Window &) {
+                      std::vector<gui::AnyElement> out;
+                      for (std::size_t i = a; i < b; ++i)
+                        out.push_back(gui::div().h(23).whitespace_nowrap().text_color(c.text).child(
+                            gui::text(model->rows[i])));
+                      return out;
+                    })
                     .item_height(23)
                     .size_full();
-    return std::move(root).p(16).child(
-        gui::div().text_color(c.text_accent).child(
-            gui::text("JSON table (" + std::to_string(m.row_count) + " rows)")))
+    return std::move(root)
+        .p(16)
+        .child(gui::div()
+                   .text_color(c.text_accent)
+                   .child(gui::text("JSON table (" + std::to_string(m.row_count) + " rows)")))
         .child(gui::div()
                    .grow()
                    .min_h(0)

@@ -23,13 +23,17 @@ std::string switch_animation_key(const SelvorApp &app, const std::string &id) {
 }
 
 gui::AnyElement render_field_label(std::string text, const ShellColors &c) {
-  return gui::div().w(140).flex_none().text_size(12).text_color(c.text_muted).child(
-      gui::text(std::move(text)));
+  return gui::div()
+      .w(140)
+      .flex_none()
+      .text_size(12)
+      .text_color(c.text_muted)
+      .child(gui::text(std::move(text)));
 }
 
 gui::AnyElement render_switch_setting_row(std::string id, std::string label, bool value,
-                                          SelvorApp &app, const ShellColors &c,
-                                          gui::Window &window, gui::Context<SelvorApp> &cx,
+                                          SelvorApp &app, const ShellColors &c, gui::Window &window,
+                                          gui::Context<SelvorApp> &cx,
                                           std::function<void(SelvorApp &)> toggle,
                                           std::function<bool(const SelvorApp &)> getter) {
   const std::string key = switch_animation_key(app, id);

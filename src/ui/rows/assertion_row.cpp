@@ -45,13 +45,12 @@ float assertion_description_width(std::string_view text) {
   return std::clamp((7.2f * characters(text) + 22) / 0.95f, 120.0f, 280.0f);
 }
 
-gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c) {
+gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
+                              const RuntimeAssertion &row, const ShellColors &c) {
   const auto &f = app.shell.focus.focused_field;
-  bool focused = f.row == i && (f.kind == FieldKind::AssertExpression ||
-                                f.kind == FieldKind::AssertOperator ||
-                                f.kind == FieldKind::AssertValue ||
-                                f.kind == FieldKind::AssertDescription);
+  bool focused =
+      f.row == i && (f.kind == FieldKind::AssertExpression || f.kind == FieldKind::AssertOperator ||
+                     f.kind == FieldKind::AssertValue || f.kind == FieldKind::AssertDescription);
   auto frame = gui::div()
                    .id(gui::ElementId("assertion-row", i))
                    .flex_row()
@@ -89,14 +88,14 @@ gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                   .text_ellipsis()
                   .overflow_hidden()
                   .child(gui::text(row.expression.empty() ? "res.status" : row.expression)));
-  frame.child(pill_text(row.comparison, "eq", assertion_operator_width(row.comparison),
-                        c.text_muted, c)
-                  .id(gui::ElementId("assertion-operator", i))
-                  .bg(field_fill(c))
-                  .font_family("JetBrains Mono")
-                  .text_size(12.5f));
-  frame.child(row_text_cell(row.value.value_or(""), "200", c)
-                  .id(gui::ElementId("assertion-value", i)));
+  frame.child(
+      pill_text(row.comparison, "eq", assertion_operator_width(row.comparison), c.text_muted, c)
+          .id(gui::ElementId("assertion-operator", i))
+          .bg(field_fill(c))
+          .font_family("JetBrains Mono")
+          .text_size(12.5f));
+  frame.child(
+      row_text_cell(row.value.value_or(""), "200", c).id(gui::ElementId("assertion-value", i)));
   frame.child(pill_text(row.description, "name", assertion_description_width(row.description),
                         c.text_placeholder, c)
                   .id(gui::ElementId("assertion-description", i))

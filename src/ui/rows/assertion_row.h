@@ -21,7 +21,7 @@ float assertion_description_width(std::string_view text);
 
 // One declarative assertion of the Assert sub-tab: on/off box, expression, operator, expected
 // value, description and delete button.
-gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c);
+gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
+                              const RuntimeAssertion &row, const ShellColors &c);
 
 } // namespace selvor::ui

@@ -42,10 +42,10 @@ gui::AnyElement auth_type_option_row(const SelvorApp &app, gui::WeakEntity<Selvo
                      cx.notify();
                    });
                  })
-                 .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [kind](SelvorApp &a, auto &, gui::Window &) {
-                                  rows::select_auth_kind(a, kind);
-                                }))
+                 .on_mouse_down(
+                     gui::MouseButton::left,
+                     row_press(weak, [kind](SelvorApp &a, auto &,
+                                            gui::Window &) { rows::select_auth_kind(a, kind); }))
                  .child(gui::text(std::string(auth_scheme_label(kind))));
   if (current)
     row.bg(c.element_selected);
@@ -68,9 +68,8 @@ gui::AnyElement segmented_option(gui::WeakEntity<SelvorApp> weak, std::string ch
                     .text_color(selected ? c.text_accent : c.text_muted)
                     .on_mouse_down(gui::MouseButton::left,
                                    row_press(weak, [on_pick = std::move(on_pick), position](
-                                                       SelvorApp &a, auto &, gui::Window &) {
-                                     on_pick(a, position);
-                                   }))
+                                                       SelvorApp &a, auto &,
+                                                       gui::Window &) { on_pick(a, position); }))
                     .child(gui::text(std::string(label)));
   if (selected)
     option.bg(c.background.towards(c.text_accent, 0.1f));

@@ -57,12 +57,12 @@ gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t no
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .child(gui::svg("icons/x.svg").size(11).color(c.text_placeholder))
-                 .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [name = cookie.name, domain = cookie.domain,
-                                                 path = cookie.path](SelvorApp &a, auto &,
-                                                                     gui::Window &) {
-                                  rows::delete_cookie(a, name, domain, path);
-                                })));
+                 .on_mouse_down(
+                     gui::MouseButton::left,
+                     row_press(weak, [name = cookie.name, domain = cookie.domain,
+                                      path = cookie.path](SelvorApp &a, auto &, gui::Window &) {
+                       rows::delete_cookie(a, name, domain, path);
+                     })));
 }
 
 } // namespace
@@ -98,9 +98,10 @@ gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counte
                        s.text.color = hover_text;
                      })
                      .on_mouse_down(gui::MouseButton::left,
-                                    row_press(weak, [domain](SelvorApp &a, auto &, gui::Window &) {
-                                      rows::clear_domain_cookies(a, domain);
-                                    }))
+                                    row_press(weak,
+                                              [domain](SelvorApp &a, auto &, gui::Window &) {
+                                                rows::clear_domain_cookies(a, domain);
+                                              }))
                      .child(gui::text("Clear"))));
   std::size_t k = counter_at_start;
   for (const Cookie *cookie : cookies)

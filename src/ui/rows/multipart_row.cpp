@@ -8,8 +8,8 @@
 
 namespace selvor::ui {
 
-gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                                      std::size_t k, MultipartKind current, const ShellColors &c) {
+gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size_t i, std::size_t k,
+                                      MultipartKind current, const ShellColors &c) {
   const MultipartKind kind = k == 0 ? MultipartKind::text : MultipartKind::file;
   bool selected = kind == current;
   const gui::Hsla hover = c.element_hover;
@@ -26,20 +26,21 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
                     .text_color(selected ? c.text_accent : c.text_placeholder)
                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                     .on_mouse_down(gui::MouseButton::left,
-                                   row_press(weak, [i, kind](SelvorApp &a, auto &, gui::Window &) {
-                                     rows::set_multipart_kind(a, i, kind);
-                                   }))
+                                   row_press(weak,
+                                             [i, kind](SelvorApp &a, auto &, gui::Window &) {
+                                               rows::set_multipart_kind(a, i, kind);
+                                             }))
                     .child(gui::text(k == 0 ? "Text" : "File"));
   if (selected)
     option.border(1).border_color(c.border_variant);
   return option;
 }
 
-gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                              std::size_t i, const MultipartParam &row, const ShellColors &c) {
+gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
+                              const MultipartParam &row, const ShellColors &c) {
   const auto &f = app.shell.focus.focused_field;
-  bool focused = (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) &&
-                 f.row == i;
+  bool focused =
+      (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) && f.row == i;
   bool file = row.kind == MultipartKind::file;
   const gui::Hsla hover = c.element_hover, hover_text = c.text;
   auto frame = gui::div()
@@ -61,20 +62,21 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
   std::move(frame)
       .child(row_slot(30).child(
           row_check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
-              .on_mouse_down(gui::MouseButton::left,
-                             row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                               rows::toggle_multipart_enabled(a, i);
-                             }))))
-      .child(row_slot(30).child(gui::div()
-                                    .w(key_cell_width(row.key))
-                                    .px(10)
-                                    .font_family("JetBrains Mono")
-                                    .text_size(12.5f)
-                                    .text_color(row.key.empty() ? c.text_placeholder : c.text_accent)
-                                    .whitespace_nowrap()
-                                    .text_ellipsis()
-                                    .overflow_hidden()
-                                    .child(gui::text(row.key.empty() ? "key" : row.key))))
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_multipart_enabled(a, i); }))))
+      .child(
+          row_slot(30).child(gui::div()
+                                 .w(key_cell_width(row.key))
+                                 .px(10)
+                                 .font_family("JetBrains Mono")
+                                 .text_size(12.5f)
+                                 .text_color(row.key.empty() ? c.text_placeholder : c.text_accent)
+                                 .whitespace_nowrap()
+                                 .text_ellipsis()
+                                 .overflow_hidden()
+                                 .child(gui::text(row.key.empty() ? "key" : row.key))))
       .child(row_slot(30).child(std::move(kinds)))
       .child(row_text_cell(row.value, file ? "no file selected" : "value", c)
                  .id(gui::ElementId("multipart-value", i)));
@@ -98,11 +100,11 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
               s.text.color = hover_text;
             })
             .on_mouse_down(gui::MouseButton::left,
-                           row_press(weak, [i](SelvorApp &a, gui::Context<SelvorApp> &cx,
-                                               gui::Window &) {
-                             shell::dismiss_overlays(a.shell);
-                             rows::pick_multipart_file(a, cx, i);
-                           }))
+                           row_press(weak,
+                                     [i](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+                                       shell::dismiss_overlays(a.shell);
+                                       rows::pick_multipart_file(a, cx, i);
+                                     }))
             .child(gui::text("Choose\u2026"))));
   frame.child(row_slot(30).child(
       row_delete_button(gui::ElementId("multipart-delete", i), c)

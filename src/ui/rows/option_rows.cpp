@@ -45,26 +45,27 @@ gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorAp
   bool current = shell::active_request_tab(app.shell).request.method == method;
   bool hovered = app.rows.hovered_option == index;
   const gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id(gui::ElementId("method-option", index))
-                 .flex_row()
-                 .items_center()
-                 .h(30)
-                 .px(9)
-                 .rounded(5)
-                 .cursor_pointer()
-                 .font_family("JetBrains Mono")
-                 .text_size(12.5f)
-                 .font_weight(gui::FontWeight::semibold)
-                 .text_color(current || hovered ? method_color(method, c) : c.text_muted)
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_hover(hover_listener(weak, index))
-                 .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [m = std::string(method)](SelvorApp &a, auto &,
-                                                                          gui::Window &) {
-                                  shell::set_request_method(a.shell, m);
-                                }))
-                 .child(gui::text(std::string(method)));
+  auto row =
+      gui::div()
+          .id(gui::ElementId("method-option", index))
+          .flex_row()
+          .items_center()
+          .h(30)
+          .px(9)
+          .rounded(5)
+          .cursor_pointer()
+          .font_family("JetBrains Mono")
+          .text_size(12.5f)
+          .font_weight(gui::FontWeight::semibold)
+          .text_color(current || hovered ? method_color(method, c) : c.text_muted)
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .on_hover(hover_listener(weak, index))
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak,
+                                   [m = std::string(method)](SelvorApp &a, auto &, gui::Window &) {
+                                     shell::set_request_method(a.shell, m);
+                                   }))
+          .child(gui::text(std::string(method)));
   if (current)
     row.bg(c.element_selected);
   return row;
@@ -87,10 +88,10 @@ gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> 
                  .text_color(app.rows.hovered_option == position ? c.text_accent : c.text_muted)
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .on_hover(hover_listener(weak, position))
-                 .on_mouse_down(gui::MouseButton::left,
-                                row_press(weak, [format](SelvorApp &a, auto &, gui::Window &) {
-                                  rows::set_raw_format(a, format);
-                                }))
+                 .on_mouse_down(
+                     gui::MouseButton::left,
+                     row_press(weak, [format](SelvorApp &a, auto &,
+                                              gui::Window &) { rows::set_raw_format(a, format); }))
                  .child(gui::text(std::string(rows::raw_format_label(format))));
   if (current)
     row.bg(c.element_selected);
@@ -132,10 +133,9 @@ gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp
                          });
     return option;
   }
-  option.on_mouse_down(gui::MouseButton::left,
-                       row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
-                         rows::press_raw_option(a);
-                       }));
+  option.on_mouse_down(
+      gui::MouseButton::left,
+      row_press(weak, [](SelvorApp &a, auto &, gui::Window &) { rows::press_raw_option(a); }));
   if (!selected)
     return option;
   const gui::Hsla tone = menu_open ? c.text_accent : c.text_placeholder;
@@ -144,29 +144,28 @@ gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp
                    .text_size(11)
                    .text_color(tone)
                    .child(gui::text(std::string(rows::raw_format_label(request.raw_format)))));
-  option.child(gui::svg(menu_open ? "icons/chevron-up.svg" : "icons/chevron-down.svg")
-                   .size(10)
-                   .color(tone));
+  option.child(
+      gui::svg(menu_open ? "icons/chevron-up.svg" : "icons/chevron-down.svg").size(10).color(tone));
   auto box = gui::div().relative().child(std::move(option));
   if (menu_open) {
-    auto menu = gui::div()
-                    .id("raw-format-menu")
-                    .absolute()
-                    .top(32)
-                    .left(0)
-                    .w_full()
-                    .p(4)
-                    .flex_col()
-                    .gap(2)
-                    .rounded(8)
-                    .border(1)
-                    .border_color(c.border_variant)
-                    .bg(c.elevated_surface_background)
-                    .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
-                    .on_mouse_down(gui::MouseButton::left,
-                                   [](const gui::MouseDownEvent &, gui::Window &w) {
-                                     w.stop_propagation();
-                                   });
+    auto menu =
+        gui::div()
+            .id("raw-format-menu")
+            .absolute()
+            .top(32)
+            .left(0)
+            .w_full()
+            .p(4)
+            .flex_col()
+            .gap(2)
+            .rounded(8)
+            .border(1)
+            .border_color(c.border_variant)
+            .bg(c.elevated_surface_background)
+            .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
+            .on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &, gui::Window &w) {
+              w.stop_propagation();
+            });
     for (std::size_t k = 0; k < 4; ++k)
       menu.child(raw_format_row(app, weak, k, c));
     box.child(std::move(menu));
@@ -197,17 +196,17 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);
                          }))));
-  frame.child(row_slot(30).child(gui::div()
-                                     .w(key_cell_width(row.key))
-                                     .px(10)
-                                     .font_family("JetBrains Mono")
-                                     .text_size(12.5f)
-                                     .text_color(row.key.empty() ? c.text_placeholder
-                                                                 : c.text_accent)
-                                     .whitespace_nowrap()
-                                     .text_ellipsis()
-                                     .overflow_hidden()
-                                     .child(gui::text(row.key.empty() ? "key" : row.key))));
+  frame.child(
+      row_slot(30).child(gui::div()
+                             .w(key_cell_width(row.key))
+                             .px(10)
+                             .font_family("JetBrains Mono")
+                             .text_size(12.5f)
+                             .text_color(row.key.empty() ? c.text_placeholder : c.text_accent)
+                             .whitespace_nowrap()
+                             .text_ellipsis()
+                             .overflow_hidden()
+                             .child(gui::text(row.key.empty() ? "key" : row.key))));
   frame.child(row_text_cell(row.value, "value", c).id(gui::ElementId("form-value", i)));
   frame.child(row_slot(30).child(
       row_delete_button(gui::ElementId("form-delete", i), c)

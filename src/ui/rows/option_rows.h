@@ -22,13 +22,12 @@ gui::Hsla method_color(std::string_view method, const ShellColors &c);
 
 // Row `index` of the method menu, id ("method-option", index).
 gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                                  std::size_t index, std::string_view method,
-                                  const ShellColors &c);
+                                  std::size_t index, std::string_view method, const ShellColors &c);
 
 // The body modes in the selector's order: Form URL Encoded, Multipart, GraphQL, Binary, Raw.
 inline constexpr std::array<BodyMode, 5> body_mode_order = {
-    BodyMode::form_url_encoded, BodyMode::multipart_form, BodyMode::graph_ql,
-    BodyMode::binary_file, BodyMode::raw};
+    BodyMode::form_url_encoded, BodyMode::multipart_form, BodyMode::graph_ql, BodyMode::binary_file,
+    BodyMode::raw};
 // Option `position` of the body-mode selector, id ("body-mode", position); the Raw option
 // carries the format label and, while open, the format menu.
 gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,

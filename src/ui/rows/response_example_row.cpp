@@ -42,19 +42,20 @@ gui::AnyElement response_example_row(const SelvorApp &app, gui::WeakEntity<Selvo
   const bool open = example_expanded(app.rows.expanded_example, index, only_one);
   const bool recent = example_recently_copied(copied, index, now);
   const std::string label = example_status_label(e);
-  auto header = gui::div()
-                    .id(gui::ElementId("response-example-header", index))
-                    .flex_row()
-                    .items_center()
-                    .gap(8)
-                    .cursor_pointer()
-                    .on_mouse_down(gui::MouseButton::left,
-                                   [weak, index, open](const gui::MouseDownEvent &, gui::Window &) {
-                                     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                                       toggle_example_row(a, index, open);
-                                       cx.notify();
-                                     });
-                                   });
+  auto header =
+      gui::div()
+          .id(gui::ElementId("response-example-header", index))
+          .flex_row()
+          .items_center()
+          .gap(8)
+          .cursor_pointer()
+          .on_mouse_down(gui::MouseButton::left,
+                         [weak, index, open](const gui::MouseDownEvent &, gui::Window &) {
+                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                             toggle_example_row(a, index, open);
+                             cx.notify();
+                           });
+                         });
   if (!label.empty()) {
     gui::Hsla tone = c.text_muted, fill = c.elevated_surface_background;
     if (e.status >= 1 && e.status < 300)
@@ -84,39 +85,39 @@ gui::AnyElement response_example_row(const SelvorApp &app, gui::WeakEntity<Selvo
                    .text_size(13)
                    .text_color(c.text)
                    .child(gui::text(e.name)));
-  header.child(gui::div()
-                   .id(gui::ElementId("response-example-copy", index))
-                   .size(24)
-                   .rounded(6)
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .flex_none()
-                   .cursor_pointer()
-                   .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                   .tooltip([c](gui::Window &) -> gui::AnyElement {
-                     return gui::div()
-                         .px(8)
-                         .py(4)
-                         .rounded(6)
-                         .bg(c.elevated_surface_background)
-                         .text_size(12)
-                         .text_color(c.text)
-                         .child(gui::text("Copy Response Body"));
-                   })
-                   .on_mouse_down(gui::MouseButton::left,
-                                  [weak, index, body = e.body, copy](const gui::MouseDownEvent &,
-                                                                     gui::Window &w) {
-                                    w.stop_propagation();
-                                    (void)weak.update([&](SelvorApp &a,
-                                                          gui::Context<SelvorApp> &cx) {
-                                      copy(a, cx, w, index, body);
-                                      cx.notify();
-                                    });
-                                  })
-                   .child(gui::svg(recent ? "icons/check.svg" : "icons/copy.svg")
-                              .size(14)
-                              .color(recent ? c.text_accent : c.text_muted)));
+  header.child(
+      gui::div()
+          .id(gui::ElementId("response-example-copy", index))
+          .size(24)
+          .rounded(6)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .flex_none()
+          .cursor_pointer()
+          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+          .tooltip([c](gui::Window &) -> gui::AnyElement {
+            return gui::div()
+                .px(8)
+                .py(4)
+                .rounded(6)
+                .bg(c.elevated_surface_background)
+                .text_size(12)
+                .text_color(c.text)
+                .child(gui::text("Copy Response Body"));
+          })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              [weak, index, body = e.body, copy](const gui::MouseDownEvent &, gui::Window &w) {
+                w.stop_propagation();
+                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+                  copy(a, cx, w, index, body);
+                  cx.notify();
+                });
+              })
+          .child(gui::svg(recent ? "icons/check.svg" : "icons/copy.svg")
+                     .size(14)
+                     .color(recent ? c.text_accent : c.text_muted)));
   auto row = gui::div()
                  .id(gui::ElementId("response-example-row", index))
                  .flex_col()

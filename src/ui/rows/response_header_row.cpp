@@ -7,9 +7,8 @@
 
 namespace selvor::ui {
 
-gui::AnyElement response_header_row(std::string_view name, std::string_view value,
-                                    gui::Hsla border, gui::Hsla name_color,
-                                    gui::Hsla value_color) {
+gui::AnyElement response_header_row(std::string_view name, std::string_view value, gui::Hsla border,
+                                    gui::Hsla name_color, gui::Hsla value_color) {
   return gui::div()
       .flex_row()
       .gap(10)

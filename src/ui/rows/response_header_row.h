@@ -8,7 +8,7 @@
 namespace selvor::ui {
 
 // One response header line: the name in a 180 px column cut with "…", then the value.
-gui::AnyElement response_header_row(std::string_view name, std::string_view value,
-                                    gui::Hsla border, gui::Hsla name_color, gui::Hsla value_color);
+gui::AnyElement response_header_row(std::string_view name, std::string_view value, gui::Hsla border,
+                                    gui::Hsla name_color, gui::Hsla value_color);
 
 } // namespace selvor::ui

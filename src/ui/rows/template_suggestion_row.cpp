@@ -26,9 +26,10 @@ gui::AnyElement template_suggestion_row(gui::WeakEntity<SelvorApp> weak,
           .cursor_pointer()
           .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [index = row.index](SelvorApp &a, auto &, gui::Window &) {
-                           rows::select_template_suggestion(a, index);
-                         }))
+                         row_press(weak,
+                                   [index = row.index](SelvorApp &a, auto &, gui::Window &) {
+                                     rows::select_template_suggestion(a, index);
+                                   }))
           .child(gui::div()
                      .flex_row()
                      .items_end()

@@ -86,10 +86,10 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
   std::move(frame)
       .child(row_slot(26).ml(6).mr(4).child(
           row_check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
-              .on_mouse_down(gui::MouseButton::left,
-                             row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                               rows::toggle_capture_enabled(a, i);
-                             }))))
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_capture_enabled(a, i); }))))
       .child(row_slot(26).child(key_pill(row.name, "key", c)))
       .child(row_text_cell(row.expression, "res.body.token", c))
       .child(row_delete_button("env-capture-delete-" + std::to_string(i), c)
@@ -113,10 +113,10 @@ gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp>
   std::move(frame)
       .child(row_slot(26).child(
           row_check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
-              .on_mouse_down(gui::MouseButton::left,
-                             row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                               rows::toggle_request_var_enabled(a, i);
-                             }))))
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_request_var_enabled(a, i); }))))
       .child(row_slot(26).child(key_pill(row.key, "key", c)))
       .child(row_text_cell(shown, "value", c).id(gui::ElementId("request-var-value", i)))
       .child(row_slot(26).child(
@@ -132,10 +132,10 @@ gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp>
               .child(gui::svg(row.secret ? "icons/eye-off.svg" : "icons/eye.svg")
                          .size(13)
                          .color(row.secret ? c.text_accent : c.text_placeholder))
-              .on_mouse_down(gui::MouseButton::left,
-                             row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                               rows::toggle_request_var_secret(a, i);
-                             }))))
+              .on_mouse_down(
+                  gui::MouseButton::left,
+                  row_press(weak, [i](SelvorApp &a, auto &,
+                                      gui::Window &) { rows::toggle_request_var_secret(a, i); }))))
       .child(row_delete_button("request-var-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,
                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {

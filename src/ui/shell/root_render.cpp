@@ -7,11 +7,11 @@
 #include "ui/shell/about_modal.h"
 #include "ui/shell/app_menu.h"
 #include "ui/shell/collection_confirmations_view.h"
+#include "ui/shell/flow_progress_view.h"
+#include "ui/shell/pending_delete_view.h"
 #include "ui/shell/title_bar.h"
 #include "ui/shell/window_backdrop.h"
 #include "ui/shell/window_frame.h"
-#include "ui/shell/flow_progress_view.h"
-#include "ui/shell/pending_delete_view.h"
 #include "ui/shell/workspace_switch_progress.h"
 #include "ui/shell/workspace_switcher_view.h"
 

@@ -26,7 +26,8 @@ TEST(AppTextInput, HostedFieldsPerTabAndTheirTextLookup) {
   ASSERT_TRUE(in);
   f.app.shell.focus.focused_field = url;
   f.text->edit(f.app, FieldEdit::insert_text, "https://x");
-  EXPECT_EQ(f.text->text_input_for_field(f.app, static_cast<uint64_t>(FieldKind::Url), 0), "https://x");
+  EXPECT_EQ(f.text->text_input_for_field(f.app, static_cast<uint64_t>(FieldKind::Url), 0),
+            "https://x");
   f.app.shell.tabs.active_request_tab_id = "request-tab-2";
   auto other = hosted_input(f.app, f.t.app(), url, {});
   EXPECT_FALSE(*other == *in);
@@ -81,7 +82,8 @@ TEST(AppTextInput, ScriptFieldsCompleteNamesWithACall) {
 TEST(AppTextInput, BodySearchStepsThroughMatches) {
   Fixture f;
   auto body = hosted_input(f.app, f.t.app(), field(FieldKind::Body), {});
-  (void)body->update([](input::TextInput &t, input::TextInput::Cx &cx) { t.set_text("ab AB ab", cx); });
+  (void)body->update(
+      [](input::TextInput &t, input::TextInput::Cx &cx) { t.set_text("ab AB ab", cx); });
   hosted_input(f.app, f.t.app(), field(FieldKind::BodySearch), {});
   f.text->focus_body_search(f.app);
   f.text->edit(f.app, FieldEdit::insert_text, "ab");

@@ -364,8 +364,7 @@ TEST(HttpClient, OnlyHttpAndHttpsAreSentOrFollowed) {
     std::string url;
     std::string error;
   } cases[] = {
-      {"file:///etc/hostname",
-       "Unsupported URL scheme \"file\": only http and https can be sent"},
+      {"file:///etc/hostname", "Unsupported URL scheme \"file\": only http and https can be sent"},
       {"dict://127.0.0.1:1/x", "Unsupported URL scheme \"dict\": only http and https can be sent"},
       {httpbin().url("/redirect-to?url=file%3A%2F%2F%2Fetc%2Fhostname"),
        "Unsupported URL scheme \"file\": only http and https can be sent"},

@@ -19,9 +19,11 @@ TEST(PathSafeName, SafeIdsStayAndOthersAreHashed) {
 }
 
 TEST(FileSlug, FollowsTheSlugRules) {
-  const std::pair<const char *, const char *> cases[] = {
-      {"My API!", "my-api"}, {"Ünïcode", "n-code"}, {"!!!", "item"}, {"  Trim me  ", "trim-me"},
-      {"", "item"}};
+  const std::pair<const char *, const char *> cases[] = {{"My API!", "my-api"},
+                                                         {"Ünïcode", "n-code"},
+                                                         {"!!!", "item"},
+                                                         {"  Trim me  ", "trim-me"},
+                                                         {"", "item"}};
   for (auto [name, slug] : cases)
     EXPECT_EQ(file_slug(name), slug) << name;
   EXPECT_EQ(file_slug(std::string(150, 'a')).size(), 100u);

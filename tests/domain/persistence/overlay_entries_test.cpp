@@ -10,11 +10,13 @@ using namespace selvor::persistence;
 TEST(OverlayEntries, OtherWorkspacesKeepTheirEntries) {
   LibraryCollection c;
   c.id = "c";
-  const FieldTextMap overlay = {
-      {"workspace/other/history/x.auth.token", "1"}, {"workspace/w/history/gone.auth.token", "2"},
-      {"session/w/tab/t.auth.token", "3"},          {"collection/c.variables[0].value", "4"},
-      {"collection/c/environment/e.variables[0].value", "5"},
-      {"collection/gone.variables[0].value", "6"},  {"request/r.auth.token", "7"}};
+  const FieldTextMap overlay = {{"workspace/other/history/x.auth.token", "1"},
+                                {"workspace/w/history/gone.auth.token", "2"},
+                                {"session/w/tab/t.auth.token", "3"},
+                                {"collection/c.variables[0].value", "4"},
+                                {"collection/c/environment/e.variables[0].value", "5"},
+                                {"collection/gone.variables[0].value", "6"},
+                                {"request/r.auth.token", "7"}};
   const FieldTextMap kept = entries_outside_workspace(overlay, "w", {c});
   EXPECT_EQ(kept, (FieldTextMap{{"collection/c/environment/e.variables[0].value", "5"},
                                 {"collection/gone.variables[0].value", "6"},

@@ -119,7 +119,7 @@ TEST_F(ProfileTreeWriter, SecretsReachOnlyTheOverlays) {
   wenv.variables = {var("pw", "TOP-SECRET", true)};
   snapshot.environments.push_back(wenv);
   snapshot.globals = {var("g", "TOP-SECRET", true)};
-  snapshot.history.push_back(item("h1", "Sent", 1740789000000)); // 2025-03-01 00:30 UTC
+  snapshot.history.push_back(item("h1", "Sent", 1740789000000));  // 2025-03-01 00:30 UTC
   snapshot.favorites.push_back(item("f1", "Fav", 1740787140000)); // 2025-02-28 23:59 UTC
   snapshot.history.push_back(item("h2", "Sent", 1740787140000));
   SessionTab tab;
@@ -141,10 +141,9 @@ TEST_F(ProfileTreeWriter, SecretsReachOnlyTheOverlays) {
         "workspace/w/favorite/f1.headers[0].value", "session/w/tab/request-tab-1.headers[0].value"})
     EXPECT_EQ(requests->values.at(key), "Bearer TOP-SECRET") << key;
   const auto vars = parse_secret_overlay(read_text_file(environment_secrets_overlay_path(root())));
-  for (std::string key : {"collection/abc.variables[0].value",
-                          "collection/abc/environment/e1.variables[0].value",
-                          "environment/we.variables[0].value",
-                          "environment/__globals__.variables[0].value"})
+  for (std::string key :
+       {"collection/abc.variables[0].value", "collection/abc/environment/e1.variables[0].value",
+        "environment/we.variables[0].value", "environment/__globals__.variables[0].value"})
     EXPECT_EQ(vars->values.at(key), "TOP-SECRET") << key;
   const fs::path collection = ws() / "collections" / "my-api--abc";
   EXPECT_TRUE(fs::exists(collection / "opencollection.yml"));
@@ -178,8 +177,9 @@ TEST_F(ProfileTreeWriter, UnreadableOverlaysAndWorkspaceDocumentsAreSetAside) {
   EXPECT_NE(std::find(plan.keep_aside.begin(), plan.keep_aside.end(),
                       request_secrets_overlay_path(root())),
             plan.keep_aside.end());
-  EXPECT_NE(std::find(plan.keep_aside.begin(), plan.keep_aside.end(), ws("other") / "workspace.json"),
-            plan.keep_aside.end());
+  EXPECT_NE(
+      std::find(plan.keep_aside.begin(), plan.keep_aside.end(), ws("other") / "workspace.json"),
+      plan.keep_aside.end());
   EXPECT_EQ(std::count(plan.keep_aside.begin(), plan.keep_aside.end(),
                        environment_secrets_overlay_path(root())),
             0);

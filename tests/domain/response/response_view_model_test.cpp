@@ -16,8 +16,12 @@ TEST(ResponseSize, UnitsAndRounding) {
   struct Case {
     std::uint64_t bytes;
     const char *text;
-  } cases[] = {{0, "0 B"},          {1023, "1023 B"},         {1024, "1.0 KB"},
-               {1536, "1.5 KB"},    {1048575, "1024.0 KB"},   {1048576, "1.0 MB"},
+  } cases[] = {{0, "0 B"},
+               {1023, "1023 B"},
+               {1024, "1.0 KB"},
+               {1536, "1.5 KB"},
+               {1048575, "1024.0 KB"},
+               {1048576, "1.0 MB"},
                {1073741824, "1024.0 MB"}};
   for (const Case &c : cases)
     EXPECT_EQ(response_size_text(c.bytes), c.text) << c.bytes;
@@ -68,7 +72,11 @@ TEST(TextMatches, CaseWordAndOverlap) {
       // Only ASCII letters fold.
       {"\xC3\x89t\xC3\xA9", "\xC3\xA9", {}, M{{3, 5}}},
       // A letter beyond ASCII is a word character.
-      {"\xC3\xA9" "cat cat", "cat", {false, true}, M{{6, 9}}},
+      {"\xC3\xA9"
+       "cat cat",
+       "cat",
+       {false, true},
+       M{{6, 9}}},
       {"abc", "", {}, M{}},
       {"ab", "abc", {}, M{}},
       {"", "a", {}, M{}},
@@ -87,8 +95,8 @@ TEST(TextMatches, StepsWrapAndFindTheCurrentMatch) {
     bool backwards;
     std::size_t want;
   } cases[] = {
-      {std::nullopt, false, 0}, {std::nullopt, true, 2},   {Sel{{6, 8}}, false, 0},
-      {Sel{{0, 2}}, true, 2},   {Sel{{3, 5}}, false, 2},   {Sel{{5, 3}}, true, 0},
+      {std::nullopt, false, 0}, {std::nullopt, true, 2}, {Sel{{6, 8}}, false, 0},
+      {Sel{{0, 2}}, true, 2},   {Sel{{3, 5}}, false, 2}, {Sel{{5, 3}}, true, 0},
       {Sel{{4, 4}}, false, 0}, // an empty selection counts as none
   };
   for (const Case &c : cases)
@@ -125,8 +133,7 @@ TEST(VisibleRows, FoldsHideTheirRowsAndSummarise) {
   v = compute_visible_rows(7, folded, index.folds);
   EXPECT_EQ(v.listed(), (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(fold_summary(index.folds[0]), " \u2026 }  2 keys");
-  EXPECT_EQ(copy_visible_text(seven_rows, index.row_starts, v, folded, index.folds),
-            "{ \u2026 }");
+  EXPECT_EQ(copy_visible_text(seven_rows, index.row_starts, v, folded, index.folds), "{ \u2026 }");
   // A folded row that opens no region hides nothing.
   folded = {1};
   EXPECT_EQ(compute_visible_rows(7, folded, index.folds).size(), 7u);

@@ -147,8 +147,9 @@ int run(probe::Args args) {
     else if (args[i] == "--rows-gallery")
       rows_gallery = true;
     else {
-      std::fprintf(stderr, "usage: selvor-probe gui-demo [--input-gallery|--rows-gallery|--sidebar DIR] "
-                           "[--screenshot FILE.png]\n");
+      std::fprintf(stderr,
+                   "usage: selvor-probe gui-demo [--input-gallery|--rows-gallery|--sidebar DIR] "
+                   "[--screenshot FILE.png]\n");
       return 2;
     }
 

@@ -8,17 +8,17 @@
 namespace probe {
 namespace {
 
-std::vector<Command>& commands() {
+std::vector<Command> &commands() {
   static std::vector<Command> all;
   return all;
 }
 
-void print_usage(std::FILE* out) {
+void print_usage(std::FILE *out) {
   std::fputs("usage: selvor-probe COMMAND [ARGS...]\n\ncommands:\n", out);
   auto sorted = commands();
   std::sort(sorted.begin(), sorted.end(),
-            [](const Command& a, const Command& b) { return a.name < b.name; });
-  for (const Command& c : sorted)
+            [](const Command &a, const Command &b) { return a.name < b.name; });
+  for (const Command &c : sorted)
     std::fprintf(out, "  %.*s\n", static_cast<int>(c.usage.size()), c.usage.data());
 }
 
@@ -28,7 +28,7 @@ Registrar::Registrar(Command command) { commands().push_back(command); }
 
 } // namespace probe
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc < 2) {
     probe::print_usage(stderr);
     return 2;
@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
   if (argc >= 3) {
     std::string two = std::string(name) + " " + argv[2];
     std::vector<std::string_view> args(argv + 3, argv + argc);
-    for (const probe::Command& c : probe::commands())
+    for (const probe::Command &c : probe::commands())
       if (c.name == two)
         return c.run(args);
   }
   std::vector<std::string_view> args(argv + 2, argv + argc);
-  for (const probe::Command& c : probe::commands())
+  for (const probe::Command &c : probe::commands())
     if (c.name == name)
       return c.run(args);
   std::fprintf(stderr, "selvor-probe: unknown command \"%s\"\n", argv[1]);

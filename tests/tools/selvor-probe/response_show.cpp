@@ -125,10 +125,9 @@ int run(probe::Args raw) {
     std::fputc('\n', stdout);
     return 0;
   }
-  std::printf("language: %s\n",
-              std::string(selvor::response_language_name(
-                              selvor::response_language_for(rec.headers, text)))
-                  .c_str());
+  std::printf("language: %s\n", std::string(selvor::response_language_name(
+                                                selvor::response_language_for(rec.headers, text)))
+                                    .c_str());
   std::printf("rows: %zu (visible %zu)\n", rec.row_starts.size(), visible->size());
   const auto &folded = app.shell.focus.collapsed_response_folds;
   for (std::size_t k = a.first - 1; k < a.last && k < visible->size(); ++k) {
@@ -145,8 +144,7 @@ int run(probe::Args raw) {
     if (!matches->empty()) {
       auto current = selvor::current_match_index(
           *matches, selvor::panels::active_response_selection(app), text);
-      counter = std::to_string(current ? *current + 1 : 1) + "/" +
-                std::to_string(matches->size());
+      counter = std::to_string(current ? *current + 1 : 1) + "/" + std::to_string(matches->size());
     }
     std::printf("counter: %s\n", counter.c_str());
   }

@@ -70,6 +70,7 @@ int path(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("rows bulk", "rows bulk FILE          the key-value rows of a bulk-edit text",
                      bulk);
-SELVOR_PROBE_COMMAND("rows query", "rows query TEXT         the parameter rows of a URL query", query);
+SELVOR_PROBE_COMMAND("rows query", "rows query TEXT         the parameter rows of a URL query",
+                     query);
 SELVOR_PROBE_COMMAND("rows path",
                      "rows path URL NAME=VALUE...  the URL with its path parameters filled", path);

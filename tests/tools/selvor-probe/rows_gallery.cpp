@@ -155,16 +155,16 @@ struct RowsGallery {
         test_result("only on staging", false, {}, std::nullopt, true)};
     for (std::size_t i = 0; i < results.size(); ++i)
       tests.child(ui::response_test_row(i, results[i], c));
-    tests.child(ui::response_header_row("content-type", "application/json", c.border_variant, c.info,
-                                        c.text_muted));
+    tests.child(ui::response_header_row("content-type", "application/json", c.border_variant,
+                                        c.info, c.text_muted));
     tests.child(ui::response_header_row("x-a-very-long-header-name-that-is-cut", "1",
                                         c.border_variant, c.info, c.text_muted));
     auto examples = section("EXAMPLES (first expanded, third copied)", c);
     const auto list = gallery_examples();
     const ui::CopiedExample copied = std::pair<std::size_t, gui::Instant>{2, gui::Instant{}};
     for (std::size_t i = 0; i < list.size(); ++i)
-      examples.child(ui::response_example_row(a, weak, i, list[i], false, copied, gui::Instant{}, c,
-                                              no_copy));
+      examples.child(
+          ui::response_example_row(a, weak, i, list[i], false, copied, gui::Instant{}, c, no_copy));
     auto auth = section("AUTH MENU (Bearer current and hovered) AND A CHOICE", c);
     auto auth_menu = gui::div()
                          .w(200)
@@ -177,9 +177,14 @@ struct RowsGallery {
                          .bg(c.elevated_surface_background);
     for (std::size_t k = 0; k <= 10; ++k)
       auth_menu.child(ui::auth_type_option_row(a, weak, static_cast<AuthKind>(k), k, c));
-    auth.child(gui::div().flex_row().gap(16).items_start().child(std::move(auth_menu)).child(
-        ui::choice_chip_row(weak, "api-key-placement", {"Header", "Query Params"}, 1,
-                            [](SelvorApp &, std::size_t) {}, c)));
+    auth.child(gui::div()
+                   .flex_row()
+                   .gap(16)
+                   .items_start()
+                   .child(std::move(auth_menu))
+                   .child(ui::choice_chip_row(
+                       weak, "api-key-placement", {"Header", "Query Params"}, 1,
+                       [](SelvorApp &, std::size_t) {}, c)));
 
     auto popup = section("TEMPLATE COMPLETIONS (selected, secret masked)", c);
     auto popup_card = gui::div()
@@ -272,7 +277,8 @@ std::expected<gui::WindowId, std::string> open_rows_gallery(gui::App &app) {
   options.title = "Selvor rows gallery";
   options.size = {1720, 1000};
   options.client_decorations = false;
-  auto opened = app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
+  auto opened =
+      app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
   if (!opened)
     return std::unexpected(opened.error().message);
   return *opened;

@@ -53,7 +53,8 @@ int run(probe::Args args) {
   const auto &in = field.read();
   nlohmann::ordered_json out;
   out["text"] = in.text;
-  out["selection"] = {{"start", in.sel_start}, {"end", in.sel_end}, {"reversed", in.selection_reversed}};
+  out["selection"] = {
+      {"start", in.sel_start}, {"end", in.sel_end}, {"reversed", in.selection_reversed}};
   std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   return 0;
 }
@@ -61,5 +62,4 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("text-input",
-                     "text-input TEXT [KEYS...]   type keystrokes into a multi-line field",
-                     run);
+                     "text-input TEXT [KEYS...]   type keystrokes into a multi-line field", run);

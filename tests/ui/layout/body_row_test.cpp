@@ -20,9 +20,7 @@ TEST(BodyRow, PanelCombinationsInRowOrder) {
   const Case cases[] = {
       {"plain", [](LayoutWindow &) {}, {"sidebar", "right-side-panel"}, {"git-panel"}},
       {"git docked left takes the sidebar's slot",
-       [](LayoutWindow &f) {
-         f.git->view = testing::git_view(true, true);
-       },
+       [](LayoutWindow &f) { f.git->view = testing::git_view(true, true); },
        {"git-panel", "right-side-panel"},
        {"sidebar"}},
       {"collapsing the sidebar hides the left git panel too",

@@ -220,8 +220,8 @@ TEST_F(RequestViewTest, TheUnderlineSlidesToTheSelectedTab) {
   w.advance(1s);
   redraw();
   redraw();
-  EXPECT_NEAR(win().find("request-tab-underline")->left(), win().find("request-tab-headers")->left(),
-              0.5f);
+  EXPECT_NEAR(win().find("request-tab-underline")->left(),
+              win().find("request-tab-headers")->left(), 0.5f);
   EXPECT_NEAR(win().find("request-tab-underline")->size.width,
               win().find("request-tab-headers")->size.width, 0.5f);
   // Hover slides the highlight there too.

@@ -70,9 +70,12 @@ TEST_F(ResponseViewTest, StatusPillByStateAndCode) {
     const char *text;
     gui::Hsla color;
   } cases[] = {
-      {299, false, "299 OK", c.success}, {300, false, "300 OK", c.warning},
-      {399, false, "399 OK", c.warning}, {400, false, "400 OK", c.error},
-      {503, false, "503 OK", c.error},   {200, true, "Failed", c.error},
+      {299, false, "299 OK", c.success},
+      {300, false, "300 OK", c.warning},
+      {399, false, "399 OK", c.warning},
+      {400, false, "400 OK", c.error},
+      {503, false, "503 OK", c.error},
+      {200, true, "Failed", c.error},
       {std::nullopt, false, "0 OK", c.text_muted},
   };
   for (const Case &k : cases) {

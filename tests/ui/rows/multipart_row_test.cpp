@@ -88,9 +88,8 @@ TEST(MultipartRows, AnswerGoesToThePressedTabAndOnlyToAFileRow) {
   // "Choose…" is only drawn on file rows; a stale press on a text row asks nothing.
   rows::set_multipart_kind(app, 1, MultipartKind::text);
   gui::TestApp &t = w.test();
-  (void)w.weak().update([](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-    rows::pick_multipart_file(a, cx, 1);
-  });
+  (void)w.weak().update(
+      [](SelvorApp &a, gui::Context<SelvorApp> &cx) { rows::pick_multipart_file(a, cx, 1); });
   EXPECT_TRUE(t.platform().asked_open.empty());
 }
 

@@ -3,9 +3,9 @@
 
 #include "app/rows/body_edits.h"
 #include "app/shell/focus.h"
-#include "ui/rows/option_rows.h"
 #include "app/shell/tabs.h"
 #include "gui/element/div.h"
+#include "ui/rows/option_rows.h"
 
 #include <gtest/gtest.h>
 

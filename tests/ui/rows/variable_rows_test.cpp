@@ -1,11 +1,11 @@
 // Path parameter, capture and pre-request variable rows and their buttons.
 #include "rows_window.h"
 
+#include "app/rows/request_row_edits.h"
 #include "app/shell/focus.h"
+#include "app/shell/tabs.h"
 #include "ui/rows/row_parts.h"
 #include "ui/rows/variable_rows.h"
-#include "app/rows/request_row_edits.h"
-#include "app/shell/tabs.h"
 
 #include <gtest/gtest.h>
 
