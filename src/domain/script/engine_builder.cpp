@@ -1,9 +1,11 @@
 #include "domain/script/engine_builder.h"
 
+#include "domain/script/chai/chai_runtime.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_classes.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
 
@@ -28,6 +30,8 @@ std::shared_ptr<const scrivel::ScriptModule> build_module(EngineKind kind, bool 
   auto m = std::make_shared<scrivel::ScriptModule>();
   m->set_custom_type_name(std::string(JsPromise::type_name), "Promise");
   m->set_custom_type_name(std::string(JsNull::type_name), "null");
+  m->set_custom_type_name(std::string(Assertion::type_name), "Assertion");
+  m->set_custom_type_name(std::string(postman::PmObject::type_name), "Object");
   m->register_natives(host_registrations(kind, with_http));
   m->build_index();
   return m;
@@ -57,6 +61,9 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(js_builtin_functions());
   add(js_regex_functions());
   add(js_buffer_functions());
+  add(chai_functions());
+  add(postman::pm_object_functions());
+  add(postman::pm_runtime_functions());
   return all;
 }
 

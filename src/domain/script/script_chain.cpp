@@ -3,6 +3,7 @@
 #include "domain/script/engine_builder.h"
 #include "domain/script/error_text.h"
 #include "domain/script/event_loop.h"
+#include "domain/script/postman/pm_classes.h"
 #include "domain/script/request_changes.h"
 #include "domain/script/run_variables.h"
 #include "domain/script/script_cache.h"
@@ -115,8 +116,19 @@ void take_state(ScriptRunResult &r, RunState &&s) {
   r.stop = s.stop;
 }
 
+// Postman scripts reach the request, the response and the variables through `pm`.
+void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  Dynamic req = build_req_object(request);
+  Dynamic info = build_info_object(setup.info);
+  postman::PmRunInput input{&req, res_object, &info, res_object == nullptr};
+  run.scope.push("pm", postman::build_pm_root(input));
+}
+
 void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
   const ScriptRunSetup &setup = *run.handles->setup;
+  if (setup.syntax == ScriptSyntax::postman)
+    push_pm(run, request, res_object);
   if (res_object) {
     Dynamic res = res_object->clone();
     Dynamic cookies;

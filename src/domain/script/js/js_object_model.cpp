@@ -1,5 +1,7 @@
 #include "domain/script/js/js_object_model.h"
 
+#include "domain/script/postman/pm_object.h"
+
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/value_text.h"
@@ -199,6 +201,8 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     const Dynamic *v = m->find(name);
     return v ? v->clone() : Dynamic();
   }
+  if (auto pm = postman::as_pm_object(object))
+    return pm->get_property(ctx, pm, name);
   if (name == "length")
     return js_length_of(object);
   Dynamic arg = object.clone();

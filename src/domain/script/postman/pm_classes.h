@@ -1,0 +1,45 @@
+#pragma once
+
+#include "domain/script/postman/pm_object.h"
+#include "domain/script/run_setup.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::domain::script::postman {
+
+using HeaderRows = std::vector<std::pair<std::string, std::string>>;
+
+// What the response words of chai read from pm.response.
+struct PmResponseData {
+  std::optional<std::int64_t> code;
+  std::string reason;
+  HeaderRows headers;
+  std::string body;
+  std::int64_t response_time = 0;
+  std::int64_t size = 0;
+};
+
+// The response object's data when the value is pm.response, else none.
+const PmResponseData *pm_response_data(const Dynamic &v);
+// The request object's headers when the value is pm.request, else none.
+const HeaderRows *pm_request_headers(const Dynamic &v);
+
+// The request and response a run's `pm` shows, taken from the plain req and res maps.
+struct PmRunInput {
+  const Dynamic *req = nullptr;
+  const Dynamic *res = nullptr;
+  const Dynamic *info = nullptr;
+  bool before_request = true;
+};
+
+// The root object `pm` of one script run.
+Dynamic build_pm_root(const PmRunInput &input);
+
+// pm_test, pm_test_skip, pm_test_index and the other run functions of Postman scripts.
+std::span<const scrivel::NativeFnDesc> pm_runtime_functions();
+
+} // namespace selvor::domain::script::postman

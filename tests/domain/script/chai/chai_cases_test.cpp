@@ -1,0 +1,61 @@
+// Postman test scripts judged as chai 4.4.1 judges them: each NAME.js in the folder has
+// NAME.out, the "PASS name" and "FAIL name: message" lines generate.sh takes from chai.
+#include "../run_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+fs::path cases_folder() { return fs::path(SELVOR_FIXTURES_DIR) / "script" / "chai"; }
+
+std::string read(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);)
+    out.push_back(line);
+  return out;
+}
+
+class ChaiCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ChaiCase, JudgesAsChaiDoes) {
+  const std::string code = read(cases_folder() / (GetParam() + ".js"));
+  const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  const auto want = lines_of(read(cases_folder() / (GetParam() + ".out")));
+  ASSERT_EQ(got.size(), want.size()) << run.result.error.value_or("");
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(got[i], want[i]);
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(cases_folder()))
+    if (entry.path().extension() == ".js")
+      names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
+                         [](const auto &info) { return info.param; });
+
+} // namespace
