@@ -12,7 +12,101 @@ template <class Row> Row *row_at(std::vector<Row> &rows, std::uint64_t row) {
   return row < rows.size() ? &rows[row] : nullptr;
 }
 
+// The text an auth field edits; none for the rows and the token, which have editors of their own.
+std::string *auth_text(AuthState &a, FieldKind k) {
+  using enum FieldKind;
+  OAuth2State &o = a.oauth2;
+  switch (k) {
+  case AuthUsername:
+    return &a.username;
+  case AuthPassword:
+    return &a.password;
+  case AuthToken:
+    return &a.token;
+  case AuthApiKeyName:
+    return &a.api_key_name;
+  case AuthApiKeyValue:
+    return &a.api_key_value;
+  case AuthOAuthAuthorizeUrl:
+    return &o.authorize_url;
+  case AuthOAuthTokenUrl:
+    return &o.access_token_url;
+  case AuthOAuthClientId:
+    return &o.client_id;
+  case AuthOAuthClientSecret:
+    return &o.client_secret;
+  case AuthOAuthRedirectUri:
+    return &o.redirect_uri;
+  case AuthOAuthScope:
+    return &o.scope;
+  case AuthOAuthState:
+    return &o.state;
+  case AuthOAuthRefreshUrl:
+    return &o.refresh_token_url;
+  case AuthOAuthTokenPrefix:
+    return &o.token_header_prefix;
+  case AuthOAuthTokenQueryKey:
+    return &o.token_query_key;
+  case AuthOAuth1ConsumerKey:
+    return &a.oauth1_consumer_key;
+  case AuthOAuth1ConsumerSecret:
+    return &a.oauth1_consumer_secret;
+  case AuthOAuth1Token:
+    return &a.oauth1_token;
+  case AuthOAuth1TokenSecret:
+    return &a.oauth1_token_secret;
+  case AuthOAuth1Realm:
+    return &a.oauth1_realm;
+  case AuthOAuth1PrivateKey:
+    return &a.oauth1_private_key;
+  case AuthOAuth1CallbackUrl:
+    return &a.oauth1_callback_url;
+  case AuthOAuth1Verifier:
+    return &a.oauth1_verifier;
+  case AuthOAuth1Timestamp:
+    return &a.oauth1_timestamp;
+  case AuthOAuth1Nonce:
+    return &a.oauth1_nonce;
+  case AuthOAuth1Version:
+    return &a.oauth1_version;
+  case AuthNtlmDomain:
+    return &a.ntlm_domain;
+  case AuthEdgeGridAccessToken:
+    return &a.edgegrid_access_token;
+  case AuthEdgeGridClientToken:
+    return &a.edgegrid_client_token;
+  case AuthEdgeGridClientSecret:
+    return &a.edgegrid_client_secret;
+  case AuthEdgeGridBaseUrl:
+    return &a.edgegrid_base_url;
+  case AuthEdgeGridHeadersToSign:
+    return &a.edgegrid_headers_to_sign;
+  case AuthEdgeGridMaxBodySize:
+    return &a.edgegrid_max_body_size;
+  case AuthEdgeGridNonce:
+    return &a.edgegrid_nonce;
+  case AuthEdgeGridTimestamp:
+    return &a.edgegrid_timestamp;
+  case AuthAwsAccessKey:
+    return &a.aws_access_key;
+  case AuthAwsSecretKey:
+    return &a.aws_secret_key;
+  case AuthAwsSessionToken:
+    return &a.aws_session_token;
+  case AuthAwsRegion:
+    return &a.aws_region;
+  case AuthAwsService:
+    return &a.aws_service;
+  case AuthAwsProfileName:
+    return &a.aws_profile_name;
+  default:
+    return nullptr;
+  }
+}
+
 std::string *request_text(RequestState &r, FieldId f) {
+  if (std::string *auth = auth_text(r.auth, f.kind))
+    return auth;
   switch (f.kind) {
   case FieldKind::Url:
     return &r.url;
@@ -78,6 +172,10 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
     return nullptr;
   if (!field_is_request_scoped(field))
     return &app.shell.field_texts[field.kind];
+  // The bulk text is the table's rows as one text, kept beside the request.
+  if (field.kind == FieldKind::BulkEdit)
+    return app.derived_texts.table == input::BulkTable::none ? nullptr
+                                                             : &app.derived_texts.bulk_text;
   // Only an open tab's request is edited, never a tab made up for the edit.
   auto &tabs = app.shell.tabs.request_tabs;
   auto it = std::find_if(tabs.begin(), tabs.end(), [&](const RequestTab &t) {

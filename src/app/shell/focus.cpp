@@ -103,6 +103,14 @@ void save(ShellState &s) {
     s.app->services.storage->save_profile_tree(*s.app);
 }
 
+// Typing saves nothing by itself; what was typed is saved once the focus moves on.
+void save_typed_edits(ShellState &s) {
+  if (!s.focus.unsaved_edit)
+    return;
+  s.focus.unsaved_edit = false;
+  save(s);
+}
+
 std::optional<std::string> field_text(const ShellState &s, FieldId f) {
   std::optional<std::string> text;
   if (s.app && s.app->services.text_input)
@@ -117,6 +125,7 @@ std::optional<std::string> field_text(const ShellState &s, FieldId f) {
 } // namespace
 
 void focus_field(ShellState &s, FieldId field) {
+  save_typed_edits(s);
   std::optional<std::string> text = field_text(s, field);
   s.focus.focused_input_cursor = text ? text->size() : 0;
   s.focus.focused_field = field;
@@ -130,6 +139,7 @@ void focus_field(ShellState &s, FieldId field) {
 }
 
 void drop_focus(ShellState &s) {
+  save_typed_edits(s);
   if (s.focus.focused_field.is_none())
     return;
   s.focus.focused_input_selection = {};

@@ -30,6 +30,8 @@ struct FocusState {
   std::uint64_t response_fold_generation = 0;
   // Counted on every focus change; the text editor resets its per-focus values on it.
   std::uint64_t focus_generation = 0;
+  // A request field was typed into since the last save; saved when the focus leaves it.
+  bool unsaved_edit = false;
 };
 
 } // namespace selvor::shell

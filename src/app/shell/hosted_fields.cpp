@@ -1,6 +1,7 @@
 #include "app/shell/hosted_fields.h"
 
 #include "app/dispatch/focused_field_keys.h"
+#include "app/panels/kv_edits.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
@@ -109,6 +110,10 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
   if (std::string *model = field_text_mut(app, field); model && *model != typed) {
     *model = typed;
     app.shell.code_copied = false;
+    if (field_is_request_scoped(field)) {
+      panels::field_text_changed(app, field);
+      app.shell.focus.unsaved_edit = true;
+    }
     if (field.kind == FieldKind::BodySearch) {
       if (auto *ti = app_text_input(app))
         ti->body_search_current.reset();

@@ -1,5 +1,6 @@
 #include "ui/panels/request_view.h"
 
+#include "app/panels/kv_edits.h"
 #include "app/panels/request_badges.h"
 #include "app/panels/request_settings_edits.h"
 #include "app/panels/tab_hover.h"
@@ -13,7 +14,11 @@
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "ui/panels/auth_panel.h"
+#include "ui/panels/body_panel.h"
+#include "ui/panels/kv_grid.h"
 #include "ui/panels/settings_rows.h"
+#include "ui/rows/variable_rows.h"
 
 #include <array>
 #include <chrono>
@@ -183,18 +188,8 @@ gui::AnyElement add_button(const char *id, const char *label, const ShellColors 
       .child(gui::text(label));
 }
 
-void add_param_row(SelvorApp &app) {
-  RequestState *r = panels::editable_request(app);
-  if (!r)
-    return;
-  r->params.push_back({});
-  shell::focus_field(app.shell, field(FieldKind::ParamKey, r->params.size() - 1));
-}
-
-void add_header_row_here(SelvorApp &app) {
-  if (panels::editable_request(app))
-    shell::add_header_row(app.shell);
-}
+void add_param_row(SelvorApp &app) { panels::add_param_row(app); }
+void add_header_row_here(SelvorApp &app) { panels::add_header_row(app); }
 
 std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
                                            gui::WeakEntity<SelvorApp> weak) {
@@ -209,6 +204,7 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .gap(6)
           .items_center()
           .flex_none()
+          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::parameters, c))
           .child(add_button("add-param-button", "Add parameter", c, weak, add_param_row));
     return std::nullopt;
   case shell::request_panel_headers:
@@ -219,6 +215,7 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .gap(6)
           .items_center()
           .flex_none()
+          .child(render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c))
           .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here));
     return std::nullopt;
   case shell::request_panel_settings:
@@ -344,43 +341,6 @@ gui::Div panel_column(const char *id, float gap) {
       .gap(gap);
 }
 
-gui::AnyElement hint(const char *text, const ShellColors &c) {
-  return gui::div().py(4).text_size(11.5f).text_color(c.text_placeholder).child(gui::text(text));
-}
-
-// Key-value rows shown read-only until the grid editor takes them over.
-gui::AnyElement kv_rows(const std::vector<KeyValue> &rows, FieldKind key_kind, FieldKind value_kind,
-                        const ShellColors &c) {
-  auto list = gui::div().flex_col().gap(4);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const KeyValue &kv = rows[i];
-    auto cell = [&](FieldKind kind, const std::string &text, float width) {
-      return gui::div()
-          .id(field_element_id(field(kind, i)))
-          .w(width)
-          .h(28)
-          .px(8)
-          .flex_row()
-          .items_center()
-          .rounded(5)
-          .bg(c.element_background)
-          .font_family("JetBrains Mono")
-          .text_size(12.5f)
-          .whitespace_nowrap()
-          .overflow_hidden()
-          .text_color(kv.enabled ? c.text : c.text_placeholder)
-          .child(gui::text(text));
-    };
-    std::move(list).child(gui::div()
-                              .flex_row()
-                              .gap(8)
-                              .items_center()
-                              .child(cell(key_kind, kv.key, 220))
-                              .child(cell(value_kind, kv.value, 320)));
-  }
-  return list;
-}
-
 bool method_may_carry_body(std::string_view method) {
   return !iequals_ascii(method, "GET") && !iequals_ascii(method, "HEAD");
 }
@@ -495,26 +455,44 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
   switch (app.shell.menus.request_panel) {
   case shell::request_panel_params: {
     auto p = panel_column("params-panel", 8);
-    if (!r.path_params.empty())
+    const RowFields fields = row_fields(app, cx);
+    if (!r.path_params.empty()) {
+      std::move(p).child(render_kv_section_header(app, weak, "Path", std::nullopt, c));
+      auto paths = gui::div().id("path-param-rows").flex_col().gap(8).flex_none();
+      for (std::size_t i = 0; i < r.path_params.size(); ++i)
+        std::move(paths).child(path_param_row(app, i, r.path_params[i], c, &fields));
       std::move(p)
-          .child(hint("Path", c))
-          .child(kv_rows(r.path_params, FieldKind::PathParamDesc, FieldKind::PathParamValue, c))
-          .child(hint("Query", c));
-    if (r.params.empty())
-      std::move(p).child(hint("No query params yet.", c));
-    std::move(p).child(kv_rows(r.params, FieldKind::ParamKey, FieldKind::ParamValue, c));
+          .child(std::move(paths))
+          .child(render_kv_section_header(app, weak, "Query", std::nullopt, c));
+    }
     if (narrow)
-      std::move(p).child(add_button("add-param-button", "Add parameter", c, weak, add_param_row));
+      std::move(p).child(
+          render_kv_section_header(app, weak, std::nullopt, input::BulkTable::parameters, c));
+    if (app.derived_texts.table == input::BulkTable::parameters)
+      return std::move(p).child(render_bulk_edit_area(app, cx, c));
+    if (r.params.empty())
+      std::move(p).child(render_panel_hint("No query params yet.", c));
+    std::move(p).child(render_kv_rows(fields, weak, r.params, true, app.settings.show_kv_notes, c));
+    if (narrow)
+      std::move(p).child(
+          render_add_row_button("add-param-button", "Add parameter", weak, add_param_row, c));
     return p;
   }
   case shell::request_panel_headers: {
     auto p = panel_column("headers-panel", 8);
-    if (r.headers.empty())
-      std::move(p).child(hint("No headers yet.", c));
-    std::move(p).child(kv_rows(r.headers, FieldKind::HeaderKey, FieldKind::HeaderValue, c));
+    const RowFields fields = row_fields(app, cx);
     if (narrow)
       std::move(p).child(
-          add_button("add-header-button", "Add header", c, weak, add_header_row_here));
+          render_kv_section_header(app, weak, std::nullopt, input::BulkTable::headers, c));
+    if (app.derived_texts.table == input::BulkTable::headers)
+      return std::move(p).child(render_bulk_edit_area(app, cx, c));
+    if (r.headers.empty())
+      std::move(p).child(render_panel_hint("No headers yet.", c));
+    std::move(p).child(
+        render_kv_rows(fields, weak, r.headers, false, app.settings.show_kv_notes, c));
+    if (narrow)
+      std::move(p).child(
+          render_add_row_button("add-header-button", "Add header", weak, add_header_row_here, c));
     return p;
   }
   case shell::request_panel_body:
@@ -534,13 +512,9 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
                      .text_color(c.text_placeholder)
                      .child(gui::text("GET and HEAD requests don't send a body. Switch the method "
                                       "to enable this tab.")));
-    return panel_column("body-panel", 8)
-        .child(gui::div()
-                   .id(field_element_id(field(FieldKind::Body)))
-                   .font_family("JetBrains Mono")
-                   .text_size(12.5f)
-                   .text_color(c.text)
-                   .child(gui::text(r.body)));
+    return panel_column("body-panel", 8).child(render_body_panel(app, cx, c));
+  case shell::request_panel_auth:
+    return render_auth_panel(app, cx, c);
   case shell::request_panel_settings:
     return settings_panel(app, window, cx, c);
   case shell::request_panel_cookies:

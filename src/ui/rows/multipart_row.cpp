@@ -37,7 +37,8 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
 }
 
 gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                              const MultipartParam &row, const ShellColors &c) {
+                              const MultipartParam &row, const ShellColors &c,
+                              const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused =
       (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) && f.row == i;
@@ -66,20 +67,11 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
                                       gui::Window &) { rows::toggle_multipart_enabled(a, i); }))))
-      .child(
-          row_slot(30).child(gui::div()
-                                 .w(key_cell_width(row.key))
-                                 .px(10)
-                                 .font_family("JetBrains Mono")
-                                 .text_size(12.5f)
-                                 .text_color(row.key.empty() ? c.text_placeholder : c.text_accent)
-                                 .whitespace_nowrap()
-                                 .text_ellipsis()
-                                 .overflow_hidden()
-                                 .child(gui::text(row.key.empty() ? "key" : row.key))))
+      .child(row_slot(30).child(key_field(fields, field(FieldKind::MultipartKey, i), row.key, c)))
       .child(row_slot(30).child(std::move(kinds)))
-      .child(row_text_cell(row.value, file ? "no file selected" : "value", c)
-                 .id(gui::ElementId("multipart-value", i)));
+      .child(value_field(fields, gui::ElementId("multipart-value", i),
+                         field(FieldKind::MultipartValue, i), row.value,
+                         file ? "no file selected" : "value", c));
   if (file)
     frame.child(row_slot(30).child(
         gui::div()

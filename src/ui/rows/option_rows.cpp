@@ -7,6 +7,7 @@
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/rows/row_parts.h"
 
@@ -168,13 +169,14 @@ gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp
             });
     for (std::size_t k = 0; k < 4; ++k)
       menu.child(raw_format_row(app, weak, k, c));
-    box.child(std::move(menu));
+    // Drawn after the panel below, so that its rows take the presses over it.
+    box.child(gui::deferred(std::move(menu)));
   }
   return box;
 }
 
 gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                         const KeyValue &row, const ShellColors &c) {
+                         const KeyValue &row, const ShellColors &c, const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
   auto frame = gui::div()
@@ -196,18 +198,9 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);
                          }))));
-  frame.child(
-      row_slot(30).child(gui::div()
-                             .w(key_cell_width(row.key))
-                             .px(10)
-                             .font_family("JetBrains Mono")
-                             .text_size(12.5f)
-                             .text_color(row.key.empty() ? c.text_placeholder : c.text_accent)
-                             .whitespace_nowrap()
-                             .text_ellipsis()
-                             .overflow_hidden()
-                             .child(gui::text(row.key.empty() ? "key" : row.key))));
-  frame.child(row_text_cell(row.value, "value", c).id(gui::ElementId("form-value", i)));
+  frame.child(row_slot(30).child(key_field(fields, field(FieldKind::FormKey, i), row.key, c)));
+  frame.child(value_field(fields, gui::ElementId("form-value", i), field(FieldKind::FormValue, i),
+                          row.value, "value", c));
   frame.child(row_slot(30).child(
       row_delete_button(gui::ElementId("form-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,

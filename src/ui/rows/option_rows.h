@@ -3,6 +3,7 @@
 #include "domain/records/body.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
+#include "ui/rows/row_parts.h"
 #include "ui/shell/shell_colors.h"
 
 #include <array>
@@ -37,6 +38,7 @@ gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> 
                                std::size_t position, const ShellColors &c);
 // One field of the Form URL Encoded panel: check box, key, value, delete button.
 gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                         const KeyValue &row, const ShellColors &c);
+                         const KeyValue &row, const ShellColors &c,
+                         const RowFields *fields = nullptr);
 
 } // namespace selvor::ui

@@ -1,6 +1,9 @@
 #include "ui/rows/row_parts.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/focus.h"
+#include "app/shell/hosted_fields.h"
+#include "gui/element/child_view.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -91,6 +94,101 @@ gui::Div row_text_cell(std::string_view text, std::string_view placeholder, cons
 
 gui::Div row_slot(float height) {
   return gui::div().h(height).flex_row().items_center().justify_center().flex_none();
+}
+
+RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+  RowFields f;
+  f.input = [&app, &cx](FieldId id) { return shell::hosted_field_input(app, cx, id); };
+  f.focus = [weak = cx.weak_self()](FieldId id) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      if (a.shell.focus.focused_field != id)
+        shell::focus_field(a.shell, id);
+      x.notify();
+    });
+  };
+  f.focused = app.shell.focus.focused_field;
+  return f;
+}
+
+gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
+                   std::string_view placeholder, const CellLook &look, const ShellColors &c) {
+  auto cell = gui::div()
+                  .id(field_element_id(id))
+                  .flex_row()
+                  .items_center()
+                  .min_w(0)
+                  .overflow_hidden()
+                  .whitespace_nowrap()
+                  .cursor(gui::CursorStyle::ibeam);
+  std::optional<gui::Entity<input::TextInput>> in;
+  if (fields && fields->input)
+    in = fields->input(id);
+  if (!in) {
+    const bool empty = text.empty();
+    std::string shown = empty         ? std::string(placeholder)
+                        : look.masked ? std::string(text.size(), '*')
+                                      : std::string(text);
+    return cell.text_color(empty ? c.text_placeholder : look.text)
+        .text_ellipsis()
+        .child(gui::text(std::move(shown)));
+  }
+  const bool focused = fields->focused == id;
+  (void)in->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
+    // The row is the owner of the text: edits made elsewhere reach the cell.
+    if (!focused && t.text != text)
+      t.set_text(text, icx);
+    t.set_placeholder(placeholder, icx);
+    input::InputColors colors = t.colors;
+    colors.text = look.text;
+    colors.placeholder = c.text_placeholder;
+    t.set_colors(colors, icx);
+    if (t.masked != (look.masked && !focused)) {
+      t.masked = look.masked && !focused;
+      icx.notify();
+    }
+  });
+  std::move(cell).on_mouse_down(gui::MouseButton::left,
+                                [focus = fields->focus, id, handle = in->read().focus_handle,
+                                 focused](const gui::MouseDownEvent &, gui::Window &w) {
+                                  if (!focused && focus)
+                                    focus(id);
+                                  if (!handle.is_focused(w))
+                                    handle.focus(w);
+                                  w.refresh();
+                                });
+  return std::move(cell).child(gui::child_view(*in));
+}
+
+gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key,
+                   const ShellColors &c) {
+  return row_field(fields, id, key, "key", {c.text_accent}, c)
+      .w(key_cell_width(key))
+      .flex_none()
+      .min_h(30)
+      .px(10)
+      .rounded(999)
+      .bg(field_fill(c))
+      .font_family("JetBrains Mono")
+      .text_size(12.5f);
+}
+
+gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                     std::string_view value, std::string_view placeholder, const ShellColors &c) {
+  return gui::div()
+      .id(std::move(id))
+      .grow()
+      .basis(0)
+      .min_w(0)
+      .relative()
+      .mr(4)
+      .flex_row()
+      .child(row_field(fields, field_id, value, placeholder, {c.text}, c)
+                 .grow()
+                 .basis(0)
+                 .min_h(30)
+                 .px(8)
+                 .font_family("JetBrains Mono")
+                 .text_size(12.5f));
 }
 
 } // namespace selvor::ui

@@ -3,9 +3,12 @@
 #include "gui/core/entity.h"
 #include "gui/element/div.h"
 #include "gui/element/element_id.h"
+#include "input/field_id.h"
+#include "input/text_input.h"
 #include "ui/shell/shell_colors.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace selvor {
@@ -33,5 +36,32 @@ gui::Div row_delete_button(gui::ElementId id, const ShellColors &c);
 gui::Div row_text_cell(std::string_view text, std::string_view placeholder, const ShellColors &c);
 // The fixed-height wrapper that centres a control in a row.
 gui::Div row_slot(float height);
+
+// What a row needs to host the inputs of its cells. Rows drawn without it show their cells'
+// texts read-only.
+struct RowFields {
+  // The field's hosted input, made on first use; none when the app keeps no inputs.
+  std::function<std::optional<gui::Entity<input::TextInput>>(FieldId)> input;
+  // Makes the field the window's focused field.
+  std::function<void(FieldId)> focus;
+  FieldId focused = FieldId::none();
+};
+// The row fields of the window's root object; `input` is only for the frame being built.
+RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx);
+
+struct CellLook {
+  gui::Hsla text;
+  bool masked = false; // one "*" per byte while not focused
+};
+// A cell's text field: the field's input, kept to `text` while another field has the focus,
+// or the text read-only without inputs. A press focuses it. The caller sizes and fills it.
+gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
+                   std::string_view placeholder, const CellLook &look, const ShellColors &c);
+
+// The key pill of a panel row (form fields, multipart parts): width by its text, accent text.
+gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key, const ShellColors &c);
+// The value cell of a panel row, taking the rest of the row, in a wrapper of id `id`.
+gui::Div value_field(const RowFields *fields, gui::ElementId id, FieldId field_id,
+                     std::string_view value, std::string_view placeholder, const ShellColors &c);
 
 } // namespace selvor::ui

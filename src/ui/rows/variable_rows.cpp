@@ -54,7 +54,7 @@ gui::Div key_pill(std::string_view key, std::string_view placeholder, const Shel
 std::string masked_text(std::string_view value) { return std::string(value.size(), '*'); }
 
 gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyValue &row,
-                               const ShellColors &c) {
+                               const ShellColors &c, const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::PathParamValue, FieldKind::PathParamDesc, i);
   bool blank = trim_ascii(row.value).empty();
   std::string label = ":" + row.key;
@@ -72,8 +72,20 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
                                     .text_ellipsis()
                                     .overflow_hidden()
                                     .child(gui::text(std::move(label)))))
-      .child(row_text_cell(row.value, "value", c))
-      .child(row_text_cell(row.description, "description", c).text_color(c.text_placeholder));
+      .child(row_field(fields, field(FieldKind::PathParamValue, i), row.value, "value", {c.text}, c)
+                 .grow()
+                 .basis(0)
+                 .min_h(26)
+                 .px(8)
+                 .font_family("JetBrains Mono")
+                 .text_size(12))
+      .child(row_field(fields, field(FieldKind::PathParamDesc, i), row.description, "description",
+                       {c.text_placeholder}, c)
+                 .grow()
+                 .basis(0)
+                 .min_h(26)
+                 .px(8)
+                 .text_size(12));
   return frame;
 }
 

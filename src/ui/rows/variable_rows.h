@@ -4,6 +4,7 @@
 #include "domain/records/variables.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
+#include "ui/rows/row_parts.h"
 #include "ui/shell/shell_colors.h"
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace selvor::ui {
 
 // One path parameter under "Path": its name (amber while the value is blank), value and note.
 gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyValue &row,
-                               const ShellColors &c);
+                               const ShellColors &c, const RowFields *fields = nullptr);
 // One capture of the Vars tab: check box, name pill, expression and delete button.
 gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
                             const PostResponseVar &row, const ShellColors &c);

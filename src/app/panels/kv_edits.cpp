@@ -1,0 +1,148 @@
+#include "app/panels/kv_edits.h"
+
+#include "app/panels/request_settings_edits.h"
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/shell/focus.h"
+#include "app/shell/tabs.h"
+#include "domain/records/bulk_edit.h"
+#include "domain/url/request_url.h"
+
+namespace selvor::panels {
+namespace {
+
+std::vector<KeyValue> &params_of(RequestState &r) { return r.params; }
+std::vector<KeyValue> &headers_of(RequestState &r) { return r.headers; }
+
+void saved(SelvorApp &app) {
+  app.shell.code_copied = false;
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
+}
+
+template <class F> void edit_row(SelvorApp &app, bool params, std::size_t i, F edit) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  auto &rows = params ? params_of(*r) : headers_of(*r);
+  if (i >= rows.size())
+    return;
+  edit(rows, i);
+  if (params)
+    rebuild_url_query(app);
+  saved(app);
+}
+
+void add_row(SelvorApp &app, bool params) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  auto &rows = params ? params_of(*r) : headers_of(*r);
+  rows.push_back({});
+  if (params)
+    rebuild_url_query(app);
+  shell::focus_field(app.shell,
+                     field(params ? FieldKind::ParamKey : FieldKind::HeaderKey, rows.size() - 1));
+  saved(app);
+}
+
+void delete_row(SelvorApp &app, bool params, std::size_t i) {
+  edit_row(app, params, i, [](std::vector<KeyValue> &rows, std::size_t k) {
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k));
+  });
+  shell::focus_field(app.shell, field(FieldKind::Url));
+}
+
+// The URL's query read back into the rows: its pairs replace the enabled rows, the disabled
+// rows stay where they are.
+void reread_url_query(RequestState &r) {
+  std::vector<KeyValue> rows;
+  for (const KeyValue &kv : r.params)
+    if (!kv.enabled)
+      rows.push_back(kv);
+  for (KeyValue &kv : query_params_from_url(r.url).params)
+    rows.push_back(std::move(kv));
+  r.params = std::move(rows);
+}
+
+} // namespace
+
+void add_param_row(SelvorApp &app) { add_row(app, true); }
+void add_header_row(SelvorApp &app) { add_row(app, false); }
+
+void add_form_param(SelvorApp &app) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  r->form_params.push_back({});
+  shell::focus_field(app.shell, field(FieldKind::FormKey, r->form_params.size() - 1));
+  saved(app);
+}
+
+void add_multipart_param(SelvorApp &app) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  r->multipart_params.push_back({});
+  shell::focus_field(app.shell, field(FieldKind::MultipartKey, r->multipart_params.size() - 1));
+  saved(app);
+}
+
+void toggle_param_enabled(SelvorApp &app, std::size_t i) {
+  edit_row(app, true, i, [](auto &rows, std::size_t k) { rows[k].enabled = !rows[k].enabled; });
+}
+
+void toggle_header_enabled(SelvorApp &app, std::size_t i) {
+  edit_row(app, false, i, [](auto &rows, std::size_t k) { rows[k].enabled = !rows[k].enabled; });
+}
+
+void delete_param_row(SelvorApp &app, std::size_t i) { delete_row(app, true, i); }
+void delete_header_row(SelvorApp &app, std::size_t i) { delete_row(app, false, i); }
+
+void rebuild_url_query(SelvorApp &app) {
+  if (!app.settings.show_full_url_params)
+    return;
+  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
+  if (!tab)
+    return;
+  RequestState &r = tab->request;
+  // Without enabled rows the URL keeps no query of its own either.
+  r.url = enabled_query_params(r).empty() ? query_params_from_url(r.url).base
+                                          : request_url_with_query(r);
+}
+
+void field_text_changed(SelvorApp &app, FieldId f) {
+  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
+  switch (f.kind) {
+  case FieldKind::ParamKey:
+  case FieldKind::ParamValue:
+    rebuild_url_query(app);
+    return;
+  case FieldKind::Url:
+    if (!tab)
+      return;
+    if (app.settings.show_full_url_params)
+      reread_url_query(tab->request);
+    tab->request.path_params = sync_path_params(tab->request.url, tab->request.path_params);
+    return;
+  case FieldKind::BulkEdit: {
+    const input::BulkTable table = app.derived_texts.table;
+    if (table == input::BulkTable::none)
+      return;
+    RequestState *r = editable_request(app);
+    if (!r)
+      return;
+    auto &rows = table == input::BulkTable::parameters ? r->params
+                 : table == input::BulkTable::headers  ? r->headers
+                                                       : r->form_params;
+    rows = bulk_text_to_rows(app.derived_texts.bulk_text, rows);
+    if (table == input::BulkTable::parameters)
+      rebuild_url_query(app);
+    return;
+  }
+  default:
+    return;
+  }
+}
+
+} // namespace selvor::panels

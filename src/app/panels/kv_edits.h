@@ -1,0 +1,35 @@
+#pragma once
+
+#include "input/field_id.h"
+
+#include <cstddef>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::panels {
+
+// The query parameters and headers of the active request as their grids edit them. Each opens
+// a blank tab when none is open, changes nothing for a row beyond its list, clears the code
+// panel's copied mark and queues a save.
+void add_param_row(SelvorApp &app);
+void add_header_row(SelvorApp &app);
+void toggle_param_enabled(SelvorApp &app, std::size_t i);
+void toggle_header_enabled(SelvorApp &app, std::size_t i);
+// Deleting a row moves the focus to the URL field: the focused cell may be the one removed.
+void delete_param_row(SelvorApp &app, std::size_t i);
+void delete_header_row(SelvorApp &app, std::size_t i);
+
+// Body rows: an enabled form field, an enabled text part; the new row's key takes the focus.
+void add_form_param(SelvorApp &app);
+void add_multipart_param(SelvorApp &app);
+
+// With "Show Full Params in URL" on, the URL's query becomes the enabled parameters.
+void rebuild_url_query(SelvorApp &app);
+
+// What follows a typed change of a field's model text: the URL and the parameter rows follow
+// each other, the path rows follow the URL, a bulk-edit text replaces its table's rows.
+void field_text_changed(SelvorApp &app, FieldId field);
+
+} // namespace selvor::panels

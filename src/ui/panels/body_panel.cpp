@@ -1,0 +1,207 @@
+#include "ui/panels/body_panel.h"
+
+#include "app/panels/kv_edits.h"
+#include "app/selvor_app.h"
+#include "app/shell/tabs.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "input/field_view.h"
+#include "ui/panels/kv_grid.h"
+#include "ui/rows/multipart_row.h"
+#include "ui/rows/option_rows.h"
+#include "ui/rows/row_parts.h"
+
+#include <fmt/format.h>
+
+namespace selvor::ui {
+namespace {
+
+const RequestState &shown_request(const SelvorApp &app) {
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  static const RequestState defaults = default_request_state();
+  return tab.id == app.shell.tabs.active_request_tab_id ? tab.request : defaults;
+}
+
+gui::AnyElement panel_note(std::string_view text, const ShellColors &c) {
+  return gui::div()
+      .flex_none()
+      .text_size(12)
+      .text_color(c.text_placeholder)
+      .child(gui::text(std::string(text)));
+}
+
+gui::AnyElement section_label(std::string_view text, const ShellColors &c) {
+  return gui::div()
+      .flex_none()
+      .text_size(11)
+      .font_weight(gui::FontWeight::semibold)
+      .text_color(c.text_placeholder)
+      .child(gui::text(std::string(text)));
+}
+
+std::string raw_note(RawFormat format) {
+  switch (format) {
+  case RawFormat::json:
+    return "Sent as application/json unless a Content-Type header says otherwise.";
+  case RawFormat::xml:
+    return "Sent as application/xml unless a Content-Type header says otherwise.";
+  case RawFormat::sparql:
+    return "Sent as application/sparql-query unless a Content-Type header says otherwise.";
+  default:
+    return "Raw body - sent as-is. Add a Content-Type header to match.";
+  }
+}
+
+gui::Div mode_column(const char *id) {
+  return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full();
+}
+
+gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind kind,
+                       const std::string &text, std::string_view placeholder,
+                       const ShellColors &c) {
+  const input::FieldTheme theme = editor_theme(c);
+  auto args = editor_args(app, cx, field(kind), text, theme);
+  input::EditorDecorations deco;
+  deco.language = input::HighlightLanguage::Json;
+  return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco);
+}
+
+gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+                          const ShellColors &c) {
+  auto deco_language =
+      r.raw_format == RawFormat::json ? input::HighlightLanguage::Json : plain_language;
+  const input::FieldTheme theme = editor_theme(c);
+  auto args = editor_args(app, cx, field(FieldKind::Body), r.body, theme);
+  input::EditorDecorations deco;
+  deco.language = deco_language;
+  return gui::div()
+      .id("raw-body-panel")
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .w_full()
+      .child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
+      .child(
+          input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
+              .grow()
+              .min_h(160));
+}
+
+gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+                           const ShellColors &c) {
+  auto weak = cx.weak_self();
+  const RowFields fields = row_fields(app, cx);
+  auto p =
+      mode_column("form-body-panel")
+          .child(panel_note("Pairs are percent-encoded and sent as "
+                            "application/x-www-form-urlencoded.",
+                            c))
+          .child(render_kv_section_header(app, weak, "Fields", input::BulkTable::form_fields, c));
+  if (app.derived_texts.table == input::BulkTable::form_fields)
+    return std::move(p).child(render_bulk_edit_area(app, cx, c));
+  if (r.form_params.empty())
+    std::move(p).child(render_panel_hint("No form fields yet.", c));
+  for (std::size_t i = 0; i < r.form_params.size(); ++i)
+    std::move(p).child(form_row(app, weak, i, r.form_params[i], c, &fields));
+  return std::move(p).child(
+      render_add_row_button("add-form-param-button", "Add field", weak, panels::add_form_param, c));
+}
+
+gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+                                const ShellColors &c) {
+  auto weak = cx.weak_self();
+  const RowFields fields = row_fields(app, cx);
+  auto p = mode_column("multipart-body-panel")
+               .child(panel_note("Each part is a text field or a file, sent as "
+                                 "multipart/form-data. Files are read from disk when the "
+                                 "request is sent.",
+                                 c));
+  if (r.multipart_params.empty())
+    std::move(p).child(render_panel_hint("No parts yet.", c));
+  for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
+    std::move(p).child(multipart_row(app, weak, i, r.multipart_params[i], c, &fields));
+  return std::move(p).child(render_add_row_button("add-multipart-param-button", "Add part", weak,
+                                                  panels::add_multipart_param, c));
+}
+
+gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+                              const ShellColors &c) {
+  return mode_column("graphql-body-panel")
+      .child(panel_note("Sent as {\"query\": \u2026, \"variables\": \u2026} with Content-Type "
+                        "application/json.",
+                        c))
+      .child(section_label("Query", c))
+      .child(gui::div().h(200).flex_col().flex_none().child(
+          editor(app, cx, FieldKind::GraphQlQuery, r.graphql.query,
+                 "query Users($first: Int) {\n  users(first: $first) {\n    id\n  }\n}", c)))
+      .child(section_label("Variables", c))
+      .child(gui::div().h(140).flex_col().flex_none().child(editor(
+          app, cx, FieldKind::GraphQlVariables, r.graphql.variables, "{\n  \"first\": 10\n}", c)));
+}
+
+gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
+                             const ShellColors &c) {
+  const RowFields fields = row_fields(app, cx);
+  const bool focused = fields.focused == field(FieldKind::BinaryFilePath);
+  return mode_column("binary-body-panel")
+      .child(panel_note("The file's bytes are sent as the body, with no encoding. It is read "
+                        "from disk when the request is sent.",
+                        c))
+      .child(gui::div().flex_row().items_center().gap(6).w_full().child(
+          row_field(&fields, field(FieldKind::BinaryFilePath), r.binary_file, "no file selected",
+                    {c.text}, c)
+              .grow()
+              .h(32)
+              .px(10)
+              .rounded(6)
+              .border(1)
+              .border_color(focused ? c.border_focused : c.border)
+              .bg(c.background)
+              .font_family("JetBrains Mono")
+              .text_size(12.5f)));
+}
+
+} // namespace
+
+gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                  const ShellColors &c) {
+  const RequestState &r = shown_request(app);
+  auto weak = cx.weak_self();
+  auto options = gui::div()
+                     .id("body-mode-selector")
+                     .flex_row()
+                     .items_center()
+                     .gap(2)
+                     .p(2)
+                     .rounded(6)
+                     .border(1)
+                     .border_color(c.border.with_alpha(0.6f))
+                     .bg(c.element_background);
+  for (std::size_t k = 0; k < body_mode_order.size(); ++k)
+    std::move(options).child(body_mode_option(app, weak, k, c));
+  auto root = gui::div()
+                  .id("body-panel-content")
+                  .flex_col()
+                  .items_start()
+                  .gap(8)
+                  .pb(8)
+                  .grow()
+                  .min_h(0)
+                  .w_full()
+                  .child(gui::div().flex_row().items_center().gap(12).flex_none().child(
+                      std::move(options)));
+  switch (r.body_mode) {
+  case BodyMode::form_url_encoded:
+    return std::move(root).child(form_panel(app, cx, r, c));
+  case BodyMode::multipart_form:
+    return std::move(root).child(multipart_panel(app, cx, r, c));
+  case BodyMode::graph_ql:
+    return std::move(root).child(graphql_panel(app, cx, r, c));
+  case BodyMode::binary_file:
+    return std::move(root).child(binary_panel(app, cx, r, c));
+  default:
+    return std::move(root).child(raw_panel(app, cx, r, c));
+  }
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,254 @@
+// The grids and editors of the request panels in the window, with the real text input.
+#include "app/panels/kv_edits.h"
+#include "app/selvor_app.h"
+#include "app/shell/focus.h"
+#include "app/shell/shell_app.h"
+#include "app/shell/tabs.h"
+#include "app/text_input/derived_inputs.h"
+#include "input/field_id.h"
+#include "ui/panels/auth_panel.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor {
+namespace {
+
+struct KvGridTest : ::testing::Test {
+  testing::ShellApp f;
+  void SetUp() override {
+    app().settings.onboarding_done = true;
+    request().url = "https://one.test/items";
+    request().params = {{"a", "1", "", true}, {"off", "x", "", false}};
+    request().headers = {{"Accept", "*/*", "", true}};
+    request().method = "POST";
+    show(shell::request_panel_params);
+  }
+  SelvorApp &app() { return f.app(); }
+  RequestState &request() { return shell::active_request_tab_mut(app().shell)->request; }
+  void show(std::uint8_t panel) {
+    app().shell.menus.request_panel = panel;
+    redraw();
+  }
+  void redraw() {
+    f.window.window().refresh();
+    f.window.draw();
+  }
+  std::string id_of(FieldKind kind, std::uint64_t row = 0) {
+    return field_element_id(field(kind, row)).to_string();
+  }
+  void click(const std::string &id) {
+    ASSERT_TRUE(f.window.click(id)) << id;
+    f.test.run_until_parked();
+    redraw();
+  }
+  void type(std::string_view text) {
+    f.window.type_text(text);
+    f.test.run_until_parked();
+    redraw();
+  }
+  int saves() { return f.storage->saves(); }
+};
+
+TEST_F(KvGridTest, TypingInACellEditsItsRowAndSavesWhenTheFocusMovesOn) {
+  const int before = saves();
+  click(id_of(FieldKind::ParamValue, 0));
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::ParamValue, 0));
+  type("2");
+  EXPECT_EQ(request().params[0].value, "12");
+  // The URL shows the enabled rows; the disabled one stays out of it.
+  EXPECT_EQ(request().url, "https://one.test/items?a=12");
+  type("&");
+  EXPECT_EQ(request().url, "https://one.test/items?a=12%26");
+  EXPECT_EQ(saves(), before) << "typing saves nothing by itself";
+  click(id_of(FieldKind::ParamKey, 1));
+  EXPECT_EQ(saves(), before + 1);
+  type("z");
+  EXPECT_EQ(request().params[1].key, "offz");
+  EXPECT_EQ(request().url, "https://one.test/items?a=12%26");
+
+  show(shell::request_panel_headers);
+  click(id_of(FieldKind::HeaderValue, 0));
+  EXPECT_EQ(saves(), before + 2);
+  type(";q=1");
+  EXPECT_EQ(request().headers[0].value, "*/*;q=1");
+  click(id_of(FieldKind::HeaderDesc, 0));
+  type("all");
+  EXPECT_EQ(request().headers[0].description, "all");
+}
+
+TEST_F(KvGridTest, AnEditOfTheRowElsewhereReachesItsCell) {
+  click(id_of(FieldKind::ParamKey, 0));
+  type("b");
+  // The URL field is the one typed into now: the row follows the URL's query.
+  click("url-field");
+  type("&c=3");
+  ASSERT_EQ(request().params.size(), 3u);
+  EXPECT_EQ(request().params[0].key, "off") << "disabled rows stay";
+  EXPECT_EQ(request().params[1].key, "ab");
+  EXPECT_EQ(request().params[2].key, "c");
+  EXPECT_EQ(f.window.text_of(id_of(FieldKind::ParamKey, 2)).value_or(""), "c");
+  EXPECT_EQ(f.window.text_of(id_of(FieldKind::ParamValue, 2)).value_or(""), "3");
+}
+
+TEST_F(KvGridTest, RowButtonsEditTheRowsAndQueueASave) {
+  struct Case {
+    std::string press;
+    std::size_t params;
+    std::string url;
+    FieldId focus;
+  } cases[] = {
+      {"param-enabled-1", 2, "https://one.test/items?a=1&off=x", FieldId::none()},
+      {"param-enabled-0", 2, "https://one.test/items?off=x", FieldId::none()},
+      {"kv-delete-1", 1, "https://one.test/items", field(FieldKind::Url)},
+      {"add-param-button", 2, "https://one.test/items", field(FieldKind::ParamKey, 1)},
+  };
+  int expected = saves();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.press);
+    click(c.press);
+    ++expected;
+    EXPECT_EQ(request().params.size(), c.params);
+    EXPECT_EQ(request().url, c.url);
+    EXPECT_EQ(saves(), expected);
+    if (!c.focus.is_none())
+      EXPECT_EQ(app().shell.focus.focused_field, c.focus);
+  }
+  // The new row's key cell has the focus and takes what is typed.
+  type("k");
+  EXPECT_EQ(request().params[1].key, "k");
+  EXPECT_TRUE(request().params[1].enabled);
+}
+
+TEST_F(KvGridTest, BulkEditShowsTheRowsAsTextAndTypingReplacesThem) {
+  show(shell::request_panel_headers);
+  request().headers = {{"Accept", "application/json", " sent always ", false}};
+  click("bulk-edit-toggle-1");
+  EXPECT_EQ(app().derived_texts.table, input::BulkTable::headers);
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::BulkEdit));
+  EXPECT_EQ(app().derived_texts.bulk_text, "//Accept: application/json // sent always");
+  EXPECT_EQ(f.window.text_of("bulk-edit-toggle-1").value_or(""), "Key-Value Edit");
+  auto bulk = f.input_of(field(FieldKind::BulkEdit));
+  f.type_into(bulk, "\nX-Trace :  1 // debug");
+  ASSERT_EQ(request().headers.size(), 2u);
+  EXPECT_EQ(request().headers[0].description, " sent always ") << "an unchanged line keeps its row";
+  EXPECT_EQ(request().headers[1], (KeyValue{"X-Trace", "1", "debug", true}));
+  // Back in grid mode the rows show as cells again.
+  click("bulk-edit-toggle-1");
+  EXPECT_EQ(app().derived_texts.table, input::BulkTable::none);
+  EXPECT_EQ(f.window.text_of(id_of(FieldKind::HeaderKey, 1)).value_or(""), "X-Trace");
+
+  // The parameters' bulk text rewrites the URL as it goes.
+  show(shell::request_panel_params);
+  click("bulk-edit-toggle-0");
+  auto params = f.input_of(field(FieldKind::BulkEdit));
+  (void)params.update([](input::TextInput &t, input::TextInput::Cx &cx) { t.set_text("", cx); });
+  f.type_into(params, "q: lisbon");
+  EXPECT_EQ(request().params, (std::vector<KeyValue>{{"q", "lisbon", "", true}}));
+  EXPECT_EQ(request().url, "https://one.test/items?q=lisbon");
+}
+
+TEST_F(KvGridTest, BodyEditorsAndFormRowsEditTheRequest) {
+  show(shell::request_panel_body);
+  request().body = "{}";
+  redraw();
+  click(id_of(FieldKind::Body));
+  type(" ");
+  EXPECT_EQ(request().body, "{} ");
+
+  request().body_mode = BodyMode::form_url_encoded;
+  redraw();
+  click("add-form-param-button");
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::FormKey, 0));
+  type("city");
+  click(id_of(FieldKind::FormValue, 0));
+  type("Lisbon");
+  EXPECT_EQ(request().form_params, (std::vector<KeyValue>{{"city", "Lisbon", "", true}}));
+
+  request().body_mode = BodyMode::multipart_form;
+  redraw();
+  click("add-multipart-param-button");
+  type("note");
+  click(id_of(FieldKind::MultipartValue, 0));
+  type("hi");
+  ASSERT_EQ(request().multipart_params.size(), 1u);
+  EXPECT_EQ(request().multipart_params[0].key, "note");
+  EXPECT_EQ(request().multipart_params[0].value, "hi");
+}
+
+TEST_F(KvGridTest, AuthFieldsEditTheSchemeAndTheSendsLineMasksSecrets) {
+  show(shell::request_panel_auth);
+  click("auth-type-select");
+  click("auth-type-option-1");
+  EXPECT_EQ(request().auth.kind, AuthKind::basic);
+  click(id_of(FieldKind::AuthUsername));
+  type("ada");
+  click(id_of(FieldKind::AuthPassword));
+  type("pw");
+  EXPECT_EQ(request().auth.username, "ada");
+  EXPECT_EQ(request().auth.password, "pw");
+  // "ada:pw" in base64, masked after the scheme word until the password is revealed.
+  EXPECT_EQ(f.window.text_of("auth-sends").value_or(""), "SendsAuthorization: Basic ********");
+  click("auth-reveal-0");
+  EXPECT_EQ(f.window.text_of("auth-sends").value_or(""), "SendsAuthorization: Basic YWRhOnB3");
+
+  click("auth-type-select");
+  click("auth-type-option-3");
+  click("api-key-location-1");
+  click(id_of(FieldKind::AuthApiKeyName));
+  type("key");
+  click(id_of(FieldKind::AuthApiKeyValue));
+  type("abc");
+  EXPECT_EQ(request().auth.api_key_location, ApiKeyLocation::query);
+  EXPECT_EQ(f.window.text_of("auth-sends").value_or(""), "Sends?key=***");
+}
+
+TEST(AuthSendsPreview, BySchemeAndMasking) {
+  struct Case {
+    AuthState auth;
+    bool revealed;
+    std::string preview;
+  } cases[] = {
+      {{}, false, "nothing"},
+      {[] {
+         AuthState a;
+         a.kind = AuthKind::basic;
+         return a;
+       }(),
+       false, "nothing"},
+      {[] {
+         AuthState a;
+         a.kind = AuthKind::bearer;
+         a.token = "abc";
+         return a;
+       }(),
+       false, "Authorization: Bearer ***"},
+      {[] {
+         AuthState a;
+         a.kind = AuthKind::bearer;
+         a.token = "abc";
+         return a;
+       }(),
+       true, "Authorization: Bearer abc"},
+      {[] {
+         AuthState a;
+         a.kind = AuthKind::api_key;
+         a.api_key_name = "X-Key";
+         a.api_key_value = "\u00e9t\u00e9";
+         return a;
+       }(),
+       false, "X-Key: *****"}, // bytes, not characters
+      {[] {
+         AuthState a;
+         a.kind = AuthKind::oauth1;
+         a.oauth1_consumer_key = "ck";
+         a.oauth1_token = "   ";
+         return a;
+       }(),
+       false, "Authorization: OAuth ... (two-legged HMAC-SHA1, signed at send time)"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ui::auth_sends_preview(c.auth, c.revealed), c.preview);
+}
+
+} // namespace
+} // namespace selvor
