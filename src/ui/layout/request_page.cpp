@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/hosted_fields.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
 #include "app/text_input/app_text_input.h"
@@ -57,18 +58,19 @@ gui::AnyElement method_selector(const SelvorApp &app, const AppHandle &weak,
 gui::AnyElement url_field(SelvorApp &app, gui::Context<SelvorApp> &cx, const std::string &url,
                           const ShellColors &c) {
   const FieldId id = field(FieldKind::Url);
-  input::TextInputOptions options;
-  options.placeholder = url_placeholder;
-  options.text = url;
   static const input::FieldTheme theme{};
   input::FieldViewArgs args;
   args.field = id;
-  args.input = hosted_input(app, cx.app(), id, std::move(options));
+  // The input whose edits reach the request (the shell routes its events).
+  args.input = shell::hosted_field_input(app, cx, id);
   args.focused = app.shell.focus.focused_field == id;
   // The request is the owner of the text: edits made elsewhere reach the field.
-  if (args.input && !args.focused && args.input->read().text != url)
-    (void)args.input->update(
-        [&](input::TextInput &in, input::TextInput::Cx &icx) { in.set_text(url, icx); });
+  if (args.input)
+    (void)args.input->update([&](input::TextInput &in, input::TextInput::Cx &icx) {
+      if (!args.focused && in.text != url)
+        in.set_text(url, icx);
+      in.set_placeholder(url_placeholder, icx);
+    });
   args.theme = &theme;
   args.focus_field = [weak = cx.weak_self()](const FieldId &f) {
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &ctx) {

@@ -76,18 +76,25 @@ TEST_F(KvGridTest, TypingInACellEditsItsRowAndSavesWhenTheFocusMovesOn) {
   EXPECT_EQ(request().headers[0].description, "all");
 }
 
+TEST_F(KvGridTest, TypingInTheUrlFieldEditsTheUrl) {
+  click("url-field");
+  type("&c=3");
+  EXPECT_EQ(request().url, "https://one.test/items&c=3");
+}
+
 TEST_F(KvGridTest, AnEditOfTheRowElsewhereReachesItsCell) {
   click(id_of(FieldKind::ParamKey, 0));
   type("b");
   // The URL field is the one typed into now: the row follows the URL's query.
-  click("url-field");
-  type("&c=3");
+  auto url = f.input_of(field(FieldKind::Url));
+  f.type_into(url, "&c=3");
+  redraw();
   ASSERT_EQ(request().params.size(), 3u);
   EXPECT_EQ(request().params[0].key, "off") << "disabled rows stay";
   EXPECT_EQ(request().params[1].key, "ab");
   EXPECT_EQ(request().params[2].key, "c");
-  EXPECT_EQ(f.window.text_of(id_of(FieldKind::ParamKey, 2)).value_or(""), "c");
-  EXPECT_EQ(f.window.text_of(id_of(FieldKind::ParamValue, 2)).value_or(""), "3");
+  EXPECT_EQ(f.input_of(field(FieldKind::ParamKey, 2)).read().text, "c");
+  EXPECT_EQ(f.input_of(field(FieldKind::ParamValue, 2)).read().text, "3");
 }
 
 TEST_F(KvGridTest, RowButtonsEditTheRowsAndQueueASave) {
@@ -110,8 +117,9 @@ TEST_F(KvGridTest, RowButtonsEditTheRowsAndQueueASave) {
     EXPECT_EQ(request().params.size(), c.params);
     EXPECT_EQ(request().url, c.url);
     EXPECT_EQ(saves(), expected);
-    if (!c.focus.is_none())
+    if (!c.focus.is_none()) {
       EXPECT_EQ(app().shell.focus.focused_field, c.focus);
+    }
   }
   // The new row's key cell has the focus and takes what is typed.
   type("k");
@@ -135,7 +143,8 @@ TEST_F(KvGridTest, BulkEditShowsTheRowsAsTextAndTypingReplacesThem) {
   // Back in grid mode the rows show as cells again.
   click("bulk-edit-toggle-1");
   EXPECT_EQ(app().derived_texts.table, input::BulkTable::none);
-  EXPECT_EQ(f.window.text_of(id_of(FieldKind::HeaderKey, 1)).value_or(""), "X-Trace");
+  EXPECT_TRUE(f.window.find(id_of(FieldKind::HeaderKey, 1)));
+  EXPECT_EQ(f.input_of(field(FieldKind::HeaderKey, 1)).read().text, "X-Trace");
 
   // The parameters' bulk text rewrites the URL as it goes.
   show(shell::request_panel_params);

@@ -208,7 +208,9 @@ TEST_F(RequestViewTest, GetShowsTheBodyNotice) {
             "GET and HEAD requests don't send a body. Switch the method to enable this tab.");
   request().method = "POST";
   redraw();
-  EXPECT_EQ(text("body-panel"), "{\"kept\":true}");
+  // The raw editor takes the panel back; the body was kept through the GET.
+  EXPECT_NE(text("raw-body-panel"), "(none)");
+  EXPECT_EQ(request().body, "{\"kept\":true}");
 }
 
 TEST_F(RequestViewTest, TheUnderlineSlidesToTheSelectedTab) {
