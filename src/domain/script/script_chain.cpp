@@ -36,7 +36,18 @@ struct EngineRun {
   std::shared_ptr<RunHandles> handles;
   std::unique_ptr<scrivel::Engine> engine;
   scrivel::Scope scope;
+  // The legacy `tests` object of a Postman script, read after the run.
+  postman::PmHandle legacy_tests;
 };
+
+// The legacy tests object's entries, once the run has drained.
+void record_legacy_tests(EngineRun &run) {
+  if (!run.legacy_tests)
+    return;
+  for (auto &row : postman::legacy_test_rows(run.legacy_tests))
+    run.handles->results->append(std::move(row));
+  run.legacy_tests = nullptr;
+}
 
 std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::string event,
                                      std::shared_ptr<const VariableScopes> tiers,
@@ -116,19 +127,46 @@ void take_state(ScriptRunResult &r, RunState &&s) {
   r.stop = s.stop;
 }
 
-// Postman scripts reach the request, the response and the variables through `pm`.
-void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
+// Postman scripts reach the request, the response and the variables through `pm`, and,
+// unless the script opts out, through the legacy sandbox's globals.
+void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object,
+             std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
   Dynamic req = build_req_object(request);
   Dynamic info = build_info_object(setup.info);
   postman::PmRunInput input{&req, res_object, &info, res_object == nullptr};
   run.scope.push("pm", postman::build_pm_root(input));
+  if (!postman::legacy_sandbox_in_force(code))
+    return;
+  run.legacy_tests = postman::new_legacy_tests();
+  run.scope.push("tests", postman::pm_value(run.legacy_tests));
+  run.scope.push("iteration", Dynamic::from_int(setup.info.iteration));
+  if (!res_object)
+    return;
+  const scrivel::ScriptMap &res = res_object->as_map();
+  scrivel::ScriptMap code_map;
+  if (const Dynamic *status = res.find("status"))
+    code_map.set("code", status->clone());
+  if (const Dynamic *text = res.find("statusText"))
+    code_map.set("name", text->clone());
+  run.scope.push("responseCode", Dynamic::from_map(std::move(code_map)));
+  if (const Dynamic *text = res.find("text"))
+    run.scope.push("responseBody", text->clone());
+  if (const Dynamic *time = res.find("responseTime"))
+    run.scope.push("responseTime", time->clone());
+  scrivel::ScriptMap headers;
+  if (const Dynamic *rows = res.find("headerRows"); rows && rows->is(scrivel::Kind::array))
+    for (const Dynamic &row : rows->as_array())
+      if (const auto *m = &row.as_map(); m->find("key") && m->find("value"))
+        headers.set(m->find("key")->as_string(), m->find("value")->clone());
+  run.scope.push("responseHeaders", Dynamic::from_map(std::move(headers)));
 }
 
-void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
+void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
+                           std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
   if (setup.syntax == ScriptSyntax::postman)
-    push_pm(run, request, res_object);
+    push_pm(run, request, res_object, code);
   if (res_object) {
     Dynamic res = res_object->clone();
     Dynamic cookies;
@@ -158,7 +196,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
     return result;
   auto run = start_run(EngineKind::before_request, first->syntax, "before-request",
                        std::move(tiers), chain);
-  push_native_constants(*run, request, nullptr);
+  push_native_constants(*run, request, nullptr, first->code);
   for (const auto &row : scripts) {
     if (!runnable(row, ScriptKind::before_request))
       continue;
@@ -179,6 +217,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
       break;
     }
   }
+  record_legacy_tests(*run);
   auto handles = run->handles;
   run.reset();
   result.test_results = handles->results->take();
@@ -212,8 +251,9 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
     return result;
   }
   auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
-  push_native_constants(*run, request, &res_object);
+  push_native_constants(*run, request, &res_object, row.code);
   EvalErrorPtr e = drain_script_event_loop(*run, *text);
+  record_legacy_tests(*run);
   auto handles = run->handles;
   run.reset();
   std::vector<TestResult> tests = handles->results->take();

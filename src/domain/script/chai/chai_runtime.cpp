@@ -890,15 +890,23 @@ NativeResult f_error_class(const CallContext &, CallArgs a) {
                 "expected response code to not be 4XX or 5XX", nullptr, &got);
 }
 
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The reason words compare and show both reasons in capitals, as Postman's sandbox does.
 template <std::int64_t Code, const std::string_view *Reason>
 NativeResult f_reason_word(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
   if (auto e = require_response(x, r); !e)
     return e;
-  const Dynamic want = Dynamic::from_text(*Reason);
-  const Dynamic reason = Dynamic::from_text(r->reason);
-  if (auto e = check(x, r->reason == *Reason,
+  const Dynamic want = Dynamic::from_text(upper(*Reason));
+  const Dynamic reason = Dynamic::from_text(upper(r->reason));
+  if (auto e = check(x, upper(r->reason) == upper(*Reason),
                      "expected response to have status reason #{exp} but got #{act}",
                      "expected response to not have status reason #{act}", &want, &reason))
     return std::unexpected(std::move(e));

@@ -1,11 +1,13 @@
 #include "domain/script/postman/pm_classes.h"
 
 #include "domain/script/chai/chai_runtime.h"
+#include "domain/script/error_text.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
+#include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -590,13 +592,77 @@ private:
   Dynamic map_;
 };
 
+// ----- legacy sandbox
+
+class LegacyTests final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    for (const auto &[k, v] : entries)
+      if (k == name)
+        return v.clone();
+    return Dynamic();
+  }
+  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
+                            Dynamic value) override {
+    for (auto &[k, v] : entries)
+      if (k == name) {
+        v = std::move(value);
+        return Dynamic();
+      }
+    entries.emplace_back(std::string(name), std::move(value));
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    std::vector<std::string> keys;
+    for (const auto &e : entries)
+      keys.push_back(e.first);
+    return keys;
+  }
+  Dynamic plain_map() const override {
+    ScriptMap m;
+    for (const auto &[k, v] : entries)
+      m.set(scrivel::ImmutableString(k), v.clone());
+    return Dynamic::from_map(std::move(m));
+  }
+  std::vector<std::pair<std::string, Dynamic>> entries;
+};
+
+// ----- cookies of the request
+
+class CookieList final : public PmClass {
+public:
+  std::string_view class_name() const override { return "CookieList"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    for (std::string_view m : {"get", "has", "toObject", "count", "all"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "get")
+      return call_native(ctx, "cookie_get", one(Dynamic::from_text(text_arg(a, 0))));
+    if (name == "has")
+      return call_native(ctx, "cookie_has", one(Dynamic::from_text(text_arg(a, 0))));
+    if (name == "toObject")
+      return call_native(ctx, "cookie_to_object", {});
+    if (name == "count")
+      return call_native(ctx, "cookie_count", {});
+    if (name == "all")
+      return call_native(ctx, "cookie_all", {});
+    return std::nullopt;
+  }
+};
+
 // ----- root
 
 class Postman final : public PmClass {
 public:
   std::string_view class_name() const override { return "Postman"; }
   PmHandle environment, globals, collection, variables, iteration_data, request, response,
-      execution, info;
+      execution, info, cookies;
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
@@ -609,7 +675,8 @@ public:
         {"request", &request},
         {"response", &response},
         {"execution", &execution},
-        {"info", &info}};
+        {"info", &info},
+        {"cookies", &cookies}};
     for (const auto &[n, m] : members)
       if (name == n)
         return *m ? pm_value(*m) : Dynamic();
@@ -646,15 +713,82 @@ public:
 
 // ----- run functions
 
+// A test that takes `done`: its row is written when it completes, so rows come in the order
+// tests finish, as Postman reports them.
+class AsyncTest final : public PmClass {
+public:
+  explicit AsyncTest(std::string n) : name(std::move(n)) {}
+  std::string_view class_name() const override { return "Function"; }
+  std::string name;
+  bool completed = false;
+  bool recorded = false;
+};
+
+void append_row(const CallContext &ctx, std::string name, std::optional<std::string> error) {
+  TestResult row;
+  row.name = std::move(name);
+  row.passed = !error;
+  row.error = std::move(error);
+  if (auto &results = run_handles(ctx).results)
+    results->append(std::move(row));
+}
+
+bool takes_done(const scrivel::FnPtr &f) {
+  return f.script_body && f.script_body->params.size() > f.curried.size();
+}
+
 NativeResult f_pm_test(const CallContext &ctx, CallArgs a) {
-  Dynamic name = Dynamic::from_text(js_string_of(*a[0]));
-  if (a.size() > 1 && read_through(*a[1]).is(Kind::fn_ptr))
-    return call_native(ctx, "test", two(std::move(name), read_through(*a[1]).clone()));
-  return call_native(ctx, "test", two(std::move(name), Dynamic::from_bool(true)));
+  std::string name = js_string_of(*a[0]);
+  const Dynamic fn = a.size() > 1 ? read_through(*a[1]).clone() : Dynamic();
+  if (!fn.is(Kind::fn_ptr) || !takes_done(fn.as_fn_ptr()))
+    return call_native(
+        ctx, "test",
+        two(Dynamic::from_text(name), fn.is(Kind::fn_ptr) ? fn.clone() : Dynamic::from_bool(true)));
+  auto test = std::make_shared<AsyncTest>(name);
+  scrivel::FnPtr done;
+  done.fn_name = scrivel::ImmutableString("pm_test_done");
+  done.curried.push_back(pm_value(test));
+  auto r = call_with_this(ctx, fn.as_fn_ptr(), nullptr, one(Dynamic::from_fn_ptr(std::move(done))));
+  if (r)
+    return Dynamic();
+  const auto &inner = scrivel::innermost_eval_error(*r.error());
+  if (!scrivel::error_is_catchable(inner))
+    return r;
+  test->recorded = true;
+  append_row(ctx, std::move(name), test_error_message(*r.error(), ScriptSyntax::postman));
+  return Dynamic();
+}
+
+NativeResult f_pm_test_done(const CallContext &ctx, CallArgs a) {
+  auto test = std::dynamic_pointer_cast<AsyncTest>(as_pm_object(*a[0]));
+  if (!test || test->completed)
+    return Dynamic();
+  test->completed = true;
+  if (test->recorded)
+    return Dynamic();
+  const Dynamic none;
+  const Dynamic &error = a.size() > 1 ? read_through(*a[1]) : none;
+  if (!js_truthy_value(error)) {
+    append_row(ctx, test->name, std::nullopt);
+    return Dynamic();
+  }
+  std::string text = js_string_of(error);
+  if (const ScriptMap *m = map_of(error); m && m->find("message")) {
+    const std::string kind = m->find("name") ? js_string_of(*m->find("name")) : "Error";
+    text = kind + ": " + js_string_of(*m->find("message"));
+  }
+  append_row(ctx, test->name, std::move(text));
+  return Dynamic();
 }
 
 NativeResult f_pm_test_skip(const CallContext &ctx, CallArgs a) {
-  return call_native(ctx, "skip_test", one(Dynamic::from_text(js_string_of(*a[0]))));
+  TestResult row;
+  row.name = js_string_of(*a[0]);
+  row.passed = true;
+  row.skipped = true;
+  if (auto &results = run_handles(ctx).results)
+    results->append(std::move(row));
+  return Dynamic();
 }
 
 NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
@@ -664,6 +798,8 @@ NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
 constexpr scrivel::NativeFnDesc runtime_table[] = {
     {"pm_test", f_pm_test, V, 1, {T::any}},
     {"pm_test", f_pm_test, V, 2, {T::any, T::any}},
+    {"pm_test_done", f_pm_test_done, V, 1, {PmObject::type_id}},
+    {"pm_test_done", f_pm_test_done, V, 2, {PmObject::type_id, T::any}},
     {"pm_test_skip", f_pm_test_skip, V, 1, {T::any}},
     {"pm_test_index", f_pm_test_index, V, 0, {}},
 };
@@ -702,9 +838,32 @@ Dynamic build_pm_root(const PmRunInput &input) {
   if (input.res)
     root->response = std::make_shared<Response>(*input.res);
   root->execution = std::make_shared<Execution>();
+  root->cookies = std::make_shared<CookieList>();
   if (input.info)
     root->info = std::make_shared<Info>(input.info->clone());
   return pm_value(root);
+}
+
+bool legacy_sandbox_in_force(std::string_view code) {
+  return !code.starts_with("\"use sandbox2\";") && !code.starts_with("'use sandbox2';");
+}
+
+PmHandle new_legacy_tests() { return std::make_shared<LegacyTests>(); }
+
+std::vector<TestResult> legacy_test_rows(const PmHandle &tests) {
+  std::vector<TestResult> rows;
+  auto *t = dynamic_cast<const LegacyTests *>(tests.get());
+  if (!t)
+    return rows;
+  for (const auto &[name, value] : t->entries) {
+    TestResult r;
+    r.name = name;
+    r.passed = js_truthy_value(read_through(value));
+    if (!r.passed)
+      r.error = "AssertionError: expected " + js_string_of(value) + " to be truthy";
+    rows.push_back(std::move(r));
+  }
+  return rows;
 }
 
 std::span<const scrivel::NativeFnDesc> pm_runtime_functions() { return runtime_table; }

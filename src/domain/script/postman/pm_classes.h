@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/stored_response.h"
 #include "domain/script/postman/pm_object.h"
 #include "domain/script/run_setup.h"
 
@@ -38,6 +39,14 @@ struct PmRunInput {
 
 // The root object `pm` of one script run.
 Dynamic build_pm_root(const PmRunInput &input);
+
+// Whether a script gets the legacy sandbox globals: all but those that begin with the
+// "use sandbox2" directive.
+bool legacy_sandbox_in_force(std::string_view code);
+// The legacy `tests` object: tests["name"] = value keeps the last value of each name.
+PmHandle new_legacy_tests();
+// One row per entry of the legacy tests object, in the order the names were first set.
+std::vector<TestResult> legacy_test_rows(const PmHandle &tests);
 
 // pm_test, pm_test_skip, pm_test_index and the other run functions of Postman scripts.
 std::span<const scrivel::NativeFnDesc> pm_runtime_functions();
