@@ -5,6 +5,7 @@
 #include "app/send/send_road.h"
 #include "app/send/stream_channel.h"
 #include "app/transport/exchange.h"
+#include "app/transport/reason_phrase.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/template/template.h"
 #include "domain/url/percent_encoding.h"

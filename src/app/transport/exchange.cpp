@@ -1,5 +1,7 @@
 #include "app/transport/exchange.h"
 
+#include "app/transport/http_token.h"
+#include "app/transport/reason_phrase.h"
 #include "domain/auth/ntlm.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/auth/wsse.h"

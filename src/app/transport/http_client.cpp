@@ -1,15 +1,14 @@
 #include "app/transport/http_client.h"
 
+#include "app/transport/curl_share.h"
+#include "app/transport/http_token.h"
 #include "domain/text/ascii.h"
-
 #include "domain/text/blank.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <array>
 #include <chrono>
-#include <mutex>
 
 namespace selvor::transport {
 namespace {
@@ -18,41 +17,6 @@ using Clock = std::chrono::steady_clock;
 
 // Header values are trimmed of spaces, tabs and line ends.
 std::string_view trim_http(std::string_view s) { return trim_ascii(s, " \t\r\n"); }
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A share handle whose connection cache, DNS cache and TLS sessions serve every handle
-// sent through one client, from any thread.
-class Share {
-public:
-  Share() {
-    share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Share::lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Share::unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-  }
-  ~Share() { curl_share_cleanup(share_); }
-  Share(const Share &) = delete;
-  Share &operator=(const Share &) = delete;
-  CURLSH *get() const { return share_; }
-
-private:
-  static void lock(CURL *, curl_lock_data data, curl_lock_access, void *self) {
-    static_cast<Share *>(self)->mutexes_[static_cast<std::size_t>(data) % kLocks].lock();
-  }
-  static void unlock(CURL *, curl_lock_data data, void *self) {
-    static_cast<Share *>(self)->mutexes_[static_cast<std::size_t>(data) % kLocks].unlock();
-  }
-  static constexpr std::size_t kLocks = 8;
-  CURLSH *share_ = nullptr;
-  std::array<std::mutex, kLocks> mutexes_;
-};
 
 struct CurlUrl {
   CURLU *h = curl_url();
@@ -246,14 +210,6 @@ std::string size_text(std::uint64_t bytes) {
   return fmt::format("{} bytes", bytes);
 }
 
-bool is_token_char(unsigned char c) {
-  if (c >= '0' && c <= '9')
-    return true;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-    return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 } // namespace
 
 struct HttpClient::State {
@@ -263,34 +219,12 @@ struct HttpClient::State {
   bool verify_ssl = true;
   std::string proxy; // empty: the system's proxy settings
   std::shared_ptr<CookieStoreHooks> cookie_store;
-  Share share;
+  CurlShare share;
 };
-
-bool is_http_token(std::string_view text) {
-  if (text.empty())
-    return false;
-  for (unsigned char c : text)
-    if (!is_token_char(c))
-      return false;
-  return true;
-}
-
-std::optional<std::string> invalid_header(std::string_view name, std::string_view value) {
-  if (name.empty())
-    return std::string("A header has no name.");
-  if (!is_http_token(name))
-    return fmt::format("\"{}\" is not a valid header name.", name);
-  for (unsigned char c : value)
-    if ((c < 32 && c != '\t') || c == 127)
-      return fmt::format("The value of header \"{}\" contains a control character or line "
-                         "break.",
-                         name);
-  return std::nullopt;
-}
 
 HttpClient HttpClient::default_client() {
   static const std::shared_ptr<State> state = [] {
-    global_init();
+    curl_global_init_once();
     auto s = std::make_shared<State>();
     s->is_default = true;
     return s;
@@ -304,7 +238,7 @@ std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settin
   if (!cookie_store && settings.verify_ssl && settings.follow_redirects &&
       settings.max_redirects == 10 && proxy.empty())
     return default_client();
-  global_init();
+  curl_global_init_once();
   auto state = std::make_shared<State>();
   state->follow_redirects = settings.follow_redirects && settings.max_redirects != 0;
   state->max_redirects = settings.max_redirects;
@@ -359,7 +293,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_SHARE, state_->share.get());
+    curl_easy_setopt(h, CURLOPT_SHARE, state_->share.handle());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
@@ -483,135 +417,6 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     response.streamed = t.streaming;
     response.url = url;
     return response;
-  }
-}
-
-std::string_view reason_phrase(std::uint16_t status) {
-  switch (status) {
-  case 100:
-    return "Continue";
-  case 101:
-    return "Switching Protocols";
-  case 102:
-    return "Processing";
-  case 103:
-    return "Early Hints";
-  case 200:
-    return "OK";
-  case 201:
-    return "Created";
-  case 202:
-    return "Accepted";
-  case 203:
-    return "Non-Authoritative Information";
-  case 204:
-    return "No Content";
-  case 205:
-    return "Reset Content";
-  case 206:
-    return "Partial Content";
-  case 207:
-    return "Multi-Status";
-  case 208:
-    return "Already Reported";
-  case 226:
-    return "IM Used";
-  case 300:
-    return "Multiple Choices";
-  case 301:
-    return "Moved Permanently";
-  case 302:
-    return "Found";
-  case 303:
-    return "See Other";
-  case 304:
-    return "Not Modified";
-  case 305:
-    return "Use Proxy";
-  case 307:
-    return "Temporary Redirect";
-  case 308:
-    return "Permanent Redirect";
-  case 400:
-    return "Bad Request";
-  case 401:
-    return "Unauthorized";
-  case 402:
-    return "Payment Required";
-  case 403:
-    return "Forbidden";
-  case 404:
-    return "Not Found";
-  case 405:
-    return "Method Not Allowed";
-  case 406:
-    return "Not Acceptable";
-  case 407:
-    return "Proxy Authentication Required";
-  case 408:
-    return "Request Timeout";
-  case 409:
-    return "Conflict";
-  case 410:
-    return "Gone";
-  case 411:
-    return "Length Required";
-  case 412:
-    return "Precondition Failed";
-  case 413:
-    return "Payload Too Large";
-  case 414:
-    return "URI Too Long";
-  case 415:
-    return "Unsupported Media Type";
-  case 416:
-    return "Range Not Satisfiable";
-  case 417:
-    return "Expectation Failed";
-  case 418:
-    return "I'm a teapot";
-  case 421:
-    return "Misdirected Request";
-  case 422:
-    return "Unprocessable Entity";
-  case 423:
-    return "Locked";
-  case 424:
-    return "Failed Dependency";
-  case 426:
-    return "Upgrade Required";
-  case 428:
-    return "Precondition Required";
-  case 429:
-    return "Too Many Requests";
-  case 431:
-    return "Request Header Fields Too Large";
-  case 451:
-    return "Unavailable For Legal Reasons";
-  case 500:
-    return "Internal Server Error";
-  case 501:
-    return "Not Implemented";
-  case 502:
-    return "Bad Gateway";
-  case 503:
-    return "Service Unavailable";
-  case 504:
-    return "Gateway Timeout";
-  case 505:
-    return "HTTP Version Not Supported";
-  case 506:
-    return "Variant Also Negotiates";
-  case 507:
-    return "Insufficient Storage";
-  case 508:
-    return "Loop Detected";
-  case 510:
-    return "Not Extended";
-  case 511:
-    return "Network Authentication Required";
-  default:
-    return "";
   }
 }
 

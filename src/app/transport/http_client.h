@@ -94,14 +94,4 @@ private:
   std::shared_ptr<State> state_;
 };
 
-// An HTTP token (RFC 9110): what a method or a header name must be.
-bool is_http_token(std::string_view text);
-
-// Why a header row cannot be sent, or none when it can: names must be HTTP tokens, values
-// hold no control character but tab.
-std::optional<std::string> invalid_header(std::string_view name, std::string_view value);
-
-// The canonical reason phrase of a status code, "" for a code without one.
-std::string_view reason_phrase(std::uint16_t status);
-
 } // namespace selvor::transport

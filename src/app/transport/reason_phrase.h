@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace selvor::transport {
+
+// The canonical reason phrase of a status code, "" for a code without one.
+std::string_view reason_phrase(std::uint16_t status);
+
+} // namespace selvor::transport
