@@ -1,5 +1,6 @@
 #include "keymap/lenient_json.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 
 #include <fmt/format.h>
@@ -49,14 +50,10 @@ public:
       return fail("invalid UTF-8");
     }
     Document doc;
-    auto value = parse_value(0);
-    if (!value)
-      return std::unexpected(value.error());
-    doc.value = std::move(*value);
+    doc.value = SELVOR_TRY(parse_value(0));
     doc.comments_before = std::move(doc.value.comments_before);
     doc.value.comments_before.clear();
-    if (auto skipped = skip(); !skipped)
-      return std::unexpected(skipped.error());
+    SELVOR_TRY(skip());
     if (pos_ < text_.size())
       return fail("trailing characters");
     doc.comments_after = std::move(pending_);
@@ -121,10 +118,8 @@ private:
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
         advance();
       } else if (comment_starts()) {
-        auto comment = read_comment();
-        if (!comment)
-          return std::unexpected(comment.error());
-        pending_.push_back(std::move(*comment));
+        auto comment = SELVOR_TRY(read_comment());
+        pending_.push_back(std::move(comment));
       } else {
         break;
       }
@@ -146,10 +141,7 @@ private:
       blanks();
     }
     if (comment_starts()) {
-      auto comment = read_comment();
-      if (!comment)
-        return std::unexpected(comment.error());
-      value.comment_after = std::move(*comment);
+      value.comment_after = SELVOR_TRY(read_comment());
     }
     return comma;
   }
@@ -157,8 +149,7 @@ private:
   std::vector<std::string> take_pending() { return std::exchange(pending_, {}); }
 
   Result parse_value(size_t depth) {
-    if (auto skipped = skip(); !skipped)
-      return std::unexpected(skipped.error());
+    SELVOR_TRY(skip());
     Node node;
     node.comments_before = take_pending();
     node.line = line_;
@@ -173,11 +164,8 @@ private:
                       : parse_array(std::move(node), depth + 1);
     }
     if (c == '"') {
-      auto s = parse_string();
-      if (!s)
-        return std::unexpected(s.error());
+      node.text = SELVOR_TRY(parse_string());
       node.kind = Node::Kind::string;
-      node.text = std::move(*s);
       return node;
     }
     if (c == '-' || (c >= '0' && c <= '9'))
@@ -201,8 +189,7 @@ private:
     advance();
     bool expect_member = true;
     while (true) {
-      if (auto skipped = skip(); !skipped)
-        return std::unexpected(skipped.error());
+      SELVOR_TRY(skip());
       if (at_end())
         return fail("unexpected end of input");
       if (peek() == '}') {
@@ -222,12 +209,8 @@ private:
       Member member;
       std::vector<std::string> comments = take_pending();
       const size_t name_line = line_, name_column = column_;
-      auto name = parse_string();
-      if (!name)
-        return std::unexpected(name.error());
-      member.name = std::move(*name);
-      if (auto skipped = skip(); !skipped)
-        return std::unexpected(skipped.error());
+      member.name = SELVOR_TRY(parse_string());
+      SELVOR_TRY(skip());
       if (peek() != ':')
         return fail("expected ':'");
       advance();
@@ -240,10 +223,7 @@ private:
       member.value.comments_before = std::move(comments);
       member.value.line = name_line;
       member.value.column = name_column;
-      auto comma = finish_entry(member.value);
-      if (!comma)
-        return std::unexpected(comma.error());
-      expect_member = *comma;
+      expect_member = SELVOR_TRY(finish_entry(member.value));
       node.members.push_back(std::move(member));
     }
   }
@@ -253,8 +233,7 @@ private:
     advance();
     bool expect_item = true;
     while (true) {
-      if (auto skipped = skip(); !skipped)
-        return std::unexpected(skipped.error());
+      SELVOR_TRY(skip());
       if (at_end())
         return fail("unexpected end of input");
       if (peek() == ']') {
@@ -274,10 +253,7 @@ private:
       auto item = parse_value(depth);
       if (!item)
         return item;
-      auto comma = finish_entry(*item);
-      if (!comma)
-        return std::unexpected(comma.error());
-      expect_item = *comma;
+      expect_item = SELVOR_TRY(finish_entry(*item));
       node.items.push_back(std::move(*item));
     }
   }

@@ -1,5 +1,6 @@
 #include "keymap/shortcut_table.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 
 #include <cstdio>
@@ -61,10 +62,7 @@ single_stroke_table(std::span<const KeymapFileSection> sections, bool platform) 
       auto index = app_action_from_name(*name);
       if (!index)
         continue;
-      auto shortcut = parse_keystroke(keys, platform);
-      if (!shortcut)
-        return std::unexpected(std::move(shortcut.error()));
-      table[*index] = std::move(*shortcut);
+      table[*index] = SELVOR_TRY(parse_keystroke(keys, platform));
     }
   return table;
 }
@@ -74,10 +72,8 @@ std::expected<ShortcutTable, std::string> asset_shortcut_table(std::string_view 
   auto text = embedded_keymap_text(path);
   if (!text)
     return std::unexpected("Keymap asset not found: " + std::string(path));
-  auto sections = parse_keymap_sections(*text);
-  if (!sections)
-    return std::unexpected(std::move(sections.error()));
-  return single_stroke_table(*sections, platform);
+  auto sections = SELVOR_TRY(parse_keymap_sections(*text));
+  return single_stroke_table(sections, platform);
 }
 
 std::expected<ShortcutTable, std::string> preset_shortcut_table(KeymapPreset preset,

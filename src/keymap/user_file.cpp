@@ -1,5 +1,6 @@
 #include "keymap/user_file.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 
 #include "gui/keymap/action.h"
@@ -104,11 +105,9 @@ std::string user_keymap_header() {
 
 std::expected<std::map<AppActionIndex, KeyShortcut>, std::string>
 read_shortcut_overrides(std::string_view text) {
-  auto sections = parse_keymap_sections(text);
-  if (!sections)
-    return std::unexpected(std::move(sections.error()));
+  auto sections = SELVOR_TRY(parse_keymap_sections(text));
   std::map<AppActionIndex, KeyShortcut> overrides;
-  for (const KeymapFileSection &section : *sections) {
+  for (const KeymapFileSection &section : sections) {
     if (!is_blank_context(section.context) && trim_ascii(*section.context) != "Workspace")
       continue;
     for (const auto &[keys, value] : section.bindings) {

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "base/try.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,8 +109,7 @@ std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path
   if (parent.empty() || !path.has_filename() || path.filename() == ".." || path.filename() == ".")
     return std::unexpected(FileWriteError{std::make_error_code(std::errc::invalid_argument),
                                           "managed path has no parent: " + path.string()});
-  if (auto made = make_folders(parent); !made)
-    return std::unexpected(made.error());
+  SELVOR_TRY(make_folders(parent));
   const fs::path temp = atomic_temp_path(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {

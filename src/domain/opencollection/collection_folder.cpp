@@ -1,5 +1,6 @@
 #include "domain/opencollection/collection_folder.h"
 
+#include "base/try.h"
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/environments.h"
 #include "domain/opencollection/oc_read.h"
@@ -244,12 +245,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   }
   Walk walk;
   walk.root = item_root;
-  if (auto ok = walk_collection_folder(walk, item_root); !ok) {
-    return std::unexpected(ok.error());
-  }
-  if (auto ok = take_candidates(walk); !ok) {
-    return std::unexpected(ok.error());
-  }
+  SELVOR_TRY(walk_collection_folder(walk, item_root));
+  SELVOR_TRY(take_candidates(walk));
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
   if (walk.groups.empty()) {
     return std::unexpected(std::string(none_found));
@@ -413,9 +410,7 @@ std::expected<CollectionScan, Error> scan_for_collections(const fs::path &input,
   }
   CollectionScan scan;
   std::set<fs::path> visited;
-  if (auto ok = scan_collection_tree(folder, scan, visited, cancel); !ok) {
-    return std::unexpected(ok.error());
-  }
+  SELVOR_TRY(scan_collection_tree(folder, scan, visited, cancel));
   std::sort(scan.found.begin(), scan.found.end(),
             [](const FoundCollection &a, const FoundCollection &b) {
               return fs::path(a.path) < fs::path(b.path);

@@ -1,5 +1,6 @@
 #include "domain/opencollection/collection_write.h"
 
+#include "base/try.h"
 #include "platform/atomic_file.h"
 
 #include "domain/opencollection/auth_block.h"
@@ -145,14 +146,10 @@ write_collection_folder(const fs::path &folder, const LibraryCollection &collect
     return std::unexpected(root_file.string() + ": " + text.error().message);
   }
   if (*text) {
-    if (auto ok = write_text(root_file, **text); !ok) {
-      return std::unexpected(ok.error());
-    }
+    SELVOR_TRY(write_text(root_file, **text));
     writer.written.push_back(root_file);
   }
-  if (auto ok = writer.nodes(collection.items); !ok) {
-    return std::unexpected(ok.error());
-  }
+  SELVOR_TRY(writer.nodes(collection.items));
   return std::move(writer.written);
 }
 

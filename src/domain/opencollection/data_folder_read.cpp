@@ -1,5 +1,6 @@
 #include "domain/opencollection/data_folder_records.h"
 
+#include "base/try.h"
 #include "domain/opencollection/record_reading.h"
 
 namespace selvor::opencollection {
@@ -23,11 +24,8 @@ R<std::int64_t> read_i64(const YamlNode &v, Ctx &ctx) {
   if (is_null(v)) {
     return ctx.fail(v, yaml::invalid_type(v, "i64"));
   }
-  auto value = read_opt_i64(v, ctx);
-  if (!value) {
-    return std::unexpected(value.error());
-  }
-  return **value;
+  auto value = SELVOR_TRY(read_opt_i64(v, ctx));
+  return *value;
 }
 
 R<std::optional<std::uint64_t>> read_opt_u64(const YamlNode &v, Ctx &ctx) {
@@ -47,11 +45,8 @@ R<std::uint32_t> read_u32(const YamlNode &v, Ctx &ctx) {
   if (is_null(v)) {
     return ctx.fail(v, yaml::invalid_type(v, "u32"));
   }
-  auto value = read_opt_u32(v, ctx);
-  if (!value) {
-    return std::unexpected(value.error());
-  }
-  return **value;
+  auto value = SELVOR_TRY(read_opt_u32(v, ctx));
+  return *value;
 }
 
 template <class E> R<E> read_variant(const YamlNode &v, Ctx &ctx) {
@@ -74,7 +69,7 @@ R<OpenCollectionVar> read_var(const YamlNode &v, Ctx &ctx) {
   return read_record<OpenCollectionVar>(
       v, ctx, "struct OpenCollectionVar",
       [&](const YamlNode &map, OpenCollectionVar &r) -> R<void> {
-        auto seen =
+        auto seen = SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -86,8 +81,8 @@ R<OpenCollectionVar> read_var(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.secret, value, ctx, read_bool);
               }
-            });
-        return seen ? require(*seen, {{0, "name"}}) : std::unexpected(seen.error());
+            }));
+        return require(seen, {{0, "name"}});
       });
 }
 
@@ -99,10 +94,10 @@ R<NamedInfo> read_named_info(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("name")};
   return read_record<NamedInfo>(
       v, ctx, "struct NamedInfo", [&](const YamlNode &map, NamedInfo &r) -> R<void> {
-        auto seen = read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) {
+        SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) {
           return store(r.name, value, ctx, read_text);
-        });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+        }));
+        return {};
       });
 }
 
@@ -110,23 +105,19 @@ R<std::optional<NamedInfo>> read_opt_named_info(const YamlNode &v, Ctx &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
-  auto info = read_named_info(v, ctx);
-  if (!info) {
-    return std::unexpected(info.error());
-  }
-  return std::move(*info);
+  return SELVOR_TRY(read_named_info(v, ctx));
 }
 
 R<EntityExtension> read_entity(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("id"), k("order")};
   return read_record<EntityExtension>(
       v, ctx, "struct EntityExtension", [&](const YamlNode &map, EntityExtension &r) -> R<void> {
-        auto seen =
+        auto seen = SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               return i == 0 ? store(r.id, value, ctx, read_text)
                             : store(r.order, value, ctx, read_i64);
-            });
-        return seen ? require(*seen, {{0, "id"}, {1, "order"}}) : std::unexpected(seen.error());
+            }));
+        return require(seen, {{0, "id"}, {1, "order"}});
       });
 }
 
@@ -134,10 +125,11 @@ R<EntityExtensions> read_extensions(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("selvor")};
   return read_record<EntityExtensions>(
       v, ctx, "struct EntityExtensions", [&](const YamlNode &map, EntityExtensions &r) -> R<void> {
-        auto seen = read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) {
-          return store(r.selvor, value, ctx, read_entity);
-        });
-        return seen ? require(*seen, {{0, "selvor"}}) : std::unexpected(seen.error());
+        auto seen =
+            SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) {
+              return store(r.selvor, value, ctx, read_entity);
+            }));
+        return require(seen, {{0, "selvor"}});
       });
 }
 
@@ -146,29 +138,24 @@ R<std::optional<LinkedManifestExtensions>> read_linked_extensions(const YamlNode
   if (is_null(v) && !v.is_empty_plain()) {
     return std::nullopt;
   }
-  auto record = read_record<LinkedManifestExtensions>(
+  return SELVOR_TRY(read_record<LinkedManifestExtensions>(
       v, ctx, "struct LinkedManifestExtensions",
       [&](const YamlNode &map, LinkedManifestExtensions &r) -> R<void> {
-        auto seen =
-            read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) -> R<void> {
-              if (is_null(value)) {
-                return {};
-              }
-              return store(r.selvor, value, ctx, read_entity);
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
-      });
-  if (!record) {
-    return std::unexpected(record.error());
-  }
-  return std::move(*record);
+        SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) -> R<void> {
+          if (is_null(value)) {
+            return {};
+          }
+          return store(r.selvor, value, ctx, read_entity);
+        }));
+        return {};
+      }));
 }
 
 R<RuntimeScript> read_runtime_script(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("kind"), k("code"), k("syntax")};
   return read_record<RuntimeScript>(
       v, ctx, "struct RuntimeScript", [&](const YamlNode &map, RuntimeScript &r) -> R<void> {
-        auto seen =
+        auto seen = SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -178,8 +165,8 @@ R<RuntimeScript> read_runtime_script(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.syntax, value, ctx, read_variant<ScriptSyntax>);
               }
-            });
-        return seen ? require(*seen, {{0, "kind"}, {1, "code"}}) : std::unexpected(seen.error());
+            }));
+        return require(seen, {{0, "kind"}, {1, "code"}});
       });
 }
 
@@ -188,7 +175,7 @@ R<RuntimeAssertion> read_runtime_assertion(const YamlNode &v, Ctx &ctx) {
                                    k("disabled")};
   return read_record<RuntimeAssertion>(
       v, ctx, "struct RuntimeAssertion", [&](const YamlNode &map, RuntimeAssertion &r) -> R<void> {
-        auto seen =
+        auto seen = SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -202,9 +189,8 @@ R<RuntimeAssertion> read_runtime_assertion(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.disabled, value, ctx, read_bool);
               }
-            });
-        return seen ? require(*seen, {{0, "expression"}, {1, "operator"}})
-                    : std::unexpected(seen.error());
+            }));
+        return require(seen, {{0, "expression"}, {1, "operator"}});
       });
 }
 
@@ -212,7 +198,7 @@ R<RequestRuntime> read_request_runtime(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("scripts"), k("assertions"), k("skip_inherited")};
   return read_record<RequestRuntime>(
       v, ctx, "struct RequestRuntime", [&](const YamlNode &map, RequestRuntime &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -226,8 +212,8 @@ R<RequestRuntime> read_request_runtime(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.skip_inherited, value, ctx, read_text_list);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -238,7 +224,7 @@ std::expected<CollectionFile, YamlError> collection_file_from_text(std::string_v
     static constexpr std::array keys{k("info"), k("variables"), k("runtime"), k("extensions")};
     return read_record<CollectionFile>(
         v, ctx, "struct CollectionFile", [&](const YamlNode &map, CollectionFile &r) -> R<void> {
-          auto seen =
+          auto seen = SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
                 switch (i) {
                 case 0:
@@ -250,8 +236,8 @@ std::expected<CollectionFile, YamlError> collection_file_from_text(std::string_v
                 default:
                   return store(r.extensions, value, ctx, read_extensions);
                 }
-              });
-          return seen ? require(*seen, {{3, "extensions"}}) : std::unexpected(seen.error());
+              }));
+          return require(seen, {{3, "extensions"}});
         });
   });
 }
@@ -261,7 +247,7 @@ std::expected<EnvironmentFile, YamlError> stored_environment_file_from_text(std:
     static constexpr std::array keys{k("name"), k("variables"), k("extensions")};
     return read_record<EnvironmentFile>(
         v, ctx, "struct EnvironmentFile", [&](const YamlNode &map, EnvironmentFile &r) -> R<void> {
-          auto seen =
+          auto seen = SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
                 switch (i) {
                 case 0:
@@ -271,8 +257,8 @@ std::expected<EnvironmentFile, YamlError> stored_environment_file_from_text(std:
                 default:
                   return store(r.extensions, value, ctx, read_extensions);
                 }
-              });
-          return seen ? require(*seen, {{2, "extensions"}}) : std::unexpected(seen.error());
+              }));
+          return require(seen, {{2, "extensions"}});
         });
   });
 }
@@ -284,7 +270,7 @@ linked_collection_manifest_from_text(std::string_view text) {
     return read_record<LinkedCollectionManifest>(
         v, ctx, "struct LinkedCollectionManifest",
         [&](const YamlNode &map, LinkedCollectionManifest &r) -> R<void> {
-          auto seen =
+          SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
                 switch (i) {
                 case 0:
@@ -294,8 +280,8 @@ linked_collection_manifest_from_text(std::string_view text) {
                 default:
                   return store(r.extensions, value, ctx, read_linked_extensions);
                 }
-              });
-          return seen ? R<void>{} : std::unexpected(seen.error());
+              }));
+          return {};
         });
   });
 }
@@ -313,7 +299,7 @@ std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const Y
   return read_record<SnapshotExtension>(
       node, ctx, "struct SnapshotExtension",
       [&](const YamlNode &map, SnapshotExtension &r) -> R<void> {
-        auto seen =
+        auto seen = SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -331,9 +317,8 @@ std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const Y
               default:
                 return store(r.response_id, value, ctx, read_opt_text);
               }
-            });
-        return seen ? require(*seen, {{0, "kind"}, {1, "schema_version"}, {2, "id"}})
-                    : std::unexpected(seen.error());
+            }));
+        return require(seen, {{0, "kind"}, {1, "schema_version"}, {2, "id"}});
       });
 }
 

@@ -1,5 +1,6 @@
 #include "domain/opencollection/oc_read.h"
 
+#include "base/try.h"
 #include "domain/opencollection/record_reading.h"
 
 #include "domain/yaml/yaml_parse.h"
@@ -20,7 +21,7 @@ R<OcInfo> read_info(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("name"), k("type"), k("seq")};
   return read_record<OcInfo>(
       v, ctx, "struct OcInfo", [&](const YamlNode &map, OcInfo &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -30,8 +31,8 @@ R<OcInfo> read_info(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.seq, value, ctx, read_opt_i64);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -40,7 +41,7 @@ R<OcNamedValue> read_named_value(const YamlNode &v, Ctx &ctx) {
                                    k("disabled")};
   return read_record<OcNamedValue>(
       v, ctx, "struct OcNamedValue", [&](const YamlNode &map, OcNamedValue &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -54,8 +55,8 @@ R<OcNamedValue> read_named_value(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.disabled, value, ctx, read_bool);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -63,7 +64,7 @@ R<std::optional<OcBody>> read_body(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("type", "mode"), k("data"), k("json"), k("text"), k("xml")};
   return read_opt_record<OcBody>(
       v, ctx, "struct OcBody", [&](const YamlNode &map, OcBody &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -78,8 +79,8 @@ R<std::optional<OcBody>> read_body(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.xml, value, ctx, read_opt_text);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -92,7 +93,7 @@ R<std::optional<OcSettings>> read_settings(const YamlNode &v, Ctx &ctx) {
                                    k("encodeUrl", "encode_url")};
   return read_opt_record<OcSettings>(
       v, ctx, "struct OcSettings", [&](const YamlNode &map, OcSettings &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -109,8 +110,8 @@ R<std::optional<OcSettings>> read_settings(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.encode_url, value, ctx, read_opt_bool);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -121,10 +122,10 @@ R<std::optional<T>> read_auth_sub(const YamlNode &v, Ctx &ctx, std::string_view 
                                   const std::array<Key, N> &keys,
                                   R<void> (*field)(T &, std::size_t, const YamlNode &, Ctx &)) {
   return read_opt_record<T>(v, ctx, name, [&](const YamlNode &map, T &r) -> R<void> {
-    auto seen = read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) {
+    SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) {
       return field(r, i, value, ctx);
-    });
-    return seen ? R<void>{} : std::unexpected(seen.error());
+    }));
+    return {};
   });
 }
 
@@ -132,7 +133,7 @@ R<OcOAuth2Param> read_oauth2_param(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("name"), k("value"), k("placement"), k("disabled")};
   return read_record<OcOAuth2Param>(
       v, ctx, "struct OcOAuth2Param", [&](const YamlNode &map, OcOAuth2Param &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -144,8 +145,8 @@ R<OcOAuth2Param> read_oauth2_param(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.disabled, value, ctx, read_bool);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -298,12 +299,9 @@ R<std::optional<OcAuth>> read_auth(const YamlNode &v, Ctx &ctx) {
         if (!v.is_mapping()) {
           return std::unexpected(yaml::invalid_type(v, "struct OcAuthConfig"));
         }
-        auto seen = read_entries(map, inner, auth_keys, [&](std::size_t i, const YamlNode &value) {
+        SELVOR_TRY(read_entries(map, inner, auth_keys, [&](std::size_t i, const YamlNode &value) {
           return read_auth_field(r, i, value, inner);
-        });
-        if (!seen) {
-          return std::unexpected(seen.error());
-        }
+        }));
         if (!r.text(AuthField::type)) {
           return std::unexpected(yaml::missing_field("type"));
         }
@@ -321,7 +319,7 @@ R<std::optional<OcHttp>> read_http(const YamlNode &v, Ctx &ctx) {
                                    k("headers"), k("body"), k("auth")};
   return read_opt_record<OcHttp>(
       v, ctx, "struct OcHttp", [&](const YamlNode &map, OcHttp &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -341,8 +339,8 @@ R<std::optional<OcHttp>> read_http(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.auth, value, ctx, read_auth);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -352,11 +350,11 @@ R<OcScript> read_script(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("type"), k("code"), k("syntax")};
   return read_record<OcScript>(
       v, ctx, "struct OcScript", [&](const YamlNode &map, OcScript &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               return store(i == 0 ? r.type : i == 1 ? r.code : r.syntax, value, ctx, read_text);
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -388,7 +386,7 @@ R<OcAssertion> read_assertion(const YamlNode &v, Ctx &ctx) {
                                    k("disabled")};
   return read_record<OcAssertion>(
       v, ctx, "struct OcAssertion", [&](const YamlNode &map, OcAssertion &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -403,8 +401,8 @@ R<OcAssertion> read_assertion(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.disabled, value, ctx, read_bool);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -415,7 +413,7 @@ R<OcAction> read_action(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array variable_keys{k("name"), k("scope")};
   return read_record<OcAction>(
       v, ctx, "struct OcAction", [&](const YamlNode &map, OcAction &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -445,8 +443,8 @@ R<OcAction> read_action(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.disabled, value, ctx, read_bool);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -454,7 +452,7 @@ R<OcEnvVar> read_env_var(const YamlNode &v, Ctx &ctx) {
   static constexpr std::array keys{k("name"), k("value"), k("enabled"), k("secret")};
   return read_record<OcEnvVar>(
       v, ctx, "struct OcEnvVar", [&](const YamlNode &map, OcEnvVar &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -467,8 +465,8 @@ R<OcEnvVar> read_env_var(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.secret, value, ctx, read_opt_bool);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -481,7 +479,7 @@ R<OcRuntime> read_runtime_record(const YamlNode &v, Ctx &ctx) {
                                    k("skipInherited")};
   return read_record<OcRuntime>(
       v, ctx, "struct OcRuntime", [&](const YamlNode &map, OcRuntime &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -499,8 +497,8 @@ R<OcRuntime> read_runtime_record(const YamlNode &v, Ctx &ctx) {
               default:
                 return store(r.skip_inherited, value, ctx, read_text_list);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -511,11 +509,7 @@ R<std::optional<OcRuntime>> read_opt_runtime(const YamlNode &v, Ctx &ctx) {
   if (!v.is_mapping()) {
     return ctx.fail(v, yaml::invalid_type(v, "struct OcRuntime"));
   }
-  auto runtime = read_runtime_record(v, ctx);
-  if (!runtime) {
-    return std::unexpected(runtime.error());
-  }
-  return std::move(*runtime);
+  return SELVOR_TRY(read_runtime_record(v, ctx));
 }
 
 R<std::optional<OcRequestDefaults>> read_request_defaults(const YamlNode &v, Ctx &ctx) {
@@ -523,7 +517,7 @@ R<std::optional<OcRequestDefaults>> read_request_defaults(const YamlNode &v, Ctx
   return read_opt_record<OcRequestDefaults>(
       v, ctx, "struct OcRequestDefaults",
       [&](const YamlNode &map, OcRequestDefaults &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -533,8 +527,8 @@ R<std::optional<OcRequestDefaults>> read_request_defaults(const YamlNode &v, Ctx
               default:
                 return store(r.runtime, value, ctx, read_opt_runtime);
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -543,7 +537,7 @@ R<OcRequestFile> read_request_file(const YamlNode &v, Ctx &ctx) {
                                    k("examples")};
   return read_record<OcRequestFile>(
       v, ctx, "struct OcRequestFile", [&](const YamlNode &map, OcRequestFile &r) -> R<void> {
-        auto seen =
+        SELVOR_TRY(
             read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
               switch (i) {
               case 0:
@@ -560,8 +554,8 @@ R<OcRequestFile> read_request_file(const YamlNode &v, Ctx &ctx) {
                                    [](const YamlNode &item, Ctx &) -> R<YamlNode> { return item; });
                 });
               }
-            });
-        return seen ? R<void>{} : std::unexpected(seen.error());
+            }));
+        return {};
       });
 }
 
@@ -587,7 +581,7 @@ std::expected<CollectionRoot, YamlError> collection_root_from_text(std::string_v
     static constexpr std::array info_keys{k("name")};
     return read_record<CollectionRoot>(
         v, ctx, "struct CollectionRoot", [&](const YamlNode &map, CollectionRoot &r) -> R<void> {
-          auto seen =
+          SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
                 switch (i) {
                 case 0:
@@ -605,8 +599,8 @@ std::expected<CollectionRoot, YamlError> collection_root_from_text(std::string_v
                 default:
                   return store(r.runtime, value, ctx, read_opt_runtime);
                 }
-              });
-          return seen ? R<void>{} : std::unexpected(seen.error());
+              }));
+          return {};
         });
   });
 }
@@ -616,7 +610,7 @@ std::expected<FolderFile, YamlError> folder_file_from_text(std::string_view text
     static constexpr std::array keys{k("info"), k("request"), k("variables"), k("runtime")};
     return read_record<FolderFile>(
         v, ctx, "struct FolderFile", [&](const YamlNode &map, FolderFile &r) -> R<void> {
-          auto seen =
+          SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
                 switch (i) {
                 case 0:
@@ -628,8 +622,8 @@ std::expected<FolderFile, YamlError> folder_file_from_text(std::string_view text
                 default:
                   return store(r.runtime, value, ctx, read_opt_runtime);
                 }
-              });
-          return seen ? R<void>{} : std::unexpected(seen.error());
+              }));
+          return {};
         });
   });
 }
@@ -641,11 +635,11 @@ request_defaults_file_from_text(std::string_view text) {
     return read_record<RequestDefaultsFile>(
         v, ctx, "struct RequestDefaultsFile",
         [&](const YamlNode &map, RequestDefaultsFile &r) -> R<void> {
-          auto seen =
+          SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) -> R<void> {
                 return store(r.request, value, ctx, read_request_defaults);
-              });
-          return seen ? R<void>{} : std::unexpected(seen.error());
+              }));
+          return {};
         });
   });
 }
@@ -656,7 +650,7 @@ std::expected<OcEnvironmentFile, YamlError> environment_file_from_text(std::stri
     return read_record<OcEnvironmentFile>(
         v, ctx, "struct OcEnvironmentFile",
         [&](const YamlNode &map, OcEnvironmentFile &r) -> R<void> {
-          auto seen =
+          SELVOR_TRY(
               read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
                 if (i == 0) {
                   return store(r.name, value, ctx, read_opt_text);
@@ -666,8 +660,8 @@ std::expected<OcEnvironmentFile, YamlError> environment_file_from_text(std::stri
                   return {};
                 }
                 return store(r.variables, value, ctx, read_env_vars);
-              });
-          return seen ? R<void>{} : std::unexpected(seen.error());
+              }));
+          return {};
         });
   });
 }

@@ -4,6 +4,7 @@
 // reading: from a file's text ("stream": scalars as written, errors with path and position)
 // and from a parsed node ("node": scalars by their YAML kind, no position).
 
+#include "base/try.h"
 #include "domain/opencollection/oc_records.h"
 #include "domain/yaml/yaml_error.h"
 #include "domain/yaml/yaml_parse.h"
@@ -96,9 +97,7 @@ R<std::array<bool, N>> read_entries(const YamlNode &map, Ctx &ctx, const std::ar
     ctx.path.push_back({name, 0});
     auto ok = on_field(index, entry.value);
     ctx.path.pop_back();
-    if (!ok) {
-      return std::unexpected(ok.error());
-    }
+    SELVOR_TRY(std::move(ok));
   }
   return seen;
 }
@@ -116,11 +115,7 @@ inline R<std::optional<std::string>> read_opt_text(const YamlNode &v, Ctx &ctx) 
   if (is_null(v)) {
     return std::nullopt;
   }
-  auto text = read_text(v, ctx);
-  if (!text) {
-    return std::unexpected(text.error());
-  }
-  return std::move(*text);
+  return SELVOR_TRY(read_text(v, ctx));
 }
 
 inline R<bool> read_bool(const YamlNode &v, Ctx &ctx) {
@@ -134,11 +129,7 @@ inline R<std::optional<bool>> read_opt_bool(const YamlNode &v, Ctx &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
-  auto value = read_bool(v, ctx);
-  if (!value) {
-    return std::unexpected(value.error());
-  }
-  return *value;
+  return SELVOR_TRY(read_bool(v, ctx));
 }
 
 inline R<std::optional<std::int64_t>> read_opt_i64(const YamlNode &v, Ctx &ctx) {
@@ -191,10 +182,7 @@ auto read_list(const YamlNode &v, Ctx &ctx, F &&item)
     ctx.path.push_back({{}, i});
     auto value = item(v.items[i], ctx);
     ctx.path.pop_back();
-    if (!value) {
-      return std::unexpected(value.error());
-    }
-    out.push_back(std::move(*value));
+    out.push_back(SELVOR_TRY(std::move(value)));
   }
   return out;
 }
@@ -230,21 +218,13 @@ R<std::optional<T>> read_opt_record(const YamlNode &v, Ctx &ctx, std::string_vie
   if (!v.is_mapping()) {
     return ctx.fail(v, yaml::invalid_type(v, name));
   }
-  auto record = read_record<T>(v, ctx, name, body);
-  if (!record) {
-    return std::unexpected(record.error());
-  }
-  return std::move(*record);
+  return SELVOR_TRY(read_record<T>(v, ctx, name, body));
 }
 
 // Stores a field read by `reader` into `field`.
 template <class Field, class Reader>
 R<void> store(Field &field, const YamlNode &v, Ctx &ctx, Reader &&reader) {
-  auto value = reader(v, ctx);
-  if (!value) {
-    return std::unexpected(value.error());
-  }
-  field = std::move(*value);
+  field = SELVOR_TRY(reader(v, ctx));
   return {};
 }
 
@@ -257,15 +237,12 @@ constexpr Key k(std::string_view a, std::string_view b = {}, std::string_view c 
 template <class T, class F>
 R<T> from_text(std::string_view text, F &&read, bool empty_text_fails = false) {
   bool had_document = false;
-  auto root = yaml::parse_yaml_text(text, &had_document);
-  if (!root) {
-    return std::unexpected(root.error());
-  }
+  auto root = SELVOR_TRY(yaml::parse_yaml_text(text, &had_document));
   if (!had_document && empty_text_fails) {
     return std::unexpected(yaml::yaml_error_from_message("EOF while parsing a value"));
   }
   Ctx ctx{Way::stream, {}};
-  return read(*root, ctx);
+  return read(root, ctx);
 }
 
 } // namespace selvor::opencollection::reading

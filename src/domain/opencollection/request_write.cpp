@@ -1,5 +1,6 @@
 #include "domain/opencollection/request_write.h"
 
+#include "base/try.h"
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/oc_read.h"
 #include "domain/opencollection/oc_text.h"
@@ -257,11 +258,7 @@ decode_existing_request(std::string_view text, const AuthState &base,
 
 std::expected<std::optional<std::string>, Error> render_request_file(const RequestFileInput &in) {
   const RequestState &r = in.request;
-  auto parsed = root_mapping_from_text(in.existing.value_or(""));
-  if (!parsed) {
-    return std::unexpected(parsed.error());
-  }
-  YamlNode root = std::move(*parsed);
+  YamlNode root = SELVOR_TRY(root_mapping_from_text(in.existing.value_or("")));
   const auto old = in.existing ? decode_existing_request(*in.existing, in.base_auth,
                                                          in.fallback_name, in.unstated_syntax)
                                : std::nullopt;
@@ -374,24 +371,12 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   std::string text;
   if (in.existing && !is_blank(*in.existing)) {
-    auto patched = patch_yaml_text(*in.existing, root, top, http_keys);
-    if (!patched) {
-      return std::unexpected(patched.error());
-    }
-    text = std::move(*patched);
+    text = SELVOR_TRY(patch_yaml_text(*in.existing, root, top, http_keys));
     if (!decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax)) {
-      auto whole = render_document_text(root);
-      if (!whole) {
-        return std::unexpected(whole.error());
-      }
-      text = std::move(*whole);
+      text = SELVOR_TRY(render_document_text(root));
     }
   } else {
-    auto whole = render_document_text(root);
-    if (!whole) {
-      return std::unexpected(whole.error());
-    }
-    text = std::move(*whole);
+    text = SELVOR_TRY(render_document_text(root));
   }
   if (old) {
     auto again = decode_existing_request(text, in.base_auth, in.fallback_name, in.unstated_syntax);

@@ -1,5 +1,6 @@
 #include "domain/opencollection/scope_write.h"
 
+#include "base/try.h"
 #include "domain/opencollection/oc_read.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/runtime_block.h"
@@ -64,11 +65,7 @@ std::optional<Current> read_current(std::string_view text, const std::string &fa
 
 std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFileInput &in) {
   const std::string existing = in.existing.value_or("");
-  auto parsed = root_mapping_from_text(existing);
-  if (!parsed) {
-    return std::unexpected(parsed.error());
-  }
-  YamlNode root = std::move(*parsed);
+  YamlNode root = SELVOR_TRY(root_mapping_from_text(existing));
   const Current current =
       read_current(existing, in.fallback_name, in.unstated_syntax).value_or(Current{});
   // Rows kept in machine-local overlays are not the shared file's business.
@@ -106,24 +103,17 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     touched.emplace_back("runtime");
   }
   if (in.existing && !is_blank(*in.existing)) {
-    auto patched = patch_yaml_text(*in.existing, root, touched, {});
-    if (!patched) {
-      return std::unexpected(patched.error());
-    }
+    auto patched = SELVOR_TRY(patch_yaml_text(*in.existing, root, touched, {}));
     // A key the patch could not find in place (quoted, or in flow style) gets a second block;
     // such a text no longer reads as intended, and the document is rendered whole instead.
-    const auto back = read_current(*patched, in.fallback_name, in.unstated_syntax);
-    if (back && folder_file_from_text(*patched) && root_mapping_from_text(*patched) &&
+    const auto back = read_current(patched, in.fallback_name, in.unstated_syntax);
+    if (back && folder_file_from_text(patched) && root_mapping_from_text(patched) &&
         back->name == std::optional<std::string>(std::string(trim_view(in.name))) &&
         back->variables == variables && back->runtime == runtime) {
-      return std::move(*patched);
+      return patched;
     }
   }
-  auto whole = render_document_text(root);
-  if (!whole) {
-    return std::unexpected(whole.error());
-  }
-  return std::move(*whole);
+  return SELVOR_TRY(render_document_text(root));
 }
 
 } // namespace selvor::opencollection

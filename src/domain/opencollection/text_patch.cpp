@@ -1,5 +1,6 @@
 #include "domain/opencollection/text_patch.h"
 
+#include "base/try.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_writer.h"
@@ -234,20 +235,17 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
     const YamlNode *value = root.find(key);
     const auto block = find_top_level_block(lines, key);
     if (value) {
-      auto rendered = render_entry(key, *value, indented);
-      if (!rendered) {
-        return std::unexpected(rendered.error());
-      }
+      auto rendered = SELVOR_TRY(render_entry(key, *value, indented));
       if (block) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block->first),
                     lines.begin() + static_cast<std::ptrdiff_t>(block->second));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(block->first), rendered->begin(),
-                     rendered->end());
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(block->first), rendered.begin(),
+                     rendered.end());
       } else {
         if (!lines.empty() && !is_blank(lines.back())) {
           lines.emplace_back();
         }
-        lines.insert(lines.end(), rendered->begin(), rendered->end());
+        lines.insert(lines.end(), rendered.begin(), rendered.end());
       }
     } else if (block) {
       std::size_t first = block->first;
@@ -273,9 +271,7 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
       }
     }
     if (indent == 0) {
-      if (auto ok = patch_whole(key); !ok) {
-        return std::unexpected(ok.error());
-      }
+      SELVOR_TRY(patch_whole(key));
       continue;
     }
     for (const auto &sub : http_touched) {
@@ -295,11 +291,8 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
       }
       const YamlNode *value = http->find(sub);
       if (value) {
-        auto rendered = render_entry(sub, *value, indented);
-        if (!rendered) {
-          return std::unexpected(rendered.error());
-        }
-        for (auto &line : *rendered) {
+        auto rendered = SELVOR_TRY(render_entry(sub, *value, indented));
+        for (auto &line : rendered) {
           line.insert(0, indent, ' ');
         }
         std::size_t at = 0;
@@ -316,8 +309,8 @@ std::expected<std::string, Error> patch_yaml_text(std::string_view existing, con
             }
           }
         }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), rendered->begin(),
-                     rendered->end());
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), rendered.begin(),
+                     rendered.end());
       } else if (range) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range->first),
                     lines.begin() + static_cast<std::ptrdiff_t>(range->second));

@@ -1,5 +1,6 @@
 #include "domain/yaml/yaml_json.h"
 
+#include "base/try.h"
 #include "domain/yaml/yaml_parse.h"
 
 #include <nlohmann/json.hpp>
@@ -69,11 +70,8 @@ std::expected<nlohmann::ordered_json, YamlError> yaml_node_to_json(const YamlNod
 }
 
 std::expected<nlohmann::ordered_json, YamlError> parse_yaml_as_json(std::string_view text) {
-  auto node = parse_yaml_text(text);
-  if (!node) {
-    return std::unexpected(node.error());
-  }
-  return to_json(*node);
+  auto node = SELVOR_TRY(parse_yaml_text(text));
+  return to_json(node);
 }
 
 } // namespace selvor::yaml

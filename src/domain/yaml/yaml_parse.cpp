@@ -1,5 +1,6 @@
 #include "domain/yaml/yaml_parse.h"
 
+#include "base/try.h"
 #include "domain/yaml/yaml_scalar.h"
 
 #include <fmt/format.h>
@@ -66,13 +67,9 @@ public:
   TreeBuilder &operator=(const TreeBuilder &) = delete;
 
   std::expected<YamlNode, YamlError> run() {
-    if (auto ok = next(); !ok) {
-      return std::unexpected(ok.error());
-    }
+    SELVOR_TRY(next());
     if (event_.type == YAML_STREAM_START_EVENT) {
-      if (auto ok = next(); !ok) {
-        return std::unexpected(ok.error());
-      }
+      SELVOR_TRY(next());
     }
     if (event_.type == YAML_STREAM_END_EVENT) {
       YamlNode empty;
@@ -83,19 +80,11 @@ public:
       return std::unexpected(yaml_error_from_message("unexpected event in YAML stream"));
     }
     had_document_ = true;
-    if (auto ok = next(); !ok) {
-      return std::unexpected(ok.error());
-    }
+    SELVOR_TRY(next());
     Built root;
-    if (auto ok = node(0, root); !ok) {
-      return std::unexpected(ok.error());
-    }
-    if (auto ok = next(); !ok) { // document end
-      return std::unexpected(ok.error());
-    }
-    if (auto ok = next(); !ok) {
-      return std::unexpected(ok.error());
-    }
+    SELVOR_TRY(node(0, root));
+    SELVOR_TRY(next()); // document end
+    SELVOR_TRY(next());
     if (event_.type == YAML_DOCUMENT_START_EVENT) {
       return std::unexpected(yaml_error_from_message(std::string(more_than_one_document)));
     }
@@ -144,11 +133,8 @@ private:
     case YAML_ALIAS_EVENT:
       return alias(depth, out);
     case YAML_SCALAR_EVENT: {
-      auto scalar = scalar_node();
-      if (!scalar) {
-        return std::unexpected(scalar.error());
-      }
-      out.node = std::move(*scalar);
+      auto scalar = SELVOR_TRY(scalar_node());
+      out.node = std::move(scalar);
       out.node.mark = mark;
       return remember(event_.data.scalar.anchor, out);
     }
@@ -172,29 +158,21 @@ private:
       }
       out.height = 1;
       while (true) {
-        if (auto ok = next(); !ok) {
-          return std::unexpected(ok.error());
-        }
+        SELVOR_TRY(next());
         if (event_.type == YAML_SEQUENCE_END_EVENT || event_.type == YAML_MAPPING_END_EVENT) {
           break;
         }
         Built child;
-        if (auto ok = node(depth + 1, child); !ok) {
-          return std::unexpected(ok.error());
-        }
+        SELVOR_TRY(node(depth + 1, child));
         out.nodes += child.nodes;
         out.height = std::max(out.height, child.height + 1);
         if (!mapping) {
           out.node.items.push_back(std::move(child.node));
           continue;
         }
-        if (auto ok = next(); !ok) {
-          return std::unexpected(ok.error());
-        }
+        SELVOR_TRY(next());
         Built value;
-        if (auto ok = node(depth + 1, value); !ok) {
-          return std::unexpected(ok.error());
-        }
+        SELVOR_TRY(node(depth + 1, value));
         out.nodes += value.nodes;
         out.height = std::max(out.height, value.height + 1);
         out.node.entries.push_back({std::move(child.node), std::move(value.node)});
@@ -381,9 +359,7 @@ std::expected<YamlNode, YamlError> parse_yaml_document(std::string_view text) {
   if (!node) {
     return node;
   }
-  if (auto ok = check_document_tree(*node); !ok) {
-    return std::unexpected(ok.error());
-  }
+  SELVOR_TRY(check_document_tree(*node));
   return node;
 }
 

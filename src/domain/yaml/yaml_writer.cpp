@@ -1,5 +1,6 @@
 #include "domain/yaml/yaml_writer.h"
 
+#include "base/try.h"
 #include "domain/yaml/yaml_scalar.h"
 
 #include <fmt/format.h>
@@ -218,9 +219,7 @@ std::expected<std::string, YamlError> YamlWriter::finish() {
     state_->finished = true;
     yaml_event_t event;
     yaml_stream_end_event_initialize(&event);
-    if (auto ok = state_->emit(event); !ok) {
-      return std::unexpected(ok.error());
-    }
+    SELVOR_TRY(state_->emit(event));
     yaml_emitter_flush(&state_->emitter);
   }
   return state_->output;
@@ -241,9 +240,7 @@ std::expected<void, YamlError> yaml_emit_scalar(YamlWriter &writer, const YamlSc
 
 std::expected<std::string, YamlError> yaml_document_text(const YamlNode &node) {
   YamlWriter writer;
-  if (auto ok = writer.node(node); !ok) {
-    return std::unexpected(ok.error());
-  }
+  SELVOR_TRY(writer.node(node));
   return writer.finish();
 }
 
