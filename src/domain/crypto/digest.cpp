@@ -1,5 +1,7 @@
 #include "domain/crypto/digest.h"
 
+#include "domain/text/ascii.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -48,17 +50,7 @@ std::string hmac(HashAlgorithm algorithm, std::string_view key, std::string_view
   return std::string(reinterpret_cast<const char *>(out), size);
 }
 
-std::string hex_lower(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.resize(bytes.size() * 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out[2 * i] = digits[b >> 4];
-    out[2 * i + 1] = digits[b & 15];
-  }
-  return out;
-}
+std::string hex_lower(std::string_view bytes) { return hex_text(bytes); }
 
 std::string md5_hex(std::string_view data) { return hex_lower(digest(HashAlgorithm::md5, data)); }
 

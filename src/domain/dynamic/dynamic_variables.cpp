@@ -1,6 +1,7 @@
 #include "domain/dynamic/dynamic_variables.h"
 
 #include "domain/dynamic/word_lists.h"
+#include "domain/text/ascii.h"
 
 #include <date/date.h>
 #include <fmt/format.h>
@@ -16,7 +17,6 @@ namespace w = words;
 
 constexpr std::string_view upper_letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view lower_alnum = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::string_view hex_digits = "0123456789abcdef";
 constexpr std::string_view digits = "0123456789";
 
 // Every number comes from its own draw; one failed draw spoils the whole value.
@@ -79,8 +79,7 @@ std::string uuid_v4(Draw &d) {
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10)
       out += '-';
-    out += hex_digits[b[i] >> 4];
-    out += hex_digits[b[i] & 15];
+    append_hex_byte(out, b[i]);
   }
   return out;
 }
@@ -109,7 +108,7 @@ std::string category_image(Draw &d, std::string_view category) {
 }
 
 std::string image_data_uri(Draw &d) {
-  const std::string colour = d.chars(hex_digits, 6);
+  const std::string colour = d.chars(hex_digits_lower, 6);
   const std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" baseProfile=\"full\" "
       "width=\"640\" height=\"480\"><rect width=\"100%\" height=\"100%\" fill=\"#" +
@@ -268,7 +267,7 @@ std::string hex_groups(Draw &d, int groups, int width) {
   for (int i = 0; i < groups; ++i) {
     if (i > 0)
       out += ':';
-    out += d.chars(hex_digits, width);
+    out += d.chars(hex_digits_lower, width);
   }
   return out;
 }
@@ -467,7 +466,8 @@ constexpr Entry entries[] = {
     {"$randomIPV4", "Random IPv4 address", GEN(return ipv4(d);)},
     {"$randomIPV6", "Random IPv6 address", GEN(return hex_groups(d, 8, 4);)},
     {"$randomUserAgent", "Random user agent", GEN(return user_agent(d);)},
-    {"$randomHexColor", "Random hex color (#rrggbb)", GEN(return "#" + d.chars(hex_digits, 6);)},
+    {"$randomHexColor", "Random hex color (#rrggbb)",
+     GEN(return "#" + d.chars(hex_digits_lower, 6);)},
     {"$randomMACAddress", "Random MAC address", GEN(return hex_groups(d, 6, 2);)},
     {"$randomPassword", "Random 15-character password",
      GEN(return d.chars("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 15);)},

@@ -1,5 +1,6 @@
 #include "domain/response/json_pretty.h"
 
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 
 #include <rapidjson/prettywriter.h>
@@ -106,7 +107,6 @@ private:
   }
 
   void write_string(const char *s, std::size_t n) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     os_->Put('"');
     std::size_t run = 0;
     std::size_t i = 0;
@@ -149,7 +149,8 @@ private:
         os_->write("\\t", 2);
         break;
       default: {
-        const char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        const char escape[6] = {
+            '\\', 'u', '0', '0', hex_digits_upper[c >> 4], hex_digits_upper[c & 15]};
         os_->write(escape, 6);
       }
       }

@@ -4,6 +4,7 @@
 
 #include "domain/dynamic/random_source.h"
 #include "domain/response/body_view.h"
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/process_id.h"
 
@@ -23,13 +24,11 @@ std::string random_uuid() {
   system_random_fill(b);
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
-  static constexpr char hex[] = "0123456789abcdef";
   std::string out;
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10)
       out += '-';
-    out += hex[b[i] >> 4];
-    out += hex[b[i] & 15];
+    append_hex_byte(out, b[i]);
   }
   return out;
 }

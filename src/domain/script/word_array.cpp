@@ -1,6 +1,7 @@
 #include "domain/script/word_array.h"
 
 #include "domain/script/js_null.h"
+#include "domain/text/ascii.h"
 
 namespace selvor::domain::script {
 
@@ -12,13 +13,10 @@ const WordArray *as_word_array(const scrivel::Dynamic &value) noexcept {
 }
 
 std::string word_array_hex(const WordArray &w) {
-  static const char digits[] = "0123456789abcdef";
   std::string out;
   out.reserve(w.bytes.size() * 2);
-  for (auto b : w.bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
+  for (auto b : w.bytes)
+    append_hex_byte(out, b);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "domain/signing/url_parts.h"
 
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 
 namespace selvor::signing {
@@ -46,7 +47,6 @@ std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_vi
 }
 
 std::string percent_encode_unreserved(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size());
   for (char ch : bytes) {
@@ -56,8 +56,7 @@ std::string percent_encode_unreserved(std::string_view bytes) {
       out += static_cast<char>(c);
     } else {
       out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
+      append_hex_byte(out, c, HexCase::upper);
     }
   }
   return out;

@@ -1,5 +1,6 @@
 #include "domain/url/form_urlencoded.h"
 
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 
 namespace selvor::url {
@@ -40,15 +41,13 @@ std::vector<FormPair> parse_form_urlencoded(std::string_view text) {
 }
 
 void form_urlencode_append(std::string &out, std::string_view text) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == ' ') {
       out += '+';
     } else if (in_encode_set(c, EncodeSet::form_urlencoded)) {
       out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
+      append_hex_byte(out, c, HexCase::upper);
     } else {
       out += ch;
     }

@@ -72,13 +72,11 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
 }
 
 void percent_encode_append(std::string &out, std::string_view text, EncodeSet set) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (in_encode_set(c, set)) {
       out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
+      append_hex_byte(out, c, HexCase::upper);
     } else {
       out += ch;
     }

@@ -1,6 +1,7 @@
 #include "domain/uuid/uuid.h"
 
 #include "domain/crypto/digest.h"
+#include "domain/text/ascii.h"
 
 #include <uuid/uuid.h>
 
@@ -11,14 +12,12 @@ namespace selvor {
 namespace {
 
 std::string format_uuid(const unsigned char bytes[16]) {
-  static constexpr char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(36);
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10)
       out += '-';
-    out += hex[bytes[i] >> 4];
-    out += hex[bytes[i] & 0xf];
+    append_hex_byte(out, bytes[i]);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "domain/yaml/yaml_scalar.h"
 
+#include "domain/text/ascii.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -12,16 +14,8 @@ namespace {
 using u128 = unsigned __int128;
 
 bool digit_of_base(char c, int base, int &value) {
-  if (c >= '0' && c <= '9') {
-    value = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    value = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    value = c - 'A' + 10;
-  } else {
-    return false;
-  }
-  return value < base;
+  value = hex_digit_value(c);
+  return value >= 0 && value < base;
 }
 
 bool digits_to_u128(std::string_view digits, int base, u128 &out) {

@@ -39,6 +39,17 @@ TEST(AsciiText, Helpers) {
          return out;
        },
        "0,9,10,15,10,15,-1,-1,-1,-1,-1,-1,"},
+      {"hex text, lower", [] { return hex_text(std::string("\x00\x0f\x10\xab\xff", 5)); },
+       "000f10abff"},
+      {"hex text, upper", [] { return hex_text("\xab\xcd\x09", HexCase::upper); }, "ABCD09"},
+      {"hex byte appends",
+       [] {
+         std::string out = "%";
+         append_hex_byte(out, 0x2f, HexCase::upper);
+         append_hex_byte(out, 0xe9);
+         return out;
+       },
+       "%2Fe9"},
       {"UTF-8 of each length",
        [] {
          std::string out;

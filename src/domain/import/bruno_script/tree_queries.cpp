@@ -1,5 +1,7 @@
 #include "domain/import/bruno_script/emitters.h"
 
+#include "domain/text/ascii.h"
+
 #include <double-conversion/double-conversion.h>
 
 #include <algorithm>
@@ -240,8 +242,7 @@ double parse_js_number(std::string_view raw) {
   auto radix = [&](int base) {
     double v = 0;
     for (std::size_t i = 2; i < digits.size(); ++i) {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(digits[i])));
-      const int d = c >= 'a' ? c - 'a' + 10 : c - '0';
+      const int d = hex_digit_value(digits[i]);
       v = v * base + d;
     }
     return v;

@@ -1,5 +1,6 @@
 #include "domain/import/javascript/js_string_value.h"
 
+#include "domain/text/ascii.h"
 #include "scrivel/tokenizer/string_literal.h"
 
 #include <cstdint>
@@ -14,23 +15,13 @@ void append_utf8(std::string &out, std::uint32_t cp) {
   scrivel::append_utf8(out, static_cast<char32_t>(cp));
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Reads `count` hex digits at raw[i]; -1 when they are not there.
 long read_hex(std::string_view raw, std::size_t i, std::size_t count) {
   if (i + count > raw.size())
     return -1;
   long v = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    const int h = hex_value(raw[i + k]);
+    const int h = hex_digit_value(raw[i + k]);
     if (h < 0)
       return -1;
     v = v * 16 + h;
@@ -128,7 +119,7 @@ std::string cook_string_body(std::string_view raw) {
         long v = 0;
         bool ok = close != std::string_view::npos && close > i + 1;
         for (std::size_t k = i + 1; ok && k < close; ++k) {
-          const int h = hex_value(raw[k]);
+          const int h = hex_digit_value(raw[k]);
           if (h < 0 || v > 0x10FFFF)
             ok = false;
           else
