@@ -1,6 +1,7 @@
 #include "keymap/lenient_json.h"
 
 #include "base/try.h"
+#include "domain/json/writer.h"
 #include "domain/text/ascii.h"
 
 #include <fmt/format.h>
@@ -392,7 +393,7 @@ void compact(std::string &out, const Node &n) {
     out += n.text;
     return;
   case Node::Kind::string:
-    out += quote(n.text);
+    append_json_string(out, n.text);
     return;
   case Node::Kind::array:
     out += '[';
@@ -408,7 +409,7 @@ void compact(std::string &out, const Node &n) {
     for (size_t i = 0; i < n.members.size(); ++i) {
       if (i)
         out += ',';
-      out += quote(n.members[i].name);
+      append_json_string(out, n.members[i].name);
       out += ':';
       compact(out, n.members[i].value);
     }
@@ -436,7 +437,7 @@ void pretty(std::string &out, const Node &n, size_t indent) {
       out += pad + c + "\n";
     out += pad;
     if (!is_array) {
-      out += quote(n.members[i].name);
+      append_json_string(out, n.members[i].name);
       out += ": ";
     }
     pretty(out, v, indent + 2);
@@ -490,42 +491,6 @@ std::string to_compact(const Node &node) {
 std::string to_pretty(const Node &node) {
   std::string out;
   pretty(out, node, 0);
-  return out;
-}
-
-std::string quote(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\b':
-      out += "\\b";
-      break;
-    case '\f':
-      out += "\\f";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20)
-        out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-      else
-        out += c;
-    }
-  }
-  out += '"';
   return out;
 }
 

@@ -61,9 +61,6 @@ std::string to_compact(const Node &node);
 // comments where they stood; no line end after the last bracket.
 std::string to_pretty(const Node &node);
 
-// The JSON form of a string.
-std::string quote(std::string_view text);
-
 // The name of a value's kind for messages: "null", "a boolean", "a number", ...
 std::string_view kind_name(Node::Kind kind);
 
