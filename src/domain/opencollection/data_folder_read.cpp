@@ -10,8 +10,8 @@ using namespace reading;
 using yaml::YamlKind;
 
 template <std::size_t N>
-R<void> require(const std::array<bool, N> &seen,
-                std::initializer_list<std::pair<std::size_t, std::string_view>> fields) {
+ReadResult<void> require(const std::array<bool, N> &seen,
+                         std::initializer_list<std::pair<std::size_t, std::string_view>> fields) {
   for (const auto &[index, name] : fields) {
     if (!seen[index]) {
       return std::unexpected(yaml::missing_field(name));
@@ -20,7 +20,7 @@ R<void> require(const std::array<bool, N> &seen,
   return {};
 }
 
-R<std::int64_t> read_i64(const YamlNode &v, Ctx &ctx) {
+ReadResult<std::int64_t> read_i64(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return ctx.fail(v, yaml::invalid_type(v, "i64"));
   }
@@ -28,7 +28,7 @@ R<std::int64_t> read_i64(const YamlNode &v, Ctx &ctx) {
   return *value;
 }
 
-R<std::optional<std::uint64_t>> read_opt_u64(const YamlNode &v, Ctx &ctx) {
+ReadResult<std::optional<std::uint64_t>> read_opt_u64(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
@@ -41,7 +41,7 @@ R<std::optional<std::uint64_t>> read_opt_u64(const YamlNode &v, Ctx &ctx) {
   return v.magnitude;
 }
 
-R<std::uint32_t> read_u32(const YamlNode &v, Ctx &ctx) {
+ReadResult<std::uint32_t> read_u32(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return ctx.fail(v, yaml::invalid_type(v, "u32"));
   }
@@ -49,7 +49,7 @@ R<std::uint32_t> read_u32(const YamlNode &v, Ctx &ctx) {
   return *value;
 }
 
-template <class E> R<E> read_variant(const YamlNode &v, Ctx &ctx) {
+template <class E> ReadResult<E> read_variant(const YamlNode &v, ReadContext &ctx) {
   if (!v.is_scalar()) {
     return ctx.fail(v, yaml::invalid_type(v, "a string"));
   }
@@ -64,13 +64,13 @@ template <class E> R<E> read_variant(const YamlNode &v, Ctx &ctx) {
       v, yaml::yaml_error_from_message("unknown variant `{}`, expected one of {}", v.text, names));
 }
 
-R<OpenCollectionVar> read_var(const YamlNode &v, Ctx &ctx) {
+ReadResult<OpenCollectionVar> read_var(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("name"), k("value"), k("enabled"), k("secret")};
   return read_record<OpenCollectionVar>(
       v, ctx, "struct OpenCollectionVar",
-      [&](const YamlNode &map, OpenCollectionVar &r) -> R<void> {
-        auto seen = SELVOR_TRY(
-            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+      [&](const YamlNode &map, OpenCollectionVar &r) -> ReadResult<void> {
+        auto seen = SELVOR_TRY(read_entries(
+            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
               switch (i) {
               case 0:
                 return store(r.name, value, ctx, read_text);
@@ -86,14 +86,14 @@ R<OpenCollectionVar> read_var(const YamlNode &v, Ctx &ctx) {
       });
 }
 
-R<std::vector<OpenCollectionVar>> read_vars(const YamlNode &v, Ctx &ctx) {
+ReadResult<std::vector<OpenCollectionVar>> read_vars(const YamlNode &v, ReadContext &ctx) {
   return read_list(v, ctx, read_var);
 }
 
-R<NamedInfo> read_named_info(const YamlNode &v, Ctx &ctx) {
+ReadResult<NamedInfo> read_named_info(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("name")};
   return read_record<NamedInfo>(
-      v, ctx, "struct NamedInfo", [&](const YamlNode &map, NamedInfo &r) -> R<void> {
+      v, ctx, "struct NamedInfo", [&](const YamlNode &map, NamedInfo &r) -> ReadResult<void> {
         SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) {
           return store(r.name, value, ctx, read_text);
         }));
@@ -101,19 +101,20 @@ R<NamedInfo> read_named_info(const YamlNode &v, Ctx &ctx) {
       });
 }
 
-R<std::optional<NamedInfo>> read_opt_named_info(const YamlNode &v, Ctx &ctx) {
+ReadResult<std::optional<NamedInfo>> read_opt_named_info(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
   return SELVOR_TRY(read_named_info(v, ctx));
 }
 
-R<EntityExtension> read_entity(const YamlNode &v, Ctx &ctx) {
+ReadResult<EntityExtension> read_entity(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("id"), k("order")};
   return read_record<EntityExtension>(
-      v, ctx, "struct EntityExtension", [&](const YamlNode &map, EntityExtension &r) -> R<void> {
-        auto seen = SELVOR_TRY(
-            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+      v, ctx, "struct EntityExtension",
+      [&](const YamlNode &map, EntityExtension &r) -> ReadResult<void> {
+        auto seen = SELVOR_TRY(read_entries(
+            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
               return i == 0 ? store(r.id, value, ctx, read_text)
                             : store(r.order, value, ctx, read_i64);
             }));
@@ -121,10 +122,11 @@ R<EntityExtension> read_entity(const YamlNode &v, Ctx &ctx) {
       });
 }
 
-R<EntityExtensions> read_extensions(const YamlNode &v, Ctx &ctx) {
+ReadResult<EntityExtensions> read_extensions(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("selvor")};
   return read_record<EntityExtensions>(
-      v, ctx, "struct EntityExtensions", [&](const YamlNode &map, EntityExtensions &r) -> R<void> {
+      v, ctx, "struct EntityExtensions",
+      [&](const YamlNode &map, EntityExtensions &r) -> ReadResult<void> {
         auto seen =
             SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) {
               return store(r.selvor, value, ctx, read_entity);
@@ -133,30 +135,33 @@ R<EntityExtensions> read_extensions(const YamlNode &v, Ctx &ctx) {
       });
 }
 
-R<std::optional<LinkedManifestExtensions>> read_linked_extensions(const YamlNode &v, Ctx &ctx) {
+ReadResult<std::optional<LinkedManifestExtensions>> read_linked_extensions(const YamlNode &v,
+                                                                           ReadContext &ctx) {
   static constexpr std::array keys{k("selvor")};
   if (is_null(v) && !v.is_empty_plain()) {
     return std::nullopt;
   }
   return SELVOR_TRY(read_record<LinkedManifestExtensions>(
       v, ctx, "struct LinkedManifestExtensions",
-      [&](const YamlNode &map, LinkedManifestExtensions &r) -> R<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t, const YamlNode &value) -> R<void> {
-          if (is_null(value)) {
-            return {};
-          }
-          return store(r.selvor, value, ctx, read_entity);
-        }));
+      [&](const YamlNode &map, LinkedManifestExtensions &r) -> ReadResult<void> {
+        SELVOR_TRY(read_entries(map, ctx, keys,
+                                [&](std::size_t, const YamlNode &value) -> ReadResult<void> {
+                                  if (is_null(value)) {
+                                    return {};
+                                  }
+                                  return store(r.selvor, value, ctx, read_entity);
+                                }));
         return {};
       }));
 }
 
-R<RuntimeScript> read_runtime_script(const YamlNode &v, Ctx &ctx) {
+ReadResult<RuntimeScript> read_runtime_script(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("kind"), k("code"), k("syntax")};
   return read_record<RuntimeScript>(
-      v, ctx, "struct RuntimeScript", [&](const YamlNode &map, RuntimeScript &r) -> R<void> {
-        auto seen = SELVOR_TRY(
-            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+      v, ctx, "struct RuntimeScript",
+      [&](const YamlNode &map, RuntimeScript &r) -> ReadResult<void> {
+        auto seen = SELVOR_TRY(read_entries(
+            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
               switch (i) {
               case 0:
                 return store(r.kind, value, ctx, read_variant<ScriptKind>);
@@ -170,13 +175,14 @@ R<RuntimeScript> read_runtime_script(const YamlNode &v, Ctx &ctx) {
       });
 }
 
-R<RuntimeAssertion> read_runtime_assertion(const YamlNode &v, Ctx &ctx) {
+ReadResult<RuntimeAssertion> read_runtime_assertion(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("expression"), k("operator"), k("value"), k("description"),
                                    k("disabled")};
   return read_record<RuntimeAssertion>(
-      v, ctx, "struct RuntimeAssertion", [&](const YamlNode &map, RuntimeAssertion &r) -> R<void> {
-        auto seen = SELVOR_TRY(
-            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+      v, ctx, "struct RuntimeAssertion",
+      [&](const YamlNode &map, RuntimeAssertion &r) -> ReadResult<void> {
+        auto seen = SELVOR_TRY(read_entries(
+            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
               switch (i) {
               case 0:
                 return store(r.expression, value, ctx, read_text);
@@ -194,19 +200,20 @@ R<RuntimeAssertion> read_runtime_assertion(const YamlNode &v, Ctx &ctx) {
       });
 }
 
-R<RequestRuntime> read_request_runtime(const YamlNode &v, Ctx &ctx) {
+ReadResult<RequestRuntime> read_request_runtime(const YamlNode &v, ReadContext &ctx) {
   static constexpr std::array keys{k("scripts"), k("assertions"), k("skip_inherited")};
   return read_record<RequestRuntime>(
-      v, ctx, "struct RequestRuntime", [&](const YamlNode &map, RequestRuntime &r) -> R<void> {
-        SELVOR_TRY(
-            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+      v, ctx, "struct RequestRuntime",
+      [&](const YamlNode &map, RequestRuntime &r) -> ReadResult<void> {
+        SELVOR_TRY(read_entries(
+            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
               switch (i) {
               case 0:
-                return store(r.scripts, value, ctx, [](const YamlNode &x, Ctx &c) {
+                return store(r.scripts, value, ctx, [](const YamlNode &x, ReadContext &c) {
                   return read_list(x, c, read_runtime_script);
                 });
               case 1:
-                return store(r.assertions, value, ctx, [](const YamlNode &x, Ctx &c) {
+                return store(r.assertions, value, ctx, [](const YamlNode &x, ReadContext &c) {
                   return read_list(x, c, read_runtime_assertion);
                 });
               default:
@@ -220,12 +227,13 @@ R<RequestRuntime> read_request_runtime(const YamlNode &v, Ctx &ctx) {
 } // namespace
 
 std::expected<CollectionFile, YamlError> collection_file_from_text(std::string_view text) {
-  return from_text<CollectionFile>(text, [](const YamlNode &v, Ctx &ctx) {
+  return from_text<CollectionFile>(text, [](const YamlNode &v, ReadContext &ctx) {
     static constexpr std::array keys{k("info"), k("variables"), k("runtime"), k("extensions")};
     return read_record<CollectionFile>(
-        v, ctx, "struct CollectionFile", [&](const YamlNode &map, CollectionFile &r) -> R<void> {
-          auto seen = SELVOR_TRY(
-              read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+        v, ctx, "struct CollectionFile",
+        [&](const YamlNode &map, CollectionFile &r) -> ReadResult<void> {
+          auto seen = SELVOR_TRY(read_entries(
+              map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
                 switch (i) {
                 case 0:
                   return store(r.info, value, ctx, read_opt_named_info);
@@ -243,12 +251,13 @@ std::expected<CollectionFile, YamlError> collection_file_from_text(std::string_v
 }
 
 std::expected<EnvironmentFile, YamlError> stored_environment_file_from_text(std::string_view text) {
-  return from_text<EnvironmentFile>(text, [](const YamlNode &v, Ctx &ctx) {
+  return from_text<EnvironmentFile>(text, [](const YamlNode &v, ReadContext &ctx) {
     static constexpr std::array keys{k("name"), k("variables"), k("extensions")};
     return read_record<EnvironmentFile>(
-        v, ctx, "struct EnvironmentFile", [&](const YamlNode &map, EnvironmentFile &r) -> R<void> {
-          auto seen = SELVOR_TRY(
-              read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+        v, ctx, "struct EnvironmentFile",
+        [&](const YamlNode &map, EnvironmentFile &r) -> ReadResult<void> {
+          auto seen = SELVOR_TRY(read_entries(
+              map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
                 switch (i) {
                 case 0:
                   return store(r.name, value, ctx, read_text);
@@ -265,13 +274,13 @@ std::expected<EnvironmentFile, YamlError> stored_environment_file_from_text(std:
 
 std::expected<LinkedCollectionManifest, YamlError>
 linked_collection_manifest_from_text(std::string_view text) {
-  return from_text<LinkedCollectionManifest>(text, [](const YamlNode &v, Ctx &ctx) {
+  return from_text<LinkedCollectionManifest>(text, [](const YamlNode &v, ReadContext &ctx) {
     static constexpr std::array keys{k("info"), k("variables"), k("extensions")};
     return read_record<LinkedCollectionManifest>(
         v, ctx, "struct LinkedCollectionManifest",
-        [&](const YamlNode &map, LinkedCollectionManifest &r) -> R<void> {
-          SELVOR_TRY(
-              read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+        [&](const YamlNode &map, LinkedCollectionManifest &r) -> ReadResult<void> {
+          SELVOR_TRY(read_entries(
+              map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
                 switch (i) {
                 case 0:
                   return store(r.info, value, ctx, read_opt_named_info);
@@ -287,7 +296,7 @@ linked_collection_manifest_from_text(std::string_view text) {
 }
 
 std::expected<EntityExtension, YamlError> entity_extension_from_node(const YamlNode &node) {
-  Ctx ctx{Way::node, {}};
+  ReadContext ctx{Way::node, {}};
   return read_entity(node, ctx);
 }
 
@@ -295,12 +304,12 @@ std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const Y
   static constexpr std::array keys{k("kind"),       k("schema_version"), k("id"),
                                    k("sent_at_ms"), k("saved_at_ms"),    k("request_fingerprint"),
                                    k("response_id")};
-  Ctx ctx{Way::node, {}};
+  ReadContext ctx{Way::node, {}};
   return read_record<SnapshotExtension>(
       node, ctx, "struct SnapshotExtension",
-      [&](const YamlNode &map, SnapshotExtension &r) -> R<void> {
-        auto seen = SELVOR_TRY(
-            read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> R<void> {
+      [&](const YamlNode &map, SnapshotExtension &r) -> ReadResult<void> {
+        auto seen = SELVOR_TRY(read_entries(
+            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
               switch (i) {
               case 0:
                 return store(r.kind, value, ctx, read_text);
@@ -324,12 +333,12 @@ std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const Y
 
 std::expected<std::vector<OpenCollectionVar>, YamlError>
 open_collection_vars_from_node(const YamlNode &node) {
-  Ctx ctx{Way::node, {}};
+  ReadContext ctx{Way::node, {}};
   return read_vars(node, ctx);
 }
 
 std::expected<RequestRuntime, YamlError> request_runtime_from_node(const YamlNode &node) {
-  Ctx ctx{Way::node, {}};
+  ReadContext ctx{Way::node, {}};
   return read_request_runtime(node, ctx);
 }
 

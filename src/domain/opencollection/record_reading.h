@@ -21,7 +21,8 @@ namespace selvor::opencollection::reading {
 using yaml::YamlError;
 
 using yaml::YamlKind;
-template <class T> using R = std::expected<T, YamlError>;
+// A value read, or why it could not be read.
+template <class T> using ReadResult = std::expected<T, YamlError>;
 
 enum class Way : std::uint8_t { stream, node };
 
@@ -30,7 +31,8 @@ struct PathSegment {
   std::size_t index = 0;
 };
 
-struct Ctx {
+// Where a reader stands: which way it reads, and the path to the value being read.
+struct ReadContext {
   Way way = Way::stream;
   // Keys point into the tree being read, which outlives the reading.
   std::vector<PathSegment> path;
@@ -70,8 +72,8 @@ struct Key {
 
 // Visits the entries of a mapping by field: unknown keys are skipped, a field seen twice fails.
 template <std::size_t N, class F>
-R<std::array<bool, N>> read_entries(const YamlNode &map, Ctx &ctx, const std::array<Key, N> &keys,
-                                    F &&on_field) {
+ReadResult<std::array<bool, N>> read_entries(const YamlNode &map, ReadContext &ctx,
+                                             const std::array<Key, N> &keys, F &&on_field) {
   std::array<bool, N> seen{};
   for (const auto &entry : map.entries) {
     if (ctx.way == Way::node ? !entry.key.is_string() : !entry.key.is_scalar()) {
@@ -104,35 +106,35 @@ R<std::array<bool, N>> read_entries(const YamlNode &map, Ctx &ctx, const std::ar
 
 inline bool is_null(const YamlNode &v) { return v.kind == YamlKind::null; }
 
-inline R<std::string> read_text(const YamlNode &v, Ctx &ctx) {
+inline ReadResult<std::string> read_text(const YamlNode &v, ReadContext &ctx) {
   if (ctx.way == Way::node ? v.is_string() : v.is_scalar()) {
     return v.text;
   }
   return ctx.fail(v, yaml::invalid_type(v, "a string"));
 }
 
-inline R<std::optional<std::string>> read_opt_text(const YamlNode &v, Ctx &ctx) {
+inline ReadResult<std::optional<std::string>> read_opt_text(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
   return SELVOR_TRY(read_text(v, ctx));
 }
 
-inline R<bool> read_bool(const YamlNode &v, Ctx &ctx) {
+inline ReadResult<bool> read_bool(const YamlNode &v, ReadContext &ctx) {
   if (v.kind == YamlKind::boolean) {
     return v.boolean;
   }
   return ctx.fail(v, yaml::invalid_type(v, "a boolean"));
 }
 
-inline R<std::optional<bool>> read_opt_bool(const YamlNode &v, Ctx &ctx) {
+inline ReadResult<std::optional<bool>> read_opt_bool(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
   return SELVOR_TRY(read_bool(v, ctx));
 }
 
-inline R<std::optional<std::int64_t>> read_opt_i64(const YamlNode &v, Ctx &ctx) {
+inline ReadResult<std::optional<std::int64_t>> read_opt_i64(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
@@ -145,7 +147,7 @@ inline R<std::optional<std::int64_t>> read_opt_i64(const YamlNode &v, Ctx &ctx) 
   return v.as_i64();
 }
 
-inline R<std::optional<std::uint32_t>> read_opt_u32(const YamlNode &v, Ctx &ctx) {
+inline ReadResult<std::optional<std::uint32_t>> read_opt_u32(const YamlNode &v, ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
@@ -167,8 +169,8 @@ inline std::optional<YamlNode> read_any(const YamlNode &v) {
 
 // A list: a sequence; nothing written (stream) or null (node) is empty.
 template <class F>
-auto read_list(const YamlNode &v, Ctx &ctx, F &&item)
-    -> R<std::vector<typename std::remove_cvref_t<decltype(*item(v, ctx))>>> {
+auto read_list(const YamlNode &v, ReadContext &ctx, F &&item)
+    -> ReadResult<std::vector<typename std::remove_cvref_t<decltype(*item(v, ctx))>>> {
   using T = typename std::remove_cvref_t<decltype(*item(v, ctx))>;
   std::vector<T> out;
   if (ctx.way == Way::stream ? v.is_empty_plain() : is_null(v)) {
@@ -187,14 +189,14 @@ auto read_list(const YamlNode &v, Ctx &ctx, F &&item)
   return out;
 }
 
-inline R<std::vector<std::string>> read_text_list(const YamlNode &v, Ctx &ctx) {
-  return read_list(v, ctx, [](const YamlNode &item, Ctx &c) { return read_text(item, c); });
+inline ReadResult<std::vector<std::string>> read_text_list(const YamlNode &v, ReadContext &ctx) {
+  return read_list(v, ctx, [](const YamlNode &item, ReadContext &c) { return read_text(item, c); });
 }
 
 // A record that must be there or has a default: a mapping; nothing written (stream) or null
 // (node) reads as an empty mapping; anything else fails naming the record.
 template <class T, class F>
-R<T> read_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
+ReadResult<T> read_record(const YamlNode &v, ReadContext &ctx, std::string_view name, F &&body) {
   static const YamlNode empty = YamlNode::mapping_value();
   const YamlNode *map = &v;
   if (!v.is_mapping()) {
@@ -211,7 +213,8 @@ R<T> read_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
 }
 
 template <class T, class F>
-R<std::optional<T>> read_opt_record(const YamlNode &v, Ctx &ctx, std::string_view name, F &&body) {
+ReadResult<std::optional<T>> read_opt_record(const YamlNode &v, ReadContext &ctx,
+                                             std::string_view name, F &&body) {
   if (is_null(v)) {
     return std::nullopt;
   }
@@ -223,7 +226,7 @@ R<std::optional<T>> read_opt_record(const YamlNode &v, Ctx &ctx, std::string_vie
 
 // Stores a field read by `reader` into `field`.
 template <class Field, class Reader>
-R<void> store(Field &field, const YamlNode &v, Ctx &ctx, Reader &&reader) {
+ReadResult<void> store(Field &field, const YamlNode &v, ReadContext &ctx, Reader &&reader) {
   field = SELVOR_TRY(reader(v, ctx));
   return {};
 }
@@ -235,13 +238,13 @@ constexpr Key k(std::string_view a, std::string_view b = {}, std::string_view c 
 // Reads a record from the one document of a text; with `empty_text_fails`, a text without
 // any document fails as a request file must.
 template <class T, class F>
-R<T> from_text(std::string_view text, F &&read, bool empty_text_fails = false) {
+ReadResult<T> from_text(std::string_view text, F &&read, bool empty_text_fails = false) {
   bool had_document = false;
   auto root = SELVOR_TRY(yaml::parse_yaml_text(text, &had_document));
   if (!had_document && empty_text_fails) {
     return std::unexpected(yaml::yaml_error_from_message("EOF while parsing a value"));
   }
-  Ctx ctx{Way::stream, {}};
+  ReadContext ctx{Way::stream, {}};
   return read(root, ctx);
 }
 
