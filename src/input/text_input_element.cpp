@@ -186,6 +186,19 @@ void TextInputElement::prepaint(gui::Point parent_origin, gui::Window &window) {
     float g = std::min(bounds_.size.width, gutter_width(t));
     layout_ = lay_out_input(t, cx.app().text_system(), style_, rem_,
                             {bounds_.size.width - g, bounds_.size.height});
+    // Recorded while the element's record is open, as paint runs after it closed.
+    if (!layout_)
+      return;
+    if (t.text.empty() && !t.placeholder.empty()) {
+      std::string shown = t.placeholder;
+      if (t.is_single_line())
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+      window.record_text(shown);
+    } else {
+      for (auto &l : layout_->lines)
+        if (l.shaped)
+          window.record_text(l.shaped->text());
+    }
   });
 }
 
@@ -332,13 +345,10 @@ void TextInputElement::paint(gui::Window &window) {
       gui::TextParams p = layout_->params;
       auto pl = cx.app().text_system().layout(shown, {r}, p);
       scene.push(gui::TextPrimitive{at(0, 0), pl});
-      window.record_text(shown);
     } else {
       for (auto &l : layout_->lines)
-        if (l.shaped && !l.shaped->text().empty()) {
+        if (l.shaped && !l.shaped->text().empty())
           scene.push(gui::TextPrimitive{at(0, l.top), l.shaped});
-          window.record_text(l.shaped->text());
-        }
     }
     // The caret.
     bool shown = t.blink_manager && t.blink_manager.read().caret_shown();

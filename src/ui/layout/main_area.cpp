@@ -1,5 +1,6 @@
 #include "ui/layout/main_area.h"
 
+#include "app/services/collection_storage_services.h"
 #include "app/services/git_repository_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/shell/tabs.h"
@@ -60,6 +61,30 @@ gui::AnyElement page_placeholder(const char *id) {
   return gui::div().id(id).flex_col().grow().min_w(0).min_h(0);
 }
 
+// Until the onboarding pages are built, the first start offers their last step alone, so a
+// new user reaches the request page.
+gui::AnyElement onboarding_finish_only(const ShellColors &c, const AppHandle &app) {
+  return gui::div()
+      .id("onboarding")
+      .flex_col()
+      .grow()
+      .min_w(0)
+      .min_h(0)
+      .items_center()
+      .justify_center()
+      .gap(12)
+      .child(gui::div().text_size(18).text_color(c.text).child(gui::text("Welcome to Selvor")))
+      .child(canvas_button("onboarding-finish", "icons/check.svg", "Finish Setup", c, app,
+                           [](SelvorApp &a, auto &, gui::Window &) {
+                             if (!a.settings.onboarding_done) {
+                               a.settings.onboarding_done = true;
+                               a.services.storage->save_profile_tree(a);
+                             }
+                             if (a.shell.tabs.request_tabs.empty())
+                               shell::new_request_tab(a.shell);
+                           }));
+}
+
 } // namespace
 
 MainPage main_page(const SelvorApp &app) {
@@ -99,7 +124,7 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
     page = page_placeholder("runner-page");
     break;
   case MainPage::onboarding:
-    page = page_placeholder("onboarding");
+    page = onboarding_finish_only(c, weak);
     break;
   case MainPage::empty_canvas:
     page = empty_canvas(c, weak);

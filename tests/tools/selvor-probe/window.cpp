@@ -18,6 +18,7 @@
 #include "gui/window/window.h"
 #include "keymap/app_actions.h"
 #include "response_fixture.h"
+#include "window_common.h"
 
 #include <chrono>
 #include <cstdio>
@@ -118,48 +119,20 @@ double cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-std::string json_escape(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-const gui::ElementRecord *find(gui::Window &w, const std::string &id) {
-  for (auto &r : w.elements())
-    if (r.id == id && r.visible)
-      return &r;
-  return nullptr;
-}
-
 // Applies the input in order; false with a message when an element is missing.
 bool apply_input(gui::Window &w, const WindowArgs &a) {
   for (auto &id : a.clicks) {
     w.draw();
-    auto *r = find(w, id);
+    auto *r = probe::find_element(w, id);
     if (!r) {
       std::fprintf(stderr, "No element with id %s\n", id.c_str());
       return false;
     }
-    gui::Point c = r->bounds.center();
-    w.dispatch(gui::MouseMoveEvent{c, std::nullopt, {}});
-    w.dispatch(gui::MouseDownEvent{gui::MouseButton::left, c, {}, 1});
-    w.dispatch(gui::MouseUpEvent{gui::MouseButton::left, c, {}, 1});
+    probe::click_at(w, r->bounds.center());
   }
   for (auto &d : a.drags) {
     w.draw();
-    auto *r = find(w, d.id);
+    auto *r = probe::find_element(w, d.id);
     if (!r) {
       std::fprintf(stderr, "No element with id %s\n", d.id.c_str());
       return false;
@@ -309,20 +282,14 @@ int run_window(Mode mode, probe::Args args) {
             if (r.id.empty())
               continue;
             std::printf("{\"id_path\": \"%s\", \"bounds\": [%g, %g, %g, %g], \"text\": \"%s\"}\n",
-                        json_escape(r.id_path).c_str(), r.bounds.origin.x, r.bounds.origin.y,
-                        r.bounds.size.width, r.bounds.size.height, json_escape(r.text).c_str());
+                        probe::json_escape(r.id_path).c_str(), r.bounds.origin.x, r.bounds.origin.y,
+                        r.bounds.size.width, r.bounds.size.height,
+                        probe::json_escape(r.text).c_str());
           }
           return finish(0);
         }
         if (mode == Mode::screenshot) {
-          bool saved = win.platform_window().capture_to_png(a.out);
-          if (!saved) {
-            auto size = win.viewport_size();
-            saved = gui::render_scene_to_png(win.scene(), static_cast<int>(size.width),
-                                             static_cast<int>(size.height), win.scale_factor(),
-                                             platform.asset_source(), a.out);
-          }
-          if (!saved) {
+          if (!probe::save_window_png(win, platform, a.out)) {
             std::fprintf(stderr, "Could not write %s\n", a.out.c_str());
             return finish(1);
           }

@@ -1,0 +1,125 @@
+#include "support/peers.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status = -1;
+  std::string out;
+};
+
+// `window run` on an X server of its own. Leak checks are off for the child: the X and D-Bus
+// client libraries keep allocations to the end of the process.
+Run run_scenario(const fs::path &scenario, const fs::path &dir, const std::string &vars) {
+  auto out = dir / "out.txt";
+  std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " + scenario.string() +
+                    " --data " + (dir / "data").string() + " --shots " + (dir / "shots").string() +
+                    vars + " > " + out.string() + " 2>&1";
+  Run r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = support::read_text_file(out);
+  return r;
+}
+
+std::vector<std::string> lines_of(const fs::path &file) {
+  std::istringstream in(support::read_text_file(file));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);)
+    out.push_back(line);
+  return out;
+}
+
+const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno";
+
+// The walk of a new user: onboarding, Open Collection, a request from the sidebar, an edited URL
+// sent three ways, the response, Ctrl+S, quit and start again.
+TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fixture, collection, fs::copy_options::recursive);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/main_road.json", dir.path(),
+                        " --var COLLECTION=" + collection.string() +
+                            " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+  for (auto shot : {"01-first-start.png", "05-collection-opened.png", "10-request-opened.png"})
+    EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot;
+
+  // Ctrl+S changed the URL line of the request file and nothing else; no other file moved.
+  auto saved = lines_of(collection / "response-time/delayed-body.yml");
+  auto original = lines_of(fixture / "response-time/delayed-body.yml");
+  ASSERT_EQ(saved.size(), original.size());
+  for (size_t i = 0; i < saved.size(); ++i)
+    if (original[i].find("url:") != std::string::npos)
+      EXPECT_EQ(saved[i], "  url: " + httpbin->url("/get?time=1000"));
+    else
+      EXPECT_EQ(saved[i], original[i]) << "line " << i + 1;
+  for (auto &e : fs::recursive_directory_iterator(fixture)) {
+    if (!e.is_regular_file() || e.path().filename() == "delayed-body.yml")
+      continue;
+    auto copy = collection / fs::relative(e.path(), fixture);
+    EXPECT_EQ(support::read_text_file(copy), support::read_text_file(e.path())) << copy;
+  }
+}
+
+// A send to a closed port shows its error in the response area and the status.
+TEST(MainRoad, AClosedPortShowsItsErrorInTheResponseAndTheStatus) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fixture, collection, fs::copy_options::recursive);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/bad_input.json", dir.path(),
+                        " --var COLLECTION=" + collection.string() +
+                            " --var CLOSED=" + std::to_string(support::free_port()));
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
+TEST(MainRoad, AFailingStepIsNamedWithTheWindowAsItWas) {
+  support::TempDir dir;
+  auto scenario = dir.path() / "scenario.json";
+  support::write_text_file(scenario, R"({"steps": [
+    {"wait_for": {"element": "titlebar"}},
+    {"name": "nowhere", "click": "no-such-element"},
+    {"name": "never", "wait_for": {"element": "titlebar"}}
+  ]})");
+  auto r = run_scenario(scenario, dir.path(), "");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("step 1 wait_for: ok\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("step 2 nowhere: failed: no element with id no-such-element\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir.path() / "shots/failed.png"));
+}
+
+TEST(MainRoad, ADialogWithoutAnAnswerAndABadScenarioAreReported) {
+  support::TempDir dir;
+  auto asks = dir.path() / "asks.json";
+  support::write_text_file(asks, R"({"steps": [
+    {"wait_for": {"element": "titlebar"}},
+    {"keys": "ctrl-o"}
+  ]})");
+  auto r = run_scenario(asks, dir.path(), "");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("step 2 keys ctrl-o: failed: the window asked"), std::string::npos) << r.out;
+
+  auto bad = dir.path() / "bad.json";
+  support::write_text_file(bad, R"({"steps": [{"fly": "away"}]})");
+  EXPECT_EQ(run_scenario(bad, dir.path(), "").status, 2);
+}
+
+} // namespace

@@ -1,0 +1,538 @@
+// `window run`: drives the real window through the steps of a scenario file.
+#include "probe.h"
+#include "window_common.h"
+
+#include "app/asset_source.h"
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "app/startup/run_startup.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
+#include "gui/keymap/keystroke.h"
+#include "gui/qt/qt_platform.h"
+#include "gui/window/input_handler.h"
+#include "gui/window/window.h"
+#include "keymap/app_actions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char *usage_text =
+    "usage: selvor-probe window run SCENARIO.json --data DIR --shots OUTDIR [--size WxH] "
+    "[--var NAME=VALUE]...\n";
+
+using Answer = std::optional<std::vector<std::string>>;
+
+// The platform with the file dialogs answered from the scenario: a dialog nobody answered is
+// cancelled and named in the failing step.
+class AnsweredDialogs final : public gui::Platform {
+public:
+  explicit AnsweredDialogs(gui::Platform &inner) : inner_(inner) {}
+
+  std::deque<Answer> answers;
+  std::vector<std::string> unanswered;
+
+  const gui::Clock &clock() const override { return inner_.clock(); }
+  gui::ForegroundExecutor &foreground() override { return inner_.foreground(); }
+  gui::BackgroundExecutor &background() override { return inner_.background(); }
+  gui::TextSystem &text_system() override { return inner_.text_system(); }
+  void set_asset_source(std::shared_ptr<const gui::AssetSource> assets) override {
+    inner_.set_asset_source(std::move(assets));
+  }
+  const gui::AssetSource *asset_source() const override { return inner_.asset_source(); }
+  std::expected<std::unique_ptr<gui::PlatformWindow>, gui::Error>
+  open_window(const gui::WindowOptions &options) override {
+    return inner_.open_window(options);
+  }
+  std::optional<gui::Bounds> primary_display_bounds() const override {
+    return inner_.primary_display_bounds();
+  }
+  void write_to_clipboard(const std::string &text) override { inner_.write_to_clipboard(text); }
+  std::optional<gui::ClipboardItem> read_from_clipboard() const override {
+    return inner_.read_from_clipboard();
+  }
+  // Nothing leaves the test: a browser or file manager is only recorded.
+  void open_url(const std::string &url) override { opened.push_back(url); }
+  void reveal_path(const std::string &path) override { opened.push_back(path); }
+  void beep() override {}
+  gui::Task<Answer> prompt_for_paths(const gui::PathPromptOptions &options) override {
+    return gui::ready_task(next_answer(options.prompt));
+  }
+  gui::Task<std::optional<std::string>> prompt_for_new_path(const std::string &,
+                                                            const std::string &name) override {
+    auto answer = next_answer("Save " + name);
+    if (!answer || answer->empty())
+      return gui::ready_task(std::optional<std::string>());
+    return gui::ready_task(std::optional<std::string>(answer->front()));
+  }
+  void decode(gui::ImageData &image) override { inner_.decode(image); }
+  int run(std::function<void()> on_launched) override { return inner_.run(std::move(on_launched)); }
+  void quit() override { inner_.quit(); }
+  void restart_after_exit(const std::string &) override {}
+
+  std::vector<std::string> opened;
+
+private:
+  Answer next_answer(const std::string &prompt) {
+    if (answers.empty()) {
+      unanswered.push_back(prompt.empty() ? "a file dialog" : prompt);
+      return std::nullopt;
+    }
+    Answer a = std::move(answers.front());
+    answers.pop_front();
+    return a;
+  }
+
+  gui::Platform &inner_;
+};
+
+std::string replace_all(std::string s, const std::string &from, const std::string &to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+// Every string of the scenario with ${NAME} replaced by its value.
+void substitute(json &j, const std::map<std::string, std::string> &vars) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    for (auto &[name, value] : vars)
+      s = replace_all(s, "${" + name + "}", value);
+    j = s;
+  } else if (j.is_array() || j.is_object()) {
+    for (auto &item : j)
+      substitute(item, vars);
+  }
+}
+
+constexpr std::array<std::string_view, 12> actions{
+    "click",    "double_click", "right_click", "type",    "keys",  "answer_dialog",
+    "wait_for", "expect",       "expect_file", "restart", "pause", "scroll"};
+
+std::string action_of(const json &step) {
+  for (auto a : actions)
+    if (step.contains(std::string(a)))
+      return std::string(a);
+  return {};
+}
+
+std::string step_label(const json &step, size_t number) {
+  if (step.contains("name") && step["name"].is_string())
+    return step["name"].get<std::string>();
+  std::string action = action_of(step);
+  const json &v = step[action];
+  if (v.is_string())
+    return action + " " + v.get<std::string>();
+  return action.empty() ? "step " + std::to_string(number) : action;
+}
+
+std::string read_file(const fs::path &p, bool &ok) {
+  std::ifstream in(p, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a condition found: empty when it holds, else why not.
+std::string check_condition(gui::Window &w, const json &c) {
+  auto text_test = [&](const std::string &actual, const std::string &where) -> std::string {
+    if (c.contains("text") && actual != c["text"].get<std::string>())
+      return where + " reads \"" + actual + "\", not \"" + c["text"].get<std::string>() + "\"";
+    if (c.contains("contains") &&
+        actual.find(c["contains"].get<std::string>()) == std::string::npos)
+      return where + " reads \"" + actual + "\", without \"" + c["contains"].get<std::string>() +
+             "\"";
+    if (c.contains("lacks") && actual.find(c["lacks"].get<std::string>()) != std::string::npos)
+      return where + " reads \"" + actual + "\", with \"" + c["lacks"].get<std::string>() + "\"";
+    return {};
+  };
+  if (c.contains("status")) {
+    auto *bar = probe::find_element(w, "status-bar");
+    std::string text = bar ? bar->text : "";
+    if (text.find(c["status"].get<std::string>()) == std::string::npos)
+      return "the status bar reads \"" + text + "\", without \"" + c["status"].get<std::string>() +
+             "\"";
+    return {};
+  }
+  if (c.contains("absent")) {
+    if (probe::find_element(w, c["absent"].get<std::string>()))
+      return "element " + c["absent"].get<std::string>() + " is shown";
+    return {};
+  }
+  if (c.contains("element")) {
+    std::string id = c["element"].get<std::string>();
+    auto *r = probe::find_element(w, id);
+    if (!r)
+      return "no element with id " + id;
+    return text_test(r->text, "element " + id);
+  }
+  if (c.contains("file")) {
+    bool ok = false;
+    std::string text = read_file(c["file"].get<std::string>(), ok);
+    if (!ok)
+      return "could not read " + c["file"].get<std::string>();
+    return text_test(text, c["file"].get<std::string>());
+  }
+  return "the condition names no status, element, absent or file";
+}
+
+// The key presses that type `text`, one per character.
+std::vector<gui::Keystroke> typed_keys(const std::string &text) {
+  std::vector<gui::Keystroke> out;
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::string ch = text.substr(i, n);
+    i += n;
+    gui::Keystroke k;
+    k.key_char = ch;
+    if (ch == " ")
+      k.key = "space";
+    else if (n == 1 && std::isupper(lead)) {
+      k.key = std::string(1, static_cast<char>(std::tolower(lead)));
+      k.modifiers.shift = true;
+    } else
+      k.key = ch;
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+struct Outcome {
+  bool failed = false;
+  bool restart = false;
+  size_t next = 0; // the step to go on with after a restart
+};
+
+// One start of the program: runs steps from `first` until the end, a restart or a failure.
+class Life {
+public:
+  Life(const json &steps, size_t first, const fs::path &data, const fs::path &shots,
+       std::optional<gui::Size> size)
+      : steps_(steps), index_(first), data_(data), shots_(shots), size_(size) {}
+
+  Outcome run() {
+    gui::QtPlatform qt;
+    qt.set_asset_source(std::make_shared<selvor::EmbeddedAssetSource>());
+    AnsweredDialogs platform(qt);
+    platform_ = &platform;
+    gui::App app(platform);
+    app_ = &app;
+    selvor::StartupOptions options;
+    options.services = selvor::default_app_services();
+    options.data_folder = data_;
+    options.on_window_opened = [this](gui::WindowId id, gui::Entity<selvor::SelvorApp>) {
+      window_ = id;
+      if (auto w = window())
+        if (size_)
+          w->platform_window().request_size(*size_);
+      // Give the window time to be mapped and drawn at its size.
+      after(400ms, [this] { settle(0, [this] { step(); }); });
+    };
+    // The window must appear at all.
+    after(30s, [this] {
+      if (!window_)
+        fail("start", "the main window did not open");
+    });
+    platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
+    app_ = nullptr;
+    platform_ = nullptr;
+    return outcome_;
+  }
+
+private:
+  gui::Window *window() {
+    if (!window_ || !app_)
+      return nullptr;
+    auto w = app_->window(*window_);
+    return w ? *w : nullptr;
+  }
+
+  void after(std::chrono::milliseconds ms, std::function<void()> fn) {
+    auto &fg = app_->foreground();
+    fg.post_at(fg.now() + ms, std::move(fn));
+  }
+
+  // Waits until the window has drawn and asks for no further frame.
+  void settle(int tries, std::function<void()> then) {
+    after(50ms, [this, tries, then] {
+      auto *w = window();
+      if (!w)
+        return fail(current_label(), "the window is gone");
+      bool pending = w->frame_requested() || w->frame_count() == 0;
+      if (pending && tries < 100)
+        return settle(tries + 1, then);
+      then();
+    });
+  }
+
+  std::string current_label() const { return step_label(steps_[index_], index_ + 1); }
+
+  void report_ok() { std::printf("step %zu %s: ok\n", index_ + 1, current_label().c_str()); }
+
+  void fail(const std::string &label, const std::string &why) {
+    if (done_)
+      return;
+    done_ = true;
+    std::printf("step %zu %s: failed: %s\n", index_ + 1, label.c_str(), why.c_str());
+    std::fflush(stdout);
+    outcome_.failed = true;
+    // The state reached so far is left on the screen.
+    if (auto *w = window())
+      (void)probe::save_window_png(*w, *platform_, (shots_ / "failed.png").string());
+    app_->quit();
+  }
+
+  // The step is done: its screenshot when it has a name, then the next step.
+  void finish_step() {
+    if (!platform_->unanswered.empty()) {
+      std::string asked = platform_->unanswered.front();
+      platform_->unanswered.clear();
+      return fail(current_label(), "the window asked \"" + asked + "\" and no answer was given");
+    }
+    settle(0, [this] {
+      if (done_)
+        return;
+      const json &s = steps_[index_];
+      if (s.contains("name")) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02zu-", index_ + 1);
+        auto path = shots_ / (prefix + s["name"].get<std::string>() + ".png");
+        auto *w = window();
+        if (!w || !probe::save_window_png(*w, *platform_, path.string()))
+          return fail(current_label(), "could not write " + path.string());
+      }
+      report_ok();
+      ++index_;
+      step();
+    });
+  }
+
+  void step() {
+    if (done_)
+      return;
+    if (index_ >= steps_.size()) {
+      done_ = true;
+      outcome_.next = index_;
+      std::fflush(stdout);
+      app_->quit();
+      return;
+    }
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    const json &s = steps_[index_];
+    std::string action = action_of(s);
+    std::string label = current_label();
+    const json &v = action.empty() ? s : s[action];
+    w->draw();
+    if (action == "click" || action == "double_click" || action == "right_click") {
+      auto *r = probe::find_element(*w, v.get<std::string>());
+      if (!r)
+        return fail(label, "no element with id " + v.get<std::string>());
+      probe::click_at(*w, r->bounds.center(),
+                      action == "right_click" ? gui::MouseButton::right : gui::MouseButton::left,
+                      action == "double_click" ? 2 : 1);
+    } else if (action == "scroll") {
+      auto *r = probe::find_element(*w, v["element"].get<std::string>());
+      if (!r)
+        return fail(label, "no element with id " + v["element"].get<std::string>());
+      w->dispatch(gui::ScrollWheelEvent{r->bounds.center(), {0, v.value("dy", 0.0f)}, {}});
+    } else if (action == "type") {
+      // Key by key, as the platform delivers typing.
+      for (auto &k : typed_keys(v.get<std::string>()))
+        w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "keys") {
+      auto parsed = gui::parse_keystrokes(v.get<std::string>());
+      if (!parsed)
+        return fail(label, parsed.error());
+      for (auto &k : *parsed)
+        w->dispatch(gui::KeyDownEvent{k, false});
+    } else if (action == "answer_dialog") {
+      if (v.is_null())
+        platform_->answers.push_back(std::nullopt);
+      else
+        platform_->answers.push_back(v.is_array() ? v.get<std::vector<std::string>>()
+                                                  : std::vector{v.get<std::string>()});
+    } else if (action == "expect" || action == "expect_file") {
+      json c = v;
+      if (action == "expect_file" && c.is_object() && c.contains("path"))
+        c["file"] = c["path"];
+      if (auto why = check_condition(*w, c); !why.empty())
+        return fail(label, why);
+    } else if (action == "wait_for") {
+      auto limit = std::chrono::milliseconds(v.value("timeout_ms", 15000));
+      longest_gap_ = {};
+      last_poll_ = app_->foreground().now();
+      return poll(last_poll_ + limit);
+    } else if (action == "pause") {
+      w->refresh();
+      return after(std::chrono::milliseconds(v.get<int>()), [this] { finish_step(); });
+    } else if (action == "restart") {
+      // As a user quits: the window's close button, then the program's own quit path.
+      auto *close = probe::find_element(*w, "close");
+      if (!close)
+        return fail(label, "no close button to quit with");
+      report_ok();
+      done_ = true;
+      outcome_.restart = true;
+      outcome_.next = index_ + 1;
+      probe::click_at(*w, close->bounds.center());
+      after(20s, [this] {
+        outcome_.failed = true;
+        outcome_.restart = false;
+        std::printf("step %zu restart: failed: the program did not quit\n", index_ + 1);
+        platform_->quit();
+      });
+      return;
+    } else {
+      return fail(label, "unknown step");
+    }
+    w->refresh();
+    finish_step();
+  }
+
+  void poll(gui::Instant deadline) {
+    auto *w = window();
+    if (!w)
+      return fail(current_label(), "the window is gone");
+    // The main thread was busy for as long as a poll came late.
+    auto now = app_->foreground().now();
+    longest_gap_ = std::max(longest_gap_, now - last_poll_);
+    w->draw();
+    last_poll_ = app_->foreground().now();
+    const json &c = steps_[index_]["wait_for"];
+    std::string why = check_condition(*w, c);
+    if (why.empty()) {
+      auto stall = std::chrono::duration_cast<std::chrono::milliseconds>(longest_gap_).count();
+      if (c.contains("max_stall_ms") && stall > c["max_stall_ms"].get<long long>())
+        return fail(current_label(), "the window stalled for " + std::to_string(stall) + " ms");
+      return finish_step();
+    }
+    if (app_->foreground().now() >= deadline)
+      return fail(current_label(), "timed out: " + why);
+    after(50ms, [this, deadline] { poll(deadline); });
+  }
+
+  const json &steps_;
+  size_t index_;
+  fs::path data_, shots_;
+  std::optional<gui::Size> size_;
+  AnsweredDialogs *platform_ = nullptr;
+  gui::App *app_ = nullptr;
+  std::optional<gui::WindowId> window_;
+  gui::Instant last_poll_;
+  gui::Duration longest_gap_{};
+  bool done_ = false;
+  Outcome outcome_;
+};
+
+int run(probe::Args args) {
+  std::string scenario_path, data, shots;
+  std::optional<gui::Size> size;
+  std::map<std::string, std::string> vars;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    bool has_value = i + 1 < args.size();
+    if (a == "--data" && has_value) {
+      data = args[++i];
+    } else if (a == "--shots" && has_value) {
+      shots = args[++i];
+    } else if (a == "--size" && has_value) {
+      float width = 0, height = 0;
+      std::string v(args[++i]);
+      if (std::sscanf(v.c_str(), "%fx%f", &width, &height) != 2 || width <= 0 || height <= 0) {
+        std::fputs(usage_text, stderr);
+        return 2;
+      }
+      size = gui::Size{width, height};
+    } else if (a == "--var" && has_value) {
+      std::string v(args[++i]);
+      auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        std::fputs(usage_text, stderr);
+        return 2;
+      }
+      vars[v.substr(0, eq)] = v.substr(eq + 1);
+    } else if (scenario_path.empty() && !a.starts_with("--")) {
+      scenario_path = a;
+    } else {
+      std::fputs(usage_text, stderr);
+      return 2;
+    }
+  }
+  if (scenario_path.empty() || data.empty() || shots.empty()) {
+    std::fputs(usage_text, stderr);
+    return 2;
+  }
+  bool ok = false;
+  std::string text = read_file(scenario_path, ok);
+  if (!ok) {
+    std::fprintf(stderr, "Couldn't read %s\n", scenario_path.c_str());
+    return 2;
+  }
+  json scenario = json::parse(text, nullptr, false);
+  if (scenario.is_discarded() || !scenario.is_object() || !scenario.contains("steps") ||
+      !scenario["steps"].is_array()) {
+    std::fprintf(stderr, "%s: a scenario is an object with a \"steps\" list\n",
+                 scenario_path.c_str());
+    return 2;
+  }
+  vars["DATA"] = data;
+  vars["SHOTS"] = shots;
+  substitute(scenario, vars);
+  const json &steps = scenario["steps"];
+  for (size_t i = 0; i < steps.size(); ++i)
+    if (!steps[i].is_object() || action_of(steps[i]).empty()) {
+      std::fprintf(stderr, "%s: step %zu has none of the known actions\n", scenario_path.c_str(),
+                   i + 1);
+      return 2;
+    }
+  if (!size && scenario.contains("size")) {
+    float width = 0, height = 0;
+    if (std::sscanf(scenario["size"].get<std::string>().c_str(), "%fx%f", &width, &height) == 2)
+      size = gui::Size{width, height};
+  }
+  std::error_code ec;
+  fs::create_directories(shots, ec);
+  selvor::register_selvor_actions();
+  size_t first = 0;
+  while (true) {
+    Life life(steps, first, data, shots, size);
+    Outcome o = life.run();
+    if (o.failed)
+      return 1;
+    if (!o.restart)
+      break;
+    first = o.next;
+  }
+  std::printf("passed: %zu steps\n", steps.size());
+  return 0;
+}
+
+} // namespace
+
+SELVOR_PROBE_COMMAND("window run",
+                     "window run SCENARIO.json --data DIR --shots OUTDIR [--size WxH] "
+                     "[--var NAME=VALUE]...   drives selvor's window through the scenario's "
+                     "steps (under Xvfb: xvfb-run)",
+                     run);
