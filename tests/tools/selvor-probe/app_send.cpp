@@ -187,6 +187,14 @@ int run(probe::Args args) {
     w.number(r->size_bytes);
     w.key("duration_ms");
     w.number(r->duration_ms);
+    // What the Tests tab lists, one line a row.
+    w.key("tests");
+    w.begin_array();
+    for (const auto &t : r->test_results)
+      w.string(t.skipped  ? "SKIP " + t.name
+               : t.passed ? "PASS " + t.name
+                          : "FAIL " + t.name + ": " + t.error.value_or(""));
+    w.end_array();
     w.end_object();
   }
   w.key("jar");

@@ -1,5 +1,6 @@
 // Postman test scripts judged as chai 4.4.1 judges them: each NAME.js in the folder has
-// NAME.out, the "PASS name" and "FAIL name: message" lines generate.sh takes from chai.
+// NAME.out, the "PASS name" and "FAIL name: message" lines generate.sh takes from chai;
+// NAME.kept.out, where present, the lines of Selvor's own rule (see generate.sh).
 #include "../run_script.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,10 @@ TEST_P(ChaiCase, JudgesAsChaiDoes) {
   for (const auto &row : run.result.test_results)
     got.push_back(row.passed ? "PASS " + row.name
                              : "FAIL " + row.name + ": " + row.error.value_or(""));
-  const auto want = lines_of(read(cases_folder() / (GetParam() + ".out")));
+  fs::path expected = cases_folder() / (GetParam() + ".kept.out");
+  if (!fs::exists(expected))
+    expected = cases_folder() / (GetParam() + ".out");
+  const auto want = lines_of(read(expected));
   ASSERT_EQ(got.size(), want.size()) << run.result.error.value_or("");
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(got[i], want[i]);
