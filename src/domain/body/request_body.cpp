@@ -1,5 +1,6 @@
 #include "domain/body/request_body.h"
 
+#include "base/try.h"
 #include "domain/json/json.h"
 #include "domain/text/blank.h"
 #include "domain/text/display_labels.h"
@@ -255,10 +256,7 @@ prepare_request_body(const RequestState &request) {
     body.content_type = "application/x-www-form-urlencoded";
     break;
   case BodyMode::graph_ql: {
-    auto json = graphql_body_json(request);
-    if (!json)
-      return std::unexpected(json.error());
-    body.bytes = std::move(*json);
+    body.bytes = SELVOR_TRY(graphql_body_json(request));
     body.content_type = "application/json";
     break;
   }
@@ -273,10 +271,7 @@ prepare_request_body(const RequestState &request) {
   }
   case BodyMode::multipart_form: {
     const std::string boundary = multipart_boundary();
-    auto bytes = multipart_body(request, boundary);
-    if (!bytes)
-      return std::unexpected(bytes.error());
-    body.bytes = std::move(*bytes);
+    body.bytes = SELVOR_TRY(multipart_body(request, boundary));
     body.content_type = "multipart/form-data; boundary=" + boundary;
     body.replaces_content_type = true;
     break;

@@ -1,5 +1,6 @@
 #include "domain/oauth2/oauth2_flow.h"
 
+#include "base/try.h"
 #include "domain/crypto/digest.h"
 #include "domain/text/base64.h"
 #include "domain/text/blank.h"
@@ -141,11 +142,9 @@ std::expected<ImplicitCallback, Error> parse_implicit_callback(std::string_view 
   if (!url)
     return std::unexpected("callback URL: " + url.error().message);
   const std::string query = url->query.value_or("");
-  auto token = parse_oauth2_token_response(query, now);
-  if (!token)
-    return std::unexpected(token.error());
+  auto token = SELVOR_TRY(parse_oauth2_token_response(query, now));
   ImplicitCallback out;
-  out.token = std::move(*token);
+  out.token = std::move(token);
   for (const auto &[name, value] : url::parse_form_urlencoded(query)) {
     if (name == "state") {
       out.state = value;

@@ -1,5 +1,6 @@
 #include "domain/signing/oauth1.h"
 
+#include "base/try.h"
 #include "domain/crypto/digest.h"
 #include "domain/signing/text.h"
 #include "domain/text/base64.h"
@@ -181,11 +182,8 @@ std::expected<OAuth1Params, Error> sign_oauth1(const OAuth1Request &request,
   if (settings.signature_method == OAuth1SignatureMethod::plaintext) {
     signature = key;
   } else if (is_rsa(settings.signature_method)) {
-    auto s = rsa_sign(settings.signature_method, settings.private_key,
-                      oauth1_base_string(request, params));
-    if (!s)
-      return std::unexpected(s.error());
-    signature = *s;
+    signature = SELVOR_TRY(rsa_sign(settings.signature_method, settings.private_key,
+                                    oauth1_base_string(request, params)));
   } else {
     signature = base64_standard(
         crypto::hmac(hash_of(settings.signature_method), key, oauth1_base_string(request, params)));

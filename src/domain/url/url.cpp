@@ -1,5 +1,6 @@
 #include "domain/url/url.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 
 #include "domain/url/percent_encoding.h"
@@ -334,20 +335,14 @@ std::expected<Url, Error> parse_url(std::string_view raw, const Url *base) {
       if (c == ':' && !inside_brackets) {
         if (buffer.empty())
           return std::unexpected("empty host");
-        auto host = parse_host(buffer, url.is_special());
-        if (!host)
-          return std::unexpected(host.error());
-        url.host = std::move(*host);
+        url.host = SELVOR_TRY(parse_host(buffer, url.is_special()));
         buffer.clear();
         state = State::port;
       } else if (c == eof || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
         --p;
         if (url.is_special() && buffer.empty())
           return std::unexpected("empty host");
-        auto host = parse_host(buffer, url.is_special());
-        if (!host)
-          return std::unexpected(host.error());
-        url.host = std::move(*host);
+        url.host = SELVOR_TRY(parse_host(buffer, url.is_special()));
         buffer.clear();
         state = State::path_start;
       } else {
@@ -441,12 +436,10 @@ std::expected<Url, Error> parse_url(std::string_view raw, const Url *base) {
           url.host = Host{HostKind::empty, ""};
           state = State::path_start;
         } else {
-          auto host = parse_host(buffer, true);
-          if (!host)
-            return std::unexpected(host.error());
-          if (host->text == "localhost")
+          auto host = SELVOR_TRY(parse_host(buffer, true));
+          if (host.text == "localhost")
             host = Host{HostKind::empty, ""};
-          url.host = std::move(*host);
+          url.host = std::move(host);
           buffer.clear();
           state = State::path_start;
         }
