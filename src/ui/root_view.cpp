@@ -17,6 +17,7 @@
 #include "ui/layout/tab_strip.h"
 #include "ui/shell/root_render.h"
 #include "ui/sidebar/open_collection_overlays.h"
+#include "ui/sidebar/sidebar_menus.h"
 #include "ui/sidebar/sidebar_view.h"
 #include <utility>
 
@@ -106,6 +107,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   };
   ui::OverlayBuilders overlays = ui::shell_overlay_builders();
   ui::add_open_collection_overlays(overlays, app, cx);
+  ui::add_sidebar_menu_overlays(overlays, app, cx);
   return with_root_listeners(
       gui::div().id("root-listeners").size_full().child(ui::render_root(f, window, overlays)), app,
       cx);

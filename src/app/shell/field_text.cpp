@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/env_rows.h"
 
 #include <algorithm>
 
@@ -170,6 +171,8 @@ std::string *request_text(RequestState &r, FieldId f) {
 std::string *field_text_mut(SelvorApp &app, FieldId field) {
   if (field.is_none() || field.kind == FieldKind::ScopeScript)
     return nullptr;
+  if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue)
+    return sidebar::env_row_text_mut(app, field);
   if (!field_is_request_scoped(field))
     return &app.shell.field_texts[field.kind];
   // The bulk text is the table's rows as one text, kept beside the request.
@@ -185,6 +188,11 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
 }
 
 std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field) {
+  // Read without taking the library for writing, which would copy it.
+  if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) {
+    const std::string *text = sidebar::env_row_text(app, field);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+  }
   if (!field.is_none() && field.kind != FieldKind::ScopeScript && !field_is_request_scoped(field)) {
     auto it = app.shell.field_texts.find(field.kind);
     return it == app.shell.field_texts.end() ? std::string() : it->second;

@@ -2,10 +2,12 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/env_switcher.h"
 #include "app/sidebar/environments.h"
 #include "app/sidebar/open_collection_flow.h"
+#include "app/sidebar/tree_edits.h"
 
 #include <algorithm>
 
@@ -26,12 +28,15 @@ void AppSidebar::confirm_environment_switcher(SelvorApp &app) {
   sidebar::confirm_environment_switch(app);
 }
 
-// Renaming from the context menus comes with the menus.
-bool AppSidebar::begin_selected_rename(SelvorApp &) { return false; }
-bool AppSidebar::begin_selected_collection_or_folder_rename(SelvorApp &) { return false; }
-void AppSidebar::commit_rename(SelvorApp &) {}
-bool AppSidebar::cancel_rename(SelvorApp &) { return false; }
-bool AppSidebar::ask_delete_selected(SelvorApp &) { return false; }
+bool AppSidebar::begin_selected_rename(SelvorApp &app) {
+  return sidebar::begin_selected_rename(app);
+}
+bool AppSidebar::begin_selected_collection_or_folder_rename(SelvorApp &app) {
+  return sidebar::begin_menu_node_rename(app);
+}
+void AppSidebar::commit_rename(SelvorApp &app) { sidebar::commit_rename(app); }
+bool AppSidebar::cancel_rename(SelvorApp &app) { return sidebar::cancel_rename(app); }
+bool AppSidebar::ask_delete_selected(SelvorApp &app) { return sidebar::ask_delete_selected(app); }
 
 void AppSidebar::delete_collection(SelvorApp &app, const std::string &id) {
   app.shell.overlays.pending_delete_collection.reset();
@@ -43,6 +48,7 @@ void AppSidebar::delete_collection(SelvorApp &app, const std::string &id) {
     return;
   library.erase(it);
   app.expanded_collections.erase(id);
+  sidebar::set_unreadable_files(app, id, {});
   if (app.project_collection_id == id) {
     app.project_collection_id.reset();
     if (app.sidebar_view == SidebarView::project)

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 #include <cerrno>
 #include <cstring>
 
@@ -98,7 +100,8 @@ void assign_collection_id(LibraryCollection &collection, const std::string &id,
   collection.linked_path = folder;
 }
 
-std::expected<LibraryCollection, Error> prepare_collection_folder(const fs::path &folder) {
+std::expected<LibraryCollection, Error>
+prepare_collection_folder(const fs::path &folder, std::vector<UnreadableFile> *unreadable) {
   std::error_code ec;
   fs::path absolute = folder.empty() ? fs::path() : fs::absolute(folder, ec);
   if (folder.empty())
@@ -122,6 +125,14 @@ std::expected<LibraryCollection, Error> prepare_collection_folder(const fs::path
     if (contents->collections.empty())
       return std::unexpected(Error("No collection found in folder"));
     collection = std::move(contents->collections.front());
+    if (unreadable)
+      for (const auto &skipped : contents->skipped) {
+        fs::path p(skipped.path);
+        fs::path rel = p.lexically_relative(absolute);
+        if (rel.empty() || *rel.begin() == "..")
+          rel = p;
+        unreadable->push_back({rel.generic_string(), skipped.reason});
+      }
   } else if (contents.error().message.find("No OpenCollection HTTP request") != std::string::npos) {
     collection.name = manifest_name_of(manifest).value_or(folder_display_name(absolute));
   } else {
@@ -131,12 +142,46 @@ std::expected<LibraryCollection, Error> prepare_collection_folder(const fs::path
   return collection;
 }
 
-bool insert_opened_collection(SelvorApp &app, LibraryCollection collection) {
+void set_unreadable_files(SelvorApp &app, const std::string &collection_id,
+                          std::vector<UnreadableFile> files) {
+  auto &map = app.sidebar.unreadable;
+  auto it = map.find(collection_id);
+  if (files.empty() && it == map.end())
+    return;
+  if (files.empty())
+    map.erase(it);
+  else
+    map[collection_id] = std::move(files);
+  ++app.sidebar.unreadable_generation;
+}
+
+void note_unreadable_files(SelvorApp &app, const persistence::LoadFailures &failures) {
+  std::map<std::string, std::vector<UnreadableFile>> found;
+  for (const auto &failure : failures) {
+    const std::string &reason = failure.error;
+    fs::path file = fs::path(failure.path).lexically_normal();
+    for (const auto &c : app.collections()) {
+      if (c.linked_path.empty())
+        continue;
+      fs::path rel = file.lexically_relative(fs::path(c.linked_path).lexically_normal());
+      if (rel.empty() || rel == "." || *rel.begin() == "..")
+        continue;
+      found[c.id].push_back({rel.generic_string(), reason});
+      break;
+    }
+  }
+  for (auto &[id, files] : found)
+    set_unreadable_files(app, id, std::move(files));
+}
+
+bool insert_opened_collection(SelvorApp &app, LibraryCollection collection,
+                              std::vector<UnreadableFile> unreadable) {
   auto &library = collections_mut(app);
   const fs::path folder = comparable_folder(collection.linked_path);
   for (const auto &c : library)
     if (comparable_folder(c.linked_path) == folder)
       return true;
+  set_unreadable_files(app, collection.id, std::move(unreadable));
   app.expanded_collections.insert(collection.id);
   library.push_back(std::move(collection));
   app.layout.sidebar_collapsed = false;
@@ -154,10 +199,11 @@ void link_and_save(SelvorApp &app) {
 std::string open_collection_paths(SelvorApp &app, const std::vector<fs::path> &paths) {
   OpenCollectionSummary s;
   for (const auto &path : paths) {
-    auto prepared = prepare_collection_folder(path);
+    std::vector<UnreadableFile> unreadable;
+    auto prepared = prepare_collection_folder(path, &unreadable);
     if (!prepared)
       ++s.failed;
-    else if (insert_opened_collection(app, std::move(*prepared)))
+    else if (insert_opened_collection(app, std::move(*prepared), std::move(unreadable)))
       ++s.already_open;
     else
       ++s.opened;

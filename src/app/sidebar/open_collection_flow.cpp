@@ -181,10 +181,12 @@ ScanOutcome scan_folder_task(const fs::path &folder, const std::atomic<bool> *ca
 PrepareOutcome prepare_folders_task(const std::vector<fs::path> &folders) {
   PreparedFolders out;
   for (const auto &folder : folders) {
-    auto prepared = prepare_collection_folder(folder);
-    if (prepared)
+    std::vector<UnreadableFile> unreadable;
+    auto prepared = prepare_collection_folder(folder, &unreadable);
+    if (prepared) {
       out.collections.push_back(std::move(*prepared));
-    else
+      out.unreadable.push_back(std::move(unreadable));
+    } else
       out.failures.emplace_back(folder.string(), prepared.error().message);
   }
   if (out.collections.empty() && !out.failures.empty())
@@ -268,8 +270,13 @@ void insert_prepared_collections(SelvorApp &app, std::uint64_t generation,
     return;
   OpenCollectionSummary s;
   s.failed = folders.failures.size();
-  for (auto &c : folders.collections)
-    ++(insert_opened_collection(app, std::move(c)) ? s.already_open : s.opened);
+  for (std::size_t i = 0; i < folders.collections.size(); ++i) {
+    auto unreadable = i < folders.unreadable.size() ? std::move(folders.unreadable[i])
+                                                    : std::vector<UnreadableFile>{};
+    bool was_open =
+        insert_opened_collection(app, std::move(folders.collections[i]), std::move(unreadable));
+    ++(was_open ? s.already_open : s.opened);
+  }
   if (s.opened > 0)
     link_and_save(app);
   end_flow(app, open_summary_message(s), false);

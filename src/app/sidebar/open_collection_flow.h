@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sidebar/open_collection_state.h"
+#include "app/sidebar/sidebar_rows.h"
 #include "base/error.h"
 #include "domain/records/library_collection.h"
 
@@ -27,6 +28,8 @@ using ScanOutcome = std::expected<FolderScan, std::string>;
 
 struct PreparedFolders {
   std::vector<LibraryCollection> collections;
+  // The files left out of each collection, in the order of `collections`.
+  std::vector<std::vector<UnreadableFile>> unreadable;
   std::vector<std::pair<std::string, std::string>> failures;
 };
 using PrepareOutcome = std::expected<PreparedFolders, std::string>;

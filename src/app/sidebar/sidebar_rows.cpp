@@ -170,6 +170,26 @@ struct Builder {
         note(1, empty_collection_note, "collection-empty", c.id);
       else
         folder_rows(c.items, i, 1);
+      unreadable_rows(c.id, i);
+    }
+  }
+
+  void unreadable_rows(const std::string &collection_id, std::uint64_t collection) {
+    if (!in.unreadable)
+      return;
+    auto it = in.unreadable->find(collection_id);
+    if (it == in.unreadable->end())
+      return;
+    for (std::size_t k = 0; k < it->second.size(); ++k) {
+      const UnreadableFile &file = it->second[k];
+      if (!in.query.empty() && !contains_lowered(file.path, in.query))
+        continue;
+      SidebarRow r;
+      r.kind = K::Unreadable;
+      r.index = collection;
+      r.depth = 1;
+      r.path_start = k;
+      push(r, "unreadable", collection_id + '\xff' + file.path);
     }
   }
 

@@ -4,6 +4,7 @@
 #include "domain/records/session_tab.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,10 +22,19 @@ enum class SidebarRowKind : std::uint8_t {
   Folder,
   Request,
   Note,
+  Unreadable,
+};
+
+// A file of a linked collection that was left out of it, and why.
+struct UnreadableFile {
+  std::string path;
+  std::string reason;
+  bool operator==(const UnreadableFile &) const = default;
 };
 
 // One row of the Collections/Project list. `index` is the favorite's position, the skeleton's
-// number or the collection's position; folder and request rows keep their path (child indices
+// number or the collection's position (an unreadable file's row keeps the file's position in
+// its collection's list in `path_start`); folder and request rows keep their path (child indices
 // from the collection's top) as a range of the shared path buffer.
 struct SidebarRow {
   SidebarRowKind kind = SidebarRowKind::Note;
@@ -50,6 +60,8 @@ struct SidebarRowInputs {
   const std::set<std::string> *expanded = nullptr;
   bool loading = false;
   std::optional<std::string> project_id;
+  // Listed under their expanded collection, after its tree.
+  const std::map<std::string, std::vector<UnreadableFile>> *unreadable = nullptr;
   // Trimmed and lower-cased.
   std::string query;
 };

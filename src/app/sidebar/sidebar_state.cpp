@@ -10,7 +10,8 @@ std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
   bool same = c.rows && c.library == app.library && c.loading == app.collections_loading &&
               c.view == app.sidebar_view && c.project_id == app.project_collection_id &&
               c.query == query && c.expanded == app.expanded_collections &&
-              c.favorites == app.favorites;
+              c.favorites == app.favorites &&
+              c.unreadable_generation == app.sidebar.unreadable_generation;
   if (same)
     return c.rows;
   SidebarRowInputs in;
@@ -21,6 +22,7 @@ std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
   in.loading = app.collections_loading;
   in.project_id = app.project_collection_id;
   in.query = query;
+  in.unreadable = &app.sidebar.unreadable;
   c.rows = std::make_shared<const SidebarRowList>(build_sidebar_rows(in));
   c.library = app.library;
   c.favorites = app.favorites;
@@ -29,6 +31,7 @@ std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
   c.view = app.sidebar_view;
   c.project_id = app.project_collection_id;
   c.query = query;
+  c.unreadable_generation = app.sidebar.unreadable_generation;
   return c.rows;
 }
 

@@ -6,6 +6,8 @@
 #include "gui/element/list.h"
 #include "gui/element/scroll_handle.h"
 #include "gui/exec/clock.h"
+#include "gui/geometry/geometry.h"
+#include "input/field_id.h"
 
 #include <cstdint>
 #include <map>
@@ -48,7 +50,17 @@ struct RowCache {
   SidebarView view = SidebarView::collections;
   std::optional<std::string> project_id;
   std::string query;
+  std::uint64_t unreadable_generation = 0;
   std::shared_ptr<const SidebarRowList> rows;
+};
+
+// The collection, folder or request whose name is being edited in its row.
+struct RenameTarget {
+  FieldKind field = FieldKind::CollectionRename;
+  std::string collection_id;
+  // The folder's or request's id; the collection's for a collection.
+  std::string id;
+  bool operator==(const RenameTarget &) const = default;
 };
 
 // What the sidebar, the open-collection flow and the environment switcher keep between frames.
@@ -78,6 +90,16 @@ struct SidebarState {
   std::map<std::string, Transition> row_hover;
   std::map<std::string, RowSpan> row_spans;
   Transition list_hover;
+
+  // Where the collection or folder menu opened; the request menu keeps its own.
+  gui::Point menu_position;
+  // The open folder or request menu shows its delete confirmation instead of its items.
+  bool menu_confirms_delete = false;
+  std::optional<RenameTarget> rename;
+  // Files of linked collections that could not be read, by collection id. Not saved: they are
+  // found again on every read of the folder.
+  std::map<std::string, std::vector<UnreadableFile>> unreadable;
+  std::uint64_t unreadable_generation = 0;
 
   // The environment switcher (its open and naming flags are the shell's overlay flags).
   std::size_t env_highlight = 0;

@@ -5,6 +5,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
+#include "app/sidebar/collection_folder_prep.h"
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
 #include "gui/exec/background_executor.h"
@@ -154,6 +155,7 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
       c.selected_environment_id = it->second;
   }
   app.collection_environment_ids.clear();
+  sidebar::note_unreadable_files(app, problems);
   // 3.
   app.collections_loading = false;
   prune_expanded_ids(app);

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/sidebar/request_labels.h"
 #include "app/sidebar/sidebar_rows.h"
+#include "app/sidebar/tree_edits.h"
 #include "domain/opencollection/item_names.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -56,6 +57,24 @@ gui::Hsla method_color(const std::string &method) {
   return gui::rgb(0x98c379);
 }
 
+// A small card with the text, shown while the pointer rests on the element.
+std::function<gui::AnyElement(gui::Window &)> text_tip(const ThemePalette &p, std::string text) {
+  return [bg = p.panel, border = p.border, fg = p.text,
+          text = std::move(text)](gui::Window &) -> gui::AnyElement {
+    return gui::div()
+        .px(8)
+        .py(4)
+        .rounded(6)
+        .border(1)
+        .border_color(border)
+        .bg(bg)
+        .text_size(12)
+        .text_color(fg)
+        .max_w(420)
+        .child(gui::text(text));
+  };
+}
+
 gui::Div tree_row(const ThemePalette &p, std::string id) {
   return gui::div()
       .id(std::move(id))
@@ -90,6 +109,10 @@ gui::AnyElement name_text(const std::string &name) {
       .child(gui::text(name));
 }
 
+bool renaming_here(const SidebarRowContext &cx, const sidebar::RenameTarget &target) {
+  return cx.rename_field && cx.app.sidebar.rename == target;
+}
+
 gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::SidebarRow &row) {
   const auto &app = cx.app;
   if (row.index >= app.collections().size())
@@ -97,51 +120,103 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
   const LibraryCollection &c = app.collections()[row.index];
   const ThemePalette &p = app.palette;
   bool open = app.expanded_collections.contains(c.id);
+  bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::CollectionRename, c.id, c.id});
+  auto header = tree_row(p, "collection-header-" + c.id).child(folder_icon(p, open));
+  if (renaming)
+    header.child(cx.rename_field());
+  else
+    header.child(name_text(c.name));
+  if (auto it = app.sidebar.unreadable.find(c.id); it != app.sidebar.unreadable.end())
+    header.child(
+        gui::div()
+            .id("collection-unreadable-" + c.id)
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .gap(3)
+            .text_size(11)
+            .text_color(p.error)
+            .tooltip(text_tip(p, it->second.size() == 1 ? std::string("1 file could not be read")
+                                                        : fmt::format("{} files could not be read",
+                                                                      it->second.size())))
+            .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
+            .child(gui::text(std::to_string(it->second.size()))));
   // The run button comes with the collection runner.
-  return tree_row(p, "collection-header-" + c.id)
-      .child(folder_icon(p, open))
-      .child(name_text(c.name))
-      .on_mouse_down(gui::MouseButton::left,
-                     [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
-                     })
-      .on_mouse_down(gui::MouseButton::right,
-                     [update = cx.update, id = c.id](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         a.shell.menus.collection_context_menu = id;
-                         a.shell.menus.folder_context_menu.reset();
-                         a.shell.menus.request_context_menu.reset();
-                         a.shell.overlays.collections_menu_open = false;
-                         a.shell.menus.menu_highlight = 0;
-                       });
-                     });
+  return std::move(header)
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = cx.update, id = c.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            if (!renaming)
+              update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+          })
+      .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = c.id](
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
+        w.stop_propagation();
+        update([&](SelvorApp &a) { sidebar::open_collection_menu(a, id, e.position); });
+      });
 }
 
 gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection &c,
                            const FolderNode &f) {
   const ThemePalette &p = cx.app.palette;
   bool open = cx.app.expanded_collections.contains(f.id);
-  return tree_row(p, "folder-header-" + f.id)
-      .child(folder_icon(p, open))
-      .child(name_text(f.name))
-      .on_mouse_down(gui::MouseButton::left,
-                     [update = cx.update, id = f.id](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
-                     })
+  bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::FolderRename, c.id, f.id});
+  auto row = tree_row(p, "folder-header-" + f.id).child(folder_icon(p, open));
+  if (renaming)
+    row.child(cx.rename_field());
+  else
+    row.child(name_text(f.name));
+  return std::move(row)
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update = cx.update, id = f.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            if (!renaming)
+              update([&](SelvorApp &a) { sidebar::toggle_expanded(a, id); });
+          })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, cid = c.id, id = f.id](
-                                                  const gui::MouseDownEvent &, gui::Window &w) {
+                                                  const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
-        update([&](SelvorApp &a) {
-          a.shell.menus.folder_context_menu = std::pair{cid, id};
-          a.shell.menus.collection_context_menu.reset();
-          a.shell.menus.request_context_menu.reset();
-          a.shell.overlays.collections_menu_open = false;
-          a.shell.menus.menu_highlight = 0;
-        });
+        update([&](SelvorApp &a) { sidebar::open_folder_menu(a, cid, id, e.position); });
       });
+}
+
+// A file of the collection's folder that could not be read: its path and, below, why.
+gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollection &c,
+                               const sidebar::SidebarRow &row) {
+  const ThemePalette &p = cx.app.palette;
+  auto it = cx.app.sidebar.unreadable.find(c.id);
+  if (it == cx.app.sidebar.unreadable.end() || row.path_start >= it->second.size())
+    return gui::div();
+  const sidebar::UnreadableFile &file = it->second[row.path_start];
+  return gui::div()
+      .id(fmt::format("unreadable-item-{}-{}", c.id, row.path_start))
+      .flex_row()
+      .items_start()
+      .gap(8)
+      .py(4)
+      .px(6)
+      .rounded(6)
+      .min_w(0)
+      .bg(p.error.with_alpha(0.08f))
+      .tooltip(text_tip(p, file.path + ": " + file.reason))
+      .child(gui::div().pt(2).flex_none().child(
+          gui::svg("icons/triangle-alert.svg").size(14).color(p.error)))
+      .child(gui::div()
+                 .flex_col()
+                 .grow()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .child(gui::div()
+                            .font_family("JetBrains Mono")
+                            .text_size(12)
+                            .whitespace_nowrap()
+                            .text_ellipsis()
+                            .overflow_hidden()
+                            .child(gui::text(file.path)))
+                 .child(gui::div().text_size(11).text_color(p.error).child(
+                     gui::text("Not loaded: " + file.reason))));
 }
 
 gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
@@ -171,7 +246,8 @@ gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bo
                      const ThemePalette &p) {
   float indent = 0;
   std::vector<float> guides;
-  bool nested_kind = row.kind == K::Folder || row.kind == K::Request || row.kind == K::Note;
+  bool nested_kind = row.kind == K::Folder || row.kind == K::Request || row.kind == K::Note ||
+                     row.kind == K::Unreadable;
   if (row.kind == K::Favorite || (row.kind == K::Note && row.flag)) {
     indent = 27;
     guides.push_back(20);
@@ -226,12 +302,18 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   bool selected = app.sidebar.selected_request == item.id;
   gui::Hsla badge = method_color(item.request.method);
 
+  bool renaming = args.source.kind == sidebar::RequestSource::Kind::collection &&
+                  renaming_here(cx, sidebar::RenameTarget{FieldKind::RequestRename,
+                                                          args.source.collection_id, item.id});
   auto text_column = gui::div().flex_col().grow().min_w(0).overflow_hidden();
-  text_column.child(gui::div()
-                        .font_family(use_name ? "Inter" : "JetBrains Mono")
-                        .text_size(compact ? 12 : 13)
-                        .whitespace_nowrap()
-                        .child(gui::text(label)));
+  if (renaming)
+    text_column.child(cx.rename_field());
+  else
+    text_column.child(gui::div()
+                          .font_family(use_name ? "Inter" : "JetBrains Mono")
+                          .text_size(compact ? 12 : 13)
+                          .whitespace_nowrap()
+                          .child(gui::text(label)));
   if (!compact && !second.empty())
     text_column.child(
         gui::div().text_size(11).text_color(p.muted).whitespace_nowrap().child(gui::text(second)));
@@ -271,54 +353,51 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                             .child(std::move(text_column)));
   if (compact && !age.empty())
     row.child(gui::div().text_size(11).text_color(p.muted).child(gui::text(age)));
-  // A collection request is removed only with a confirmation, which the menus bring.
-  if (args.source.kind != sidebar::RequestSource::Kind::collection)
-    row.child(gui::div()
-                  .id(args.id_prefix + "-delete-" + item.id)
-                  .group("history-item-delete")
-                  .size(28)
-                  .flex_none()
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .rounded(6)
-                  .opacity(0)
-                  .hover([](gui::Style &s) { s.opacity = 1; })
-                  .child(gui::svg("icons/x.svg").size(15).color(p.muted))
-                  .on_mouse_down(gui::MouseButton::left,
-                                 [update = cx.update, id = item.id, kind = args.source.kind](
-                                     const gui::MouseDownEvent &, gui::Window &w) {
-                                   w.stop_propagation();
-                                   update([&](SelvorApp &a) {
-                                     if (kind == sidebar::RequestSource::Kind::history)
-                                       sidebar::remove_history_request(a, id);
-                                     else
-                                       sidebar::remove_favorite(a, id);
-                                   });
-                                 }));
+  row.child(gui::div()
+                .id(args.id_prefix + "-delete-" + item.id)
+                .group("history-item-delete")
+                .size(28)
+                .flex_none()
+                .flex_row()
+                .items_center()
+                .justify_center()
+                .rounded(6)
+                .opacity(0)
+                .hover([](gui::Style &s) { s.opacity = 1; })
+                .child(gui::svg("icons/x.svg").size(15).color(p.muted))
+                .on_mouse_down(gui::MouseButton::left,
+                               [update = cx.update, id = item.id, kind = args.source.kind](
+                                   const gui::MouseDownEvent &e, gui::Window &w) {
+                                 w.stop_propagation();
+                                 update([&](SelvorApp &a) {
+                                   if (kind == sidebar::RequestSource::Kind::history)
+                                     sidebar::remove_history_request(a, id);
+                                   else if (kind == sidebar::RequestSource::Kind::favorites)
+                                     sidebar::remove_favorite(a, id);
+                                   else
+                                     // A saved request goes only once confirmed.
+                                     sidebar::ask_delete_request(a, id, e.position);
+                                 });
+                               }));
   return std::move(row)
-      .on_mouse_down(
-          gui::MouseButton::left,
-          [update = cx.update, id = item.id](const gui::MouseDownEvent &e, gui::Window &w) {
-            w.stop_propagation();
-            bool new_tab = e.modifiers.control;
-            update([&](SelvorApp &a) {
-              if (new_tab)
-                sidebar::open_request_tab(a, id);
-              else
-                sidebar::open_request_in_active_tab(a, id);
-            });
-          })
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, id = item.id, renaming](const gui::MouseDownEvent &e,
+                                                                  gui::Window &w) {
+                       w.stop_propagation();
+                       if (renaming)
+                         return;
+                       bool new_tab = e.modifiers.control;
+                       update([&](SelvorApp &a) {
+                         if (new_tab)
+                           sidebar::open_request_tab(a, id);
+                         else
+                           sidebar::open_request_in_active_tab(a, id);
+                       });
+                     })
       .on_mouse_down(gui::MouseButton::right, [update = cx.update, id = item.id](
                                                   const gui::MouseDownEvent &e, gui::Window &w) {
         w.stop_propagation();
-        update([&](SelvorApp &a) {
-          a.shell.menus.request_context_menu = shell::RequestMenu{id, e.position};
-          a.shell.menus.collection_context_menu.reset();
-          a.shell.menus.folder_context_menu.reset();
-          a.shell.overlays.collections_menu_open = false;
-          a.shell.menus.menu_highlight = 0;
-        });
+        update([&](SelvorApp &a) { sidebar::open_request_menu(a, id, e.position); });
       });
 }
 
@@ -389,6 +468,11 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
                                         row_indent(row.depth)});
     break;
   }
+  case K::Unreadable:
+    if (row.index >= app.collections().size())
+      return gui::div();
+    content = unreadable_row(cx, app.collections()[row.index], row);
+    break;
   case K::Note:
     content =
         gui::div().py(10).text_size(12).text_color(p.muted).child(gui::text(std::string(row.note)));

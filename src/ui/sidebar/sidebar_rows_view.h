@@ -27,6 +27,8 @@ struct SidebarRowContext {
   const sidebar::SidebarRowList &rows;
   SidebarUpdate update;
   bool overflow = false;
+  // The name field of the row being renamed; unset when no rename runs.
+  std::function<gui::AnyElement()> rename_field;
 };
 
 gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t index);

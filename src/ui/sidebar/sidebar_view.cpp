@@ -5,6 +5,7 @@
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/list_splice.h"
 #include "app/sidebar/sidebar_rows.h"
+#include "app/sidebar/tree_edits.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
@@ -106,6 +107,28 @@ gui::AnyElement search_field(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   return input::single_line_field(args).h(30).text_size(13);
 }
 
+// The name field of the row being renamed, built where the row is drawn.
+std::function<gui::AnyElement()> rename_field_builder(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+  if (!app.sidebar.rename)
+    return {};
+  FieldId f = field(app.sidebar.rename->field);
+  return [self = &app, gui_app = &cx.app(), weak = cx.weak_self(), f]() -> gui::AnyElement {
+    input::TextInputOptions options;
+    options.text = sidebar::field_text(*self, f.kind);
+    input::FieldViewArgs args;
+    args.field = f;
+    args.input = hosted_input(*self, *gui_app, f, options);
+    args.focused = self->shell.focus.focused_field == f;
+    args.focus_field = [weak](const FieldId &id) {
+      (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+        shell::focus_field(a.shell, id);
+        c.notify();
+      });
+    };
+    return input::single_line_field(args).grow().min_w(0).h(24).text_size(13);
+  };
+}
+
 gui::AnyElement history_empty(const SelvorApp &app, bool query) {
   return gui::div().p(8).child(
       gui::div()
@@ -132,6 +155,10 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
   const ThemePalette &p = app.palette;
   std::string query = sidebar::sidebar_query(sidebar::field_text(app, FieldKind::SidebarSearch));
   auto &state = app.sidebar;
+  // A rename whose field lost the focus keeps what was typed.
+  if (state.rename && app.shell.focus.focused_field.kind != state.rename->field)
+    sidebar::commit_rename(app);
+  auto rename_field = rename_field_builder(app, cx);
 
   gui::AnyElement list;
   if (app.sidebar_view == SidebarView::history) {
@@ -154,7 +181,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
                     [self, rows, update, shown = std::move(shown)](std::size_t i, gui::Window &) {
                       if (i >= shown.size())
                         return gui::AnyElement(gui::div());
-                      SidebarRowContext rc{*self, *rows, update};
+                      SidebarRowContext rc{*self, *rows, update, false, {}};
                       return render_request_row(rc, {"history-item",
                                                      shown[i],
                                                      {sidebar::RequestSource::Kind::history, {}},
@@ -173,9 +200,9 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
         state.collections_list.content_height() > state.collections_list.viewport_height() + 0.5f;
     state.rows_built_last_frame = 0;
     list = gui::list("collections-list", state.collections_list,
-                     [self, rows, update, overflow](std::size_t i, gui::Window &) {
+                     [self, rows, update, overflow, rename_field](std::size_t i, gui::Window &) {
                        const_cast<SelvorApp *>(self)->sidebar.rows_built_last_frame++;
-                       SidebarRowContext rc{*self, *rows, update, overflow};
+                       SidebarRowContext rc{*self, *rows, update, overflow, rename_field};
                        return render_sidebar_row(rc, i);
                      })
                .grow()

@@ -3,8 +3,11 @@
 #include "app/sidebar/app_sidebar.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/environments.h"
+#include "app/sidebar/field_text.h"
 #include "app/sidebar/request_actions.h"
+#include "app/sidebar/tree_edits.h"
 #include "app/startup/recording_storage.h"
+#include "domain/records/library_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,43 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
        [](const SelvorApp &a) { return a.collections().empty(); }},
       {"collection unlink", [](SelvorApp &a) { AppSidebar().unlink_collection(a, "c1"); },
        [](const SelvorApp &a) { return a.collections()[0].linked_path.empty(); }},
+      {"new folder", [](SelvorApp &a) { create_folder(a, "c1", "d1", "New Folder"); },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 2;
+       }},
+      {"folder delete", [](SelvorApp &a) { delete_folder(a, "c1", "d1"); },
+       [](const SelvorApp &a) { return a.collections()[0].items.empty(); }},
+      {"request remove", [](SelvorApp &a) { remove_request(a, "c1", "r1"); },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.empty();
+       }},
+      {"folder rename",
+       [](SelvorApp &a) {
+         begin_folder_rename(a, "c1", "d1");
+         set_field_text(a, FieldKind::FolderRename, "Renamed");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->name == "Renamed";
+       }},
+      {"request rename",
+       [](SelvorApp &a) {
+         begin_request_rename(a, "r1");
+         set_field_text(a, FieldKind::RequestRename, "Named");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) {
+         return find_request_in_tree(a.collections()[0].items, "r1")->name == "Named";
+       }},
+      {"collection rename",
+       [](SelvorApp &a) {
+         begin_collection_rename(a, "c1");
+         set_field_text(a, FieldKind::CollectionRename, "Shop");
+         commit_rename(a);
+       },
+       [](const SelvorApp &a) { return a.collections()[0].name == "Shop"; }},
+      {"open as project", [](SelvorApp &a) { open_collection_as_project(a, "c1"); },
+       [](const SelvorApp &a) { return a.project_collection_id == "c1"; }},
   };
   for (const auto &c : cases) {
     SelvorApp app;
@@ -53,6 +93,14 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
     LibraryCollection col;
     col.id = "c1";
     col.linked_path = "/tmp/c1";
+    FolderNode folder;
+    folder.id = "d1";
+    folder.name = "Users";
+    RequestItem request;
+    request.id = "r1";
+    request.request.url = "https://example.test/users";
+    folder.children.emplace_back(request);
+    col.items.emplace_back(folder);
     app.library->push_back(col);
     c.change(app);
     EXPECT_TRUE(c.changed(app)) << c.name;

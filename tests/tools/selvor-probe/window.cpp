@@ -56,8 +56,8 @@ struct WindowArgs {
 
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
-    "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] [--click ID]... "
-    "[--keys TEXT] [--drag ID DX,DY] [--seconds N] [OUT.png]\n";
+    "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
+    "[--click [right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -121,14 +121,31 @@ double cpu_ms() {
 
 // Applies the input in order; false with a message when an element is missing.
 bool apply_input(gui::Window &w, const WindowArgs &a) {
-  for (auto &id : a.clicks) {
+  for (const auto &click : a.clicks) {
     w.draw();
-    auto *r = probe::find_element(w, id);
+    // "right:ID" presses the right button; "ID*" takes the first element whose id starts so.
+    std::string id = click;
+    auto button = gui::MouseButton::left;
+    if (id.starts_with("right:")) {
+      button = gui::MouseButton::right;
+      id.erase(0, 6);
+    }
+    const gui::ElementRecord *r = nullptr;
+    if (id.ends_with('*')) {
+      std::string prefix = id.substr(0, id.size() - 1);
+      for (auto &e : w.elements())
+        if (e.id.starts_with(prefix) && e.visible) {
+          r = &e;
+          break;
+        }
+    } else {
+      r = probe::find_element(w, id);
+    }
     if (!r) {
       std::fprintf(stderr, "No element with id %s\n", id.c_str());
       return false;
     }
-    probe::click_at(w, r->bounds.center());
+    probe::click_at(w, r->bounds.center(), button);
   }
   for (auto &d : a.drags) {
     w.draw();

@@ -1,0 +1,381 @@
+#include "app/sidebar/tree_edits.h"
+
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/shell/focus.h"
+#include "app/sidebar/env_editing.h"
+#include "app/sidebar/environments.h"
+#include "app/sidebar/field_text.h"
+#include "app/sidebar/request_actions.h"
+#include "domain/records/library_tree.h"
+#include "domain/text/ascii.h"
+#include "domain/uuid/uuid.h"
+
+#include <algorithm>
+
+namespace selvor::sidebar {
+
+namespace {
+
+LibraryCollection *collection_mut(SelvorApp &app, const std::string &id) {
+  auto &library = collections_mut(app);
+  auto it = std::find_if(library.begin(), library.end(),
+                         [&](const LibraryCollection &c) { return c.id == id; });
+  return it == library.end() ? nullptr : &*it;
+}
+
+const LibraryCollection *collection_of(const SelvorApp &app, const std::string &id) {
+  for (const auto &c : app.collections())
+    if (c.id == id)
+      return &c;
+  return nullptr;
+}
+
+void close_other_menus(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  m.collection_context_menu.reset();
+  m.folder_context_menu.reset();
+  m.request_context_menu.reset();
+  m.method_menu_open = false;
+  m.collection_menu_open = false;
+  m.code_language_menu_open = false;
+  m.auth_type_menu_open = false;
+  m.body_mode_menu_open = false;
+  m.menu_highlight = 0;
+  app.shell.overlays.collections_menu_open = false;
+  app.sidebar.menu_confirms_delete = false;
+}
+
+// Removes the node with the id anywhere in the tree; true when it was there.
+bool erase_node(std::vector<CollectionNode> &nodes, const std::string &id, bool folder) {
+  for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+    if (auto *f = std::get_if<FolderNode>(&*it)) {
+      if (folder && f->id == id) {
+        nodes.erase(it);
+        return true;
+      }
+      if (erase_node(f->children, id, folder))
+        return true;
+    } else if (!folder && std::get<RequestItem>(*it).id == id) {
+      nodes.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+RequestItem *find_request_mut(std::vector<CollectionNode> &nodes, const std::string &id) {
+  for (auto &n : nodes) {
+    if (auto *f = std::get_if<FolderNode>(&n)) {
+      if (RequestItem *r = find_request_mut(f->children, id))
+        return r;
+    } else if (auto &r = std::get<RequestItem>(n); r.id == id) {
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+void forget_expanded_below(SelvorApp &app, const std::vector<CollectionNode> &nodes) {
+  for (const auto &n : nodes)
+    if (const auto *f = std::get_if<FolderNode>(&n)) {
+      app.expanded_collections.erase(f->id);
+      forget_expanded_below(app, f->children);
+    }
+}
+
+void start_rename(SelvorApp &app, RenameTarget target, const std::string &name) {
+  close_other_menus(app);
+  FieldKind kind = target.field;
+  app.sidebar.rename = std::move(target);
+  set_field_text(app, kind, name);
+  shell::focus_field(app.shell, field(kind));
+}
+
+void end_rename(SelvorApp &app) {
+  if (!app.sidebar.rename)
+    return;
+  FieldKind kind = app.sidebar.rename->field;
+  app.sidebar.rename.reset();
+  if (app.shell.focus.focused_field.kind == kind)
+    shell::focus_active_tab(app.shell);
+}
+
+} // namespace
+
+void open_collection_menu(SelvorApp &app, const std::string &collection_id, gui::Point at) {
+  close_other_menus(app);
+  app.shell.menus.collection_context_menu = collection_id;
+  app.sidebar.menu_position = at;
+}
+
+void open_folder_menu(SelvorApp &app, const std::string &collection_id,
+                      const std::string &folder_id, gui::Point at) {
+  close_other_menus(app);
+  app.shell.menus.folder_context_menu = std::pair{collection_id, folder_id};
+  app.sidebar.menu_position = at;
+}
+
+void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point at) {
+  close_other_menus(app);
+  app.shell.menus.request_context_menu = shell::RequestMenu{request_id, at};
+}
+
+void close_sidebar_menus(SelvorApp &app) { close_other_menus(app); }
+
+void create_folder(SelvorApp &app, const std::string &collection_id,
+                   const std::optional<std::string> &parent_id, const std::string &name) {
+  std::string trimmed(trim_ascii(name));
+  if (trimmed.empty() || !collection_of(app, collection_id))
+    return;
+  LibraryCollection *c = collection_mut(app, collection_id);
+  std::vector<CollectionNode> *into = &c->items;
+  if (parent_id) {
+    FolderNode *parent = find_folder_mut(c->items, *parent_id);
+    if (!parent)
+      return;
+    into = &parent->children;
+  }
+  FolderNode folder;
+  folder.id = uuid_v4();
+  folder.name = trimmed;
+  std::string id = folder.id;
+  into->push_back(std::move(folder));
+  app.expanded_collections.insert(collection_id);
+  if (parent_id)
+    app.expanded_collections.insert(*parent_id);
+  save_profile(app);
+  set_status(app, "Created new folder");
+  begin_folder_rename(app, collection_id, id);
+}
+
+void open_collection_as_project(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  if (!collection_of(app, collection_id))
+    return;
+  app.project_collection_id = collection_id;
+  app.sidebar_view = SidebarView::project;
+  app.layout.sidebar_collapsed = false;
+  save_profile(app);
+}
+
+void edit_collection_variables(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  const LibraryCollection *c = collection_of(app, collection_id);
+  if (!c)
+    return set_status(app, "Collection not found", true);
+  if (!app.layout.env_panel_open)
+    toggle_environment_panel(app);
+  std::optional<std::string> env_name;
+  std::string target = c->id;
+  if (c->selected_environment_id)
+    for (const auto &e : c->environments)
+      if (e.id == *c->selected_environment_id) {
+        target = e.id;
+        env_name = e.name;
+      }
+  set_env_editing_id(app, target);
+  set_status(app, env_name ? "Collection variables: " + *env_name : "Collection variables");
+}
+
+void enable_collection_git(SelvorApp &app, const std::string &collection_id) {
+  if (!collection_of(app, collection_id))
+    return set_status(app, "Collection not found", true);
+  if (!app.services.storage || !app.services.storage->migrate_to_linked_folder(app, collection_id))
+    return set_status(app, "Could not move the collection into a folder of its own", true);
+  app.shell.menus.collection_context_menu.reset();
+  app.services.storage->sync_linked_watcher(app);
+  save_profile(app);
+  set_status(app, "Git enabled \u2014 collection stored in its own folder");
+}
+
+void ask_delete_collection(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  app.shell.overlays.pending_delete_collection = collection_id;
+  app.pending_collection_delete_armed_at.reset();
+}
+
+void ask_unlink_collection(SelvorApp &app, const std::string &collection_id) {
+  app.shell.menus.collection_context_menu.reset();
+  app.shell.overlays.pending_unlink_collection = collection_id;
+  app.pending_unlink_armed_at.reset();
+}
+
+void begin_collection_rename(SelvorApp &app, const std::string &collection_id) {
+  const LibraryCollection *c = collection_of(app, collection_id);
+  if (!c)
+    return;
+  std::string name = c->name;
+  start_rename(app, {FieldKind::CollectionRename, collection_id, collection_id}, name);
+}
+
+void begin_folder_rename(SelvorApp &app, const std::string &collection_id,
+                         const std::string &folder_id) {
+  const LibraryCollection *c = collection_of(app, collection_id);
+  const FolderNode *f = c ? find_folder(c->items, folder_id) : nullptr;
+  if (!f)
+    return;
+  std::string name = f->name;
+  start_rename(app, {FieldKind::FolderRename, collection_id, folder_id}, name);
+}
+
+void begin_request_rename(SelvorApp &app, const std::string &request_id) {
+  auto collection = collection_of_request(app, request_id);
+  const LibraryCollection *c = collection ? collection_of(app, *collection) : nullptr;
+  const RequestItem *r = c ? find_request_in_tree(c->items, request_id) : nullptr;
+  if (!r)
+    return;
+  std::string name = r->name;
+  start_rename(app, {FieldKind::RequestRename, *collection, request_id}, name);
+}
+
+bool commit_rename(SelvorApp &app) {
+  if (!app.sidebar.rename)
+    return false;
+  RenameTarget t = *app.sidebar.rename;
+  std::string name(trim_ascii(field_text(app, t.field)));
+  end_rename(app);
+  if (name.empty() || !collection_of(app, t.collection_id))
+    return false;
+  LibraryCollection *c = collection_mut(app, t.collection_id);
+  std::string *slot = nullptr;
+  if (t.field == FieldKind::CollectionRename) {
+    slot = &c->name;
+  } else if (t.field == FieldKind::FolderRename) {
+    if (FolderNode *f = find_folder_mut(c->items, t.id))
+      slot = &f->name;
+  } else if (RequestItem *r = find_request_mut(c->items, t.id)) {
+    slot = &r->name;
+  }
+  if (!slot || *slot == name)
+    return false;
+  *slot = name;
+  save_profile(app);
+  set_status(app, "Renamed to \"" + name + "\"");
+  return true;
+}
+
+bool cancel_rename(SelvorApp &app) {
+  bool had = app.sidebar.rename.has_value() || app.sidebar.menu_confirms_delete;
+  end_rename(app);
+  if (app.sidebar.menu_confirms_delete)
+    close_other_menus(app);
+  return had;
+}
+
+void ask_delete_menu_target(SelvorApp &app) {
+  const auto &m = app.shell.menus;
+  if (m.folder_context_menu || m.request_context_menu)
+    app.sidebar.menu_confirms_delete = true;
+}
+
+void ask_delete_request(SelvorApp &app, const std::string &request_id, gui::Point at) {
+  open_request_menu(app, request_id, at);
+  app.sidebar.menu_confirms_delete = true;
+}
+
+void confirm_menu_delete(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  if (auto folder = m.folder_context_menu) {
+    close_other_menus(app);
+    delete_folder(app, folder->first, folder->second);
+  } else if (auto request = m.request_context_menu) {
+    close_other_menus(app);
+    std::string id = request->request_id;
+    if (auto collection = collection_of_request(app, id))
+      remove_request(app, *collection, id);
+    else if (std::any_of(app.history.begin(), app.history.end(),
+                         [&](const RequestItem &r) { return r.id == id; }))
+      remove_history_request(app, id);
+    else
+      remove_favorite(app, id);
+  }
+}
+
+void delete_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id) {
+  const LibraryCollection *found = collection_of(app, collection_id);
+  const FolderNode *folder = found ? find_folder(found->items, folder_id) : nullptr;
+  if (!folder)
+    return;
+  forget_expanded_below(app, folder->children);
+  LibraryCollection *c = collection_mut(app, collection_id);
+  erase_node(c->items, folder_id, true);
+  app.expanded_collections.erase(folder_id);
+  if (app.sidebar.rename && app.sidebar.rename->id == folder_id)
+    end_rename(app);
+  save_profile(app);
+  set_status(app, "Deleted folder");
+}
+
+void remove_request(SelvorApp &app, const std::string &collection_id,
+                    const std::string &request_id) {
+  const LibraryCollection *found = collection_of(app, collection_id);
+  const RequestItem *item = found ? find_request_in_tree(found->items, request_id) : nullptr;
+  if (!item)
+    return set_status(app, "Request not found in collection", true);
+  std::string name = item->name.empty() ? item->request.url : item->name;
+  LibraryCollection *c = collection_mut(app, collection_id);
+  erase_node(c->items, request_id, false);
+  if (app.sidebar.selected_request == request_id)
+    app.sidebar.selected_request.reset();
+  if (app.sidebar.rename && app.sidebar.rename->id == request_id)
+    end_rename(app);
+  save_profile(app);
+  set_status(app, "Removed request from collection: " + name);
+}
+
+bool ask_delete_selected(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  if (m.collection_context_menu) {
+    std::string id = *m.collection_context_menu; // the call clears the menu
+    ask_delete_collection(app, id);
+    return true;
+  }
+  if (m.folder_context_menu || m.request_context_menu) {
+    if (app.sidebar.menu_confirms_delete)
+      confirm_menu_delete(app);
+    else
+      ask_delete_menu_target(app);
+    return true;
+  }
+  const auto &selected = app.sidebar.selected_request;
+  if (!selected || !collection_of_request(app, *selected))
+    return false;
+  gui::Point at{app.layout.sidebar_width_px - 40, 80};
+  if (auto span = app.sidebar.row_spans.find(*selected); span != app.sidebar.row_spans.end())
+    at.y = span->second.top + span->second.height;
+  open_request_menu(app, *selected, at);
+  app.sidebar.menu_confirms_delete = true;
+  return true;
+}
+
+bool begin_menu_node_rename(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  if (m.collection_context_menu) {
+    std::string id = *m.collection_context_menu; // the call clears the menu
+    begin_collection_rename(app, id);
+    return true;
+  }
+  if (auto folder = m.folder_context_menu) {
+    begin_folder_rename(app, folder->first, folder->second);
+    return true;
+  }
+  return false;
+}
+
+bool begin_selected_rename(SelvorApp &app) {
+  if (begin_menu_node_rename(app))
+    return true;
+  auto &m = app.shell.menus;
+  std::optional<std::string> id;
+  if (m.request_context_menu)
+    id = m.request_context_menu->request_id;
+  else
+    id = app.sidebar.selected_request;
+  if (!id || !collection_of_request(app, *id))
+    return false;
+  begin_request_rename(app, *id);
+  return app.sidebar.rename.has_value();
+}
+
+} // namespace selvor::sidebar

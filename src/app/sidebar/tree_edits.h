@@ -1,0 +1,58 @@
+#pragma once
+
+#include "gui/geometry/geometry.h"
+
+#include <optional>
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+// The sidebar's context menus and what their items do to the collections.
+namespace selvor::sidebar {
+
+void open_collection_menu(SelvorApp &app, const std::string &collection_id, gui::Point at);
+void open_folder_menu(SelvorApp &app, const std::string &collection_id,
+                      const std::string &folder_id, gui::Point at);
+void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point at);
+void close_sidebar_menus(SelvorApp &app);
+
+// A folder with a fresh id under the parent (the collection's top without one), shown and
+// named at once by starting its rename. Nothing for a blank name or an unknown collection.
+void create_folder(SelvorApp &app, const std::string &collection_id,
+                   const std::optional<std::string> &parent_id, const std::string &name);
+void open_collection_as_project(SelvorApp &app, const std::string &collection_id);
+void edit_collection_variables(SelvorApp &app, const std::string &collection_id);
+void enable_collection_git(SelvorApp &app, const std::string &collection_id);
+void ask_delete_collection(SelvorApp &app, const std::string &collection_id);
+void ask_unlink_collection(SelvorApp &app, const std::string &collection_id);
+
+void begin_collection_rename(SelvorApp &app, const std::string &collection_id);
+void begin_folder_rename(SelvorApp &app, const std::string &collection_id,
+                         const std::string &folder_id);
+void begin_request_rename(SelvorApp &app, const std::string &request_id);
+// Applies the typed name; a blank one keeps the old name. False when nothing was renamed.
+bool commit_rename(SelvorApp &app);
+bool cancel_rename(SelvorApp &app);
+
+// The open folder or request menu turns into its delete confirmation.
+void ask_delete_menu_target(SelvorApp &app);
+// The request menu opens at the row's delete button on its confirmation.
+void ask_delete_request(SelvorApp &app, const std::string &request_id, gui::Point at);
+// Deletes what the open folder or request menu confirms and closes it.
+void confirm_menu_delete(SelvorApp &app);
+
+void delete_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id);
+void remove_request(SelvorApp &app, const std::string &collection_id,
+                    const std::string &request_id);
+
+// Ctrl+Delete: the open menu's node, else the selected collection request, asks to be deleted;
+// pressed again on a folder's or request's confirmation it deletes. False when nothing to ask.
+bool ask_delete_selected(SelvorApp &app);
+// RenameItem: the open menu's node, else the selected request; false when there is none.
+bool begin_selected_rename(SelvorApp &app);
+// F2 on a menu: the collection or folder whose menu is open.
+bool begin_menu_node_rename(SelvorApp &app);
+
+} // namespace selvor::sidebar
