@@ -1,4 +1,5 @@
 #include "ui/layout/side_panels.h"
+#include "ui/sidebar/env_panel.h"
 #include "ui/sidebar/sidebar_view.h"
 
 #include "app/layout/code_languages.h"
@@ -227,8 +228,8 @@ std::optional<std::string> active_environment_name(const SelvorApp &app) {
   return std::nullopt;
 }
 
-gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx,
-                                      const ShellColors &c) {
+gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &window,
+                                      gui::Context<SelvorApp> &cx, const ShellColors &c) {
   const AppHandle weak = cx.weak_self();
   const bool open = app.shell.overlays.env_switcher_open;
   const auto name = active_environment_name(app);
@@ -290,10 +291,15 @@ gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &, gui::Contex
                  .bg(c.elevated_surface_background)
                  .child(std::move(button)))
       .child(divider())
-      // The environment tabs and editor belong to the sidebar's environments.
-      .child(gui::div().id("env-tabs").flex_none().py(6).px(12).bg(c.elevated_surface_background))
+      .child(gui::div()
+                 .id("env-tabs")
+                 .flex_none()
+                 .py(6)
+                 .px(12)
+                 .bg(c.elevated_surface_background)
+                 .child(render_env_tier_tabs(app, cx, c)))
       .child(divider())
-      .child(gui::div().id("environment-editor").grow().min_h(0))
+      .child(render_env_scope_panel(app, window, cx, c))
       .child(resize_handle("env-panel-resize", layout::PanelDragKind::env_panel, app, weak, c));
 }
 

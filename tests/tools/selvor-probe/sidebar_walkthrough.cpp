@@ -65,6 +65,8 @@ const char *kind_name(sidebar::SidebarRowKind k) {
     return "request";
   case sidebar::SidebarRowKind::Note:
     return "note";
+  case sidebar::SidebarRowKind::Unreadable:
+    return "unreadable";
   }
   return "";
 }
@@ -103,6 +105,7 @@ std::vector<std::string> sidebar_row_lines(const SelvorApp &app) {
   in.favorites = &app.favorites;
   in.expanded = &app.expanded_collections;
   in.query = sidebar::sidebar_query(sidebar::field_text(app, FieldKind::SidebarSearch));
+  in.unreadable = &app.sidebar.unreadable;
   auto list = sidebar::build_sidebar_rows(in);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
@@ -124,6 +127,11 @@ std::vector<std::string> sidebar_row_lines(const SelvorApp &app) {
     case K::Note:
       label = std::string(row.note);
       break;
+    case K::Unreadable: {
+      const auto &files = app.sidebar.unreadable.at(app.collections()[row.index].id);
+      label = files[row.path_start].path + ": " + files[row.path_start].reason;
+      break;
+    }
     case K::CollectionHeader:
       label = app.collections()[row.index].name;
       break;
