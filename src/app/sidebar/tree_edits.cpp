@@ -7,6 +7,7 @@
 #include "app/sidebar/environments.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/request_actions.h"
+#include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
@@ -76,6 +77,35 @@ RequestItem *find_request_mut(std::vector<CollectionNode> &nodes, const std::str
   return nullptr;
 }
 
+constexpr std::string_view linked_folder_prefix = "oc-folder-";
+
+// The relative paths that the ids of the nodes name ("oc-folder-a/b", "oc-a/b/get.yml").
+std::vector<std::string> sibling_paths(const std::vector<CollectionNode> &nodes) {
+  std::vector<std::string> out;
+  for (const auto &n : nodes) {
+    const std::string &id = std::holds_alternative<FolderNode>(n) ? std::get<FolderNode>(n).id
+                                                                  : std::get<RequestItem>(n).id;
+    if (id.starts_with(linked_folder_prefix))
+      out.push_back(id.substr(linked_folder_prefix.size()));
+    else if (id.starts_with("oc-"))
+      out.push_back(id.substr(3));
+  }
+  return out;
+}
+
+// A linked collection names its folders by their place on disk, so a new folder's id is a
+// free path beside its siblings; a collection in the data folder takes a fresh UUID.
+std::string new_folder_id(const LibraryCollection &c, const FolderNode *parent,
+                          const std::vector<CollectionNode> &siblings, const std::string &name) {
+  if (c.linked_path.empty())
+    return uuid_v4();
+  std::string parent_key;
+  if (parent && parent->id.starts_with(linked_folder_prefix))
+    parent_key = parent->id.substr(linked_folder_prefix.size());
+  return std::string(linked_folder_prefix) +
+         opencollection::unique_folder_path(parent_key, name, sibling_paths(siblings));
+}
+
 void forget_expanded_below(SelvorApp &app, const std::vector<CollectionNode> &nodes) {
   for (const auto &n : nodes)
     if (const auto *f = std::get_if<FolderNode>(&n)) {
@@ -130,14 +160,15 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
     return;
   LibraryCollection *c = collection_mut(app, collection_id);
   std::vector<CollectionNode> *into = &c->items;
+  FolderNode *parent = nullptr;
   if (parent_id) {
-    FolderNode *parent = find_folder_mut(c->items, *parent_id);
+    parent = find_folder_mut(c->items, *parent_id);
     if (!parent)
       return;
     into = &parent->children;
   }
   FolderNode folder;
-  folder.id = uuid_v4();
+  folder.id = new_folder_id(*c, parent, *into, trimmed);
   folder.name = trimmed;
   std::string id = folder.id;
   into->push_back(std::move(folder));
