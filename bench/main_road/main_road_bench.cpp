@@ -58,48 +58,6 @@ void quit(Started &s) {
   s.test->run_until_parked();
 }
 
-// A data folder whose workspace holds 100 collections of 100 requests, written once.
-const fs::path &large_data_folder() {
-  static const support::TempDir base;
-  static const fs::path root = [] {
-    fs::path data = base.path() / "data";
-    Started seed = start(data);
-    quit(seed);
-    fs::path workspace;
-    for (auto &e : fs::directory_iterator(data / "profile/workspaces"))
-      workspace = e.path();
-    for (int c = 0; c < 100; ++c) {
-      fs::path folder = workspace / "collections" / fmt::format("c{:03}", c);
-      fs::create_directories(folder);
-      std::ofstream(folder / "opencollection.yml")
-          << fmt::format("opencollection: \"1.0.0\"\ninfo:\n  name: Collection {}\n", c);
-      for (int r = 0; r < 100; ++r)
-        std::ofstream(folder / fmt::format("request-{:03}.yml", r))
-            << fmt::format("info:\n  name: Request {0}\n  type: http\n  seq: {0}\n\nhttp:\n"
-                           "  method: GET\n  url: https://api.example.com/items/{0}\n",
-                           r);
-    }
-    return data;
-  }();
-  return root;
-}
-
-void BM_StartToFirstFrame(benchmark::State &state) {
-  selvor::register_selvor_actions();
-  support::TempDir empty;
-  fs::path data = state.range(0) ? large_data_folder() : empty.path() / "data";
-  for (auto _ : state) {
-    Started s = start(data);
-    if (!s.window)
-      state.SkipWithError("the main window did not open");
-    state.SetIterationTime(std::chrono::duration<double>(s.to_first_frame).count());
-    if (state.range(0) && s.entity && s.entity->read().collections().size() != 100)
-      state.SkipWithError("the 100 collections were not loaded");
-    quit(s);
-  }
-}
-BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 void expand_folders(const std::vector<selvor::CollectionNode> &nodes, std::set<std::string> &out) {
   for (const auto &n : nodes)
     if (const auto *f = std::get_if<selvor::FolderNode>(&n)) {
@@ -108,8 +66,8 @@ void expand_folders(const std::vector<selvor::CollectionNode> &nodes, std::set<s
     }
 }
 
-// The open flow run to its end on this thread, every folder expanded, then one frame.
-void open_and_draw(Started &s, const fs::path &folder) {
+// The open flow run to its end on this thread, every folder expanded.
+void open_folder(Started &s, const fs::path &folder) {
   (void)s.entity->update([&](selvor::SelvorApp &a, gui::Context<selvor::SelvorApp> &cx) {
     namespace sb = selvor::sidebar;
     sb::begin_open_collection(a, folder);
@@ -131,11 +89,64 @@ void open_and_draw(Started &s, const fs::path &folder) {
     cx.notify();
   });
   s.test->run_until_parked();
+}
+
+// The open flow, then one frame.
+void open_and_draw(Started &s, const fs::path &folder) {
+  open_folder(s, folder);
   if (auto w = s.test->app().window(*s.window)) {
     (*w)->refresh();
     (*w)->draw();
   }
 }
+
+// A data folder whose workspace links 100 collection folders of 100 requests, made once by
+// opening each folder in the program.
+const fs::path &large_data_folder() {
+  static const support::TempDir base;
+  static const fs::path root = [] {
+    fs::path data = base.path() / "data";
+    std::vector<fs::path> folders;
+    for (int c = 0; c < 100; ++c) {
+      fs::path folder = base.path() / "collections" / fmt::format("c{:03}", c);
+      fs::create_directories(folder);
+      std::ofstream(folder / "opencollection.yml")
+          << fmt::format("opencollection: \"1.0.0\"\ninfo:\n  name: Collection {}\n", c);
+      for (int r = 0; r < 100; ++r)
+        std::ofstream(folder / fmt::format("request-{:03}.yml", r))
+            << fmt::format("info:\n  name: Request {0}\n  type: http\n  seq: {0}\n\nhttp:\n"
+                           "  method: GET\n  url: https://api.example.com/items/{0}\n",
+                           r);
+      folders.push_back(folder);
+    }
+    Started seed = start(data);
+    for (auto &folder : folders)
+      open_folder(seed, folder);
+    quit(seed);
+    return data;
+  }();
+  return root;
+}
+
+void BM_StartToFirstFrame(benchmark::State &state) {
+  selvor::register_selvor_actions();
+  support::TempDir empty;
+  fs::path data = state.range(0) ? large_data_folder() : empty.path() / "data";
+  for (auto _ : state) {
+    Started s = start(data);
+    if (!s.window)
+      state.SkipWithError("the main window did not open");
+    state.SetIterationTime(std::chrono::duration<double>(s.to_first_frame).count());
+    if (state.range(0) && s.entity && s.entity->read().collections().size() != 100) {
+      auto message = fmt::format("{} of the 100 collections were loaded{}",
+                                 s.entity->read().collections().size(),
+                                 s.entity->read().collections_loading ? ", still loading" : "");
+      state.SkipWithError(message.c_str());
+    }
+    quit(s);
+  }
+}
+BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndDrawCollection(benchmark::State &state) {
   selvor::register_selvor_actions();
