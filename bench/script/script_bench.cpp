@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -119,6 +120,40 @@ test("first", res.body.items[0].id == 0);)",
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.size));
 }
 BENCHMARK(BM_AfterResponseOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The after-response chain of a typical Postman test script on a fixed response: five tests
+// over pm.response.json(), as compare_newman.sh runs the same script with newman -n 1000.
+constexpr const char *typical_postman_tests =
+    R"(pm.test("status", () => { pm.response.to.have.status(200); });
+pm.test("json", () => { pm.expect(pm.response.json()).to.be.an("object"); });
+pm.test("args", () => { pm.expect(pm.response.json().args).to.eql({ a: "1" }); });
+pm.test("url", () => { pm.expect(pm.response.json().url).to.include("/get"); });
+pm.test("header", () => { pm.expect(pm.response.json().headers).to.have.property("Host"); });
+)";
+
+void BM_PostmanTypicalTests(benchmark::State &state) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body_text = R"({"args":{"a":"1"},"headers":{"Accept":"*/*","Host":"127.0.0.1"},)"
+                       R"("origin":"127.0.0.1","url":"http://127.0.0.1/get?a=1"})";
+  response.size = response.body_text.size();
+  const selvor::RuntimeScript script{selvor::ScriptKind::tests, typical_postman_tests,
+                                     selvor::ScriptSyntax::postman};
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
+    const auto &rows = out.result.test_results;
+    if (rows.size() != 5 ||
+        !std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.passed; })) {
+      state.SkipWithError("a typical Postman test failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_PostmanTypicalTests)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace
 
