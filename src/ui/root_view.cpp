@@ -25,21 +25,6 @@ namespace selvor {
 
 namespace {
 
-// The root object's palette over the built-in colour record.
-ui::ShellColors colors_from(const ThemePalette &p) {
-  ui::ShellColors c = ui::default_shell_colors();
-  c.background = p.background;
-  c.panel_background = p.panel;
-  c.title_bar_background = p.panel;
-  c.status_bar_background = p.panel;
-  c.border = p.border;
-  c.text = p.text;
-  c.text_muted = p.muted;
-  c.text_accent = p.accent;
-  c.error = p.error;
-  return c;
-}
-
 ui::TitleBarModel title_model(const SelvorApp &app) {
   ui::TitleBarModel t;
   t.sidebar_width = app.layout.sidebar_width_px;
@@ -68,7 +53,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
           fn(a.shell);
         });
       };
-  const ui::ShellColors colors = colors_from(app.palette);
+  const ui::ShellColors colors = ui::shell_colors_over(app.palette);
   ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {},
                   {},        {}};
   f.title.open_workspace_switcher = [update](gui::Window &) {

@@ -3,6 +3,7 @@
 #include "domain/records/library_collection.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ struct ImportReportCounts {
   std::size_t entries = 0;
   // Translated scripts over all entries.
   std::size_t scripts = 0;
+};
+
+// What a discovery scan of one other client's data on this machine has found so far.
+struct DiscoveryScan {
+  bool scanning = false;
+  bool scanned = false;
+  std::size_t items = 0;
+  std::size_t requests = 0;
 };
 
 // What the application core needs of import, onboarding and code generation.
@@ -41,6 +50,23 @@ public:
   virtual bool folder_can_be_imported(const std::filesystem::path &folder) = 0;
   // Imports that folder as a copy.
   virtual void begin_import(SelvorApp &app, const std::filesystem::path &folder) = 0;
+  // The discovery scans by source: 0 Postman, 1 Bruno, 2 Yaak, 3 Insomnia. Starting one that
+  // runs does nothing.
+  virtual void start_discovery_scan(SelvorApp &app, std::uint8_t source) {
+    (void)app;
+    (void)source;
+  }
+  virtual DiscoveryScan discovery_scan(const SelvorApp &app, std::uint8_t source) {
+    (void)app;
+    (void)source;
+    return {};
+  }
+  // The source was imported in this run.
+  virtual bool source_imported(const SelvorApp &app, std::uint8_t source) {
+    (void)app;
+    (void)source;
+    return false;
+  }
 };
 
 } // namespace selvor

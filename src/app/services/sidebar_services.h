@@ -30,7 +30,8 @@ public:
   virtual void close_shared_script_editor(SelvorApp &app) = 0;
   virtual void dismiss_disk_conflict(SelvorApp &app) = 0;
   // Removes the environment of that name from the collection and Global tiers.
-  virtual void delete_environment(SelvorApp &app, const std::string &name) = 0;
+  // By id: another tier's environment of the same name stays.
+  virtual void delete_environment(SelvorApp &app, const std::string &id) = 0;
 };
 
 } // namespace selvor

@@ -54,6 +54,11 @@ void toggle_settings(ShellState &s) {
       drop_focus(s);
   }
   s.overlays.settings_open = true;
+  s.settings_section = 0;
+  s.settings_subform.reset();
+  s.settings_page_scroll = gui::ScrollHandle();
+  if (s.app)
+    s.app->recording_shortcut = no_app_action;
   focus_field(s, field(FieldKind::SettingsSearch));
 }
 

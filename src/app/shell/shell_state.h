@@ -7,11 +7,13 @@
 #include "app/shell/tab_state.h"
 #include "domain/records/theme.h"
 #include "gui/core/entity.h"
+#include "gui/element/scroll_handle.h"
 #include "gui/exec/clock.h"
 #include "gui/platform/cursor.h"
 #include "gui/window/focus_handle.h"
 #include "input/field_id.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -41,6 +43,14 @@ struct ShellState {
   std::optional<gui::Instant> code_copied_at;
   std::size_t workspace_switcher_selected = 0;
   std::size_t project_picker_selected = 0;
+  // The onboarding page shown (0 basics, 1 import) and whether its scans were started.
+  std::uint8_t onboarding_page = 0;
+  bool onboarding_scans_started = false;
+  // The settings overlay's section, open sub-form and the import source chosen there.
+  std::size_t settings_section = 0;
+  std::optional<std::uint8_t> settings_subform;
+  std::optional<std::uint8_t> settings_import_source;
+  gui::ScrollHandle settings_page_scroll;
   // The window background appearance last given to the window.
   std::optional<WindowBackground> applied_background;
   // The Quit row asked for the window to close, after this event.

@@ -233,7 +233,7 @@ void confirm_pending_delete(SelvorApp &app) {
   if (pending->kind == PendingDelete::Kind::workspace)
     delete_workspace(app, pending->id);
   else if (app.services.sidebar)
-    app.services.sidebar->delete_environment(app, pending->name);
+    app.services.sidebar->delete_environment(app, pending->id);
 }
 
 void cancel_pending_delete(SelvorApp &app) {

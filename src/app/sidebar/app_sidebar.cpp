@@ -83,8 +83,8 @@ void AppSidebar::confirm_collection_picker(SelvorApp &) {}
 void AppSidebar::close_shared_script_editor(SelvorApp &) {}
 void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { app.shell.overlays.disk_conflict = false; }
 
-void AppSidebar::delete_environment(SelvorApp &app, const std::string &name) {
-  sidebar::delete_environments_named(app, name);
+void AppSidebar::delete_environment(SelvorApp &app, const std::string &id) {
+  sidebar::delete_environment(app, id);
 }
 
 } // namespace selvor

@@ -25,7 +25,7 @@ public:
   void confirm_collection_picker(SelvorApp &app) override;
   void close_shared_script_editor(SelvorApp &app) override;
   void dismiss_disk_conflict(SelvorApp &app) override;
-  void delete_environment(SelvorApp &app, const std::string &name) override;
+  void delete_environment(SelvorApp &app, const std::string &id) override;
 };
 
 } // namespace selvor

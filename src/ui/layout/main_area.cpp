@@ -7,6 +7,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
+#include "ui/layout/onboarding_page.h"
 #include "ui/layout/request_page.h"
 
 namespace selvor::ui {
@@ -61,30 +62,6 @@ gui::AnyElement page_placeholder(const char *id) {
   return gui::div().id(id).flex_col().grow().min_w(0).min_h(0);
 }
 
-// Until the onboarding pages are built, the first start offers their last step alone, so a
-// new user reaches the request page.
-gui::AnyElement onboarding_finish_only(const ShellColors &c, const AppHandle &app) {
-  return gui::div()
-      .id("onboarding")
-      .flex_col()
-      .grow()
-      .min_w(0)
-      .min_h(0)
-      .items_center()
-      .justify_center()
-      .gap(12)
-      .child(gui::div().text_size(18).text_color(c.text).child(gui::text("Welcome to Selvor")))
-      .child(canvas_button("onboarding-finish", "icons/check.svg", "Finish Setup", c, app,
-                           [](SelvorApp &a, auto &, gui::Window &) {
-                             if (!a.settings.onboarding_done) {
-                               a.settings.onboarding_done = true;
-                               a.services.storage->save_profile_tree(a);
-                             }
-                             if (a.shell.tabs.request_tabs.empty())
-                               shell::new_request_tab(a.shell);
-                           }));
-}
-
 } // namespace
 
 MainPage main_page(const SelvorApp &app) {
@@ -124,7 +101,7 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
     page = page_placeholder("runner-page");
     break;
   case MainPage::onboarding:
-    page = onboarding_finish_only(c, weak);
+    page = render_onboarding_page(app, c, cx);
     break;
   case MainPage::empty_canvas:
     page = empty_canvas(c, weak);

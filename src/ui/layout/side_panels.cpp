@@ -7,6 +7,7 @@
 #include "app/layout/scrollbar_fade.h"
 #include "app/services/window_shell_services.h"
 #include "app/shell/focus.h"
+#include "app/sidebar/env_switcher.h"
 #include "components/scrollbars/scrollbar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -250,8 +251,7 @@ gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &window,
                     .on_mouse_down(gui::MouseButton::left,
                                    on_left_press(weak,
                                                  [](SelvorApp &a, auto &, gui::Window &) {
-                                                   shell::dismiss_overlays(a.shell);
-                                                   a.shell.overlays.env_switcher_open = true;
+                                                   sidebar::open_environment_switcher(a);
                                                  }))
                     .child(gui::svg("icons/variable.svg")
                                .size(14)

@@ -78,4 +78,18 @@ ShellColors shell_colors_from(const ThemeStyle &style) {
   return c;
 }
 
+ShellColors shell_colors_over(const ThemePalette &p) {
+  ShellColors c = default_shell_colors();
+  c.background = p.background;
+  c.panel_background = p.panel;
+  c.title_bar_background = p.panel;
+  c.status_bar_background = p.panel;
+  c.border = p.border;
+  c.text = p.text;
+  c.text_muted = p.muted;
+  c.text_accent = p.accent;
+  c.error = p.error;
+  return c;
+}
+
 } // namespace selvor::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/theme_services.h"
 #include "domain/records/theme.h"
 #include "gui/geometry/color.h"
 
@@ -36,5 +37,7 @@ struct ShellColors {
 const ShellColors &default_shell_colors();
 // A theme's colours; keys it does not set keep the built-in colour.
 ShellColors shell_colors_from(const ThemeStyle &style);
+// A theme list entry's palette over the built-in colour record.
+ShellColors shell_colors_over(const ThemePalette &palette);
 
 } // namespace selvor::ui

@@ -3,11 +3,11 @@
 #include "app/selvor_app.h"
 #include "app/shell/workspace_switcher.h"
 #include "domain/text/ascii.h"
-#include "gui/element/child_view.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "ui/shell/switcher_frame.h"
 
 #include <fmt/format.h>
 
@@ -16,10 +16,6 @@ namespace {
 
 std::string counted(std::size_t n, std::string_view word) {
   return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s");
-}
-
-gui::AnyElement divider(const ShellColors &c) {
-  return gui::div().w_full().h(1).flex_none().bg(c.border_variant);
 }
 
 gui::Div row_frame(std::string id, bool highlighted, const ShellColors &c) {
@@ -81,31 +77,8 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
     w.refresh();
   };
 
-  auto search = gui::div().flex_none().h(38).pl(10).pr(4).flex_row().items_center().gap(6).child(
-      gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder));
-  auto field_box =
-      gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(12.5f);
-  if (f.field_input)
-    if (auto input = f.field_input(field(FieldKind::WorkspaceSearch)))
-      field_box.child(gui::child_view(*input));
-  search.child(std::move(field_box));
-
-  auto panel =
-      gui::div()
-          .id("workspace-switcher-panel")
-          .w(440)
-          .max_h(400)
-          .mt(120)
-          .flex_col()
-          .overflow_hidden()
-          .rounded(10)
-          .border(1)
-          .border_color(c.border_variant)
-          .bg(c.elevated_surface_background)
-          .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
-          .on_mouse_down(gui::MouseButton::left,
-                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
-          .child(std::move(search));
+  auto panel = switcher_panel("workspace-switcher-panel", c);
+  panel.child(switcher_search_row(f, FieldKind::WorkspaceSearch));
 
   if (app && !f.shell.overlays.workspace_switcher_creating) {
     auto list = gui::div()
@@ -183,35 +156,14 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                 .child(std::move(text)));
       }
     }
-    panel.child(divider(c))
+    panel.child(switcher_divider(c))
         .child(std::move(list))
-        .child(divider(c))
-        .child(gui::div()
-                   .py(7)
-                   .px(10)
-                   .text_size(11)
-                   .text_color(c.text_placeholder)
-                   .child(gui::text(
-                       "Each workspace has its own collections, environments, and tabs.")));
+        .child(switcher_divider(c))
+        .child(
+            switcher_footer("Each workspace has its own collections, environments, and tabs.", c));
   }
 
-  return gui::div()
-      .id("workspace-switcher-overlay")
-      .absolute()
-      .top(0)
-      .left(0)
-      .size_full()
-      .flex_col()
-      .items_center()
-      .bg(gui::hsla(0, 0, 0, 0.42f))
-      .occlude()
-      .on_scroll_wheel([](const gui::ScrollWheelEvent &, gui::Window &w) { w.stop_propagation(); })
-      .on_mouse_down(gui::MouseButton::left,
-                     [close](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       close(w);
-                     })
-      .child(std::move(panel));
+  return switcher_overlay("workspace-switcher-overlay", close, std::move(panel));
 }
 
 } // namespace selvor::ui

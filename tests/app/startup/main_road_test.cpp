@@ -57,7 +57,7 @@ TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
                             " --var HTTPBIN=" + httpbin->url(""));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
-  for (auto shot : {"01-first-start.png", "05-collection-opened.png", "10-request-opened.png"})
+  for (auto shot : {"01-first-start.png", "07-collection-opened.png", "12-request-opened.png"})
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot;
 
   // Ctrl+S changed the URL line of the request file and nothing else; no other file moved.

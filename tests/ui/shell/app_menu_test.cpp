@@ -77,9 +77,10 @@ TEST(AppMenu, EveryRowClosesTheMenuAndRunsItsCommand) {
   ASSERT_TRUE(f.window.click("Open Settings"));
   EXPECT_TRUE(f.state().s.overlays.settings_open);
   EXPECT_EQ(f.state().s.focus.focused_field, field(FieldKind::SettingsSearch));
+  // The settings window's scrim takes every press: one on the brand button closes it.
   f.open_menu();
-  ASSERT_TRUE(f.window.click("Open Settings"));
   EXPECT_FALSE(f.state().s.overlays.settings_open);
+  EXPECT_FALSE(f.state().s.menus.app_menu_open);
 }
 
 TEST(AppMenu, APressOnTheCardBetweenRowsStaysOnTheCard) {

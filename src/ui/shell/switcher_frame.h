@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gui/element/div.h"
+#include "input/field_id.h"
+#include "ui/shell/root_frame.h"
+
+#include <functional>
+#include <string>
+
+namespace selvor::ui {
+
+// The pieces the switcher overlays share: a 440 px panel under a dimmed backdrop, a search
+// row with its hosted field, dividers and a footer line.
+gui::Div switcher_panel(std::string id, const ShellColors &c);
+gui::AnyElement switcher_search_row(RootFrame &f, FieldKind field);
+gui::AnyElement switcher_divider(const ShellColors &c);
+gui::AnyElement switcher_footer(std::string text, const ShellColors &c);
+// The scrim: stops the wheel, and a press on it (outside the panel) runs `close`.
+gui::AnyElement switcher_overlay(std::string id, std::function<void(gui::Window &)> close,
+                                 gui::AnyElement panel);
+
+} // namespace selvor::ui

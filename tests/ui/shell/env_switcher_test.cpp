@@ -1,0 +1,137 @@
+#include "app/shell/shell_app.h"
+#include "app/shell/workspace_switcher.h"
+#include "app/sidebar/env_switcher.h"
+#include "app/sidebar/environments.h"
+#include "ui/shell/env_switcher_view.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::ui {
+namespace {
+
+using testing::ShellApp;
+
+// A collection with "Dev" and "Stage", the workspace with "dev" and "Prod", the tab in the
+// collection, the switcher open.
+struct EnvSwitcher : ShellApp {
+  explicit EnvSwitcher(bool with_envs = true) {
+    LibraryCollection c;
+    c.id = "c1";
+    c.name = "Payments";
+    if (with_envs) {
+      c.environments = {{"ce-dev", "Dev", {}, 0}, {"ce-stage", "Stage", {}, 1}};
+      app().environments = {{"ge-dev", "dev", {}}, {"ge-prod", "Prod", {}}};
+    }
+    collections_mut(app()).push_back(c);
+    app().shell.tabs.request_tabs.back().collection_id = "c1";
+    sidebar::open_environment_switcher(app());
+    redraw();
+  }
+  void redraw() {
+    window.window().refresh();
+    window.run_until_parked();
+    window.draw();
+  }
+  std::string row(std::size_t i) {
+    return window.text_of("env-switcher-row-" + std::to_string(i)).value_or("<none>");
+  }
+  bool has(const std::string &id) { return window.find(id).has_value(); }
+};
+
+TEST(EnvSwitcherView, RowsShowTheirTextsBadgesAndDeleteButtons) {
+  EnvSwitcher f;
+  sidebar::select_environment_by_name(f.app(), "Stage");
+  sidebar::open_environment_switcher(f.app());
+  f.redraw();
+  ASSERT_TRUE(f.has("env-switcher-overlay"));
+  ASSERT_TRUE(f.has("env-switcher-list"));
+  EXPECT_EQ(f.row(0), "No Environment");
+  EXPECT_EQ(f.row(1), "DevCollection · Global×");
+  // The active environment has no delete button.
+  EXPECT_EQ(f.row(2), "StageCollection");
+  EXPECT_FALSE(f.has("env-switcher-delete-2"));
+  EXPECT_EQ(f.row(3), "ProdGlobal×");
+  EXPECT_EQ(f.row(4), "Create Environment");
+  EXPECT_EQ(f.row(5), "<none>");
+  // The highlight starts on the active environment.
+  EXPECT_EQ(f.app().sidebar.env_highlight, 2u);
+  EXPECT_NE(f.window.text_of("env-switcher-panel")
+                .value_or("")
+                .find("An environment applies to the collection and Global tiers together."),
+            std::string::npos);
+}
+
+TEST(EnvSwitcherView, NoEnvironmentsGiveTwoRowsAndATypedNameOffersCreate) {
+  EnvSwitcher f(false);
+  EXPECT_EQ(f.row(0), "No Environment");
+  EXPECT_EQ(f.row(1), "Create Environment");
+  EXPECT_EQ(f.row(2), "<none>");
+  EXPECT_EQ(f.window.find("env-switcher-row-1")->size.height, 34);
+  f.app().shell.field_texts[FieldKind::EnvironmentSearch] = "  qa ";
+  f.redraw();
+  EXPECT_EQ(f.row(0), "qaCreate New Environment");
+  EXPECT_EQ(f.window.find("env-switcher-row-0")->size.height, 44);
+}
+
+TEST(EnvSwitcherView, PressesApplyCreateAndAskToDeleteById) {
+  {
+    // The create row with an empty query asks for a name: no list, the status says so.
+    EnvSwitcher f;
+    ASSERT_TRUE(f.window.click("env-switcher-row-4"));
+    f.redraw();
+    EXPECT_TRUE(f.app().shell.overlays.env_switcher_creating);
+    EXPECT_FALSE(f.has("env-switcher-list"));
+    EXPECT_EQ(f.app().status_message, "Type a name for the new environment");
+  }
+  {
+    EnvSwitcher f;
+    ASSERT_TRUE(f.window.click("env-switcher-row-3"));
+    f.redraw();
+    EXPECT_FALSE(f.has("env-switcher-overlay"));
+    EXPECT_EQ(sidebar::active_environment_name(f.app()), "Prod");
+  }
+  {
+    // The delete button stops at itself and names the collection's environment by id.
+    EnvSwitcher f;
+    ASSERT_TRUE(f.window.click("env-switcher-delete-1"));
+    f.redraw();
+    EXPECT_TRUE(f.app().shell.overlays.env_switcher_open);
+    EXPECT_EQ(sidebar::active_environment_name(f.app()), std::nullopt);
+    ASSERT_TRUE(f.app().shell.overlays.pending_delete);
+    EXPECT_EQ(f.app().shell.overlays.pending_delete->id, "ce-dev");
+    EXPECT_EQ(f.app().shell.overlays.pending_delete->name, "Dev");
+    EXPECT_TRUE(f.has("pending-delete-confirmation"));
+  }
+  {
+    // The dimmed area closes the switcher with its query emptied; the panel does not.
+    EnvSwitcher f;
+    f.app().shell.field_texts[FieldKind::EnvironmentSearch] = "de";
+    f.redraw();
+    // The search row, away from the rows.
+    auto panel = *f.window.find("env-switcher-panel");
+    const gui::Point inside{panel.origin.x + 20, panel.origin.y + 10};
+    f.window.mouse_down(inside);
+    f.window.mouse_up(inside);
+    f.redraw();
+    EXPECT_TRUE(f.app().shell.overlays.env_switcher_open);
+    f.window.mouse_down({100, 600});
+    f.window.mouse_up({100, 600});
+    f.redraw();
+    EXPECT_FALSE(f.app().shell.overlays.env_switcher_open);
+    EXPECT_EQ(f.app().shell.field_texts[FieldKind::EnvironmentSearch], "");
+  }
+}
+
+TEST(EnvSwitcherView, DeletingDevKeepsTheWorkspacesDev) {
+  EnvSwitcher f;
+  EXPECT_EQ(environment_row_id(f.app(), "DEV"), "ce-dev");
+  EXPECT_EQ(environment_row_id(f.app(), "prod"), "ge-prod");
+  EXPECT_EQ(environment_row_id(f.app(), "none"), std::nullopt);
+  sidebar::delete_environment(f.app(), "ce-dev");
+  ASSERT_EQ(f.app().environments.size(), 2u);
+  EXPECT_EQ(f.app().environments[0].name, "dev");
+  EXPECT_EQ(environment_scope_badge(f.app(), "Dev"), "Global");
+}
+
+} // namespace
+} // namespace selvor::ui
