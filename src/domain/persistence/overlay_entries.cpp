@@ -24,8 +24,10 @@ void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
                                        const std::vector<LibraryCollection> &collections) {
   std::set<std::string_view> ids;
+  // A collection not fully in memory gives no entries to this save: its own stay as they are.
   for (const auto &c : collections)
-    ids.insert(c.id);
+    if (!c.placeholder && !c.header_only)
+      ids.insert(c.id);
   const std::string history = "workspace/" + std::string(workspace_id) + "/";
   const std::string session = "session/" + std::string(workspace_id) + "/";
   FieldTextMap out;

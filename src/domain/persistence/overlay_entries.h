@@ -15,7 +15,8 @@ void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
                            const FieldTextMap &entries);
 
 // The entries that belong to neither the workspace's history, favorites and tabs nor one of its
-// collections: those of the other workspaces, which a save keeps.
+// collections held in full: those of the other workspaces and of collections still to be read,
+// which a save keeps.
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
                                        const std::vector<LibraryCollection> &collections);
 

@@ -8,6 +8,7 @@
 #include "domain/records/stored_response.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct ProfileTreeSnapshot {
   // The session values; the tabs with their full requests (secrets are split off when written).
   SessionDocument session;
   std::vector<LibraryCollection> collections;
+  // The active workspace's collections are still being read: those not in `collections` keep
+  // their folders, links and secrets as they are on disk.
+  bool collections_pending = false;
   std::vector<Environment> environments;
   std::vector<EnvVar> globals;
   // Newest first.
@@ -39,6 +43,11 @@ struct ProfileTreeSnapshot {
   std::vector<ResponseToStore> responses;
   // Files that failed to read when they were loaded: set aside before they are replaced.
   std::vector<std::filesystem::path> unreadable_files;
+  // SHA-256 of each file of the linked folders below `known_linked_folders` as this program
+  // last read or wrote it. A file there whose bytes now differ, or that it never saw, changed
+  // outside: the save neither writes over it nor deletes it.
+  std::map<std::filesystem::path, std::string> linked_baseline;
+  std::vector<std::filesystem::path> known_linked_folders;
   // Folders of the data folder that failed to read (a collection whose opencollection.yml or a
   // workspace whose workspace.json was refused): nothing in them is swept or removed.
   std::vector<std::filesystem::path> kept_folders;

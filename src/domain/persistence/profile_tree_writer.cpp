@@ -123,9 +123,19 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
     doc.name = workspaces[i].name;
     doc.order = 1000 * static_cast<std::int64_t>(i) + 1000;
     if (workspaces[i].id == active) {
+      std::set<std::string> listed;
       for (const auto &c : snapshot.collections)
-        if (!c.linked_path.empty())
+        if (!c.linked_path.empty()) {
           doc.linked_collections.push_back({c.id, c.linked_path});
+          listed.insert(c.id);
+        }
+      // Links not read back yet are still the user's.
+      if (snapshot.collections_pending)
+        if (auto text = read_text(folder / "workspace.json"))
+          if (auto existing = parse_workspace_document(*text))
+            for (const auto &link : existing->linked_collections)
+              if (!listed.contains(link.id))
+                doc.linked_collections.push_back(link);
     } else if (file_exists(folder / "workspace.json")) {
       bool listed = false;
       if (auto text = read_text(folder / "workspace.json"))
@@ -144,6 +154,8 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   PathSet keep;
   for (const auto &folder : snapshot.kept_folders)
     keep_tree(folder, keep);
+  if (snapshot.collections_pending)
+    keep_tree(ws / "collections", keep);
   std::vector<const LibraryCollection *> managed, linked;
   for (const auto &c : snapshot.collections)
     (c.linked_path.empty() ? managed : linked).push_back(&c);

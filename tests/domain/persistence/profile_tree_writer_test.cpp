@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -278,6 +279,71 @@ TEST_F(ProfileTreeWriter, CollectionsNotFullyReadAreNeitherWrittenNorSwept) {
   auto plan = save();
   EXPECT_TRUE(fs::exists(request));
   EXPECT_FALSE(plan.writes.contains(ws() / "collections" / "managed--m1" / "opencollection.yml"));
+}
+
+// Every file below a folder with its bytes.
+std::map<fs::path, std::string> files_below(const fs::path &folder) {
+  std::map<fs::path, std::string> out;
+  for (const auto &e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file())
+      out[e.path()] = read_text_file(e.path());
+  return out;
+}
+
+// A save that runs before the library is read back (start-up, a window closed at once) holds
+// only what is in memory: the collections still on their way keep their files, their links and
+// their secrets.
+TEST_F(ProfileTreeWriter, ASaveBeforeTheCollectionsAreReadKeepsTheirFilesLinksAndSecrets) {
+  const fs::path linked = dir.path() / "linked";
+  LibraryCollection managed;
+  managed.id = "m1";
+  managed.name = "Managed";
+  managed.variables = {var("token", "VAR-SECRET", true)};
+  managed.items.push_back(item("r1", "one"));
+  LibraryCollection link = managed;
+  link.id = "l1";
+  link.name = "Linked";
+  link.linked_path = linked.string();
+  link.items = {item("r2", "two")};
+  struct Case {
+    const char *name;
+    bool pending;
+    bool headers;
+  };
+  for (const Case &c : {Case{"nothing read yet", true, false}, Case{"headers only", false, true},
+                        Case{"headers, loading", true, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root());
+    fs::remove_all(linked);
+    snapshot = {};
+    snapshot.collections = {managed, link};
+    save();
+    const auto collections = files_below(ws() / "collections");
+    const auto linked_files = files_below(linked);
+    ASSERT_FALSE(collections.empty());
+
+    snapshot.collections.clear();
+    if (c.headers)
+      for (LibraryCollection header : {managed, link}) {
+        header.items.clear();
+        header.variables.clear();
+        header.header_only = true;
+        snapshot.collections.push_back(header);
+      }
+    snapshot.collections_pending = c.pending;
+    save();
+    EXPECT_EQ(files_below(ws() / "collections"), collections);
+    EXPECT_EQ(files_below(linked), linked_files);
+    auto doc = parse_workspace_document(read_text_file(ws() / "workspace.json"));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->linked_collections.size(), 1u);
+    EXPECT_EQ(doc->linked_collections[0].id, "l1");
+    const auto vars =
+        parse_secret_overlay(read_text_file(environment_secrets_overlay_path(root())));
+    ASSERT_TRUE(vars);
+    EXPECT_EQ(vars->values.at("collection/m1.variables[0].value"), "VAR-SECRET");
+    EXPECT_EQ(vars->values.at("collection/l1.variables[0].value"), "VAR-SECRET");
+  }
 }
 
 } // namespace
