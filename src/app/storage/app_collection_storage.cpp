@@ -5,31 +5,68 @@
 #include "app/storage/storage_writer.h"
 #include "app/storage/tree_read/collection_scan.h"
 #include "app/storage/tree_read/profile_reader.h"
+#include "domain/crypto/digest.h"
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/yaml/yaml_parse.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 
 namespace selvor::storage {
 
 struct AppCollectionStorage::OutcomeSink {
   std::mutex mutex;
   RunOnApp run;
+  // What this program last read from or wrote to each file of the linked folders it knows.
+  std::map<fs::path, std::string> linked_baseline;
+  std::set<fs::path> known_linked;
 };
+
+namespace {
+
+bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
+
+// The files a save may write or sweep in a linked folder, with the SHA-256 of their bytes.
+void take_baseline(const fs::path &folder, std::map<fs::path, std::string> &out) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    const auto status = it->symlink_status(entry_ec);
+    const std::string name = it->path().filename().string();
+    if (fs::is_directory(status) && (name == ".git" || name == "node_modules")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
+      continue;
+    if (auto text = opencollection::read_utf8_file(it->path()))
+      out.insert_or_assign(it->path(), crypto::sha256_hex(*text));
+  }
+}
+
+} // namespace
 
 AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
     : writer_(injected), sink_(std::make_shared<OutcomeSink>()) {
   writer().set_outcome_handler(
       [weak = std::weak_ptr<OutcomeSink>(sink_)](const StorageOutcome &outcome) {
+        auto sink = weak.lock();
+        if (sink && !outcome.error) {
+          std::lock_guard lock(sink->mutex);
+          for (const auto &[path, hash] : outcome.linked_written)
+            sink->linked_baseline.insert_or_assign(path, hash);
+          for (const auto &path : outcome.linked_deleted)
+            sink->linked_baseline.erase(path);
+        }
         const StorageStatus status = storage_status(outcome);
         // A plain success says nothing: the status keeps what the user last did or was told.
-        if (!status.is_error && outcome.set_aside.empty())
+        if (!status.is_error && outcome.set_aside.empty() && outcome.changed_outside.empty())
           return;
         if (status.is_error)
           std::fprintf(stderr, "selvor: %s\n", status.message.c_str());
-        auto sink = weak.lock();
         if (!sink)
           return;
         std::lock_guard lock(sink->mutex);
@@ -56,8 +93,67 @@ UnreadPaths AppCollectionStorage::unread_paths() const {
   return unread_;
 }
 
+void AppCollectionStorage::lock_data_folder(const std::filesystem::path &data_folder) {
+  std::lock_guard lock(mutex_);
+  if (locked_folder_ == data_folder && (lock_ || locked_out_))
+    return;
+  lock_.reset();
+  locked_out_.reset();
+  locked_folder_ = data_folder;
+  std::error_code ec;
+  fs::create_directories(data_folder, ec);
+  auto taken = platform::InstanceLock::acquire(persistence::instance_lock_path(data_folder));
+  if (taken) {
+    lock_.emplace(std::move(*taken));
+    return;
+  }
+  // A folder where no lock file can be made still opens; its saves report their own failures.
+  if (!taken.error().held_elsewhere)
+    return;
+  std::string who = "Selvor is already running with this data folder";
+  if (taken.error().owner)
+    who += " (process " + std::to_string(*taken.error().owner) + ")";
+  locked_out_ = who + ": nothing you change in this window is saved";
+}
+
+void AppCollectionStorage::remember_linked_folder(const fs::path &folder, bool again) {
+  {
+    std::lock_guard lock(sink_->mutex);
+    if (!again && sink_->known_linked.contains(folder))
+      return;
+  }
+  std::map<fs::path, std::string> taken;
+  take_baseline(folder, taken);
+  std::lock_guard lock(sink_->mutex);
+  std::erase_if(sink_->linked_baseline, [&](const auto &entry) {
+    return entry.first.native().starts_with((folder / "").native());
+  });
+  sink_->linked_baseline.merge(taken);
+  sink_->known_linked.insert(folder);
+}
+
+bool AppCollectionStorage::linked_file_changed(const fs::path &file) {
+  std::optional<std::string> known;
+  {
+    std::lock_guard lock(sink_->mutex);
+    if (auto at = sink_->linked_baseline.find(file); at != sink_->linked_baseline.end())
+      known = at->second;
+  }
+  auto text = opencollection::read_utf8_file(file);
+  if (!known)
+    return true;
+  return !text || crypto::sha256_hex(*text) != *known;
+}
+
+std::optional<std::string> AppCollectionStorage::locked_out() const {
+  std::lock_guard lock(mutex_);
+  return locked_out_;
+}
+
 ProfileTree AppCollectionStorage::load_profile_tree(const std::filesystem::path &data_folder,
                                                     LoadProblems &problems) {
+  // The second program on one data folder reads it but never writes over the first's files.
+  lock_data_folder(data_folder);
   auto loaded = storage::load_profile_tree(data_folder, problems);
   remember(loaded.unread);
   {
@@ -135,6 +231,9 @@ AppCollectionStorage::load_linked_collections(const std::filesystem::path &works
                                               LoadProblems &problems) {
   const std::size_t before = problems.size();
   auto out = storage::load_linked_collections(workspace_folder, overlays, problems);
+  for (const auto &c : out)
+    if (!c.placeholder && !c.linked_path.empty())
+      remember_linked_folder(c.linked_path);
   // A refused workspace.json loses the links: its bytes are kept aside before a save.
   for (std::size_t i = before; i < problems.size(); ++i)
     if (fs::path(problems[i].path) == workspace_folder / "workspace.json")
@@ -150,6 +249,8 @@ bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &, const std::stri
 void AppCollectionStorage::sync_linked_watcher(SelvorApp &) {}
 
 void AppCollectionStorage::attach_main_thread(RunOnApp run) {
+  if (auto message = locked_out(); message && run)
+    run([message = *message](SelvorApp &app) { set_status(app, message, true); });
   std::lock_guard lock(sink_->mutex);
   sink_->run = std::move(run);
 }
@@ -164,7 +265,20 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
     set_status(app, "Could not save: no data folder", true);
     return;
   }
+  if (auto message = locked_out()) {
+    set_status(app, *message, true);
+    return;
+  }
   persistence::ProfileTreeSnapshot snapshot = profile_tree_snapshot(app);
+  // A folder linked since the last read counts as it is on disk now.
+  for (const auto &c : snapshot.collections)
+    if (!c.linked_path.empty() && !c.placeholder && !c.header_only)
+      remember_linked_folder(c.linked_path, false);
+  {
+    std::lock_guard lock(sink_->mutex);
+    snapshot.linked_baseline = sink_->linked_baseline;
+    snapshot.known_linked_folders.assign(sink_->known_linked.begin(), sink_->known_linked.end());
+  }
   const UnreadPaths unread = unread_paths();
   snapshot.unreadable_files = unread.files;
   snapshot.kept_folders = unread.folders;

@@ -2,9 +2,12 @@
 
 #include "app/services/collection_storage_services.h"
 #include "app/storage/tree_read/workspace_reader.h"
+#include "platform/instance_lock.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace selvor::storage {
 
@@ -50,15 +53,26 @@ public:
 
   // What the next save keeps: the broken files to set aside and the folders to leave alone.
   UnreadPaths unread_paths() const;
+  // Whether a file of a linked folder now differs from what this program last read or wrote.
+  bool linked_file_changed(const std::filesystem::path &file);
+  // Set when another running program holds the data folder: this one then saves nothing.
+  std::optional<std::string> locked_out() const;
 
 private:
   void remember(const UnreadPaths &paths);
+  void lock_data_folder(const std::filesystem::path &data_folder);
+  // Takes what is on disk in a linked folder as what this program knows of it: once, or
+  // `again` after the folder was read back.
+  void remember_linked_folder(const std::filesystem::path &folder, bool again = true);
   StorageWriter &writer();
 
   std::filesystem::path data_folder_;
   StorageWriter *writer_ = nullptr;
   mutable std::mutex mutex_;
   UnreadPaths unread_;
+  std::optional<platform::InstanceLock> lock_;
+  std::filesystem::path locked_folder_;
+  std::optional<std::string> locked_out_;
   struct OutcomeSink;
   std::shared_ptr<OutcomeSink> sink_;
 };

@@ -8,10 +8,74 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
 
 namespace selvor::storage {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> file_bytes(const fs::path &path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec)))
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in && !in.eof())
+    return std::nullopt;
+  return bytes.str();
+}
+
+bool below(const fs::path &path, const fs::path &folder) {
+  const auto inside = (folder / "").native();
+  return path.native().starts_with(inside);
+}
+
+// Files of linked folders that another program changed since this one read or wrote them are
+// left alone: the folder watch reads them back, and the user decides what wins. Returns them.
+std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, const fs::path &root,
+                                           const persistence::ProfileTreeSnapshot &snapshot) {
+  std::vector<fs::path> kept;
+  if (snapshot.known_linked_folders.empty())
+    return kept;
+  auto guarded = [&](const fs::path &path) {
+    if (below(path, root))
+      return false;
+    for (const auto &folder : snapshot.known_linked_folders)
+      if (below(path, folder))
+        return true;
+    return false;
+  };
+  auto changed_outside = [&](const fs::path &path, const std::optional<std::string> &now) {
+    auto at = snapshot.linked_baseline.find(path);
+    if (at == snapshot.linked_baseline.end())
+      return now.has_value();
+    return !now || crypto::sha256_hex(*now) != at->second;
+  };
+  for (auto it = plan.writes.begin(); it != plan.writes.end();) {
+    if (guarded(it->first)) {
+      const auto now = file_bytes(it->first);
+      if (now != it->second && changed_outside(it->first, now)) {
+        kept.push_back(it->first);
+        it = plan.writes.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  std::erase_if(plan.deletes, [&](const fs::path &path) {
+    if (!guarded(path) || !changed_outside(path, file_bytes(path)))
+      return false;
+    kept.push_back(path);
+    return true;
+  });
+  return kept;
+}
+
+} // namespace
 
 StorageStatus storage_status(const StorageOutcome &outcome) {
   if (outcome.error)
@@ -19,6 +83,8 @@ StorageStatus storage_status(const StorageOutcome &outcome) {
   std::string message = "Saved";
   for (const auto &[file, copy] : outcome.set_aside)
     message += "; the unreadable " + file.string() + " was kept as " + copy.string();
+  for (const auto &file : outcome.changed_outside)
+    message += "; " + file.string() + " changed on disk and was not written over";
   return {std::move(message), false};
 }
 
@@ -209,10 +275,14 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.generation = job.generation;
   outcome.path = job.root;
   outcome.kept = plan.kept;
+  outcome.changed_outside = keep_outside_changes(plan, job.root, job.snapshot);
   const std::string inside = (job.root / "").native();
   for (const auto &[path, bytes] : plan.writes)
     if (!path.native().starts_with(inside))
       outcome.linked_written.emplace_back(path, crypto::sha256_hex(bytes));
+  for (const auto &path : plan.deletes)
+    if (!path.native().starts_with(inside))
+      outcome.linked_deleted.push_back(path);
   auto applied = apply_tree_write_plan(std::move(plan), aside_done_);
   outcome.error = std::move(applied.error);
   outcome.files_written = applied.files_written;

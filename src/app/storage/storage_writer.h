@@ -38,10 +38,15 @@ struct StorageOutcome {
   // Files of linked folders this save wrote or found unchanged, with the SHA-256 of their bytes:
   // what the folder watcher compares a change against.
   std::vector<std::pair<std::filesystem::path, std::string>> linked_written;
+  // Files of linked folders this save deleted.
+  std::vector<std::filesystem::path> linked_deleted;
+  // Files of linked folders that changed outside since they were read: left as they are.
+  std::vector<std::filesystem::path> changed_outside;
 };
 
 // The one line a status shows for an outcome: an error names the failure, a file set aside
-// names its copy, and "Saved" only follows a save that is on disk.
+// names its copy, a file left alone because it changed on disk is named, and "Saved" only
+// follows a save that is on disk.
 struct StorageStatus {
   std::string message;
   bool is_error = false;

@@ -82,6 +82,7 @@ Path local_file_path(const Path &root, std::string_view relative) {
   return join_relative_path(local_folder_path(root), relative);
 }
 Path keymap_document_path(const Path &root) { return root / "keymap.json"; }
+Path instance_lock_path(const Path &root) { return root / "selvor.lock"; }
 
 Path join_relative_path(const Path &base, std::string_view relative) {
   Path out = base;

@@ -43,6 +43,8 @@ Path request_secrets_overlay_path(const Path &root);
 Path environment_secrets_overlay_path(const Path &root);
 Path local_file_path(const Path &root, std::string_view relative);
 Path keymap_document_path(const Path &root);
+// Held by the one running program that saves into the data folder.
+Path instance_lock_path(const Path &root);
 
 // Each "/"-separated piece appended in turn; unsafe pieces are skipped, so the result never
 // leaves `base`.

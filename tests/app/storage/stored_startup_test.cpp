@@ -9,11 +9,15 @@
 #include "domain/persistence/profile_tree_writer.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "platform/instance_lock.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+
+#include <unistd.h>
 
 namespace selvor {
 namespace {
@@ -242,6 +246,90 @@ TEST_F(StoredStartup, AFirstStartSavesANewProfile) {
   ASSERT_TRUE(app().active_workspace_id);
   EXPECT_TRUE(
       fs::exists(workspace_folder_path(data(), *app().active_workspace_id) / "workspace.json"));
+}
+
+std::map<fs::path, std::string> files_below(const fs::path &folder) {
+  std::map<fs::path, std::string> out;
+  for (const auto &e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && e.path().filename() != "selvor.lock")
+      out[e.path()] = text_of(e.path());
+  return out;
+}
+
+// Two programs on one data folder: the one that came second reads it, says so, and writes
+// nothing over the files of the first.
+TEST_F(StoredStartup, ASecondProgramOnTheDataFolderSavesNothing) {
+  seed();
+  const auto before = files_below(data());
+  auto other = platform::InstanceLock::acquire(instance_lock_path(data()));
+  ASSERT_TRUE(other);
+
+  start();
+  ASSERT_EQ(app().collections().size(), 1u);
+  EXPECT_TRUE(app().status_is_error);
+  EXPECT_TRUE(app().status_message.starts_with("Selvor is already running with this data folder"))
+      << app().status_message;
+  shell::new_request_tab(app().shell);
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/not-saved";
+  collections_mut(app()).clear();
+  save_and_flush();
+  EXPECT_TRUE(app().status_message.ends_with("nothing you change in this window is saved"))
+      << app().status_message;
+  stop();
+  EXPECT_EQ(files_below(data()), before);
+
+  // Once the first one is gone the next start owns the folder, and this one's start holds it
+  // against any other.
+  other = std::unexpected(platform::LockRefusal{});
+  start();
+  EXPECT_FALSE(app().status_message.starts_with("Selvor is already running"));
+  auto third = platform::InstanceLock::acquire(instance_lock_path(data()));
+  ASSERT_FALSE(third);
+  EXPECT_EQ(third.error().owner, static_cast<long>(::getpid()));
+  ASSERT_EQ(app().collections().size(), 1u);
+  for (const auto &tab : app().shell.tabs.request_tabs)
+    EXPECT_NE(tab.request.url, "http://127.0.0.1:9/not-saved");
+}
+
+// A linked folder edited by another program before this one read it back: the next save
+// writes neither over the edit nor sweeps the file that appeared.
+TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  const std::string ping =
+      "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n  url: http://127.0.0.1:9/a\n";
+  put(linked / "ping.yml", ping);
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  ASSERT_EQ(app().collections().size(), 2u);
+  save_and_flush();
+  const std::string saved_ping = text_of(linked / "ping.yml");
+
+  // Another program edits the request and adds one; this window then renames the collection.
+  std::string edited = saved_ping;
+  const auto url = edited.find("127.0.0.1:9/a");
+  ASSERT_NE(url, std::string::npos) << saved_ping;
+  edited.replace(url, 13, "127.0.0.1:9/c");
+  put(linked / "ping.yml", edited);
+  put(linked / "pong.yml", "info:\n  name: Pong\n  type: http\nhttp:\n  method: GET\n  url: "
+                           "http://127.0.0.1:9/b\n");
+  for (auto &c : collections_mut(app()))
+    if (c.id == "lnk")
+      c.name = "Linked renamed";
+  save_and_flush();
+  EXPECT_EQ(text_of(linked / "ping.yml"), edited);
+  EXPECT_TRUE(fs::exists(linked / "pong.yml"));
+  EXPECT_NE(text_of(linked / "opencollection.yml").find("Linked renamed"), std::string::npos);
+  EXPECT_FALSE(app().status_is_error);
+  for (const char *file : {"ping.yml", "pong.yml"})
+    EXPECT_NE(app().status_message.find((linked / file).string() +
+                                        " changed on disk and was not written over"),
+              std::string::npos)
+        << app().status_message;
 }
 
 } // namespace

@@ -109,30 +109,38 @@ void apply_collection_secrets(LibraryCollection &collection, const FieldTextMap 
   restore_folder_variable_secrets(collection.items, environments);
 }
 
+std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &link,
+                                                        const SecretOverlayMaps &overlays,
+                                                        LoadFailures &failures) {
+  auto read = opencollection::read_collection_folder(link.path);
+  if (!read) {
+    failures.push_back({link.path, read.error().message});
+    return std::nullopt;
+  }
+  for (const auto &skipped : read->skipped)
+    failures.push_back({skipped.path, skipped.reason});
+  LibraryCollection c;
+  if (!read->collections.empty()) {
+    c = std::move(read->collections.front());
+  } else {
+    const std::string last = fs::path(link.path).filename().string();
+    c.name = opencollection::is_valid_utf8(last) && !last.empty() ? last : link.path;
+  }
+  assign_collection_id(c, link.id, link.path);
+  apply_collection_secrets(c, overlays.environments);
+  restore_request_secrets(c.items, overlays, link.path, failures);
+  return c;
+}
+
 std::vector<LibraryCollection> load_linked_collections(const fs::path &workspace_folder,
                                                        const SecretOverlayMaps &overlays,
                                                        LoadFailures &failures) {
   std::vector<LibraryCollection> out;
   for (const LinkedCollection &link : read_linked_collections(workspace_folder, failures)) {
-    auto read = opencollection::read_collection_folder(link.path);
-    if (!read) {
-      failures.push_back({link.path, read.error().message});
+    if (auto c = load_linked_collection(link, overlays, failures))
+      out.push_back(std::move(*c));
+    else
       out.push_back(linked_collection_label(link));
-      continue;
-    }
-    for (const auto &skipped : read->skipped)
-      failures.push_back({skipped.path, skipped.reason});
-    LibraryCollection c;
-    if (!read->collections.empty()) {
-      c = std::move(read->collections.front());
-    } else {
-      const std::string last = fs::path(link.path).filename().string();
-      c.name = opencollection::is_valid_utf8(last) && !last.empty() ? last : link.path;
-    }
-    assign_collection_id(c, link.id, link.path);
-    apply_collection_secrets(c, overlays.environments);
-    restore_request_secrets(c.items, overlays, link.path, failures);
-    out.push_back(std::move(c));
   }
   return out;
 }

@@ -32,6 +32,10 @@ std::vector<LinkedCollection> read_linked_collections(const fs::path &workspace_
                                                       LoadFailures &failures);
 // Stands for a linked folder that could not be read.
 LibraryCollection linked_collection_label(const LinkedCollection &link);
+// One linked folder read whole, secrets restored; none (and a failure) when it does not read.
+std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &link,
+                                                        const SecretOverlayMaps &overlays,
+                                                        LoadFailures &failures);
 // One collection per link, in link order, secrets restored; a folder that does not read is
 // a failure and its placeholder.
 std::vector<LibraryCollection> load_linked_collections(const fs::path &workspace_folder,
