@@ -9,6 +9,7 @@
 #include "app/services/theme_services.h"
 #include "app/shell/shell_state.h"
 #include "app/sidebar/sidebar_state.h"
+#include "app/storage/linked_state.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/documents/session_document.h"
@@ -89,6 +90,8 @@ struct SelvorApp {
   std::vector<RequestItem> favorites;
   CookieList cookie_jar;
   bool save_needed = false;
+  // Outside edits of linked folders on their way in, and the disk conflict they raised.
+  storage::LinkedWatchState linked;
 
   // Themes.
   ThemeList themes;

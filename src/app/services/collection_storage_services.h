@@ -55,6 +55,24 @@ public:
   load_linked_collections(const std::filesystem::path &workspace_folder,
                           const SecretOverlays &overlays, LoadProblems &problems) = 0;
 
+  // One linked collection read back from its folder, secrets restored; what the storage knows
+  // of the folder's files is taken afresh. None, and a problem, when the folder does not read.
+  virtual std::optional<LibraryCollection> read_linked_collection(const std::string &collection_id,
+                                                                  const std::string &folder,
+                                                                  LoadProblems &problems) {
+    (void)collection_id;
+    problems.push_back({folder, "linked folders cannot be read back yet"});
+    return std::nullopt;
+  }
+  // Whether a file or folder below a linked folder now differs from what this program last
+  // read or wrote there.
+  virtual bool linked_file_changed(const std::filesystem::path &path) {
+    (void)path;
+    return true;
+  }
+  // Whether a save is queued or being written.
+  virtual bool save_pending() { return false; }
+
   // Writes a collection kept inside the profile out to its own linked folder.
   virtual bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) = 0;
   virtual void sync_linked_watcher(SelvorApp &app) = 0;

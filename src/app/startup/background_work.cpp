@@ -194,10 +194,10 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
       to_migrate.push_back(c.id);
   for (const auto &id : to_migrate)
     migrated = app.services.storage->migrate_to_linked_folder(app, id) || migrated;
-  if (migrated) {
-    app.services.storage->sync_linked_watcher(app);
+  // Linked folders are watched from here on, for the outside edits that come after the read.
+  app.services.storage->sync_linked_watcher(app);
+  if (migrated)
     app.save_needed = true;
-  }
   // 10.
   if (app.save_needed) {
     app.save_needed = false;

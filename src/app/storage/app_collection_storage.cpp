@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/storage/app_snapshot.h"
+#include "app/storage/linked_reload.h"
 #include "app/storage/storage_writer.h"
 #include "app/storage/tree_read/collection_scan.h"
 #include "app/storage/tree_read/profile_reader.h"
@@ -25,7 +26,18 @@ struct AppCollectionStorage::OutcomeSink {
   std::set<fs::path> known_linked;
 };
 
+struct AppCollectionStorage::WatchedRoots {
+  std::mutex mutex;
+  // Canonical folder to its collection's id and the folder as the collection names it.
+  std::map<fs::path, std::pair<std::string, fs::path>> roots;
+  bool failed = false;
+};
+
 namespace {
+
+bool is_below(const fs::path &path, const fs::path &folder) {
+  return path == folder || path.native().starts_with((folder / "").native());
+}
 
 bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
 
@@ -49,8 +61,11 @@ void take_baseline(const fs::path &folder, std::map<fs::path, std::string> &out)
 
 } // namespace
 
+AppCollectionStorage::~AppCollectionStorage() { watcher_.reset(); }
+
 AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
-    : writer_(injected), sink_(std::make_shared<OutcomeSink>()) {
+    : writer_(injected), sink_(std::make_shared<OutcomeSink>()),
+      roots_(std::make_shared<WatchedRoots>()) {
   writer().set_outcome_handler(
       [weak = std::weak_ptr<OutcomeSink>(sink_)](const StorageOutcome &outcome) {
         auto sink = weak.lock();
@@ -132,17 +147,30 @@ void AppCollectionStorage::remember_linked_folder(const fs::path &folder, bool a
   sink_->known_linked.insert(folder);
 }
 
-bool AppCollectionStorage::linked_file_changed(const fs::path &file) {
-  std::optional<std::string> known;
-  {
-    std::lock_guard lock(sink_->mutex);
-    if (auto at = sink_->linked_baseline.find(file); at != sink_->linked_baseline.end())
-      known = at->second;
+bool AppCollectionStorage::linked_file_changed(const fs::path &path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  std::lock_guard lock(sink_->mutex);
+  const auto &known = sink_->linked_baseline;
+  auto differs = [&](const fs::path &file) {
+    auto at = known.find(file);
+    auto text = opencollection::read_utf8_file(file);
+    if (at == known.end())
+      return text.has_value() && is_linked_document(file);
+    return !text || crypto::sha256_hex(*text) != at->second;
+  };
+  if (fs::is_directory(status)) {
+    // A folder counts by the documents in it, so that the folders a save makes are its own.
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      if (differs(it->path()))
+        return true;
+    return false;
   }
-  auto text = opencollection::read_utf8_file(file);
-  if (!known)
-    return true;
-  return !text || crypto::sha256_hex(*text) != *known;
+  if (fs::exists(status) || known.contains(path))
+    return differs(path);
+  // Gone, and never a file this program knew: a folder moved away still held known ones.
+  auto below = known.lower_bound(path / "");
+  return below != known.end() && is_below(below->first, path);
 }
 
 std::optional<std::string> AppCollectionStorage::locked_out() const {
@@ -246,7 +274,122 @@ bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &, const std::stri
   return false;
 }
 
-void AppCollectionStorage::sync_linked_watcher(SelvorApp &) {}
+void AppCollectionStorage::sync_linked_watcher(SelvorApp &app) {
+  watch_linked_folders(app.collections());
+}
+
+void AppCollectionStorage::watch_linked_folders(const std::vector<LibraryCollection> &collections) {
+  std::map<fs::path, std::pair<std::string, fs::path>> wanted;
+  for (const auto &c : collections) {
+    if (c.linked_path.empty())
+      continue;
+    std::error_code ec;
+    const fs::path folder = fs::canonical(c.linked_path, ec);
+    if (!ec)
+      wanted.emplace(folder, std::pair(c.id, fs::path(c.linked_path)));
+  }
+  std::vector<fs::path> added, gone;
+  {
+    std::lock_guard lock(roots_->mutex);
+    if (wanted == roots_->roots || roots_->failed)
+      return;
+    for (const auto &[folder, id] : wanted)
+      if (!roots_->roots.contains(folder))
+        added.push_back(folder);
+    for (const auto &[folder, id] : roots_->roots)
+      if (!wanted.contains(folder))
+        gone.push_back(folder);
+    roots_->roots = std::move(wanted);
+  }
+  if (!watcher_) {
+    // Changes reach the main thread by collection, with the files that changed; an overflow
+    // of the kernel's queue means every collection may have changed.
+    auto on_change = [roots = roots_, weak = std::weak_ptr<OutcomeSink>(sink_)](
+                         const std::vector<platform::FileChange> &changes) {
+      std::map<std::string, std::vector<fs::path>> files;
+      {
+        std::lock_guard lock(roots->mutex);
+        for (const auto &change : changes) {
+          if (change.kind == platform::FileChange::Kind::overflow) {
+            for (const auto &[folder, link] : roots->roots)
+              files[link.first].push_back(fs::path());
+            continue;
+          }
+          // The innermost linked folder holds the file; it is named the way the collection
+          // names its folder, as the files the saves write are.
+          const std::pair<std::string, fs::path> *owner = nullptr;
+          fs::path base;
+          for (const auto &[folder, link] : roots->roots)
+            if (is_below(change.path, folder) && folder.native().size() >= base.native().size()) {
+              owner = &link;
+              base = folder;
+            }
+          if (owner)
+            files[owner->first].push_back(owner->second / change.path.lexically_relative(base));
+        }
+      }
+      auto sink = weak.lock();
+      if (!sink || files.empty())
+        return;
+      RunOnApp run;
+      {
+        std::lock_guard lock(sink->mutex);
+        run = sink->run;
+      }
+      if (!run)
+        return;
+      for (auto &[id, paths] : files) {
+        std::erase(paths, fs::path());
+        const bool everything = paths.empty();
+        run([id, paths = std::move(paths), everything](SelvorApp &app) {
+          note_linked_changes(app, id, everything ? std::vector<fs::path>{} : paths);
+        });
+      }
+    };
+    auto created = platform::FileWatcher::create(std::move(on_change));
+    if (!created) {
+      std::fprintf(stderr, "selvor: linked folders are not watched: %s\n", created.error().c_str());
+      std::lock_guard lock(roots_->mutex);
+      roots_->failed = true;
+      return;
+    }
+    watcher_ = std::move(*created);
+  }
+  for (const auto &folder : gone)
+    watcher_->unwatch(folder);
+  for (const auto &folder : added)
+    watcher_->watch(folder, true);
+}
+
+std::optional<LibraryCollection>
+AppCollectionStorage::read_linked_collection(const std::string &collection_id,
+                                             const std::string &folder, LoadProblems &problems) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  if (!fs::is_regular_file(fs::path(folder) / "opencollection.yml")) {
+    problems.push_back({folder, "missing opencollection.yml"});
+    return std::nullopt;
+  }
+  SecretOverlayMaps overlays;
+  if (!root.empty())
+    overlays = storage::read_secret_overlays(root, problems);
+  auto read = load_linked_collection({collection_id, folder}, overlays, problems);
+  if (read)
+    remember_linked_folder(folder, true);
+  return read;
+}
+
+bool AppCollectionStorage::save_pending() {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  return !root.empty() && writer().has_pending_tree_save(root);
+}
 
 void AppCollectionStorage::attach_main_thread(RunOnApp run) {
   if (auto message = locked_out(); message && run)
@@ -270,10 +413,11 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
     return;
   }
   persistence::ProfileTreeSnapshot snapshot = profile_tree_snapshot(app);
-  // A folder linked since the last read counts as it is on disk now.
+  // A folder linked since the last read counts as it is on disk now, and is watched.
   for (const auto &c : snapshot.collections)
     if (!c.linked_path.empty() && !c.placeholder && !c.header_only)
       remember_linked_folder(c.linked_path, false);
+  watch_linked_folders(snapshot.collections);
   {
     std::lock_guard lock(sink_->mutex);
     snapshot.linked_baseline = sink_->linked_baseline;

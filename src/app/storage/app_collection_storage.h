@@ -2,6 +2,7 @@
 
 #include "app/services/collection_storage_services.h"
 #include "app/storage/tree_read/workspace_reader.h"
+#include "platform/file_watcher.h"
 #include "platform/instance_lock.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ public:
   // Saves go to the data folder the profile was last loaded from; the writer is the process's
   // unless one is given.
   explicit AppCollectionStorage(StorageWriter *writer = nullptr);
+  ~AppCollectionStorage() override;
 
   ProfileTree load_profile_tree(const std::filesystem::path &data_folder,
                                 LoadProblems &problems) override;
@@ -45,6 +47,11 @@ public:
                           const SecretOverlays &overlays, LoadProblems &problems) override;
   bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) override;
   void sync_linked_watcher(SelvorApp &app) override;
+  std::optional<LibraryCollection> read_linked_collection(const std::string &collection_id,
+                                                          const std::string &folder,
+                                                          LoadProblems &problems) override;
+  bool linked_file_changed(const std::filesystem::path &path) override;
+  bool save_pending() override;
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override;
   bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
@@ -53,8 +60,6 @@ public:
 
   // What the next save keeps: the broken files to set aside and the folders to leave alone.
   UnreadPaths unread_paths() const;
-  // Whether a file of a linked folder now differs from what this program last read or wrote.
-  bool linked_file_changed(const std::filesystem::path &file);
   // Set when another running program holds the data folder: this one then saves nothing.
   std::optional<std::string> locked_out() const;
 
@@ -75,6 +80,12 @@ private:
   std::optional<std::string> locked_out_;
   struct OutcomeSink;
   std::shared_ptr<OutcomeSink> sink_;
+  // The linked folders being watched, by the id of their collection.
+  struct WatchedRoots;
+  std::shared_ptr<WatchedRoots> roots_;
+  void watch_linked_folders(const std::vector<LibraryCollection> &collections);
+  // Last: its thread stops before anything it calls into goes.
+  std::unique_ptr<platform::FileWatcher> watcher_;
 };
 
 } // namespace selvor::storage

@@ -5,6 +5,7 @@
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
+#include "app/storage/linked_reload.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "gui/testing/test_app.h"
@@ -16,6 +17,8 @@
 
 #include <fstream>
 #include <map>
+#include <stdexcept>
+#include <thread>
 
 #include <unistd.h>
 
@@ -330,6 +333,97 @@ TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
                                         " changed on disk and was not written over"),
               std::string::npos)
         << app().status_message;
+}
+
+// Outside edits of a linked folder come in through the folder watch: the tab follows the disk
+// while it holds no edits of its own, and with edits the conflict is shown and nothing is
+// written over until the user answers.
+TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  const fs::path file = linked / "ping.yml";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(file, "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n  url: "
+            "http://127.0.0.1:9/disk-1\n");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  const LibraryCollection *c = nullptr;
+  for (const auto &each : app().collections())
+    if (each.id == "lnk")
+      c = &each;
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->items.size(), 1u);
+  const RequestItem ping = std::get<RequestItem>(c->items[0]);
+  shell::new_request_tab(app().shell);
+  auto *tab = shell::active_request_tab_mut(app().shell);
+  tab->request = ping.request;
+  tab->collection_id = "lnk";
+  tab->saved_request_id = ping.id;
+  const std::string tab_id = tab->id;
+  auto the_tab = [&]() -> const shell::RequestTab & {
+    for (const auto &t : app().shell.tabs.request_tabs)
+      if (t.id == tab_id)
+        return t;
+    throw std::runtime_error("tab gone");
+  };
+  // The watch reports on its own thread; the reload runs once the quiet time is over.
+  auto edit_outside = [&](const std::string &from, const std::string &to) {
+    std::string text = text_of(file);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), to);
+    put(file, text);
+    for (int i = 0; i < 500 && app().linked.due.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      test_->run_until_parked();
+    }
+    ASSERT_FALSE(app().linked.due.empty()) << "no change came in for " << file;
+    test_->advance_clock(std::chrono::milliseconds(300));
+    test_->run_until_parked();
+  };
+
+  edit_outside("disk-1", "disk-2");
+  EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-2");
+  EXPECT_EQ(app().status_message, "Reloaded request from disk");
+  EXPECT_FALSE(app().linked.disk_conflict);
+
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/tab-edit";
+  edit_outside("disk-2", "disk-3");
+  ASSERT_TRUE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().shell.overlays.disk_conflict);
+  EXPECT_EQ(app().linked.disk_conflict->request_name, "Ping");
+  EXPECT_EQ(app().status_message,
+            "This request was modified externally on disk while you have local edits");
+  EXPECT_FALSE(app().status_is_error);
+  EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/tab-edit");
+  // Saving anything else leaves the file as the other program wrote it.
+  save_and_flush();
+  EXPECT_NE(text_of(file).find("disk-3"), std::string::npos);
+
+  storage::save_local_edits_to_disk(app());
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_FALSE(app().shell.overlays.disk_conflict);
+  EXPECT_NE(text_of(file).find("tab-edit"), std::string::npos);
+  // That write is this program's own: it raises neither a reload nor a conflict.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  test_->run_until_parked();
+  test_->advance_clock(std::chrono::milliseconds(300));
+  test_->run_until_parked();
+  EXPECT_EQ(app().status_message, "Saved local edits to disk");
+
+  // The other answer takes the disk's version into the tab.
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/tab-again";
+  edit_outside("tab-edit", "disk-4");
+  ASSERT_TRUE(app().linked.disk_conflict);
+  storage::reload_request_from_disk(app());
+  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-4");
+  EXPECT_EQ(app().status_message, "Reloaded request from disk");
 }
 
 } // namespace

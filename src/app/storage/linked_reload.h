@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+// Linked collections read back after outside edits, and the answers to a disk conflict. Main
+// thread only.
+namespace selvor::storage {
+
+// Files of a linked collection changed (none: anything may have changed); its reload runs
+// 250 ms after the last change, once no save is on its way.
+void note_linked_changes(SelvorApp &app, const std::string &collection_id,
+                         const std::vector<std::filesystem::path> &files);
+// Runs the reloads that are due; those of files this program wrote itself are dropped.
+void drain_linked_reloads(SelvorApp &app);
+
+// Reads the collection back from its folder into the library; true when the reading failed.
+bool reload_linked_collection(SelvorApp &app, const std::string &collection_id);
+// After an outside change: the active tab follows the disk, or raises a conflict when it holds
+// unsaved edits of a request that changed.
+void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id);
+// Whether the active tab differs from the linked request it shows.
+bool active_tab_has_local_edits(const SelvorApp &app);
+
+// The three answers of the "Changed on disk" dialog.
+void reload_request_from_disk(SelvorApp &app);
+void save_local_edits_to_disk(SelvorApp &app);
+void dismiss_disk_conflict(SelvorApp &app);
+
+} // namespace selvor::storage
