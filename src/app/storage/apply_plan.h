@@ -23,7 +23,8 @@ struct AppliedPlan {
 
 // Carries a plan out: unreadable files set aside first (each at most once per `aside_done`),
 // then every write in path order, then the deletions, which are skipped when any write
-// failed, so that no file is lost whose replacement is not on disk.
+// failed, so that no file is lost whose replacement is not on disk. A folder the user deleted
+// goes to the desktop's trash rather than away.
 AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan,
                                   std::set<std::filesystem::path> &aside_done);
 
