@@ -3,6 +3,7 @@
 #include "app/panels/request_settings_edits.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/field_text.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "domain/records/bulk_edit.h"
@@ -88,6 +89,24 @@ void add_multipart_param(SelvorApp &app) {
   saved(app);
 }
 
+void add_request_variable(SelvorApp &app) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  r->vars.pre_request.push_back({});
+  shell::focus_field(app.shell, field(FieldKind::RequestVarKey, r->vars.pre_request.size() - 1));
+  saved(app);
+}
+
+void add_capture(SelvorApp &app) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  r->vars.post_response.push_back({});
+  shell::focus_field(app.shell, field(FieldKind::EnvCaptureName, r->vars.post_response.size() - 1));
+  saved(app);
+}
+
 void toggle_param_enabled(SelvorApp &app, std::size_t i) {
   edit_row(app, true, i, [](auto &rows, std::size_t k) { rows[k].enabled = !rows[k].enabled; });
 }
@@ -138,6 +157,18 @@ void field_text_changed(SelvorApp &app, FieldId f) {
     rows = bulk_text_to_rows(app.derived_texts.bulk_text, rows);
     if (table == input::BulkTable::parameters)
       rebuild_url_query(app);
+    return;
+  }
+  case FieldKind::ScriptPreRequest:
+  case FieldKind::ScriptAfterResponse:
+  case FieldKind::ScriptTests: {
+    std::string &waiting = app.shell.field_texts[f.kind];
+    if (!tab || waiting.empty())
+      return;
+    // The first keystroke into a kind without a script makes it, in the default syntax.
+    tab->request.runtime.scripts.push_back(
+        {*shell::script_kind_of(f.kind), std::move(waiting), app.settings.script_syntax});
+    waiting.clear();
     return;
   }
   default:

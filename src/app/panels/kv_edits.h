@@ -25,6 +25,10 @@ void delete_header_row(SelvorApp &app, std::size_t i);
 void add_form_param(SelvorApp &app);
 void add_multipart_param(SelvorApp &app);
 
+// Vars rows: a pre-request variable, a post-response capture; the new row's key takes the focus.
+void add_request_variable(SelvorApp &app);
+void add_capture(SelvorApp &app);
+
 // With "Show Full Params in URL" on, the URL's query becomes the enabled parameters.
 void rebuild_url_query(SelvorApp &app);
 

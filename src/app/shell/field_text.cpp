@@ -151,6 +151,20 @@ std::string *request_text(RequestState &r, FieldId f) {
     return kv(r.form_params, 1);
   case FieldKind::FormDesc:
     return kv(r.form_params, 2);
+  case FieldKind::RequestVarKey:
+  case FieldKind::RequestVarValue: {
+    EnvVar *row = row_at(r.vars.pre_request, f.row);
+    if (!row)
+      return nullptr;
+    return f.kind == FieldKind::RequestVarKey ? &row->key : &row->value;
+  }
+  case FieldKind::EnvCaptureName:
+  case FieldKind::EnvCaptureExpression: {
+    PostResponseVar *row = row_at(r.vars.post_response, f.row);
+    if (!row)
+      return nullptr;
+    return f.kind == FieldKind::EnvCaptureName ? &row->name : &row->expression;
+  }
   case FieldKind::MultipartKey:
   case FieldKind::MultipartValue:
   case FieldKind::MultipartDesc: {
@@ -168,6 +182,19 @@ std::string *request_text(RequestState &r, FieldId f) {
 
 } // namespace
 
+std::optional<ScriptKind> script_kind_of(FieldKind k) {
+  switch (k) {
+  case FieldKind::ScriptPreRequest:
+    return ScriptKind::before_request;
+  case FieldKind::ScriptAfterResponse:
+    return ScriptKind::after_response;
+  case FieldKind::ScriptTests:
+    return ScriptKind::tests;
+  default:
+    return std::nullopt;
+  }
+}
+
 std::string *field_text_mut(SelvorApp &app, FieldId field) {
   if (field.is_none() || field.kind == FieldKind::ScopeScript)
     return nullptr;
@@ -184,7 +211,17 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
   auto it = std::find_if(tabs.begin(), tabs.end(), [&](const RequestTab &t) {
     return t.id == app.shell.tabs.active_request_tab_id;
   });
-  return it == tabs.end() ? nullptr : request_text(it->request, field);
+  if (it == tabs.end())
+    return nullptr;
+  // A script editor edits the first script of its kind; until the request has one, what is
+  // typed waits in the shell's text of the field and becomes the script.
+  if (auto kind = script_kind_of(field.kind)) {
+    for (RuntimeScript &script : it->request.runtime.scripts)
+      if (script.kind == *kind)
+        return &script.code;
+    return &app.shell.field_texts[field.kind];
+  }
+  return request_text(it->request, field);
 }
 
 std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field) {

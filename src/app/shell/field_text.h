@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/runtime.h"
 #include "input/field_id.h"
 
 #include <optional>
@@ -15,6 +16,8 @@ namespace shell {
 // the active request's texts. None for a field the app keeps no text of (a row that is gone,
 // a request field with no open tab, a kind whose editor keeps its own).
 std::string *field_text_mut(SelvorApp &app, FieldId field);
+// The script kind a script editor edits; none for other fields.
+std::optional<ScriptKind> script_kind_of(FieldKind kind);
 std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field);
 
 } // namespace shell

@@ -17,6 +17,7 @@
 #include "ui/panels/auth_panel.h"
 #include "ui/panels/body_panel.h"
 #include "ui/panels/kv_grid.h"
+#include "ui/panels/script_panel.h"
 #include "ui/panels/settings_rows.h"
 #include "ui/rows/variable_rows.h"
 
@@ -190,6 +191,12 @@ gui::AnyElement add_button(const char *id, const char *label, const ShellColors 
 
 void add_param_row(SelvorApp &app) { panels::add_param_row(app); }
 void add_header_row_here(SelvorApp &app) { panels::add_header_row(app); }
+void add_vars_row(SelvorApp &app) {
+  if (app.shell.menus.vars_tab == 1)
+    panels::add_capture(app);
+  else
+    panels::add_request_variable(app);
+}
 
 std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
                                            gui::WeakEntity<SelvorApp> weak) {
@@ -217,6 +224,12 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .flex_none()
           .child(render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c))
           .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here));
+    return std::nullopt;
+  case shell::request_panel_vars:
+    if (wide)
+      return add_button(app.shell.menus.vars_tab == 1 ? "add-capture" : "add-request-variable",
+                        app.shell.menus.vars_tab == 1 ? "Add capture" : "Add variable", c, weak,
+                        add_vars_row);
     return std::nullopt;
   case shell::request_panel_settings:
     if (panels::changed_settings_count(r.settings) == 0)
@@ -447,6 +460,75 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
   return panel;
 }
 
+gui::AnyElement vars_sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected,
+                             const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  auto b = gui::div()
+               .id(gui::ElementId("vars-tab", i))
+               .h(24)
+               .px(10)
+               .rounded(4)
+               .flex_row()
+               .items_center()
+               .text_size(11.5f)
+               .cursor_pointer()
+               .text_color(selected ? c.text_accent : c.text_muted)
+               .on_mouse_down(gui::MouseButton::left,
+                              [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
+                                update_app(weak, w, [&](SelvorApp &a) {
+                                  shell::set_vars_tab(a.shell, static_cast<std::uint8_t>(i));
+                                });
+                              })
+               .child(gui::text(i == 0 ? "Pre" : "Post"));
+  if (selected)
+    std::move(b).bg(c.text_accent.with_alpha(0.14f));
+  else
+    std::move(b).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+  return b;
+}
+
+gui::AnyElement vars_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const RequestState &r = shown_request(app);
+  auto weak = cx.weak_self();
+  const bool post = app.shell.menus.vars_tab == 1;
+  const RowFields fields = row_fields(app, cx);
+  auto tabs = gui::div()
+                  .id("vars-tabs")
+                  .flex_row()
+                  .items_center()
+                  .self_start()
+                  .flex_none()
+                  .p(2)
+                  .gap(2)
+                  .rounded(6)
+                  .border(1)
+                  .border_color(c.border.with_alpha(0.6f))
+                  .bg(c.element_background)
+                  .child(vars_sub_tab(weak, 0, !post, c))
+                  .child(vars_sub_tab(weak, 1, post, c));
+  auto section = gui::div().id("vars-section").flex_col().grow().gap(6);
+  const bool empty = post ? r.vars.post_response.empty() : r.vars.pre_request.empty();
+  if (empty)
+    std::move(section).child(
+        gui::div()
+            .py(4)
+            .text_size(11.5f)
+            .text_color(c.text_placeholder)
+            .child(gui::text(post ? "Nothing captured yet" : "No variables yet")));
+  if (post)
+    for (std::size_t i = 0; i < r.vars.post_response.size(); ++i)
+      std::move(section).child(capture_row(app, weak, i, r.vars.post_response[i], c, &fields));
+  else
+    for (std::size_t i = 0; i < r.vars.pre_request.size(); ++i)
+      std::move(section).child(request_var_row(app, weak, i, r.vars.pre_request[i], c, &fields));
+  auto panel = panel_column("vars-panel", 12).child(std::move(tabs)).child(std::move(section));
+  if (app.panels.panel_width < compact_width)
+    std::move(panel).child(render_add_row_button(post ? "add-capture" : "add-request-variable",
+                                                 post ? "Add capture" : "Add variable", weak,
+                                                 add_vars_row, c));
+  return panel;
+}
+
 gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
                            const ShellColors &c) {
   const RequestState &r = shown_request(app);
@@ -515,6 +597,10 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
     return panel_column("body-panel", 8).child(render_body_panel(app, cx, c));
   case shell::request_panel_auth:
     return render_auth_panel(app, cx, c);
+  case shell::request_panel_script:
+    return render_script_panel(app, cx, c);
+  case shell::request_panel_vars:
+    return vars_panel(app, cx, c);
   case shell::request_panel_settings:
     return settings_panel(app, window, cx, c);
   case shell::request_panel_cookies:

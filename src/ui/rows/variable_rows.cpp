@@ -90,7 +90,8 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
 }
 
 gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                            const PostResponseVar &row, const ShellColors &c) {
+                            const PostResponseVar &row, const ShellColors &c,
+                            const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("env-capture-row", i));
   if (!row.enabled && !focused)
@@ -102,8 +103,13 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
                                       gui::Window &) { rows::toggle_capture_enabled(a, i); }))))
-      .child(row_slot(26).child(key_pill(row.name, "key", c)))
-      .child(row_text_cell(row.expression, "res.body.token", c))
+      .child(row_slot(26).child(
+          fields ? key_field(fields, field(FieldKind::EnvCaptureName, i), row.name, c).min_h(26)
+                 : key_pill(row.name, "key", c)))
+      .child(fields ? value_field(fields, gui::ElementId("env-capture-expression", i),
+                                  field(FieldKind::EnvCaptureExpression, i), row.expression,
+                                  "res.body.token", c)
+                    : row_text_cell(row.expression, "res.body.token", c))
       .child(row_delete_button("env-capture-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,
                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
@@ -114,7 +120,8 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
 }
 
 gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                                std::size_t i, const EnvVar &row, const ShellColors &c) {
+                                std::size_t i, const EnvVar &row, const ShellColors &c,
+                                const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
   bool value_focused = app.shell.focus.focused_field == field(FieldKind::RequestVarValue, i);
   const gui::Hsla hover = c.element_hover;
@@ -129,8 +136,25 @@ gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp>
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
                                       gui::Window &) { rows::toggle_request_var_enabled(a, i); }))))
-      .child(row_slot(26).child(key_pill(row.key, "key", c)))
-      .child(row_text_cell(shown, "value", c).id(gui::ElementId("request-var-value", i)))
+      .child(row_slot(26).child(
+          fields ? key_field(fields, field(FieldKind::RequestVarKey, i), row.key, c).min_h(26)
+                 : key_pill(row.key, "key", c)))
+      .child(fields ? gui::div()
+                          .id(gui::ElementId("request-var-value", i))
+                          .grow()
+                          .basis(0)
+                          .min_w(0)
+                          .mr(4)
+                          .flex_row()
+                          .child(row_field(fields, field(FieldKind::RequestVarValue, i), row.value,
+                                           "value", {c.text, row.secret}, c)
+                                     .grow()
+                                     .basis(0)
+                                     .min_h(26)
+                                     .px(8)
+                                     .font_family("JetBrains Mono")
+                                     .text_size(12))
+                    : row_text_cell(shown, "value", c).id(gui::ElementId("request-var-value", i)))
       .child(row_slot(26).child(
           gui::div()
               .id("request-var-secret-" + std::to_string(i))

@@ -20,10 +20,12 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
                                const ShellColors &c, const RowFields *fields = nullptr);
 // One capture of the Vars tab: check box, name pill, expression and delete button.
 gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                            const PostResponseVar &row, const ShellColors &c);
+                            const PostResponseVar &row, const ShellColors &c,
+                            const RowFields *fields = nullptr);
 // One pre-request variable: check box, key, value (masked when secret), secret eye, delete.
 gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                                std::size_t i, const EnvVar &row, const ShellColors &c);
+                                std::size_t i, const EnvVar &row, const ShellColors &c,
+                                const RowFields *fields = nullptr);
 
 // The text a secret value shows while its field is not focused: one "*" per byte.
 std::string masked_text(std::string_view value);

@@ -211,6 +211,57 @@ TEST_F(KvGridTest, AuthFieldsEditTheSchemeAndTheSendsLineMasksSecrets) {
   EXPECT_EQ(f.window.text_of("auth-sends").value_or(""), "Sends?key=***");
 }
 
+TEST_F(KvGridTest, ScriptEditorsMakeTheirScriptOnTheFirstKeystroke) {
+  app().settings.script_syntax = ScriptSyntax::bruno;
+  request().runtime.scripts = {{ScriptKind::before_request, "let a = 1;", ScriptSyntax::scrivel}};
+  show(shell::request_panel_script);
+  click("script-tab-3");
+  EXPECT_EQ(app().shell.menus.script_tab, 3);
+  // A Bruno default shows the Bruno example and no hint.
+  auto tests = f.input_of(field(FieldKind::ScriptTests));
+  EXPECT_EQ(tests.read().placeholder, "test(\"ok\", () => expect(res.getStatus()).to.equal(200));");
+  f.type_into(tests, "x");
+  ASSERT_EQ(request().runtime.scripts.size(), 2u);
+  EXPECT_EQ(request().runtime.scripts[1],
+            (RuntimeScript{ScriptKind::tests, "x", ScriptSyntax::bruno}));
+  f.type_into(tests, "y");
+  EXPECT_EQ(request().runtime.scripts.size(), 2u);
+  EXPECT_EQ(request().runtime.scripts[1].code, "xy");
+
+  // An existing script is edited where it is and keeps its syntax.
+  click("script-tab-1");
+  auto pre = f.input_of(field(FieldKind::ScriptPreRequest));
+  EXPECT_EQ(pre.read().text, "let a = 1;");
+  f.type_into(pre, " a");
+  EXPECT_EQ(request().runtime.scripts[0],
+            (RuntimeScript{ScriptKind::before_request, "let a = 1; a", ScriptSyntax::scrivel}));
+}
+
+TEST_F(KvGridTest, VarsRowsTakeTypingAndSaveAsTheyGo) {
+  show(shell::request_panel_vars);
+  click("vars-tab-1");
+  click("add-capture");
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::EnvCaptureName, 0));
+  const int before = saves();
+  type("token");
+  EXPECT_EQ(request().vars.post_response.at(0).name, "token");
+  EXPECT_GT(saves(), before) << "capture edits save at once";
+
+  click("vars-tab-0");
+  EnvVar secret;
+  secret.key = "secret";
+  secret.value = "abc";
+  secret.secret = true;
+  request().vars.pre_request = {secret};
+  redraw();
+  auto value = f.input_of(field(FieldKind::RequestVarValue, 0));
+  EXPECT_TRUE(value.read().masked) << "a secret is masked while another field has the focus";
+  click(id_of(FieldKind::RequestVarValue, 0));
+  EXPECT_FALSE(value.read().masked);
+  type("d");
+  EXPECT_EQ(request().vars.pre_request[0].value, "abcd");
+}
+
 TEST(AuthSendsPreview, BySchemeAndMasking) {
   struct Case {
     AuthState auth;
