@@ -159,6 +159,16 @@ void field_text_changed(SelvorApp &app, FieldId f) {
       rebuild_url_query(app);
     return;
   }
+  case FieldKind::SettingsMaxRedirects:
+    apply_settings_field_text(app, f.kind, app.derived_texts.max_redirects_text);
+    return;
+  case FieldKind::SettingsTimeout:
+    apply_settings_field_text(app, f.kind, app.derived_texts.timeout_text);
+    return;
+  case FieldKind::SettingsProxyUrl:
+    // Saved as typed.
+    saved(app);
+    return;
   case FieldKind::ScriptPreRequest:
   case FieldKind::ScriptAfterResponse:
   case FieldKind::ScriptTests: {

@@ -119,6 +119,8 @@ std::string *request_text(RequestState &r, FieldId f) {
     return &r.graphql.variables;
   case FieldKind::BinaryFilePath:
     return &r.binary_file;
+  case FieldKind::SettingsProxyUrl:
+    return &r.settings.proxy_url;
   default:
     break;
   }
@@ -202,6 +204,11 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
     return sidebar::env_row_text_mut(app, field);
   if (!field_is_request_scoped(field))
     return &app.shell.field_texts[field.kind];
+  // The number fields show their own text, which the request takes when it reads as a number.
+  if (field.kind == FieldKind::SettingsMaxRedirects)
+    return &app.derived_texts.max_redirects_text;
+  if (field.kind == FieldKind::SettingsTimeout)
+    return &app.derived_texts.timeout_text;
   // The bulk text is the table's rows as one text, kept beside the request.
   if (field.kind == FieldKind::BulkEdit)
     return app.derived_texts.table == input::BulkTable::none ? nullptr

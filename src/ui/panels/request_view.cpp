@@ -361,6 +361,7 @@ bool method_may_carry_body(std::string_view method) {
 gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
                                const ShellColors &c) {
   const RequestSettings &s = shown_request(app).settings;
+  const RowFields fields = row_fields(app, cx);
   auto getter = [](bool RequestSettings::*flag) {
     return [flag](const SelvorApp &a) { return shown_request(a).settings.*flag; };
   };
@@ -369,12 +370,12 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
       "request-follow-redirects", "Follow redirects", s.follow_redirects, app, c, window, cx,
       panels::toggle_follow_redirects, getter(&RequestSettings::follow_redirects)));
   if (s.follow_redirects)
-    std::move(grid).child(render_number_setting_row("Max redirects",
-                                                    field(FieldKind::SettingsMaxRedirects),
-                                                    app.derived_texts.max_redirects_text, c));
+    std::move(grid).child(
+        render_number_setting_row("Max redirects", field(FieldKind::SettingsMaxRedirects),
+                                  app.derived_texts.max_redirects_text, c, &fields));
   std::move(grid)
       .child(render_number_setting_row("Timeout", field(FieldKind::SettingsTimeout),
-                                       app.derived_texts.timeout_text, c))
+                                       app.derived_texts.timeout_text, c, &fields))
       .child(render_switch_setting_row("request-verify-ssl", "Verify TLS certificate", s.verify_ssl,
                                        app, c, window, cx, panels::toggle_verify_ssl,
                                        getter(&RequestSettings::verify_ssl)))
@@ -392,24 +393,18 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
                  .items_center()
                  .gap(12)
                  .child(render_field_label("Proxy", c))
-                 .child(gui::div()
-                            .id(field_element_id(field(FieldKind::SettingsProxyUrl)))
+                 .child(row_field(&fields, field(FieldKind::SettingsProxyUrl), s.proxy_url,
+                                  "http://127.0.0.1:8080 \u2014 empty sends direct", {c.text}, c)
                             .grow()
                             .h(32)
                             .px(10)
-                            .flex_row()
-                            .items_center()
                             .rounded(6)
                             .border(1)
-                            .border_color(c.border)
+                            .border_color(fields.focused == field(FieldKind::SettingsProxyUrl)
+                                              ? c.border_focused
+                                              : c.border)
                             .font_family("JetBrains Mono")
-                            .text_size(12.5f)
-                            .whitespace_nowrap()
-                            .overflow_hidden()
-                            .text_color(s.proxy_url.empty() ? c.text_placeholder : c.text)
-                            .child(gui::text(s.proxy_url.empty()
-                                                 ? "http://127.0.0.1:8080 \u2014 empty sends direct"
-                                                 : s.proxy_url))));
+                            .text_size(12.5f)));
   return panel_column("request-settings-panel", 12).child(std::move(grid));
 }
 

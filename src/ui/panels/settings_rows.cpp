@@ -90,8 +90,8 @@ gui::AnyElement render_switch_setting_row(std::string id, std::string label, boo
 }
 
 gui::AnyElement render_number_setting_row(std::string label, FieldId field, std::string text,
-                                          const ShellColors &c) {
-  const bool empty = text.empty();
+                                          const ShellColors &c, const RowFields *fields) {
+  const bool focused = fields && fields->focused == field;
   return gui::div()
       .w(224)
       .flex_none()
@@ -99,21 +99,16 @@ gui::AnyElement render_number_setting_row(std::string label, FieldId field, std:
       .items_center()
       .gap(12)
       .child(render_field_label(std::move(label), c))
-      .child(gui::div()
-                 .id(field_element_id(field))
+      .child(row_field(fields, field, text, "0", {c.text}, c)
                  .w(72)
                  .h(32)
                  .flex_none()
-                 .flex_row()
-                 .items_center()
                  .px(10)
                  .rounded(6)
                  .border(1)
-                 .border_color(c.border)
+                 .border_color(focused ? c.border_focused : c.border)
                  .font_family("JetBrains Mono")
-                 .text_size(12.5f)
-                 .text_color(empty ? c.text_placeholder : c.text)
-                 .child(gui::text(empty ? "0" : std::move(text))));
+                 .text_size(12.5f));
 }
 
 } // namespace selvor::ui

@@ -3,6 +3,7 @@
 #include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "input/field_id.h"
+#include "ui/rows/row_parts.h"
 #include "ui/shell/shell_colors.h"
 
 #include <functional>
@@ -28,9 +29,9 @@ gui::AnyElement render_switch_setting_row(std::string id, std::string label, boo
                                           std::function<void(SelvorApp &)> toggle,
                                           std::function<bool(const SelvorApp &)> getter);
 
-// A labelled number field, drawn read-only with its text until it can be edited in place.
+// A labelled number field; read-only with its text without row fields.
 gui::AnyElement render_number_setting_row(std::string label, FieldId field, std::string text,
-                                          const ShellColors &c);
+                                          const ShellColors &c, const RowFields *fields = nullptr);
 
 // The knob's animation key of a switch on the active tab.
 std::string switch_animation_key(const SelvorApp &app, const std::string &id);

@@ -262,6 +262,35 @@ TEST_F(KvGridTest, VarsRowsTakeTypingAndSaveAsTheyGo) {
   EXPECT_EQ(request().vars.pre_request[0].value, "abcd");
 }
 
+TEST_F(KvGridTest, SettingsFieldsTakeOnlyWholeNumbers) {
+  show(shell::request_panel_settings);
+  struct Case {
+    std::string typed;
+    std::uint32_t max_redirects;
+    // A sign is not a digit: "+7" changes nothing, as 4294967296 does not fit 32 bits.
+  } cases[] = {
+      {"12a", 10}, {" 7 ", 7}, {"+7", 10}, {"4294967296", 10}, {"4294967295", 4294967295u}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    request().settings.max_redirects = 10;
+    redraw();
+    click(id_of(FieldKind::SettingsMaxRedirects));
+    auto in = f.input_of(field(FieldKind::SettingsMaxRedirects));
+    (void)in.update([](input::TextInput &t, input::TextInput::Cx &cx) { t.set_text("", cx); });
+    f.type_into(in, c.typed);
+    EXPECT_EQ(request().settings.max_redirects, c.max_redirects);
+    EXPECT_EQ(in.read().text, c.typed) << "the field keeps what is typed while focused";
+  }
+  // Once the focus leaves, the field shows the stored number.
+  request().settings.max_redirects = 10;
+  click(id_of(FieldKind::SettingsProxyUrl));
+  EXPECT_EQ(f.input_of(field(FieldKind::SettingsMaxRedirects)).read().text, "10");
+  const int before = saves();
+  type("http://p:1");
+  EXPECT_EQ(request().settings.proxy_url, "http://p:1");
+  EXPECT_GT(saves(), before) << "the proxy is saved as typed";
+}
+
 TEST(AuthSendsPreview, BySchemeAndMasking) {
   struct Case {
     AuthState auth;
