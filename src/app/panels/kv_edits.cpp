@@ -6,8 +6,14 @@
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
+#include "domain/body/request_body.h"
 #include "domain/records/bulk_edit.h"
+#include "domain/response/json_pretty.h"
+#include "domain/text/ascii.h"
 #include "domain/url/request_url.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace selvor::panels {
 namespace {
@@ -105,6 +111,59 @@ void add_capture(SelvorApp &app) {
   r->vars.post_response.push_back({});
   shell::focus_field(app.shell, field(FieldKind::EnvCaptureName, r->vars.post_response.size() - 1));
   saved(app);
+}
+
+std::string body_summary(const RequestState &r) {
+  switch (r.body_mode) {
+  case BodyMode::form_url_encoded: {
+    std::string text = form_urlencoded_body(r);
+    return text.empty() ? "nothing" : text;
+  }
+  case BodyMode::multipart_form: {
+    std::size_t texts = 0, files = 0;
+    for (const MultipartParam *p : enabled_multipart_params(r))
+      ++(p->kind == MultipartKind::file ? files : texts);
+    std::vector<std::string> pieces;
+    if (texts > 0)
+      pieces.push_back(fmt::format("{} field{}", texts, texts == 1 ? "" : "s"));
+    if (files > 0)
+      pieces.push_back(fmt::format("{} file{}", files, files == 1 ? "" : "s"));
+    return pieces.empty() ? "nothing" : fmt::format("{}", fmt::join(pieces, ", "));
+  }
+  case BodyMode::graph_ql: {
+    if (trim_ascii(r.graphql.query).empty())
+      return "nothing";
+    auto json = graphql_body_json(r);
+    if (!json)
+      return json.error().message;
+    return fmt::format("{} bytes of application/json", json->size());
+  }
+  case BodyMode::binary_file: {
+    std::string_view path = trim_ascii(r.binary_file);
+    if (path.empty())
+      return "nothing";
+    const auto slash = path.find_last_of("/\\");
+    std::string name(trim_ascii(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+    return name + " as " + mime_for_extension(name);
+  }
+  default:
+    return {};
+  }
+}
+
+void format_graphql_variables(SelvorApp &app) {
+  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
+  const std::string variables = tab ? tab->request.graphql.variables : std::string();
+  if (trim_ascii(variables).empty())
+    return;
+  app.shell.code_copied = false;
+  auto pretty = pretty_print_json(variables);
+  if (!pretty) {
+    set_status(app, "Variables aren't valid JSON", true);
+    return;
+  }
+  tab->request.graphql.variables = std::move(*pretty);
+  set_status(app, "Variables formatted");
 }
 
 void toggle_param_enabled(SelvorApp &app, std::size_t i) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "domain/records/request.h"
 #include "input/field_id.h"
 
 #include <cstddef>
+#include <string>
 
 namespace selvor {
 struct SelvorApp;
@@ -28,6 +30,12 @@ void add_multipart_param(SelvorApp &app);
 // Vars rows: a pre-request variable, a post-response capture; the new row's key takes the focus.
 void add_request_variable(SelvorApp &app);
 void add_capture(SelvorApp &app);
+
+// What the body would send, by mode: "nothing", a form text, part counts, a JSON size, a file.
+std::string body_summary(const RequestState &request);
+// Indents the GraphQL variables as JSON: "Variables formatted", or "Variables aren't valid
+// JSON" with the error mark and the text left as it was. Blank variables change nothing.
+void format_graphql_variables(SelvorApp &app);
 
 // With "Show Full Params in URL" on, the URL's query becomes the enabled parameters.
 void rebuild_url_query(SelvorApp &app);

@@ -3,6 +3,7 @@
 #include "app/panels/kv_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
+#include "domain/body/request_body.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "input/field_view.h"
@@ -52,6 +53,55 @@ std::string raw_note(RawFormat format) {
   }
 }
 
+gui::AnyElement summary_line(const RequestState &r, const ShellColors &c) {
+  const std::string summary = panels::body_summary(r);
+  return gui::div()
+      .id("body-summary")
+      .flex_row()
+      .items_start()
+      .gap(8)
+      .w_full()
+      .child(gui::div()
+                 .pt(4)
+                 .flex_none()
+                 .text_size(12)
+                 .text_color(c.text_placeholder)
+                 .child(gui::text("Sends")))
+      .child(gui::div()
+                 .grow()
+                 .min_w(0)
+                 .font_family("JetBrains Mono")
+                 .text_size(11.5f)
+                 .text_color(summary == "nothing" ? c.text_placeholder : c.text_muted)
+                 .child(gui::text(summary)));
+}
+
+gui::AnyElement format_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover, hover_text = c.text;
+  return gui::div()
+      .id("format-graphql-button")
+      .h(28)
+      .px(9)
+      .flex_row()
+      .items_center()
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .text_size(12)
+      .font_weight(gui::FontWeight::semibold)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [](SelvorApp &a, auto &,
+                                        gui::Window &) { panels::format_graphql_variables(a); }))
+      .child(gui::text("Format"));
+}
+
 gui::Div mode_column(const char *id) {
   return gui::div().id(id).flex_col().gap(8).pb(8).grow().min_h(0).w_full();
 }
@@ -63,7 +113,7 @@ gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind ki
   auto args = editor_args(app, cx, field(kind), text, theme);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Json;
-  return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco);
+  return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
 }
 
 gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -120,8 +170,17 @@ gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, con
     std::move(p).child(render_panel_hint("No parts yet.", c));
   for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
     std::move(p).child(multipart_row(app, weak, i, r.multipart_params[i], c, &fields));
-  return std::move(p).child(render_add_row_button("add-multipart-param-button", "Add part", weak,
-                                                  panels::add_multipart_param, c));
+  return std::move(p)
+      .child(render_add_row_button("add-multipart-param-button", "Add part", weak,
+                                   panels::add_multipart_param, c))
+      .child(summary_line(r, c));
+}
+
+gui::AnyElement graphql_error(const RequestState &r, const ShellColors &c) {
+  auto line = gui::div().id("graphql-error").text_size(11.5f).text_color(c.error);
+  if (auto json = graphql_body_json(r); !json)
+    std::move(line).child(gui::text(json.error().message));
+  return line;
 }
 
 gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -134,9 +193,17 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
       .child(gui::div().h(200).flex_col().flex_none().child(
           editor(app, cx, FieldKind::GraphQlQuery, r.graphql.query,
                  "query Users($first: Int) {\n  users(first: $first) {\n    id\n  }\n}", c)))
-      .child(section_label("Variables", c))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .w_full()
+                 .child(section_label("Variables", c))
+                 .child(format_button(cx.weak_self(), c)))
       .child(gui::div().h(140).flex_col().flex_none().child(editor(
-          app, cx, FieldKind::GraphQlVariables, r.graphql.variables, "{\n  \"first\": 10\n}", c)));
+          app, cx, FieldKind::GraphQlVariables, r.graphql.variables, "{\n  \"first\": 10\n}", c)))
+      .child(graphql_error(r, c))
+      .child(summary_line(r, c));
 }
 
 gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -158,7 +225,8 @@ gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const 
               .border_color(focused ? c.border_focused : c.border)
               .bg(c.background)
               .font_family("JetBrains Mono")
-              .text_size(12.5f)));
+              .text_size(12.5f)))
+      .child(summary_line(r, c));
 }
 
 } // namespace

@@ -291,6 +291,75 @@ TEST_F(KvGridTest, SettingsFieldsTakeOnlyWholeNumbers) {
   EXPECT_GT(saves(), before) << "the proxy is saved as typed";
 }
 
+TEST(BodySummary, ByMode) {
+  auto with = [](auto edit) {
+    RequestState r = default_request_state();
+    edit(r);
+    return r;
+  };
+  struct Case {
+    RequestState request;
+    std::string summary;
+  } cases[] = {
+      {with([](RequestState &r) { r.body_mode = BodyMode::form_url_encoded; }), "nothing"},
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::form_url_encoded;
+         r.form_params = {{"a b", "1&2", "", true}, {"off", "x", "", false}};
+       }),
+       "a+b=1%262"},
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::multipart_form;
+         MultipartParam file;
+         file.key = "f";
+         file.value = "/tmp/x";
+         file.kind = MultipartKind::file;
+         r.multipart_params = {file, file, file};
+         r.multipart_params[0].kind = r.multipart_params[1].kind = MultipartKind::text;
+       }),
+       "2 fields, 1 file"},
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::multipart_form;
+         r.multipart_params = {MultipartParam{}};
+       }),
+       "nothing"},
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::graph_ql;
+         r.graphql.query = "{ a }";
+       }),
+       "32 bytes of application/json"},
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::graph_ql;
+         r.graphql.query = "{ a }";
+         r.graphql.variables = "{";
+       }),
+       "GraphQL variables aren't valid JSON: "},
+      {with([](RequestState &r) {
+         r.body_mode = BodyMode::binary_file;
+         r.binary_file = " /home/u/photo.png ";
+       }),
+       "photo.png as image/png"},
+      {with([](RequestState &r) { r.body_mode = BodyMode::binary_file; }), "nothing"},
+  };
+  for (const Case &c : cases)
+    EXPECT_TRUE(panels::body_summary(c.request).starts_with(c.summary))
+        << panels::body_summary(c.request);
+}
+
+TEST_F(KvGridTest, FormatIndentsTheGraphqlVariables) {
+  request().body_mode = BodyMode::graph_ql;
+  request().graphql.variables = "{\"first\":10}";
+  show(shell::request_panel_body);
+  EXPECT_TRUE(f.window.find("format-graphql-button"));
+  panels::format_graphql_variables(app());
+  EXPECT_EQ(request().graphql.variables, "{\n  \"first\": 10\n}");
+  EXPECT_EQ(app().status_message, "Variables formatted");
+  request().graphql.variables = "{first: 10}";
+  panels::format_graphql_variables(app());
+  EXPECT_EQ(request().graphql.variables, "{first: 10}");
+  EXPECT_EQ(app().status_message, "Variables aren't valid JSON");
+  EXPECT_TRUE(app().status_is_error);
+}
+
 TEST(AuthSendsPreview, BySchemeAndMasking) {
   struct Case {
     AuthState auth;
