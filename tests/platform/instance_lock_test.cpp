@@ -40,7 +40,15 @@ TEST(InstanceLock, OneHolderAtATimeAndAKilledHolderLeavesNoStaleLock) {
   ASSERT_TRUE(refused) << "the flock program never took the lock";
   ASSERT_EQ(::kill(-holder.pid(), SIGKILL), 0);
   holder.wait();
-  EXPECT_TRUE(InstanceLock::acquire(file));
+  // The killed `sleep` shares the lock's descriptor and is reaped by init, not by us: its
+  // lock goes when the kernel has closed that descriptor, a moment later.
+  bool taken = false;
+  for (int i = 0; i < 500 && !taken; ++i) {
+    taken = InstanceLock::acquire(file).has_value();
+    if (!taken)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(taken);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
