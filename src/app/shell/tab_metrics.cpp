@@ -4,8 +4,13 @@
 
 namespace selvor::shell {
 
-void record_tab_row_x(ShellState &s, PanelKind panel, float x) {
-  (panel == PanelKind::request ? s.tab_metrics.request_row_x : s.tab_metrics.response_row_x) = x;
+bool record_tab_row_x(ShellState &s, PanelKind panel, float x) {
+  float &row =
+      panel == PanelKind::request ? s.tab_metrics.request_row_x : s.tab_metrics.response_row_x;
+  if (std::abs(row - x) < 0.5f)
+    return false;
+  row = x;
+  return true;
 }
 
 bool record_tab_metrics(ShellState &s, PanelKind panel, std::size_t tab, gui::Bounds b) {

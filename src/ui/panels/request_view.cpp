@@ -19,6 +19,7 @@
 #include "ui/panels/kv_grid.h"
 #include "ui/panels/script_panel.h"
 #include "ui/panels/settings_rows.h"
+#include "ui/panels/tab_row_probe.h"
 #include "ui/rows/variable_rows.h"
 
 #include <array>
@@ -303,28 +304,16 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, const ShellColors &
   for (std::size_t i = 0; i < panel_labels.size(); ++i)
     std::move(strip).child(tab_button(app, i, i == 3 ? 0 : counts[i], c, weak, scroll));
   // The row's own left edge, measured outside it so that the tabs stay its third child on.
-  auto row_box = gui::div()
-                     .relative()
-                     .flex_row()
-                     .items_center()
-                     .grow()
-                     .min_w(0)
-                     .child(gui::canvas(
-                                [weak](gui::Bounds b, gui::Window &w) {
-                                  (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                    float &x = a.shell.tab_metrics.request_row_x;
-                                    if (std::abs(x - b.left()) >= 0.5f) {
-                                      x = b.left();
-                                      w.refresh();
-                                    }
-                                  });
-                                },
-                                {})
-                                .absolute()
-                                .top(0)
-                                .left(0)
-                                .size_full())
-                     .child(std::move(strip));
+  auto row_box =
+      gui::div()
+          .relative()
+          .flex_row()
+          .items_center()
+          .grow()
+          .min_w(0)
+          .child(
+              tab_row_probe(weak, shell::PanelKind::request).absolute().top(0).left(0).size_full())
+          .child(std::move(strip));
   auto bar = gui::div()
                  .id("request-tab-bar")
                  .flex_row()

@@ -17,6 +17,7 @@
 #include "gui/platform/platform.h"
 #include "gui/scene/image_data.h"
 #include "ui/panels/response_body_view.h"
+#include "ui/panels/tab_row_probe.h"
 #include "ui/rows/response_example_row.h"
 #include "ui/rows/response_test_row.h"
 
@@ -150,56 +151,43 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
   const auto under = shell::eased_record_value(ind, now, shell::indicator_duration);
   if (panels::tab_hover_running(app.panels.response_tab_hover, now))
     window.request_animation_frame();
-  auto strip = gui::div()
-                   .id("response-tabs-scroll")
-                   .flex_row()
-                   .items_center()
-                   .min_w(0)
-                   .overflow_x_scroll()
-                   .track_scroll(app.panels.response_tab_scroll)
-                   .relative()
-                   .on_hover([weak](bool hovered, gui::Window &w) {
-                     if (hovered)
-                       return;
-                     update_app(weak, w, [&](SelvorApp &a) {
-                       return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
-                     });
-                   })
-                   .child(gui::canvas(
-                              [weak](gui::Bounds b, gui::Window &w) {
-                                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
-                                  float &x = a.shell.tab_metrics.response_row_x;
-                                  if (std::abs(x - b.left()) >= 0.5f) {
-                                    x = b.left();
-                                    w.refresh();
-                                  }
-                                });
-                              },
-                              {})
-                              .absolute()
-                              .top(0)
-                              .left(0)
-                              .size(0))
-                   .child(gui::div()
-                              .id("response-tab-hover")
-                              .absolute()
-                              .top(4)
-                              .bottom(4)
-                              .left(hover[0])
-                              .w(hover[1])
-                              .rounded(5)
-                              .bg(c.element_hover)
-                              .opacity(app.panels.response_tab_hover.set ? hover[2] : 0))
-                   .child(gui::div()
-                              .id("response-tab-underline")
-                              .absolute()
-                              .bottom(0)
-                              .h(2)
-                              .left(under[0])
-                              .w(under[1])
-                              .rounded(gui::Corners<float>{999, 999, 0, 0})
-                              .bg(c.text_accent)
-                              .opacity(ind.set ? under[2] : 0));
+  auto strip =
+      gui::div()
+          .id("response-tabs-scroll")
+          .flex_row()
+          .items_center()
+          .min_w(0)
+          .overflow_x_scroll()
+          .track_scroll(app.panels.response_tab_scroll)
+          .relative()
+          .on_hover([weak](bool hovered, gui::Window &w) {
+            if (hovered)
+              return;
+            update_app(weak, w, [&](SelvorApp &a) {
+              return panels::leave_tab_strip(a.panels.response_tab_hover, w.now());
+            });
+          })
+          .child(tab_row_probe(weak, shell::PanelKind::response).absolute().top(0).left(0).size(0))
+          .child(gui::div()
+                     .id("response-tab-hover")
+                     .absolute()
+                     .top(4)
+                     .bottom(4)
+                     .left(hover[0])
+                     .w(hover[1])
+                     .rounded(5)
+                     .bg(c.element_hover)
+                     .opacity(app.panels.response_tab_hover.set ? hover[2] : 0))
+          .child(gui::div()
+                     .id("response-tab-underline")
+                     .absolute()
+                     .bottom(0)
+                     .h(2)
+                     .left(under[0])
+                     .w(under[1])
+                     .rounded(gui::Corners<float>{999, 999, 0, 0})
+                     .bg(c.text_accent)
+                     .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
     std::move(strip).child(render_response_tab(app, i, c, weak));
   return strip;
