@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/environment.h"
+#include "platform/file_url.h"
 
 #include <fmt/format.h>
 
@@ -15,20 +16,6 @@
 namespace selvor::platform {
 namespace fs = std::filesystem;
 namespace {
-
-// The path as a URL path: every byte but unreserved ones and '/' escaped.
-std::string escape_path(const std::string &path) {
-  std::string out;
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain)
-      out += static_cast<char>(c);
-    else
-      out += fmt::format("%{:02X}", c);
-  }
-  return out;
-}
 
 std::string local_time_now() {
   const std::time_t now = std::time(nullptr);
@@ -79,7 +66,7 @@ std::expected<void, std::string> move_into(const fs::path &trash, const fs::path
       return std::unexpected(std::strerror(errno));
     }
     const std::string text = fmt::format("[Trash Info]\nPath={}\nDeletionDate={}\n",
-                                         escape_path(recorded_path), local_time_now());
+                                         url_path(recorded_path), local_time_now());
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     if (written && ::rename(item.c_str(), (trash / "files" / name).c_str()) == 0)

@@ -227,6 +227,18 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
   set_status(app, "This request was modified externally on disk while you have local edits");
 }
 
+void reload_collection_from_disk(SelvorApp &app, const std::string &collection_id) {
+  const LibraryCollection *c = find_collection(std::as_const(app), collection_id);
+  if (!c || c->linked_path.empty())
+    return set_status(app, "Collection is not linked to a folder", true);
+  if (reload_linked_collection(app, collection_id))
+    return;
+  // Changes already waiting for the watcher's reload are in what was just read.
+  app.linked.changed.erase(collection_id);
+  app.linked.due.erase(collection_id);
+  set_status(app, "Reloaded collection from disk");
+}
+
 void reload_request_from_disk(SelvorApp &app) {
   if (!app.linked.disk_conflict)
     return;

@@ -26,6 +26,9 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id);
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id);
 // Whether the active tab differs from the linked request it shows.
 bool active_tab_has_local_edits(const SelvorApp &app);
+// "Reload from Disk" of a linked collection's menu: reads it back whatever changed; a folder that
+// does not read marks it unreachable and says why.
+void reload_collection_from_disk(SelvorApp &app, const std::string &collection_id);
 
 // The three answers of the "Changed on disk" dialog.
 void reload_request_from_disk(SelvorApp &app);

@@ -5,6 +5,7 @@
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
+#include "app/storage/linked_commands.h"
 #include "app/storage/linked_reload.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -424,6 +426,120 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   EXPECT_FALSE(app().linked.disk_conflict);
   EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-4");
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
+}
+
+// "Reveal in File Manager" launches the desktop's file manager off the main thread and says
+// how that went; programs of our own on PATH stand for the desktop's.
+TEST_F(StoredStartup, RevealShowsTheLinkedFolderOrSaysWhyNot) {
+  seed();
+  const fs::path linked = dir_.path() / "linked folder";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  const fs::path bin = dir_.path() / "bin";
+  const fs::path asked = dir_.path() / "asked.txt";
+  auto program = [&](const std::string &name, int code) {
+    put(bin / name, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + asked.string() + "'\nexit " +
+                        std::to_string(code) + "\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  };
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  struct Restore {
+    std::string path;
+    ~Restore() { ::setenv("PATH", path.c_str(), 1); }
+  } restore{old_path};
+  start();
+
+  auto reveal = [&](const std::string &id) {
+    storage::reveal_collection_folder(app(), id);
+    for (int i = 0; i < 300 && app().status_message.find("file manager") == std::string::npos &&
+                    app().status_message != "Collection folder not found";
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      test_->run_until_parked();
+    }
+  };
+  struct Case {
+    const char *name;
+    std::string collection;
+    int service, opener;
+    std::string status;
+    bool error;
+    std::string asked;
+  };
+  const std::string url = "file://" + linked.parent_path().string() + "/linked%20folder";
+  const std::vector<Case> cases{
+      {"a managed collection", "col-1", 0, 0, "Collection folder not found", true, ""},
+      {"an unknown id", "nope", 0, 0, "Collection folder not found", true, ""},
+      {"the session service", "lnk", 0, 1, "Revealed collection in file manager", false, url},
+      {"xdg-open", "lnk", 1, 0, "Revealed collection in file manager", false, linked.string()},
+      {"neither", "lnk", 1, 1, "Could not open file manager", true, linked.string()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    program("dbus-send", c.service);
+    program("xdg-open", c.opener);
+    fs::remove(asked);
+    set_status(app(), "");
+    reveal(c.collection);
+    EXPECT_EQ(app().status_message, c.status);
+    EXPECT_EQ(app().status_is_error, c.error);
+    const std::string said = fs::exists(asked) ? text_of(asked) : "";
+    EXPECT_EQ(said.find(c.asked) != std::string::npos, true) << said;
+  }
+}
+
+// "Reload from Disk" takes the folder as it is now: a folder that lost its collection file marks
+// the collection unreachable, once however often, and a folder that is back reads again.
+TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  auto request = [&](const std::string &name) {
+    put(linked / (name + ".yml"), "info:\n  name: " + name +
+                                      "\n  type: http\nhttp:\n  method: GET\n  url: "
+                                      "http://127.0.0.1:9/" +
+                                      name + "\n");
+  };
+  request("ping");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  auto linked_collection = [&]() -> const LibraryCollection & {
+    for (const auto &c : app().collections())
+      if (c.id == "lnk")
+        return c;
+    throw std::runtime_error("collection gone");
+  };
+  EXPECT_EQ(linked_collection().items.size(), 1u);
+
+  fs::rename(linked / "opencollection.yml", dir_.path() / "kept.yml");
+  for (int round = 0; round < 2; ++round) {
+    storage::reload_collection_from_disk(app(), "lnk");
+    EXPECT_EQ(linked_collection().name, "Linked (unreachable)");
+    EXPECT_EQ(app().status_message,
+              "Selvor could not load " + linked.string() + ": missing opencollection.yml");
+    EXPECT_TRUE(app().status_is_error);
+  }
+
+  fs::rename(dir_.path() / "kept.yml", linked / "opencollection.yml");
+  request("pong");
+  storage::reload_collection_from_disk(app(), "lnk");
+  EXPECT_EQ(app().status_message, "Reloaded collection from disk");
+  EXPECT_FALSE(app().status_is_error);
+  EXPECT_EQ(linked_collection().name, "Linked");
+  ASSERT_EQ(linked_collection().items.size(), 2u);
+  EXPECT_EQ(std::get<RequestItem>(linked_collection().items[1]).request.url,
+            "http://127.0.0.1:9/pong");
+
+  storage::reload_collection_from_disk(app(), "nope");
+  EXPECT_EQ(app().status_message, "Collection is not linked to a folder");
+  EXPECT_TRUE(app().status_is_error);
 }
 
 } // namespace
