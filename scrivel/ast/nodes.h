@@ -147,6 +147,11 @@ struct OpAssignment {
 OpAssignment op_assignment_from_token(TokenKind compound, Position pos);
 // The binary operator of a compound assignment (PlusAssign -> Plus), or NoToken.
 TokenKind op_of_compound_assignment(TokenKind compound);
+// The compound assignment of a binary operator (Plus -> PlusAssign), or NoToken.
+TokenKind compound_assignment_of(TokenKind op);
+// Whether an operator has a compound-assignment form ("+", "**", "<<" ...; not "==" or "&&").
+// NoToken stands for no token and gives false.
+bool is_op_assignment_symbol(TokenKind op);
 
 struct AssignmentStmt {
   OpAssignment op;

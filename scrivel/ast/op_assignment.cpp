@@ -34,6 +34,39 @@ TokenKind op_of_compound_assignment(TokenKind compound) {
   }
 }
 
+TokenKind compound_assignment_of(TokenKind op) {
+  switch (op) {
+  case TokenKind::Plus:
+    return TokenKind::PlusAssign;
+  case TokenKind::Minus:
+    return TokenKind::MinusAssign;
+  case TokenKind::Multiply:
+    return TokenKind::MultiplyAssign;
+  case TokenKind::Divide:
+    return TokenKind::DivideAssign;
+  case TokenKind::Modulo:
+    return TokenKind::ModuloAssign;
+  case TokenKind::PowerOf:
+    return TokenKind::PowerOfAssign;
+  case TokenKind::LeftShift:
+    return TokenKind::LeftShiftAssign;
+  case TokenKind::RightShift:
+    return TokenKind::RightShiftAssign;
+  case TokenKind::Ampersand:
+    return TokenKind::AndAssign;
+  case TokenKind::Pipe:
+    return TokenKind::OrAssign;
+  case TokenKind::XOr:
+    return TokenKind::XOrAssign;
+  default:
+    return TokenKind::NoToken;
+  }
+}
+
+bool is_op_assignment_symbol(TokenKind op) {
+  return compound_assignment_of(op) != TokenKind::NoToken;
+}
+
 OpAssignment op_assignment_from_token(TokenKind compound, Position pos) {
   const TokenKind op = op_of_compound_assignment(compound);
   if (op == TokenKind::NoToken)

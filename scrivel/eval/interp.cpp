@@ -626,18 +626,14 @@ Flow Interp::stmt_slow(const Node *n, Dynamic &out) {
     return exec_try(static_cast<const TryNode *>(n), out);
   case NodeKind::Break: {
     auto *j = static_cast<const JumpNode *>(n);
-    flow_value = Dynamic();
-    if (j->value)
-      TRY_FLOW(expr(j->value.get(), flow_value));
+    TRY_FLOW(eval_optional_expr(j->value.get(), flow_value));
     return j->flag ? Flow::break_loop : Flow::continue_loop;
   }
   case NodeKind::Return: {
     auto *j = static_cast<const JumpNode *>(n);
     Dynamic v;
-    if (j->value) {
-      TRY_FLOW(expr(j->value.get(), v));
-      v = std::move(v).flatten();
-    }
+    TRY_FLOW(eval_optional_expr(j->value.get(), v));
+    v = std::move(v).flatten();
     if (j->flag) {
       auto e = EvalError::make(ErrorKind::ErrorRuntime, n->pos);
       e->value = std::move(v);
@@ -796,16 +792,19 @@ Flow Interp::exec_let(const LetNode *n) {
     for (const auto &l : libs)
       if (l->function_count())
         any_lib = true;
-    if (any_lib) {
-      if (!constants)
-        constants = std::make_shared<ScriptMap>();
-      constants->set(n->name, v.clone());
-    }
+    if (any_lib)
+      global_constants_get_or_create(constants).set(n->name, v.clone());
   }
   scope.push(n->name, std::move(v), n->constant ? ValueAccess::read_only : ValueAccess::read_write);
   if (n->exported)
     scope.add_alias(scope.size() - 1, n->name);
   return Flow::normal;
+}
+
+ScriptMap &global_constants_get_or_create(std::shared_ptr<ScriptMap> &slot) {
+  if (!slot)
+    slot = std::make_shared<ScriptMap>();
+  return *slot;
 }
 
 Flow Interp::exec_try(const TryNode *n, Dynamic &out) {

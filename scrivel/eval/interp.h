@@ -32,6 +32,14 @@ public:
       return n->fast(*this, n, out);
     return expr_slow(n, out);
   }
+  // An expression that may be absent (a bare `return` or `break`): absent gives unit.
+  Flow eval_optional_expr(const Node *n, Dynamic &out) {
+    if (!n) {
+      out = Dynamic();
+      return Flow::normal;
+    }
+    return expr(n, out);
+  }
   Flow stmt(const Node *n, Dynamic &out) {
     if (n->fast) {
       if (n->kind >= NodeKind::Noop)
@@ -214,5 +222,8 @@ public:
   std::string type_name_of(const Dynamic &v) const;
   void push_version();
 };
+
+// The table of global constants an evaluation keeps, made empty when first needed.
+ScriptMap &global_constants_get_or_create(std::shared_ptr<ScriptMap> &slot);
 
 } // namespace scrivel

@@ -7,6 +7,7 @@
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
+#include "scrivel/types/read_lock.h"
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/utf8.h"
 
@@ -23,14 +24,17 @@ struct RangeIndex {
 
 // An index that is a range of integers: its bounds.
 bool range_index(const Dynamic *idx, RangeIndex &out) {
-  if (!idx)
+  if (!idx || !idx->is(Kind::host))
     return false;
-  if (auto *er = host_as<ExclusiveRangeHost>(*idx, type_ids::exclusive_range)) {
-    out = {er->value.start, er->value.end, false};
+  const TypeId id = idx->as_host().host_type_id();
+  if (id == type_ids::exclusive_range) {
+    const ExclusiveRange &r = index_value_as_range(*idx);
+    out = {r.start, r.end, false};
     return true;
   }
-  if (auto *ir = host_as<InclusiveRangeHost>(*idx, type_ids::inclusive_range)) {
-    out = {ir->value.start, ir->value.end, true};
+  if (id == type_ids::inclusive_range) {
+    const InclusiveRange &r = index_value_as_range_inclusive(*idx);
+    out = {r.start, r.end, true};
     return true;
   }
   return false;
@@ -208,67 +212,68 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
                               std::span<Dynamic> args, Position pos, Dynamic &out) {
   std::string_view name = m->name.view();
   Dynamic *obj = &object;
-  const Dynamic *inner = object.is_shared() ? object.peek_shared() : &object;
   if (name == "is_shared" && args.empty()) {
     out = Dynamic::from_bool(object.is_shared());
     return Flow::normal;
   }
+  // The pointers are copied out so that no read borrow is held while a call runs.
+  auto fn_ptr_copy = [](const Dynamic &v) -> std::optional<FnPtr> {
+    if (auto f = read_lock_fn_ptr(v))
+      return f->clone();
+    return std::nullopt;
+  };
   if (name == "curry") {
-    if (!inner || !inner->is(Kind::fn_ptr))
+    std::optional<FnPtr> f = fn_ptr_copy(object);
+    if (!f)
       return fail(err_mismatch("Fn", type_name_of(object), pos));
-    FnPtr f = inner->as_fn_ptr().clone();
     for (Dynamic &a : args)
-      f.curried.push_back(std::move(a));
-    out = Dynamic::from_fn_ptr(std::move(f));
+      f->curried.push_back(std::move(a));
+    out = Dynamic::from_fn_ptr(std::move(*f));
     return Flow::normal;
   }
   if (name == "call") {
-    if (inner && inner->is(Kind::fn_ptr)) {
-      FnPtr f = inner->as_fn_ptr().clone();
-      return call_fn_ptr(f, nullptr, args, pos, out);
-    }
+    if (std::optional<FnPtr> f = fn_ptr_copy(object))
+      return call_fn_ptr(*f, nullptr, args, pos, out);
     if (args.empty() || !args[0].is(Kind::fn_ptr))
       return fail(err_mismatch("Fn", type_name_of(args.empty() ? object : args[0]), pos));
     FnPtr f = args[0].as_fn_ptr().clone();
     return call_fn_ptr(f, obj, args.subspan(1), pos, out);
   }
-  if (inner && inner->is(Kind::map)) {
-    if (const Dynamic *prop = inner->as_map().find(name)) {
-      const Dynamic *fp = prop->is_shared() ? prop->peek_shared() : prop;
-      if (fp && fp->is(Kind::fn_ptr)) {
-        FnPtr f = fp->as_fn_ptr().clone();
-        std::vector<Dynamic> list;
-        for (Dynamic &c : f.curried)
-          list.push_back(std::move(c));
-        f.curried.clear();
-        for (Dynamic &a : args)
-          list.push_back(std::move(a));
-        if (f.script_body) {
-          std::size_t p = f.script_body->params.size();
-          if (p != list.size()) {
-            if (p > 0 && f.script_body->params.back().view().starts_with("__rest_")) {
-              Array rest;
-              for (std::size_t i = p - 1; i < list.size(); ++i)
-                rest.push_back(std::move(list[i]));
-              list.resize(p - 1);
-              list.push_back(Dynamic::from_array(std::move(rest)));
-            } else {
-              list.resize(p);
-            }
-          }
-          std::vector<Dynamic *> argv;
-          for (Dynamic &v : list)
-            argv.push_back(&v);
-          ++call_level;
-          Dynamic *map_obj = object.is_shared() ? &object.as_shared().value : &object;
-          Flow r =
-              run_script_fn(*f.script_body, f.environment.get(), argv, map_obj, false, pos, out);
-          --call_level;
-          return r;
+  std::optional<FnPtr> method;
+  if (auto map = read_lock_map(object))
+    if (const Dynamic *prop = map->find(name))
+      method = fn_ptr_copy(*prop);
+  if (method) {
+    FnPtr f = std::move(*method);
+    std::vector<Dynamic> list;
+    for (Dynamic &c : f.curried)
+      list.push_back(std::move(c));
+    f.curried.clear();
+    for (Dynamic &a : args)
+      list.push_back(std::move(a));
+    if (f.script_body) {
+      std::size_t p = f.script_body->params.size();
+      if (p != list.size()) {
+        if (p > 0 && f.script_body->params.back().view().starts_with("__rest_")) {
+          Array rest;
+          for (std::size_t i = p - 1; i < list.size(); ++i)
+            rest.push_back(std::move(list[i]));
+          list.resize(p - 1);
+          list.push_back(Dynamic::from_array(std::move(rest)));
+        } else {
+          list.resize(p);
         }
-        return call_fn_ptr(f, obj, list, pos, out);
       }
+      std::vector<Dynamic *> argv;
+      for (Dynamic &v : list)
+        argv.push_back(&v);
+      ++call_level;
+      Dynamic *map_obj = object.is_shared() ? &object.as_shared().value : &object;
+      Flow r = run_script_fn(*f.script_body, f.environment.get(), argv, map_obj, false, pos, out);
+      --call_level;
+      return r;
     }
+    return call_fn_ptr(f, obj, list, pos, out);
   }
   Dynamic *small[6];
   std::vector<Dynamic *> many;

@@ -621,15 +621,9 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
     }
     if (v == Kind::string) {
       const ImmutableString &add = value.as_string();
-      if (add.empty())
-        return OpOutcome::ok;
-      if (s.empty()) {
-        s = add;
-        return OpOutcome::ok;
-      }
-      if ((err = check_string(s.size() + add.size(), bounds)))
+      if (!s.empty() && !add.empty() && (err = check_string(s.size() + add.size(), bounds)))
         return OpOutcome::error;
-      s.append(add.view());
+      immutable_string_append(s, add);
       return OpOutcome::ok;
     }
     std::string enc = char_text(value.as_char());

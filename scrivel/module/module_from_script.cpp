@@ -3,8 +3,39 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
 
 namespace scrivel {
+
+void fn_ptrs_set_environ_deep(Dynamic &value,
+                              const std::shared_ptr<const CapturedEnvironment> &env) {
+  // A stack, not recursion: a script can nest arrays deeper than the thread's stack allows.
+  std::vector<Dynamic *> todo{&value};
+  while (!todo.empty()) {
+    Dynamic &v = *todo.back();
+    todo.pop_back();
+    switch (v.kind()) {
+    case Kind::fn_ptr: {
+      FnPtr &f = v.as_fn_ptr();
+      f.environment = env;
+      for (Dynamic &c : f.curried)
+        todo.push_back(&c);
+      break;
+    }
+    case Kind::array:
+      for (Dynamic &item : v.as_array())
+        todo.push_back(&item);
+      break;
+    case Kind::map:
+      for (ScriptMap::Entry &e : v.as_map().entries())
+        todo.push_back(&e.value);
+      break;
+    default:
+      break;
+    }
+  }
+}
 
 std::expected<std::shared_ptr<ScriptModule>, EvalErrorPtr>
 module_from_program(Interp &in, const Program &program, ImmutableString id) {
@@ -38,11 +69,14 @@ module_from_program(Interp &in, const Program &program, ImmutableString id) {
     module->id = id;
     for (std::size_t i = saved_imports; i < in.imports.size(); ++i)
       module->set_sub_module(in.import_names[i].str(), in.imports[i]);
+    auto env = in.capture_environment();
     for (std::size_t i = start; i < in.scope.size(); ++i)
       if (const auto *aliases = in.scope.aliases(i))
-        for (const auto &alias : *aliases)
-          module->set_var(alias.str(), in.scope.value(i).clone());
-    auto env = in.capture_environment();
+        for (const auto &alias : *aliases) {
+          Dynamic value = in.scope.value(i).clone();
+          fn_ptrs_set_environ_deep(value, env);
+          module->set_var(alias.str(), std::move(value));
+        }
     for (const auto &[hash, entry] : program.lib->functions())
       if (entry.fn->script && !entry.fn->script->is_private)
         module->set_script_fn(entry.fn->script, env);

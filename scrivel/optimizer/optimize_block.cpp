@@ -32,35 +32,6 @@ bool value_giving(StmtKind k) {
          k == StmtKind::Block || k == StmtKind::Expr;
 }
 
-TokenKind compound_of(TokenKind op) {
-  switch (op) {
-  case TokenKind::Plus:
-    return TokenKind::PlusAssign;
-  case TokenKind::Minus:
-    return TokenKind::MinusAssign;
-  case TokenKind::Multiply:
-    return TokenKind::MultiplyAssign;
-  case TokenKind::Divide:
-    return TokenKind::DivideAssign;
-  case TokenKind::Modulo:
-    return TokenKind::ModuloAssign;
-  case TokenKind::PowerOf:
-    return TokenKind::PowerOfAssign;
-  case TokenKind::LeftShift:
-    return TokenKind::LeftShiftAssign;
-  case TokenKind::RightShift:
-    return TokenKind::RightShiftAssign;
-  case TokenKind::Ampersand:
-    return TokenKind::AndAssign;
-  case TokenKind::Pipe:
-    return TokenKind::OrAssign;
-  case TokenKind::XOr:
-    return TokenKind::XOrAssign;
-  default:
-    return TokenKind::NoToken;
-  }
-}
-
 bool is_jump(const Stmt &s) { return s.is(StmtKind::BreakLoop) || s.is(StmtKind::Return); }
 
 void optimize_nested_block(StmtBlock &block, Context &ctx, bool keep_value) {
@@ -208,11 +179,10 @@ void optimize_assignment(Stmt &stmt, Context &ctx) {
       value.is(ExprKind::FnCall)) {
     FnCallExpr &call = value.call();
     const TokenKind op = token_from_syntax(call.name);
-    const TokenKind compound = compound_of(op);
-    if (compound != TokenKind::NoToken && call.ns.empty() && call.args.size() == 2 &&
+    if (is_op_assignment_symbol(op) && call.ns.empty() && call.args.size() == 2 &&
         call.args[0].is(ExprKind::Variable) && call.args[0].variable().ns.empty() &&
         call.args[0].variable().name == target.variable().name) {
-      a.op = op_assignment_from_token(compound, value.pos());
+      a.op = op_assignment_from_token(compound_assignment_of(op), value.pos());
       Expr second = std::move(call.args[1]);
       value = std::move(second);
       ctx.changed = true;

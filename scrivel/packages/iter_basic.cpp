@@ -20,6 +20,9 @@ template <> std::string_view StepRangeF64Host::host_type_name() const noexcept {
 template <> std::string_view BitRangeHost::host_type_name() const noexcept {
   return "scrivel::packages::iter_basic::BitRange";
 }
+template <> std::string_view FloatRangeHost::host_type_name() const noexcept {
+  return "scrivel::FloatRange";
+}
 std::string_view CharsStreamHost::host_type_name() const noexcept {
   return "scrivel::packages::iter_basic::CharsStream";
 }
@@ -81,6 +84,10 @@ NativeResult range_step(const CallContext &, CallArgs a) {
 }
 NativeResult range3_f(const CallContext &, CallArgs a) {
   return make_step<double, StepRangeF64Host>(a[0]->as_float(), a[1]->as_float(), a[2]->as_float());
+}
+NativeResult range_step_f(const CallContext &, CallArgs a) {
+  const FloatRange &r = static_cast<const FloatRangeHost &>(a[0]->as_host()).value;
+  return make_step<double, StepRangeF64Host>(r.start, r.end, a[1]->as_float());
 }
 
 template <class T> class StepIter final : public ValueIterator {
@@ -273,6 +280,7 @@ constexpr NativeFnDesc steps[] = {
 };
 constexpr NativeFnDesc rest[] = {
     {"range", range3_f, P, 3, {floating, floating, floating}, step_range_f64},
+    {"range", range_step_f, P, 2, {float_range, floating}, step_range_f64},
     {"chars", chars, P, 2, {string, xr}, chars_stream},
     {"chars", chars, P, 2, {string, ir}, chars_stream},
     {"chars", chars, P, 3, {string, i64, i64}, chars_stream},

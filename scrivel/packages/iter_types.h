@@ -15,7 +15,16 @@ inline constexpr TypeId step_range_i64 = 0x8ebc6af09c88c6e3ull;
 inline constexpr TypeId step_range_f64 = 0x589965cc75374cc3ull;
 inline constexpr TypeId bit_range = 0x1d8e4e27c47d124full;
 inline constexpr TypeId chars_stream = 0xbb11a3f4c6e5d0a1ull;
+inline constexpr TypeId float_range = 0x6c62272e07bb0142ull;
 } // namespace type_ids
+
+// A range of script floats. No built-in makes one (a host may) and no loop runs over it: it
+// is only the first argument of range(r, step).
+struct FloatRange {
+  double start = 0;
+  double end = 0;
+};
+using FloatRangeHost = SimpleHost<FloatRange, type_ids::float_range>;
 
 // The type ids of the ranges of a sized integer type, made from the kind and the type's name.
 constexpr TypeId sized_range_id(std::string_view kind, std::string_view type) {

@@ -63,9 +63,7 @@ NativeResult add_any(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult append_any(const CallContext &ctx, CallArgs a) {
-  ImmutableString t = ctx.value_to_text("to_string", *a[1]);
-  if (!t.empty())
-    str(a[0]).append(t.view());
+  immutable_string_append(str(a[0]), ctx.value_to_text("to_string", *a[1]));
   return Dynamic();
 }
 
@@ -100,12 +98,7 @@ NativeResult first_itself(const CallContext &, CallArgs a) { return std::move(*a
 NativeResult second_itself(const CallContext &, CallArgs a) { return std::move(*a[1]); }
 
 NativeResult append_text(const CallContext &, CallArgs a) {
-  ImmutableString &s = str(a[0]);
-  const ImmutableString &add = a[1]->as_string();
-  if (s.empty())
-    s = add;
-  else if (!add.empty())
-    s.append(add.view());
+  immutable_string_append(str(a[0]), a[1]->as_string());
   return Dynamic();
 }
 

@@ -52,8 +52,7 @@ Result<Stmt> Parser::parse_fn_rest(CompileState &st, CompileState &body_st, Nest
         if (t.token.is(K::RightParen))
           break;
         if (t.token.is(K::Identifier)) {
-          if (std::ranges::any_of(def->params,
-                                  [&](const ImmutableString &p) { return p == t.token.text(); }))
+          if (name_list_contains(&def->params, t.token.text()))
             return std::unexpected(
                 error_at(ParseErrorKindTag::FnDuplicatedParam, t.pos, fn_name, t.token.text()));
           ImmutableString param(t.token.text());
@@ -112,8 +111,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
         if (t.token.is(K::Pipe))
           break;
         if (t.token.is(K::Identifier)) {
-          if (std::ranges::any_of(params,
-                                  [&](const ImmutableString &p) { return p == t.token.text(); }))
+          if (name_list_contains(&params, t.token.text()))
             return std::unexpected(
                 error_at(ParseErrorKindTag::FnDuplicatedParam, t.pos, "", t.token.text()));
           ImmutableString param(t.token.text());

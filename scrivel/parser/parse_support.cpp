@@ -118,9 +118,12 @@ Parser::note_variable_access(CompileState &st, const ImmutableString &name, Posi
   return {found.crossed ? 0 : found.distance, fn_name};
 }
 
+bool name_list_contains(const std::vector<ImmutableString> *names, std::string_view name) {
+  return names && std::ranges::any_of(*names, [&](const ImmutableString &n) { return n == name; });
+}
+
 bool Parser::is_external_constant(std::string_view name) const {
-  return std::ranges::any_of(options().external_constants,
-                             [&](const ImmutableString &n) { return n == name; });
+  return name_list_contains(&options().external_constants, name);
 }
 
 bool Parser::eat(TokenKind kind) { return eat_token_if(kind).first; }

@@ -104,6 +104,9 @@ struct CompileState {
   CompileState child() const;
 };
 
+// Whether a name is on a list, byte for byte; no list contains nothing.
+bool name_list_contains(const std::vector<ImmutableString> *names, std::string_view name);
+
 class Parser {
 public:
   explicit Parser(Shared &shared) : s_(shared) {}

@@ -61,4 +61,14 @@ void ImmutableString::append(std::string_view more) {
   rep_ = fresh;
 }
 
+void immutable_string_append(ImmutableString &target, const ImmutableString &more) {
+  if (more.empty())
+    return;
+  if (target.empty()) {
+    target = more;
+    return;
+  }
+  target.append(more.view());
+}
+
 } // namespace scrivel

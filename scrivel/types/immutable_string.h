@@ -115,4 +115,8 @@ private:
 
 static_assert(sizeof(ImmutableString) == sizeof(void *));
 
+// `+=` on strings: appending nothing changes nothing, an empty target shares the appended
+// text, and a shared target is copied before it grows.
+void immutable_string_append(ImmutableString &target, const ImmutableString &more);
+
 } // namespace scrivel

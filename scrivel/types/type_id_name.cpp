@@ -39,6 +39,7 @@ std::string_view type_id_name(TypeId id) noexcept {
       {type_ids::step_range_f64, "range"},
       {type_ids::bit_range, "range"},
       {type_ids::chars_stream, "range"},
+      {type_ids::float_range, "range"},
   };
   for (const Row &r : rows)
     if (r.id == id)

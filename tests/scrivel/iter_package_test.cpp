@@ -1,4 +1,7 @@
 #include "scrivel/api/engine.h"
+#include "scrivel/packages/iter_types.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/scope.h"
 #include "tests/scrivel/script_case.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
              "6"},
         Case{"let out = []; for b in blob(2, 1) { out.push(type_of(b)) } out", "[\"u8\", \"u8\"]"},
         Case{"for x in #{a: 1} {}", "error: "}, Case{"for x in 5 {}", "error: "}));
+
+// No built-in makes a range of floats; a host may, and range(r, step) takes it.
+TEST(IterPackageFloatRange, AHostRangeOfFloatsMakesAStepRange) {
+  Engine engine;
+  Scope scope;
+  scope.push("r", Dynamic::from_host(std::make_unique<FloatRangeHost>(FloatRange{0.0, 1.0})));
+  auto out = engine.eval("let out = []; for x in range(r, 0.25) { out.push(x) } out", &scope);
+  ASSERT_TRUE(out) << fmt_eval_error(*out.error());
+  EXPECT_EQ(debug_text(*out), "[0.0, 0.25, 0.5, 0.75]");
+  auto zero = engine.eval("range(r, 0.0)", &scope);
+  ASSERT_FALSE(zero);
+  EXPECT_NE(fmt_eval_error(*zero.error()).find("step value cannot be zero"), std::string::npos);
+  EXPECT_FALSE(engine.eval("let n = 0; for x in r { n += 1 } n", &scope));
+}
 
 } // namespace
 } // namespace scrivel
