@@ -6,6 +6,7 @@
 
 #include "app/send/send_services.h"
 #include "app/shell/shell_window_services.h"
+#include "app/shell/theme_selector.h"
 #include "app/sidebar/app_sidebar.h"
 
 #include "app/selvor_app.h"
@@ -123,7 +124,7 @@ AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<storage::AppCollectionStorage>();
   s.text_input = std::make_shared<AppTextInput>();
-  s.themes = std::make_shared<UnbuiltThemes>();
+  s.themes = std::make_shared<shell::ShellThemes>();
   s.git_sync = std::make_shared<UnbuiltGitSync>();
   s.onboarding = std::make_shared<UnbuiltOnboarding>();
   s.updates_crash = std::make_shared<UnbuiltUpdatesCrash>();

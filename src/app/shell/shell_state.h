@@ -5,6 +5,7 @@
 #include "app/shell/menu_state.h"
 #include "app/shell/overlay_state.h"
 #include "app/shell/tab_state.h"
+#include "app/shell/theme_selector_state.h"
 #include "domain/records/theme.h"
 #include "gui/core/entity.h"
 #include "gui/element/scroll_handle.h"
@@ -51,6 +52,7 @@ struct ShellState {
   std::optional<std::uint8_t> settings_subform;
   std::optional<std::uint8_t> settings_import_source;
   gui::ScrollHandle settings_page_scroll;
+  ThemeSelectorState theme_selector;
   // The window background appearance last given to the window.
   std::optional<WindowBackground> applied_background;
   // The Quit row asked for the window to close, after this event.

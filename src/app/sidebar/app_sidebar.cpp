@@ -8,6 +8,7 @@
 #include "app/sidebar/environments.h"
 #include "app/sidebar/open_collection_flow.h"
 #include "app/sidebar/tree_edits.h"
+#include "app/storage/linked_reload.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ void AppSidebar::new_collection_action(SelvorApp &) {}
 void AppSidebar::move_project_highlight(SelvorApp &, int) {}
 void AppSidebar::confirm_collection_picker(SelvorApp &) {}
 void AppSidebar::close_shared_script_editor(SelvorApp &) {}
-void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { app.shell.overlays.disk_conflict = false; }
+void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { storage::dismiss_disk_conflict(app); }
 
 void AppSidebar::delete_environment(SelvorApp &app, const std::string &id) {
   sidebar::delete_environment(app, id);

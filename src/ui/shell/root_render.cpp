@@ -7,10 +7,12 @@
 #include "ui/shell/about_modal.h"
 #include "ui/shell/app_menu.h"
 #include "ui/shell/collection_confirmations_view.h"
+#include "ui/shell/disk_conflict_view.h"
 #include "ui/shell/env_switcher_view.h"
 #include "ui/shell/flow_progress_view.h"
 #include "ui/shell/pending_delete_view.h"
 #include "ui/shell/settings_overlay.h"
+#include "ui/shell/theme_selector_view.h"
 #include "ui/shell/title_bar.h"
 #include "ui/shell/window_backdrop.h"
 #include "ui/shell/window_frame.h"
@@ -41,6 +43,8 @@ OverlayBuilders shell_overlay_builders() {
   b[RootOverlay::workspace_switcher] = render_workspace_switcher;
   b[RootOverlay::env_switcher] = render_env_switcher;
   b[RootOverlay::settings] = render_settings_overlay;
+  b[RootOverlay::theme_selector] = render_theme_selector;
+  b[RootOverlay::disk_conflict] = render_disk_conflict;
   b[RootOverlay::import_progress] = render_import_progress;
   b[RootOverlay::open_collection_progress] = render_open_collection_progress;
   b[RootOverlay::workspace_switch_progress] = render_workspace_switch_progress;

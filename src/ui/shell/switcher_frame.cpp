@@ -24,12 +24,13 @@ gui::Div switcher_panel(std::string id, const ShellColors &c) {
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }
 
-gui::AnyElement switcher_search_row(RootFrame &f, FieldKind kind) {
+gui::AnyElement switcher_search_row(RootFrame &f, FieldKind kind, bool icon, float text_size) {
   const ShellColors &c = f.colors;
-  auto search = gui::div().flex_none().h(38).pl(10).pr(4).flex_row().items_center().gap(6).child(
-      gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder));
+  auto search = gui::div().flex_none().h(38).pl(10).pr(4).flex_row().items_center().gap(6);
+  if (icon)
+    search.child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder));
   auto field_box =
-      gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(12.5f);
+      gui::div().grow().shrink().basis(0).h_full().flex_row().items_center().text_size(text_size);
   if (f.field_input)
     if (auto input = f.field_input(field(kind)))
       field_box.child(gui::child_view(*input));

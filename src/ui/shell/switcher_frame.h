@@ -12,7 +12,9 @@ namespace selvor::ui {
 // The pieces the switcher overlays share: a 440 px panel under a dimmed backdrop, a search
 // row with its hosted field, dividers and a footer line.
 gui::Div switcher_panel(std::string id, const ShellColors &c);
-gui::AnyElement switcher_search_row(RootFrame &f, FieldKind field);
+// `icon` puts the search glass before the field.
+gui::AnyElement switcher_search_row(RootFrame &f, FieldKind field, bool icon = true,
+                                    float text_size = 12.5f);
 gui::AnyElement switcher_divider(const ShellColors &c);
 gui::AnyElement switcher_footer(std::string text, const ShellColors &c);
 // The scrim: stops the wheel, and a press on it (outside the panel) runs `close`.

@@ -1,0 +1,101 @@
+#include "ui/shell/disk_conflict_view.h"
+
+#include "app/selvor_app.h"
+#include "app/storage/linked_reload.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+#include "ui/shell/modal_layer.h"
+
+namespace selvor::ui {
+namespace {
+
+gui::Div button(const std::string &id, const std::string &label) {
+  return gui::div()
+      .id(id)
+      .h(30)
+      .px(12)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(6)
+      .border(1)
+      .text_size(12.5f)
+      .font_weight(gui::FontWeight::medium)
+      .cursor_pointer()
+      .child(gui::text(label));
+}
+
+} // namespace
+
+gui::AnyElement render_disk_conflict(RootFrame &f, gui::Window &) {
+  const ShellColors &c = f.colors;
+  const SelvorApp *app = f.shell.app;
+  if (!app || !app->linked.disk_conflict)
+    return {};
+  const std::string &name = app->linked.disk_conflict->request_name;
+  auto run = [update = f.update](void (*op)(SelvorApp &)) {
+    return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
+      w.stop_propagation();
+      update([&](shell::ShellState &s) {
+        if (s.app)
+          op(*s.app);
+      });
+      w.refresh();
+    };
+  };
+  const gui::Hsla hover = c.element_hover, border = c.border,
+                  danger_hover = c.error.with_alpha(0.18f);
+  auto neutral = [&](const char *id, const char *label, void (*op)(SelvorApp &)) {
+    return button(id, label)
+        .border_color(c.border_variant)
+        .text_color(c.text)
+        .hover([=](gui::Style &s) {
+          s.background = gui::Fill::solid(hover);
+          s.border_color = border;
+        })
+        .on_mouse_down(gui::MouseButton::left, run(op));
+  };
+  auto card =
+      render_modal_card(c)
+          .id("disk-conflict-card")
+          .w(400)
+          .p(18)
+          .flex_col()
+          .gap(14)
+          .child(gui::div()
+                     .text_size(16)
+                     .font_weight(gui::FontWeight::semibold)
+                     .text_color(c.text)
+                     .child(gui::text("Changed on disk")))
+          .child(gui::div()
+                     .text_size(13)
+                     .line_height(gui::LineHeight::px(19))
+                     .text_color(c.text_placeholder)
+                     .child(gui::text("\"" + name +
+                                      "\" was modified on disk while you have local edits. "
+                                      "Reload the disk version, or overwrite the file with your "
+                                      "edits.")))
+          .child(gui::div()
+                     .flex_row()
+                     .flex_wrap()
+                     .justify_end()
+                     .gap(8)
+                     .child(neutral("disk-conflict-dismiss", "Dismiss",
+                                    storage::dismiss_disk_conflict))
+                     .child(neutral("disk-conflict-reload", "Reload Disk Version",
+                                    storage::reload_request_from_disk))
+                     .child(button("disk-conflict-overwrite", "Overwrite Disk")
+                                .bg(c.error.with_alpha(0.10f))
+                                .border_color(c.error.with_alpha(0.28f))
+                                .text_color(c.error)
+                                .hover([=](gui::Style &s) {
+                                  s.background = gui::Fill::solid(danger_hover);
+                                })
+                                .on_mouse_down(gui::MouseButton::left,
+                                               run(storage::save_local_edits_to_disk))));
+  // A press on the scrim only stops there: the question stays until it is answered.
+  return render_modal_layer("disk-conflict-modal", std::move(card), nullptr);
+}
+
+} // namespace selvor::ui
