@@ -450,6 +450,10 @@ KeyOutcome up_down(const RootKey &key, int delta) {
     x.sidebar->move_project_highlight(app, delta);
     return took("move_project_highlight");
   }
+  if (focused_is(app, FieldKind::NewCollection)) {
+    x.sidebar->move_collection_menu_highlight(app, delta);
+    return took("move_collection_menu_highlight");
+  }
   if (focused_is(app, FieldKind::GitPickerQuery)) {
     x.git->move_picker_selection(app, delta);
     return took("move_picker_selection");

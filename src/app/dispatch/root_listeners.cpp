@@ -9,7 +9,7 @@
 
 namespace selvor {
 
-gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp> &cx) {
+gui::Div with_root_key_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp> &cx) {
   auto weak = cx.weak_self();
   gui::App *gui_app = &cx.app();
   // The builder methods return the same element; chained calls must not assign it to itself.
@@ -31,6 +31,21 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp>
                                 if (!handled)
                                   window.propagate();
                               });
+  return std::move(root).on_key_down(
+      [weak, gui_app](const gui::KeyDownEvent &event, gui::Window &window) {
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+          auto outcome = handle_root_key_down(RootKey{a, event, &window, *gui_app, weak});
+          a.last_input.stage = outcome.stage;
+          a.last_input.stage_operation = outcome.operation;
+          if (outcome.handled() && outcome.operation != "toggle_fullscreen" &&
+              outcome.operation != "nothing")
+            c.notify();
+        });
+      });
+}
+
+gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorApp> &cx) {
+  auto weak = cx.weak_self();
   auto pointer = [weak](auto step) {
     return [weak, step](const auto &event, gui::Window &window) {
       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
@@ -60,17 +75,7 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &, gui::Context<SelvorApp>
                      pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
                        return root_right_press(a, p, w);
                      }));
-  return std::move(root).on_key_down(
-      [weak, gui_app](const gui::KeyDownEvent &event, gui::Window &window) {
-        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-          auto outcome = handle_root_key_down(RootKey{a, event, &window, *gui_app, weak});
-          a.last_input.stage = outcome.stage;
-          a.last_input.stage_operation = outcome.operation;
-          if (outcome.handled() && outcome.operation != "toggle_fullscreen" &&
-              outcome.operation != "nothing")
-            c.notify();
-        });
-      });
+  return with_root_key_listeners(std::move(root), app, cx);
 }
 
 void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx) {

@@ -10,6 +10,9 @@ struct SelvorApp;
 // the root key handler owns the keyboard) and the root key handler. The root view puts them on
 // an element that encloses the focused one.
 gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorApp> &cx);
+// The action and key listeners alone, for a deferred popup: what it draws is not inside the
+// root view, so keys and actions of a field focused in it would not reach the root.
+gui::Div with_root_key_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorApp> &cx);
 
 // Window close requests run the quit steps; the window closes only when they let it.
 void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx);

@@ -25,6 +25,8 @@ public:
   virtual void delete_collection(SelvorApp &app, const std::string &id) = 0;
   virtual void unlink_collection(SelvorApp &app, const std::string &id) = 0;
   virtual void new_collection_action(SelvorApp &app) = 0;
+  // Up and Down in the collection picker's search field.
+  virtual void move_collection_menu_highlight(SelvorApp &app, int delta) = 0;
   virtual void move_project_highlight(SelvorApp &app, int delta) = 0;
   virtual void confirm_collection_picker(SelvorApp &app) = 0;
   virtual void close_shared_script_editor(SelvorApp &app) = 0;

@@ -241,6 +241,7 @@ public:
   void delete_collection(SelvorApp &, const std::string &) override {}
   void unlink_collection(SelvorApp &, const std::string &) override {}
   void new_collection_action(SelvorApp &) override {}
+  void move_collection_menu_highlight(SelvorApp &, int) override {}
   void move_project_highlight(SelvorApp &, int) override {}
   void confirm_collection_picker(SelvorApp &) override {}
   void close_shared_script_editor(SelvorApp &) override {}

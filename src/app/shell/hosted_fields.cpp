@@ -162,6 +162,9 @@ HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) 
                     : app.sidebar_view == SidebarView::collections ? "Search collections..."
                                                                    : "Search project requests...";
     break;
+  case FieldKind::NewCollection:
+    s.placeholder = "Search collections, or type a name to create one";
+    break;
   case FieldKind::SettingsSearch:
     s.placeholder = "Search settings";
     break;

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/sidebar/collection_folder_prep.h"
+#include "app/sidebar/collection_picker.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/env_switcher.h"
 #include "app/sidebar/environments.h"
@@ -77,8 +78,14 @@ void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
   set_status(app, "Unlinked \"" + name + "\"");
 }
 
-// The collection picker and the shared scripts come later.
-void AppSidebar::new_collection_action(SelvorApp &) {}
+// The project picker and the shared scripts come later.
+void AppSidebar::new_collection_action(SelvorApp &app) {
+  sidebar::confirm_collection_menu(app, sidebar::collection_picker_rows(app));
+}
+void AppSidebar::move_collection_menu_highlight(SelvorApp &app, int delta) {
+  sidebar::move_collection_menu_highlight(app, sidebar::collection_picker_rows(app).rows.size(),
+                                          delta);
+}
 void AppSidebar::move_project_highlight(SelvorApp &, int) {}
 void AppSidebar::confirm_collection_picker(SelvorApp &) {}
 void AppSidebar::close_shared_script_editor(SelvorApp &) {}

@@ -21,6 +21,7 @@ public:
   void delete_collection(SelvorApp &app, const std::string &id) override;
   void unlink_collection(SelvorApp &app, const std::string &id) override;
   void new_collection_action(SelvorApp &app) override;
+  void move_collection_menu_highlight(SelvorApp &app, int delta) override;
   void move_project_highlight(SelvorApp &app, int delta) override;
   void confirm_collection_picker(SelvorApp &app) override;
   void close_shared_script_editor(SelvorApp &app) override;

@@ -96,6 +96,12 @@ struct SidebarState {
   // The open folder or request menu shows its delete confirmation instead of its items.
   bool menu_confirms_delete = false;
   std::optional<RenameTarget> rename;
+
+  // The request view's collection picker: its highlighted option and its own expanded
+  // collections.
+  std::int64_t picker_highlight = 0;
+  std::set<std::string> picker_expanded;
+  gui::ScrollHandle picker_scroll;
   // Files of linked collections that could not be read, by collection id. Not saved: they are
   // found again on every read of the folder.
   std::map<std::string, std::vector<UnreadableFile>> unreadable;

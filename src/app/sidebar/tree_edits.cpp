@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/tabs.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/environments.h"
 #include "app/sidebar/field_text.h"
@@ -13,6 +14,8 @@
 #include "domain/uuid/uuid.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace selvor::sidebar {
 
@@ -106,6 +109,30 @@ std::string new_folder_id(const LibraryCollection &c, const FolderNode *parent,
          opencollection::unique_folder_path(parent_key, name, sibling_paths(siblings));
 }
 
+// As new_folder_id for a request file; files the reader could not read keep their names.
+std::string new_request_id(const SelvorApp &app, const LibraryCollection &c,
+                           const FolderNode *parent, const std::vector<CollectionNode> &siblings,
+                           const RequestState &request) {
+  if (c.linked_path.empty())
+    return uuid_v4();
+  std::string parent_key;
+  if (parent && parent->id.starts_with(linked_folder_prefix))
+    parent_key = parent->id.substr(linked_folder_prefix.size());
+  std::vector<std::string> taken = sibling_paths(siblings);
+  if (auto it = app.sidebar.unreadable.find(c.id); it != app.sidebar.unreadable.end())
+    for (const auto &file : it->second)
+      if (std::filesystem::path(file.path).parent_path().generic_string() == parent_key)
+        taken.push_back(file.path);
+  return "oc-" + opencollection::unique_request_file_path(
+                     parent_key, opencollection::request_file_slug(request), taken);
+}
+
+std::uint64_t now_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
 void forget_expanded_below(SelvorApp &app, const std::vector<CollectionNode> &nodes) {
   for (const auto &n : nodes)
     if (const auto *f = std::get_if<FolderNode>(&n)) {
@@ -178,6 +205,57 @@ void create_folder(SelvorApp &app, const std::string &collection_id,
   save_profile(app);
   set_status(app, "Created new folder");
   begin_folder_rename(app, collection_id, id);
+}
+
+void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
+                               const std::optional<std::string> &folder_id) {
+  const LibraryCollection *found = collection_of(app, collection_id);
+  if (!found || (folder_id && !find_folder(found->items, *folder_id)))
+    return;
+  RequestState request = shell::active_request_tab(app.shell).request;
+  LibraryCollection *c = collection_mut(app, collection_id);
+  FolderNode *folder = folder_id ? find_folder_mut(c->items, *folder_id) : nullptr;
+  std::vector<CollectionNode> &into = folder ? folder->children : c->items;
+  RequestItem item;
+  item.id = new_request_id(app, *c, folder, into, request);
+  item.name = opencollection::automatic_request_name(request);
+  item.saved_at_ms = now_ms();
+  std::int64_t order = 0;
+  for (const auto &n : into)
+    order = std::max(order, std::visit([](const auto &x) { return x.order; }, n));
+  if (order > 0)
+    item.order = order + 1;
+  item.request = std::move(request);
+  const std::string id = item.id;
+  into.push_back(std::move(item));
+  app.expanded_collections.insert(collection_id);
+  if (folder_id)
+    app.expanded_collections.insert(*folder_id);
+  if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell)) {
+    tab->collection_id = collection_id;
+    tab->saved_request_id = id;
+  }
+  app.sidebar.selected_request = id;
+  save_profile(app);
+  set_status(app, "Added request to " + (folder ? folder->name : c->name));
+}
+
+void create_collection(SelvorApp &app) {
+  const std::string name(trim_ascii(field_text(app, FieldKind::NewCollection)));
+  if (name.empty())
+    return;
+  set_field_text(app, FieldKind::NewCollection, "");
+  LibraryCollection c;
+  c.id = uuid_v4();
+  c.name = name;
+  for (const auto &other : app.collections())
+    c.order = std::max(c.order, other.order + 1);
+  const std::string id = c.id;
+  collections_mut(app).push_back(std::move(c));
+  if (!trim_ascii(shell::active_request_tab(app.shell).request.url).empty())
+    return add_request_to_collection(app, id, std::nullopt);
+  save_profile(app);
+  set_status(app, "Created new collection");
 }
 
 void open_collection_as_project(SelvorApp &app, const std::string &collection_id) {

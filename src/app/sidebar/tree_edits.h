@@ -22,6 +22,14 @@ void close_sidebar_menus(SelvorApp &app);
 // named at once by starting its rename. Nothing for a blank name or an unknown collection.
 void create_folder(SelvorApp &app, const std::string &collection_id,
                    const std::optional<std::string> &parent_id, const std::string &name);
+// Files a copy of the active tab's request (a blank request without a tab) into the collection,
+// inside the folder when one is given, as a saved request of its own, and saves; the tab then
+// saves into it. Nothing for an unknown collection or folder.
+void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
+                               const std::optional<std::string> &folder_id);
+// An empty collection named by the trimmed picker search text, which is cleared; the active
+// request is filed into it when its URL is not blank. Nothing for a blank text.
+void create_collection(SelvorApp &app);
 void open_collection_as_project(SelvorApp &app, const std::string &collection_id);
 void edit_collection_variables(SelvorApp &app, const std::string &collection_id);
 void enable_collection_git(SelvorApp &app, const std::string &collection_id);

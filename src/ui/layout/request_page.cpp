@@ -17,6 +17,7 @@
 #include "ui/layout/dropdown.h"
 #include "ui/layout/request_panes.h"
 #include "ui/rows/option_rows.h"
+#include "ui/sidebar/collection_picker_view.h"
 
 #include <array>
 
@@ -205,6 +206,7 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
                             .grow()
                             .min_w(0)
                             .child(url_field(app, cx, url, c)))
+                 .child(render_collection_button(app, window, cx, c))
                  .child(send_button(app, weak, c));
 
   const layout::SplitHeights heights = layout::split_heights(app.layout);

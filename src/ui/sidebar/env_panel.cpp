@@ -15,6 +15,7 @@
 #include "input/field_view.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
+#include "ui/sidebar/picker_parts.h"
 
 #include <fmt/format.h>
 
@@ -119,43 +120,12 @@ gui::Div picker_button(const char *id, bool open, const std::string &label, cons
   return button;
 }
 
-gui::Div picker_card(const char *id, const ShellColors &c) {
-  return gui::div()
-      .id(id)
-      .absolute()
-      .top(38)
-      .left(0)
-      .right(0)
-      .flex_col()
-      .gap(4)
-      .p(6)
-      .rounded(8)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.elevated_surface_background)
-      .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
-      .max_h(440)
-      .overflow_y_scroll()
-      .occlude()
-      .on_mouse_down(gui::MouseButton::left,
-                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+gui::Div env_picker_card(const char *id, const ShellColors &c) {
+  return picker_card(id, c).top(38).left(0).right(0).gap(4).max_h(440).overflow_y_scroll();
 }
 
-gui::Div picker_row(std::string id, const ShellColors &c) {
-  gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
-      .w_full()
-      .h(32)
-      .px(9)
-      .gap(8)
-      .rounded(5)
-      .text_size(12.5f)
-      .text_color(c.text)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+gui::Div env_picker_row(std::string id, const ShellColors &c) {
+  return picker_row(c).id(std::move(id));
 }
 
 gui::AnyElement count_text(std::size_t n, const ShellColors &c) {
@@ -193,7 +163,7 @@ gui::AnyElement collection_picker(const SelvorApp &app, const ShellColors &c,
       picker_button("env-collection-picker", open, current ? current->name : "Select collection", c,
                     weak, toggle_collection_picker));
   if (open) {
-    auto card = picker_card("env-collection-menu-card", c);
+    auto card = env_picker_card("env-collection-menu-card", c);
     const auto &library = app.collections();
     if (library.empty())
       card.child(placeholder_text("No collections yet.", c));
@@ -201,7 +171,7 @@ gui::AnyElement collection_picker(const SelvorApp &app, const ShellColors &c,
       const auto &col = library[i];
       bool here = current && current->id == col.id;
       card.child(
-          picker_row(fmt::format("env-col-opt-{}", i), c)
+          env_picker_row(fmt::format("env-col-opt-{}", i), c)
               .on_mouse_down(gui::MouseButton::left,
                              on_left_press(weak,
                                            [id = col.id](SelvorApp &a, auto &, gui::Window &) {
@@ -239,7 +209,7 @@ gui::AnyElement folder_picker(const SelvorApp &app, const ShellColors &c, const 
       picker_button("env-folder-picker", open, scope ? scope->second->name : "Select folder", c,
                     weak, toggle_folder_picker));
   if (open) {
-    auto card = picker_card("env-folder-menu-card", c);
+    auto card = env_picker_card("env-folder-menu-card", c);
     std::vector<FolderScopeRow> rows;
     if (col)
       collect_folder_scope_rows(col->items, col->id, 0, rows);
@@ -249,7 +219,7 @@ gui::AnyElement folder_picker(const SelvorApp &app, const ShellColors &c, const 
       card.child(placeholder_text("This collection has no folders.", c));
     for (const auto &row : rows) {
       bool here = app.env_editing_id == row.scope_id;
-      card.child(picker_row("env-folder-menu-" + row.folder_id, c)
+      card.child(env_picker_row("env-folder-menu-" + row.folder_id, c)
                      .pl(9 + 14 * static_cast<float>(row.depth))
                      .on_mouse_down(
                          gui::MouseButton::left,

@@ -81,6 +81,18 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
        [](const SelvorApp &a) { return a.collections()[0].name == "Shop"; }},
       {"open as project", [](SelvorApp &a) { open_collection_as_project(a, "c1"); },
        [](const SelvorApp &a) { return a.project_collection_id == "c1"; }},
+      {"file request into folder", [](SelvorApp &a) { add_request_to_collection(a, "c1", "d1"); },
+       [](const SelvorApp &a) {
+         return find_folder(a.collections()[0].items, "d1")->children.size() == 2;
+       }},
+      {"create collection",
+       [](SelvorApp &a) {
+         set_field_text(a, FieldKind::NewCollection, " Billing ");
+         create_collection(a);
+       },
+       [](const SelvorApp &a) {
+         return a.collections().size() == 2 && a.collections()[1].name == "Billing";
+       }},
   };
   for (const auto &c : cases) {
     SelvorApp app;
