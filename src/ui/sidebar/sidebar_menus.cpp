@@ -4,6 +4,8 @@
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/tree_edits.h"
+#include "app/storage/linked_commands.h"
+#include "app/storage/linked_reload.h"
 #include "domain/records/library_tree.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -102,10 +104,20 @@ gui::AnyElement collection_menu(SelvorApp &app, const std::string &id, RootFrame
                      [id](SelvorApp &a) { sidebar::open_collection_as_project(a, id); }});
   items.push_back({"collection-menu-variables", "Variables\u2026", std::nullopt,
                    [id](SelvorApp &a) { sidebar::edit_collection_variables(a, id); }});
-  if (linked)
+  if (linked) {
+    items.push_back(
+        {"collection-menu-reveal", "Reveal in File Manager", std::nullopt, [id](SelvorApp &a) {
+           sidebar::close_sidebar_menus(a);
+           storage::reveal_collection_folder(a, id);
+         }});
+    items.push_back(
+        {"collection-menu-reload", "Reload from Disk", std::nullopt, [id](SelvorApp &a) {
+           sidebar::close_sidebar_menus(a);
+           storage::reload_collection_from_disk(a, id);
+         }});
     items.push_back({"collection-menu-unlink", "Unlink Collection", std::nullopt,
                      [id](SelvorApp &a) { sidebar::ask_unlink_collection(a, id); }});
-  else
+  } else
     items.push_back({"collection-menu-enable-git", "Enable Git", std::nullopt,
                      [id](SelvorApp &a) { sidebar::enable_collection_git(a, id); }});
   items.push_back({"collection-menu-rename", "Rename",

@@ -1,21 +1,14 @@
 // The request view's collection picker: its rows and options for a query, the highlight, and
 // filing the active request into a collection or folder, on disk.
-#include "app/build_selvor_app.h"
-#include "app/services/collection_storage_services.h"
-#include "app/services/sidebar_services.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/collection_picker.h"
 #include "app/sidebar/field_text.h"
-#include "app/startup/run_startup.h"
+#include "app/sidebar/started_window.h"
 #include "domain/records/library_tree.h"
-#include "gui/testing/test_app.h"
-#include "keymap/app_actions.h"
 #include "support/process.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 namespace selvor::sidebar {
 namespace {
@@ -231,87 +224,6 @@ TEST(CollectionPicker, ANewFolderGoesIntoTheLastListedRow) {
   EXPECT_EQ(std::get<FolderNode>(inside[0]).name, "New Folder");
 }
 
-// The program as started from a data folder, with its own storage, on the headless platform.
-class StartedWindow {
-public:
-  StartedWindow() {
-    register_selvor_actions();
-    start();
-  }
-  ~StartedWindow() { stop(); }
-  fs::path data() const { return dir_.path() / "data"; }
-  fs::path copy_of_fixture(const std::string &name) {
-    fs::path target = dir_.path() / "linked";
-    fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection" / name, target,
-             fs::copy_options::recursive);
-    return target;
-  }
-  SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
-  gui::TestWindow window() { return gui::TestWindow(*test_, window_); }
-
-  void start() {
-    test_ = std::make_unique<gui::TestApp>();
-    StartupOptions options;
-    options.services = default_app_services();
-    options.data_folder = data();
-    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
-      window_ = id;
-      entity_ = e;
-    };
-    on_app_launched(test_->app(), std::move(options));
-    settle();
-    ASSERT_TRUE(entity_);
-    app().settings.onboarding_done = true;
-    window().window().refresh();
-    settle();
-  }
-  // Closing the window saves and waits for the writer, as quitting does.
-  void stop() {
-    if (!test_)
-      return;
-    if (entity_) {
-      window().platform_window().close();
-      test_->run_until_parked();
-    }
-    entity_.reset();
-    test_.reset();
-  }
-  void settle() {
-    for (int i = 0; i < 20; ++i) {
-      test_->run_until_parked();
-      test_->advance_clock(std::chrono::milliseconds(20));
-      if (entity_)
-        window().draw();
-    }
-  }
-  void open(const fs::path &folder) {
-    test_->platform().answer_next_open_dialog(std::vector<std::string>{folder.string()});
-    (void)entity_->update([](SelvorApp &a, gui::Context<SelvorApp> &) {
-      a.services.sidebar->open_collection_folder(a);
-    });
-    settle();
-  }
-  void click(const std::string &id) {
-    window().draw();
-    EXPECT_TRUE(window().click(id)) << id;
-    settle();
-  }
-  void type(const std::string &text) {
-    window().type_text(text);
-    settle();
-  }
-  bool shown(const std::string &id) {
-    window().draw();
-    return window().find(id).has_value();
-  }
-
-private:
-  support::TempDir dir_;
-  std::unique_ptr<gui::TestApp> test_;
-  std::optional<gui::Entity<SelvorApp>> entity_;
-  gui::WindowId window_ = 0;
-};
-
 // Any file below the folder that holds the text.
 bool holds(const fs::path &folder, std::string_view text) {
   for (const auto &e : fs::recursive_directory_iterator(folder))
@@ -323,7 +235,7 @@ bool holds(const fs::path &folder, std::string_view text) {
 // An unsaved request filed into a folder of a linked collection becomes a file there; filed
 // into a new collection, a file in the data folder; both come back after a restart.
 TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
-  StartedWindow w;
+  testing::StartedWindow w;
   const fs::path linked = w.copy_of_fixture("usebruno__bruno");
   w.open(linked);
   ASSERT_EQ(w.app().status_message, "Opened linked collection");
@@ -349,7 +261,7 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   const auto &tab = shell::active_request_tab(w.app().shell);
   EXPECT_EQ(tab.collection_id, cid);
   EXPECT_EQ(tab.saved_request_id, "oc-response-time/get-things-list.yml");
-  w.app().services.storage->flush_storage_writer();
+  w.flush();
   const std::string written = support::read_text_file(linked / "response-time/get-things-list.yml");
   EXPECT_NE(written.find("url: http://127.0.0.1:9/things/list"), std::string::npos) << written;
 
@@ -357,7 +269,7 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   w.click("collection-button");
   w.type("resp");
   w.click("collection-menu-folder-oc-folder-response-time");
-  w.app().services.storage->flush_storage_writer();
+  w.flush();
   EXPECT_TRUE(fs::exists(linked / "response-time/get-things-list-1.yml"));
 
   // A typed name that no collection has, confirmed with Enter, makes that collection.
@@ -372,7 +284,7 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   EXPECT_EQ(w.app().status_message, "Added request to Shop API");
   ASSERT_EQ(w.app().collections().size(), 2u);
   EXPECT_EQ(w.app().collections()[1].name, "Shop API");
-  w.app().services.storage->flush_storage_writer();
+  w.flush();
   EXPECT_TRUE(holds(w.data(), "http://127.0.0.1:9/carts"));
 
   w.stop();

@@ -64,6 +64,8 @@ TEST(SidebarMenus, ALinkedCollectionsMenuMakesNamesAndDeletesFoldersWithAConfirm
   ASSERT_TRUE(shown(w, "collection-context-menu"));
   // A linked collection can be unlinked; git needs a collection kept in the data folder.
   EXPECT_TRUE(shown(w, "collection-menu-unlink"));
+  EXPECT_TRUE(shown(w, "collection-menu-reveal"));
+  EXPECT_TRUE(shown(w, "collection-menu-reload"));
   EXPECT_FALSE(shown(w, "collection-menu-enable-git"));
   EXPECT_EQ(text_of(w, "collection-menu-project"), "Open as project");
 
