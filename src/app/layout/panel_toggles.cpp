@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/git_repository_services.h"
 #include "app/shell/focus.h"
+#include "app/sidebar/shared_scripts.h"
 
 namespace selvor::layout {
 namespace {
@@ -67,16 +68,7 @@ void toggle_sync_panel(SelvorApp &app) {
   app.services.storage->save_profile_tree(app);
 }
 
-void toggle_shared_scripts_panel(SelvorApp &app) {
-  LayoutState &l = app.layout;
-  l.shared_scripts_panel_open = !l.shared_scripts_panel_open;
-  if (l.shared_scripts_panel_open) {
-    l.code_panel_open = false;
-    l.env_panel_open = false;
-    l.sync_panel_open = false;
-  }
-  l.panel_drag.reset();
-}
+void toggle_shared_scripts_panel(SelvorApp &app) { sidebar::toggle_scripts_panel(app); }
 
 bool git_toggle_active(const SelvorApp &app) {
   const GitPanelView git = app.services.git->git_panel_view(app);

@@ -3,11 +3,25 @@
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/env_rows.h"
+#include "app/sidebar/shared_scripts.h"
 
 #include <algorithm>
 
 namespace selvor::shell {
 namespace {
+
+// The kind of script a scope script field edits, from its phase.
+ScriptKind scope_script_kind(FieldId field) {
+  switch (static_cast<ScriptPhase>(field.row % 3)) {
+  case ScriptPhase::BeforeRequest:
+    return ScriptKind::before_request;
+  case ScriptPhase::AfterResponse:
+    return ScriptKind::after_response;
+  case ScriptPhase::Tests:
+    break;
+  }
+  return ScriptKind::tests;
+}
 
 template <class Row> Row *row_at(std::vector<Row> &rows, std::uint64_t row) {
   return row < rows.size() ? &rows[row] : nullptr;
@@ -198,7 +212,9 @@ std::optional<ScriptKind> script_kind_of(FieldKind k) {
 }
 
 std::string *field_text_mut(SelvorApp &app, FieldId field) {
-  if (field.is_none() || field.kind == FieldKind::ScopeScript)
+  if (field.kind == FieldKind::ScopeScript)
+    return sidebar::scripts_panel_script_mut(app, scope_script_kind(field));
+  if (field.is_none())
     return nullptr;
   if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue)
     return sidebar::env_row_text_mut(app, field);
@@ -232,6 +248,8 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
 }
 
 std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field) {
+  if (field.kind == FieldKind::ScopeScript)
+    return sidebar::scripts_panel_script_text(app, scope_script_kind(field));
   // Read without taking the library for writing, which would copy it.
   if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) {
     const std::string *text = sidebar::env_row_text(app, field);

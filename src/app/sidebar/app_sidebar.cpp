@@ -8,6 +8,7 @@
 #include "app/sidebar/env_switcher.h"
 #include "app/sidebar/environments.h"
 #include "app/sidebar/open_collection_flow.h"
+#include "app/sidebar/shared_scripts.h"
 #include "app/sidebar/tree_edits.h"
 #include "app/storage/linked_reload.h"
 
@@ -88,7 +89,7 @@ void AppSidebar::move_collection_menu_highlight(SelvorApp &app, int delta) {
 }
 void AppSidebar::move_project_highlight(SelvorApp &, int) {}
 void AppSidebar::confirm_collection_picker(SelvorApp &) {}
-void AppSidebar::close_shared_script_editor(SelvorApp &) {}
+void AppSidebar::close_shared_script_editor(SelvorApp &app) { sidebar::release_script_editor(app); }
 void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { storage::dismiss_disk_conflict(app); }
 
 void AppSidebar::delete_environment(SelvorApp &app, const std::string &id) {

@@ -4,6 +4,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/environments.h"
+#include "app/sidebar/shared_scripts.h"
 #include "domain/records/library_tree.h"
 
 #include <algorithm>
@@ -297,9 +298,7 @@ void toggle_environment_panel(SelvorApp &app) {
     return;
   }
   auto &s = app.shell;
-  s.menus.scripts_scope_menu_open = false;
-  if (s.focus.focused_field.kind == FieldKind::ScopeScript)
-    shell::drop_focus(s);
+  close_scripts_panel(app);
   if (app.layout.code_panel_open) {
     app.layout.code_panel_open = false;
     if (s.focus.focused_field.kind == FieldKind::CodeEditor)

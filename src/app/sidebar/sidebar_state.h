@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sidebar/open_collection_state.h"
+#include "app/sidebar/shared_scripts.h"
 #include "app/sidebar/sidebar_rows.h"
 #include "gui/core/entity.h"
 #include "gui/element/list.h"
@@ -102,6 +103,11 @@ struct SidebarState {
   std::int64_t picker_highlight = 0;
   std::set<std::string> picker_expanded;
   gui::ScrollHandle picker_scroll;
+
+  // The shared scripts side panel: the scope it edits, its Folder tab, its kind tab.
+  std::optional<ScriptScopeRef> scripts_scope;
+  bool scripts_scope_is_folder = false;
+  ScriptKind scripts_kind = ScriptKind::before_request;
   // Files of linked collections that could not be read, by collection id. Not saved: they are
   // found again on every read of the folder.
   std::map<std::string, std::vector<UnreadableFile>> unreadable;

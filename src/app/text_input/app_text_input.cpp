@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/field_text.h"
+#include "app/sidebar/shared_scripts.h"
 #include "gui/platform/platform.h"
 #include "input/body_search.h"
 #include "input/field_editing.h"
@@ -188,6 +189,7 @@ input::ScriptCompletions::Context script_context() { return {}; }
 input::FieldOwners field_owners(const SelvorApp &app) {
   input::FieldOwners o;
   o.active_tab_id = app.shell.tabs.active_request_tab_id;
+  o.script_scope = sidebar::scripts_scope_key(app);
   return o;
 }
 

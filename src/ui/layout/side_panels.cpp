@@ -1,5 +1,6 @@
 #include "ui/layout/side_panels.h"
 #include "ui/sidebar/env_panel.h"
+#include "ui/sidebar/scripts_panel.h"
 #include "ui/sidebar/sidebar_view.h"
 
 #include "app/layout/code_languages.h"
@@ -326,17 +327,23 @@ gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &, gui::Conte
       .border_color(c.border);
 }
 
-gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &,
-                                          const ShellColors &c) {
+gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &window,
+                                          gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  // The side panels share one width, so the env panel's resize serves this one too.
   return gui::div()
       .id("scripts-side-panel")
       .flex_col()
+      .relative()
       .w(app.layout.env_panel_width_px)
       .flex_none()
       .min_w(layout::env_panel_min_width)
       .min_h(0)
+      .bg(c.panel_background)
       .border(gui::layout::Edges{0, 0, 0, 1})
-      .border_color(c.border);
+      .border_color(c.border)
+      .child(render_scripts_panel_content(app, window, cx, c))
+      .child(resize_handle("scripts-panel-resize", layout::PanelDragKind::env_panel, app,
+                           cx.weak_self(), c));
 }
 
 } // namespace selvor::ui
