@@ -82,44 +82,6 @@ const LibraryCollection *scope_collection(const SelvorApp &app) {
   return sidebar::active_collection(app);
 }
 
-gui::Div picker_button(const char *id, bool open, const std::string &label, const ShellColors &c,
-                       const AppHandle &weak, void (*toggle)(SelvorApp &)) {
-  gui::Hsla hover = c.element_hover, hover_border = c.border;
-  auto button = gui::div()
-                    .id(id)
-                    .flex_row()
-                    .items_center()
-                    .w_full()
-                    .h(32)
-                    .px(9)
-                    .gap(8)
-                    .rounded(5)
-                    .border(1)
-                    .border_color(open ? c.border_focused : c.border_variant)
-                    .bg(c.element_background)
-                    .cursor_pointer()
-                    .on_mouse_down(gui::MouseButton::left,
-                                   on_left_press(weak, [toggle](SelvorApp &a, auto &,
-                                                                gui::Window &) { toggle(a); }))
-                    .child(gui::svg("icons/folder.svg").size(14).flex_none().color(c.text_accent))
-                    .child(gui::div()
-                               .grow()
-                               .min_w(0)
-                               .whitespace_nowrap()
-                               .overflow_hidden()
-                               .text_ellipsis()
-                               .text_size(12.5f)
-                               .text_color(c.text)
-                               .child(gui::text(label)))
-                    .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
-  if (!open)
-    button.hover([=](gui::Style &s) {
-      s.background = gui::Fill::solid(hover);
-      s.border_color = hover_border;
-    });
-  return button;
-}
-
 gui::Div env_picker_card(const char *id, const ShellColors &c) {
   return picker_card(id, c).top(38).left(0).right(0).gap(4).max_h(440).overflow_y_scroll();
 }
@@ -160,8 +122,8 @@ gui::AnyElement collection_picker(const SelvorApp &app, const ShellColors &c,
   const LibraryCollection *current = scope_collection(app);
   bool open = app.shell.menus.env_collection_picker_open;
   auto box = gui::div().relative().w_full().child(
-      picker_button("env-collection-picker", open, current ? current->name : "Select collection", c,
-                    weak, toggle_collection_picker));
+      picker_button("env-collection-picker", open, current ? current->name : "Select collection",
+                    c.text_accent, c, weak, toggle_collection_picker));
   if (open) {
     auto card = env_picker_card("env-collection-menu-card", c);
     const auto &library = app.collections();
@@ -206,8 +168,8 @@ gui::AnyElement folder_picker(const SelvorApp &app, const ShellColors &c, const 
   const LibraryCollection *col = scope ? scope->first : sidebar::active_collection(app);
   bool open = app.shell.menus.env_folder_picker_open;
   auto box = gui::div().relative().w_full().child(
-      picker_button("env-folder-picker", open, scope ? scope->second->name : "Select folder", c,
-                    weak, toggle_folder_picker));
+      picker_button("env-folder-picker", open, scope ? scope->second->name : "Select folder",
+                    c.text_accent, c, weak, toggle_folder_picker));
   if (open) {
     auto card = env_picker_card("env-folder-menu-card", c);
     std::vector<FolderScopeRow> rows;

@@ -182,17 +182,7 @@ std::string picker_label(const SelvorApp &app) {
 gui::AnyElement option_row(const SelvorApp &app, const sidebar::ScopeOption &o,
                            const AppHandle &weak, const ShellColors &c) {
   const bool current = o.scope && o.scope == app.sidebar.scripts_scope;
-  auto row = o.scope ? picker_row(c)
-                     : gui::div()
-                           .flex_row()
-                           .items_center()
-                           .w_full()
-                           .h(32)
-                           .px(9)
-                           .gap(8)
-                           .rounded(5)
-                           .text_size(12.5f)
-                           .text_color(c.text_placeholder);
+  auto row = o.scope ? picker_row(c) : picker_row_frame(c).text_color(c.text_placeholder);
   std::move(row)
       .id(o.element_id)
       .pl(9 + 14 * static_cast<float>(o.depth))
@@ -225,43 +215,8 @@ gui::AnyElement option_row(const SelvorApp &app, const sidebar::ScopeOption &o,
 
 gui::AnyElement scope_picker(const SelvorApp &app, const AppHandle &weak, const ShellColors &c) {
   const bool open = app.shell.menus.scripts_scope_menu_open;
-  const gui::Hsla hover = c.element_hover, hover_border = c.border;
-  auto button = gui::div()
-                    .id("scripts-scope-picker")
-                    .flex_row()
-                    .items_center()
-                    .w_full()
-                    .h(32)
-                    .px(9)
-                    .gap(8)
-                    .rounded(5)
-                    .border(1)
-                    .border_color(open ? c.border_focused : c.border_variant)
-                    .bg(c.element_background)
-                    .cursor_pointer()
-                    .on_mouse_down(
-                        gui::MouseButton::left,
-                        on_left_press(weak, [](SelvorApp &a, auto &,
-                                               gui::Window &) { sidebar::toggle_scope_picker(a); }))
-                    .child(gui::svg("icons/folder.svg")
-                               .size(14)
-                               .flex_none()
-                               .color(open ? c.text_accent : c.text))
-                    .child(gui::div()
-                               .grow()
-                               .min_w(0)
-                               .whitespace_nowrap()
-                               .overflow_hidden()
-                               .text_ellipsis()
-                               .text_size(12.5f)
-                               .text_color(c.text)
-                               .child(gui::text(picker_label(app))))
-                    .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
-  if (!open)
-    button.hover([=](gui::Style &s) {
-      s.background = gui::Fill::solid(hover);
-      s.border_color = hover_border;
-    });
+  auto button = picker_button("scripts-scope-picker", open, picker_label(app),
+                              open ? c.text_accent : c.text, c, weak, sidebar::toggle_scope_picker);
   auto box = gui::div().relative().w_full().child(std::move(button));
   if (open) {
     auto card = picker_card("scripts-menu-card", c)
