@@ -8,6 +8,7 @@
 #include "app/services/text_input_services.h"
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
+#include "app/sidebar/env_rows.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/window/window.h"
 #include "input/field_editing.h"
@@ -146,8 +147,11 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
     insert_into_input(entry.input, join_continued_lines(text));
     return;
   }
-  // The environment and request-variable editors' row pastes are theirs; until they take the
-  // text it goes in as typed.
+  // KEY=VALUE lines pasted into the environment editor become rows; the request-variable
+  // editor's row pastes are its own, until it takes them the text goes in as typed.
+  if ((field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) &&
+      sidebar::paste_env_rows(app, text))
+    return;
   insert_into_input(entry.input, text);
 }
 

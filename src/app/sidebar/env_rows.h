@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace selvor {
 struct SelvorApp;
@@ -28,5 +31,14 @@ void toggle_env_variable_enabled(SelvorApp &app, std::size_t row);
 void toggle_env_variable_secret(SelvorApp &app, std::size_t row);
 // Only for an environment of a linked collection.
 void toggle_env_variable_local(SelvorApp &app, std::size_t row);
+
+// The KEY=VALUE lines of a pasted .env text ("export " allowed, "#" comments skipped, one pair
+// of matching quotes taken off a value); empty unless at least two lines give a row.
+std::vector<std::pair<std::string, std::string>> parse_env_paste_rows(std::string_view text);
+// A paste into a key or value cell of the edited list: the rows go in as rows (the first into
+// the focused row when that is empty); false when the text is not such rows and goes into the
+// cell. In an environment of a linked collection they stay on this machine (".local.yml"), as
+// pasted values are often secrets. Saves.
+bool paste_env_rows(SelvorApp &app, std::string_view text);
 
 } // namespace selvor::sidebar

@@ -22,6 +22,7 @@ public:
   std::filesystem::path copy_of_fixture(const std::string &name);
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
   gui::TestWindow window() { return gui::TestWindow(*test_, window_); }
+  gui::TestApp &test() { return *test_; }
 
   // Starts on the data folder, onboarding done.
   void start();
