@@ -1,5 +1,6 @@
 #include "scrivel/eval/interp.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "scrivel/api/engine.h"
@@ -295,11 +296,24 @@ Flow Interp::eval_closure(const ClosureNode *c, Dynamic &out) {
   return Flow::normal;
 }
 
+// A closure's call appends its environment's libraries and imports to the running ones, so a
+// closure made inside such a call would capture them twice: repeats are dropped, keeping each
+// one's last place (look-ups search from the back, so they find what they found before). Without
+// this, recursion through closures doubled the lists at every level.
 std::shared_ptr<const CapturedEnvironment> Interp::capture_environment() const {
   auto env = std::make_shared<CapturedEnvironment>();
-  for (std::size_t i = 0; i < imports.size() && i < import_names.size(); ++i)
-    env->imports.emplace_back(import_names[i], imports[i]);
-  env->libraries = libs;
+  const std::size_t n_imports = std::min(imports.size(), import_names.size());
+  for (std::size_t i = 0; i < n_imports; ++i) {
+    bool later = false;
+    for (std::size_t j = i + 1; j < n_imports && !later; ++j)
+      later = imports[j] == imports[i] && import_names[j] == import_names[i];
+    if (!later)
+      env->imports.emplace_back(import_names[i], imports[i]);
+  }
+  for (std::size_t i = 0; i < libs.size(); ++i)
+    if (std::find(libs.begin() + static_cast<std::ptrdiff_t>(i) + 1, libs.end(), libs[i]) ==
+        libs.end())
+      env->libraries.push_back(libs[i]);
   env->constants = constants;
   return env;
 }

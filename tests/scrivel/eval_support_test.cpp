@@ -177,5 +177,18 @@ TEST(FnPtrsSetEnvironDeep, ReachesEveryPointerInsideAValue) {
   EXPECT_EQ(value.as_map().find("list")->as_array()[1].as_int(), 3);
 }
 
+// Each call of a closure adds its environment's libraries to the running ones; a closure made
+// in that call must not capture them twice, or recursion through closures doubles them at every
+// level (26 levels took over a minute).
+TEST(CapturedEnvironment, RecursionThroughClosuresStaysLinear) {
+  EXPECT_EQ(
+      script_test::run("fn down(n) { if n == 0 { 0 } else { [n].map(|x| down(x - 1))[0] + 1 } } "
+                       "down(15)"),
+      "15");
+  EXPECT_EQ(script_test::run("fn down(n) { if n == 0 { 0 } else { let f = |x| down(x - 1); "
+                             "f.call(n) + 1 } } down(15)"),
+            "15");
+}
+
 } // namespace
 } // namespace scrivel
