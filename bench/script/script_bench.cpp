@@ -121,6 +121,39 @@ test("first", res.body.items[0].id == 0);)",
 }
 BENCHMARK(BM_AfterResponseOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A tests script that grows values until the size limits stop it: the memory one such run
+// takes at its peak. Run each alone (--benchmark_filter=BM_GrowingValuesPeak/N): the peak is
+// the process's.
+constexpr const char *growing_scripts[] = {
+    R"(let s = "0123456789"; loop { s += s; })",
+    R"(let a = []; loop { a.push(a.len()); })",
+    R"(let a = []; let s = "0123456789"; for i in 0..20 { s += s; } loop { a.push(s + "x"); })",
+    R"(let m = #{}; let i = 0; loop { m[`k${i}`] = i; i += 1; })",
+    // The limits bound each value, not the run: five variables hold five values near the limit.
+    R"(let s = "0123456789"; for i in 0..22 { s += s; }
+let a = s + "1"; let b = s + "2"; let c = s + "3"; let d = s + "4"; let e = s + "5";)",
+};
+
+void BM_GrowingValuesPeak(benchmark::State &state) {
+  const selvor::RuntimeScript script{selvor::ScriptKind::tests, growing_scripts[state.range(0)],
+                                     selvor::ScriptSyntax::scrivel};
+  ExchangeResponse response;
+  response.status = 200;
+  response.body_text = "{}";
+  long before = peak_rss_kb();
+  std::string error;
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
+    error = out.result.test_results.empty() ? out.result.error.value_or("")
+                                            : out.result.test_results.back().error.value_or("");
+  }
+  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  state.SetLabel(error.substr(0, 60));
+}
+BENCHMARK(BM_GrowingValuesPeak)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The after-response chain of a typical Postman test script on a fixed response: five tests
 // over pm.response.json(), as compare_newman.sh runs the same script with newman -n 1000.
 constexpr const char *typical_postman_tests =

@@ -19,6 +19,10 @@ inline constexpr std::uint64_t after_response_operations = 100000;
 inline constexpr std::uint64_t script_string_bytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t script_array_items = std::uint64_t{8} << 20;
 inline constexpr std::uint64_t script_map_entries = std::uint64_t{8} << 20;
+// The stack a script runs on. The deepest script the depth limits allow (96 calls, each with
+// an expression 64 levels deep) needs about 10 MB under the sanitizers, more than a thread's
+// default 8 MB; this is address space, committed only as deep as a script goes.
+inline constexpr std::size_t script_stack_bytes = std::size_t{64} << 20;
 
 enum class EngineKind : std::uint8_t { before_request, after_response };
 

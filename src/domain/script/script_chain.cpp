@@ -8,6 +8,7 @@
 #include "domain/script/run_variables.h"
 #include "domain/script/script_cache.h"
 #include "domain/script/script_objects.h"
+#include "platform/thread_stack.h"
 #include "scrivel/types/script_map.h"
 
 namespace selvor::domain::script {
@@ -70,7 +71,7 @@ std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::
 }
 
 // Runs one script text to its end, with everything its promises and timers still owe.
-EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
+EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   auto program = run.engine->compile(code, &run.scope);
   if (!program)
     return std::move(program.error());
@@ -90,6 +91,14 @@ EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
   if (auto r = run.engine->run(joined, run.scope); !r)
     return std::move(r.error());
   return nullptr;
+}
+
+// On a stack of its own that holds the deepest script the limits allow, whichever thread the
+// caller is on.
+EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
+  EvalErrorPtr error;
+  platform::run_with_stack(script_stack_bytes, [&] { error = run_to_end(run, code); });
+  return error;
 }
 
 void merge(ScriptRunResult &into, ScriptRunResult &&from) {
