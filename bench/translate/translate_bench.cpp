@@ -23,12 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace selvor::bruno_script;
 
+// Beside the checkout, or one level further up for a worktree. __FILE__ may be relative to the
+// build folder, so the program's own place (build/<preset>/bin) is tried too.
 fs::path shared_fixtures() {
-  const fs::path here = fs::path(__FILE__).parent_path();
-  for (const fs::path &candidate :
-       {here / "../../../shared/fixtures", here / "../../../../shared/fixtures"})
-    if (fs::is_directory(candidate))
-      return candidate;
+  std::error_code ec;
+  const fs::path checkout = fs::canonical("/proc/self/exe", ec).parent_path() / "../../..";
+  for (const fs::path &root : {fs::path(__FILE__).parent_path() / "../..", checkout})
+    for (const fs::path &candidate : {root / "../shared/fixtures", root / "../../shared/fixtures"})
+      if (fs::is_directory(candidate))
+        return candidate;
   return {};
 }
 

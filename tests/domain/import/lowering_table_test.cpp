@@ -93,9 +93,66 @@ const std::vector<Case> &cases() {
       {"finally runs after the block and after a throw, which goes on",
        B,
        "try { a(); } finally { b(); }",
-       "{\n    let __bruno_error_0 = ();\n    let __bruno_thrown_1 = false;\n    try {\n"
-       "        a();\n    } catch(__bruno_error_2) {\n        __bruno_thrown_1 = true;\n"
-       "        __bruno_error_0 = __bruno_error_2;\n    }\n    b();\n"
+       "{\n    let __bruno_error_0 = ();\n    let __bruno_thrown_1 = false;\n    loop {\n"
+       "        try {\n            a();\n        } catch(__bruno_error_2) {\n"
+       "            __bruno_thrown_1 = true;\n            __bruno_error_0 = __bruno_error_2;\n"
+       "        }\n        break;\n    }\n    b();\n"
+       "    if __bruno_thrown_1 { throw __bruno_error_0; }\n}\n",
+       {}},
+      {"a return in a try runs the finally, then returns the value it had",
+       B,
+       "function f() { try { return a(); } finally { b(); } }",
+       "let f = ();\nf = || {\n    {\n        let __bruno_error_0 = ();\n"
+       "        let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n"
+       "        let __bruno_returned_4 = ();\n        loop {\n            try {\n"
+       "                __bruno_returned_4 = a();\n                __bruno_completion_3 = 1;\n"
+       "                break;\n            } catch(__bruno_error_2) {\n"
+       "                __bruno_thrown_1 = true;\n"
+       "                __bruno_error_0 = __bruno_error_2;\n            }\n"
+       "            break;\n        }\n        b();\n"
+       "        if __bruno_thrown_1 { throw __bruno_error_0; }\n"
+       "        if __bruno_completion_3 == 1 {\n            return __bruno_returned_4;\n"
+       "        }\n    }\n};\n",
+       {}},
+      {"break and continue in a try run the finally, then leave or go on",
+       B,
+       "while (a) { try { if (b) break; continue; } finally { c(); } }",
+       "while js_truthy(a) {\n    {\n        let __bruno_error_0 = ();\n"
+       "        let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n"
+       "        loop {\n            try {\n                if js_truthy(b) {\n"
+       "                    __bruno_completion_3 = 1;\n                    break;\n"
+       "                }\n                __bruno_completion_3 = 2;\n                break;\n"
+       "            } catch(__bruno_error_2) {\n                __bruno_thrown_1 = true;\n"
+       "                __bruno_error_0 = __bruno_error_2;\n            }\n"
+       "            break;\n        }\n        c();\n"
+       "        if __bruno_thrown_1 { throw __bruno_error_0; }\n"
+       "        if __bruno_completion_3 == 1 {\n            break;\n        }\n"
+       "        if __bruno_completion_3 == 2 {\n            continue;\n        }\n    }\n}\n",
+       {}},
+      {"a return from a loop inside the try breaks out level by level",
+       B,
+       "function f() { try { while (a) { return 1; } } finally { b(); } }",
+       "let f = ();\nf = || {\n    {\n        let __bruno_error_0 = ();\n"
+       "        let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n"
+       "        let __bruno_returned_4 = ();\n        loop {\n            try {\n"
+       "                while js_truthy(a) {\n                    __bruno_returned_4 = 1;\n"
+       "                    __bruno_completion_3 = 1;\n                    break;\n"
+       "                }\n                if __bruno_completion_3 != 0 { break; }\n"
+       "            } catch(__bruno_error_2) {\n                __bruno_thrown_1 = true;\n"
+       "                __bruno_error_0 = __bruno_error_2;\n            }\n"
+       "            break;\n        }\n        b();\n"
+       "        if __bruno_thrown_1 { throw __bruno_error_0; }\n"
+       "        if __bruno_completion_3 == 1 {\n            return __bruno_returned_4;\n"
+       "        }\n    }\n};\n",
+       {}},
+      {"a return in a function inside the try is that function's own",
+       B,
+       "try { h(function () { a(); return 1; }); } finally { b(); }",
+       "{\n    let __bruno_error_0 = ();\n    let __bruno_thrown_1 = false;\n    loop {\n"
+       "        try {\n            h(|| {\n                a();\n                return 1;\n"
+       "            });\n        } catch(__bruno_error_2) {\n"
+       "            __bruno_thrown_1 = true;\n            __bruno_error_0 = __bruno_error_2;\n"
+       "        }\n        break;\n    }\n    b();\n"
        "    if __bruno_thrown_1 { throw __bruno_error_0; }\n}\n",
        {}},
       {"catch without a parameter",

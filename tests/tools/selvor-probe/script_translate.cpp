@@ -4,6 +4,7 @@
 #include "domain/import/bruno_script/lowered_script.h"
 #include "domain/import/bruno_script/prepare_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,11 @@ int run(probe::Args args) {
     LoweredScript lowered;
     lowered.text = prepared.text;
     lowered.line_origins = prepared.line_origins;
-    if (auto failure = compile_check(source, lowered))
+    // The preparation compiles its output too: a failure it found is reported once.
+    if (auto failure = compile_check(source, lowered);
+        failure && std::ranges::none_of(diagnostics, [&](const ScriptDiagnostic &d) {
+          return d.message == failure->message && d.offset == failure->offset;
+        }))
       diagnostics.push_back(*failure);
   }
   for (const ScriptDiagnostic &d : diagnostics)

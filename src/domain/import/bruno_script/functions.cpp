@@ -114,14 +114,7 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
   if (wrapped && !ctx.this_stack.empty())
     ++ctx.this_stack.back().closure_depth;
   ctx.generator_stack.push_back(is_generator);
-  auto saved_labels = std::move(ctx.labels);
-  auto saved_switches = std::move(ctx.switches);
-  auto saved_preludes = std::move(ctx.continue_preludes);
-  const std::uint32_t saved_loop_depth = ctx.loop_depth;
-  ctx.labels.clear();
-  ctx.switches.clear();
-  ctx.continue_preludes.clear();
-  ctx.loop_depth = 0;
+  std::optional<FunctionBoundary> boundary(std::in_place, ctx);
   const std::uint32_t saved_indent = ctx.indent;
   ++ctx.indent;
 
@@ -145,10 +138,7 @@ std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, 
     }
   }
 
-  ctx.labels = std::move(saved_labels);
-  ctx.switches = std::move(saved_switches);
-  ctx.continue_preludes = std::move(saved_preludes);
-  ctx.loop_depth = saved_loop_depth;
+  boundary.reset();
   ctx.indent = saved_indent;
   ctx.generator_stack.pop_back();
   if (wrapped && !ctx.this_stack.empty())

@@ -22,6 +22,25 @@ PostmanModeScope::PostmanModeScope(bool postman) : saved_(t_postman_mode) {
 }
 PostmanModeScope::~PostmanModeScope() { t_postman_mode = saved_; }
 
+FunctionBoundary::FunctionBoundary(LoweringContext &ctx)
+    : ctx_(ctx), labels_(std::move(ctx.labels)), switches_(std::move(ctx.switches)),
+      preludes_(std::move(ctx.continue_preludes)), finally_frames_(std::move(ctx.finally_frames)),
+      loop_depth_(ctx.loop_depth) {
+  ctx.labels.clear();
+  ctx.switches.clear();
+  ctx.continue_preludes.clear();
+  ctx.finally_frames.clear();
+  ctx.loop_depth = 0;
+}
+
+FunctionBoundary::~FunctionBoundary() {
+  ctx_.labels = std::move(labels_);
+  ctx_.switches = std::move(switches_);
+  ctx_.continue_preludes = std::move(preludes_);
+  ctx_.finally_frames = std::move(finally_frames_);
+  ctx_.loop_depth = loop_depth_;
+}
+
 LoweringContext build_lowering_context(std::string_view source, const JsTree &tree,
                                        LoweringMode mode,
                                        std::vector<ScriptDiagnostic> &diagnostics,

@@ -33,6 +33,29 @@ struct SwitchRecord {
   std::uint32_t loop_depth = 0;
 };
 
+enum class JumpKind : std::uint8_t { return_value, break_loop, continue_loop };
+
+// A jump out of a try that has a finally: done only after the finaliser has run.
+struct FinallyJump {
+  JumpKind kind = JumpKind::return_value;
+  std::optional<std::string> label;
+  bool has_value = false;
+  // The loop depth the jump was written at: the loops it breaks out of on its way.
+  std::uint32_t loop_depth = 0;
+};
+
+// A try with a finally being lowered. Its protected part runs inside a one-pass loop; a jump
+// that leaves it stores its number in `completion` (and a returned value), breaks out, and is
+// done again after the finaliser.
+struct FinallyRecord {
+  std::string completion;
+  std::string return_value;
+  std::uint32_t loop_depth = 0; // inside the one-pass loop
+  std::size_t labels = 0;       // labels declared outside the try
+  std::size_t loops = 0;        // JavaScript loops outside the try (their continue preludes)
+  std::vector<FinallyJump> jumps;
+};
+
 struct ThisContext {
   std::uint32_t closure_depth = 0;
   bool uses_this = false;
@@ -51,6 +74,7 @@ struct LoweringContext {
   std::vector<LabelRecord> labels;
   std::vector<SwitchRecord> switches;
   std::vector<std::optional<std::string>> continue_preludes;
+  std::vector<FinallyRecord> finally_frames;
   std::vector<NameSet> function_scopes;
   std::vector<NameSet> block_scopes;
   std::vector<NameSet> predeclared_names;
@@ -77,6 +101,24 @@ struct LoweringContext {
 
   const JsNode &node(NodeId id) const { return tree->node(id); }
   std::span<const NodeId> list(const JsNode &n) const { return tree->list(n); }
+};
+
+// Jumps do not cross a function: the loops, labels, switches and tries around a function's
+// text are set aside while its body is lowered, and come back when this ends.
+class FunctionBoundary {
+public:
+  explicit FunctionBoundary(LoweringContext &ctx);
+  ~FunctionBoundary();
+  FunctionBoundary(const FunctionBoundary &) = delete;
+  FunctionBoundary &operator=(const FunctionBoundary &) = delete;
+
+private:
+  LoweringContext &ctx_;
+  std::vector<LabelRecord> labels_;
+  std::vector<SwitchRecord> switches_;
+  std::vector<std::optional<std::string>> preludes_;
+  std::vector<FinallyRecord> finally_frames_;
+  std::uint32_t loop_depth_;
 };
 
 // Sets up a pass: the pre-scan of accessor names and constructor functions, mode flags, and the

@@ -93,6 +93,7 @@ std::optional<std::string> lower_test_call(LoweringContext &ctx, NodeId call) {
       async = cb.has(js::flag::async);
     }
     if (is_function_node(cb) && cb.b != kNoNode && !cb.has(js::flag::expression_body)) {
+      const FunctionBoundary boundary(ctx);
       body = lower_body_block(ctx, ctx.list(ctx.node(cb.b)));
     } else if (cb.kind == JsKind::FunctionExpression) {
       body = "true";

@@ -2,6 +2,7 @@
 
 #include "domain/import/bruno_script/chai.h"
 
+#include <algorithm>
 #include <ranges>
 
 namespace selvor::bruno_script {
@@ -39,6 +40,134 @@ void lower_if(LoweringContext &ctx, const JsNode &first, std::string &out) {
   emit_line(ctx, out, "}");
 }
 
+// The innermost label of that name, by its place in ctx.labels.
+std::optional<std::size_t> label_index(const LoweringContext &ctx, std::string_view name) {
+  for (std::size_t i = ctx.labels.size(); i-- > 0;)
+    if (ctx.labels[i].name == name)
+      return i;
+  return std::nullopt;
+}
+
+// Whether a jump written here leaves the innermost try that has a finally.
+bool leaves_finally(const LoweringContext &ctx, JumpKind kind,
+                    const std::optional<std::string> &label) {
+  if (ctx.finally_frames.empty())
+    return false;
+  const FinallyRecord &f = ctx.finally_frames.back();
+  if (kind == JumpKind::return_value)
+    return true;
+  if (label) {
+    const auto i = label_index(ctx, *label);
+    return i && *i < f.labels;
+  }
+  if (kind == JumpKind::break_loop)
+    return ctx.loop_depth == f.loop_depth;
+  return ctx.continue_preludes.size() == f.loops;
+}
+
+void emit_break(LoweringContext &ctx, const std::optional<std::string> &name, Span at,
+                std::string &out) {
+  if (!name) {
+    emit_line(ctx, out, "break;");
+    return;
+  }
+  const auto i = label_index(ctx, *name);
+  if (!i) {
+    emit_todo_marker(ctx, out, at, "labeled break");
+    return;
+  }
+  const LabelRecord &label = ctx.labels[*i];
+  if (label.loop_depth != ctx.loop_depth)
+    emit_line(ctx, out, label.break_flag + " = true;");
+  emit_line(ctx, out, "break;");
+}
+
+void emit_continue(LoweringContext &ctx, const std::optional<std::string> &name, Span at,
+                   std::string &out) {
+  if (name) {
+    const auto i = label_index(ctx, *name);
+    if (!i) {
+      emit_todo_marker(ctx, out, at, "labeled continue");
+      return;
+    }
+    const LabelRecord &label = ctx.labels[*i];
+    if (label.loop_depth != ctx.loop_depth) {
+      emit_line(ctx, out, label.continue_flag + " = true;");
+      emit_line(ctx, out, "break;");
+    } else {
+      if (label.continue_prelude)
+        emit_line(ctx, out, *label.continue_prelude + ";");
+      emit_line(ctx, out, "continue;");
+    }
+    return;
+  }
+  if (!ctx.switches.empty() && ctx.switches.back().continue_flag &&
+      ctx.switches.back().loop_depth == ctx.loop_depth) {
+    emit_line(ctx, out, *ctx.switches.back().continue_flag + " = true;");
+    emit_line(ctx, out, "break;");
+    return;
+  }
+  if (!ctx.continue_preludes.empty() && ctx.continue_preludes.back())
+    emit_line(ctx, out, *ctx.continue_preludes.back() + ";");
+  emit_line(ctx, out, "continue;");
+}
+
+// A return, break or continue; one that leaves a try with a finally is recorded there and
+// breaks out of its one-pass loop instead.
+void emit_jump(LoweringContext &ctx, JumpKind kind, const std::optional<std::string> &label,
+               const std::optional<std::string> &value, Span at, std::string &out) {
+  if (leaves_finally(ctx, kind, label)) {
+    FinallyRecord &f = ctx.finally_frames.back();
+    if (value)
+      emit_line(ctx, out, f.return_value + " = " + *value + ";");
+    f.jumps.push_back({kind, label, value.has_value(), ctx.loop_depth});
+    emit_line(ctx, out, f.completion + " = " + std::to_string(f.jumps.size()) + ";");
+    emit_line(ctx, out, "break;");
+    return;
+  }
+  switch (kind) {
+  case JumpKind::return_value:
+    emit_line(ctx, out, value ? "return " + *value + ";" : std::string("return;"));
+    break;
+  case JumpKind::break_loop:
+    emit_break(ctx, label, at, out);
+    break;
+  case JumpKind::continue_loop:
+    emit_continue(ctx, label, at, out);
+    break;
+  }
+}
+
+void lower_jump(LoweringContext &ctx, const JsNode &n, std::string &out) {
+  if (n.kind == JsKind::ReturnStatement) {
+    std::optional<std::string> value;
+    if (n.a != kNoNode)
+      value = lower_expression(ctx, n.a);
+    emit_jump(ctx, JumpKind::return_value, std::nullopt, value, span_of(n), out);
+    return;
+  }
+  std::optional<std::string> label;
+  if (n.a != kNoNode)
+    label = ctx.node(n.a).text;
+  emit_jump(ctx, n.kind == JsKind::BreakStatement ? JumpKind::break_loop : JumpKind::continue_loop,
+            label, std::nullopt, span_of(n), out);
+}
+
+// After a statement that holds a jump out of the enclosing finally's try from inside a loop:
+// that jump's break left only the innermost loop, so this level breaks on.
+void emit_finally_checks(LoweringContext &ctx, std::size_t jumps_before, std::string &out) {
+  if (ctx.finally_frames.empty())
+    return;
+  const FinallyRecord &f = ctx.finally_frames.back();
+  if (ctx.loop_depth < f.loop_depth)
+    return;
+  for (std::size_t i = jumps_before; i < f.jumps.size(); ++i)
+    if (f.jumps[i].loop_depth > ctx.loop_depth) {
+      emit_line(ctx, out, "if " + f.completion + " != 0 { break; }");
+      return;
+    }
+}
+
 void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   emit_line(ctx, out, "try {");
   lower_nested(ctx, n.a, out);
@@ -74,8 +203,9 @@ void lower_try_catch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   emit_line(ctx, out, "}");
 }
 
-// Scrivel has no finally: the finaliser runs after the try (and catch) completes and after a
-// throw, which is then thrown on.
+// Scrivel has no finally. The protected part runs in a one-pass loop; the finaliser runs after
+// it completes, after a throw, which is then thrown on, and after a return, break or continue
+// that leaves it, which is then done (a jump in the finaliser itself wins, as in JavaScript).
 void lower_try(LoweringContext &ctx, const JsNode &n, std::string &out) {
   if (n.c == kNoNode) {
     lower_try_catch(ctx, n, out);
@@ -84,26 +214,78 @@ void lower_try(LoweringContext &ctx, const JsNode &n, std::string &out) {
   const std::string error = temp_name(ctx, "error");
   const std::string thrown = temp_name(ctx, "thrown");
   const std::string caught = temp_name(ctx, "error");
+  FinallyRecord frame;
+  frame.completion = temp_name(ctx, "completion");
+  frame.return_value = temp_name(ctx, "returned");
   emit_line(ctx, out, "{");
   ++ctx.indent;
-  emit_line(ctx, out, "let " + error + " = ();");
-  emit_line(ctx, out, "let " + thrown + " = false;");
-  emit_line(ctx, out, "try {");
+
+  // The protected part is written on its own first: only then is it known which of the
+  // completion variables it needs. Its line origins are moved to where it lands.
+  std::string body;
+  const bool at_root = &out == ctx.root_output;
+  const std::size_t origins_mark = ctx.line_origins.size();
+  const std::size_t lines_mark = ctx.root_lines;
+  if (at_root) {
+    ctx.root_output = &body;
+    ctx.root_lines = 0;
+  }
+  ++ctx.indent;
+  ++ctx.loop_depth;
+  frame.loop_depth = ctx.loop_depth;
+  frame.labels = ctx.labels.size();
+  frame.loops = ctx.continue_preludes.size();
+  ctx.finally_frames.push_back(std::move(frame));
+  emit_line(ctx, body, "try {");
   ++ctx.indent;
   if (n.b != kNoNode) {
-    lower_try_catch(ctx, n, out);
+    lower_try_catch(ctx, n, body);
   } else if (n.a != kNoNode) {
-    lower_statement_list(ctx, ctx.list(ctx.node(n.a)), out);
+    lower_statement_list(ctx, ctx.list(ctx.node(n.a)), body);
   }
   --ctx.indent;
-  emit_line(ctx, out, "} catch(" + caught + ") {");
+  emit_line(ctx, body, "} catch(" + caught + ") {");
   ++ctx.indent;
-  emit_line(ctx, out, thrown + " = true;");
-  emit_line(ctx, out, error + " = " + caught + ";");
+  emit_line(ctx, body, thrown + " = true;");
+  emit_line(ctx, body, error + " = " + caught + ";");
   --ctx.indent;
+  emit_line(ctx, body, "}");
+  emit_line(ctx, body, "break;");
+  frame = std::move(ctx.finally_frames.back());
+  ctx.finally_frames.pop_back();
+  --ctx.loop_depth;
+  --ctx.indent;
+  if (at_root) {
+    ctx.root_output = &out;
+    ctx.root_lines = lines_mark;
+  }
+
+  emit_line(ctx, out, "let " + error + " = ();");
+  emit_line(ctx, out, "let " + thrown + " = false;");
+  if (!frame.jumps.empty())
+    emit_line(ctx, out, "let " + frame.completion + " = 0;");
+  if (std::ranges::any_of(frame.jumps, [](const FinallyJump &j) { return j.has_value; }))
+    emit_line(ctx, out, "let " + frame.return_value + " = ();");
+  emit_line(ctx, out, "loop {");
+  if (at_root) {
+    for (std::size_t i = origins_mark; i < ctx.line_origins.size(); ++i)
+      ctx.line_origins[i].first += ctx.root_lines;
+    ctx.root_lines += static_cast<std::size_t>(std::ranges::count(body, '\n'));
+  }
+  out += body;
   emit_line(ctx, out, "}");
   lower_statement_list(ctx, ctx.list(ctx.node(n.c)), out);
   emit_line(ctx, out, "if " + thrown + " { throw " + error + "; }");
+  for (std::size_t k = 0; k < frame.jumps.size(); ++k) {
+    const FinallyJump &jump = frame.jumps[k];
+    emit_line(ctx, out, "if " + frame.completion + " == " + std::to_string(k + 1) + " {");
+    ++ctx.indent;
+    const std::optional<std::string> value =
+        jump.has_value ? std::optional<std::string>(frame.return_value) : std::nullopt;
+    emit_jump(ctx, jump.kind, jump.label, value, span_of(n), out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
+  }
   --ctx.indent;
   emit_line(ctx, out, "}");
 }
@@ -111,7 +293,10 @@ void lower_try(LoweringContext &ctx, const JsNode &n, std::string &out) {
 void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   const std::string discriminant = lower_expression(ctx, n.a);
   std::optional<std::string> flag;
-  if (ctx.loop_depth > 0) {
+  // Inside a try with a finally, a continue to a loop outside it goes through the try.
+  const bool loop_inside_finally =
+      ctx.finally_frames.empty() || ctx.continue_preludes.size() > ctx.finally_frames.back().loops;
+  if (ctx.loop_depth > 0 && loop_inside_finally) {
     flag = temp_name(ctx, "switch_continue");
     emit_line(ctx, out, "let " + *flag + " = false;");
   }
@@ -164,55 +349,6 @@ void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
       prelude = *ctx.continue_preludes.back() + "; ";
     emit_line(ctx, out, "if " + *flag + " { " + prelude + "continue; }");
   }
-}
-
-const LabelRecord *find_label(const LoweringContext &ctx, std::string_view name) {
-  for (const LabelRecord &label : std::views::reverse(ctx.labels))
-    if (label.name == name)
-      return &label;
-  return nullptr;
-}
-
-void lower_break(LoweringContext &ctx, const JsNode &n, std::string &out) {
-  if (n.a == kNoNode) {
-    emit_line(ctx, out, "break;");
-    return;
-  }
-  const LabelRecord *label = find_label(ctx, ctx.node(n.a).text);
-  if (label == nullptr) {
-    emit_todo_marker(ctx, out, span_of(n), "labeled break");
-  } else if (label->loop_depth == ctx.loop_depth) {
-    emit_line(ctx, out, "break;");
-  } else {
-    emit_line(ctx, out, label->break_flag + " = true;");
-    emit_line(ctx, out, "break;");
-  }
-}
-
-void lower_continue(LoweringContext &ctx, const JsNode &n, std::string &out) {
-  if (n.a != kNoNode) {
-    const LabelRecord *label = find_label(ctx, ctx.node(n.a).text);
-    if (label == nullptr) {
-      emit_todo_marker(ctx, out, span_of(n), "labeled continue");
-    } else if (label->loop_depth != ctx.loop_depth) {
-      emit_line(ctx, out, label->continue_flag + " = true;");
-      emit_line(ctx, out, "break;");
-    } else {
-      if (label->continue_prelude)
-        emit_line(ctx, out, *label->continue_prelude + ";");
-      emit_line(ctx, out, "continue;");
-    }
-    return;
-  }
-  if (!ctx.switches.empty() && ctx.switches.back().continue_flag &&
-      ctx.switches.back().loop_depth == ctx.loop_depth) {
-    emit_line(ctx, out, *ctx.switches.back().continue_flag + " = true;");
-    emit_line(ctx, out, "break;");
-    return;
-  }
-  if (!ctx.continue_preludes.empty() && ctx.continue_preludes.back())
-    emit_line(ctx, out, *ctx.continue_preludes.back() + ";");
-  emit_line(ctx, out, "continue;");
 }
 
 void lower_labeled(LoweringContext &ctx, const JsNode &n, std::string &out) {
@@ -329,6 +465,8 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     return;
   const NestingGuard guard(ctx);
   const JsNode &n = ctx.node(id);
+  const std::size_t jumps_before =
+      ctx.finally_frames.empty() ? 0 : ctx.finally_frames.back().jumps.size();
   if (&out == ctx.root_output)
     ctx.line_origins.emplace_back(ctx.root_lines, n.start);
   if (guard.too_deep()) {
@@ -357,9 +495,9 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     lower_if(ctx, n, out);
     break;
   case JsKind::ReturnStatement:
-    emit_line(ctx, out,
-              n.a == kNoNode ? std::string("return;")
-                             : "return " + lower_expression(ctx, n.a) + ";");
+  case JsKind::BreakStatement:
+  case JsKind::ContinueStatement:
+    lower_jump(ctx, n, out);
     break;
   case JsKind::ThrowStatement:
     emit_line(ctx, out, "throw " + lower_expression(ctx, n.a) + ";");
@@ -369,12 +507,6 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     break;
   case JsKind::SwitchStatement:
     lower_switch(ctx, n, out);
-    break;
-  case JsKind::BreakStatement:
-    lower_break(ctx, n, out);
-    break;
-  case JsKind::ContinueStatement:
-    lower_continue(ctx, n, out);
     break;
   case JsKind::LabeledStatement:
     lower_labeled(ctx, n, out);
@@ -396,6 +528,7 @@ void lower_statement(LoweringContext &ctx, NodeId id, std::string &out) {
     emit_todo_marker(ctx, out, span_of(n), "statement");
     break;
   }
+  emit_finally_checks(ctx, jumps_before, out);
   emit_label_checks(ctx, out);
 }
 
