@@ -8,6 +8,7 @@
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
+#include "app/storage/tree_read/workspace_reader.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 
@@ -104,8 +105,9 @@ LoadedCollections load_all_collections(CollectionStorageServices &storage,
   auto overlays = storage.read_secret_overlays(data_folder, workspace_id, out.problems);
   auto workspace = storage.workspace_folder(data_folder, workspace_id);
   out.collections = storage.load_collections(workspace / "collections", overlays, out.problems);
-  for (auto &c : storage.load_linked_collections(workspace, overlays, out.problems))
-    out.collections.push_back(std::move(c));
+  storage::add_linked_collections(
+      out.collections, storage.load_linked_collections(workspace, overlays, out.problems),
+      out.problems);
   sort_collections(out.collections);
   startup_trace_mark("collections loaded");
   return out;

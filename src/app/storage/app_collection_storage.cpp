@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/storage/app_snapshot.h"
+#include "app/storage/collection_move.h"
 #include "app/storage/linked_reload.h"
 #include "app/storage/storage_writer.h"
 #include "app/storage/tree_read/collection_scan.h"
@@ -269,9 +270,16 @@ AppCollectionStorage::load_linked_collections(const std::filesystem::path &works
   return out;
 }
 
-bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &, const std::string &) {
-  // Collections stay in the profile until moving them out is built; they are saved there.
-  return false;
+bool AppCollectionStorage::migrate_to_linked_folder(SelvorApp &app,
+                                                    const std::string &collection_id) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  if (locked_out())
+    return false;
+  return install_linked_collection(app, root, collection_id);
 }
 
 void AppCollectionStorage::sync_linked_watcher(SelvorApp &app) {

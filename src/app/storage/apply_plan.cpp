@@ -89,6 +89,18 @@ void trash_deleted_folders(persistence::TreeWritePlan &plan, AppliedPlan &out) {
   std::erase_if(plan.deletes, [&](const fs::path &path) { return trashed.contains(path); });
 }
 
+bool holds_no_files(const fs::path &folder) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec)))
+    return false;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!fs::is_directory(it->symlink_status(entry_ec)) || entry_ec)
+      return false;
+  }
+  return !ec;
+}
+
 } // namespace
 
 AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done) {
@@ -109,14 +121,17 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     aside_done.insert(path);
     out.set_aside.emplace_back(path, *moved);
   }
-  for (const auto &[path, bytes] : plan.writes) {
-    if (auto ok = platform::write_file_atomically(path, bytes); !ok) {
-      keep_first(out, path, ok.error().message);
-      write_failed = true;
-    } else if (*ok == platform::WriteOutcome::written) {
-      ++out.files_written;
+  for (const bool last : {false, true})
+    for (const auto &[path, bytes] : plan.writes) {
+      if (plan.written_last.contains(path) != last)
+        continue;
+      if (auto ok = platform::write_file_atomically(path, bytes); !ok) {
+        keep_first(out, path, ok.error().message);
+        write_failed = true;
+      } else if (*ok == platform::WriteOutcome::written) {
+        ++out.files_written;
+      }
     }
-  }
   if (write_failed)
     return out;
   trash_deleted_folders(plan, out);
@@ -127,6 +142,11 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     else if (ec && ec != std::errc::no_such_file_or_directory)
       keep_first(out, path, ec.message() + " (os error " + std::to_string(ec.value()) + ")");
   }
+  for (const auto &folder : plan.drop_when_empty)
+    if (holds_no_files(folder)) {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
   return out;
 }
 

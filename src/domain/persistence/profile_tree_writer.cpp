@@ -148,6 +148,7 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
         plan.keep_aside.push_back(folder / "workspace.json");
     }
     plan.write(folder / "workspace.json", write_stored_document(doc));
+    plan.written_last.insert(folder / "workspace.json");
   }
 
   // Collections: the managed ones first, then the linked ones, each group numbered apart.
@@ -229,6 +230,11 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   refs.ids.assign(kept_responses.begin(), kept_responses.end());
   plan.write(response_refs_document_path(root, active), write_stored_document(refs));
 
+  {
+    std::error_code ec;
+    for (fs::directory_iterator it(ws / "collections", ec), end; !ec && it != end; it.increment(ec))
+      plan.drop_when_empty.push_back(it->path());
+  }
   prune_data_folder(plan, root, active, workspace_ids, keep,
                     PathSet(snapshot.kept_folders.begin(), snapshot.kept_folders.end()));
   return plan;

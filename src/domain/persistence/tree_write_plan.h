@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct TreeWritePlan {
   std::vector<std::filesystem::path> keep_aside;
   // Files and folders a sweep found but left alone because the system did not write them.
   std::vector<std::filesystem::path> kept;
+  // Documents that point at other files of the plan (a workspace's list of linked folders):
+  // written after every other file, so that none names a folder whose files are not there yet.
+  std::set<std::filesystem::path> written_last;
+  // Folders removed after the deletions when nothing but empty folders is left in them (the
+  // profile's copy of a collection that moved out).
+  std::vector<std::filesystem::path> drop_when_empty;
 
   void write(std::filesystem::path path, std::string content);
   void remove(std::filesystem::path path);

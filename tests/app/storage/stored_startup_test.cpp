@@ -9,6 +9,7 @@
 #include "app/storage/linked_reload.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
+#include "domain/records/library_tree.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "platform/instance_lock.h"
@@ -84,7 +85,7 @@ protected:
   }
 
   // A profile with two workspaces, a collection with a secret, history and an environment.
-  void seed() {
+  void seed(bool secret_host = false) {
     ProfileTreeSnapshot s;
     s.active_workspace_id = "w1";
     LibraryCollection c;
@@ -100,7 +101,7 @@ protected:
     item.order = 1000;
     c.items.emplace_back(item);
     c.environments.push_back(
-        {"env-1", "Local", {{"host", "127.0.0.1", true, false, false, std::nullopt}}, 1000});
+        {"env-1", "Local", {{"host", "127.0.0.1", true, secret_host, false, std::nullopt}}, 1000});
     c.selected_environment_id = "env-1";
     s.collections.push_back(c);
     s.environments.push_back(
@@ -138,7 +139,9 @@ TEST_F(StoredStartup, TabsEditsAndTheLibraryComeBackAfterARestart) {
   const auto &c = app().collections()[0];
   EXPECT_EQ(c.name, "Orders");
   EXPECT_FALSE(c.header_only);
-  EXPECT_EQ(c.selected_environment_id, "env-1");
+  // Moved out of the profile at start, into a folder of its own, its choice kept.
+  EXPECT_EQ(c.linked_path, (data() / "linked-collections" / "Orders").string());
+  EXPECT_EQ(c.selected_environment_id, "col-1/oc-env-local");
   EXPECT_EQ(std::get<RequestItem>(c.items[0]).request.auth.token, "MANAGED-SECRET");
   ASSERT_EQ(app().environments.size(), 1u);
   EXPECT_EQ(app().environments[0].variables[0].value, "ENV-SECRET");
@@ -174,7 +177,7 @@ TEST_F(StoredStartup, TabsEditsAndTheLibraryComeBackAfterARestart) {
   EXPECT_EQ(app().shell.menus.request_panel, static_cast<std::uint8_t>(RequestPanelTab::auth));
   EXPECT_EQ(app().layout.sidebar_width, 333);
   ASSERT_EQ(app().collections().size(), 1u);
-  EXPECT_EQ(app().collections()[0].selected_environment_id, "env-1");
+  EXPECT_EQ(app().collections()[0].selected_environment_id, "col-1/oc-env-local");
   // The other workspace was never touched.
   EXPECT_TRUE(fs::exists(workspace_folder_path(data(), "w2") / "collections"));
   EXPECT_TRUE(holds(workspace_folder_path(data(), "w2") / "collections", "Other"));
@@ -352,6 +355,9 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
       R"("linked_collections":[{"id":"lnk","path":")" +
           linked.string() + R"("}]})");
   start();
+  // The first save is written, so that no reload below waits for it.
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
   const LibraryCollection *c = nullptr;
   for (const auto &each : app().collections())
     if (each.id == "lnk")
@@ -452,6 +458,11 @@ TEST_F(StoredStartup, RevealShowsTheLinkedFolderOrSaysWhyNot) {
     ~Restore() { ::setenv("PATH", path.c_str(), 1); }
   } restore{old_path};
   start();
+  // A collection with no folder of its own (the profile's are all moved out at start).
+  LibraryCollection in_memory;
+  in_memory.id = "mem";
+  in_memory.name = "In memory";
+  collections_mut(app()).push_back(in_memory);
 
   auto reveal = [&](const std::string &id) {
     storage::reveal_collection_folder(app(), id);
@@ -472,7 +483,7 @@ TEST_F(StoredStartup, RevealShowsTheLinkedFolderOrSaysWhyNot) {
   };
   const std::string url = "file://" + linked.parent_path().string() + "/linked%20folder";
   const std::vector<Case> cases{
-      {"a managed collection", "col-1", 0, 0, "Collection folder not found", true, ""},
+      {"a managed collection", "mem", 0, 0, "Collection folder not found", true, ""},
       {"an unknown id", "nope", 0, 0, "Collection folder not found", true, ""},
       {"the session service", "lnk", 0, 1, "Revealed collection in file manager", false, url},
       {"xdg-open", "lnk", 1, 0, "Revealed collection in file manager", false, linked.string()},
@@ -540,6 +551,146 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
   storage::reload_collection_from_disk(app(), "nope");
   EXPECT_EQ(app().status_message, "Collection is not linked to a folder");
   EXPECT_TRUE(app().status_is_error);
+}
+
+const LibraryCollection *collection_named(const SelvorApp &app, const std::string &id) {
+  for (const auto &c : app.collections())
+    if (c.id == id)
+      return &c;
+  return nullptr;
+}
+
+// Collections kept in the profile move out to folders of their own: at start, and by "Enable
+// Git" for one made since. Tabs, the chosen environment and the secrets follow them, and the
+// profile's copy goes once the new folder is written.
+TEST_F(StoredStartup, ProfileCollectionsMoveToFoldersOfTheirOwn) {
+  seed();
+  start();
+  const fs::path w1 = workspace_folder_path(data(), "w1");
+  const fs::path orders = data() / "linked-collections" / "Orders";
+  ASSERT_TRUE(collection_named(app(), "col-1"));
+  EXPECT_EQ(collection_named(app(), "col-1")->linked_path, orders.string());
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_FALSE(app().status_is_error) << app().status_message;
+  EXPECT_TRUE(fs::exists(orders / "opencollection.yml"));
+  EXPECT_FALSE(fs::exists(w1 / "collections" / "orders--col-1"));
+  EXPECT_NE(text_of(w1 / "workspace.json").find(orders.string()), std::string::npos);
+  EXPECT_FALSE(holds(data() / "linked-collections", "MANAGED-SECRET"));
+
+  // A collection made since, with a folder, two environments (the second chosen) and a tab.
+  LibraryCollection made;
+  made.id = "col-new";
+  made.name = "Orders";
+  FolderNode folder;
+  folder.id = "f-1";
+  folder.name = "Admin";
+  RequestItem first, second;
+  first.id = "r-1";
+  first.name = "List orders";
+  first.request.url = "http://127.0.0.1:9/a";
+  second = first;
+  second.id = "r-2";
+  second.request.url = "http://127.0.0.1:9/b";
+  second.request.auth.kind = AuthKind::bearer;
+  second.request.auth.token = "MOVED-SECRET";
+  folder.children.emplace_back(first);
+  folder.children.emplace_back(second);
+  made.items.emplace_back(folder);
+  made.environments.push_back({"e-a", "Dev", {}, 1000});
+  made.environments.push_back(
+      {"e-b", "Prod", {{"key", "ENV-MOVED-SECRET", true, true, false, std::nullopt}}, 2000});
+  made.selected_environment_id = "e-b";
+  collections_mut(app()).push_back(made);
+  shell::new_request_tab(app().shell);
+  auto *tab = shell::active_request_tab_mut(app().shell);
+  tab->request = second.request;
+  tab->collection_id = "col-new";
+  tab->saved_request_id = "r-2";
+  const std::string tab_id = tab->id;
+
+  ASSERT_TRUE(app().services.storage->migrate_to_linked_folder(app(), "col-new"));
+  // Linked already: left as it is.
+  EXPECT_FALSE(app().services.storage->migrate_to_linked_folder(app(), "col-new"));
+  EXPECT_FALSE(app().services.storage->migrate_to_linked_folder(app(), "nope"));
+  const LibraryCollection *moved = collection_named(app(), "col-new");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->linked_path, (data() / "linked-collections" / "Orders 1").string());
+  EXPECT_EQ(moved->selected_environment_id, "col-new/oc-env-prod");
+  const auto &moved_folder = std::get<FolderNode>(moved->items[0]);
+  EXPECT_EQ(moved_folder.id, "oc-folder-Admin");
+  // Equal names get a file each.
+  const std::string second_id = std::get<RequestItem>(moved_folder.children[1]).id;
+  EXPECT_EQ(std::get<RequestItem>(moved_folder.children[0]).id, "oc-Admin/List orders.yml");
+  EXPECT_NE(second_id, "oc-Admin/List orders.yml");
+  EXPECT_EQ(shell::active_request_tab_mut(app().shell)->saved_request_id, second_id);
+
+  save_and_flush();
+  EXPECT_FALSE(app().status_is_error) << app().status_message;
+  EXPECT_FALSE(holds(data() / "linked-collections", "MOVED-SECRET"));
+  stop();
+
+  start();
+  moved = collection_named(app(), "col-new");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->linked_path, (data() / "linked-collections" / "Orders 1").string());
+  EXPECT_EQ(moved->selected_environment_id, "col-new/oc-env-prod");
+  ASSERT_EQ(moved->environments.size(), 2u);
+  EXPECT_EQ(moved->environments[1].variables[0].value, "ENV-MOVED-SECRET");
+  const RequestItem *back = find_request_in_tree(moved->items, second_id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->request.auth.token, "MOVED-SECRET");
+  EXPECT_EQ(back->request.url, "http://127.0.0.1:9/b");
+  bool tab_back = false;
+  for (const auto &t : app().shell.tabs.request_tabs)
+    if (t.id == tab_id)
+      tab_back = t.saved_request_id == second_id;
+  EXPECT_TRUE(tab_back);
+  const LibraryCollection *first_moved = collection_named(app(), "col-1");
+  ASSERT_TRUE(first_moved);
+  EXPECT_EQ(std::get<RequestItem>(first_moved->items[0]).request.auth.token, "MANAGED-SECRET");
+}
+
+// A move whose new folder cannot be written loses nothing: the profile's copy stays with its
+// secrets, the start after it shows the collection once, and a later save finishes the move.
+TEST_F(StoredStartup, AMoveThatCannotBeWrittenLosesNothing) {
+  seed(true);
+  const fs::path w1 = workspace_folder_path(data(), "w1");
+  // A file where the folder of moved collections goes.
+  put(data() / "linked-collections", "in the way");
+  start();
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_TRUE(app().status_is_error);
+  EXPECT_TRUE(fs::exists(w1 / "collections" / "orders--col-1" / "opencollection.yml"));
+  stop();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    start();
+    ASSERT_EQ(app().collections().size(), 1u);
+    const LibraryCollection &c = app().collections()[0];
+    EXPECT_EQ(c.id, "col-1");
+    ASSERT_EQ(c.items.size(), 1u);
+    EXPECT_EQ(std::get<RequestItem>(c.items[0]).request.auth.token, "MANAGED-SECRET");
+    ASSERT_EQ(c.environments.size(), 1u);
+    EXPECT_EQ(c.environments[0].variables[0].value, "127.0.0.1");
+    EXPECT_EQ(c.environments[0].name, "Local");
+    if (round == 1)
+      break;
+    // The start's own save, which failed again, is done before the one that goes through.
+    app().services.storage->flush_storage_writer();
+    test_->run_until_parked();
+    fs::remove(data() / "linked-collections");
+    set_status(app(), "");
+    save_and_flush();
+    EXPECT_FALSE(app().status_is_error) << app().status_message;
+    stop();
+    EXPECT_FALSE(fs::exists(w1 / "collections" / "orders--col-1"));
+    EXPECT_TRUE(fs::exists(data() / "linked-collections" / "Orders" / "opencollection.yml"));
+  }
+  EXPECT_EQ(app().collections()[0].linked_path,
+            (data() / "linked-collections" / "Orders").string());
 }
 
 } // namespace

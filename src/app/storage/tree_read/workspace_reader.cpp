@@ -10,6 +10,8 @@
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/overlay_entries.h"
 
+#include <set>
+
 namespace selvor::storage {
 
 namespace {
@@ -90,6 +92,24 @@ LibraryCollection linked_collection_label(const LinkedCollection &link) {
   return c;
 }
 
+void add_linked_collections(std::vector<LibraryCollection> &collections,
+                            std::vector<LibraryCollection> linked, LoadFailures &failures) {
+  std::set<std::string> own;
+  for (const auto &c : collections)
+    own.insert(c.id);
+  for (auto &c : linked) {
+    if (!own.contains(c.id)) {
+      collections.push_back(std::move(c));
+      continue;
+    }
+    const fs::path folder = fs::path(c.linked_path).lexically_normal();
+    std::erase_if(failures, [&](const persistence::LoadFailure &f) {
+      const fs::path path = fs::path(f.path).lexically_normal();
+      return path == folder || path.native().starts_with((folder / "").native());
+    });
+  }
+}
+
 void assign_collection_id(LibraryCollection &collection, const std::string &id,
                           const std::string &linked_path) {
   for (auto &env : collection.environments)
@@ -168,8 +188,8 @@ SecretOverlayMaps load_workspace_tree(const fs::path &root, const std::string &w
     auto scan = load_collections(ws / "collections", overlays, failures);
     unread.folders.insert(unread.folders.end(), scan.unread_folders.begin(),
                           scan.unread_folders.end());
-    for (auto &c : load_linked_collections(ws, overlays, failures))
-      scan.collections.push_back(std::move(c));
+    add_linked_collections(scan.collections, load_linked_collections(ws, overlays, failures),
+                           failures);
     sort_library(scan.collections);
     tree.collections = std::move(scan.collections);
     startup_trace_mark("collections loaded");

@@ -42,6 +42,13 @@ std::vector<LibraryCollection> load_linked_collections(const fs::path &workspace
                                                        const SecretOverlayMaps &overlays,
                                                        LoadFailures &failures);
 // Environment ids become "<collection id>/<id>"; the collection takes the id and folder.
+// Appends the linked collections to the profile's own. A collection whose move out of the
+// profile did not finish is in both: the profile's copy, deleted only once every file of the
+// new folder was written, is the whole one, and the move runs again; what the read of the
+// unfinished folder found wrong is dropped with it.
+void add_linked_collections(std::vector<LibraryCollection> &collections,
+                            std::vector<LibraryCollection> linked, LoadFailures &failures);
+
 void assign_collection_id(LibraryCollection &collection, const std::string &id,
                           const std::string &linked_path);
 // Secret variable values back into the collection's, its environments' and folders' rows.
