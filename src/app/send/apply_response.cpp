@@ -5,6 +5,7 @@
 #include "app/send/project_requests.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/text_input_services.h"
+#include "app/storage/history_entries.h"
 #include "domain/response/json_pretty.h"
 #include "domain/script/assertions.h"
 #include "domain/text/ascii.h"
@@ -173,6 +174,9 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
 
   if (project_copy)
     state.last_project_request_id = add_project_request(app, label, std::move(*project_copy));
+  // The history keeps what was sent, from whichever tab; the save below writes it.
+  if (tab)
+    storage::add_history_request(app, label, &tab->request);
 
   if (failure_of_token && !failure)
     set_status(app, message + " · " + *failure_of_token, true);

@@ -52,6 +52,10 @@ TEST(ApplyResponse, ShowsTheResponseListsItAndEndsTheSend) {
   EXPECT_EQ(a.project_requests[0].name, "Sent");
   EXPECT_EQ(a.sends.last_project_request_id, a.project_requests[0].id);
   EXPECT_EQ(a.sends.project_responses.at(a.project_requests[0].id).body, "{\"a\":1}");
+  // The history has the send, written by the one save.
+  ASSERT_EQ(a.history.size(), 1u);
+  EXPECT_EQ(a.history[0].name, "Sent");
+  EXPECT_EQ(a.history[0].request.url, "http://example.test/a");
   EXPECT_EQ(f.storage->saves, 1);
 }
 
@@ -72,6 +76,8 @@ TEST(ApplyResponse, AFailureReplacesTheResponseAndIsShownAsAnError) {
   EXPECT_TRUE(a.status_is_error);
   ASSERT_EQ(a.project_requests.size(), 1u); // the same request replaces its entry
   EXPECT_EQ(a.project_requests[0].name, "Failed");
+  ASSERT_EQ(a.history.size(), 1u);
+  EXPECT_EQ(a.history[0].name, "Failed");
 }
 
 TEST(ApplyResponse, AnInactiveTabGetsItsResponseButNoProjectEntry) {
@@ -82,11 +88,15 @@ TEST(ApplyResponse, AnInactiveTabGetsItsResponseButNoProjectEntry) {
       [&](SelvorApp &a, gui::App &cx) { apply_response_to_tab(a, first, ok_response("x"), cx); });
   EXPECT_TRUE(f.app().shell.tabs.request_tabs.front().last_response);
   EXPECT_TRUE(f.app().project_requests.empty());
+  // The history has what that tab sent, not the request shown.
+  ASSERT_EQ(f.app().history.size(), 1u);
+  EXPECT_EQ(f.app().history[0].request.url, "http://example.test/1");
   // A tab that is gone drops the record.
   f.update([&](SelvorApp &a, gui::App &cx) {
     apply_response_to_tab(a, "request-tab-99", ok_response("y"), cx);
   });
   EXPECT_EQ(f.app().shell.tabs.request_tabs.size(), 2u);
+  EXPECT_EQ(f.app().history.size(), 1u);
 }
 
 TEST(ApplyResponse, LargeJsonIsFormattedInTheBackgroundAndLateResultsAreDropped) {

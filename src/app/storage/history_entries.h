@@ -1,0 +1,30 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+
+#include <string>
+#include <string_view>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+// The history of sent requests and the favorites. Main thread only.
+namespace selvor::storage {
+
+// A copy of the active request under a new id: the first tab's when the active id names none,
+// the default request without tabs.
+RequestItem new_request_item(const SelvorApp &app, std::string_view name);
+
+// A history entry ("Sent", "Failed") for `sent`, or the active request, first in the list; an
+// entry of the same request goes. Queues no save: the caller saves.
+std::string add_history_request(SelvorApp &app, std::string_view name,
+                                const RequestState *sent = nullptr);
+
+// The star of the request view: removes the favorite of the active request when there is one,
+// else adds one ("Added to favorites: /path", "Removed from favorites: /path"), and saves.
+// Nothing for a request without a URL.
+void toggle_favorite(SelvorApp &app);
+bool active_request_is_favorite(const SelvorApp &app);
+
+} // namespace selvor::storage
