@@ -174,9 +174,16 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
 
   if (project_copy)
     state.last_project_request_id = add_project_request(app, label, std::move(*project_copy));
-  // The history keeps what was sent, from whichever tab; the save below writes it.
-  if (tab)
+  // The history keeps what was sent, from whichever tab, with its response; the save below
+  // writes both.
+  if (tab) {
     storage::add_history_request(app, label, &tab->request);
+    if (app.services.storage && tab->last_response)
+      if (auto kept = app.services.storage->keep_response(*tab->last_response)) {
+        app.history.front().response_id = kept;
+        tab->response_id = kept;
+      }
+  }
 
   if (failure_of_token && !failure)
     set_status(app, message + " · " + *failure_of_token, true);

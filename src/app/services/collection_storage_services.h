@@ -4,6 +4,7 @@
 #include "app/services/profile_tree.h"
 #include "app/storage/tree_read/secret_overlays.h"
 #include "domain/records/library_collection.h"
+#include "domain/response/response_record.h"
 
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,17 @@ public:
   }
   // Whether a save is queued or being written.
   virtual bool save_pending() { return false; }
+  // Keeps a response for the saves to write until it is on disk; its stored id, which a
+  // history entry names. None where responses are not kept.
+  virtual std::optional<std::string> keep_response(const ResponseRecord &response) {
+    (void)response;
+    return std::nullopt;
+  }
+  // A response kept before, read back from the data folder.
+  virtual std::optional<ResponseRecord> load_stored_response(const std::string &response_id) {
+    (void)response_id;
+    return std::nullopt;
+  }
 
   // Writes a collection kept inside the profile out to its own linked folder.
   virtual bool migrate_to_linked_folder(SelvorApp &app, const std::string &collection_id) = 0;

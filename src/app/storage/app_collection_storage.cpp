@@ -5,6 +5,7 @@
 #include "app/storage/collection_move.h"
 #include "app/storage/linked_reload.h"
 #include "app/storage/storage_writer.h"
+#include "app/storage/stored_responses.h"
 #include "app/storage/tree_read/collection_scan.h"
 #include "app/storage/tree_read/profile_reader.h"
 #include "domain/crypto/digest.h"
@@ -399,6 +400,43 @@ bool AppCollectionStorage::save_pending() {
   return !root.empty() && writer().has_pending_tree_save(root);
 }
 
+std::optional<std::string> AppCollectionStorage::keep_response(const ResponseRecord &response) {
+  if (locked_out())
+    return std::nullopt;
+  auto stored = response_to_store(response);
+  std::string id = stored.response.id;
+  std::lock_guard lock(mutex_);
+  responses_.push_back(std::move(stored));
+  return id;
+}
+
+std::optional<ResponseRecord>
+AppCollectionStorage::load_stored_response(const std::string &response_id) {
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+    // Not written yet: the one in memory.
+    for (const auto &pending : responses_)
+      if (pending.response.id == response_id) {
+        ResponseRecord r;
+        r.status = pending.response.status;
+        r.status_text = pending.response.status_text;
+        r.ok = pending.response.ok;
+        r.error = pending.response.error;
+        r.duration_ms = pending.response.duration_ms;
+        r.size_bytes = pending.response.size_bytes;
+        r.headers = pending.response.headers;
+        r.test_results = pending.response.test_results;
+        r.body = pending.body.value_or("");
+        return r;
+      }
+  }
+  if (root.empty())
+    return std::nullopt;
+  return storage::load_stored_response(root, response_id);
+}
+
 void AppCollectionStorage::attach_main_thread(RunOnApp run) {
   if (auto message = locked_out(); message && run)
     run([message = *message](SelvorApp &app) { set_status(app, message, true); });
@@ -430,6 +468,21 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
     std::lock_guard lock(sink_->mutex);
     snapshot.linked_baseline = sink_->linked_baseline;
     snapshot.known_linked_folders.assign(sink_->known_linked.begin(), sink_->known_linked.end());
+  }
+  {
+    // A response is carried until its document is on disk, or no entry names it any more.
+    std::set<std::string> named;
+    for (const auto *list : {&app.history, &app.favorites})
+      for (const auto &item : *list)
+        if (item.response_id)
+          named.insert(*item.response_id);
+    std::lock_guard lock(mutex_);
+    std::erase_if(responses_, [&](const persistence::ResponseToStore &r) {
+      std::error_code ec;
+      return !named.contains(r.response.id) ||
+             fs::exists(persistence::response_document_path(root, r.response.id), ec);
+    });
+    snapshot.responses = responses_;
   }
   const UnreadPaths unread = unread_paths();
   snapshot.unreadable_files = unread.files;

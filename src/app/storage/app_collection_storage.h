@@ -2,6 +2,7 @@
 
 #include "app/services/collection_storage_services.h"
 #include "app/storage/tree_read/workspace_reader.h"
+#include "domain/persistence/profile_tree_snapshot.h"
 #include "platform/file_watcher.h"
 #include "platform/instance_lock.h"
 
@@ -52,6 +53,8 @@ public:
                                                           LoadProblems &problems) override;
   bool linked_file_changed(const std::filesystem::path &path) override;
   bool save_pending() override;
+  std::optional<std::string> keep_response(const ResponseRecord &response) override;
+  std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override;
   bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
@@ -78,6 +81,8 @@ private:
   std::optional<platform::InstanceLock> lock_;
   std::filesystem::path locked_folder_;
   std::optional<std::string> locked_out_;
+  // Responses every save carries until their document is on disk.
+  std::vector<persistence::ResponseToStore> responses_;
   struct OutcomeSink;
   std::shared_ptr<OutcomeSink> sink_;
   // The linked folders being watched, by the id of their collection.

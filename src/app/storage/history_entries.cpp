@@ -6,6 +6,7 @@
 #include "app/shell/tabs.h"
 #include "app/sidebar/request_labels.h"
 #include "domain/records/request_json.h"
+#include "domain/response/body_view.h"
 #include "domain/uuid/uuid.h"
 #include <cctype>
 
@@ -97,6 +98,17 @@ void toggle_favorite(SelvorApp &app) {
   set_status(app, "Added to favorites: " + sidebar::endpoint_text(item.request));
   app.favorites.insert(app.favorites.begin(), std::move(item));
   save(app);
+}
+
+void show_stored_response(SelvorApp &app, shell::RequestTab &tab) {
+  tab.last_response.reset();
+  if (!tab.response_id || !app.services.storage)
+    return;
+  auto stored = app.services.storage->load_stored_response(*tab.response_id);
+  if (!stored)
+    return;
+  format_response_body(*stored);
+  tab.last_response = std::move(*stored);
 }
 
 } // namespace selvor::storage

@@ -7,7 +7,10 @@
 
 namespace selvor {
 struct SelvorApp;
+namespace shell {
+struct RequestTab;
 }
+} // namespace selvor
 
 // The history of sent requests and the favorites. Main thread only.
 namespace selvor::storage {
@@ -26,5 +29,9 @@ std::string add_history_request(SelvorApp &app, std::string_view name,
 // Nothing for a request without a URL.
 void toggle_favorite(SelvorApp &app);
 bool active_request_is_favorite(const SelvorApp &app);
+
+// Puts the stored response the tab names (`response_id`) into the tab, ready to show; a tab
+// whose response is gone keeps none.
+void show_stored_response(SelvorApp &app, shell::RequestTab &tab);
 
 } // namespace selvor::storage

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/tabs.h"
+#include "app/storage/history_entries.h"
 #include "domain/persistence/load_failure.h"
 #include "domain/records/library_tree.h"
 #include "gui/exec/foreground_executor.h"
@@ -97,9 +98,10 @@ void load_saved_request_into_tab(SelvorApp &app, const std::string &request_id) 
   if (!tab)
     return;
   tab->request = item.request;
-  if (tab->response_id != item.response_id)
-    tab->last_response.reset();
-  tab->response_id = item.response_id;
+  if (tab->response_id != item.response_id || !tab->last_response) {
+    tab->response_id = item.response_id;
+    show_stored_response(app, *tab);
+  }
   tab->saved_request_id = item.id;
   app.sidebar.selected_request = item.id;
 }

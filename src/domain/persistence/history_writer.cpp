@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace selvor::persistence {
@@ -42,6 +43,24 @@ void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &i
   write_request_file(plan, path, item.name, AuthState{}, meta, false, split.request);
 }
 
+// The value of the response's Content-Type up to ";", trimmed; "text/plain" without one.
+std::string media_type_of(const std::vector<HeaderPair> &headers) {
+  for (const auto &h : headers) {
+    if (h.name.size() != 12 ||
+        !std::equal(h.name.begin(), h.name.end(), "content-type",
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))
+      continue;
+    std::string_view value = std::string_view(h.value).substr(0, h.value.find(';'));
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+      value.remove_suffix(1);
+    if (!value.empty())
+      return std::string(value);
+  }
+  return "text/plain";
+}
+
 } // namespace
 
 void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, const fs::path &ws,
@@ -62,12 +81,14 @@ void write_history_and_favorites(TreeWritePlan &plan, const fs::path &root, cons
   for (const auto &stored : snapshot.responses) {
     if (!kept.contains(stored.response.id))
       continue;
-    plan.write(response_document_path(root, stored.response.id),
-               write_stored_document(stored.response));
-    if (!stored.response.body || !stored.body ||
-        check_blob_reference(*stored.response.body).has_value())
+    // A body without its reference yet gets it here, on the writer's thread.
+    StoredResponse response = stored.response;
+    if (stored.body && !response.body)
+      response.body = blob_reference_for(*stored.body, media_type_of(response.headers));
+    plan.write(response_document_path(root, response.id), write_stored_document(response));
+    if (!response.body || !stored.body || check_blob_reference(*response.body).has_value())
       continue;
-    const fs::path blob = local_file_path(root, stored.response.body->path);
+    const fs::path blob = local_file_path(root, response.body->path);
     std::error_code ec;
     if (!fs::exists(blob, ec))
       plan.write(blob, deflate_body(*stored.body));

@@ -5,6 +5,7 @@
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
+#include "app/storage/history_entries.h"
 #include "app/storage/linked_commands.h"
 #include "app/storage/linked_reload.h"
 #include "domain/persistence/data_layout.h"
@@ -691,6 +692,51 @@ TEST_F(StoredStartup, AMoveThatCannotBeWrittenLosesNothing) {
   }
   EXPECT_EQ(app().collections()[0].linked_path,
             (data() / "linked-collections" / "Orders").string());
+}
+
+// A sent request's response is kept with its history entry and comes back into a tab after a
+// restart, body checked against its digest; a body file that was tampered with gives none.
+TEST_F(StoredStartup, ResponsesOfTheHistoryComeBackIntoTabs) {
+  seed();
+  start();
+  shell::new_request_tab(app().shell);
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/kept";
+  ResponseRecord response;
+  response.status = 201;
+  response.status_text = "Created";
+  response.ok = true;
+  response.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+  response.body = "{\"made\":true}";
+  response.size_bytes = response.body.size();
+  storage::add_history_request(app(), "Sent");
+  const auto id = app().services.storage->keep_response(response);
+  ASSERT_TRUE(id);
+  app().history.front().response_id = id;
+  save_and_flush();
+  const fs::path document = response_document_path(data(), *id);
+  ASSERT_TRUE(fs::exists(document));
+  EXPECT_NE(text_of(document).find("application/json"), std::string::npos);
+  stop();
+
+  start();
+  ASSERT_FALSE(app().history.empty());
+  EXPECT_EQ(app().history.front().response_id, id);
+  shell::new_request_tab(app().shell);
+  auto *tab = shell::active_request_tab_mut(app().shell);
+  tab->response_id = id;
+  storage::show_stored_response(app(), *tab);
+  ASSERT_TRUE(tab->last_response);
+  EXPECT_EQ(tab->last_response->status, 201);
+  EXPECT_EQ(tab->last_response->status_text, "Created");
+  EXPECT_EQ(tab->last_response->body, "{\"made\":true}");
+  EXPECT_EQ(tab->last_response->display_text(), "{\n  \"made\": true\n}");
+
+  // The body's bytes changed on disk: not shown as if it were the response.
+  for (auto &e : fs::recursive_directory_iterator(data() / "local" / "blobs"))
+    if (e.is_regular_file())
+      put(e.path(), "not deflate");
+  storage::show_stored_response(app(), *tab);
+  EXPECT_FALSE(tab->last_response);
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+#include "app/storage/stored_responses.h"
+
+#include "domain/documents/stored_response_document.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/uuid/uuid.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace selvor::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> file_bytes(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
+  persistence::ResponseToStore out;
+  StoredResponse &s = out.response;
+  s.id = uuid_v7();
+  s.error = response.error;
+  s.status = response.status;
+  s.status_text = response.status_text;
+  s.ok = response.ok;
+  s.duration_ms = response.duration_ms;
+  s.size_bytes = response.size_bytes;
+  s.headers = response.headers;
+  s.test_results = response.test_results;
+  if (!response.error)
+    out.body = response.body;
+  return out;
+}
+
+std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
+                                                   const std::string &response_id) {
+  const auto text = file_bytes(persistence::response_document_path(data_folder, response_id));
+  if (!text)
+    return std::nullopt;
+  auto stored = read_stored_response(*text);
+  if (!stored || stored->id != response_id)
+    return std::nullopt;
+  ResponseRecord r;
+  r.error = stored->error;
+  r.status = stored->status;
+  r.status_text = stored->status_text;
+  r.ok = stored->ok;
+  r.duration_ms = stored->duration_ms;
+  r.size_bytes = stored->size_bytes;
+  r.headers = stored->headers;
+  r.test_results = stored->test_results;
+  if (stored->body) {
+    if (check_blob_reference(*stored->body))
+      return std::nullopt;
+    const auto bytes = file_bytes(persistence::local_file_path(data_folder, stored->body->path));
+    if (!bytes)
+      return std::nullopt;
+    auto body = check_response_blob(*stored->body, *bytes);
+    if (!body)
+      return std::nullopt;
+    r.body = std::move(*body);
+  }
+  return r;
+}
+
+} // namespace selvor::storage
