@@ -134,6 +134,9 @@ void cancel_oauth2_run(SelvorApp &app) {
 void clear_oauth2_token(SelvorApp &app) {
   editable_tab(app).request.auth.oauth2.token = OAuth2Token{};
   set_status(app, "Cleared the OAuth token");
+  // Saved like a new token, so a cleared token does not come back with the next start.
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
 }
 
 void add_oauth2_param(SelvorApp &app) {
@@ -143,12 +146,18 @@ void add_oauth2_param(SelvorApp &app) {
   row.placement = ParamPlacement::body;
   params.push_back(row);
   shell::focus_field(app.shell, field(FieldKind::AuthOAuthParamName, params.size() - 1));
+  app.shell.code_copied = false;
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
 }
 
 void remove_oauth2_param(SelvorApp &app, std::size_t index) {
   auto &params = editable_tab(app).request.auth.oauth2.params;
   if (index < params.size())
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(index));
+  app.shell.code_copied = false;
+  if (app.services.storage)
+    app.services.storage->save_profile_tree(app);
   auto kind = app.shell.focus.focused_field.kind;
   if (kind == FieldKind::AuthOAuthParamName || kind == FieldKind::AuthOAuthParamValue)
     shell::drop_focus(app.shell);

@@ -27,8 +27,9 @@ template <class Row> Row *row_at(std::vector<Row> &rows, std::uint64_t row) {
   return row < rows.size() ? &rows[row] : nullptr;
 }
 
-// The text an auth field edits; none for the rows and the token, which have editors of their own.
-std::string *auth_text(AuthState &a, FieldKind k) {
+} // namespace
+
+std::string *auth_field_text(AuthState &a, FieldKind k) {
   using enum FieldKind;
   OAuth2State &o = a.oauth2;
   switch (k) {
@@ -119,8 +120,10 @@ std::string *auth_text(AuthState &a, FieldKind k) {
   }
 }
 
+namespace {
+
 std::string *request_text(RequestState &r, FieldId f) {
-  if (std::string *auth = auth_text(r.auth, f.kind))
+  if (std::string *auth = auth_field_text(r.auth, f.kind))
     return auth;
   switch (f.kind) {
   case FieldKind::Url:
@@ -180,6 +183,30 @@ std::string *request_text(RequestState &r, FieldId f) {
     if (!row)
       return nullptr;
     return f.kind == FieldKind::EnvCaptureName ? &row->name : &row->expression;
+  }
+  case FieldKind::AssertExpression:
+  case FieldKind::AssertOperator:
+  case FieldKind::AssertValue:
+  case FieldKind::AssertDescription: {
+    RuntimeAssertion *row = row_at(r.runtime.assertions, f.row);
+    if (!row)
+      return nullptr;
+    if (f.kind == FieldKind::AssertValue) {
+      // Writing makes the value; reading an absent one goes through field_model_text.
+      if (!row->value)
+        row->value.emplace();
+      return &*row->value;
+    }
+    return f.kind == FieldKind::AssertExpression ? &row->expression
+           : f.kind == FieldKind::AssertOperator ? &row->comparison
+                                                 : &row->description;
+  }
+  case FieldKind::AuthOAuthParamName:
+  case FieldKind::AuthOAuthParamValue: {
+    OAuth2Param *row = row_at(r.auth.oauth2.params, f.row);
+    if (!row)
+      return nullptr;
+    return f.kind == FieldKind::AuthOAuthParamName ? &row->name : &row->value;
   }
   case FieldKind::MultipartKey:
   case FieldKind::MultipartValue:
@@ -258,6 +285,14 @@ std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field)
   if (!field.is_none() && field.kind != FieldKind::ScopeScript && !field_is_request_scoped(field)) {
     auto it = app.shell.field_texts.find(field.kind);
     return it == app.shell.field_texts.end() ? std::string() : it->second;
+  }
+  // An absent expected value reads as empty and stays absent.
+  if (field.kind == FieldKind::AssertValue) {
+    const RequestTab &tab = active_request_tab(app.shell);
+    const auto &rows = tab.request.runtime.assertions;
+    if (tab.id != app.shell.tabs.active_request_tab_id || field.row >= rows.size())
+      return std::nullopt;
+    return rows[field.row].value.value_or(std::string());
   }
   // The request texts are read through the same mapping; reading changes nothing.
   if (auto *text = field_text_mut(const_cast<SelvorApp &>(app), field))

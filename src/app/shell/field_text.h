@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/auth.h"
 #include "domain/records/runtime.h"
 #include "input/field_id.h"
 
@@ -19,6 +20,8 @@ std::string *field_text_mut(SelvorApp &app, FieldId field);
 // The script kind a script editor edits; none for other fields.
 std::optional<ScriptKind> script_kind_of(FieldKind kind);
 std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field);
+// The text of `auth` an Auth field edits; none for the parameter rows and other kinds.
+std::string *auth_field_text(AuthState &auth, FieldKind kind);
 
 } // namespace shell
 } // namespace selvor

@@ -1,7 +1,10 @@
 #include "ui/panels/auth_panel.h"
 
-#include "app/panels/request_settings_edits.h"
+#include "app/panels/oauth2_token_view.h"
 #include "app/selvor_app.h"
+#include "app/send/oauth2_browser_flow.h"
+#include "app/send/oauth2_runs.h"
+#include "app/shell/field_text.h"
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
@@ -12,6 +15,7 @@
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/rows/auth_options.h"
+#include "ui/rows/oauth2_param_row.h"
 #include "ui/rows/row_parts.h"
 
 #include <algorithm>
@@ -20,13 +24,6 @@
 
 namespace selvor::ui {
 namespace {
-
-struct FieldSpec {
-  FieldKind kind;
-  const char *label;
-  const char *placeholder;
-  bool secret = false;
-};
 
 constexpr std::array<const char *, 11> descriptions = {
     "This request sends no credentials beyond the headers you set.",
@@ -85,143 +82,10 @@ bool revealed(const SelvorApp &app, FieldKind k) {
 }
 
 const std::string &auth_value(const AuthState &a, FieldKind k) {
-  using enum FieldKind;
-  const OAuth2State &o = a.oauth2;
-  switch (k) {
-  case AuthUsername:
-    return a.username;
-  case AuthPassword:
-    return a.password;
-  case AuthToken:
-    return a.token;
-  case AuthApiKeyName:
-    return a.api_key_name;
-  case AuthApiKeyValue:
-    return a.api_key_value;
-  case AuthOAuthAuthorizeUrl:
-    return o.authorize_url;
-  case AuthOAuthTokenUrl:
-    return o.access_token_url;
-  case AuthOAuthClientId:
-    return o.client_id;
-  case AuthOAuthClientSecret:
-    return o.client_secret;
-  case AuthOAuthRedirectUri:
-    return o.redirect_uri;
-  case AuthOAuthScope:
-    return o.scope;
-  case AuthOAuthState:
-    return o.state;
-  case AuthOAuthRefreshUrl:
-    return o.refresh_token_url;
-  case AuthOAuth1ConsumerKey:
-    return a.oauth1_consumer_key;
-  case AuthOAuth1ConsumerSecret:
-    return a.oauth1_consumer_secret;
-  case AuthOAuth1Token:
-    return a.oauth1_token;
-  case AuthOAuth1TokenSecret:
-    return a.oauth1_token_secret;
-  case AuthOAuth1Realm:
-    return a.oauth1_realm;
-  case AuthOAuth1Version:
-    return a.oauth1_version;
-  case AuthNtlmDomain:
-    return a.ntlm_domain;
-  case AuthEdgeGridAccessToken:
-    return a.edgegrid_access_token;
-  case AuthEdgeGridClientToken:
-    return a.edgegrid_client_token;
-  case AuthEdgeGridClientSecret:
-    return a.edgegrid_client_secret;
-  case AuthEdgeGridBaseUrl:
-    return a.edgegrid_base_url;
-  case AuthEdgeGridHeadersToSign:
-    return a.edgegrid_headers_to_sign;
-  case AuthEdgeGridMaxBodySize:
-    return a.edgegrid_max_body_size;
-  case AuthAwsAccessKey:
-    return a.aws_access_key;
-  case AuthAwsSecretKey:
-    return a.aws_secret_key;
-  case AuthAwsSessionToken:
-    return a.aws_session_token;
-  case AuthAwsRegion:
-    return a.aws_region;
-  case AuthAwsService:
-    return a.aws_service;
-  case AuthAwsProfileName:
-    return a.aws_profile_name;
-  default: {
-    static const std::string empty;
-    return empty;
-  }
-  }
-}
-
-std::vector<FieldSpec> scheme_fields(const AuthState &a) {
-  using enum FieldKind;
-  const FieldSpec user{AuthUsername, "Username", "username"};
-  const FieldSpec pass{AuthPassword, "Password", "password", true};
-  switch (a.kind) {
-  case AuthKind::basic:
-  case AuthKind::digest:
-  case AuthKind::wsse:
-    return {user, pass};
-  case AuthKind::ntlm:
-    return {user, pass, {AuthNtlmDomain, "Domain", "blank, or DOMAIN\\user above"}};
-  case AuthKind::bearer:
-    return {{AuthToken, "Token", "token", true}};
-  case AuthKind::api_key:
-    return {{AuthApiKeyName, "Key", "X-Api-Key"}, {AuthApiKeyValue, "Value", "value", true}};
-  case AuthKind::aws_sig_v4:
-    return {
-        {AuthAwsProfileName, "Profile", "blank to use the keys below"},
-        {AuthAwsAccessKey, "Access Key", "AKIAIOSFODNN7EXAMPLE"},
-        {AuthAwsSecretKey, "Secret Key", "secret key", true},
-        {AuthAwsSessionToken, "Session Token", "blank unless the credential is temporary", true},
-        {AuthAwsRegion, "Region", "us-east-1"},
-        {AuthAwsService, "Service", "execute-api"}};
-  case AuthKind::akamai_edgegrid:
-    return {{AuthEdgeGridAccessToken, "Access Token", "akab-access-token-..."},
-            {AuthEdgeGridClientToken, "Client Token", "akab-client-token-..."},
-            {AuthEdgeGridClientSecret, "Client Secret", "client secret", true},
-            {AuthEdgeGridBaseUrl, "Base URL", "blank to sign the request's own host"},
-            {AuthEdgeGridHeadersToSign, "Headers", "headers to sign, comma separated"},
-            {AuthEdgeGridMaxBodySize, "Max Body", "131072"}};
-  case AuthKind::oauth1:
-    return {{AuthOAuth1ConsumerKey, "Consumer Key", "consumer key"},
-            {AuthOAuth1ConsumerSecret, "Consumer Secret", "consumer secret", true},
-            {AuthOAuth1Token, "Token", "blank for a two-legged request"},
-            {AuthOAuth1TokenSecret, "Token Secret", "token secret", true},
-            {AuthOAuth1Realm, "Realm", "optional, and never signed"},
-            {AuthOAuth1Version, "Version", "1.0"}};
-  case AuthKind::oauth2: {
-    const auto g = a.oauth2.grant_type;
-    const bool code = g == OAuth2GrantType::authorization_code;
-    const bool implicit = g == OAuth2GrantType::implicit;
-    std::vector<FieldSpec> out;
-    if (code || implicit) {
-      out.push_back({AuthOAuthRedirectUri, "Callback", "http://127.0.0.1:8788/callback"});
-      out.push_back({AuthOAuthAuthorizeUrl, "Auth URL", "https://auth.example.com/authorize"});
-    }
-    if (!implicit)
-      out.push_back({AuthOAuthTokenUrl, "Token URL", "https://auth.example.com/token"});
-    out.push_back({AuthOAuthClientId, "Client ID", "client id"});
-    if (!implicit)
-      out.push_back({AuthOAuthClientSecret, "Secret", "blank for a public client", true});
-    if (g == OAuth2GrantType::password) {
-      out.push_back(user);
-      out.push_back(pass);
-    }
-    out.push_back({AuthOAuthScope, "Scope", "space separated"});
-    if (code || implicit)
-      out.push_back({AuthOAuthState, "State", "random when blank"});
-    return out;
-  }
-  default:
-    return {};
-  }
+  static const std::string empty;
+  // Reading through the edit mapping changes nothing.
+  const std::string *text = shell::auth_field_text(const_cast<AuthState &>(a), k);
+  return text ? *text : empty;
 }
 
 gui::AnyElement field_label(const char *text, const ShellColors &c) {
@@ -256,7 +120,7 @@ gui::AnyElement reveal_button(gui::WeakEntity<SelvorApp> weak, FieldKind k, bool
 }
 
 gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
-                          gui::WeakEntity<SelvorApp> weak, const FieldSpec &spec,
+                          gui::WeakEntity<SelvorApp> weak, const AuthFieldSpec &spec,
                           const AuthState &auth, const ShellColors &c) {
   const bool shown = revealed(app, spec.kind);
   const bool focused = fields.focused == field(spec.kind);
@@ -343,9 +207,300 @@ gui::AnyElement scheme_selector(const SelvorApp &app, gui::WeakEntity<SelvorApp>
   return wrapper;
 }
 
+// Two cells sharing the width; they fall onto two lines below 620.
+gui::AnyElement field_pair(gui::AnyElement left, gui::AnyElement right) {
+  auto cell = [](gui::AnyElement e) {
+    return gui::div().grow().shrink().basis(0).min_w(300).child(std::move(e));
+  };
+  return gui::div()
+      .flex_row()
+      .flex_wrap()
+      .gap_x(20)
+      .gap_y(12)
+      .flex_none()
+      .child(cell(std::move(left)))
+      .child(cell(std::move(right)));
+}
+
+gui::Div segmented_choice(gui::WeakEntity<SelvorApp> weak, const char *id, rows::AuthChoice choice,
+                          const AuthState &auth, const ShellColors &c) {
+  const auto labels = rows::auth_choice_labels(choice);
+  const std::size_t selected = rows::auth_choice_selected(auth, choice);
+  auto row = gui::div()
+                 .flex_row()
+                 .flex_wrap()
+                 .items_center()
+                 .gap(2)
+                 .p(2)
+                 .rounded(6)
+                 .border(1)
+                 .border_color(c.border.with_alpha(0.6f))
+                 .bg(c.element_background)
+                 .flex_none();
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    std::move(row).child(segmented_option(
+        weak, id, labels[k], k == selected, k,
+        [choice](SelvorApp &a, std::size_t i) { rows::set_auth_choice(a, choice, i); }, c));
+  return row;
+}
+
+// A switch of the header row: a short label, then its options.
+gui::AnyElement header_switch(gui::WeakEntity<SelvorApp> weak, const char *id, const char *label,
+                              rows::AuthChoice choice, const AuthState &auth,
+                              const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(6)
+      .flex_none()
+      .child(gui::div().text_size(12).text_color(c.text_placeholder).child(gui::text(label)))
+      .child(segmented_choice(weak, id, choice, auth, c));
+}
+
+gui::AnyElement choice_row(gui::WeakEntity<SelvorApp> weak, const AuthRow &row,
+                           const AuthState &auth, const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(12)
+      .flex_none()
+      .child(field_label(row.label, c))
+      .child(segmented_choice(weak, row.id, row.choice, auth, c).min_w(0).shrink());
+}
+
+gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id,
+                              std::string_view label, RowAction act, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  const gui::Hsla hover_text = c.text;
+  const gui::Hsla pressed = c.element_selected;
+  return gui::div()
+      .id(std::move(id))
+      .flex_row()
+      .items_center()
+      .h(24)
+      .px(10)
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .text_size(11.5f)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .flex_none()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
+      .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
+      .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)))
+      .child(gui::text(std::string(label)));
+}
+
+gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                              const OAuth2State &state, const ShellColors &c) {
+  const bool shown = revealed(app, FieldKind::AuthOAuthAccessToken);
+  const panels::OAuth2TokenSection section = panels::oauth2_token_section(
+      state, panels::active_tab_oauth2_phase(app), shown, send::unix_seconds_now());
+  auto buttons = gui::div().flex_row().items_center().gap(6);
+  for (const auto &b : section.buttons) {
+    using enum panels::TokenButton;
+    switch (b.button) {
+    case cancel:
+      std::move(buttons).child(action_button(
+          weak, "oauth2-cancel", b.label,
+          [](SelvorApp &a, auto &, gui::Window &) { send::cancel_oauth2_run(a); }, c));
+      break;
+    case fetch:
+      std::move(buttons).child(action_button(
+          weak, "oauth2-fetch-token", b.label,
+          [](SelvorApp &a, auto &, gui::Window &) { send::fetch_oauth2_token(a); }, c));
+      break;
+    case get:
+      std::move(buttons).child(action_button(
+          weak, "oauth2-get-token", b.label,
+          [](SelvorApp &a, auto &, gui::Window &) { send::start_oauth2_browser_flow(a); }, c));
+      break;
+    case refresh:
+      std::move(buttons).child(action_button(
+          weak, "oauth2-refresh", b.label,
+          [](SelvorApp &a, auto &, gui::Window &) { send::refresh_oauth2_token(a); }, c));
+      break;
+    case clear:
+      std::move(buttons).child(action_button(
+          weak, "oauth2-clear", b.label,
+          [](SelvorApp &a, auto &, gui::Window &) { send::clear_oauth2_token(a); }, c));
+      break;
+    case reveal:
+      std::move(buttons).child(reveal_button(weak, FieldKind::AuthOAuthAccessToken, shown, c));
+      break;
+    }
+  }
+  const gui::Hsla tone = section.tone == panels::TokenTone::accent  ? c.text_accent
+                         : section.tone == panels::TokenTone::muted ? c.text_muted
+                                                                    : c.text_placeholder;
+  return gui::div()
+      .id("oauth2-token")
+      .flex_row()
+      .items_start()
+      .gap(12)
+      .flex_none()
+      .child(field_label("Token", c))
+      .child(gui::div()
+                 .flex_col()
+                 .grow()
+                 .min_w(0)
+                 .gap(6)
+                 .child(std::move(buttons))
+                 .child(gui::div()
+                            .id("oauth2-token-status")
+                            .font_family("JetBrains Mono")
+                            .text_size(11.5f)
+                            .text_color(tone)
+                            .child(gui::text(section.status))));
+}
+
+gui::AnyElement params_section(gui::WeakEntity<SelvorApp> weak, const RowFields &fields,
+                               const OAuth2State &state, const ShellColors &c) {
+  auto list = gui::div().flex_col().grow().min_w(0).gap(6);
+  for (std::size_t i = 0; i < state.params.size(); ++i)
+    std::move(list).child(oauth2_param_row(state.params[i], i, &fields, weak, c));
+  std::move(list).child(gui::div().flex_row().child(action_button(
+      weak, "oauth2-param-add", "Add param",
+      [](SelvorApp &a, auto &, gui::Window &) { send::add_oauth2_param(a); }, c)));
+  return gui::div()
+      .flex_row()
+      .items_start()
+      .gap(12)
+      .flex_none()
+      .child(field_label("Extra params", c))
+      .child(std::move(list));
+}
+
 std::string masked(std::string_view v) { return std::string(v.size(), '*'); }
 
 } // namespace
+
+std::vector<AuthRow> auth_rows(const AuthState &a) {
+  using enum FieldKind;
+  using rows::AuthChoice;
+  auto of_kind = [](AuthRow::Kind kind) {
+    AuthRow row;
+    row.kind = kind;
+    return row;
+  };
+  auto f = [&](AuthFieldSpec spec) {
+    AuthRow row = of_kind(AuthRow::Kind::field);
+    row.first = spec;
+    return row;
+  };
+  auto pair = [&](AuthFieldSpec l, AuthFieldSpec r) {
+    AuthRow row = of_kind(AuthRow::Kind::pair);
+    row.first = l;
+    row.second = r;
+    return row;
+  };
+  auto choice = [&](const char *label, const char *id, AuthChoice c) {
+    AuthRow row = of_kind(AuthRow::Kind::choice);
+    row.choice = c;
+    row.label = label;
+    row.id = id;
+    return row;
+  };
+  const AuthFieldSpec user{AuthUsername, "Username", "username"};
+  const AuthFieldSpec pass{AuthPassword, "Password", "password", true};
+  switch (a.kind) {
+  case AuthKind::basic:
+  case AuthKind::digest:
+  case AuthKind::wsse:
+    return {f(user), f(pass)};
+  case AuthKind::ntlm:
+    return {f(user), f(pass), f({AuthNtlmDomain, "Domain", "blank, or DOMAIN\\user above"})};
+  case AuthKind::bearer:
+    return {f({AuthToken, "Token", "token", true})};
+  case AuthKind::api_key:
+    return {f({AuthApiKeyName, "Key", "X-Api-Key"}), f({AuthApiKeyValue, "Value", "value", true})};
+  case AuthKind::aws_sig_v4:
+    return {
+        f({AuthAwsProfileName, "Profile", "blank to use the keys below"}),
+        f({AuthAwsAccessKey, "Access Key", "AKIAIOSFODNN7EXAMPLE"}),
+        f({AuthAwsSecretKey, "Secret Key", "secret key", true}),
+        f({AuthAwsSessionToken, "Session Token", "blank unless the credential is temporary", true}),
+        pair({AuthAwsRegion, "Region", "us-east-1"}, {AuthAwsService, "Service", "execute-api"})};
+  case AuthKind::akamai_edgegrid:
+    return {pair({AuthEdgeGridAccessToken, "Access Token", "akab-access-token-..."},
+                 {AuthEdgeGridClientToken, "Client Token", "akab-client-token-..."}),
+            f({AuthEdgeGridClientSecret, "Client Secret", "client secret", true}),
+            f({AuthEdgeGridBaseUrl, "Base URL", "blank to sign the request's own host"}),
+            pair({AuthEdgeGridHeadersToSign, "Headers", "headers to sign, comma separated"},
+                 {AuthEdgeGridMaxBodySize, "Max Body", "131072"}),
+            pair({AuthEdgeGridNonce, "Nonce", "generated per send when blank"},
+                 {AuthEdgeGridTimestamp, "Timestamp", "generated per send when blank"})};
+  case AuthKind::oauth1: {
+    std::vector<AuthRow> out = {
+        f({AuthOAuth1ConsumerKey, "Consumer Key", "consumer key"}),
+        f({AuthOAuth1ConsumerSecret, "Consumer Secret", "consumer secret", true}),
+        f({AuthOAuth1Token, "Token", "blank for a two-legged request"}),
+        f({AuthOAuth1TokenSecret, "Token Secret", "token secret", true}),
+        choice("Signed with", "oauth1-signature", AuthChoice::oauth1_signature)};
+    const auto m = a.oauth1_signature_method;
+    if (m == OAuth1SignatureMethod::rsa_sha1 || m == OAuth1SignatureMethod::rsa_sha256 ||
+        m == OAuth1SignatureMethod::rsa_sha512) {
+      out.push_back(choice("Key from", "oauth1-private-key-source", AuthChoice::oauth1_key_source));
+      out.push_back(
+          a.oauth1_private_key_is_file
+              ? f({AuthOAuth1PrivateKey, "Private Key", "path to a .pem file"})
+              : f({AuthOAuth1PrivateKey, "Private Key", "-----BEGIN PRIVATE KEY-----...", true}));
+    }
+    out.push_back(f({AuthOAuth1Realm, "Realm", "optional, and never signed"}));
+    out.push_back(
+        pair({AuthOAuth1CallbackUrl, "Callback", "oauth_callback, for a request-token call"},
+             {AuthOAuth1Verifier, "Verifier", "oauth_verifier, for an access-token call"}));
+    out.push_back(pair({AuthOAuth1Timestamp, "Timestamp", "generated per send when blank"},
+                       {AuthOAuth1Nonce, "Nonce", "generated per send when blank"}));
+    out.push_back(f({AuthOAuth1Version, "Version", "1.0"}));
+    return out;
+  }
+  case AuthKind::oauth2: {
+    const OAuth2State &o = a.oauth2;
+    const bool code = o.grant_type == OAuth2GrantType::authorization_code;
+    const bool implicit = o.grant_type == OAuth2GrantType::implicit;
+    std::vector<AuthRow> out = {choice("Grant type", "oauth2-grant", AuthChoice::oauth2_grant)};
+    if (code || implicit) {
+      out.push_back(f({AuthOAuthRedirectUri, "Callback", "http://127.0.0.1:8788/callback"}));
+      out.push_back(f({AuthOAuthAuthorizeUrl, "Auth URL", "https://auth.example.com/authorize"}));
+    }
+    if (!implicit)
+      out.push_back(f({AuthOAuthTokenUrl, "Token URL", "https://auth.example.com/token"}));
+    out.push_back(f({AuthOAuthClientId, "Client ID", "client id"}));
+    if (!implicit)
+      out.push_back(f({AuthOAuthClientSecret, "Secret", "blank for a public client", true}));
+    if (o.grant_type == OAuth2GrantType::password) {
+      out.push_back(f(user));
+      out.push_back(f(pass));
+    }
+    out.push_back(f({AuthOAuthScope, "Scope", "read write"}));
+    if (code || implicit)
+      out.push_back(f({AuthOAuthState, "State", "generated per run when blank"}));
+    if (code)
+      out.push_back(choice("PKCE", "oauth2-pkce", AuthChoice::oauth2_pkce));
+    if (!implicit)
+      out.push_back(choice("Client in", "oauth2-placement", AuthChoice::oauth2_client_auth));
+    out.push_back(of_kind(AuthRow::Kind::token));
+    if (!implicit)
+      out.push_back(f({AuthOAuthRefreshUrl, "Refresh URL", "blank to refresh at the token URL"}));
+    out.push_back(
+        choice("Send token", "oauth2-token-placement", AuthChoice::oauth2_token_placement));
+    out.push_back(o.token_placement == TokenPlacement::query
+                      ? f({AuthOAuthTokenQueryKey, "Query key", "access_token"})
+                      : f({AuthOAuthTokenPrefix, "Prefix", "the token type, or Bearer"}));
+    out.push_back(choice("Use token", "oauth2-token-source", AuthChoice::oauth2_token_source));
+    out.push_back(of_kind(AuthRow::Kind::params));
+    return out;
+  }
+  default:
+    return {};
+  }
+}
 
 std::string auth_sends_preview(const AuthState &a, bool secret_revealed) {
   const bool has_secret = a.kind == AuthKind::basic || a.kind == AuthKind::digest ||
@@ -374,12 +529,9 @@ std::string auth_sends_preview(const AuthState &a, bool secret_revealed) {
   case AuthKind::digest:
     return "Authorization: Digest ... (answered after a 401 challenge)";
   case AuthKind::oauth1: {
-    static constexpr std::array<const char *, 7> methods = {
-        "HMAC-SHA1",  "HMAC-SHA256", "HMAC-SHA512", "RSA-SHA1",
-        "RSA-SHA256", "RSA-SHA512",  "PLAINTEXT"};
-    const auto m = std::min<std::size_t>(static_cast<std::size_t>(a.oauth1_signature_method), 6);
     return std::string("Authorization: OAuth ... (") +
-           (trim_ascii(a.oauth1_token).empty() ? "two-legged" : "three-legged") + " " + methods[m] +
+           (trim_ascii(a.oauth1_token).empty() ? "two-legged" : "three-legged") + " " +
+           std::string(rows::oauth1_signature_name(a.oauth1_signature_method)) +
            ", signed at send time)";
   }
   case AuthKind::ntlm:
@@ -408,26 +560,22 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                     .flex_none()
                     .child(field_label("Auth Type", c))
                     .child(scheme_selector(app, weak, auth.kind, c));
+  using rows::AuthChoice;
   if (auth.kind == AuthKind::api_key)
     std::move(header).child(
-        gui::div()
-            .flex_row()
-            .items_center()
-            .gap(6)
-            .flex_none()
-            .child(
-                gui::div().text_size(12).text_color(c.text_placeholder).child(gui::text("Add to")))
-            .child(choice_chip_row(
-                weak, "api-key-location", {"Header", "Query param"},
-                auth.api_key_location == ApiKeyLocation::query ? 1 : 0,
-                [](SelvorApp &a, std::size_t k) {
-                  if (RequestState *r = panels::editable_request(a)) {
-                    r->auth.api_key_location =
-                        k == 1 ? ApiKeyLocation::query : ApiKeyLocation::header;
-                    a.shell.code_copied = false;
-                  }
-                },
-                c)));
+        header_switch(weak, "api-key-location", "Add to", AuthChoice::api_key_location, auth, c));
+  if (auth.kind == AuthKind::oauth2) {
+    std::move(header).child(header_switch(weak, "oauth2-auto-fetch", "Auto fetch",
+                                          AuthChoice::oauth2_auto_fetch, auth, c));
+    std::move(header).child(header_switch(weak, "oauth2-auto-refresh", "Auto refresh",
+                                          AuthChoice::oauth2_auto_refresh, auth, c));
+  }
+  if (auth.kind == AuthKind::oauth1) {
+    std::move(header).child(
+        header_switch(weak, "oauth1-placement", "Add to", AuthChoice::oauth1_placement, auth, c));
+    std::move(header).child(header_switch(weak, "oauth1-body-hash", "Body hash",
+                                          AuthChoice::oauth1_body_hash, auth, c));
+  }
   std::move(header).child(gui::div()
                               .grow()
                               .min_w(160)
@@ -460,8 +608,26 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                           " auth, which Selvor can't send. It is being sent with "
                           "no credentials \u2014 pick a scheme above, or add the "
                           "header yourself on the Headers tab."))));
-  for (const FieldSpec &spec : scheme_fields(auth))
-    std::move(panel).child(field_row(app, fields, weak, spec, auth, c));
+  for (const AuthRow &row : auth_rows(auth)) {
+    switch (row.kind) {
+    case AuthRow::Kind::field:
+      std::move(panel).child(field_row(app, fields, weak, row.first, auth, c));
+      break;
+    case AuthRow::Kind::pair:
+      std::move(panel).child(field_pair(field_row(app, fields, weak, row.first, auth, c),
+                                        field_row(app, fields, weak, row.second, auth, c)));
+      break;
+    case AuthRow::Kind::choice:
+      std::move(panel).child(choice_row(weak, row, auth, c));
+      break;
+    case AuthRow::Kind::token:
+      std::move(panel).child(token_section(app, weak, auth.oauth2, c));
+      break;
+    case AuthRow::Kind::params:
+      std::move(panel).child(params_section(weak, fields, auth.oauth2, c));
+      break;
+    }
+  }
   FieldKind secret = auth.kind == AuthKind::bearer    ? FieldKind::AuthToken
                      : auth.kind == AuthKind::api_key ? FieldKind::AuthApiKeyValue
                      : auth.kind == AuthKind::oauth2  ? FieldKind::AuthOAuthAccessToken

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/rows/auth_edits.h"
 #include "domain/records/auth.h"
 #include "gui/core/app.h"
 #include "gui/element/element.h"
+#include "input/field_id.h"
 #include "ui/shell/shell_colors.h"
 
 #include <string>
+#include <vector>
 
 namespace selvor {
 struct SelvorApp;
@@ -19,5 +22,29 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
 
 // The "Sends" preview of the auth settings; secrets masked unless their field is revealed.
 std::string auth_sends_preview(const AuthState &auth, bool secret_revealed);
+
+// One labelled text field of a scheme.
+struct AuthFieldSpec {
+  FieldKind kind = FieldKind::AuthUsername;
+  const char *label = "";
+  const char *placeholder = "";
+  bool secret = false;
+};
+
+// One row under the header, in the scheme's order: a field, two fields side by side, a
+// segmented choice, the OAuth 2.0 token section or its extra parameters.
+struct AuthRow {
+  enum class Kind : std::uint8_t { field, pair, choice, token, params };
+  Kind kind = Kind::field;
+  AuthFieldSpec first;
+  AuthFieldSpec second; // the right cell of a pair
+  rows::AuthChoice choice = rows::AuthChoice::oauth2_grant;
+  const char *label = ""; // of a choice
+  const char *id = "";    // of a choice
+};
+
+// The rows of the scheme `auth` uses, as its settings decide (grant, signature, key source,
+// token placement).
+std::vector<AuthRow> auth_rows(const AuthState &auth);
 
 } // namespace selvor::ui

@@ -1,0 +1,98 @@
+#include "ui/rows/oauth2_param_row.h"
+
+#include "app/rows/auth_edits.h"
+#include "app/selvor_app.h"
+#include "app/send/oauth2_runs.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "ui/rows/auth_options.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace selvor::ui {
+namespace {
+
+// The pills of one control; ids start at `first`, the press passes the pill's own k.
+gui::Div pill_group(gui::WeakEntity<SelvorApp> weak, const char *id, std::size_t first,
+                    std::span<const std::string_view> labels, std::size_t selected, std::size_t row,
+                    rows::OAuth2ParamPill pill, const ShellColors &c) {
+  auto group = gui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(2)
+                   .p(2)
+                   .rounded(6)
+                   .border(1)
+                   .border_color(c.border.with_alpha(0.6f))
+                   .bg(c.element_background)
+                   .flex_none();
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    std::move(group).child(segmented_option(
+        weak, id, labels[k], k == selected, first + k,
+        [row, pill, first](SelvorApp &a, std::size_t position) {
+          rows::press_oauth2_param_pill(a, row, pill, position - first);
+        },
+        c));
+  return group;
+}
+
+gui::Div param_cell(const RowFields *fields, FieldId id, std::string_view text,
+                    std::string_view placeholder, float width, const ShellColors &c) {
+  const bool focused = fields && fields->focused == id;
+  return gui::div().relative().w(width).flex_none().child(
+      row_field(fields, id, text, placeholder, {c.text, false}, c)
+          .w_full()
+          .h(32)
+          .px(10)
+          .rounded(6)
+          .border(1)
+          .border_color(focused ? c.border_focused : c.border)
+          .bg(c.background)
+          .font_family("JetBrains Mono")
+          .text_size(12.5f));
+}
+
+} // namespace
+
+gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
+                                 gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+  static constexpr std::array<std::string_view, 1> on = {"On"};
+  static constexpr std::array<std::string_view, 3> stages = {"Auth", "Token", "Refresh"};
+  static constexpr std::array<std::string_view, 3> places = {"Header", "Query", "Body"};
+  const gui::Hsla hover = c.element_hover;
+  using rows::OAuth2ParamPill;
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(6)
+      .child(pill_group(weak, "oauth2-param-enabled", 2 * row, on, param.enabled ? 0 : 1, row,
+                        OAuth2ParamPill::enabled, c))
+      .child(
+          param_cell(fields, field(FieldKind::AuthOAuthParamName, row), param.name, "name", 140, c))
+      .child(param_cell(fields, field(FieldKind::AuthOAuthParamValue, row), param.value, "value",
+                        180, c))
+      .child(pill_group(weak, "oauth2-param-stage", 3 * row, stages,
+                        static_cast<std::size_t>(param.stage), row, OAuth2ParamPill::stage, c))
+      .child(pill_group(weak, "oauth2-param-placement", 3 * row, places,
+                        static_cast<std::size_t>(param.placement), row, OAuth2ParamPill::placement,
+                        c))
+      .child(gui::div()
+                 .id(gui::ElementId("oauth2-param-remove", row))
+                 .size(32)
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .rounded(6)
+                 .cursor_pointer()
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_mouse_down(
+                     gui::MouseButton::left,
+                     row_press(weak, [row](SelvorApp &a, auto &,
+                                           gui::Window &) { send::remove_oauth2_param(a, row); }))
+                 .child(gui::svg("icons/x.svg").size(12).color(c.text_placeholder)));
+}
+
+} // namespace selvor::ui
