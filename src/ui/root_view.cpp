@@ -15,6 +15,7 @@
 #include "ui/layout/body_row.h"
 #include "ui/layout/status_bar.h"
 #include "ui/layout/tab_strip.h"
+#include "ui/panels/response_menu.h"
 #include "ui/shell/root_render.h"
 #include "ui/sidebar/open_collection_overlays.h"
 #include "ui/sidebar/sidebar_menus.h"
@@ -93,6 +94,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   ui::OverlayBuilders overlays = ui::shell_overlay_builders();
   ui::add_open_collection_overlays(overlays, app, cx);
   ui::add_sidebar_menu_overlays(overlays, app, cx);
+  ui::add_response_menu_overlay(overlays, app, cx);
   return with_root_listeners(
       gui::div().id("root-listeners").size_full().child(ui::render_root(f, window, overlays)), app,
       cx);

@@ -2,12 +2,17 @@
 #include "app/dispatch/app_window.h"
 #include "app/panels/app_request_panels.h"
 #include "app/panels/response_body_ops.h"
+#include "app/panels/response_save.h"
 #include "app/send/apply_response.h"
 #include "app/shell/tabs.h"
 #include "gui/testing/headless_platform.h"
+#include "support/process.h"
 #include "ui/panels/response_view.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace selvor {
 namespace {
@@ -310,6 +315,90 @@ TEST_F(ResponseViewTest, HitTestsMapPointsToRowsAndOffsets) {
   EXPECT_FALSE(panels.end_response_selection_drag(app()));
   app().response_panel = ResponsePanelTab::headers;
   EXPECT_FALSE(panels.point_in_response_body(app(), p));
+}
+
+TEST(ResponseFileName, FromTheDispositionElseTheMediaType) {
+  struct Case {
+    std::vector<HeaderPair> headers;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{}, "response.bin"},
+      {{{"content-disposition", "attachment; filename=\"report 1.pdf\""}}, "report 1.pdf"},
+      {{{"Content-Disposition", "attachment; FILENAME=data.csv; size=3"}}, "data.csv"},
+      {{{"Content-Disposition", "attachment; filename=\"../../etc/passwd\""}}, "passwd"},
+      {{{"Content-Disposition", "attachment; filename=\"C:\\tmp\\a<b>?.txt\""}}, "a_b__.txt"},
+      {{{"Content-Disposition", "attachment; filename=\"..\""},
+        {"Content-Type", "application/json; charset=utf-8"}},
+       "response.json"},
+      {{{"Content-Type", "text/html"}}, "response.html"},
+      {{{"Content-Type", "image/svg+xml"}}, "response.svg"},
+      {{{"Content-Type", "application/atom+xml"}}, "response.xml"},
+      {{{"Content-Type", "text/javascript"}}, "response.js"},
+      {{{"Content-Type", "application/x-yaml"}}, "response.yaml"},
+      {{{"Content-Type", "text/csv"}}, "response.csv"},
+      {{{"Content-Type", "text/plain"}}, "response.txt"},
+      {{{"Content-Type", "IMAGE/JPEG"}}, "response.jpg"},
+      {{{"Content-Type", "application/x-gzip"}}, "response.gz"},
+      {{{"Content-Type", "application/octet-stream"}}, "response.bin"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(panels::suggested_response_file_name(c.headers), c.name)
+        << (c.headers.empty() ? "" : c.headers[0].value);
+}
+
+TEST_F(ResponseViewTest, SaveAsWritesTheBytesReceivedToThePickedFile) {
+  support::TempDir dir;
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
+  ResponseRecord r = json_response("\xef\xbf\xbdPNG");
+  r.headers = {{"Content-Type", "image/png"}};
+  r.raw = bytes;
+  open_tab_with(std::move(r));
+  auto &platform = w.test().platform();
+  // The menu opens on a right press in the response; its Save As asks for a path.
+  auto save_as = [&](std::optional<std::string> answer) {
+    const auto body = win().find("response-body");
+    ASSERT_TRUE(body);
+    const gui::Point inside{body->origin.x + 40, body->origin.y + 10};
+    win().mouse_down(inside, gui::MouseButton::right);
+    win().mouse_up(inside, gui::MouseButton::right);
+    w.test().run_until_parked();
+    redraw();
+    ASSERT_TRUE(shown("response-menu"));
+    EXPECT_EQ(text("response-menu-save"), "Save As...");
+    platform.answer_next_save_dialog(std::move(answer));
+    ASSERT_TRUE(win().click("response-menu-save"));
+    w.test().run_until_parked();
+    redraw();
+    EXPECT_FALSE(shown("response-menu"));
+  };
+
+  const auto target = dir.path() / "picture.png";
+  {
+    std::ofstream old(target);
+    old << "old";
+  }
+  save_as(target.string());
+  ASSERT_FALSE(platform.asked_save.empty());
+  EXPECT_EQ(platform.asked_save.back().second, "response.png");
+  EXPECT_EQ(app().status_message, "Saved response to " + target.string());
+  EXPECT_FALSE(app().status_is_error);
+  EXPECT_EQ(support::read_text_file(target), bytes);
+
+  // A cancelled dialog changes nothing.
+  save_as(std::nullopt);
+  EXPECT_EQ(app().status_message, "Saved response to " + target.string());
+
+  // A folder that cannot be made: the failure is shown and nothing is written.
+  {
+    std::ofstream file(dir.path() / "plain");
+    file << "x";
+  }
+  save_as((dir.path() / "plain" / "out.png").string());
+  EXPECT_TRUE(app().status_message.starts_with("Could not save response: "))
+      << app().status_message;
+  EXPECT_TRUE(app().status_is_error);
+  EXPECT_EQ(support::read_text_file(dir.path() / "plain"), "x");
 }
 
 } // namespace
