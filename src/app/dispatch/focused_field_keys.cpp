@@ -12,6 +12,7 @@
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
 #include "app/shell/focus.h"
+#include "app/text_input/app_text_input.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/window/window.h"
@@ -332,6 +333,11 @@ KeyOutcome escape_chain(const RootKey &key) {
     return took("close_response_search");
   }
   if (focused_is(app, FieldKind::BodySearch)) {
+    // The bar goes with its selected match; the query stays for the next search.
+    if (auto *text = app_text_input(app)) {
+      text->body_search_open = false;
+      text->body_search_current.reset();
+    }
     shell::focus_field(app.shell, field(FieldKind::Body));
     return took("close_body_search");
   }

@@ -113,6 +113,18 @@ void add_capture(SelvorApp &app) {
   saved(app);
 }
 
+void add_assertion(SelvorApp &app) {
+  RequestState *r = editable_request(app);
+  if (!r)
+    return;
+  RuntimeAssertion row;
+  row.comparison = "eq";
+  r->runtime.assertions.push_back(std::move(row));
+  shell::focus_field(app.shell,
+                     field(FieldKind::AssertExpression, r->runtime.assertions.size() - 1));
+  saved(app);
+}
+
 std::string body_summary(const RequestState &r) {
   switch (r.body_mode) {
   case BodyMode::form_url_encoded: {

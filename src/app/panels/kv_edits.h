@@ -30,6 +30,8 @@ void add_multipart_param(SelvorApp &app);
 // Vars rows: a pre-request variable, a post-response capture; the new row's key takes the focus.
 void add_request_variable(SelvorApp &app);
 void add_capture(SelvorApp &app);
+// "Add assertion": a new row with the operator "eq", its expression focused.
+void add_assertion(SelvorApp &app);
 
 // What the body would send, by mode: "nothing", a form text, part counts, a JSON size, a file.
 std::string body_summary(const RequestState &request);

@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
+#include "domain/text/ascii.h"
 #include "gui/core/app.h"
 #include "gui/platform/platform.h"
 
@@ -170,7 +171,49 @@ gui::Task<void> multipart_file_pick_task(gui::WeakEntity<SelvorApp> weak, std::s
   });
 }
 
+gui::Task<void> binary_file_pick_task(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
+                                      gui::Task<std::optional<std::vector<std::string>>> asked) {
+  auto answer = co_await asked;
+  if (!answer || answer->empty())
+    co_return;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    apply_binary_file(app, tab_id, answer->front());
+    cx.notify();
+  });
+}
+
+std::string file_name_of(const std::string &path) {
+  auto slash = path.find_last_of("/\\");
+  return std::string(trim_ascii(slash == std::string::npos ? path : path.substr(slash + 1)));
+}
+
 } // namespace
+
+void pick_binary_file(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+  shell::dismiss_overlays(app.shell);
+  if (app.shell.tabs.request_tabs.empty())
+    shell::new_request_tab(app.shell);
+  auto *tab = shell::active_request_tab_mut(app.shell);
+  if (!tab)
+    return;
+  auto asked = cx.app().platform().prompt_for_paths(
+      gui::PathPromptOptions{.files = true, .directories = false, .multiple = false, .prompt = {}});
+  binary_file_pick_task(cx.weak_self(), tab->id, std::move(asked)).detach();
+}
+
+void apply_binary_file(SelvorApp &app, const std::string &tab_id, const std::string &path) {
+  for (auto &tab : app.shell.tabs.request_tabs) {
+    if (tab.id != tab_id)
+      continue;
+    tab.request.binary_file = path;
+    app.shell.code_copied = false;
+    set_status(app, "Body set to " + file_name_of(path));
+    app.services.storage->save_profile_tree(app);
+    return;
+  }
+  set_status(app, "The request of that tab was closed: " + file_name_of(path) + " was not set",
+             true);
+}
 
 void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_t i) {
   auto *tab = shell::active_request_tab_mut(app.shell);

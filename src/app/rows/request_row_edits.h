@@ -39,5 +39,10 @@ void pick_multipart_file(SelvorApp &app, gui::Context<SelvorApp> &cx, std::size_
 // The answer's step, public for tests: "Attached {name}" and the path into the row.
 void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t i,
                           const std::string &path);
+// The binary body's Choose…: asks for one file; the answer becomes the body file of the tab of
+// the press ("Body set to {name}"), or, when that tab was closed meanwhile, is dropped with a
+// message saying so.
+void pick_binary_file(SelvorApp &app, gui::Context<SelvorApp> &cx);
+void apply_binary_file(SelvorApp &app, const std::string &tab_id, const std::string &path);
 
 } // namespace selvor::rows

@@ -1,11 +1,17 @@
 #include "ui/panels/body_panel.h"
 
 #include "app/panels/kv_edits.h"
+#include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
+#include "app/shell/field_text.h"
 #include "app/shell/tabs.h"
+#include "app/text_input/app_text_input.h"
 #include "domain/body/request_body.h"
 #include "gui/element/div.h"
+#include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "input/body_search.h"
 #include "input/field_view.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/rows/multipart_row.h"
@@ -116,6 +122,83 @@ gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind ki
   return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
 }
 
+gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *id,
+                                   const char *icon, bool backwards, bool live,
+                                   const ShellColors &c) {
+  auto button = gui::div()
+                    .id(id)
+                    .size(24)
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(5)
+                    .child(gui::svg(icon).size(13).color(live ? c.text_muted : c.text_placeholder));
+  if (!live)
+    return button;
+  const gui::Hsla hover = c.element_hover;
+  return std::move(button)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [backwards](SelvorApp &a, auto &, gui::Window &) {
+                       a.services.text_input->search_request_body(a, backwards);
+                     }));
+}
+
+// The search bar over the raw body: the query, the steps and "i/n".
+gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                const std::string &query, std::size_t count,
+                                std::optional<std::size_t> current, const ShellColors &c) {
+  const RowFields fields = row_fields(app, cx);
+  const FieldId search = field(FieldKind::BodySearch);
+  std::string counter = "0/0";
+  gui::Hsla tone = query.empty() ? c.text_placeholder : c.error;
+  if (count > 0) {
+    counter = std::to_string(current ? std::min(*current, count - 1) + 1 : 1) + "/" +
+              std::to_string(count);
+    tone = c.text_muted;
+  }
+  auto weak = cx.weak_self();
+  return gui::div()
+      .id("body-search-bar")
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .pb(8)
+      .mb(8)
+      .border(gui::layout::Edges{0, 0, 1, 0})
+      .border_color(c.border_variant)
+      .font_family("Inter")
+      .text_size(11)
+      .child(row_field(&fields, search, query, "Search body...", {c.text}, c)
+                 .w(260)
+                 .h(28)
+                 .px(8)
+                 .flex_none()
+                 .rounded(6)
+                 .border(1)
+                 .border_color(fields.focused == search ? c.border_focused : c.border)
+                 .bg(c.background))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(2)
+                 .pl(8)
+                 .border(gui::layout::Edges{0, 0, 0, 1})
+                 .border_color(c.border_variant)
+                 .child(search_step_button(weak, "body-search-prev", "icons/arrow-up.svg", true,
+                                           count > 0, c))
+                 .child(search_step_button(weak, "body-search-next", "icons/arrow-down.svg", false,
+                                           count > 0, c))
+                 .child(gui::div()
+                            .id("body-search-counter")
+                            .min_w(40)
+                            .ml(6)
+                            .text_color(tone)
+                            .child(gui::text(std::move(counter)))));
+}
+
 gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
                           const ShellColors &c) {
   auto deco_language =
@@ -124,12 +207,17 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
   auto args = editor_args(app, cx, field(FieldKind::Body), r.body, theme);
   input::EditorDecorations deco;
   deco.language = deco_language;
-  return gui::div()
-      .id("raw-body-panel")
-      .flex_col()
-      .grow()
-      .min_h(0)
-      .w_full()
+  auto panel = gui::div().id("raw-body-panel").flex_col().grow().min_h(0).w_full();
+  if (const AppTextInput *text = app_text_input(app); text && text->body_search_open) {
+    const std::string query =
+        shell::field_model_text(app, field(FieldKind::BodySearch)).value_or("");
+    deco.matches = input::body_search_matches(r.body, query);
+    if (!deco.matches.empty() && text->body_search_current)
+      deco.current_match = std::min(*text->body_search_current, deco.matches.size() - 1);
+    std::move(panel).child(
+        body_search_bar(app, cx, query, deco.matches.size(), text->body_search_current, c));
+  }
+  return std::move(panel)
       .child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
       .child(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
@@ -206,6 +294,32 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
       .child(summary_line(r, c));
 }
 
+gui::AnyElement choose_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover, hover_text = c.text;
+  return gui::div()
+      .id("binary-pick-file")
+      .h(32)
+      .px(12)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .text_size(11.5f)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx,
+                                        gui::Window &) { rows::pick_binary_file(a, cx); }))
+      .child(gui::text("Choose\u2026"));
+}
+
 gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
                              const ShellColors &c) {
   const RowFields fields = row_fields(app, cx);
@@ -214,18 +328,23 @@ gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const 
       .child(panel_note("The file's bytes are sent as the body, with no encoding. It is read "
                         "from disk when the request is sent.",
                         c))
-      .child(gui::div().flex_row().items_center().gap(6).w_full().child(
-          row_field(&fields, field(FieldKind::BinaryFilePath), r.binary_file, "no file selected",
-                    {c.text}, c)
-              .grow()
-              .h(32)
-              .px(10)
-              .rounded(6)
-              .border(1)
-              .border_color(focused ? c.border_focused : c.border)
-              .bg(c.background)
-              .font_family("JetBrains Mono")
-              .text_size(12.5f)))
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(6)
+                 .w_full()
+                 .child(row_field(&fields, field(FieldKind::BinaryFilePath), r.binary_file,
+                                  "no file selected", {c.text}, c)
+                            .grow()
+                            .h(32)
+                            .px(10)
+                            .rounded(6)
+                            .border(1)
+                            .border_color(focused ? c.border_focused : c.border)
+                            .bg(c.background)
+                            .font_family("JetBrains Mono")
+                            .text_size(12.5f))
+                 .child(choose_button(cx.weak_self(), c)))
       .child(summary_line(r, c));
 }
 

@@ -226,6 +226,10 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
           .child(render_bulk_edit_toggle(app, weak, input::BulkTable::headers, c))
           .child(add_button("add-header-button", "Add header", c, weak, add_header_row_here));
     return std::nullopt;
+  case shell::request_panel_script:
+    if (app.shell.menus.script_tab == 0)
+      return add_button("add-assertion-button", "Add assertion", c, weak, panels::add_assertion);
+    return std::nullopt;
   case shell::request_panel_vars:
     if (wide)
       return add_button(app.shell.menus.vars_tab == 1 ? "add-capture" : "add-request-variable",

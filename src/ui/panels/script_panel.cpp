@@ -143,6 +143,7 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
 gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
   const RequestState &r = shown_request(app);
   auto weak = cx.weak_self();
+  const RowFields fields = row_fields(app, cx);
   auto body = gui::div()
                   .id("assert-body")
                   .flex_col()
@@ -156,7 +157,7 @@ gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
   if (r.runtime.assertions.empty())
     return std::move(body).child(render_panel_hint("No assertions yet.", c));
   for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
-    std::move(body).child(assertion_row(app, weak, i, r.runtime.assertions[i], c));
+    std::move(body).child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
   return body;
 }
 

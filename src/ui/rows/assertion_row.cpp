@@ -18,23 +18,6 @@ float characters(std::string_view text) {
   return static_cast<float>(n);
 }
 
-gui::Div pill_text(std::string_view text, std::string_view placeholder, float width,
-                   gui::Hsla color, const ShellColors &c) {
-  return gui::div()
-      .w(width)
-      .flex_none()
-      .min_h(30)
-      .px(10)
-      .rounded(999)
-      .flex_row()
-      .items_center()
-      .whitespace_nowrap()
-      .text_ellipsis()
-      .overflow_hidden()
-      .text_color(text.empty() ? c.text_placeholder : color)
-      .child(gui::text(std::string(text.empty() ? placeholder : text)));
-}
-
 } // namespace
 
 float assertion_operator_width(std::string_view text) {
@@ -46,7 +29,8 @@ float assertion_description_width(std::string_view text) {
 }
 
 gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                              const RuntimeAssertion &row, const ShellColors &c) {
+                              const RuntimeAssertion &row, const ShellColors &c,
+                              const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused =
       f.row == i && (f.kind == FieldKind::AssertExpression || f.kind == FieldKind::AssertOperator ||
@@ -71,34 +55,45 @@ gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                                  row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                                    rows::toggle_assertion_enabled(a, i);
                                  })));
-  frame.child(gui::div()
-                  .id(gui::ElementId("assertion-expression", i))
+  // Each cell sits in a wrapper of the row's own id; the cell inside is the field's.
+  auto cell = [&](const char *id, FieldKind kind, std::string_view text,
+                  std::string_view placeholder, gui::Hsla color) {
+    return gui::div()
+        .id(gui::ElementId(id, i))
+        .flex_row()
+        .items_center()
+        .flex_none()
+        .min_h(26)
+        .px(10)
+        .rounded(999)
+        .overflow_hidden()
+        .child(row_field(fields, field(kind, i), text, placeholder, {color}, c).w_full());
+  };
+  frame.child(cell("assertion-expression", FieldKind::AssertExpression, row.expression,
+                   "res.status", c.text_accent)
                   .w(key_cell_width(row.expression))
-                  .flex_none()
-                  .min_h(26)
-                  .px(10)
-                  .rounded(999)
-                  .flex_row()
-                  .items_center()
                   .bg(field_fill(c))
                   .font_family("JetBrains Mono")
-                  .text_size(12.5f)
-                  .text_color(row.expression.empty() ? c.text_placeholder : c.text_accent)
-                  .whitespace_nowrap()
-                  .text_ellipsis()
-                  .overflow_hidden()
-                  .child(gui::text(row.expression.empty() ? "res.status" : row.expression)));
+                  .text_size(12.5f));
   frame.child(
-      pill_text(row.comparison, "eq", assertion_operator_width(row.comparison), c.text_muted, c)
-          .id(gui::ElementId("assertion-operator", i))
+      cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq", c.text_muted)
+          .w(assertion_operator_width(row.comparison))
+          .min_h(30)
           .bg(field_fill(c))
           .font_family("JetBrains Mono")
           .text_size(12.5f));
-  frame.child(
-      row_text_cell(row.value.value_or(""), "200", c).id(gui::ElementId("assertion-value", i)));
-  frame.child(pill_text(row.description, "name", assertion_description_width(row.description),
-                        c.text_placeholder, c)
-                  .id(gui::ElementId("assertion-description", i))
+  frame.child(cell("assertion-value", FieldKind::AssertValue, row.value.value_or(""), "200", c.text)
+                  .grow()
+                  .shrink()
+                  .basis(0)
+                  .min_w(0)
+                  .min_h(30)
+                  .font_family("JetBrains Mono")
+                  .text_size(12.5f));
+  frame.child(cell("assertion-description", FieldKind::AssertDescription, row.description, "name",
+                   c.text_placeholder)
+                  .w(assertion_description_width(row.description))
+                  .min_h(30)
                   .mr(4)
                   .text_size(11.5f));
   frame.child(row_delete_button(gui::ElementId("assertion-delete", i), c)

@@ -1,6 +1,8 @@
 // The grids and editors of the request panels in the window, with the real text input.
 #include "app/panels/kv_edits.h"
+#include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
+#include "app/services/text_input_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/shell_app.h"
 #include "app/shell/tabs.h"
@@ -209,6 +211,94 @@ TEST_F(KvGridTest, AuthFieldsEditTheSchemeAndTheSendsLineMasksSecrets) {
   type("abc");
   EXPECT_EQ(request().auth.api_key_location, ApiKeyLocation::query);
   EXPECT_EQ(f.window.text_of("auth-sends").value_or(""), "Sends?key=***");
+}
+
+TEST_F(KvGridTest, ChooseSetsTheBinaryFileOfTheTabThatAsked) {
+  request().body_mode = BodyMode::binary_file;
+  show(shell::request_panel_body);
+  const std::string first = app().shell.tabs.active_request_tab_id;
+  const int before = saves();
+  f.test.platform().answer_next_open_dialog(std::vector<std::string>{"/data/in/photo.png"});
+  click("binary-pick-file");
+  EXPECT_EQ(request().binary_file, "/data/in/photo.png");
+  EXPECT_EQ(app().status_message, "Body set to photo.png");
+  EXPECT_EQ(saves(), before + 1);
+  EXPECT_TRUE(f.window.text_of("body-summary").value_or("").find("photo.png as image/png") !=
+              std::string::npos)
+      << f.window.text_of("body-summary").value_or("");
+  f.test.platform().answer_next_open_dialog(std::nullopt);
+  click("binary-pick-file");
+  EXPECT_EQ(request().binary_file, "/data/in/photo.png");
+
+  // An answer for a tab that is no longer the active one still lands on it; one for a closed
+  // tab is dropped, and says so.
+  shell::new_request_tab(app().shell);
+  rows::apply_binary_file(app(), first, "/data/b.bin");
+  EXPECT_EQ(shell::active_request_tab(app().shell).request.binary_file, "");
+  rows::apply_binary_file(app(), "gone", "/data/c.bin");
+  EXPECT_TRUE(app().status_is_error);
+  for (const auto &t : app().shell.tabs.request_tabs)
+    if (t.id == first)
+      EXPECT_EQ(t.request.binary_file, "/data/b.bin");
+}
+
+TEST_F(KvGridTest, AssertionRowsTakeTypingAndAddAssertionAppendsOne) {
+  request().runtime.assertions = {{"res.body.id", "isDefined", std::nullopt, "", false}};
+  app().shell.menus.script_tab = 0;
+  show(shell::request_panel_script);
+  // Showing a row with no expected value leaves it absent.
+  EXPECT_FALSE(request().runtime.assertions[0].value.has_value());
+  const int before = saves();
+  click("add-assertion-button");
+  ASSERT_EQ(request().runtime.assertions.size(), 2u);
+  EXPECT_EQ(saves(), before + 1);
+  EXPECT_EQ(request().runtime.assertions[1].comparison, "eq");
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::AssertExpression, 1));
+  type("res.status");
+  click(id_of(FieldKind::AssertOperator, 1));
+  type("q");
+  click(id_of(FieldKind::AssertValue, 1));
+  type("201");
+  click(id_of(FieldKind::AssertDescription, 1));
+  type("created");
+  const RuntimeAssertion &a = request().runtime.assertions[1];
+  EXPECT_EQ(a.expression, "res.status");
+  EXPECT_EQ(a.comparison, "eqq");
+  EXPECT_EQ(a.value, std::optional<std::string>("201"));
+  EXPECT_EQ(a.description, "created");
+  EXPECT_FALSE(request().runtime.assertions[0].value.has_value());
+  // Other sub-tabs have no add button.
+  app().shell.menus.script_tab = 1;
+  redraw();
+  EXPECT_FALSE(f.window.find("add-assertion-button"));
+}
+
+TEST_F(KvGridTest, BodySearchBarCountsAndStepsThroughMatches) {
+  request().body_mode = BodyMode::raw;
+  request().body = "Abc abc xx ABC";
+  show(shell::request_panel_body);
+  EXPECT_FALSE(f.window.find("body-search-bar"));
+  app().services.text_input->focus_body_search(app());
+  redraw();
+  ASSERT_TRUE(f.window.find("body-search-bar"));
+  EXPECT_EQ(f.window.text_of("body-search-counter").value_or(""), "0/0");
+  type("abc");
+  EXPECT_EQ(f.window.text_of("body-search-counter").value_or(""), "1/3");
+  click("body-search-next");
+  click("body-search-next");
+  EXPECT_EQ(app().status_message, "Body match 2/3");
+  EXPECT_EQ(f.window.text_of("body-search-counter").value_or(""), "2/3");
+  click("body-search-prev");
+  click("body-search-prev");
+  EXPECT_EQ(f.window.text_of("body-search-counter").value_or(""), "3/3");
+  type("z");
+  EXPECT_EQ(f.window.text_of("body-search-counter").value_or(""), "0/0");
+  // Escape closes the bar and gives the focus back to the body.
+  ASSERT_TRUE(f.window.keystrokes("escape"));
+  f.test.run_until_parked();
+  redraw();
+  EXPECT_FALSE(f.window.find("body-search-bar"));
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::Body));
 }
 
 TEST_F(KvGridTest, ScriptEditorsMakeTheirScriptOnTheFirstKeystroke) {
