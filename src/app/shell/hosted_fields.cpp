@@ -443,6 +443,11 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
       entry->focused = true;
       if (!entry->input.read().focus_requested)
         (void)entry->input.update([](TextInput &t, TextInput::Cx &) { t.focus_requested = true; });
+    } else if (!entry && with_focus) {
+      // The field focused by code (a new row) gets its input in this frame's render: until
+      // then the root takes the keys, so that none land in the field that had the focus.
+      app.shell.root_focus.focus(window);
+      window.refresh();
     }
   } else if (with_focus) {
     app.shell.root_focus.focus(window);

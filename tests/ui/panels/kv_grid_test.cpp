@@ -267,6 +267,12 @@ TEST_F(KvGridTest, AssertionRowsTakeTypingAndAddAssertionAppendsOne) {
   EXPECT_EQ(a.value, std::optional<std::string>("201"));
   EXPECT_EQ(a.description, "created");
   EXPECT_FALSE(request().runtime.assertions[0].value.has_value());
+  // With a cell focused, the next row's keys land in the new row only.
+  click("add-assertion-button");
+  type("res.size");
+  ASSERT_EQ(request().runtime.assertions.size(), 3u);
+  EXPECT_EQ(request().runtime.assertions[2].expression, "res.size");
+  EXPECT_EQ(request().runtime.assertions[1].description, "created");
   // Other sub-tabs have no add button.
   app().shell.menus.script_tab = 1;
   redraw();
