@@ -99,24 +99,13 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
 
 gui::AnyElement reveal_button(gui::WeakEntity<SelvorApp> weak, FieldKind k, bool shown,
                               const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(gui::ElementId("auth-reveal", reveal_number(k)))
-      .size(32)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(6)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(
-          gui::MouseButton::left,
-          row_press(weak, [k](SelvorApp &a, auto &,
-                              gui::Window &) { shell::toggle_secret_reveal(a.shell, field(k)); }))
-      .child(gui::svg(shown ? "icons/eye-off.svg" : "icons/eye.svg")
-                 .size(13)
-                 .color(shown ? c.text_accent : c.text_placeholder));
+  return icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
+                     shown ? "icons/eye-off.svg" : "icons/eye.svg", 13,
+                     shown ? c.text_accent : c.text_placeholder, c)
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [k](SelvorApp &a, auto &, gui::Window &) {
+                       shell::toggle_secret_reveal(a.shell, field(k));
+                     }));
 }
 
 gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
@@ -126,17 +115,10 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
   const bool focused = fields.focused == field(spec.kind);
   auto area =
       gui::div().relative().flex_row().items_center().gap(6).grow().min_w(0).max_w(520).child(
-          row_field(&fields, field(spec.kind), auth_value(auth, spec.kind), spec.placeholder,
-                    {c.text, spec.secret && !shown}, c)
-              .grow()
-              .h(32)
-              .px(10)
-              .rounded(6)
-              .border(1)
-              .border_color(focused ? c.border_focused : c.border)
-              .bg(c.background)
-              .font_family("JetBrains Mono")
-              .text_size(12.5f));
+          boxed_field(row_field(&fields, field(spec.kind), auth_value(auth, spec.kind),
+                                spec.placeholder, {c.text, spec.secret && !shown}, c)
+                          .grow(),
+                      focused, c));
   if (spec.secret)
     std::move(area).child(reveal_button(weak, spec.kind, shown, c));
   return gui::div()
@@ -226,17 +208,7 @@ gui::Div segmented_choice(gui::WeakEntity<SelvorApp> weak, const char *id, rows:
                           const AuthState &auth, const ShellColors &c) {
   const auto labels = rows::auth_choice_labels(choice);
   const std::size_t selected = rows::auth_choice_selected(auth, choice);
-  auto row = gui::div()
-                 .flex_row()
-                 .flex_wrap()
-                 .items_center()
-                 .gap(2)
-                 .p(2)
-                 .rounded(6)
-                 .border(1)
-                 .border_color(c.border.with_alpha(0.6f))
-                 .bg(c.element_background)
-                 .flex_none();
+  auto row = segmented_frame(c).flex_wrap();
   for (std::size_t k = 0; k < labels.size(); ++k)
     std::move(row).child(segmented_option(
         weak, id, labels[k], k == selected, k,
@@ -270,30 +242,13 @@ gui::AnyElement choice_row(gui::WeakEntity<SelvorApp> weak, const AuthRow &row,
 
 gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id,
                               std::string_view label, RowAction act, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  const gui::Hsla hover_text = c.text;
   const gui::Hsla pressed = c.element_selected;
-  return gui::div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
+  return outlined_button(std::move(id), std::string(label), c)
       .h(24)
       .px(10)
-      .rounded(6)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
       .text_size(11.5f)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .flex_none()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.text.color = hover_text;
-      })
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-      .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)))
-      .child(gui::text(std::string(label)));
+      .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)));
 }
 
 gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,

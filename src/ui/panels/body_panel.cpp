@@ -83,29 +83,15 @@ gui::AnyElement summary_line(const RequestState &r, const ShellColors &c) {
 }
 
 gui::AnyElement format_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover, hover_text = c.text;
-  return gui::div()
-      .id("format-graphql-button")
+  return outlined_button("format-graphql-button", "Format", c)
       .h(28)
       .px(9)
-      .flex_row()
-      .items_center()
-      .rounded(6)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
       .text_size(12)
       .font_weight(gui::FontWeight::semibold)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.text.color = hover_text;
-      })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, auto &,
-                                        gui::Window &) { panels::format_graphql_variables(a); }))
-      .child(gui::text("Format"));
+                     row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                       panels::format_graphql_variables(a);
+                     }));
 }
 
 gui::Div mode_column(const char *id) {
@@ -295,29 +281,14 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
 }
 
 gui::AnyElement choose_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover, hover_text = c.text;
-  return gui::div()
-      .id("binary-pick-file")
+  return outlined_button("binary-pick-file", "Choose\u2026", c)
       .h(32)
       .px(12)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .rounded(6)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
       .text_size(11.5f)
-      .text_color(c.text_muted)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.text.color = hover_text;
-      })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx,
-                                        gui::Window &) { rows::pick_binary_file(a, cx); }))
-      .child(gui::text("Choose\u2026"));
+                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+                       rows::pick_binary_file(a, cx);
+                     }));
 }
 
 gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -333,17 +304,10 @@ gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const 
                  .items_center()
                  .gap(6)
                  .w_full()
-                 .child(row_field(&fields, field(FieldKind::BinaryFilePath), r.binary_file,
-                                  "no file selected", {c.text}, c)
-                            .grow()
-                            .h(32)
-                            .px(10)
-                            .rounded(6)
-                            .border(1)
-                            .border_color(focused ? c.border_focused : c.border)
-                            .bg(c.background)
-                            .font_family("JetBrains Mono")
-                            .text_size(12.5f))
+                 .child(boxed_field(row_field(&fields, field(FieldKind::BinaryFilePath),
+                                              r.binary_file, "no file selected", {c.text}, c)
+                                        .grow(),
+                                    focused, c))
                  .child(choose_button(cx.weak_self(), c)))
       .child(summary_line(r, c));
 }

@@ -18,16 +18,7 @@ namespace {
 gui::Div pill_group(gui::WeakEntity<SelvorApp> weak, const char *id, std::size_t first,
                     std::span<const std::string_view> labels, std::size_t selected, std::size_t row,
                     rows::OAuth2ParamPill pill, const ShellColors &c) {
-  auto group = gui::div()
-                   .flex_row()
-                   .items_center()
-                   .gap(2)
-                   .p(2)
-                   .rounded(6)
-                   .border(1)
-                   .border_color(c.border.with_alpha(0.6f))
-                   .bg(c.element_background)
-                   .flex_none();
+  auto group = segmented_frame(c);
   for (std::size_t k = 0; k < labels.size(); ++k)
     std::move(group).child(segmented_option(
         weak, id, labels[k], k == selected, first + k,
@@ -41,17 +32,8 @@ gui::Div pill_group(gui::WeakEntity<SelvorApp> weak, const char *id, std::size_t
 gui::Div param_cell(const RowFields *fields, FieldId id, std::string_view text,
                     std::string_view placeholder, float width, const ShellColors &c) {
   const bool focused = fields && fields->focused == id;
-  return gui::div().relative().w(width).flex_none().child(
-      row_field(fields, id, text, placeholder, {c.text, false}, c)
-          .w_full()
-          .h(32)
-          .px(10)
-          .rounded(6)
-          .border(1)
-          .border_color(focused ? c.border_focused : c.border)
-          .bg(c.background)
-          .font_family("JetBrains Mono")
-          .text_size(12.5f));
+  return gui::div().relative().w(width).flex_none().child(boxed_field(
+      row_field(fields, id, text, placeholder, {c.text, false}, c).w_full(), focused, c));
 }
 
 } // namespace
@@ -61,7 +43,6 @@ gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, cons
   static constexpr std::array<std::string_view, 1> on = {"On"};
   static constexpr std::array<std::string_view, 3> stages = {"Auth", "Token", "Refresh"};
   static constexpr std::array<std::string_view, 3> places = {"Header", "Query", "Body"};
-  const gui::Hsla hover = c.element_hover;
   using rows::OAuth2ParamPill;
   return gui::div()
       .flex_row()
@@ -78,21 +59,12 @@ gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, cons
       .child(pill_group(weak, "oauth2-param-placement", 3 * row, places,
                         static_cast<std::size_t>(param.placement), row, OAuth2ParamPill::placement,
                         c))
-      .child(gui::div()
-                 .id(gui::ElementId("oauth2-param-remove", row))
-                 .size(32)
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .rounded(6)
-                 .cursor_pointer()
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_mouse_down(
-                     gui::MouseButton::left,
-                     row_press(weak, [row](SelvorApp &a, auto &,
-                                           gui::Window &) { send::remove_oauth2_param(a, row); }))
-                 .child(gui::svg("icons/x.svg").size(12).color(c.text_placeholder)));
+      .child(icon_button(gui::ElementId("oauth2-param-remove", row), "icons/x.svg", 12,
+                         c.text_placeholder, c)
+                 .on_mouse_down(gui::MouseButton::left,
+                                row_press(weak, [row](SelvorApp &a, auto &, gui::Window &) {
+                                  send::remove_oauth2_param(a, row);
+                                })));
 }
 
 } // namespace selvor::ui

@@ -51,6 +51,67 @@ gui::Div row_check_box(gui::ElementId id, bool on, const ShellColors &c, bool ic
   return box;
 }
 
+gui::Div boxed_field(gui::Div cell, bool focused, const ShellColors &c) {
+  return std::move(cell)
+      .h(32)
+      .px(10)
+      .rounded(6)
+      .border(1)
+      .border_color(focused ? c.border_focused : c.border)
+      .bg(c.background)
+      .font_family("JetBrains Mono")
+      .text_size(12.5f);
+}
+
+gui::Div icon_button(gui::ElementId id, const char *icon, float icon_size, gui::Hsla icon_color,
+                     const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id(std::move(id))
+      .size(32)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(6)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .child(gui::svg(icon).size(icon_size).color(icon_color));
+}
+
+gui::Div outlined_button(gui::ElementId id, std::string label, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover, hover_text = c.text;
+  return gui::div()
+      .id(std::move(id))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .rounded(6)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .text_color(c.text_muted)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
+      .child(gui::text(std::move(label)));
+}
+
+gui::Div segmented_frame(const ShellColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .gap(2)
+      .p(2)
+      .rounded(6)
+      .border(1)
+      .border_color(c.border.with_alpha(0.6f))
+      .bg(c.element_background)
+      .flex_none();
+}
+
 gui::Div row_delete_button(gui::ElementId id, const ShellColors &c) {
   const gui::Hsla red_fill = c.error.with_alpha(0.1f);
   const gui::Hsla red = c.error;

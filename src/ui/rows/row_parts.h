@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace selvor {
@@ -57,6 +58,18 @@ struct CellLook {
 // or the text read-only without inputs. A press focuses it. The caller sizes and fills it.
 gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
                    std::string_view placeholder, const CellLook &look, const ShellColors &c);
+
+// A 32 px single-line field box around a cell: border (focused or not), the editor fill and
+// JetBrains Mono at 12.5 px.
+gui::Div boxed_field(gui::Div cell, bool focused, const ShellColors &c);
+// A 32 px square button with a centred icon and the hover fill.
+gui::Div icon_button(gui::ElementId id, const char *icon, float icon_size, gui::Hsla icon_color,
+                     const ShellColors &c);
+// The small outlined button of the panels ("Add param", "Choose…", "Format"): muted text on
+// the element fill, the hover fill and text; callers set height, padding and text size.
+gui::Div outlined_button(gui::ElementId id, std::string label, const ShellColors &c);
+// The frame of a segmented choice: options 2 px apart in a bordered box.
+gui::Div segmented_frame(const ShellColors &c);
 
 // The key pill of a panel row (form fields, multipart parts): width by its text, accent text.
 gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key, const ShellColors &c);
