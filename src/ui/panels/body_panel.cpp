@@ -146,17 +146,7 @@ gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
     tone = c.text_muted;
   }
   auto weak = cx.weak_self();
-  return gui::div()
-      .id("body-search-bar")
-      .flex_row()
-      .items_center()
-      .gap(8)
-      .pb(8)
-      .mb(8)
-      .border(gui::layout::Edges{0, 0, 1, 0})
-      .border_color(c.border_variant)
-      .font_family("Inter")
-      .text_size(11)
+  return search_bar_frame("body-search-bar", c)
       .child(row_field(&fields, search, query, "Search body...", {c.text}, c)
                  .w(260)
                  .h(28)
@@ -318,16 +308,7 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c) {
   const RequestState &r = shown_request(app);
   auto weak = cx.weak_self();
-  auto options = gui::div()
-                     .id("body-mode-selector")
-                     .flex_row()
-                     .items_center()
-                     .gap(2)
-                     .p(2)
-                     .rounded(6)
-                     .border(1)
-                     .border_color(c.border.with_alpha(0.6f))
-                     .bg(c.element_background);
+  auto options = segmented_frame(c).id("body-mode-selector").shrink();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
     std::move(options).child(body_mode_option(app, weak, k, c));
   auto root = gui::div()

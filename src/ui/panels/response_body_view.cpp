@@ -17,6 +17,7 @@
 #include "input/field_view.h"
 #include "ui/panels/response_body_rows.h"
 #include "ui/rows/response_header_row.h"
+#include "ui/rows/row_parts.h"
 
 #include <chrono>
 #include <cmath>
@@ -170,17 +171,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
     });
   };
   (void)window;
-  return gui::div()
-      .id("response-search-bar")
-      .flex_row()
-      .items_center()
-      .gap(8)
-      .pb(8)
-      .mb(8)
-      .border(gui::layout::Edges{0, 0, 1, 0})
-      .border_color(c.border_variant)
-      .font_family("Inter")
-      .text_size(11)
+  return search_bar_frame("response-search-bar", c)
       .child(input::single_line_field(args).w(260).h(28).flex_none().border_color(c.border))
       .child(gui::div().grow().min_w(4))
       .child(option("response-search-case", "Aa", app.panels.response_search_case_sensitive,

@@ -112,6 +112,20 @@ gui::Div segmented_frame(const ShellColors &c) {
       .flex_none();
 }
 
+gui::Div search_bar_frame(const char *id, const ShellColors &c) {
+  return gui::div()
+      .id(id)
+      .flex_row()
+      .items_center()
+      .gap(8)
+      .pb(8)
+      .mb(8)
+      .border(gui::layout::Edges{0, 0, 1, 0})
+      .border_color(c.border_variant)
+      .font_family("Inter")
+      .text_size(11);
+}
+
 gui::Div row_delete_button(gui::ElementId id, const ShellColors &c) {
   const gui::Hsla red_fill = c.error.with_alpha(0.1f);
   const gui::Hsla red = c.error;

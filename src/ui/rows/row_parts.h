@@ -70,6 +70,8 @@ gui::Div icon_button(gui::ElementId id, const char *icon, float icon_size, gui::
 gui::Div outlined_button(gui::ElementId id, std::string label, const ShellColors &c);
 // The frame of a segmented choice: options 2 px apart in a bordered box.
 gui::Div segmented_frame(const ShellColors &c);
+// The row of a search bar over a text: 8 px apart, a rule below, Inter at 11 px.
+gui::Div search_bar_frame(const char *id, const ShellColors &c);
 
 // The key pill of a panel row (form fields, multipart parts): width by its text, accent text.
 gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key, const ShellColors &c);
