@@ -237,9 +237,11 @@ TEST_F(KvGridTest, ChooseSetsTheBinaryFileOfTheTabThatAsked) {
   EXPECT_EQ(shell::active_request_tab(app().shell).request.binary_file, "");
   rows::apply_binary_file(app(), "gone", "/data/c.bin");
   EXPECT_TRUE(app().status_is_error);
-  for (const auto &t : app().shell.tabs.request_tabs)
-    if (t.id == first)
+  for (const auto &t : app().shell.tabs.request_tabs) {
+    if (t.id == first) {
       EXPECT_EQ(t.request.binary_file, "/data/b.bin");
+    }
+  }
 }
 
 TEST_F(KvGridTest, AssertionRowsTakeTypingAndAddAssertionAppendsOne) {
