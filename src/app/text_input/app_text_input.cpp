@@ -1,5 +1,7 @@
 #include "app/text_input/app_text_input.h"
 
+#include "domain/template/template.h"
+
 #include "app/selvor_app.h"
 #include "app/shell/field_text.h"
 #include "app/sidebar/shared_scripts.h"
@@ -320,6 +322,15 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
       }
     });
   }
+}
+
+std::vector<input::TemplateCompletionRow> AppTextInput::template_rows(const SelvorApp &app) {
+  CompletionScope scope = completion_scope(app);
+  scope.source.context = &scope.context;
+  const CapturedTime now = CapturedTime::now();
+  return templates.rows(scope.source, [&](std::string_view label) {
+    return expand_template(label, now, scope.context);
+  });
 }
 
 bool AppTextInput::completion_open(const SelvorApp &, int popup) {

@@ -39,6 +39,8 @@ public:
                                                   std::uint64_t row) override;
 
   std::optional<gui::Entity<input::TextInput>> focused_input(const SelvorApp &app) const;
+  // The page of template completions the popup shows, with the values they stand for.
+  std::vector<input::TemplateCompletionRow> template_rows(const SelvorApp &app);
 };
 
 input::FieldOwners field_owners(const SelvorApp &app);

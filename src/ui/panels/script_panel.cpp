@@ -1,5 +1,6 @@
 #include "ui/panels/script_panel.h"
 
+#include "app/panels/script_warnings.h"
 #include "app/selvor_app.h"
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
@@ -9,6 +10,7 @@
 #include "gui/element/text.h"
 #include "input/field_view.h"
 #include "ui/panels/kv_grid.h"
+#include "ui/panels/shared_scripts_tab.h"
 #include "ui/rows/assertion_row.h"
 #include "ui/rows/row_parts.h"
 
@@ -133,11 +135,23 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
   if (syntax == ScriptSyntax::scrivel)
     std::move(column).child(
         gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
-  return std::move(column).child(
-      input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
-          .grow()
-          .min_w(0)
-          .min_h(220));
+  std::move(column).child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
+                              .grow()
+                              .min_w(0)
+                              .min_h(220));
+  const auto warnings =
+      panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
+  if (warnings.empty())
+    return column;
+  auto block = gui::div()
+                   .id("script-syntax-warnings")
+                   .flex_col()
+                   .gap(2)
+                   .text_size(11.5f)
+                   .text_color(c.warning);
+  for (const std::string &line : warnings)
+    std::move(block).child(gui::div().child(gui::text(line)));
+  return std::move(column).child(std::move(block));
 }
 
 gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
@@ -203,7 +217,7 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
   case 3:
     return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptTests, c));
   default:
-    return panel;
+    return std::move(panel).child(render_shared_scripts_tab(app, cx, c));
   }
 }
 

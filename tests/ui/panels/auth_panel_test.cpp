@@ -442,6 +442,31 @@ TEST_F(AuthPanelTest, ExtraParamRowsAddTypeSwitchAndGo) {
   EXPECT_FALSE(shown("oauth2-param-remove-1"));
 }
 
+TEST_F(AuthPanelTest, TypingBracesOpensTheCompletionListUnderTheField) {
+  Environment env;
+  env.id = "e1";
+  env.name = "dev";
+  EnvVar host;
+  host.key = "host";
+  host.value = "auth.test";
+  env.variables.push_back(host);
+  app().environments.push_back(env);
+  app().active_environment_id = "e1";
+  // The password grant's username is a template field.
+  click("oauth2-grant-2");
+  click(id_of(FieldKind::AuthUsername));
+  EXPECT_FALSE(shown("template-completions"));
+  type("{{ho");
+  ASSERT_TRUE(shown("template-completions"));
+  EXPECT_TRUE(f.window.text_of("template-completions").value_or("").find("host") !=
+              std::string::npos)
+      << f.window.text_of("template-completions").value_or("");
+  click("template-suggestion-0");
+  const std::string &picked = request().auth.username;
+  EXPECT_TRUE(picked.starts_with("{{") && picked.ends_with("host}}")) << picked;
+  EXPECT_FALSE(shown("template-completions"));
+}
+
 TEST_F(AuthPanelTest, TheTokenButtonsRunAgainstAnAuthorizationServer) {
   static testing::OAuthServerPeer server;
   send::attach_send_road(f.test.app(), f.entity, {});

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "gui/core/entity.h"
+#include "gui/element/element.h"
+#include "input/field_id.h"
+#include "ui/shell/shell_colors.h"
+
+#include <optional>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui {
+
+// The template completion list under `field` while the completion state is that field's:
+// the page of 12 that holds the selected entry. Hangs below the box that holds the field;
+// presses on it stop there. None for any other field.
+std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
+                                                        gui::WeakEntity<SelvorApp> weak,
+                                                        FieldId field, const ShellColors &c);
+
+} // namespace selvor::ui

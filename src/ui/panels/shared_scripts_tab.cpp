@@ -1,0 +1,125 @@
+#include "ui/panels/shared_scripts_tab.h"
+
+#include "app/panels/shared_scripts.h"
+#include "app/selvor_app.h"
+#include "app/shell/tabs.h"
+#include "gui/element/div.h"
+#include "gui/element/text.h"
+#include "ui/rows/row_parts.h"
+
+#include <algorithm>
+#include <array>
+
+namespace selvor::ui {
+
+namespace {
+
+std::string_view kind_label(ScriptKind kind) {
+  static constexpr std::array<std::string_view, 3> labels = {"Pre-request", "Post-response",
+                                                             "Tests"};
+  const auto i = static_cast<std::size_t>(kind);
+  return i < labels.size() ? labels[i] : labels[0];
+}
+
+gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak,
+                             const panels::SharedScriptScope &scope, const RuntimeScript &script,
+                             std::size_t number, bool on, const ShellColors &c) {
+  std::string label(kind_label(script.kind));
+  if (!on)
+    label += " · off for this request";
+  auto preview = gui::div()
+                     .id(gui::ElementId("shared-script-preview", number))
+                     .flex_col()
+                     .w_full()
+                     .py(6)
+                     .px(8)
+                     .rounded(6)
+                     .border(1)
+                     .border_color(c.border.with_alpha(0.6f))
+                     .bg(c.element_background)
+                     .font_family("JetBrains Mono")
+                     .text_size(11.5f)
+                     .line_height(gui::LineHeight::px(16))
+                     .text_color(on ? c.text : c.text_placeholder)
+                     .opacity(on ? 1.f : 0.6f);
+  for (std::string_view line : panels::script_preview_lines(script.code))
+    std::move(preview).child(
+        gui::div().whitespace_nowrap().overflow_hidden().child(gui::text(std::string(line))));
+  return gui::div()
+      .flex_col()
+      .gap(4)
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(6)
+                 .child(row_check_box(gui::ElementId("shared-script-enabled", number), on, c, true)
+                            .on_mouse_down(gui::MouseButton::left,
+                                           row_press(weak,
+                                                     [folder = scope.folder_id, kind = script.kind](
+                                                         SelvorApp &a, auto &, gui::Window &) {
+                                                       panels::toggle_shared_script_skip(a, folder,
+                                                                                         kind);
+                                                     })))
+                 .child(gui::div()
+                            .grow()
+                            .min_w(0)
+                            .text_size(12)
+                            .whitespace_nowrap()
+                            .text_ellipsis()
+                            .overflow_hidden()
+                            .text_color(on ? c.text : c.text_placeholder)
+                            .child(gui::text(std::move(label)))))
+      .child(std::move(preview));
+}
+
+} // namespace
+
+gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp> &cx,
+                                          const ShellColors &c) {
+  auto weak = cx.weak_self();
+  const std::vector<panels::SharedScriptScope> scopes = panels::shared_script_scopes(app);
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  const auto &skips = tab.request.runtime.skip_inherited;
+  auto root = gui::div()
+                  .id("shared-scripts-tab")
+                  .flex_col()
+                  .gap(12)
+                  .child(gui::div()
+                             .text_size(11.5f)
+                             .line_height(gui::LineHeight::px(16))
+                             .text_color(c.text_placeholder)
+                             .child(gui::text(
+                                 "Scripts the collection and its folders run for every request. "
+                                 "Untick one to leave it out for this request only.")));
+  if (scopes.empty())
+    return std::move(root).child(
+        gui::div()
+            .id("shared-scripts-empty")
+            .text_size(12.5f)
+            .text_color(c.text_placeholder)
+            .child(gui::text("No collection or folder scripts apply to this request. Add some "
+                             "from the { } button in the status bar.")));
+  std::size_t number = 0;
+  for (std::size_t b = 0; b < scopes.size(); ++b) {
+    const auto &scope = scopes[b];
+    auto block = gui::div().id(gui::ElementId("shared-scope", b)).flex_col().gap(6);
+    if (scope.folder_id)
+      std::move(block).child(gui::div()
+                                 .text_size(12.5f)
+                                 .font_weight(gui::FontWeight::semibold)
+                                 .text_color(c.text)
+                                 .whitespace_nowrap()
+                                 .text_ellipsis()
+                                 .overflow_hidden()
+                                 .child(gui::text(scope.label + " · " + scope.name)));
+    for (const RuntimeScript &script : scope.scripts) {
+      const std::string key = panels::shared_script_skip_key(scope.folder_id, script.kind);
+      const bool on = std::find(skips.begin(), skips.end(), key) == skips.end();
+      std::move(block).child(script_entry(weak, scope, script, number++, on, c));
+    }
+    std::move(root).child(std::move(block));
+  }
+  return root;
+}
+
+} // namespace selvor::ui
