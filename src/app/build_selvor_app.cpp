@@ -149,6 +149,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   if (!names_workspace(a.workspaces, a.active_workspace_id))
     a.active_workspace_id = a.workspaces.front().id;
   a.collections_loading = p.collections_deferred;
+  a.data_folder = files.data_folder;
   // 7. Environment keys unlocked on this machine.
   if (!files.data_folder.empty()) {
     auto sync = a.services.git_sync;

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ struct SelvorApp {
   std::vector<SessionRunnerTab> runner_tabs;
   std::optional<std::string> active_runner_id;
   std::uint64_t next_runner_tab_number = 0;
+
+  // Where the profile, workspaces and local files live.
+  std::filesystem::path data_folder;
 
   // Workspaces.
   std::vector<WorkspaceEntry> workspaces;

@@ -60,6 +60,9 @@ public:
   virtual GitPanelView git_panel_view(const SelvorApp &app) = 0;
   // Opens or closes the panel and marks its preferences for the next save.
   virtual void set_git_panel_open(SelvorApp &app, bool open) = 0;
+  // A git display setting changed: an open project diff takes the split and word settings,
+  // avatar lookups follow show_avatars and the status refresh runs at its next poll.
+  virtual void follow_git_panel_settings(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

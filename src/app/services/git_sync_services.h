@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,31 @@ struct SelvorApp;
 struct SyncRemote {
   std::string url;
   std::string scope;
+};
+
+// What a sync carries, by the position of its flag.
+enum class SyncScopeKind : std::uint8_t { history, favorites, collections, environments, settings };
+struct SyncScopeFlags {
+  bool history = false, favorites = false, collections = false, environments = false,
+       settings = false;
+  bool has(SyncScopeKind kind) const {
+    const bool flags[] = {history, favorites, collections, environments, settings};
+    return flags[static_cast<std::size_t>(kind)];
+  }
+};
+
+// What the settings page's Sync section shows of the sync.
+struct SyncSettingsView {
+  // 0 idle, 4 a sync running, 7 and above the environment key steps.
+  std::uint8_t state = 0;
+  // None while no repository is connected.
+  std::optional<std::string> remote_url;
+  SyncScopeFlags scope;
+  // The last sync operation's message.
+  std::optional<std::string> message;
+  // This machine holds the sync workspace's environment key.
+  bool has_env_key = false;
+  std::string workspace_name;
 };
 
 // What the application core needs of git sync and secret encryption.
@@ -42,6 +68,15 @@ public:
   virtual void dismiss_sync_before_close_prompt(SelvorApp &app) = 0;
   virtual bool quit_waits_for_sync(const SelvorApp &app) = 0;
   virtual void cancel_waiting_quit(SelvorApp &app) = 0;
+
+  // The settings page's Sync section. The pulls take `sync_now` when the Sync Now button
+  // started them, so that the settings pull goes on with the workspace's.
+  virtual SyncSettingsView sync_settings_view(const SelvorApp &app) = 0;
+  virtual void pull_synced_settings(SelvorApp &app, bool sync_now) = 0;
+  virtual void pull_sync_workspace(SelvorApp &app, bool sync_now) = 0;
+  virtual void toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) = 0;
+  // The sync views' repository form, its URL field already holding the stored URL.
+  virtual void open_sync_connect_form(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -90,6 +90,19 @@ bool UnbuiltOnboarding::folder_can_be_imported(const std::filesystem::path &fold
   return std::filesystem::is_regular_file(folder / "bruno.json", ec);
 }
 
+SyncSettingsView UnbuiltGitSync::sync_settings_view(const SelvorApp &app) {
+  SyncSettingsView v;
+  v.workspace_name = "Default";
+  for (const auto &w : app.workspaces)
+    if (w.id == app.active_workspace_id)
+      v.workspace_name = w.name;
+  return v;
+}
+
+void UnbuiltGitSync::open_sync_connect_form(SelvorApp &app) {
+  set_status(app, "Could not connect a sync repository: git sync is not built yet", true);
+}
+
 // Nothing is copied until the import exists; the status says so rather than leave the
 // "importing" message standing.
 void UnbuiltOnboarding::begin_import(SelvorApp &app, const std::filesystem::path &folder) {

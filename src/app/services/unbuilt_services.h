@@ -122,6 +122,13 @@ public:
   void dismiss_sync_before_close_prompt(SelvorApp &) override {}
   bool quit_waits_for_sync(const SelvorApp &) override { return false; }
   void cancel_waiting_quit(SelvorApp &) override {}
+  // No repository: the page shows the sync as not connected, named after the workspace.
+  SyncSettingsView sync_settings_view(const SelvorApp &app) override;
+  void pull_synced_settings(SelvorApp &, bool) override {}
+  void pull_sync_workspace(SelvorApp &, bool) override {}
+  void toggle_sync_scope(SelvorApp &, SyncScopeKind) override {}
+  // Says that there is nothing to connect with yet.
+  void open_sync_connect_form(SelvorApp &app) override;
 };
 
 class UnbuiltOnboarding : public OnboardingServices {
@@ -206,6 +213,7 @@ public:
   void show_git_graph_page(SelvorApp &) override {}
   GitPanelView git_panel_view(const SelvorApp &) override { return {}; }
   void set_git_panel_open(SelvorApp &, bool) override {}
+  void follow_git_panel_settings(SelvorApp &) override {}
 };
 
 class UnbuiltRequestExecution : public RequestExecutionServices {

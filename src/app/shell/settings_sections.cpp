@@ -1,7 +1,6 @@
 #include "app/shell/settings_sections.h"
 
 #include "app/selvor_app.h"
-#include "app/services/collection_storage_services.h"
 #include "app/services/onboarding_services.h"
 
 #include <unicode/unistr.h>
@@ -12,64 +11,11 @@ namespace selvor::shell {
 
 namespace {
 
-using D = SettingsDocument;
-
-constexpr SettingsToggle appearance[] = {
-    {"settings-animations-toggle", "Animations", "Animate panels, tabs and switches",
-     &D::animations, "Animations on", "Animations off"},
-    {"settings-compact-sidebar-toggle", "Compact sidebar", "Show sidebar rows closer together",
-     &D::compact_sidebar, "Compact sidebar on", "Compact sidebar off"},
-    {"settings-sidebar-age-toggle", "Request age", "Show how long ago each request was sent",
-     &D::show_sidebar_age, "Sidebar request age on", "Sidebar request age off"},
-    {"settings-label-by-endpoint-toggle", "Label requests by endpoint",
-     "Name sidebar requests after their URL instead of their name", &D::label_requests_by_endpoint,
-     "Requests labelled by URL endpoint", "Requests labelled by name"},
-};
-constexpr SettingsToggle params_headers[] = {
-    {"settings-kv-grid-toggle", "Grid layout", "Show params and headers as a grid",
-     &D::kv_grid_layout, "Params and headers grid on", "Params and headers grid off"},
-    {"settings-kv-notes-toggle", "Notes", "Show a notes column for params and headers",
-     &D::show_kv_notes, "Param and header notes on", "Param and header notes off"},
-    {"settings-full-kv-values-toggle", "Always show full values",
-     "Show long param values in full, not only while editing", &D::always_show_full_kv,
-     "Always showing full param values", "Full param values shown while editing"},
-};
-constexpr SettingsToggle requests[] = {
-    {"settings-stream-toggle", "Stream responses", "Show the body while it arrives",
-     &D::stream_responses, "Streaming responses on", "Streaming responses off"},
-    {"settings-autosave-toggle", "Autosave", "Save requests to their collection as you edit",
-     &D::autosave_requests, "Autosave on", "Autosave off"},
-};
-constexpr SettingsToggle responses[] = {
-    {"settings-auto-date-parsing-toggle", "Auto date parsing",
-     "Recognise dates in responses and show them readably", &D::auto_date_parsing,
-     "Auto date parsing on", "Auto date parsing off"},
-};
-constexpr SettingsToggle privacy[] = {
-    {"settings-telemetry-diagnostics-toggle", "Crash reports",
-     "Send a report when Selvor stops unexpectedly", &D::telemetry_diagnostics, "Crash reports on",
-     "Crash reports off"},
-};
-
 constexpr SettingsPanels panel(SettingsPanel p) {
   SettingsPanels out{};
   out[static_cast<std::size_t>(p)] = true;
   return out;
 }
-
-constexpr SettingsSection sections[] = {
-    {"Appearance", appearance, panel(SettingsPanel::theme)},
-    {"Params & Headers", params_headers, {}},
-    {"Requests", requests, {}},
-    {"Scripts", {}, panel(SettingsPanel::script_syntax)},
-    {"Responses", responses, {}},
-    {"Git", {}, {}},
-    {"Sync", {}, panel(SettingsPanel::sync)},
-    {"Privacy", privacy, {}},
-    {"Keymap", {}, panel(SettingsPanel::keymap)},
-    {"Import Data", {}, panel(SettingsPanel::import)},
-    {"Data", {}, panel(SettingsPanel::data_folder)},
-};
 
 constexpr std::array<std::string_view, settings_panel_count> panel_keywords = {
     "theme color palette default light dark one ayu gruvbox selvor select appearance",
@@ -140,14 +86,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::string trim_lower(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  std::string out;
-  u.trim().toLower().toUTF8String(out);
-  return out;
-}
-
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
@@ -167,7 +105,30 @@ bool keymap_matches(std::string_view q) {
 
 } // namespace
 
-std::span<const SettingsSection> settings_sections() { return sections; }
+std::string trim_settings_query(std::string_view text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  std::string out;
+  u.trim().toUTF8String(out);
+  return out;
+}
+
+std::span<const SettingsSection> settings_sections() {
+  static const SettingsSection sections[] = {
+      {"Appearance", appearance_toggles(), panel(SettingsPanel::theme)},
+      {"Params & Headers", params_headers_toggles(), {}},
+      {"Requests", requests_toggles(), {}},
+      {"Scripts", {}, panel(SettingsPanel::script_syntax)},
+      {"Responses", responses_toggles(), {}},
+      {"Git", git_toggles(), {}},
+      {"Sync", {}, panel(SettingsPanel::sync)},
+      {"Privacy", privacy_toggles(), {}},
+      {"Keymap", {}, panel(SettingsPanel::keymap)},
+      {"Import Data", {}, panel(SettingsPanel::import)},
+      {"Data", {}, panel(SettingsPanel::data_folder)},
+  };
+  return sections;
+}
 
 std::optional<SettingsSearchMatch>
 match_settings_section(std::string_view q, const SettingsSection &section, std::size_t index) {
@@ -196,9 +157,10 @@ match_settings_section(std::string_view q, const SettingsSection &section, std::
 }
 
 std::vector<SettingsSearchMatch> settings_search_matches(std::string_view search_text) {
-  const std::string q = trim_lower(search_text);
+  const std::string q = lower(trim_settings_query(search_text));
   std::vector<SettingsSearchMatch> out;
-  for (std::size_t i = 0; i < std::size(sections); ++i)
+  const auto sections = settings_sections();
+  for (std::size_t i = 0; i < sections.size(); ++i)
     if (auto m = match_settings_section(q, sections[i], i))
       out.push_back(std::move(*m));
   return out;
@@ -212,14 +174,6 @@ std::optional<std::size_t> highlighted_settings_section(const std::vector<Settin
   if (m.empty())
     return std::nullopt;
   return m.front().section;
-}
-
-void toggle_setting(SelvorApp &app, const SettingsToggle &row) {
-  bool &value = app.settings.*row.field;
-  value = !value;
-  set_status(app, std::string(value ? row.on_text : row.off_text));
-  if (app.services.storage)
-    app.services.storage->save_profile_tree(app);
 }
 
 void select_settings_section(SelvorApp &app, std::size_t section) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/records/settings.h"
+#include "app/shell/settings_toggles.h"
 
 #include <array>
 #include <cstddef>
@@ -15,17 +15,6 @@ struct SelvorApp;
 }
 
 namespace selvor::shell {
-
-// One on/off row of the settings page: a setting of the settings document and the status
-// line each way.
-struct SettingsToggle {
-  std::string_view id;
-  std::string_view title;
-  std::string_view description;
-  bool SettingsDocument::*field;
-  std::string_view on_text;
-  std::string_view off_text;
-};
 
 // The special panels a section shows besides its rows, in this order.
 enum class SettingsPanel : std::size_t { theme, keymap, import, script_syntax, sync, data_folder };
@@ -52,14 +41,14 @@ struct SettingsSearchMatch {
 // `query` trimmed and lower-cased; none when nothing of the section matches.
 std::optional<SettingsSearchMatch>
 match_settings_section(std::string_view query, const SettingsSection &section, std::size_t index);
+// The search text without surrounding white space.
+std::string trim_settings_query(std::string_view text);
 // Trims and lower-cases the search text, then keeps the matching sections in page order.
 std::vector<SettingsSearchMatch> settings_search_matches(std::string_view search_text);
 // The chosen section when a match has it, else the first match's; none for no matches.
 std::optional<std::size_t> highlighted_settings_section(const std::vector<SettingsSearchMatch> &m,
                                                         std::size_t chosen);
 
-// Flips the row's setting, reports it and saves.
-void toggle_setting(SelvorApp &app, const SettingsToggle &row);
 // A navigation row: the section's forms dropped, recording stopped, the page at the top; the
 // import section starts each source's scan that has not run.
 void select_settings_section(SelvorApp &app, std::size_t section);

@@ -6,6 +6,7 @@
 #include "app/storage/history_entries.h"
 #include "domain/persistence/load_failure.h"
 #include "domain/records/library_tree.h"
+#include "domain/url/request_url.h"
 #include "gui/exec/foreground_executor.h"
 
 #include <algorithm>
@@ -190,7 +191,7 @@ bool active_tab_has_local_edits(const SelvorApp &app) {
   if (!c || c->linked_path.empty())
     return false;
   const RequestItem *item = find_request_in_tree(c->items, *tab->saved_request_id);
-  return item && !(item->request == tab->request);
+  return item && !same_request_sent(item->request, tab->request);
 }
 
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {

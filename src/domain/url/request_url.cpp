@@ -199,4 +199,14 @@ std::string request_send_url(const RequestState &request) {
   return apply_path_params(request_url_with_query(request), request.path_params);
 }
 
+bool same_request_sent(const RequestState &a, const RequestState &b) {
+  if (a == b)
+    return true;
+  if (request_url_with_query(a) != request_url_with_query(b))
+    return false;
+  RequestState x = a;
+  x.url = b.url;
+  return x == b;
+}
+
 } // namespace selvor

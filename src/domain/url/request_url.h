@@ -35,5 +35,8 @@ std::string request_url_with_query(const RequestState &request);
 std::string apply_path_params(std::string_view url, const std::vector<KeyValue> &rows);
 // The URL that is sent, before any auth query pair.
 std::string request_send_url(const RequestState &request);
+// Equal but for URL texts that send the same URL (the query shown or left to the rows, as
+// the full-URL setting has it): that difference is no edit.
+bool same_request_sent(const RequestState &a, const RequestState &b);
 
 } // namespace selvor

@@ -1,7 +1,6 @@
 #include "ui/shell/settings_overlay.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/animations.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/settings_sections.h"
 #include "gui/element/child_view.h"
@@ -9,159 +8,20 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "ui/layout/onboarding_page.h"
 #include "ui/shell/modal_layer.h"
+#include "ui/shell/settings_page_view.h"
 
 #include <algorithm>
 
 namespace selvor::ui {
-namespace {
-
-using shell::SettingsPanel;
-
-template <class F> auto press(const ShellUpdate &update, F fn) {
-  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
-    w.stop_propagation();
-    update([&](shell::ShellState &s) {
-      if (s.app)
-        fn(*s.app, w);
-    });
-    w.refresh();
-  };
-}
-
-gui::Hsla blend(gui::Hsla from, gui::Hsla to, float q, float alpha_to) {
-  gui::Hsla mixed = from.towards(to, q);
-  return mixed.with_alpha(from.a + (alpha_to - from.a) * q);
-}
-
-// A settings row: title and description on the left, the switch on the right.
-gui::AnyElement toggle_row(RootFrame &f, gui::Window &window, const shell::SettingsToggle &row) {
-  const ShellColors &c = f.colors;
-  const SelvorApp &app = *f.shell.app;
-  const bool on = app.settings.*row.field;
-  const std::string key = "settings/" + std::string(row.id);
-  float p = on ? 1.f : 0.f;
-  auto it = f.shell.animations.switch_animations.find(key);
-  if (it != f.shell.animations.switch_animations.end() && it->second.target[0] == p) {
-    p = shell::animated_value(f.shell, key, on, window.now());
-    if (it->second.start && window.now() - *it->second.start < shell::switch_duration)
-      window.request_animation_frame();
-  }
-  const float q = std::clamp(p, 0.f, 1.f);
-  auto track =
-      gui::div()
-          .id(std::string(row.id))
-          .w(32)
-          .h(20)
-          .flex_none()
-          .rounded(9999)
-          .border(1)
-          .pl(2)
-          .pr(2)
-          .flex_row()
-          .items_center()
-          .cursor_pointer()
-          .bg(blend(c.element_hover, c.text_accent, q, 0.45f))
-          .border_color(blend(c.border, c.text_accent, q, 0.3f))
-          .on_mouse_down(gui::MouseButton::left,
-                         press(f.update,
-                               [&row, key](SelvorApp &a, gui::Window &w) {
-                                 shell::toggle_setting(a, row);
-                                 shell::animate_switch(a.shell, key, a.settings.*row.field,
-                                                       w.now());
-                               }))
-          .child(gui::div().size(12).flex_none().rounded(9999).bg(c.text).ml(14 * p).opacity(
-              0.5f + 0.5f * q));
-  return gui::div()
-      .flex_row()
-      .items_center()
-      .gap(16)
-      .py(10)
-      .border(gui::layout::Edges{0, 0, 1, 0})
-      .border_color(c.border_variant)
-      .child(gui::div()
-                 .flex_col()
-                 .grow()
-                 .min_w(0)
-                 .gap(2)
-                 .child(gui::div().text_size(13).text_color(c.text).child(
-                     gui::text(std::string(row.title))))
-                 .child(gui::div()
-                            .text_size(12)
-                            .text_color(c.text_muted)
-                            .child(gui::text(std::string(row.description)))))
-      .child(std::move(track));
-}
-
-gui::AnyElement panel_heading(std::string text, const ShellColors &c) {
-  return gui::div()
-      .pt(14)
-      .pb(8)
-      .text_size(12)
-      .font_weight(gui::FontWeight::medium)
-      .text_color(c.text_muted)
-      .child(gui::text(std::move(text)));
-}
-
-gui::AnyElement settings_page(RootFrame &f, gui::Window &window,
-                              const std::optional<shell::SettingsSearchMatch> &match) {
-  const ShellColors &c = f.colors;
-  auto page = gui::div()
-                  .id("settings-page")
-                  .flex_col()
-                  .grow()
-                  .shrink()
-                  .basis(0)
-                  .min_w(0)
-                  .h_full()
-                  .px(24)
-                  .py(18)
-                  .overflow_y_scroll()
-                  .track_scroll(f.shell.settings_page_scroll);
-  if (!match) {
-    page.child(gui::div()
-                   .text_size(13)
-                   .text_color(c.text_placeholder)
-                   .child(gui::text("No settings match your search")));
-    return page;
-  }
-  const SelvorApp &app = *f.shell.app;
-  const auto &section = shell::settings_sections()[match->section];
-  page.child(gui::div()
-                 .text_size(18)
-                 .font_weight(gui::FontWeight::semibold)
-                 .text_color(c.text)
-                 .pb(6)
-                 .child(gui::text(std::string(section.name))));
-  const auto &weak = f.shell.self;
-  auto shown = [&](SettingsPanel p) { return match->panels[static_cast<std::size_t>(p)]; };
-  if (shown(SettingsPanel::theme))
-    page.child(panel_heading("Theme", c)).child(theme_choices(app, c, weak));
-  for (std::size_t i : match->rows)
-    page.child(toggle_row(f, window, section.rows[i]));
-  if (shown(SettingsPanel::keymap))
-    page.child(panel_heading("Base Keymap", c)).child(keymap_choices(app, c, weak));
-  if (shown(SettingsPanel::import)) {
-    page.child(gui::div()
-                   .text_size(12)
-                   .text_color(c.text_muted)
-                   .pb(8)
-                   .child(gui::text("Bring your collections over from other API clients")));
-    page.child(import_source_rows(app, c, weak));
-  }
-  return page;
-}
-
-} // namespace
 
 gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
   const ShellColors &c = f.colors;
   if (!f.shell.app)
     return {};
   auto q = f.shell.field_texts.find(FieldKind::SettingsSearch);
-  const auto matches =
-      shell::settings_search_matches(q == f.shell.field_texts.end() ? "" : q->second);
+  const std::string query = q == f.shell.field_texts.end() ? std::string() : q->second;
+  const auto matches = shell::settings_search_matches(query);
   const auto lit = shell::highlighted_settings_section(matches, f.shell.settings_section);
 
   const bool focused = f.shell.focus.focused_field.kind == FieldKind::SettingsSearch;
@@ -201,10 +61,10 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
                    .cursor_pointer()
                    .text_size(13)
                    .on_mouse_down(gui::MouseButton::left,
-                                  press(f.update,
-                                        [section = m.section](SelvorApp &a, auto &) {
-                                          shell::select_settings_section(a, section);
-                                        }))
+                                  settings_press(f.update,
+                                                 [section = m.section](SelvorApp &a, auto &) {
+                                                   shell::select_settings_section(a, section);
+                                                 }))
                    .child(gui::text(std::string(shell::settings_sections()[m.section].name)));
     if (on)
       row.bg(c.element_selected).text_color(c.text);
@@ -273,7 +133,7 @@ gui::AnyElement render_settings_overlay(RootFrame &f, gui::Window &window) {
           .on_mouse_down(gui::MouseButton::left,
                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
           .child(std::move(column))
-          .child(settings_page(f, window, shown));
+          .child(render_settings_page(f, window, shown, shell::trim_settings_query(query)));
   return render_modal_layer("settings-overlay", std::move(win), [update = f.update](gui::Window &) {
     update([](shell::ShellState &s) {
       if (s.overlays.settings_open)

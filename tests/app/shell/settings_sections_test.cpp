@@ -27,8 +27,9 @@ TEST(SettingsSearch, SectionsRowsAndPanelsMatchByNameKeywordAndCatalogue) {
   } cases[] = {
       {"", "Appearance, Params & Headers, Requests, Scripts, Responses, Git, Sync, Privacy, "
            "Keymap, Import Data, Data"},
-      {"git", "Git, Sync, Keymap"},
-      {"  GIT ", "Git, Sync, Keymap"},
+      // Autosave's description names the Git panel.
+      {"git", "Requests, Git, Sync, Keymap"},
+      {"  GIT ", "Requests, Git, Sync, Keymap"},
       {"shortcut", "Keymap"},
       {"close tab", "Keymap"},
       {"closetab", "Keymap"},
@@ -58,22 +59,8 @@ TEST(SettingsSearch, SectionsRowsAndPanelsMatchByNameKeywordAndCatalogue) {
 TEST(SettingsSearch, TheHighlightKeepsTheChosenSectionWhenItMatches) {
   const auto git = settings_search_matches("git");
   EXPECT_EQ(highlighted_settings_section(git, 6), 6u); // Sync stays
-  EXPECT_EQ(highlighted_settings_section(git, 0), 5u); // else the first match, Git
+  EXPECT_EQ(highlighted_settings_section(git, 0), 2u); // else the first match, Requests
   EXPECT_EQ(highlighted_settings_section({}, 3), std::nullopt);
-}
-
-TEST(SettingsToggles, EachRowFlipsItsSettingReportsAndSaves) {
-  ShellApp f;
-  int saves = f.storage->saves();
-  for (const auto &section : settings_sections())
-    for (const auto &row : section.rows) {
-      const bool before = f.app().settings.*row.field;
-      toggle_setting(f.app(), row);
-      EXPECT_NE(f.app().settings.*row.field, before) << row.id;
-      EXPECT_EQ(f.app().status_message, before ? row.off_text : row.on_text) << row.id;
-      EXPECT_EQ(f.storage->saves(), ++saves) << row.id;
-    }
-  EXPECT_EQ(f.app().status_message, "Crash reports off");
 }
 
 TEST(SettingsOverlay, OpeningResetsTheSectionAndImportDataScansOnce) {
