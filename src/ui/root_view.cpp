@@ -5,6 +5,7 @@
 #include "app/selvor_app.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/hosted_fields.h"
+#include "app/shell/project_picker.h"
 #include "app/shell/switchers.h"
 #include "app/shell/upkeep.h"
 #include "gui/element/div.h"
@@ -61,7 +62,10 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
     update([](shell::ShellState &s) { shell::open_workspace_switcher(s); });
   };
   f.title.toggle_project_picker = [update](gui::Window &) {
-    update([](shell::ShellState &s) { shell::toggle_project_picker(s); });
+    update([](shell::ShellState &s) {
+      if (s.app)
+        shell::toggle_project_picker(*s.app);
+    });
   };
   f.slots.tab_strip = [&](gui::Window &w) { return ui::render_tab_strip(app, w, cx, colors); };
   f.slots.main_layout = [&](gui::Window &w) {

@@ -178,6 +178,9 @@ HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) 
   case FieldKind::ThemeSelectorSearch:
     s.placeholder = "Select Theme…";
     break;
+  case FieldKind::ProjectPickerSearch:
+    s.placeholder = "Open Recent…";
+    break;
   case FieldKind::WorkspaceSearch:
     s.placeholder = o.workspace_switcher_creating
                         ? "Type to create workspace..."

@@ -2,8 +2,8 @@
 
 #include "app/selvor_app.h"
 #include "app/services/onboarding_services.h"
-
-#include <unicode/unistr.h>
+#include "domain/text/blank.h"
+#include "domain/text/unicode_case.h"
 
 #include <algorithm>
 
@@ -78,13 +78,7 @@ const std::vector<CatalogueGroup> &keymap_catalogue() {
   return groups;
 }
 
-std::string lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower()
-      .toUTF8String(out);
-  return out;
-}
+std::string lower(std::string_view text) { return unicode_lower(text); }
 
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
@@ -105,13 +99,7 @@ bool keymap_matches(std::string_view q) {
 
 } // namespace
 
-std::string trim_settings_query(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  std::string out;
-  u.trim().toUTF8String(out);
-  return out;
-}
+std::string trim_settings_query(std::string_view text) { return std::string(trim_unicode(text)); }
 
 std::span<const SettingsSection> settings_sections() {
   static const SettingsSection sections[] = {

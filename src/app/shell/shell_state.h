@@ -44,6 +44,9 @@ struct ShellState {
   std::optional<gui::Instant> code_copied_at;
   std::size_t workspace_switcher_selected = 0;
   std::size_t project_picker_selected = 0;
+  gui::ScrollHandle project_picker_scroll;
+  // Collections last opened as project, newest first; not saved.
+  std::vector<std::string> recent_projects;
   // The onboarding page shown (0 basics, 1 import) and whether its scans were started.
   std::uint8_t onboarding_page = 0;
   bool onboarding_scans_started = false;

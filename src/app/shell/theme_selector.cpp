@@ -4,8 +4,8 @@
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/onboarding.h"
-
-#include <unicode/unistr.h>
+#include "domain/text/blank.h"
+#include "domain/text/unicode_case.h"
 
 #include <algorithm>
 
@@ -13,13 +13,7 @@ namespace selvor::shell {
 
 namespace {
 
-std::string trimmed_lower(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  std::string out;
-  u.trim().toLower().toUTF8String(out);
-  return out;
-}
+std::string trimmed_lower(std::string_view text) { return unicode_lower(trim_unicode(text)); }
 
 // Draws the window with theme `index` without choosing it.
 void preview(SelvorApp &app, std::size_t index) {

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/project_picker.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/collection_picker.h"
 #include "app/sidebar/env_editing.h"
@@ -79,7 +80,6 @@ void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
   set_status(app, "Unlinked \"" + name + "\"");
 }
 
-// The project picker and the shared scripts come later.
 void AppSidebar::new_collection_action(SelvorApp &app) {
   sidebar::confirm_collection_menu(app, sidebar::collection_picker_rows(app));
 }
@@ -87,8 +87,12 @@ void AppSidebar::move_collection_menu_highlight(SelvorApp &app, int delta) {
   sidebar::move_collection_menu_highlight(app, sidebar::collection_picker_rows(app).rows.size(),
                                           delta);
 }
-void AppSidebar::move_project_highlight(SelvorApp &, int) {}
-void AppSidebar::confirm_collection_picker(SelvorApp &) {}
+void AppSidebar::move_project_highlight(SelvorApp &app, int delta) {
+  shell::move_project_selection(app, delta);
+}
+void AppSidebar::confirm_collection_picker(SelvorApp &app) {
+  shell::confirm_collection_picker(app);
+}
 void AppSidebar::close_shared_script_editor(SelvorApp &app) { sidebar::release_script_editor(app); }
 void AppSidebar::dismiss_disk_conflict(SelvorApp &app) { storage::dismiss_disk_conflict(app); }
 

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/project_picker.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/environments.h"
@@ -262,6 +263,7 @@ void open_collection_as_project(SelvorApp &app, const std::string &collection_id
   app.shell.menus.collection_context_menu.reset();
   if (!collection_of(app, collection_id))
     return;
+  shell::remember_recent_project(app, collection_id);
   app.project_collection_id = collection_id;
   app.sidebar_view = SidebarView::project;
   app.layout.sidebar_collapsed = false;

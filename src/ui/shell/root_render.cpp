@@ -11,6 +11,7 @@
 #include "ui/shell/env_switcher_view.h"
 #include "ui/shell/flow_progress_view.h"
 #include "ui/shell/pending_delete_view.h"
+#include "ui/shell/project_picker_view.h"
 #include "ui/shell/settings_overlay.h"
 #include "ui/shell/theme_selector_view.h"
 #include "ui/shell/title_bar.h"
@@ -45,6 +46,7 @@ OverlayBuilders shell_overlay_builders() {
   b[RootOverlay::settings] = render_settings_overlay;
   b[RootOverlay::theme_selector] = render_theme_selector;
   b[RootOverlay::disk_conflict] = render_disk_conflict;
+  b[RootOverlay::project_picker] = render_project_picker;
   b[RootOverlay::import_progress] = render_import_progress;
   b[RootOverlay::open_collection_progress] = render_open_collection_progress;
   b[RootOverlay::workspace_switch_progress] = render_workspace_switch_progress;
