@@ -5,6 +5,7 @@
 #include "domain/script/host_tables.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js_null.h"
+#include "domain/script/lodash/lodash_api.h"
 #include "domain/script/postman/pm_classes.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
@@ -61,6 +62,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(js_builtin_functions());
   add(js_regex_functions());
   add(js_buffer_functions());
+  add(lodash_functions());
   add(chai_functions());
   add(postman::pm_object_functions());
   add(postman::pm_runtime_functions());

@@ -1,5 +1,8 @@
 #include "run_script.h"
 
+#include <fstream>
+#include <sstream>
+
 using namespace selvor::domain::script;
 
 ScriptRun run_script(const std::string &code, selvor::ScriptKind kind,
@@ -30,4 +33,19 @@ std::string first_error(const ScriptRun &run) {
     if (t.error)
       return *t.error;
   return {};
+}
+
+std::string read_fixture(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);)
+    out.push_back(line);
+  return out;
 }

@@ -2,7 +2,9 @@
 
 #include "domain/script/script_chain.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // Runs one Scrivel script of a kind in a fresh engine, as the send would.
 struct ScriptRun {
@@ -19,3 +21,7 @@ ScriptRun run_script(const std::string &code,
 
 // The first row's error, or the chain error, or "".
 std::string first_error(const ScriptRun &run);
+
+// A fixture's text, and a text's lines (without their line feeds).
+std::string read_fixture(const std::filesystem::path &path);
+std::vector<std::string> lines_of(const std::string &text);

@@ -131,6 +131,13 @@ void flatten(LoweringContext &ctx, NodeId id, bool patterns, std::vector<ChainSe
       out.push_back({true, "call", std::move(args)});
       return;
     }
+    // f(a)(b): the second call has no name of its own.
+    if (callee.back().call) {
+      out.insert(out.end(), std::make_move_iterator(callee.begin()),
+                 std::make_move_iterator(callee.end()));
+      out.push_back({true, "", std::move(args)});
+      return;
+    }
     ChainSegment last = std::move(callee.back());
     callee.pop_back();
     last.call = true;

@@ -56,22 +56,24 @@ constexpr std::array<std::string_view, 116> kLodashNames = {
     "sortedIndex",   "zipObject",    "unzip",     "difference", "intersection", "max",
     "min",           "sum"};
 
+// Further lodash functions the runtime runs by name, beyond the table above.
+constexpr std::array<std::string_view, 13> kLodashMoreNames = {
+    "range", "clamp", "chunk", "compact", "flatten",   "flattenDeep", "uniq",
+    "pick",  "omit",  "merge", "isEqual", "cloneDeep", "defaults"};
+
 std::optional<std::string> lodash(const Segments &chain) {
   if (chain.size() < 2 || !chain[1].call)
     return std::nullopt;
   const ChainSegment &c = chain[1];
   const std::string &m = c.name;
   const std::size_t n = c.args.size();
-  if (std::find(kLodashNames.begin(), kLodashNames.end(), m) != kLodashNames.end())
+  if (std::find(kLodashNames.begin(), kLodashNames.end(), m) != kLodashNames.end() ||
+      std::find(kLodashMoreNames.begin(), kLodashMoreNames.end(), m) != kLodashMoreNames.end())
     return with_tail("lodash_call(" + quoted(m) + ", [" + join(c.args) + "])", chain, 2);
   auto need = [&](std::size_t count) { return n >= count; };
   std::optional<std::string> text;
   if (m == "keys" && need(1))
     text = c.args[0] + ".keys()";
-  else if ((m == "pick" || m == "omit") && need(2))
-    text = m + "(" + c.args[0] + ", " + (n == 2 ? c.args[1] : "[" + join(c.args, 1) + "]") + ")";
-  else if (m == "uniq" && need(1))
-    text = "uniq(" + c.args[0] + ")";
   else if (m == "join" && need(1))
     text = "js_join(" + c.args[0] + ", " + arg(c, 1, "\",\"") + ")";
   else if (m == "noop")
@@ -80,26 +82,10 @@ std::optional<std::string> lodash(const Segments &chain) {
     text = "js_length(" + c.args[0] + ")";
   else if (m == "isNil" && need(1))
     text = "js_nullish(" + c.args[0] + ")";
-  else if (m == "chunk" && need(2))
-    text = "chunk(" + c.args[0] + ", " + c.args[1] + ")";
-  else if (m == "merge" && need(2))
-    text = nest_merge_calls(c.args[0], {c.args.begin() + 1, c.args.end()});
-  else if (m == "clamp" && need(2))
-    // With two arguments lodash reads the second as the upper bound and leaves the lower
-    // open: _.clamp(-10, 5) is -10.
-    text = "lodash_clamp(" + c.args[0] + ", " + (n == 2 ? std::string("()") : c.args[1]) + ", " +
-           (n == 2 ? c.args[1] : c.args[2]) + ")";
-  else if (m == "range")
-    text = n == 0   ? std::string("range(0, 0)")
-           : n == 1 ? "range(0, " + c.args[0] + ")"
-           : n == 2 ? "range(" + c.args[0] + ", " + c.args[1] + ")"
-                    : "range_step(" + c.args[0] + ", " + c.args[1] + ", " + c.args[2] + ")";
   else if (m == "isNull" && need(1))
     text = "(js_nullish(" + c.args[0] + ") && js_type_of(" + c.args[0] + ") == \"object\")";
   else if ((m == "assign" || m == "extend") && need(2))
     text = "object_assign(" + c.args[0] + ", [" + join(c.args, 1) + "])";
-  else if (m == "isEqual" && need(2))
-    text = "is_equal(" + c.args[0] + ", " + c.args[1] + ")";
   else if (m == "isArray" && need(1))
     text = "js_type_is(" + c.args[0] + ", \"array\")";
   else if ((m == "isString" || m == "isNumber" || m == "isBoolean") && need(1))
@@ -110,26 +96,17 @@ std::optional<std::string> lodash(const Segments &chain) {
            ")";
   else if ((m == "isObject" || m == "isPlainObject") && need(1))
     text = "js_type_is(" + c.args[0] + ", \"object\")";
-  else if (m == "flatten" && need(1))
-    text = "flatten(" + c.args[0] + ")";
-  else if (m == "flattenDeep" && need(1))
-    text = "flatten_deep(" + c.args[0] + ")";
-  else if (m == "compact" && need(1))
-    text = "compact(" + c.args[0] + ")";
   else if (m == "toArray" && need(1))
     text = "js_array_from(" + c.args[0] + ")";
-  else if (m == "defaults" && need(2))
-    text = "object_defaults(" + c.args[0] + ", [" + join(c.args, 1) + "])";
   else if (m == "identity" && need(1))
     text = c.args[0];
   else if (m == "constant" && n == 1)
     text = "|| " + c.args[0];
-  else if (m == "cloneDeep" && need(1))
-    text = "clone_deep(" + c.args[0] + ")";
   else if (m == "isUndefined" && need(1))
     text = "(" + c.args[0] + " == ())";
+  // Any other name fails at run time as calling a missing member does.
   if (!text)
-    return std::nullopt;
+    text = "lodash_call(" + quoted(m) + ", [" + join(c.args) + "])";
   return with_tail(*text, chain, 2);
 }
 
@@ -488,6 +465,10 @@ std::string mark_legacy_global_use(LoweringContext &ctx, std::string_view root, 
 std::optional<std::string> apply_chain_tail(std::string text,
                                             const std::vector<ChainSegment> &rest) {
   for (const ChainSegment &s : rest) {
+    if (s.call && s.name.empty() && !text.empty()) {
+      text = fmt::format("js_call({}, [{}])", text, join(s.args));
+      continue;
+    }
     if (s.call)
       return std::nullopt;
     if (s.name == "length")

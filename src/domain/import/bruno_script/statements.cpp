@@ -426,7 +426,12 @@ void lower_expression_statement(LoweringContext &ctx, const JsNode &statement, s
     const std::string text = lower_expression(ctx, id);
     if (n.kind == JsKind::CallExpression)
       if (auto target = lodash_write_back_target(ctx, id)) {
-        emit_line(ctx, out, *target + " = " + text + ";");
+        // _.unset answers true; written back, the changed copy is what is wanted.
+        std::string written = text;
+        constexpr std::string_view unset = "lodash_call(\"unset\", [";
+        if (const auto at = written.find(unset); at != std::string::npos)
+          written.replace(at, unset.size(), "lodash_call(\"unsetCopy\", [");
+        emit_line(ctx, out, *target + " = " + written + ";");
         return;
       }
     emit_line(ctx, out, text + ";");

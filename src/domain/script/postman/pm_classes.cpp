@@ -795,6 +795,12 @@ NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
   return call_native(ctx, "test_index", {});
 }
 
+// What require gives for a library the translation reaches by its calls (lodash, moment,
+// crypto-js): a function value, so that the script's name holds something callable.
+NativeResult f_pm_library_function(const CallContext &, CallArgs) {
+  return function_value("pm_library_function");
+}
+
 constexpr scrivel::NativeFnDesc runtime_table[] = {
     {"pm_test", f_pm_test, V, 1, {T::any}},
     {"pm_test", f_pm_test, V, 2, {T::any, T::any}},
@@ -802,6 +808,7 @@ constexpr scrivel::NativeFnDesc runtime_table[] = {
     {"pm_test_done", f_pm_test_done, V, 2, {PmObject::type_id, T::any}},
     {"pm_test_skip", f_pm_test_skip, V, 1, {T::any}},
     {"pm_test_index", f_pm_test_index, V, 0, {}},
+    {"pm_library_function", f_pm_library_function, V, 0, {}},
 };
 
 } // namespace

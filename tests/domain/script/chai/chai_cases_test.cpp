@@ -17,25 +17,10 @@ using selvor::ScriptSyntax;
 
 fs::path cases_folder() { return fs::path(SELVOR_FIXTURES_DIR) / "script" / "chai"; }
 
-std::string read(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);)
-    out.push_back(line);
-  return out;
-}
-
 class ChaiCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ChaiCase, JudgesAsChaiDoes) {
-  const std::string code = read(cases_folder() / (GetParam() + ".js"));
+  const std::string code = read_fixture(cases_folder() / (GetParam() + ".js"));
   const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
   std::vector<std::string> got;
   for (const auto &row : run.result.test_results)
@@ -44,7 +29,7 @@ TEST_P(ChaiCase, JudgesAsChaiDoes) {
   fs::path expected = cases_folder() / (GetParam() + ".kept.out");
   if (!fs::exists(expected))
     expected = cases_folder() / (GetParam() + ".out");
-  const auto want = lines_of(read(expected));
+  const auto want = lines_of(read_fixture(expected));
   ASSERT_EQ(got.size(), want.size()) << run.result.error.value_or("");
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(got[i], want[i]);

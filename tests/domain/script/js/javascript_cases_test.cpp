@@ -18,21 +18,6 @@ using selvor::ScriptSyntax;
 
 fs::path cases_folder() { return fs::path(SELVOR_FIXTURES_DIR) / "script" / "javascript"; }
 
-std::string read(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);)
-    out.push_back(line);
-  return out;
-}
-
 // Console lines may hold line feeds (an indented JSON text): compare them as one text.
 std::vector<std::string> console_lines(const ScriptRun &run) {
   std::string all;
@@ -45,7 +30,7 @@ class JavaScriptCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JavaScriptCase, PrintsWhatNodePrints) {
   const fs::path js = cases_folder() / (GetParam() + ".js");
-  const std::string code = read(js);
+  const std::string code = read_fixture(js);
   for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
     fs::path expected = cases_folder() / (GetParam() + ".bruno.out");
     if (syntax != ScriptSyntax::bruno || !fs::exists(expected))
@@ -54,7 +39,7 @@ TEST_P(JavaScriptCase, PrintsWhatNodePrints) {
       expected = cases_folder() / (GetParam() + ".out");
     const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
     EXPECT_EQ(first_error(run), "") << GetParam() << " as " << enum_text(syntax);
-    EXPECT_EQ(console_lines(run), lines_of(read(expected)))
+    EXPECT_EQ(console_lines(run), lines_of(read_fixture(expected)))
         << GetParam() << " as " << enum_text(syntax);
   }
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "scrivel/func/native_fn.h"
+
+#include <span>
+
+namespace selvor::domain::script {
+
+// lodash_call(name, args) and the functions the translation calls beside it (the wrappers
+// _.negate, _.flip and _.once give back). Every engine gets them, whatever the syntax.
+std::span<const scrivel::NativeFnDesc> lodash_functions();
+
+} // namespace selvor::domain::script
