@@ -1,6 +1,7 @@
 #include "domain/script/engine_builder.h"
 
 #include "domain/script/chai/chai_runtime.h"
+#include "domain/script/dates/moment_api.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
 #include "domain/script/js/js_runtime.h"
@@ -62,6 +63,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(js_builtin_functions());
   add(js_regex_functions());
   add(js_buffer_functions());
+  add(moment_date_functions());
   add(lodash_functions());
   add(chai_functions());
   add(postman::pm_object_functions());

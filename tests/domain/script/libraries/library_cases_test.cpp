@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,29 @@ std::vector<std::string> case_names() {
 
 INSTANTIATE_TEST_SUITE_P(Oracle, LibraryCase, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
+
+// Dates never take the machine's time zone: local getters, moment() and texts without an
+// offset read UTC, so the machine's zone changes nothing (Node wrote the table under UTC).
+TEST(LibraryTimeZone, DatesReadUtcWhateverTheMachinesZone) {
+  const std::string code = read_fixture(cases_folder() / "dates_local.js");
+  const std::vector<std::string> want = lines_of(read_fixture(cases_folder() / "dates_local.out"));
+  const char *saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  for (const char *zone : {"Asia/Kolkata", "America/New_York"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+    std::string all;
+    for (const auto &line : run.result.console_lines)
+      all += line + "\n";
+    EXPECT_EQ(lines_of(all), want) << zone;
+  }
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
 
 // Sizes no script needs end with JavaScript's own error instead of taking the memory.
 TEST(LibraryLimits, HugeResultsEndWithARangeError) {
