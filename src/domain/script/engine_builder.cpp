@@ -1,6 +1,7 @@
 #include "domain/script/engine_builder.h"
 
 #include "domain/script/chai/chai_runtime.h"
+#include "domain/script/crypto_js/crypto_js_api.h"
 #include "domain/script/dates/moment_api.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
@@ -63,6 +64,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(js_builtin_functions());
   add(js_regex_functions());
   add(js_buffer_functions());
+  add(crypto_js_functions());
   add(moment_date_functions());
   add(lodash_functions());
   add(chai_functions());

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,8 @@ struct RunState {
   NextRequest next;
   bool skip = false;
   bool stop = false;
+  // The legacy sandbox names a Postman script used, each warned about once.
+  std::set<std::string, std::less<>> legacy_names;
 };
 
 // The mutable state of one script run. The lock is held only around one read or write,

@@ -452,8 +452,15 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
     const auto text = lower_module_chain(segments);
     // The chain lowered the arguments again: the first lowering's findings are the ones kept.
     ctx.diagnostics->resize(arguments_end);
-    if (text && !local_root)
-      return mark_legacy_global_use(ctx, c.path[0], *text);
+    if (text && !local_root) {
+      // Postman's sandbox bundles crypto-js 3.3.0, whose PBKDF2 defaults differ from 4.2.0's.
+      std::string lowered = *text;
+      constexpr std::string_view pbkdf2 = "crypto_pbkdf2(";
+      if (ctx.postman_mode)
+        if (const auto at = lowered.find(pbkdf2); at != std::string::npos)
+          lowered.replace(at, pbkdf2.size(), "crypto_pbkdf2_legacy(");
+      return mark_legacy_global_use(ctx, c.path[0], lowered);
+    }
   }
   if (callee.kind == JsKind::Identifier && callee.text == "require" && !local(ctx, "require")) {
     if (ctx.postman_mode && !c.args.empty() && ctx.node(c.args[0]).kind == JsKind::StringLiteral) {

@@ -66,6 +66,7 @@ constexpr std::string_view kFunctions[] = {
     "crypto_hmac",
     "crypto_parse",
     "crypto_pbkdf2",
+    "crypto_pbkdf2_legacy",
     "crypto_random",
     "crypto_stringify",
     "csv_parse",

@@ -244,9 +244,16 @@ std::optional<std::string> crypto(const Segments &chain) {
   }
   for (std::size_t i = next; i < chain.size(); ++i) {
     const ChainSegment &s = chain[i];
-    if (s.call)
+    // What follows a text or an array: JavaScript's own methods.
+    if (s.call && s.name == "join")
+      text = "js_join(" + text + ", " + arg(s, 0, "\",\"") + ")";
+    else if (s.call && (s.name == "slice" || s.name == "substring" || s.name == "substr"))
+      text = "js_slice(" + text + ", " + quoted(s.name) + ", " + arg(s, 0) + ", " + arg(s, 1) + ")";
+    else if (s.call)
       text += "." + (s.name == "toString" ? std::string("to_string") : s.name) + "(" +
               join(s.args) + ")";
+    else if (s.name == "length")
+      text = "js_length(" + text + ")";
     else if (s.name.starts_with('['))
       text += s.name;
     else

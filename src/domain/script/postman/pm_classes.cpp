@@ -11,6 +11,8 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace selvor::domain::script::postman {
@@ -795,6 +797,45 @@ NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
   return call_native(ctx, "test_index", {});
 }
 
+// The line Postman's sandbox warns with, once per name, when a script uses a legacy global.
+std::string legacy_warning(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> alternatives[] = {
+      {"tests", "pm.test()"},
+      {"globals", "pm.globals"},
+      {"environment", "pm.environment"},
+      {"data", "pm.iterationData"},
+      {"request", "pm.request"},
+      {"responseCookies", "pm.cookies"},
+      {"responseHeaders", "pm.response.headers"},
+      {"responseTime", "pm.response.responseTime"},
+      {"responseCode", "pm.response.code"},
+      {"responseBody", "pm.response.text()"},
+      {"iteration", "pm.info.iteration"},
+      {"_", "require('lodash')"},
+      {"CryptoJS", "require('crypto-js')"},
+      {"atob", "require('atob')"},
+      {"btoa", "require('btoa')"},
+      {"tv4", "require('ajv')"},
+      {"xml2Json", "require('xml2js')"},
+      {"Backbone", "require('backbone')"},
+      {"cheerio", "require('cheerio')"},
+      {"postman.setNextRequest", "pm.execution.setNextRequest()"}};
+  for (const auto &[legacy, instead] : alternatives)
+    if (legacy == name)
+      return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
+  return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
+}
+
+NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  if (auto &context = run_handles(ctx).context)
+    context->with([&](RunState &s) {
+      if (s.legacy_names.insert(name).second)
+        s.console_lines.push_back(legacy_warning(name));
+    });
+  return Dynamic();
+}
+
 // What require gives for a library the translation reaches by its calls (lodash, moment,
 // crypto-js): a function value, so that the script's name holds something callable.
 NativeResult f_pm_library_function(const CallContext &, CallArgs) {
@@ -809,6 +850,7 @@ constexpr scrivel::NativeFnDesc runtime_table[] = {
     {"pm_test_skip", f_pm_test_skip, V, 1, {T::any}},
     {"pm_test_index", f_pm_test_index, V, 0, {}},
     {"pm_library_function", f_pm_library_function, V, 0, {}},
+    {"pm_legacy_use", f_pm_legacy_use, V, 1, {T::string}},
 };
 
 } // namespace
