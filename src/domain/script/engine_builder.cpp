@@ -9,6 +9,7 @@
 #include "domain/script/js_null.h"
 #include "domain/script/lodash/lodash_api.h"
 #include "domain/script/postman/pm_classes.h"
+#include "domain/script/postman/pm_sandbox_api.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
 
@@ -70,6 +71,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(chai_functions());
   add(postman::pm_object_functions());
   add(postman::pm_runtime_functions());
+  add(postman::pm_sandbox_functions());
   return all;
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/records/ordered_string_map.h"
 #include "domain/records/stored_response.h"
+#include "scrivel/types/script_map.h"
 
 #include <cstdint>
 #include <map>
@@ -63,6 +64,8 @@ struct RunState {
   bool stop = false;
   // The legacy sandbox names a Postman script used, each warned about once.
   std::set<std::string, std::less<>> legacy_names;
+  // A Postman script's own global table: the names it assigns without declaring them.
+  scrivel::ScriptMap pm_globals;
 };
 
 // The mutable state of one script run. The lock is held only around one read or write,

@@ -29,7 +29,10 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
 
-scrivel::EvalErrorPtr fail(std::string text) { return scrivel::make_runtime_error(text); }
+// An Error as JavaScript shows it, so that a script's catch and a test row both read it.
+scrivel::EvalErrorPtr fail(const std::string &text) {
+  return text.starts_with("RangeError: ") ? js_error(text) : js_error("Error: " + text);
+}
 
 Dynamic word_array(Bytes b) {
   return Dynamic::from_host(std::make_unique<WordArray>(std::move(b)));

@@ -1,0 +1,55 @@
+// Every function the translation of a JavaScript script calls by name is registered in the
+// engines the script runs in; a name that is not fails only when a script reaches it.
+#include "domain/import/bruno_script/emitted_functions.h"
+#include "domain/script/engine_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using selvor::domain::script::EngineKind;
+
+std::set<std::string, std::less<>> registered_names() {
+  std::set<std::string, std::less<>> names;
+  for (EngineKind kind : {EngineKind::before_request, EngineKind::after_response})
+    for (const auto &d : selvor::domain::script::host_registrations(kind, true))
+      names.emplace(d.name);
+  return names;
+}
+
+// Not built yet: the modules of other parts of the sandbox (url, querystring, xml2js, csv,
+// tv4, ajv, node's assert, axios, Bruno's queries) and the vault. Each leaves this list when
+// it is registered.
+const std::set<std::string, std::less<>> not_built_yet = {
+    "ajv_errors",          "ajv_errors_text",
+    "ajv_validate",        "assert_that",
+    "axios_spec",          "bruno_query",
+    "chai_equal",          "chai_regex_test",
+    "chai_throws",         "csv_parse",
+    "form_encode",         "is_def_var",
+    "nanoid_id",           "node_assert_strict_equal",
+    "qs_escape",           "qs_parse",
+    "qs_stringify",        "qs_unescape",
+    "tv4_error",           "tv4_validate",
+    "tv4_validate_result", "type_of",
+    "url_decode",          "url_encode",
+    "url_legacy_format",   "url_legacy_parse",
+    "url_legacy_resolve",  "url_parts",
+    "url_parts_with_base", "vault_get",
+    "vault_set",           "vault_unset",
+    "xml2js_parse",        "xml_to_json"};
+
+TEST(EmittedNames, EveryEmittedFunctionIsRegistered) {
+  const auto registered = registered_names();
+  for (std::string_view name : selvor::bruno_script::emitted_function_names()) {
+    if (not_built_yet.contains(name))
+      EXPECT_FALSE(registered.contains(name)) << name << " is registered now: take it off the list";
+    else
+      EXPECT_TRUE(registered.contains(name)) << name << " is emitted but not registered";
+  }
+}
+
+} // namespace
