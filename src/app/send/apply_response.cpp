@@ -37,7 +37,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
                                           const ResponseRecord &r) {
   std::vector<VariableWrite> writes;
-  if (r.error)
+  if (r.error || !domain::script::has_response_captures(rows))
     return writes;
   domain::script::ResponseOperands operands{r.status, r.status_text, r.headers,
                                             r.body,   r.duration_ms, r.size_bytes};
@@ -122,8 +122,25 @@ std::uint64_t bump_response_revision(SelvorApp &app, const std::string &tab_id) 
   return ++app.sends.response_revisions[tab_id];
 }
 
+ReadyResponse ready_response(ResponseRecord response) {
+  if (response.raw && !is_image_media_type(response.headers) && response.body == *response.raw)
+    response.raw.reset();
+  // The body stays as received (scripts and Save As read it); the display holds the
+  // formatted text.
+  format_response_body(response);
+  auto light = std::make_shared<const ResponseRecord>(copy_tab_response(response));
+  return ReadyResponse{std::move(response), std::move(light)};
+}
+
 void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord response,
                            gui::App &cx) {
+  // The old record goes before the new one is formatted: two large bodies are never held.
+  if (auto *tab = find_tab(app, tab_id))
+    tab->last_response.reset();
+  apply_response_to_tab(app, std::move(tab_id), ready_response(std::move(response)), cx);
+}
+
+void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse ready, gui::App &cx) {
   auto &state = app.sends;
   std::optional<std::uint8_t> pulse_kind;
   if (state.sending.contains(tab_id))
@@ -133,24 +150,18 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
   state.started_at.erase(tab_id);
   state.replaced_by_stream.erase(tab_id);
 
+  ResponseRecord &response = ready.record;
+  if (!ready.light)
+    ready.light = std::make_shared<const ResponseRecord>(copy_tab_response(response));
   auto *tab = find_tab(app, tab_id);
-  // The old record goes before the new one is formatted: two large bodies are never held.
   if (tab)
     tab->last_response.reset();
   const std::uint64_t revision = bump_response_revision(app, tab_id);
 
   const bool deferred = !response.error && is_large_json_response(response);
-  if (response.raw && !is_image_media_type(response.headers) && response.body == *response.raw)
-    response.raw.reset();
-  // The body stays as received (scripts and Save As read it); the display holds the
-  // formatted text.
-  format_response_body(response);
   ++state.body_revision;
 
   const bool active = tab_id == app.shell.tabs.active_request_tab_id;
-  std::optional<ResponseRecord> project_copy;
-  if (active)
-    project_copy = copy_tab_response(response);
   const char *label = response.error ? "Failed" : "Sent";
   std::string message = fmt::format("Response received: {} {} in {}ms", response.status.value_or(0),
                                     response.status_text, response.duration_ms);
@@ -172,8 +183,8 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
   if (tab)
     tab->last_response = std::move(response);
 
-  if (project_copy)
-    state.last_project_request_id = add_project_request(app, label, std::move(*project_copy));
+  if (active)
+    state.last_project_request_id = add_project_request(app, label, ready.light);
   // The history keeps what was sent, from whichever tab, with its response; the save below
   // writes both.
   if (tab) {
@@ -200,8 +211,11 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ResponseRecord re
     capture_response_vars(app, tab_id, collection_id, saved_request_id, writes);
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
-  if (deferred && tab)
-    spawn_json_format(app, std::move(tab_id), revision, cx);
+  if (deferred && tab) {
+    // The formatting reads the light copy's body, the same text as the tab's.
+    std::shared_ptr<const std::string> body(ready.light, &ready.light->body);
+    spawn_json_format(app, std::move(tab_id), revision, std::move(body), cx);
+  }
 }
 
 void queue_json_prettify(SelvorApp &app, const std::string &tab_id) {
@@ -229,14 +243,22 @@ void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revisio
   auto *tab = find_tab(app, tab_id);
   if (!tab || !tab->last_response)
     return;
-  auto work =
-      cx.background().spawn([body = tab->last_response->body]() -> std::optional<Formatted> {
-        auto pretty = pretty_print_json(body);
-        if (!pretty)
-          return std::nullopt;
-        BodyIndex index = index_body_text(*pretty);
-        return Formatted{std::move(*pretty), std::move(index)};
-      });
+  spawn_json_format(app, std::move(tab_id), revision,
+                    std::make_shared<const std::string>(tab->last_response->body), cx);
+}
+
+void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revision,
+                       std::shared_ptr<const std::string> body, gui::App &cx) {
+  auto *tab = find_tab(app, tab_id);
+  if (!tab || !tab->last_response || !body)
+    return;
+  auto work = cx.background().spawn([body = std::move(body)]() -> std::optional<Formatted> {
+    auto pretty = pretty_print_json(*body);
+    if (!pretty)
+      return std::nullopt;
+    BodyIndex index = index_body_text(*pretty);
+    return Formatted{std::move(*pretty), std::move(index)};
+  });
   finish_json_format(app.sends.self, std::move(tab_id), revision, std::move(work)).detach();
 }
 

@@ -73,6 +73,19 @@ std::optional<ScriptScopeRecord> own_scope(const RequestState &request) {
   return ScriptScopeRecord{request.runtime.scripts, request.runtime.assertions};
 }
 
+// Whether the after-response chain has a scope to run; without one the response (a copy of
+// the whole body) is never handed to it.
+bool has_post_response_scope(const RequestState &request,
+                             const std::vector<ScriptScopeRecord> &inherited) {
+  auto runs = [](const auto &scripts, const auto &assertions) {
+    return !scripts.empty() || !assertions.empty();
+  };
+  if (runs(request.runtime.scripts, request.runtime.assertions))
+    return true;
+  return std::any_of(inherited.begin(), inherited.end(),
+                     [&](const ScriptScopeRecord &s) { return runs(s.scripts, s.assertions); });
+}
+
 ResponseOperands operands_of(const ResponseRecord &r) {
   return ResponseOperands{r.status, r.status_text, r.headers, r.body, r.duration_ms, r.size_bytes};
 }
@@ -181,7 +194,7 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
           upsert_cookie(fresh, std::move(*cookie), now);
       jar = std::move(fresh);
     });
-  if (!record.error) {
+  if (!record.error && has_response_captures(sent.vars.post_response)) {
     auto captures = evaluate_response_captures(sent.vars.post_response, operands_of(record));
     auto changes = capture_changes(captures);
     context.store->update([&](VariableScopes &s) { apply_var_change_log(s, changes); });
@@ -192,8 +205,10 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
   RunContext after = context;
   after.url_text = apply_path_params(request_url_with_query(sent), sent.path_params);
   ChainContext chain = chain_of(after);
-  auto post = run_post_response_chain(after.inherited, own_scope(sent),
-                                      app::exchange_response_of(record), sent, chain);
+  ScriptRunResult post;
+  if (!record.error && has_post_response_scope(sent, after.inherited))
+    post = run_post_response_chain(after.inherited, own_scope(sent),
+                                   app::exchange_response_of(record), sent, chain);
   record.test_results.insert(record.test_results.end(), post.test_results.begin(),
                              post.test_results.end());
   apply_next(record, post.next);

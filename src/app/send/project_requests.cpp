@@ -18,6 +18,12 @@ std::uint64_t wall_clock_ms() {
 }
 
 std::string add_project_request(SelvorApp &app, std::string_view label, ResponseRecord response) {
+  return add_project_request(app, label,
+                             std::make_shared<const ResponseRecord>(std::move(response)));
+}
+
+std::string add_project_request(SelvorApp &app, std::string_view label,
+                                std::shared_ptr<const ResponseRecord> response) {
   const RequestState &request = shell::active_request_tab(app.shell).request;
   const std::string key = request_state_fingerprint(request);
   auto &list = app.project_requests;

@@ -3,6 +3,7 @@
 #include "domain/response/response_record.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ std::uint64_t wall_clock_ms();
 // Puts the active tab's request at the top of the project requests, labelled, with the light
 // response copy kept beside it; an entry of the same request is replaced. Returns the new id.
 std::string add_project_request(SelvorApp &app, std::string_view label, ResponseRecord response);
+// The same with a copy shared with others that only read it.
+std::string add_project_request(SelvorApp &app, std::string_view label,
+                                std::shared_ptr<const ResponseRecord> response);
 
 } // namespace selvor::send

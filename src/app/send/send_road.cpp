@@ -31,11 +31,11 @@ bool has_cookie_header(const RequestState &request) {
 
 gui::Task<void> plain_send_completion(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
                                       std::uint64_t token, std::string cookie_url, CookieList sent,
-                                      gui::Task<transport::ExchangeResult> task) {
+                                      gui::Task<ReadyExchange> task) {
   auto result = co_await task;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    finish_send(app, tab_id, token, cookie_url, sent, std::move(result.record), result.cookie_lines,
-                cx.app());
+    finish_send(app, tab_id, token, cookie_url, sent, std::move(result.response),
+                result.cookie_lines, cx.app());
     cx.notify();
   });
 }
@@ -144,24 +144,25 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
                                      std::move(request), std::move(jar.lines), std::move(context)});
     return;
   }
-  auto task = state.transfers->run(
-      [request = std::move(request), lines = std::move(jar.lines), context = std::move(context)] {
-        return execute_request(request, lines, context);
-      });
+  auto task = state.transfers->run([request = std::move(request), lines = std::move(jar.lines),
+                                    context = std::move(context)] {
+    auto result = execute_request(request, lines, context);
+    return ReadyExchange{ready_response(std::move(result.record)), std::move(result.cookie_lines)};
+  });
   plain_send_completion(state.self, tab_id, token, full_url, std::move(jar.sent), std::move(task))
       .detach();
 }
 
 void finish_send(SelvorApp &app, const std::string &tab_id, std::uint64_t token,
-                 const std::string &cookie_url, const CookieList &sent, ResponseRecord record,
+                 const std::string &cookie_url, const CookieList &sent, ReadyResponse response,
                  const std::optional<std::vector<std::string>> &cookie_lines, gui::App &cx) {
   auto it = app.sends.sending.find(tab_id);
   if (it == app.sends.sending.end() || it->second != token)
     return; // cancelled, closed or superseded: nothing of it lands
   if (merge_response_cookies(app.cookie_jar, app.settings.cookies_enabled, cookie_url,
-                             record.headers, sent, cookie_lines, cookie_clock_now()))
+                             response.record.headers, sent, cookie_lines, cookie_clock_now()))
     save_send_cookie_jar(app);
-  apply_response_to_tab(app, tab_id, std::move(record), cx);
+  apply_response_to_tab(app, tab_id, std::move(response), cx);
 }
 
 bool cancel_request_for_tab(SelvorApp &app, const std::string &tab_id) {

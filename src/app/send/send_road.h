@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/send/apply_response.h"
 #include "app/send/run_context.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/response/response_record.h"
@@ -36,10 +37,16 @@ void save_send_cookie_jar(SelvorApp &app);
 void send_request(SelvorApp &app, bool skip_token_step = false,
                   std::optional<std::string> token_failure = std::nullopt);
 
+// A finished exchange, made ready for its tab on the transfer thread.
+struct ReadyExchange {
+  ReadyResponse response;
+  std::optional<std::vector<std::string>> cookie_lines;
+};
+
 // The common ending of a send: only the send still current for its tab is applied, its
 // cookies first, then its record.
 void finish_send(SelvorApp &app, const std::string &tab_id, std::uint64_t token,
-                 const std::string &cookie_url, const CookieList &sent, ResponseRecord record,
+                 const std::string &cookie_url, const CookieList &sent, ReadyResponse response,
                  const std::optional<std::vector<std::string>> &cookie_lines, gui::App &cx);
 
 // True when the tab had a send in flight, which is now stopped and forgotten.

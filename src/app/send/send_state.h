@@ -84,8 +84,8 @@ struct SendState {
   // Tabs whose large JSON body waits for background formatting, in order, no repeats.
   std::vector<std::string> json_format_queue;
   std::optional<std::string> last_project_request_id;
-  // The light copies the project request entries keep, by entry id.
-  std::map<std::string, ResponseRecord> project_responses;
+  // The light copies the project request entries keep, by entry id; shared, never changed.
+  std::map<std::string, std::shared_ptr<const ResponseRecord>> project_responses;
   std::map<std::string, ParkedBody> parked;
   std::optional<OAuth2Run> oauth_run;
   std::uint64_t oauth_run_counter = 0;

@@ -8,6 +8,7 @@
 #include "app/transport/reason_phrase.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/template/template.h"
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 #include "gui/exec/foreground_executor.h"
 
@@ -109,7 +110,29 @@ struct Progress {
   std::size_t shown = 0;
   bool head_shown = false;
   std::optional<StreamEvent> final_event;
+  // The body's announced length, bounded: growing buffers are made this large at once, so
+  // a large body is not copied over again each time it doubles.
+  std::size_t expected = 0;
 };
+
+// What a Content-Length header announces, up to 256 MiB; 0 when there is none.
+std::size_t announced_length(const std::vector<HeaderPair> &headers) {
+  constexpr std::size_t bound = std::size_t{256} << 20;
+  for (const auto &h : headers) {
+    if (!iequals_ascii(h.name, "content-length"))
+      continue;
+    std::size_t n = 0;
+    for (char c : h.value) {
+      if (c < '0' || c > '9')
+        return 0;
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+      if (n > bound)
+        return bound;
+    }
+    return n;
+  }
+  return 0;
+}
 
 shell::RequestTab *find_tab(SelvorApp &app, const std::string &id) {
   for (auto &t : app.shell.tabs.request_tabs)
@@ -146,13 +169,19 @@ void show_progress(SelvorApp &app, const StreamedSend &send, Progress &p, gui::I
   if (p.shown == 0) {
     r.body.clear();
     r.raw.reset();
-    set_response_body(r, std::string(), BodyIndex{});
+    std::string empty;
+    empty.reserve(p.expected);
+    set_response_body(r, std::move(empty), BodyIndex{});
   }
   std::string_view fresh = std::string_view(p.received).substr(p.shown);
   const std::size_t whole = complete_utf8_prefix(fresh);
   if (whole > 0) {
     std::string body = std::move(r.body);
-    body += url::utf8_lossy(fresh.substr(0, whole));
+    const std::string_view piece = fresh.substr(0, whole);
+    if (url::is_valid_utf8(piece))
+      body.append(piece);
+    else
+      body += url::utf8_lossy(piece);
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
     extend_row_starts(rows, body);
     set_response_body(r, std::move(body), BodyIndex{std::move(rows), {}});
@@ -166,7 +195,9 @@ void show_progress(SelvorApp &app, const StreamedSend &send, Progress &p, gui::I
     p.head_shown = true;
 }
 
-ResponseRecord final_record(Progress &p, const StreamEvent &event) {
+// The record of a finished stream; run off the main thread, as it walks the whole body.
+ResponseRecord final_record(const std::optional<StreamHead> &head, std::string received,
+                            const StreamEvent &event) {
   ResponseRecord r;
   if (const auto *failed = std::get_if<StreamFailed>(&event)) {
     r.error = failed->error;
@@ -179,26 +210,24 @@ ResponseRecord final_record(Progress &p, const StreamEvent &event) {
     r.skipped = true;
     return r;
   }
-  if (p.head) {
-    r.status = p.head->status;
-    r.status_text = p.head->status_text;
-    r.headers = p.head->headers;
-    r.ok = p.head->status >= 200 && p.head->status < 300;
+  if (head) {
+    r.status = head->status;
+    r.status_text = head->status_text;
+    r.headers = head->headers;
+    r.ok = head->status >= 200 && head->status < 300;
   }
-  r.body = url::utf8_lossy(p.received);
-  r.size_bytes = p.received.size();
-  if (r.body != p.received || is_image_media_type(r.headers))
-    r.raw = std::move(p.received);
+  r.size_bytes = received.size();
+  take_received_bytes(r, std::move(received), is_image_media_type(r.headers));
   return r;
 }
 
 // The after-response phase off the main thread, then the common ending on it.
 gui::Task<void> finish_streamed(gui::WeakEntity<SelvorApp> weak, StreamedSend send,
-                                gui::Task<transport::ExchangeResult> after) {
+                                gui::Task<ReadyExchange> after) {
   auto result = co_await after;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent, std::move(result.record),
-                result.cookie_lines, cx.app());
+    finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
+                std::move(result.response), result.cookie_lines, cx.app());
     cx.notify();
   });
 }
@@ -213,15 +242,17 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
     for (auto &event : channel->take_all()) {
       if (p.final_event)
         break;
-      if (auto *head = std::get_if<StreamHead>(&event))
+      if (auto *head = std::get_if<StreamHead>(&event)) {
         p.head = std::move(*head);
-      else if (auto *chunk = std::get_if<StreamChunk>(&event))
+        p.expected = announced_length(p.head->headers);
+        p.received.reserve(p.expected);
+      } else if (auto *chunk = std::get_if<StreamChunk>(&event))
         p.received += chunk->bytes;
       else
         p.final_event = std::move(event);
     }
     bool stop = false;
-    std::optional<gui::Task<transport::ExchangeResult>> after;
+    std::optional<gui::Task<ReadyExchange>> after;
     auto updated = weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
       if (!is_current(app, send)) {
         send.context.cancel->raise();
@@ -234,28 +265,24 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         return;
       }
       stop = true;
-      ResponseRecord record = final_record(p, *p.final_event);
-      record.token_failure = send.context.token_failure;
       const auto *done = std::get_if<StreamDone>(&*p.final_event);
       const auto *failed = std::get_if<StreamFailed>(&*p.final_event);
-      transport::ExchangeResult result{std::move(record), std::nullopt};
+      std::optional<std::vector<std::string>> cookie_lines;
       if (done)
-        result.cookie_lines = done->cookie_lines;
-      if (done && done->skipped) {
-        auto &before = channel->before.result;
-        result.record.stop = before.stop;
-        result.record.test_results = before.test_results;
-        result.record.test_results.insert(result.record.test_results.end(),
-                                          before.run_request_results.begin(),
-                                          before.run_request_results.end());
+        cookie_lines = done->cookie_lines;
+      if ((done && done->skipped) || (failed && !failed->after_exchange)) {
+        // No body came: the record is small and made here.
+        ResponseRecord record = final_record(p.head, {}, *p.final_event);
+        record.token_failure = send.context.token_failure;
+        if (done) {
+          auto &before = channel->before.result;
+          record.stop = before.stop;
+          record.test_results = before.test_results;
+          record.test_results.insert(record.test_results.end(), before.run_request_results.begin(),
+                                     before.run_request_results.end());
+        }
         finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
-                    std::move(result.record), result.cookie_lines, cx.app());
-        cx.notify();
-        return;
-      }
-      if (failed && !failed->after_exchange) {
-        finish_send(app, send.tab_id, send.token, send.cookie_url, send.sent,
-                    std::move(result.record), std::nullopt, cx.app());
+                    ready_response(std::move(record)), cookie_lines, cx.app());
         cx.notify();
         return;
       }
@@ -264,13 +291,19 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
       after = app.sends.transfers->run(
-          [channel, current = std::move(current), result = std::move(result)]() mutable {
+          [channel, current = std::move(current), head = p.head, received = std::move(p.received),
+           event = std::move(*p.final_event), token_failure = send.context.token_failure,
+           cookie_lines = std::move(cookie_lines)]() mutable {
+            ResponseRecord record = final_record(head, std::move(received), event);
+            record.token_failure = std::move(token_failure);
+            transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
             RequestState sent =
                 expand_request_templates(current, CapturedTime::now(),
                                          store_variable_context(*channel->context.store->snapshot(),
                                                                 channel->context.variables));
             run_post_response_phase(result, sent, channel->before, channel->context);
-            return std::move(result);
+            return ReadyExchange{ready_response(std::move(result.record)),
+                                 std::move(result.cookie_lines)};
           });
     });
     if (!updated) {

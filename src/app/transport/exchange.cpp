@@ -395,11 +395,8 @@ ExchangeResult perform_exchange(const RequestState &request,
   r.status_text = std::string(reason_phrase(response->status));
   r.ok = response->status >= 200 && response->status <= 299;
   r.headers = response_header_pairs(response->headers);
-  r.body = url::utf8_lossy(response->body);
   r.size_bytes = response->body.size();
-  bool image = is_image_media_type(r.headers);
-  if (image || r.body != response->body)
-    r.raw = std::move(response->body);
+  take_received_bytes(r, std::move(response->body), is_image_media_type(r.headers));
   r.duration_ms = elapsed();
   if (store)
     result.cookie_lines = jar_cookie_lines(*store);

@@ -2,6 +2,7 @@
 
 #include "domain/response/json_pretty.h"
 #include "domain/text/blank.h"
+#include "domain/url/percent_encoding.h"
 
 #include <algorithm>
 #include <atomic>
@@ -134,6 +135,19 @@ void set_response_body(ResponseBodyView &view, std::string body, BodyIndex index
 }
 
 void clear_response_body(ResponseBodyView &view) { view = ResponseBodyView{}; }
+
+void take_received_bytes(ResponseBodyView &view, std::string bytes, bool image) {
+  if (!url::is_valid_utf8(bytes)) {
+    view.body = url::utf8_lossy(bytes);
+    view.raw = std::move(bytes);
+  } else if (image) {
+    view.body = bytes;
+    view.raw = std::move(bytes);
+  } else {
+    view.body = std::move(bytes);
+    view.raw.reset();
+  }
+}
 
 bool is_image_media_type(const std::vector<HeaderPair> &headers) {
   for (const auto &header : headers) {

@@ -723,13 +723,23 @@ std::vector<OperandSuggestion> response_operand_suggestions(const ResponseOperan
   return out;
 }
 
+namespace {
+bool is_capture(const PostResponseVar &row) {
+  return row.enabled && !trim_name(row.name).empty() && !trim_name(row.expression).empty();
+}
+} // namespace
+
+bool has_response_captures(const std::vector<PostResponseVar> &rows) {
+  return std::any_of(rows.begin(), rows.end(), is_capture);
+}
+
 std::vector<CaptureOutcome> evaluate_response_captures(const std::vector<PostResponseVar> &rows,
                                                        const ResponseOperands &response) {
   std::vector<CaptureOutcome> out;
   for (const auto &row : rows) {
-    std::string_view name = trim_name(row.name);
-    if (!row.enabled || name.empty() || trim_name(row.expression).empty())
+    if (!is_capture(row))
       continue;
+    std::string_view name = trim_name(row.name);
     auto v = resolve_response_operand(row.expression, response);
     CaptureOutcome c{std::string(name),
                      v ? std::expected<std::string, std::string>(assertion_value_text(*v))

@@ -66,6 +66,9 @@ struct CaptureOutcome {
 };
 std::vector<CaptureOutcome> evaluate_response_captures(const std::vector<PostResponseVar> &rows,
                                                        const ResponseOperands &response);
+// Whether any row is one that `evaluate_response_captures` evaluates; when none is, the
+// operands (a copy of the whole body) need not be made.
+bool has_response_captures(const std::vector<PostResponseVar> &rows);
 // Captures as variable changes: a failed capture is an entry without value.
 VariableChangeLog capture_changes(const std::vector<CaptureOutcome> &captures);
 

@@ -387,12 +387,15 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
     scopes.push_back(&*own);
   for (auto it = inherited.rbegin(); it != inherited.rend(); ++it)
     scopes.push_back(&*it);
-  Dynamic res_object = build_res_object(response);
+  // Made only when a scope runs: it parses the whole body.
+  std::optional<Dynamic> res_object;
   for (const ScriptScopeRecord *scope : scopes) {
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;
+    if (!res_object)
+      res_object = build_res_object(response);
     ScriptRunResult one =
-        run_post_response_scope(*scope, response, res_object, request, tiers, chain);
+        run_post_response_scope(*scope, response, *res_object, request, tiers, chain);
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     merge(combined, std::move(one));
   }

@@ -51,7 +51,7 @@ TEST(ApplyResponse, ShowsTheResponseListsItAndEndsTheSend) {
   ASSERT_EQ(a.project_requests.size(), 1u);
   EXPECT_EQ(a.project_requests[0].name, "Sent");
   EXPECT_EQ(a.sends.last_project_request_id, a.project_requests[0].id);
-  EXPECT_EQ(a.sends.project_responses.at(a.project_requests[0].id).body, "{\"a\":1}");
+  EXPECT_EQ(a.sends.project_responses.at(a.project_requests[0].id)->body, "{\"a\":1}");
   // The history has the send, written by the one save.
   ASSERT_EQ(a.history.size(), 1u);
   EXPECT_EQ(a.history[0].name, "Sent");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 using namespace selvor;
@@ -119,6 +122,28 @@ TEST(BodyRows, FoldsCountDirectMembers) {
   const auto else_row = index_body_text("if {\n  x\n} else {\n  y\n}");
   EXPECT_EQ(else_row.folds, (std::vector<BodyFold>{{0, 2, 1, '{'}}));
   EXPECT_TRUE(index_body_text("[\n  [\n").folds.empty());
+}
+
+TEST(ResponseBody, ReceivedBytesKeepTheRawFormOnlyWhenCleaningChangedThemOrForImages) {
+  struct Case {
+    std::string bytes;
+    bool image;
+    std::string body;
+    std::optional<std::string> raw;
+  } cases[] = {
+      {"{\"a\":\"\xC3\xA9\"}", false, "{\"a\":\"\xC3\xA9\"}", std::nullopt},
+      {"ab\xFF", false, "ab\xEF\xBF\xBD", "ab\xFF"},
+      {"GIF89a", true, "GIF89a", "GIF89a"},
+      {"\x89PNG", true, "\xEF\xBF\xBDPNG", "\x89PNG"},
+      {"", false, "", std::nullopt},
+  };
+  for (const auto &c : cases) {
+    ResponseBodyView view;
+    view.raw = "left over";
+    take_received_bytes(view, c.bytes, c.image);
+    EXPECT_EQ(view.body, c.body) << c.bytes;
+    EXPECT_EQ(view.raw, c.raw) << c.bytes;
+  }
 }
 
 TEST(ResponseBody, ImageMediaTypeFromFirstContentType) {
