@@ -66,20 +66,27 @@ void expand_folders(const std::vector<selvor::CollectionNode> &nodes, std::set<s
     }
 }
 
-// The open flow run to its end on this thread, every folder expanded.
+// The program's own open flow (the scan and the preparation as background work, the insertion
+// a frame later), run to its end, then every folder expanded.
 void open_folder(Started &s, const fs::path &folder) {
   (void)s.entity->update([&](selvor::SelvorApp &a, gui::Context<selvor::SelvorApp> &cx) {
-    namespace sb = selvor::sidebar;
-    sb::begin_open_collection(a, folder);
-    auto generation = a.sidebar.open_collection_generation;
-    sb::apply_scan_result(a, generation, sb::scan_folder_task(folder, nullptr));
-    if (a.sidebar.open_collection_selection) {
-      sb::open_selected_collections(a);
-    } else if (a.sidebar.open_collection_flow) {
-      auto prepared = sb::prepare_folders_task({a.sidebar.open_collection_flow->folder});
-      if (prepared)
-        sb::insert_prepared_collections(a, generation, std::move(*prepared));
+    selvor::sidebar::begin_open_collection(a, folder);
+    cx.notify();
+  });
+  for (int step = 0; step < 100; ++step) {
+    s.test->run_until_parked();
+    const auto &sidebar = s.entity->read().sidebar;
+    if (sidebar.open_collection_selection) {
+      (void)s.entity->update([](selvor::SelvorApp &a, gui::Context<selvor::SelvorApp> &) {
+        selvor::sidebar::open_selected_collections(a);
+      });
+      continue;
     }
+    if (!sidebar.open_collection_flow)
+      break;
+    s.test->advance_clock(16ms);
+  }
+  (void)s.entity->update([&](selvor::SelvorApp &a, gui::Context<selvor::SelvorApp> &cx) {
     a.settings.onboarding_done = true;
     a.sidebar_view = selvor::SidebarView::collections;
     for (const auto &c : a.collections()) {
