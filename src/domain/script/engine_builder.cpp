@@ -1,5 +1,7 @@
 #include "domain/script/engine_builder.h"
 
+#include "domain/script/bruno/bruno_objects.h"
+#include "domain/script/bruno/bruno_query.h"
 #include "domain/script/chai/chai_runtime.h"
 #include "domain/script/crypto_js/crypto_js_api.h"
 #include "domain/script/dates/moment_api.h"
@@ -72,6 +74,8 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(postman::pm_object_functions());
   add(postman::pm_runtime_functions());
   add(postman::pm_sandbox_functions());
+  add(bruno::bruno_object_functions());
+  add(bruno::bruno_query_functions());
   return all;
 }
 

@@ -118,6 +118,9 @@ bool is_skip_request_signal(const EvalError &error) {
 }
 
 std::string test_error_message(const EvalError &error, ScriptSyntax syntax) {
+  // bru reports a failed test by the error's message alone.
+  if (syntax == ScriptSyntax::bruno)
+    return strip_error_name_prefix(js_error_message(error, syntax));
   if (syntax != ScriptSyntax::scrivel)
     return js_error_message(error, syntax);
   const EvalError &e = scrivel::innermost_eval_error(error);

@@ -7,6 +7,8 @@
 #include "domain/script/value_text.h"
 #include "scrivel/types/script_map.h"
 
+#include <algorithm>
+
 namespace selvor::domain::script {
 
 namespace {
@@ -226,6 +228,11 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
     request.body = *p.body;
   if (p.timeout_ms)
     request.settings.timeout_secs = static_cast<std::uint64_t>((*p.timeout_ms + 999) / 1000);
+  if (p.max_redirects) {
+    const std::int64_t n = std::clamp<std::int64_t>(*p.max_redirects, 0, UINT32_MAX);
+    request.settings.max_redirects = static_cast<std::uint32_t>(n);
+    request.settings.follow_redirects = n > 0;
+  }
   for (const auto &name : p.header_removals)
     std::erase_if(request.headers, [&](const KeyValue &row) { return ascii_ieq(row.key, name); });
   for (const auto &[name, value] : p.header_sets)

@@ -42,6 +42,7 @@ struct PendingRequestChanges {
   std::optional<std::string> url;
   std::optional<std::string> body;
   std::optional<std::int64_t> timeout_ms;
+  std::optional<std::int64_t> max_redirects;
 };
 
 struct NextRequest {

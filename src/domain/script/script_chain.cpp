@@ -1,5 +1,6 @@
 #include "domain/script/script_chain.h"
 
+#include "domain/script/bruno/bruno_objects.h"
 #include "domain/script/engine_builder.h"
 #include "domain/script/error_text.h"
 #include "domain/script/event_loop.h"
@@ -8,6 +9,7 @@
 #include "domain/script/run_variables.h"
 #include "domain/script/script_cache.h"
 #include "domain/script/script_objects.h"
+#include "domain/script/undefined_names.h"
 #include "platform/thread_stack.h"
 #include "scrivel/types/script_map.h"
 
@@ -39,6 +41,8 @@ struct EngineRun {
   scrivel::Scope scope;
   // The legacy `tests` object of a Postman script, read after the run.
   postman::PmHandle legacy_tests;
+  // The request record behind a Bruno script's `req`, read back after the run.
+  bruno::RequestHandle bruno_request;
 };
 
 // The legacy tests object's entries, once the run has drained.
@@ -72,7 +76,10 @@ std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::
 
 // Runs one script text to its end, with everything its promises and timers still owe.
 EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
-  auto program = run.engine->compile(code, &run.scope);
+  const ScriptSyntax syntax = run.handles->setup->syntax;
+  auto program = syntax == ScriptSyntax::scrivel ? run.engine->compile(code, &run.scope)
+                                                 : compile_js_text(*run.engine, code, run.scope,
+                                                                   syntax == ScriptSyntax::postman);
   if (!program)
     return std::move(program.error());
   if (auto r = run.engine->run(**program, run.scope); !r)
@@ -171,11 +178,33 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   run.scope.push("responseHeaders", Dynamic::from_map(std::move(headers)));
 }
 
+// Bruno scripts get `req` and `res` over records they share with the host.
+void push_bruno_objects(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  run.bruno_request = bruno::request_body_to_script(request, setup.info.request_name);
+  run.scope.push_constant("req", bruno::request_value(run.bruno_request));
+  if (res_object)
+    run.scope.push_constant(
+        "res", bruno::response_value(bruno::response_from_res_map(*res_object, setup.cookie_url)));
+}
+
 void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
                            std::string_view code) {
   const ScriptRunSetup &setup = *run.handles->setup;
   if (setup.syntax == ScriptSyntax::postman)
     push_pm(run, request, res_object, code);
+  if (setup.syntax == ScriptSyntax::bruno) {
+    push_bruno_objects(run, request, res_object);
+    Dynamic cookies;
+    if (res_object)
+      if (const Dynamic *c = res_object->as_map().find("cookies"))
+        cookies = c->clone();
+    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    if (res_object)
+      run.scope.push_constant("cookies", std::move(cookies));
+    return;
+  }
   if (res_object) {
     Dynamic res = res_object->clone();
     Dynamic cookies;
@@ -228,9 +257,12 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   }
   record_legacy_tests(*run);
   auto handles = run->handles;
+  auto bruno_request = std::move(run->bruno_request);
   run.reset();
   result.test_results = handles->results->take();
   RunState state = handles->context->take();
+  if (bruno_request)
+    bruno::record_changes_to_pending(*bruno_request, request, state.pending);
   apply_script_request_changes(request, state.pending, state.change_log, state.run_vars);
   if (pending_out)
     *pending_out = std::move(state.pending);

@@ -138,7 +138,11 @@ NativeResult test_body(const CallContext &ctx, CallArgs a) {
   }
   std::optional<std::string> failure;
   if (!outcome) {
-    if (!scrivel::error_is_catchable(scrivel::innermost_eval_error(*outcome.error())))
+    const scrivel::EvalError &inner = scrivel::innermost_eval_error(*outcome.error());
+    // A JavaScript ReferenceError fails the test it is raised in, not the script.
+    const bool js_reference = h.setup->syntax != ScriptSyntax::scrivel &&
+                              inner.kind == scrivel::ErrorKind::ErrorVariableNotFound;
+    if (!scrivel::error_is_catchable(inner) && !js_reference)
       return std::unexpected(std::move(outcome.error()));
     failure = test_error_message(*outcome.error(), h.setup->syntax);
   } else if (auto pid = promise_id_of(*outcome)) {

@@ -1,5 +1,6 @@
 #include "domain/script/host_tables.h"
 #include "domain/script/js/js_json.h"
+#include "domain/script/js/js_object_model.h"
 #include "domain/script/js_null.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/run_variables.h"
@@ -183,13 +184,39 @@ NativeResult bru_all_vars(const CallContext &ctx, CallArgs) {
   return r;
 }
 
+// The name a Bruno writer may use, or the error bru raises for it.
+std::expected<std::string, scrivel::EvalErrorPtr>
+bru_var_name_check(const CallContext &ctx, const Dynamic &name_value, std::string_view label) {
+  const Dynamic &v = read_through(name_value);
+  if (run_handles(ctx).setup->syntax != ScriptSyntax::bruno)
+    return script_value_to_text(v);
+  std::string name = v.is_unit() || is_js_null(v) ? std::string() : script_value_to_text(v);
+  if (name.empty() || (v.is_bool() && !v.as_bool()) || (v.is_int() && v.as_int() == 0))
+    return std::unexpected(js_error("Error: Creating a " + std::string(label) +
+                                    " without specifying a name is not allowed."));
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.'))
+      return std::unexpected(js_error(
+          "Error: Variable name: \"" + name +
+          "\" contains invalid characters! Names must only contain alpha-numeric characters, "
+          "\"-\", \"_\", \".\""));
+  return name;
+}
+
 NativeResult bru_set_var(const CallContext &ctx, CallArgs a) {
-  locked_var_set(*run_handles(ctx).context, script_value_to_text(*a[0]), *a[1]);
+  auto name = bru_var_name_check(ctx, *a[0], "variable");
+  if (!name)
+    return std::unexpected(std::move(name.error()));
+  locked_var_set(*run_handles(ctx).context, *name, *a[1]);
   return unit_result();
 }
 
 template <std::uint8_t S> NativeResult bru_set_tier(const CallContext &ctx, CallArgs a) {
-  append_change(run_handles(ctx), S, script_value_to_text(*a[0]), *a[1]);
+  auto name = bru_var_name_check(ctx, *a[0], S == 3 ? "variable" : "env variable");
+  if (!name)
+    return std::unexpected(std::move(name.error()));
+  append_change(run_handles(ctx), S, *name, *a[1]);
   return unit_result();
 }
 

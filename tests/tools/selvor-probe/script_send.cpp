@@ -47,6 +47,8 @@ int run(probe::Args args) {
   if (lines) {
     if (sent->error)
       std::printf("ERROR %s\n", sent->error->c_str());
+    else if (r.error)
+      std::printf("ERROR %s\n", r.error->c_str());
     for (const auto &t : r.test_results) {
       if (t.skipped)
         std::printf("SKIP %s\n", t.name.c_str());

@@ -4,6 +4,7 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js/utf16_text.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_object.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -467,9 +468,16 @@ NativeResult f_slice(const CallContext &, CallArgs a) {
       utf8_of(s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
 }
 
-NativeResult f_search(const CallContext &, CallArgs a) {
+NativeResult f_search(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const std::string_view method = a[1]->as_string().view();
+  // Host objects with list methods of their own (header lists) answer themselves.
+  if (postman::as_pm_object(v)) {
+    std::vector<Dynamic> owned;
+    owned.push_back(v.clone());
+    owned.push_back(read_through(*a[2]).clone());
+    return postman::call_native(ctx, method, std::move(owned));
+  }
   const bool backward = method == "lastIndexOf";
   const Dynamic &from_v = read_through(*a[3]);
   auto answer = [&](std::int64_t at) -> NativeResult {

@@ -6,6 +6,7 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -248,17 +249,21 @@ constexpr std::array<std::string_view, 112> method_names = {"get",
 // Arguments after the object; the engine takes five parameters at most.
 constexpr std::uint8_t max_forwarded = 4;
 
+void add_method_calls(std::vector<scrivel::NativeFnDesc> &t, std::string_view name) {
+  for (std::uint8_t n = 0; n <= max_forwarded; ++n) {
+    scrivel::NativeFnDesc d{name, method_call, V, static_cast<std::uint8_t>(n + 1), {pm_t}};
+    for (std::uint8_t i = 1; i <= n; ++i)
+      d.params[i] = T::any;
+    t.push_back(d);
+  }
+}
+
 std::vector<scrivel::NativeFnDesc> build_table() {
   std::vector<scrivel::NativeFnDesc> t;
   t.push_back({"index$get$", index_get, V, 2, {pm_t, T::any}});
   t.push_back({"index$set$", index_set, V, 3, {pm_t, T::any, T::any}});
   for (std::string_view name : method_names)
-    for (std::uint8_t n = 0; n <= max_forwarded; ++n) {
-      scrivel::NativeFnDesc d{name, method_call, V, static_cast<std::uint8_t>(n + 1), {pm_t}};
-      for (std::uint8_t i = 1; i <= n; ++i)
-        d.params[i] = T::any;
-      t.push_back(d);
-    }
+    add_method_calls(t, name);
   t.push_back({"to_string", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_debug", text_form, 0, 1, {pm_t}, T::string});
   for (std::uint8_t n = 0; n <= max_forwarded - 1; ++n) {
@@ -272,6 +277,14 @@ std::vector<scrivel::NativeFnDesc> build_table() {
 }
 
 } // namespace
+
+std::vector<scrivel::NativeFnDesc> pm_method_functions(std::span<const std::string_view> names) {
+  std::vector<scrivel::NativeFnDesc> t;
+  for (std::string_view name : names)
+    if (std::find(method_names.begin(), method_names.end(), name) == method_names.end())
+      add_method_calls(t, name);
+  return t;
+}
 
 std::span<const scrivel::NativeFnDesc> pm_object_functions() {
   static const std::vector<scrivel::NativeFnDesc> table = build_table();

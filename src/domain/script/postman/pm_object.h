@@ -73,5 +73,7 @@ NativeResult call_native(const CallContext &ctx, std::string_view name, std::vec
 
 // Indexers, method-name functions and pm_call_method for PmObject.
 std::span<const scrivel::NativeFnDesc> pm_object_functions();
+// Method-call functions on PmObject for further names (the ones above are left out).
+std::vector<scrivel::NativeFnDesc> pm_method_functions(std::span<const std::string_view> names);
 
 } // namespace selvor::domain::script::postman
