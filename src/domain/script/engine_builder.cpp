@@ -2,6 +2,7 @@
 
 #include "domain/script/bruno/bruno_objects.h"
 #include "domain/script/bruno/bruno_query.h"
+#include "domain/script/chai/chai_json_words.h"
 #include "domain/script/chai/chai_runtime.h"
 #include "domain/script/crypto_js/crypto_js_api.h"
 #include "domain/script/dates/moment_api.h"
@@ -10,8 +11,10 @@
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js_null.h"
 #include "domain/script/lodash/lodash_api.h"
+#include "domain/script/node/node_modules.h"
 #include "domain/script/postman/pm_classes.h"
 #include "domain/script/postman/pm_sandbox_api.h"
+#include "domain/script/schema/json_schema.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
 
@@ -76,6 +79,12 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(postman::pm_sandbox_functions());
   add(bruno::bruno_object_functions());
   add(bruno::bruno_query_functions());
+  add(node::node_assert_functions());
+  add(node::node_url_functions());
+  add(node::node_xml_functions());
+  add(node::node_csv_functions());
+  add(schema::schema_functions());
+  add(chai_json_word_functions());
   return all;
 }
 

@@ -67,6 +67,10 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
   case EncodeSet::form_urlencoded:
     return in_encode_set(c, EncodeSet::component) || c == '!' || (c >= '\'' && c <= ')') ||
            c == '~';
+  case EncodeSet::uri_component:
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' ||
+             c == '(' || c == ')');
   }
   return true;
 }

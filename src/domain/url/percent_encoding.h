@@ -16,6 +16,8 @@ enum class EncodeSet {
   userinfo,
   component,
   form_urlencoded,
+  // What JavaScript's encodeURIComponent escapes: all but letters, digits and -_.!~*'().
+  uri_component,
 };
 
 bool in_encode_set(unsigned char byte, EncodeSet set);

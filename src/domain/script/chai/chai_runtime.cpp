@@ -1,11 +1,13 @@
 #include "domain/script/chai/chai_runtime.h"
 
 #include "domain/script/chai/chai_display.h"
+#include "domain/script/error_text.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js/utf16_text.h"
 #include "domain/script/js_null.h"
 #include "domain/script/postman/pm_classes.h"
+#include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -499,6 +501,151 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
   }
   return finish(x, ok, "expected #{this} to be " + std::string(phrase) + " #{exp}",
                 "expected #{this} to be " + std::string(opposite) + " #{exp}", &n);
+}
+
+// ----- throw, satisfy, change (chai 4.4.1's messages)
+
+std::string error_name_of(const std::string &thrown) {
+  const std::size_t sep = thrown.find(": ");
+  return sep != std::string::npos && is_error_class_name(std::string_view(thrown).substr(0, sep))
+             ? thrown.substr(0, sep)
+             : std::string();
+}
+
+std::string error_message_of(const std::string &thrown) {
+  const std::string name = error_name_of(thrown);
+  return name.empty() ? thrown : thrown.substr(name.size() + 2);
+}
+
+NativeResult not_a_function_subject(const Assertion &x) {
+  return std::unexpected(
+      assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) + " to be a function"));
+}
+
+// expect(fn).to.throw([errorLike], [message]): a string that names an error class (what the
+// translation makes of TypeError and its kin) stands for the class.
+NativeResult f_throw(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 3);
+  const Dynamic &fn = read_through(x.subject);
+  if (!fn.is(Kind::fn_ptr))
+    return not_a_function_subject(x);
+  Dynamic error_like = a.size() > 1 ? read_through(*a[1]).clone() : Dynamic();
+  Dynamic matcher = a.size() > 2 ? read_through(*a[2]).clone() : Dynamic();
+  if (string_of(error_like) && !is_error_class_name(string_of(error_like)->view())) {
+    matcher = error_like.clone();
+    error_like = Dynamic();
+  } else if (is_regexp(error_like)) {
+    matcher = error_like.clone();
+    error_like = Dynamic();
+  }
+  auto outcome = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {});
+  std::optional<std::string> thrown;
+  if (!outcome) {
+    const scrivel::EvalError &e = scrivel::innermost_eval_error(*outcome.error());
+    if (!scrivel::error_is_catchable(e) && e.kind != scrivel::ErrorKind::ErrorVariableNotFound)
+      return std::unexpected(std::move(outcome.error()));
+    thrown = js_error_message(e, run_handles(ctx).setup->syntax);
+  }
+  const bool negate = x.has(Assertion::negate);
+  const bool no_args = error_like.is_unit() && matcher.is_unit();
+  const std::string class_name = string_of(error_like) ? string_of(error_like)->str() : "";
+  const Dynamic act = thrown ? Dynamic::from_text(*thrown) : Dynamic();
+  if (no_args || !negate) {
+    const std::string what = class_name.empty() ? "an error" : class_name;
+    if (auto e =
+            check(x, thrown.has_value(), "expected #{this} to throw " + what,
+                  "expected #{this} to not throw an error but #{act} was thrown", nullptr, &act))
+      return std::unexpected(std::move(e));
+  }
+  if (thrown && !class_name.empty()) {
+    const Dynamic exp = Dynamic::from_text(class_name);
+    if (auto e = check(x, error_name_of(*thrown) == class_name,
+                       "expected #{this} to throw #{exp} but #{act} was thrown",
+                       "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
+      return std::unexpected(std::move(e));
+  }
+  if (thrown && !matcher.is_unit() && !is_js_null(matcher)) {
+    const std::string message = error_message_of(*thrown);
+    bool ok = false;
+    std::string placeholder = "including";
+    if (is_regexp(matcher)) {
+      placeholder = "matching";
+      const ScriptMap *m = map_of(matcher);
+      auto r = postman::call_native(ctx, "js_string_match", [&] {
+        std::vector<Dynamic> args;
+        args.push_back(Dynamic::from_text(message));
+        args.push_back(Dynamic::from_text(js_string_of(*m->find("source"))));
+        args.push_back(Dynamic::from_text(m->find("flags") ? js_string_of(*m->find("flags")) : ""));
+        return args;
+      }());
+      if (!r)
+        return std::unexpected(std::move(r.error()));
+      ok = !read_through(*r).is_unit() && !is_js_null(*r);
+    } else {
+      ok = message.find(js_string_of(matcher)) != std::string::npos;
+    }
+    const Dynamic got = Dynamic::from_text(message);
+    if (auto e = check(
+            x, ok, "expected #{this} to throw error " + placeholder + " #{exp} but got #{act}",
+            "expected #{this} to throw error not " + placeholder + " #{exp}", &matcher, &got))
+      return std::unexpected(std::move(e));
+  }
+  Assertion next = x.copy();
+  next.subject = act.clone();
+  return give(std::move(next));
+}
+
+NativeResult f_satisfy(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &matcher = read_through(*a[1]);
+  if (!matcher.is(Kind::fn_ptr))
+    return std::unexpected(js_error("TypeError: matcher is not a function"));
+  std::vector<Dynamic> args;
+  args.push_back(read_through(x.subject).clone());
+  auto r = call_with_this(ctx, matcher.as_fn_ptr(), nullptr, std::move(args));
+  if (!r)
+    return std::unexpected(std::move(r.error()));
+  const std::string shown = chai_obj_display(matcher);
+  const Dynamic want = Dynamic::from_bool(!x.has(Assertion::negate));
+  // chai's negated text has no space before the matcher.
+  return finish(x, truthy(*r), "expected #{this} to satisfy " + shown,
+                "expected #{this} to not satisfy" + shown, &want, &*r);
+}
+
+// expect(fn).to.change(getter, prop): the translation hands the object over as a function
+// that reads it, so the value is read again after fn has run.
+NativeResult f_change(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 3);
+  const Dynamic &fn = read_through(x.subject);
+  if (!fn.is(Kind::fn_ptr))
+    return not_a_function_subject(x);
+  const Dynamic &target = read_through(*a[1]);
+  const bool with_prop = a.size() > 2 && !read_through(*a[2]).is_unit();
+  const std::string prop = with_prop ? js_string_of(*a[2]) : "";
+  auto read = [&]() -> NativeResult {
+    Dynamic v = target.clone();
+    if (v.is(Kind::fn_ptr)) {
+      auto r = call_with_this(ctx, v.as_fn_ptr(), nullptr, {});
+      if (!r)
+        return r;
+      v = std::move(*r);
+    }
+    if (!with_prop)
+      return v;
+    return js_get_property(ctx, v, prop);
+  };
+  auto initial = read();
+  if (!initial)
+    return initial;
+  if (auto r = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {}); !r)
+    return std::unexpected(std::move(r.error()));
+  auto final_value = read();
+  if (!final_value)
+    return final_value;
+  const std::string what = with_prop ? "." + prop : chai_obj_display(*initial);
+  // Objects are values here: a changed object is one that no longer equals its old self.
+  return finish(x, !chai_deep_equal(*initial, *final_value), "expected " + what + " to change",
+                "expected " + what + " to not change");
 }
 
 NativeResult f_within(const CallContext &, CallArgs a) {
@@ -1146,6 +1293,12 @@ std::vector<D> build_table() {
   for (std::string_view n : {"keys", "key"})
     method(n, f_keys, 1, 4);
   method("assert_equal_loose", f_equal_loose, 2, 2);
+  for (std::string_view n : {"throw_", "throws", "Throw"})
+    method(n, f_throw, 0, 3);
+  method("satisfy", f_satisfy, 1, 2);
+  method("satisfies", f_satisfy, 1, 2);
+  for (std::string_view n : {"change", "changes"})
+    method(n, f_change, 1, 3);
   return t;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "scrivel/func/native_fn.h"
+#include "scrivel/types/dynamic.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// JSON Schema validation over script values, with the messages of ajv 8 and tv4 1.3.
+namespace selvor::domain::script::schema {
+
+struct SchemaError {
+  std::vector<std::string> instance_path;
+  // ajv's schema path and tv4's (they part where a reference is followed).
+  std::vector<std::string> schema_path;
+  std::vector<std::string> tv4_schema_path;
+  std::string message;
+  std::string tv4_message;
+  // Keyword values; tv4Index and tv4Path are the tv4 views' own.
+  scrivel::Dynamic params;
+  std::string keyword;
+  std::int64_t tv4_code = 0;
+  bool additional_property = false;
+  // Which library reports it: ajv goes on past a wrong type and shows why each branch of a
+  // failed anyOf failed; tv4 knows no const, boolean schemas or numeric exclusive limits.
+  bool in_ajv = true;
+  bool in_tv4 = true;
+};
+
+struct Validation {
+  std::vector<SchemaError> errors;
+  // ajv's refusal of a reference that leads nowhere ("can't resolve reference R from id #");
+  // tv4 takes such a reference as met.
+  std::optional<std::string> unresolved;
+};
+
+// Every error of the instance against the schema. Local references ("#", "#/definitions/x",
+// "#/$defs/x", any JSON pointer into the root) are followed; nothing is fetched.
+Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema);
+
+std::string json_pointer_of(const std::vector<std::string> &segments);
+scrivel::Dynamic error_to_ajv(const SchemaError &e);
+scrivel::Dynamic error_to_tv4(const SchemaError &e);
+
+// json_schema_valid, ajv_validate, ajv_errors, ajv_errors_text, tv4_validate, tv4_error,
+// tv4_validate_result. The last errors belong to the script run that made them.
+std::span<const scrivel::NativeFnDesc> schema_functions();
+
+} // namespace selvor::domain::script::schema
