@@ -83,6 +83,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(node::node_url_functions());
   add(node::node_xml_functions());
   add(node::node_csv_functions());
+  add(node::node_axios_functions());
   add(schema::schema_functions());
   add(chai_json_word_functions());
   return all;

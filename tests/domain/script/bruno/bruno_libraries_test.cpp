@@ -78,4 +78,14 @@ test("qs", function () { expect(qs.parse("a=1&a=2&b=x%20y")).to.eql({ a: ["1", "
             (std::vector<std::string>{"PASS xml", "PASS bad xml", "PASS csv", "PASS qs"}));
 }
 
+TEST(BrunoLibraries, AxiosCallsAreHttpRequestDescriptions) {
+  EXPECT_EQ(scrivel_rows(R"(
+let get = axios_spec("https://h/x", "GET", (), ());
+test("get", get == #{ "url": "https://h/x", "method": "GET" });
+let post = axios_spec("https://h/x", "POST", #{ "a": 1 }, #{ "headers": #{ "X-A": "1" }, "timeout": 5 });
+test("post", post.data.a == 1 && post.headers["X-A"] == "1" && !("timeout" in post));
+)"),
+            (std::vector<std::string>{"PASS get", "PASS post"}));
+}
+
 } // namespace
