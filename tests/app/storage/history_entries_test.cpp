@@ -40,7 +40,7 @@ TEST_F(HistoryEntries, EachSendComesFirstAndReplacesTheSameRequestSentBefore) {
   EXPECT_EQ(app.history[0].id, again);
   EXPECT_EQ(app.history[1].id, second);
   // A header more makes another request.
-  request().headers.push_back({"X-Trace", "1"});
+  request().headers.push_back({"X-Trace", "1", {}, true});
   storage::add_history_request(app, "Sent");
   EXPECT_EQ(app.history.size(), 3u);
   // The history queues no save of its own: the send saves once it is done.
