@@ -20,27 +20,12 @@ std::set<std::string, std::less<>> registered_names() {
   return names;
 }
 
-// Not built yet: the modules of other parts of the sandbox (url, querystring, xml2js, csv,
-// tv4, ajv, node's assert, axios, Bruno's queries) and the vault. Each leaves this list when
+// Not built yet: the rest of the sandbox's helpers and the vault. Each leaves this list when
 // it is registered.
 const std::set<std::string, std::less<>> not_built_yet = {
-    "ajv_errors",          "ajv_errors_text",
-    "ajv_validate",        "assert_that",
-    "axios_spec",          "bruno_query",
-    "chai_equal",          "chai_regex_test",
-    "chai_throws",         "csv_parse",
-    "form_encode",         "is_def_var",
-    "nanoid_id",           "node_assert_strict_equal",
-    "qs_escape",           "qs_parse",
-    "qs_stringify",        "qs_unescape",
-    "tv4_error",           "tv4_validate",
-    "tv4_validate_result", "type_of",
-    "url_decode",          "url_encode",
-    "url_legacy_format",   "url_legacy_parse",
-    "url_legacy_resolve",  "url_parts",
-    "url_parts_with_base", "vault_get",
-    "vault_set",           "vault_unset",
-    "xml2js_parse",        "xml_to_json"};
+    "assert_that", "chai_equal",          "chai_regex_test", "chai_throws", "form_encode",
+    "is_def_var",  "nanoid_id",           "type_of",         "url_decode",  "url_encode",
+    "url_parts",   "url_parts_with_base", "vault_get",       "vault_set",   "vault_unset"};
 
 TEST(EmittedNames, EveryEmittedFunctionIsRegistered) {
   const auto registered = registered_names();
