@@ -1,5 +1,7 @@
 #include "platform/private_files.h"
 
+#include "base/hex.h"
+
 #include "platform/process_id.h"
 #include "platform/secure_random.h"
 
@@ -60,13 +62,7 @@ void remove_abandoned(const std::filesystem::path &root, const std::filesystem::
 std::string random_suffix() {
   std::array<std::uint8_t, 6> bytes{};
   fill_secure_random(bytes);
-  static const char *hex = "0123456789abcdef";
-  std::string out;
-  for (auto b : bytes) {
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 15]);
-  }
-  return out;
+  return hex_text(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/focus.h"
 #include "app/shell/settings_sections.h"
+#include "domain/text/ascii.h"
 
 #include <cstdio>
 #include <system_error>
@@ -20,10 +21,8 @@ std::string folder_address(const std::filesystem::path &folder) {
       out += static_cast<char>(c);
       continue;
     }
-    constexpr char hex[] = "0123456789ABCDEF";
     out += '%';
-    out += hex[c >> 4];
-    out += hex[c & 15];
+    append_hex_byte(out, c, HexCase::upper);
   }
   return out;
 }

@@ -39,30 +39,6 @@ bool starts_with_iequals_ascii(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && iequals_ascii(text.substr(0, prefix.size()), prefix);
 }
 
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-void append_hex_byte(std::string &out, unsigned char byte, HexCase letters) {
-  const std::string_view digits = letters == HexCase::upper ? hex_digits_upper : hex_digits_lower;
-  out += digits[byte >> 4];
-  out += digits[byte & 15];
-}
-
-std::string hex_text(std::string_view bytes, HexCase letters) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char b : bytes)
-    append_hex_byte(out, static_cast<unsigned char>(b), letters);
-  return out;
-}
-
 void append_utf8(std::string &out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

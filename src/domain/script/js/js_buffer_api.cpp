@@ -132,13 +132,7 @@ NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
   const std::string bytes = bytes_of(*a[0]);
   const std::string encoding = encoding_of(*a[1]);
   if (encoding == "hex") {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-    return Dynamic::from_text(out);
+    return Dynamic::from_text(hex_text(bytes));
   }
   if (encoding == "base64")
     return Dynamic::from_text(base64_standard(bytes));

@@ -192,10 +192,8 @@ std::string json_quote_string(std::string_view text) {
       break;
     default:
       if (static_cast<unsigned char>(c) < 0x20) {
-        static constexpr char hex[] = "0123456789abcdef";
         out += "\\u00";
-        out += hex[(c >> 4) & 0xF];
-        out += hex[c & 0xF];
+        append_hex_byte(out, static_cast<unsigned char>(c));
       } else {
         out += c;
       }
