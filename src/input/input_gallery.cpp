@@ -6,8 +6,7 @@
 #include "gui/keymap/action.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
-
-#include <cstdlib>
+#include "platform/environment.h"
 
 namespace selvor::input {
 
@@ -144,7 +143,7 @@ std::expected<uint64_t, std::string> open_gallery_window(gui::App &app) {
 }
 
 bool open_input_gallery(gui::App &app) {
-  if (!std::getenv("SELVOR_INPUT_GALLERY"))
+  if (!platform::environment_is_set("SELVOR_INPUT_GALLERY"))
     return false;
   return open_gallery_window(app).has_value();
 }

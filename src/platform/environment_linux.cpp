@@ -11,4 +11,6 @@ std::optional<std::string> environment_value(const char *name) {
   return std::string(value);
 }
 
+bool environment_is_set(const char *name) { return std::getenv(name) != nullptr; }
+
 } // namespace selvor::platform

@@ -1,12 +1,12 @@
 #include "app/startup/startup_trace.h"
 
+#include "platform/environment.h"
 #include "platform/process_memory.h"
 
 #include <fmt/format.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 
@@ -48,9 +48,9 @@ std::string startup_trace_line(std::string_view label, double milliseconds) {
 }
 
 void startup_trace_mark(std::string_view label) {
-  const char *target = std::getenv("SELVOR_STARTUP_TRACE");
-  if (!target)
+  if (!platform::environment_is_set("SELVOR_STARTUP_TRACE"))
     return;
+  const std::string target = platform::environment_value("SELVOR_STARTUP_TRACE").value_or("");
   auto elapsed = Clock::now() - startup_instant();
   double ms =
       elapsed.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(elapsed).count();
@@ -71,7 +71,7 @@ std::string memory_probe_line(std::string_view label, double mebibytes) {
 }
 
 void memory_probe(std::string_view label) {
-  if (!std::getenv("IDLE_PROBE"))
+  if (!platform::environment_is_set("IDLE_PROBE"))
     return;
   std::string line =
       memory_probe_line(label, static_cast<double>(platform::resident_set_bytes()) / 1048576.0) +

@@ -4,6 +4,7 @@
 #include "app/shell/upkeep.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/window/window.h"
+#include "platform/environment.h"
 #include "ui/shell/about_modal.h"
 #include "ui/shell/app_menu.h"
 #include "ui/shell/collection_confirmations_view.h"
@@ -21,7 +22,6 @@
 #include "ui/shell/workspace_switcher_view.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 
 namespace selvor::ui {
@@ -55,10 +55,10 @@ OverlayBuilders shell_overlay_builders() {
 }
 
 std::uint8_t idle_stage_from_env() {
-  const char *v = std::getenv("IDLE_STAGE");
+  const auto v = platform::environment_value("IDLE_STAGE");
   if (!v)
     return 255;
-  std::string_view text(v);
+  std::string_view text(*v);
   unsigned n = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc{} || end != text.data() + text.size() || n > 255)
