@@ -7,20 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 namespace probe {
 
-AppSession::AppSession() {
-  std::random_device rd;
-  trace_file_ = std::filesystem::temp_directory_path() /
-                ("selvor-probe-trace-" + std::to_string(rd()) + std::to_string(rd()) + ".log");
-}
-
-AppSession::~AppSession() {
-  std::error_code ec;
-  std::filesystem::remove(trace_file_, ec);
-}
+AppSession::AppSession() = default;
+AppSession::~AppSession() = default;
 
 bool AppSession::start(const std::filesystem::path &data_folder) {
   setenv("SELVOR_STARTUP_TRACE", trace_file_.c_str(), 1);

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "gui/testing/test_app.h"
+#include "support/process.h"
 
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,8 @@ private:
   gui::TestApp test_;
   std::optional<gui::Entity<selvor::SelvorApp>> entity_;
   gui::WindowId window_ = 0;
-  std::filesystem::path trace_file_;
+  support::TempDir trace_folder_;
+  std::filesystem::path trace_file_ = trace_folder_.path() / "startup-trace.log";
 };
 
 } // namespace probe

@@ -2,6 +2,7 @@
 
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/collection_write.h"
+#include "support/process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -34,12 +34,8 @@ int run(probe::Args args) {
     return 2;
   }
   const fs::path source{std::string(args[0])};
-  std::string pattern = (fs::temp_directory_path() / "selvor-roundtrip-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path copy = fs::path(pattern) / "collection";
+  const support::TempDir temp;
+  const fs::path copy = temp.path() / "collection";
   std::error_code ec;
   fs::copy(source, copy, fs::copy_options::recursive, ec);
   int status = 0;
@@ -65,7 +61,6 @@ int run(probe::Args args) {
       }
     }
   }
-  fs::remove_all(pattern, ec);
   return status;
 }
 

@@ -35,12 +35,11 @@ int run(probe::Args args) {
   selvor::SelvorApp app;
   app.services = selvor::default_app_services();
   app.services.storage = std::make_shared<selvor::UnbuiltCollectionStorage>();
-  probe::open_folder_with_every_candidate(app, *copy, expand_all);
+  probe::open_folder_with_every_candidate(app, copy->path, expand_all);
   std::printf("%s%s\n", app.status_is_error ? "error: " : "", app.status_message.c_str());
   app.shell.field_texts[selvor::FieldKind::SidebarSearch] = query;
   for (const auto &line : probe::sidebar_row_lines(app))
     std::printf("%s\n", line.c_str());
-  probe::remove_temporary_folder(*copy);
   return app.status_is_error ? 1 : 0;
 }
 

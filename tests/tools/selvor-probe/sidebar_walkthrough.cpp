@@ -16,25 +16,18 @@ namespace probe {
 namespace fs = std::filesystem;
 using namespace selvor;
 
-std::expected<fs::path, std::string> copy_to_temporary_folder(const std::string &dir) {
+std::expected<FolderCopy, std::string> copy_to_temporary_folder(const std::string &dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec))
     return std::unexpected(dir + " is not a folder");
-  std::string pattern = (fs::temp_directory_path() / "selvor-sidebar-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    return std::unexpected("Could not make a temporary folder");
-  fs::path target = fs::path(pattern) / fs::path(dir).lexically_normal().filename();
-  if (target.filename().empty())
-    target = fs::path(pattern) / "folder";
-  fs::copy(dir, target, fs::copy_options::recursive, ec);
+  FolderCopy copy{std::make_unique<support::TempDir>(), {}};
+  copy.path = copy.temp->path() / fs::path(dir).lexically_normal().filename();
+  if (copy.path.filename().empty())
+    copy.path = copy.temp->path() / "folder";
+  fs::copy(dir, copy.path, fs::copy_options::recursive, ec);
   if (ec)
     return std::unexpected("Could not copy " + dir + ": " + ec.message());
-  return target;
-}
-
-void remove_temporary_folder(const fs::path &copy) {
-  std::error_code ec;
-  fs::remove_all(copy.parent_path(), ec);
+  return copy;
 }
 
 namespace {

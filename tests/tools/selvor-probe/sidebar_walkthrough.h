@@ -1,7 +1,10 @@
 #pragma once
 
+#include "support/process.h"
+
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +14,14 @@ struct SelvorApp;
 
 namespace probe {
 
-// A copy of `dir` in a new temporary folder, since opening writes into the folder.
-std::expected<std::filesystem::path, std::string> copy_to_temporary_folder(const std::string &dir);
-void remove_temporary_folder(const std::filesystem::path &copy);
+// A copy of a folder inside a temporary folder, removed with it.
+struct FolderCopy {
+  std::unique_ptr<support::TempDir> temp;
+  std::filesystem::path path;
+};
+
+// A copy of `dir`, since opening writes into the folder.
+std::expected<FolderCopy, std::string> copy_to_temporary_folder(const std::string &dir);
 
 // The open flow on `folder` run to its end on this thread, every found collection chosen.
 void open_folder_with_every_candidate(selvor::SelvorApp &app, const std::filesystem::path &folder,

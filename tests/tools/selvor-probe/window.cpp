@@ -219,14 +219,14 @@ int run_window(Mode mode, probe::Args args) {
   }
   WindowArgs a = *parsed;
   // Opening writes into the folder, so the window opens a copy.
-  std::optional<std::filesystem::path> collection_copy;
+  std::optional<probe::FolderCopy> collection_copy;
   if (!a.collection.empty()) {
     auto copy = probe::copy_to_temporary_folder(a.collection);
     if (!copy) {
       std::fprintf(stderr, "%s\n", copy.error().c_str());
       return 1;
     }
-    collection_copy = *copy;
+    collection_copy = std::move(*copy);
   }
 
   gui::QtPlatform platform;
@@ -269,7 +269,7 @@ int run_window(Mode mode, probe::Args args) {
     if (collection_copy)
       (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
         s.collections_loading = false;
-        probe::open_folder_with_every_candidate(s, *collection_copy, true);
+        probe::open_folder_with_every_candidate(s, collection_copy->path, true);
         cx.notify();
       });
     if (!a.request.empty() || !a.response.empty()) {
@@ -330,8 +330,6 @@ int run_window(Mode mode, probe::Args args) {
     });
   };
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
-  if (collection_copy)
-    probe::remove_temporary_folder(*collection_copy);
   return status;
 }
 
