@@ -17,147 +17,80 @@ using yaml::YamlKind;
 
 // ----- records -----
 
-ReadResult<OcInfo> read_info(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("name"), k("type"), k("seq")};
-  return read_record<OcInfo>(
-      v, ctx, "struct OcInfo", [&](const YamlNode &map, OcInfo &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.name, value, ctx, read_opt_text);
-                                  case 1:
-                                    return store(r.type, value, ctx, read_opt_text);
-                                  default:
-                                    return store(r.seq, value, ctx, read_opt_i64);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto info_fields = record_fields<OcInfo>(
+    "struct OcInfo", field<&OcInfo::name, read_opt_text>(k("name")),
+    field<&OcInfo::type, read_opt_text>(k("type")), field<&OcInfo::seq, read_opt_i64>(k("seq")));
 
-ReadResult<OcNamedValue> read_named_value(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("name"), k("value"), k("type"), k("description"),
-                                   k("disabled")};
-  return read_record<OcNamedValue>(
-      v, ctx, "struct OcNamedValue", [&](const YamlNode &map, OcNamedValue &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.name, value, ctx, read_text);
-                                  case 1:
-                                    return store(r.value, value, ctx, read_text);
-                                  case 2:
-                                    return store(r.type, value, ctx, read_opt_text);
-                                  case 3:
-                                    return store(r.description, value, ctx, read_text);
-                                  default:
-                                    return store(r.disabled, value, ctx, read_bool);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto named_value_fields = record_fields<OcNamedValue>(
+    "struct OcNamedValue", field<&OcNamedValue::name, read_text>(k("name")),
+    field<&OcNamedValue::value, read_text>(k("value")),
+    field<&OcNamedValue::type, read_opt_text>(k("type")),
+    field<&OcNamedValue::description, read_text>(k("description")),
+    field<&OcNamedValue::disabled, read_bool>(k("disabled")));
 
-ReadResult<std::optional<OcBody>> read_body(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("type", "mode"), k("data"), k("json"), k("text"), k("xml")};
-  return read_opt_record<OcBody>(
-      v, ctx, "struct OcBody", [&](const YamlNode &map, OcBody &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.type, value, ctx, read_opt_text);
-                                  case 1:
-                                    r.data = read_any(value);
-                                    return {};
-                                  case 2:
-                                    return store(r.json, value, ctx, read_opt_text);
-                                  case 3:
-                                    return store(r.text, value, ctx, read_opt_text);
-                                  default:
-                                    return store(r.xml, value, ctx, read_opt_text);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto body_fields = record_fields<OcBody>(
+    "struct OcBody", field<&OcBody::type, read_opt_text>(k("type", "mode")),
+    field<&OcBody::data, read_any_value>(k("data")), field<&OcBody::json, read_opt_text>(k("json")),
+    field<&OcBody::text, read_opt_text>(k("text")), field<&OcBody::xml, read_opt_text>(k("xml")));
 
-ReadResult<std::optional<OcSettings>> read_settings(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("followRedirects", "follow_redirects"),
-                                   k("maxRedirects", "max_redirects"),
-                                   k("timeout"),
-                                   k("verifySsl", "verify_ssl"),
-                                   k("proxy"),
-                                   k("encodeUrl", "encode_url")};
-  return read_opt_record<OcSettings>(
-      v, ctx, "struct OcSettings", [&](const YamlNode &map, OcSettings &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.follow_redirects, value, ctx, read_opt_bool);
-                                  case 1:
-                                    return store(r.max_redirects, value, ctx, read_opt_u32);
-                                  case 2:
-                                    r.timeout = read_any(value);
-                                    return {};
-                                  case 3:
-                                    return store(r.verify_ssl, value, ctx, read_opt_bool);
-                                  case 4:
-                                    return store(r.proxy, value, ctx, read_opt_text);
-                                  default:
-                                    return store(r.encode_url, value, ctx, read_opt_bool);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto settings_fields = record_fields<OcSettings>(
+    "struct OcSettings",
+    field<&OcSettings::follow_redirects, read_opt_bool>(k("followRedirects", "follow_redirects")),
+    field<&OcSettings::max_redirects, read_opt_u32>(k("maxRedirects", "max_redirects")),
+    field<&OcSettings::timeout, read_any_value>(k("timeout")),
+    field<&OcSettings::verify_ssl, read_opt_bool>(k("verifySsl", "verify_ssl")),
+    field<&OcSettings::proxy, read_opt_text>(k("proxy")),
+    field<&OcSettings::encode_url, read_opt_bool>(k("encodeUrl", "encode_url")));
 
 // ----- auth: always read from the value with its YAML kinds -----
 
-template <class T, std::size_t N>
-ReadResult<std::optional<T>>
-read_auth_sub(const YamlNode &v, ReadContext &ctx, std::string_view name,
-              const std::array<Key, N> &keys,
-              ReadResult<void> (*field)(T &, std::size_t, const YamlNode &, ReadContext &)) {
-  return read_opt_record<T>(v, ctx, name, [&](const YamlNode &map, T &r) -> ReadResult<void> {
-    SELVOR_TRY(read_entries(map, ctx, keys, [&](std::size_t i, const YamlNode &value) {
-      return field(r, i, value, ctx);
-    }));
-    return {};
-  });
-}
-
-ReadResult<OcOAuth2Param> read_oauth2_param(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("name"), k("value"), k("placement"), k("disabled")};
-  return read_record<OcOAuth2Param>(
-      v, ctx, "struct OcOAuth2Param",
-      [&](const YamlNode &map, OcOAuth2Param &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.name, value, ctx, read_opt_text);
-                                  case 1:
-                                    return store(r.value, value, ctx, read_opt_text);
-                                  case 2:
-                                    return store(r.placement, value, ctx, read_opt_text);
-                                  default:
-                                    return store(r.disabled, value, ctx, read_bool);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto oauth2_param_fields = record_fields<OcOAuth2Param>(
+    "struct OcOAuth2Param", field<&OcOAuth2Param::name, read_opt_text>(k("name")),
+    field<&OcOAuth2Param::value, read_opt_text>(k("value")),
+    field<&OcOAuth2Param::placement, read_opt_text>(k("placement")),
+    field<&OcOAuth2Param::disabled, read_bool>(k("disabled")));
 
 ReadResult<std::vector<OcOAuth2Param>> read_oauth2_params(const YamlNode &v, ReadContext &ctx) {
   if (!v.is_sequence()) {
     return ctx.fail(v, yaml::invalid_type(v, "a sequence"));
   }
-  return read_list(v, ctx, read_oauth2_param);
+  return read_list(v, ctx, record_of<oauth2_param_fields>);
 }
+
+constexpr auto credentials_fields = record_fields<OcOAuth2Credentials>(
+    "struct OcOAuth2Credentials",
+    field<&OcOAuth2Credentials::client_id, read_opt_text>(k("clientId")),
+    field<&OcOAuth2Credentials::client_secret, read_opt_text>(k("clientSecret")),
+    field<&OcOAuth2Credentials::placement, read_opt_text>(k("placement")));
+
+constexpr auto resource_owner_fields = record_fields<OcOAuth2ResourceOwner>(
+    "struct OcOAuth2ResourceOwner",
+    field<&OcOAuth2ResourceOwner::username, read_opt_text>(k("username")),
+    field<&OcOAuth2ResourceOwner::password, read_opt_text>(k("password")));
+
+constexpr auto token_placement_fields = record_fields<OcOAuth2TokenPlacement>(
+    "struct OcOAuth2TokenPlacement",
+    field<&OcOAuth2TokenPlacement::header, read_opt_text>(k("header")),
+    field<&OcOAuth2TokenPlacement::query, read_opt_text>(k("query")));
+
+constexpr auto token_config_fields = record_fields<OcOAuth2TokenConfig>(
+    "struct OcOAuth2TokenConfig",
+    field<&OcOAuth2TokenConfig::placement, opt_record_of<token_placement_fields>>(k("placement")),
+    field<&OcOAuth2TokenConfig::source, read_opt_text>(k("source")));
+
+constexpr auto oauth2_settings_fields = record_fields<OcOAuth2Settings>(
+    "struct OcOAuth2Settings",
+    field<&OcOAuth2Settings::auto_fetch_token, read_opt_bool>(k("autoFetchToken")),
+    field<&OcOAuth2Settings::auto_refresh_token, read_opt_bool>(k("autoRefreshToken")));
+
+constexpr auto additional_parameters_fields = record_fields<OcOAuth2AdditionalParameters>(
+    "struct OcOAuth2AdditionalParameters",
+    field<&OcOAuth2AdditionalParameters::authorization_request, read_oauth2_params>(
+        k("authorizationRequest")),
+    field<&OcOAuth2AdditionalParameters::access_token_request, read_oauth2_params>(
+        k("accessTokenRequest")),
+    field<&OcOAuth2AdditionalParameters::refresh_token_request, read_oauth2_params>(
+        k("refreshTokenRequest")));
 
 constexpr std::array<Key, static_cast<std::size_t>(AuthField::count)> auth_keys{
     k("type"),
@@ -217,77 +150,16 @@ ReadResult<void> read_auth_field(OcAuthConfig &r, std::size_t i, const YamlNode 
   case AuthField::max_body_size:
     r.values[i] = read_any(value);
     return {};
-  case AuthField::credentials: {
-    static constexpr std::array keys{k("clientId"), k("clientSecret"), k("placement")};
-    return store(r.credentials, value, ctx, [](const YamlNode &v, ReadContext &c) {
-      return read_auth_sub<OcOAuth2Credentials>(
-          v, c, "struct OcOAuth2Credentials", keys,
-          [](OcOAuth2Credentials &s, std::size_t j, const YamlNode &x,
-             ReadContext &cc) -> ReadResult<void> {
-            auto &field = j == 0 ? s.client_id : j == 1 ? s.client_secret : s.placement;
-            return store(field, x, cc, read_opt_text);
-          });
-    });
-  }
-  case AuthField::resource_owner: {
-    static constexpr std::array keys{k("username"), k("password")};
-    return store(r.resource_owner, value, ctx, [](const YamlNode &v, ReadContext &c) {
-      return read_auth_sub<OcOAuth2ResourceOwner>(
-          v, c, "struct OcOAuth2ResourceOwner", keys,
-          [](OcOAuth2ResourceOwner &s, std::size_t j, const YamlNode &x,
-             ReadContext &cc) -> ReadResult<void> {
-            return store(j == 0 ? s.username : s.password, x, cc, read_opt_text);
-          });
-    });
-  }
-  case AuthField::token_config: {
-    static constexpr std::array keys{k("placement"), k("source")};
-    return store(r.token_config, value, ctx, [](const YamlNode &v, ReadContext &c) {
-      return read_auth_sub<OcOAuth2TokenConfig>(
-          v, c, "struct OcOAuth2TokenConfig", keys,
-          [](OcOAuth2TokenConfig &s, std::size_t j, const YamlNode &x,
-             ReadContext &cc) -> ReadResult<void> {
-            if (j == 1) {
-              return store(s.source, x, cc, read_opt_text);
-            }
-            static constexpr std::array place_keys{k("header"), k("query")};
-            return store(s.placement, x, cc, [](const YamlNode &pv, ReadContext &pc) {
-              return read_auth_sub<OcOAuth2TokenPlacement>(
-                  pv, pc, "struct OcOAuth2TokenPlacement", place_keys,
-                  [](OcOAuth2TokenPlacement &p, std::size_t m, const YamlNode &y,
-                     ReadContext &yc) -> ReadResult<void> {
-                    return store(m == 0 ? p.header : p.query, y, yc, read_opt_text);
-                  });
-            });
-          });
-    });
-  }
-  case AuthField::settings: {
-    static constexpr std::array keys{k("autoFetchToken"), k("autoRefreshToken")};
-    return store(r.settings, value, ctx, [](const YamlNode &v, ReadContext &c) {
-      return read_auth_sub<OcOAuth2Settings>(
-          v, c, "struct OcOAuth2Settings", keys,
-          [](OcOAuth2Settings &s, std::size_t j, const YamlNode &x,
-             ReadContext &cc) -> ReadResult<void> {
-            return store(j == 0 ? s.auto_fetch_token : s.auto_refresh_token, x, cc, read_opt_bool);
-          });
-    });
-  }
-  case AuthField::additional_parameters: {
-    static constexpr std::array keys{k("authorizationRequest"), k("accessTokenRequest"),
-                                     k("refreshTokenRequest")};
-    return store(r.additional_parameters, value, ctx, [](const YamlNode &v, ReadContext &c) {
-      return read_auth_sub<OcOAuth2AdditionalParameters>(
-          v, c, "struct OcOAuth2AdditionalParameters", keys,
-          [](OcOAuth2AdditionalParameters &s, std::size_t j, const YamlNode &x,
-             ReadContext &cc) -> ReadResult<void> {
-            auto &list = j == 0   ? s.authorization_request
-                         : j == 1 ? s.access_token_request
-                                  : s.refresh_token_request;
-            return store(list, x, cc, read_oauth2_params);
-          });
-    });
-  }
+  case AuthField::credentials:
+    return store(r.credentials, value, ctx, opt_record_of<credentials_fields>);
+  case AuthField::resource_owner:
+    return store(r.resource_owner, value, ctx, opt_record_of<resource_owner_fields>);
+  case AuthField::token_config:
+    return store(r.token_config, value, ctx, opt_record_of<token_config_fields>);
+  case AuthField::settings:
+    return store(r.settings, value, ctx, opt_record_of<oauth2_settings_fields>);
+  case AuthField::additional_parameters:
+    return store(r.additional_parameters, value, ctx, opt_record_of<additional_parameters_fields>);
   default:
     return store(r.texts[i], value, ctx, read_opt_text);
   }
@@ -322,49 +194,19 @@ ReadResult<std::optional<OcAuth>> read_auth(const YamlNode &v, ReadContext &ctx)
   return OcAuth{std::nullopt, std::make_shared<const OcAuthConfig>(std::move(*config))};
 }
 
-ReadResult<std::optional<OcHttp>> read_http(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("method"),  k("url"),  k("params"),
-                                   k("headers"), k("body"), k("auth")};
-  return read_opt_record<OcHttp>(
-      v, ctx, "struct OcHttp", [&](const YamlNode &map, OcHttp &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(
-            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-              switch (i) {
-              case 0:
-                return store(r.method, value, ctx, read_text);
-              case 1:
-                return store(r.url, value, ctx, read_text);
-              case 2:
-                return store(r.params, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_list(x, c, read_named_value);
-                });
-              case 3:
-                return store(r.headers, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_list(x, c, read_named_value);
-                });
-              case 4:
-                return store(r.body, value, ctx, read_body);
-              default:
-                return store(r.auth, value, ctx, read_auth);
-              }
-            }));
-        return {};
-      });
-}
+constexpr auto http_fields = record_fields<OcHttp>(
+    "struct OcHttp", field<&OcHttp::method, read_text>(k("method")),
+    field<&OcHttp::url, read_text>(k("url")),
+    field<&OcHttp::params, list_of<record_of<named_value_fields>>>(k("params")),
+    field<&OcHttp::headers, list_of<record_of<named_value_fields>>>(k("headers")),
+    field<&OcHttp::body, opt_record_of<body_fields>>(k("body")),
+    field<&OcHttp::auth, read_auth>(k("auth")));
 
 // ----- runtime -----
 
-ReadResult<OcScript> read_script(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("type"), k("code"), k("syntax")};
-  return read_record<OcScript>(
-      v, ctx, "struct OcScript", [&](const YamlNode &map, OcScript &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(
-            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-              return store(i == 0 ? r.type : i == 1 ? r.code : r.syntax, value, ctx, read_text);
-            }));
-        return {};
-      });
-}
+constexpr auto script_fields = record_fields<OcScript>(
+    "struct OcScript", field<&OcScript::type, read_text>(k("type")),
+    field<&OcScript::code, read_text>(k("code")), field<&OcScript::syntax, read_text>(k("syntax")));
 
 ReadResult<std::vector<OcScript>> read_scripts(const YamlNode &v, ReadContext &) {
   if (is_null(v) && !v.is_tagged()) {
@@ -380,7 +222,7 @@ ReadResult<std::vector<OcScript>> read_scripts(const YamlNode &v, ReadContext &)
   ReadContext node_ctx{Way::node, {}};
   std::vector<OcScript> scripts;
   for (const auto &item : v.items) {
-    auto script = read_script(item, node_ctx);
+    auto script = read_record(item, node_ctx, script_fields);
     if (!script) {
       return std::unexpected(yaml::yaml_error_from_display(script.error()));
     }
@@ -389,293 +231,121 @@ ReadResult<std::vector<OcScript>> read_scripts(const YamlNode &v, ReadContext &)
   return scripts;
 }
 
-ReadResult<OcAssertion> read_assertion(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("expression"), k("operator"), k("value"), k("description"),
-                                   k("disabled")};
-  return read_record<OcAssertion>(
-      v, ctx, "struct OcAssertion", [&](const YamlNode &map, OcAssertion &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.expression, value, ctx, read_text);
-                                  case 1:
-                                    return store(r.comparison, value, ctx, read_text);
-                                  case 2:
-                                    r.value = read_any(value);
-                                    return {};
-                                  case 3:
-                                    return store(r.description, value, ctx, read_text);
-                                  default:
-                                    return store(r.disabled, value, ctx, read_bool);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto oc_assertion_fields =
+    assertion_fields<OcAssertion, read_any_value>("struct OcAssertion", false);
 
-ReadResult<OcAction> read_action(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("type"), k("phase"), k("selector"), k("variable"),
-                                   k("disabled")};
-  static constexpr std::array selector_keys{k("expression"), k("method")};
-  static constexpr std::array variable_keys{k("name"), k("scope")};
-  return read_record<OcAction>(
-      v, ctx, "struct OcAction", [&](const YamlNode &map, OcAction &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(
-            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-              switch (i) {
-              case 0:
-                return store(r.type, value, ctx, read_text);
-              case 1:
-                return store(r.phase, value, ctx, read_opt_text);
-              case 2:
-                return store(r.selector, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_auth_sub<OcActionSelector>(
-                      x, c, "struct OcActionSelector", selector_keys,
-                      [](OcActionSelector &s, std::size_t j, const YamlNode &y,
-                         ReadContext &cc) -> ReadResult<void> {
-                        return j == 0 ? store(s.expression, y, cc, read_text)
-                                      : store(s.method, y, cc, read_opt_text);
-                      });
-                });
-              case 3:
-                return store(r.variable, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_auth_sub<OcActionVariable>(
-                      x, c, "struct OcActionVariable", variable_keys,
-                      [](OcActionVariable &s, std::size_t j, const YamlNode &y,
-                         ReadContext &cc) -> ReadResult<void> {
-                        return j == 0 ? store(s.name, y, cc, read_text)
-                                      : store(s.scope, y, cc, read_opt_text);
-                      });
-                });
-              default:
-                return store(r.disabled, value, ctx, read_bool);
-              }
-            }));
-        return {};
-      });
-}
+constexpr auto action_selector_fields = record_fields<OcActionSelector>(
+    "struct OcActionSelector", field<&OcActionSelector::expression, read_text>(k("expression")),
+    field<&OcActionSelector::method, read_opt_text>(k("method")));
 
-ReadResult<OcEnvVar> read_env_var(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("name"), k("value"), k("enabled"), k("secret")};
-  return read_record<OcEnvVar>(
-      v, ctx, "struct OcEnvVar", [&](const YamlNode &map, OcEnvVar &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.name, value, ctx, read_opt_text);
-                                  case 1:
-                                    r.value = read_any(value);
-                                    return {};
-                                  case 2:
-                                    return store(r.enabled, value, ctx, read_opt_bool);
-                                  default:
-                                    return store(r.secret, value, ctx, read_opt_bool);
-                                  }
-                                }));
-        return {};
-      });
-}
+constexpr auto action_variable_fields = record_fields<OcActionVariable>(
+    "struct OcActionVariable", field<&OcActionVariable::name, read_text>(k("name")),
+    field<&OcActionVariable::scope, read_opt_text>(k("scope")));
 
-ReadResult<std::vector<OcEnvVar>> read_env_vars(const YamlNode &v, ReadContext &ctx) {
-  return read_list(v, ctx, read_env_var);
-}
+constexpr auto action_fields = record_fields<OcAction>(
+    "struct OcAction", field<&OcAction::type, read_text>(k("type")),
+    field<&OcAction::phase, read_opt_text>(k("phase")),
+    field<&OcAction::selector, opt_record_of<action_selector_fields>>(k("selector")),
+    field<&OcAction::variable, opt_record_of<action_variable_fields>>(k("variable")),
+    field<&OcAction::disabled, read_bool>(k("disabled")));
 
-ReadResult<OcRuntime> read_runtime_record(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("scripts"), k("assertions"), k("variables"), k("actions"),
-                                   k("skipInherited")};
-  return read_record<OcRuntime>(
-      v, ctx, "struct OcRuntime", [&](const YamlNode &map, OcRuntime &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(
-            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-              switch (i) {
-              case 0:
-                return store(r.scripts, value, ctx, read_scripts);
-              case 1:
-                return store(r.assertions, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_list(x, c, read_assertion);
-                });
-              case 2:
-                return store(r.variables, value, ctx, read_env_vars);
-              case 3:
-                return store(r.actions, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_list(x, c, read_action);
-                });
-              default:
-                return store(r.skip_inherited, value, ctx, read_text_list);
-              }
-            }));
-        return {};
-      });
-}
+constexpr auto env_var_fields =
+    record_fields<OcEnvVar>("struct OcEnvVar", field<&OcEnvVar::name, read_opt_text>(k("name")),
+                            field<&OcEnvVar::value, read_any_value>(k("value")),
+                            field<&OcEnvVar::enabled, read_opt_bool>(k("enabled")),
+                            field<&OcEnvVar::secret, read_opt_bool>(k("secret")));
 
-ReadResult<std::optional<OcRuntime>> read_opt_runtime(const YamlNode &v, ReadContext &ctx) {
+constexpr auto read_env_vars = list_of<record_of<env_var_fields>>;
+
+constexpr auto runtime_fields = record_fields<OcRuntime>(
+    "struct OcRuntime", field<&OcRuntime::scripts, read_scripts>(k("scripts")),
+    field<&OcRuntime::assertions, list_of<record_of<oc_assertion_fields>>>(k("assertions")),
+    field<&OcRuntime::variables, read_env_vars>(k("variables")),
+    field<&OcRuntime::actions, list_of<record_of<action_fields>>>(k("actions")),
+    field<&OcRuntime::skip_inherited, read_text_list>(k("skipInherited")));
+
+constexpr auto read_opt_runtime = opt_record_of<runtime_fields>;
+
+constexpr auto request_defaults_fields = record_fields<OcRequestDefaults>(
+    "struct OcRequestDefaults", field<&OcRequestDefaults::auth, read_auth>(k("auth")),
+    field<&OcRequestDefaults::variables, read_env_vars>(k("variables")),
+    field<&OcRequestDefaults::runtime, read_opt_runtime>(k("runtime")));
+
+constexpr auto read_request_defaults = opt_record_of<request_defaults_fields>;
+
+ReadResult<YamlNode> read_node(const YamlNode &v, ReadContext &) { return v; }
+
+constexpr auto request_file_fields = record_fields<OcRequestFile>(
+    "struct OcRequestFile", field<&OcRequestFile::info, record_of<info_fields>>(k("info")),
+    field<&OcRequestFile::http, opt_record_of<http_fields>>(k("http")),
+    field<&OcRequestFile::settings, opt_record_of<settings_fields>>(k("settings")),
+    field<&OcRequestFile::runtime, read_opt_runtime>(k("runtime")),
+    field<&OcRequestFile::examples, list_of<read_node>>(k("examples")));
+
+constexpr auto collection_info_fields = record_fields<CollectionInfo>(
+    "struct CollectionInfo", field<&CollectionInfo::name, read_opt_text>(k("name")));
+
+constexpr auto collection_root_fields = record_fields<CollectionRoot>(
+    "struct CollectionRoot",
+    field<&CollectionRoot::info, opt_record_of<collection_info_fields>>(k("info")),
+    field<&CollectionRoot::request, read_request_defaults>(k("request")),
+    field<&CollectionRoot::variables, read_env_vars>(k("variables")),
+    field<&CollectionRoot::runtime, read_opt_runtime>(k("runtime")));
+
+constexpr auto folder_file_fields = record_fields<FolderFile>(
+    "struct FolderFile", field<&FolderFile::info, record_of<info_fields>>(k("info")),
+    field<&FolderFile::request, read_request_defaults>(k("request")),
+    field<&FolderFile::variables, read_env_vars>(k("variables")),
+    field<&FolderFile::runtime, read_opt_runtime>(k("runtime")));
+
+constexpr auto request_defaults_file_fields = record_fields<RequestDefaultsFile>(
+    "struct RequestDefaultsFile",
+    field<&RequestDefaultsFile::request, read_request_defaults>(k("request")));
+
+// Variables written as null are no list at all.
+ReadResult<std::optional<std::vector<OcEnvVar>>> read_opt_env_vars(const YamlNode &v,
+                                                                   ReadContext &ctx) {
   if (is_null(v)) {
     return std::nullopt;
   }
-  if (!v.is_mapping()) {
-    return ctx.fail(v, yaml::invalid_type(v, "struct OcRuntime"));
-  }
-  return SELVOR_TRY(read_runtime_record(v, ctx));
+  return SELVOR_TRY(read_env_vars(v, ctx));
 }
 
-ReadResult<std::optional<OcRequestDefaults>> read_request_defaults(const YamlNode &v,
-                                                                   ReadContext &ctx) {
-  static constexpr std::array keys{k("auth"), k("variables"), k("runtime")};
-  return read_opt_record<OcRequestDefaults>(
-      v, ctx, "struct OcRequestDefaults",
-      [&](const YamlNode &map, OcRequestDefaults &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(map, ctx, keys,
-                                [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                  switch (i) {
-                                  case 0:
-                                    return store(r.auth, value, ctx, read_auth);
-                                  case 1:
-                                    return store(r.variables, value, ctx, read_env_vars);
-                                  default:
-                                    return store(r.runtime, value, ctx, read_opt_runtime);
-                                  }
-                                }));
-        return {};
-      });
-}
-
-ReadResult<OcRequestFile> read_request_file(const YamlNode &v, ReadContext &ctx) {
-  static constexpr std::array keys{k("info"), k("http"), k("settings"), k("runtime"),
-                                   k("examples")};
-  return read_record<OcRequestFile>(
-      v, ctx, "struct OcRequestFile",
-      [&](const YamlNode &map, OcRequestFile &r) -> ReadResult<void> {
-        SELVOR_TRY(read_entries(
-            map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-              switch (i) {
-              case 0:
-                return store(r.info, value, ctx, read_info);
-              case 1:
-                return store(r.http, value, ctx, read_http);
-              case 2:
-                return store(r.settings, value, ctx, read_settings);
-              case 3:
-                return store(r.runtime, value, ctx, read_opt_runtime);
-              default:
-                return store(r.examples, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                  return read_list(x, c,
-                                   [](const YamlNode &item, ReadContext &) -> ReadResult<YamlNode> {
-                                     return item;
-                                   });
-                });
-              }
-            }));
-        return {};
-      });
-}
+constexpr auto environment_file_fields = record_fields<OcEnvironmentFile>(
+    "struct OcEnvironmentFile", field<&OcEnvironmentFile::name, read_opt_text>(k("name")),
+    field<&OcEnvironmentFile::variables, read_opt_env_vars>(k("variables")));
 
 } // namespace
 
 std::expected<OcRequestFile, YamlError> request_file_from_text(std::string_view text) {
-  return from_text<OcRequestFile>(text, read_request_file, true);
+  return from_text<OcRequestFile>(text, record_of<request_file_fields>, true);
 }
 
 std::expected<OcRequestFile, YamlError> request_file_from_yaml(const YamlNode &node) {
   ReadContext ctx{Way::node, {}};
-  return read_request_file(node, ctx);
+  return read_record(node, ctx, request_file_fields);
 }
 
 std::expected<OcRuntime, YamlError> oc_runtime_from_node(const YamlNode &node) {
   ReadContext ctx{Way::node, {}};
-  return read_runtime_record(node, ctx);
+  return read_record(node, ctx, runtime_fields);
 }
 
 std::expected<CollectionRoot, YamlError> collection_root_from_text(std::string_view text) {
-  return from_text<CollectionRoot>(text, [](const YamlNode &v, ReadContext &ctx) {
-    static constexpr std::array keys{k("info"), k("request"), k("variables"), k("runtime")};
-    static constexpr std::array info_keys{k("name")};
-    return read_record<CollectionRoot>(
-        v, ctx, "struct CollectionRoot",
-        [&](const YamlNode &map, CollectionRoot &r) -> ReadResult<void> {
-          SELVOR_TRY(read_entries(
-              map, ctx, keys, [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                switch (i) {
-                case 0:
-                  return store(r.info, value, ctx, [](const YamlNode &x, ReadContext &c) {
-                    return read_auth_sub<CollectionInfo>(
-                        x, c, "struct CollectionInfo", info_keys,
-                        [](CollectionInfo &s, std::size_t, const YamlNode &y, ReadContext &cc)
-                            -> ReadResult<void> { return store(s.name, y, cc, read_opt_text); });
-                  });
-                case 1:
-                  return store(r.request, value, ctx, read_request_defaults);
-                case 2:
-                  return store(r.variables, value, ctx, read_env_vars);
-                default:
-                  return store(r.runtime, value, ctx, read_opt_runtime);
-                }
-              }));
-          return {};
-        });
-  });
+  return from_text<CollectionRoot>(text, record_of<collection_root_fields>);
 }
 
 std::expected<FolderFile, YamlError> folder_file_from_text(std::string_view text) {
-  return from_text<FolderFile>(text, [](const YamlNode &v, ReadContext &ctx) {
-    static constexpr std::array keys{k("info"), k("request"), k("variables"), k("runtime")};
-    return read_record<FolderFile>(
-        v, ctx, "struct FolderFile", [&](const YamlNode &map, FolderFile &r) -> ReadResult<void> {
-          SELVOR_TRY(read_entries(map, ctx, keys,
-                                  [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                    switch (i) {
-                                    case 0:
-                                      return store(r.info, value, ctx, read_info);
-                                    case 1:
-                                      return store(r.request, value, ctx, read_request_defaults);
-                                    case 2:
-                                      return store(r.variables, value, ctx, read_env_vars);
-                                    default:
-                                      return store(r.runtime, value, ctx, read_opt_runtime);
-                                    }
-                                  }));
-          return {};
-        });
-  });
+  return from_text<FolderFile>(text, record_of<folder_file_fields>);
 }
 
 std::expected<RequestDefaultsFile, YamlError>
 request_defaults_file_from_text(std::string_view text) {
-  return from_text<RequestDefaultsFile>(text, [](const YamlNode &v, ReadContext &ctx) {
-    static constexpr std::array keys{k("request")};
-    return read_record<RequestDefaultsFile>(
-        v, ctx, "struct RequestDefaultsFile",
-        [&](const YamlNode &map, RequestDefaultsFile &r) -> ReadResult<void> {
-          SELVOR_TRY(read_entries(map, ctx, keys,
-                                  [&](std::size_t, const YamlNode &value) -> ReadResult<void> {
-                                    return store(r.request, value, ctx, read_request_defaults);
-                                  }));
-          return {};
-        });
-  });
+  return from_text<RequestDefaultsFile>(text, record_of<request_defaults_file_fields>);
 }
 
 std::expected<OcEnvironmentFile, YamlError> environment_file_from_text(std::string_view text) {
-  return from_text<OcEnvironmentFile>(text, [](const YamlNode &v, ReadContext &ctx) {
-    static constexpr std::array keys{k("name"), k("variables")};
-    return read_record<OcEnvironmentFile>(
-        v, ctx, "struct OcEnvironmentFile",
-        [&](const YamlNode &map, OcEnvironmentFile &r) -> ReadResult<void> {
-          SELVOR_TRY(read_entries(map, ctx, keys,
-                                  [&](std::size_t i, const YamlNode &value) -> ReadResult<void> {
-                                    if (i == 0) {
-                                      return store(r.name, value, ctx, read_opt_text);
-                                    }
-                                    if (is_null(value)) {
-                                      r.variables.reset();
-                                      return {};
-                                    }
-                                    return store(r.variables, value, ctx, read_env_vars);
-                                  }));
-          return {};
-        });
-  });
+  return from_text<OcEnvironmentFile>(text, record_of<environment_file_fields>);
 }
 
 } // namespace selvor::opencollection

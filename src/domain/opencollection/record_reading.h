@@ -70,10 +70,15 @@ struct Key {
   std::array<std::string_view, 3> names;
 };
 
-// Visits the entries of a mapping by field: unknown keys are skipped, a field seen twice fails.
-template <std::size_t N, class F>
-ReadResult<std::array<bool, N>> read_entries(const YamlNode &map, ReadContext &ctx,
-                                             const std::array<Key, N> &keys, F &&on_field) {
+constexpr Key k(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+  return Key{{a, b, c}};
+}
+
+// Visits the entries of a mapping by field, `key_at(i)` naming field i: unknown keys are
+// skipped, a field seen twice fails.
+template <std::size_t N, class KeyAt, class F>
+ReadResult<std::array<bool, N>> visit_fields(const YamlNode &map, ReadContext &ctx, KeyAt &&key_at,
+                                             F &&on_field) {
   std::array<bool, N> seen{};
   for (const auto &entry : map.entries) {
     if (ctx.way == Way::node ? !entry.key.is_string() : !entry.key.is_scalar()) {
@@ -82,7 +87,7 @@ ReadResult<std::array<bool, N>> read_entries(const YamlNode &map, ReadContext &c
     const std::string_view name = entry.key.text;
     std::size_t index = N;
     for (std::size_t i = 0; i < N && index == N; ++i) {
-      for (auto candidate : keys[i].names) {
+      for (auto candidate : key_at(i).names) {
         if (!candidate.empty() && candidate == name) {
           index = i;
           break;
@@ -93,7 +98,7 @@ ReadResult<std::array<bool, N>> read_entries(const YamlNode &map, ReadContext &c
       continue;
     }
     if (seen[index]) {
-      return ctx.fail(entry.key, yaml::duplicate_field(keys[index].names[0]));
+      return ctx.fail(entry.key, yaml::duplicate_field(key_at(index).names[0]));
     }
     seen[index] = true;
     ctx.path.push_back({name, 0});
@@ -102,6 +107,66 @@ ReadResult<std::array<bool, N>> read_entries(const YamlNode &map, ReadContext &c
     SELVOR_TRY(std::move(ok));
   }
   return seen;
+}
+
+// The entries of a mapping whose fields are numbered by `keys`.
+template <std::size_t N, class F>
+ReadResult<std::array<bool, N>> read_entries(const YamlNode &map, ReadContext &ctx,
+                                             const std::array<Key, N> &keys, F &&on_field) {
+  return visit_fields<N>(
+      map, ctx, [&](std::size_t i) -> const Key & { return keys[i]; }, on_field);
+}
+
+// One field of a record: the names it may be written under, whether it must be there, and how
+// its value is read into the record.
+template <class T> struct Field {
+  Key key;
+  bool required = false;
+  ReadResult<void> (*read)(T &record, const YamlNode &value, ReadContext &ctx) = nullptr;
+};
+
+inline constexpr bool required = true;
+
+// A record as errors name it, and its fields.
+template <class T, std::size_t N> struct Fields {
+  std::string_view name;
+  std::array<Field<T>, N> fields;
+};
+
+template <class M> struct MemberOf;
+template <class T, class V> struct MemberOf<V T::*> { using Record = T; };
+
+// The field kept in `Member`, as `Read` reads it.
+template <auto Member, auto Read>
+constexpr Field<typename MemberOf<decltype(Member)>::Record> field(Key key, bool must = false) {
+  using T = typename MemberOf<decltype(Member)>::Record;
+  return {key, must, [](T &record, const YamlNode &value, ReadContext &ctx) -> ReadResult<void> {
+            record.*Member = SELVOR_TRY(Read(value, ctx));
+            return {};
+          }};
+}
+
+template <class T, class... More>
+constexpr Fields<T, 1 + sizeof...(More)> record_fields(std::string_view name, Field<T> first,
+                                                       More... more) {
+  return {name, {first, more...}};
+}
+
+// Reads the fields of a mapping into `record`, then fails on the first required one missing.
+template <class T, std::size_t N>
+ReadResult<void> read_fields(const YamlNode &map, ReadContext &ctx, const Fields<T, N> &table,
+                             T &record) {
+  auto seen = SELVOR_TRY(visit_fields<N>(
+      map, ctx, [&](std::size_t i) -> const Key & { return table.fields[i].key; },
+      [&](std::size_t i, const YamlNode &value) {
+        return table.fields[i].read(record, value, ctx);
+      }));
+  for (std::size_t i = 0; i < N; ++i) {
+    if (table.fields[i].required && !seen[i]) {
+      return std::unexpected(yaml::missing_field(table.fields[i].key.names[0]));
+    }
+  }
+  return {};
 }
 
 inline bool is_null(const YamlNode &v) { return v.kind == YamlKind::null; }
@@ -224,15 +289,53 @@ ReadResult<std::optional<T>> read_opt_record(const YamlNode &v, ReadContext &ctx
   return SELVOR_TRY(read_record<T>(v, ctx, name, body));
 }
 
+// A record read by its field table.
+template <class T, std::size_t N>
+ReadResult<T> read_record(const YamlNode &v, ReadContext &ctx, const Fields<T, N> &table) {
+  return read_record<T>(v, ctx, table.name, [&](const YamlNode &map, T &record) {
+    return read_fields(map, ctx, table, record);
+  });
+}
+
+template <class T, std::size_t N>
+ReadResult<std::optional<T>> read_opt_record(const YamlNode &v, ReadContext &ctx,
+                                             const Fields<T, N> &table) {
+  return read_opt_record<T>(v, ctx, table.name, [&](const YamlNode &map, T &record) {
+    return read_fields(map, ctx, table, record);
+  });
+}
+
+// Readers for field tables: a record or an absent record by its table, a list of items.
+template <const auto &Table> auto record_of(const YamlNode &v, ReadContext &ctx) {
+  return read_record(v, ctx, Table);
+}
+template <const auto &Table> auto opt_record_of(const YamlNode &v, ReadContext &ctx) {
+  return read_opt_record(v, ctx, Table);
+}
+template <auto Item> auto list_of(const YamlNode &v, ReadContext &ctx) {
+  return read_list(v, ctx, Item);
+}
+
+inline ReadResult<std::optional<YamlNode>> read_any_value(const YamlNode &v, ReadContext &) {
+  return read_any(v);
+}
+
+// The fields of an assertion, shared by the request files and the stored records; `Value`
+// reads its value, `must` says whether expression and operator must be written.
+template <class A, auto Value>
+constexpr Fields<A, 5> assertion_fields(std::string_view name, bool must) {
+  return record_fields<A>(name, field<&A::expression, read_text>(k("expression"), must),
+                          field<&A::comparison, read_text>(k("operator"), must),
+                          field<&A::value, Value>(k("value")),
+                          field<&A::description, read_text>(k("description")),
+                          field<&A::disabled, read_bool>(k("disabled")));
+}
+
 // Stores a field read by `reader` into `field`.
 template <class Field, class Reader>
 ReadResult<void> store(Field &field, const YamlNode &v, ReadContext &ctx, Reader &&reader) {
   field = SELVOR_TRY(reader(v, ctx));
   return {};
-}
-
-constexpr Key k(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-  return Key{{a, b, c}};
 }
 
 // Reads a record from the one document of a text; with `empty_text_fails`, a text without
