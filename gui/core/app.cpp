@@ -1,5 +1,7 @@
 #include "gui/core/app.h"
 
+#include "base/try.h"
+
 #include "gui/element/view.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
@@ -159,11 +161,9 @@ void App::entity_released(EntityId id) {
 
 std::expected<WindowId, Error> App::open_window(const WindowOptions &options,
                                                 std::function<AnyView(Window &)> build_root) {
-  auto pw = platform_.open_window(options);
-  if (!pw)
-    return std::unexpected(pw.error());
+  auto pw = SELVOR_TRY(platform_.open_window(options));
   WindowId id = ++next_window_id_;
-  auto window = std::make_unique<Window>(*this, id, std::move(*pw), options);
+  auto window = std::make_unique<Window>(*this, id, std::move(pw), options);
   Window &w = *window;
   windows_.emplace(id, std::move(window));
   w.set_root(build_root(w));

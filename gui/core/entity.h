@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/try.h"
 #include "gui/core/error.h"
 #include "gui/core/subscription.h"
 
@@ -87,10 +88,8 @@ public:
   }
   bool alive() const { return !slot_.expired(); }
   template <class F> auto update(F &&fn) const -> decltype(std::declval<Entity<T>>().update(fn)) {
-    auto e = upgrade();
-    if (!e)
-      return std::unexpected(e.error());
-    return e->update(std::forward<F>(fn));
+    auto e = SELVOR_TRY(upgrade());
+    return e.update(std::forward<F>(fn));
   }
 
 private:

@@ -1,5 +1,7 @@
 #include "gui/keymap/context_predicate.h"
 
+#include "base/try.h"
+
 #include <fmt/format.h>
 
 namespace gui {
@@ -46,8 +48,7 @@ public:
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::expected<NodePtr, std::string> parse() {
-    if (auto lexed = lex(); !lexed)
-      return std::unexpected(lexed.error());
+    SELVOR_TRY(lex());
     auto node = descendant();
     if (!node)
       return node;
@@ -266,10 +267,8 @@ std::string print(const Node &n, int outer_power) {
 
 std::expected<ContextPredicate, std::string> ContextPredicate::parse(std::string_view text) {
   Parser parser(text);
-  auto root = parser.parse();
-  if (!root)
-    return std::unexpected(std::move(root.error()));
-  return ContextPredicate(std::move(*root));
+  auto root = SELVOR_TRY(parser.parse());
+  return ContextPredicate(std::move(root));
 }
 
 bool ContextPredicate::eval(std::span<const KeyContext> path) const {

@@ -1,5 +1,7 @@
 #include "gui/keymap/keystroke.h"
 
+#include "base/try.h"
+
 #include "gui/text/ascii.h"
 
 #include <algorithm>
@@ -230,10 +232,8 @@ std::expected<std::vector<Keystroke>, std::string> parse_keystrokes(std::string_
     size_t end = text.find_first_of(" \t\r\n", start);
     if (end == std::string_view::npos)
       end = text.size();
-    auto k = Keystroke::parse(text.substr(start, end - start));
-    if (!k)
-      return std::unexpected(std::move(k.error()));
-    out.push_back(std::move(*k));
+    auto k = SELVOR_TRY(Keystroke::parse(text.substr(start, end - start)));
+    out.push_back(std::move(k));
     i = end;
   }
   if (out.empty())

@@ -1,5 +1,7 @@
 #include "gui/testing/test_app.h"
 
+#include "base/try.h"
+
 #include "gui/keymap/action.h"
 #include "gui/qt/qt_renderer.h"
 
@@ -104,10 +106,8 @@ void TestWindow::scroll(Point p, Point delta) {
 }
 
 std::expected<void, Error> TestWindow::click(std::string_view id, MouseButton b) {
-  auto bounds = find(id);
-  if (!bounds)
-    return std::unexpected(bounds.error());
-  Point c = bounds->center();
+  const auto bounds = SELVOR_TRY(find(id));
+  const Point c = bounds.center();
   mouse_move(c);
   mouse_down(c, b, 1);
   mouse_up(c, b, 1);
@@ -115,10 +115,8 @@ std::expected<void, Error> TestWindow::click(std::string_view id, MouseButton b)
 }
 
 std::expected<void, Error> TestWindow::double_click(std::string_view id) {
-  auto bounds = find(id);
-  if (!bounds)
-    return std::unexpected(bounds.error());
-  Point c = bounds->center();
+  const auto bounds = SELVOR_TRY(find(id));
+  const Point c = bounds.center();
   mouse_move(c);
   for (int n = 1; n <= 2; ++n) {
     mouse_down(c, MouseButton::left, n);
@@ -128,10 +126,8 @@ std::expected<void, Error> TestWindow::double_click(std::string_view id) {
 }
 
 std::expected<void, Error> TestWindow::hover(std::string_view id) {
-  auto bounds = find(id);
-  if (!bounds)
-    return std::unexpected(bounds.error());
-  mouse_move(bounds->center());
+  const auto bounds = SELVOR_TRY(find(id));
+  mouse_move(bounds.center());
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "app/transport/exchange.h"
 
+#include "base/try.h"
+
 #include "app/transport/http_token.h"
 #include "app/transport/reason_phrase.h"
 #include "domain/auth/ntlm.h"
@@ -109,13 +111,12 @@ std::expected<void, Error> sign_aws(const RequestState &request, Outgoing &out) 
     input.headers.emplace_back("Host", host);
   }
   input.body = out.body.value_or("");
-  auto signature = signing::sign_aws_sigv4(input, credentials, std::chrono::system_clock::now());
-  if (!signature)
-    return std::unexpected(signature.error());
-  set_request_header(out.headers, "X-Amz-Date", signature->amz_date);
-  if (signature->session_token)
-    set_request_header(out.headers, "X-Amz-Security-Token", *signature->session_token);
-  set_request_header(out.headers, "Authorization", signature->authorization);
+  auto signature =
+      SELVOR_TRY(signing::sign_aws_sigv4(input, credentials, std::chrono::system_clock::now()));
+  set_request_header(out.headers, "X-Amz-Date", signature.amz_date);
+  if (signature.session_token)
+    set_request_header(out.headers, "X-Amz-Security-Token", *signature.session_token);
+  set_request_header(out.headers, "Authorization", signature.authorization);
   return {};
 }
 
@@ -159,12 +160,10 @@ std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &ou
         fmt::format("OAuth 1.0a URL: {}", parsed ? "the URL has no host" : parsed.error()));
   }
   signing::OAuth1Request input{out.method, *parts, out.body.value_or(""), form};
-  auto params = signing::sign_oauth1(input, settings, nonce, timestamp);
-  if (!params)
-    return std::unexpected(params.error());
+  auto params = SELVOR_TRY(signing::sign_oauth1(input, settings, nonce, timestamp));
   switch (a.oauth1_placement) {
   case ParamPlacement::body: {
-    std::string text = signing::oauth1_params_text(*params);
+    std::string text = signing::oauth1_params_text(params);
     if (form && out.body && !out.body->empty())
       out.body = *out.body + "&" + text;
     else
@@ -175,7 +174,7 @@ std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &ou
     break;
   }
   case ParamPlacement::query: {
-    std::string text = signing::oauth1_params_text(*params);
+    std::string text = signing::oauth1_params_text(params);
     if (out.url.ends_with('?') || out.url.ends_with('&'))
       out.url += text;
     else
@@ -184,7 +183,7 @@ std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &ou
   }
   case ParamPlacement::header:
     set_request_header(out.headers, "Authorization",
-                       signing::oauth1_authorization_header(*params, a.oauth1_realm));
+                       signing::oauth1_authorization_header(params, a.oauth1_realm));
     break;
   }
   return {};
@@ -196,9 +195,7 @@ std::expected<void, Error> apply_scheme(const RequestState &request, Outgoing &o
   case AuthKind::aws_sig_v4:
     return auth_is_configured(a) ? sign_aws(request, out) : std::expected<void, Error>{};
   case AuthKind::akamai_edgegrid: {
-    auto settings = edgegrid_settings(a);
-    if (!settings)
-      return std::unexpected(settings.error());
+    auto settings = SELVOR_TRY(edgegrid_settings(a));
     std::string nonce(trim_ascii(a.edgegrid_nonce));
     if (nonce.empty())
       nonce = uuid_v4();
@@ -206,11 +203,9 @@ std::expected<void, Error> apply_scheme(const RequestState &request, Outgoing &o
     if (timestamp.empty())
       timestamp = edgegrid_time_stamp(
           std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
-    auto value = sign_edgegrid({out.method, out.url, out.headers, out.body.value_or("")}, *settings,
-                               nonce, timestamp);
-    if (!value)
-      return std::unexpected(value.error());
-    set_request_header(out.headers, "Authorization", *value);
+    auto value = SELVOR_TRY(sign_edgegrid({out.method, out.url, out.headers, out.body.value_or("")},
+                                          settings, nonce, timestamp));
+    set_request_header(out.headers, "Authorization", value);
     return {};
   }
   case AuthKind::wsse:
@@ -281,25 +276,18 @@ send_with_auth(const RequestState &request,
                const std::shared_ptr<ExchangeCookieStore> &cookie_store,
                const SendOptions &options) {
   Outgoing out;
-  auto method = outgoing_method(request.method);
-  if (!method)
-    return std::unexpected(method.error());
-  out.method = *method;
+  out.method = SELVOR_TRY(outgoing_method(request.method));
 
   if (out.method != "GET" && out.method != "HEAD") {
-    auto body = prepare_request_body(request);
-    if (!body)
-      return std::unexpected(body.error());
-    if (*body) {
-      out.body = std::move((*body)->bytes);
-      out.content_type = std::move((*body)->content_type);
-      out.force_content_type = (*body)->replaces_content_type;
+    auto body = SELVOR_TRY(prepare_request_body(request));
+    if (body) {
+      out.body = std::move(body->bytes);
+      out.content_type = std::move(body->content_type);
+      out.force_content_type = body->replaces_content_type;
     }
   }
 
-  auto client = HttpClient::build(request.settings, cookie_store);
-  if (!client)
-    return std::unexpected(client.error());
+  auto client = SELVOR_TRY(HttpClient::build(request.settings, cookie_store));
 
   out.url = request_url_with_auth_query(request);
   if (request.settings.encode_url)
@@ -318,8 +306,7 @@ send_with_auth(const RequestState &request,
       out.headers.push_back(KeyValue{"Content-Type", *out.content_type, "", true});
   }
 
-  if (auto signed_ok = apply_scheme(request, out); !signed_ok)
-    return std::unexpected(signed_ok.error());
+  SELVOR_TRY(apply_scheme(request, out));
 
   HttpRequest first = to_http(out, request.settings.timeout_secs);
   // The second leg is the request as it stood before any NTLM header.
@@ -345,7 +332,7 @@ send_with_auth(const RequestState &request,
     }
     return r;
   };
-  auto response = client->send(first, first_options);
+  auto response = client.send(first, first_options);
   if (!response || response->status != 401 || !second)
     return replayed(std::move(response));
 
@@ -368,7 +355,7 @@ send_with_auth(const RequestState &request,
   std::erase_if(second->headers,
                 [](const auto &h) { return iequals_ascii(h.first, "authorization"); });
   second->headers.emplace_back("Authorization", *authorization);
-  return client->send(*second, options);
+  return client.send(*second, options);
 }
 
 ExchangeResult perform_exchange(const RequestState &request,

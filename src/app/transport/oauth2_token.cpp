@@ -1,6 +1,7 @@
 #include "app/transport/oauth2_token.h"
 
 #include "app/transport/http_client.h"
+#include "base/try.h"
 #include "domain/crypto/digest.h"
 #include "domain/text/base64.h"
 
@@ -11,9 +12,7 @@
 namespace selvor::transport {
 
 std::expected<OAuth2Token, Error> request_oauth2_token(OAuth2TokenRequest request) {
-  auto client = HttpClient::build(RequestSettings{});
-  if (!client)
-    return std::unexpected(client.error());
+  auto client = SELVOR_TRY(HttpClient::build(RequestSettings{}));
   HttpRequest http;
   http.method = "POST";
   http.url = std::move(request.url);
@@ -28,17 +27,15 @@ std::expected<OAuth2Token, Error> request_oauth2_token(OAuth2TokenRequest reques
   for (auto &header : request.headers)
     http.headers.push_back(std::move(header));
 
-  auto response = client->send(http);
-  if (!response)
-    return std::unexpected(response.error());
+  auto response = SELVOR_TRY(client.send(http));
   auto now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
                  .count();
-  auto token = parse_oauth2_token_response(response->body, now);
-  bool success = response->status >= 200 && response->status <= 299;
+  auto token = parse_oauth2_token_response(response.body, now);
+  bool success = response.status >= 200 && response.status <= 299;
   if (!token && !success)
     return std::unexpected(
-        fmt::format("token endpoint returned {} — {}", response->status, token.error()));
+        fmt::format("token endpoint returned {} — {}", response.status, token.error()));
   return token;
 }
 
