@@ -1,5 +1,6 @@
 #include "domain/opencollection/request_read.h"
 
+#include "domain/json/writer.h"
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/runtime_block.h"
@@ -8,7 +9,6 @@
 #include "domain/yaml/yaml_text.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 namespace selvor::opencollection {
 namespace {
@@ -154,7 +154,9 @@ std::string pretty_json(const YamlNode &value) {
   if (!json) {
     return {};
   }
-  return json->dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  JsonWriter writer;
+  writer.value(*json);
+  return writer.take();
 }
 
 GraphQlBody graphql_from_data(const YamlNode *data) {

@@ -33,17 +33,17 @@ std::string read_text(const fs::path &path) {
   return text.str();
 }
 
-void collect_yaml_scripts(const nlohmann::ordered_json &node, const std::string &where,
+void collect_yaml_scripts(const selvor::JsonValue &node, const std::string &where,
                           std::vector<FixtureScript> &out) {
   if (node.is_object()) {
-    if (auto it = node.find("scripts"); it != node.end() && it->is_array())
-      for (const auto &script : *it)
-        if (script.is_object() && script.contains("code") && script["code"].is_string())
-          out.push_back({where, script["code"].get<std::string>()});
-    for (const auto &[key, value] : node.items())
-      collect_yaml_scripts(value, where, out);
+    if (const auto *scripts = node.find("scripts"); scripts && scripts->is_array())
+      for (const auto &script : scripts->items())
+        if (const auto *code = script.find("code"); code && code->is_string())
+          out.push_back({where, code->text()});
+    for (const auto &member : node.members())
+      collect_yaml_scripts(member.value, where, out);
   } else if (node.is_array()) {
-    for (const auto &value : node)
+    for (const auto &value : node.items())
       collect_yaml_scripts(value, where, out);
   }
 }

@@ -3,6 +3,8 @@
 #include "domain/yaml/yaml_text.h"
 #include "domain/yaml/yaml_writer.h"
 
+#include "domain/json/reader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -49,17 +51,23 @@ TEST(YamlWriter, EventsWithTags) {
 TEST(YamlJson, FlowTextGivesTheJsonValue) {
   auto value = parse_yaml_as_json(R"({"x": [1, 2.5, true, null], "n": -2, "s": "t"})");
   ASSERT_TRUE(value) << value.error().text();
-  EXPECT_EQ(*value,
-            nlohmann::ordered_json::parse(R"({"x": [1, 2.5, true, null], "n": -2, "s": "t"})"));
+  EXPECT_EQ(*value, *selvor::parse_json(R"({"x": [1, 2.5, true, null], "n": -2, "s": "t"})"));
   auto empty = parse_yaml_as_json("");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->is_null());
   auto inf = parse_yaml_as_json("[.inf, .nan]");
   ASSERT_TRUE(inf);
-  EXPECT_TRUE((*inf)[0].is_null());
+  EXPECT_TRUE(inf->items()[0].is_null());
   auto big = parse_yaml_as_json("18446744073709551616");
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error().message, "JSON number out of range");
+}
+
+TEST(YamlJson, FloatTextsAsTheJsonLibraryWritesThem) {
+  const double values[] = {0.0,  -0.0, 1.0,     -2.5,       1e14,  1e15,   1e16,  1e-4,
+                           1e-5, 0.1,  1 / 3.0, 123456.789, 1e300, 5e-324, -1e-7, 12345678901234.5};
+  for (double v : values)
+    EXPECT_EQ(selvor::yaml::json_float_text(v), nlohmann::json(v).dump()) << v;
 }
 
 TEST(YamlText, TextsOfValues) {
