@@ -77,19 +77,14 @@ std::optional<std::string> normalize_key(std::string_view part) {
 }
 
 bool set_modifier(Modifiers &m, std::string_view part) {
-  const std::string name = ascii_lower(part);
-  if (name == "ctrl" || name == "control" || name == "secondary")
-    m.control = true;
-  else if (name == "alt" || name == "option" || name == "opt")
-    m.alt = true;
-  else if (name == "shift")
-    m.shift = true;
-  else if (name == "cmd" || name == "super" || name == "win" || name == "platform")
-    m.platform = true;
-  else if (name == "fn")
-    m.function = true;
-  else
+  const auto named = modifier_named(part);
+  if (!named)
     return false;
+  m.control |= named->control;
+  m.alt |= named->alt;
+  m.shift |= named->shift;
+  m.platform |= named->platform;
+  m.function |= named->function;
   return true;
 }
 
@@ -117,6 +112,25 @@ std::pair<Modifiers, std::string_view> comparable(const Keystroke &k) {
 }
 
 } // namespace
+
+std::optional<Modifiers> modifier_named(std::string_view word) {
+  const std::string name = ascii_lower(word);
+  Modifiers m;
+  if (name == "ctrl" || name == "control" || name == "secondary")
+    m.control = true;
+  else if (name == "alt" || name == "option" || name == "opt")
+    m.alt = true;
+  else if (name == "shift")
+    m.shift = true;
+  else if (name == "cmd" || name == "command" || name == "super" || name == "win" ||
+           name == "platform")
+    m.platform = true;
+  else if (name == "fn")
+    m.function = true;
+  else
+    return std::nullopt;
+  return m;
+}
 
 std::expected<Keystroke, std::string> Keystroke::parse(std::string_view text) {
   if (text.empty())
@@ -164,7 +178,7 @@ std::expected<Keystroke, std::string> Keystroke::parse(std::string_view text) {
   return out;
 }
 
-std::string Keystroke::unparse() const {
+std::string Keystroke::unparse(std::string_view platform_name) const {
   std::string out;
   if (modifiers.control)
     out += "ctrl-";
@@ -172,8 +186,10 @@ std::string Keystroke::unparse() const {
     out += "alt-";
   if (modifiers.shift)
     out += "shift-";
-  if (modifiers.platform)
-    out += "super-";
+  if (modifiers.platform) {
+    out += platform_name;
+    out += '-';
+  }
   if (modifiers.function)
     out += "fn-";
   out += key;

@@ -34,7 +34,8 @@ struct Keystroke {
   static std::expected<Keystroke, std::string> parse(std::string_view text);
 
   // The text form, modifiers in the order ctrl, alt, shift, super, fn. Parses back equal.
-  std::string unparse() const;
+  // `platform_name` is the word written for the platform modifier ("super", or "cmd").
+  std::string unparse(std::string_view platform_name = "super") const;
 
   // Labels for display: "Ctrl", "Alt", "Shift", "Super", "Fn" for the modifiers held, then
   // the key ("S", "Enter", "Esc", "F5", "↑").
@@ -50,6 +51,10 @@ struct Keystroke {
   // Equal as bindings: the same test as matches(), in both directions.
   friend bool operator==(const Keystroke &a, const Keystroke &b) { return a.matches(b); }
 };
+
+// The modifier a name gives (ctrl/control, alt/option/opt, shift, cmd/command/super/win/platform,
+// fn, secondary as Ctrl), in any case; none for any other word.
+std::optional<Modifiers> modifier_named(std::string_view name);
 
 // Several keystrokes separated by whitespace ("ctrl-k ctrl-s"): a chord. Empty text is invalid.
 std::expected<std::vector<Keystroke>, std::string> parse_keystrokes(std::string_view text);

@@ -1,5 +1,6 @@
 #include "keymap/key_shortcut.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 
 #include "gui/keymap/keystroke.h"
@@ -53,13 +54,12 @@ bool operator==(const KeyShortcut &a, const KeyShortcut &b) {
 }
 
 std::expected<KeyShortcut, std::string> parse_keystroke(std::string_view text, bool platform) {
-  const size_t first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos)
+  const std::string_view trimmed = trim_ascii(text);
+  if (trimmed.empty())
     return std::unexpected(std::string("Empty keystroke"));
-  const size_t last = text.find_last_not_of(" \t\r\n\f\v");
-  const std::string_view trimmed = text.substr(first, last - first + 1);
+  // Settings write "-" or "+" between the parts and the modifiers in any order; the framework's
+  // parser reads the ordered "-" form they are brought into.
   const char sep = trimmed.find('-') != std::string_view::npos ? '-' : '+';
-
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (true) {
@@ -71,62 +71,57 @@ std::expected<KeyShortcut, std::string> parse_keystroke(std::string_view text, b
     parts.push_back(trimmed.substr(start, at - start));
     start = at + 1;
   }
-  KeyShortcut out;
-  bool have_key = false;
+  gui::Modifiers modifiers;
+  std::optional<std::string> key;
   if (parts.size() >= 2 && parts.back().empty()) {
     parts.pop_back();
     // The separator itself is the key: "ctrl--", "ctrl++", "-".
     if (!parts.empty() && parts.back().empty())
       parts.pop_back();
-    out.key = std::string(1, sep);
-    have_key = true;
+    key = std::string(1, sep);
   }
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
-    const std::string name = ascii_lower(part);
-    if (name == "ctrl" || name == "control")
-      out.ctrl = true;
-    else if (name == "alt" || name == "opt" || name == "option")
-      out.alt = true;
-    else if (name == "shift")
-      out.shift = true;
-    else if (name == "cmd" || name == "command" || name == "win" || name == "super" ||
-             name == "platform")
-      out.platform = true;
-    else if (name == "secondary")
-      (platform ? out.platform : out.ctrl) = true;
-    else if (name == "fn")
-      continue;
-    else if (have_key) {
+    if (iequals_ascii(part, "secondary")) {
+      (platform ? modifiers.platform : modifiers.control) = true;
+    } else if (auto named = gui::modifier_named(part)) {
+      modifiers.control |= named->control;
+      modifiers.alt |= named->alt;
+      modifiers.shift |= named->shift;
+      modifiers.platform |= named->platform;
+    } else if (key) {
       if (part.empty() && i + 1 == parts.size())
         continue;
       return std::unexpected("Unexpected token '" + std::string(part) + "' in keystroke '" +
                              std::string(text) + "'");
     } else {
-      have_key = true;
-      if (name == "escape")
-        out.key = "esc";
-      else
-        store_key(out, name);
+      key = std::string(part);
     }
   }
-  if (!have_key)
+  if (!key)
     return std::unexpected("Missing base key in keystroke '" + std::string(text) + "'");
+  gui::Keystroke ordered;
+  ordered.modifiers = modifiers;
+  ordered.key = *key;
+  auto parsed = SELVOR_TRY(gui::Keystroke::parse(ordered.unparse()));
+  KeyShortcut out;
+  out.ctrl = parsed.modifiers.control;
+  out.alt = parsed.modifiers.alt;
+  out.shift = parsed.modifiers.shift;
+  out.platform = parsed.modifiers.platform;
+  store_key(out, std::move(parsed.key));
   return out;
 }
 
 std::string keystroke_to_text(const KeyShortcut &s) {
-  std::string out;
-  if (s.ctrl)
-    out += "ctrl-";
-  if (s.alt)
-    out += "alt-";
-  if (s.shift)
-    out += "shift-";
-  if (s.platform)
-    out += "cmd-";
-  out += s.key == "esc" ? std::string("escape") : s.key;
-  return out;
+  gui::Keystroke k;
+  k.modifiers.control = s.ctrl;
+  k.modifiers.alt = s.alt;
+  k.modifiers.shift = s.shift;
+  k.modifiers.platform = s.platform;
+  k.key = normalized_shortcut_key(s.key);
+  // Stored keymaps name the platform key "cmd".
+  return k.unparse("cmd");
 }
 
 std::vector<std::string> keystroke_key_caps(const KeyShortcut &s) {

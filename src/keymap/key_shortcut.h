@@ -12,9 +12,10 @@ struct Keystroke;
 
 namespace selvor {
 
-// One keystroke of the shortcut table and of the user's overrides.
+// One keystroke of the shortcut table and of the user's overrides: a view of gui::Keystroke,
+// read and written by the framework's parser and printer in the settings' text forms.
 struct KeyShortcut {
-  std::string key; // lower case as read: "a", "[", "\\", "enter", "esc", "f5", or empty
+  std::string key; // the framework's key name: "a", "[", "\\", "enter", "escape", "f5", or empty
   bool ctrl = false;
   bool alt = false;
   bool shift = false;
@@ -24,7 +25,8 @@ struct KeyShortcut {
   friend bool operator==(const KeyShortcut &a, const KeyShortcut &b);
 };
 
-// "ctrl-shift-w", "Ctrl+Shift+W", "ctrl--", "secondary-s" (platform true: macOS).
+// "ctrl-shift-w", "Ctrl+Shift+W", "ctrl--", "secondary-s" (platform true: macOS); modifiers
+// in any order. A key the framework does not know is refused with its message.
 std::expected<KeyShortcut, std::string> parse_keystroke(std::string_view text, bool platform);
 
 // "ctrl-alt-shift-cmd-" then the key; "esc" is written "escape".

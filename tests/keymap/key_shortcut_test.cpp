@@ -56,7 +56,7 @@ TEST(KeyShortcut, ParsesWritesAndShowsAsKeyCaps) {
       {"ctrl-{", false, shortcut("[", true, false, true), "ctrl-shift-[", "Ctrl+Shift+["},
       {"ctrl-shift-[", false, shortcut("[", true, false, true), "ctrl-shift-[", "Ctrl+Shift+["},
       {"ctrl-}", false, shortcut("]", true, false, true), "ctrl-shift-]", "Ctrl+Shift+]"},
-      {"ctrl-escape", false, shortcut("esc", true), "ctrl-escape", "Ctrl+Esc"},
+      {"ctrl-escape", false, shortcut("escape", true), "ctrl-escape", "Ctrl+Esc"},
       {"ctrl-return", false, shortcut("enter", true), "ctrl-enter", "Ctrl+Enter"},
       {"ctrl-backslash", false, shortcut("\\", true), "ctrl-\\", "Ctrl+\\"},
       {"a-ctrl", false, shortcut("a", true), "ctrl-a", "Ctrl+A"},
@@ -89,6 +89,7 @@ TEST(KeyShortcut, InvalidTextsGiveTheirMessage) {
       {"shift", "Missing base key in keystroke 'shift'"},
       {"ctrl+alt", "Missing base key in keystroke 'ctrl+alt'"},
       {"   ", "Empty keystroke"},
+      {"ctrl+bogus", "Invalid keystroke 'ctrl-bogus': unknown key 'bogus'"},
       {"", "Empty keystroke"},
   };
   for (const Case &c : cases) {

@@ -50,6 +50,13 @@ TEST(Keystroke, ParsesAndPrintsBack) {
   }
 }
 
+TEST(Keystroke, PlatformKeyMayBeWrittenAsCmd) {
+  auto k = Keystroke::parse("Command-shift-k");
+  ASSERT_TRUE(k) << k.error();
+  EXPECT_EQ(k->unparse("cmd"), "shift-cmd-k");
+  EXPECT_EQ(Keystroke::parse(k->unparse("cmd"))->modifiers, k->modifiers);
+}
+
 TEST(Keystroke, InvalidTextsGiveTheirReason) {
   struct Case {
     const char *text;
