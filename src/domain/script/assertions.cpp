@@ -1,5 +1,6 @@
 #include "domain/script/assertions.h"
 
+#include "base/try.h"
 #include "domain/json/json.h"
 #include "domain/script/run_handles.h"
 
@@ -460,19 +461,17 @@ evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
   if (op == "neq")
     return !loose_equal(x, v);
   if (op == "gt" || op == "gte" || op == "lt" || op == "lte") {
-    auto n = to_number(x);
-    if (!n)
-      return std::unexpected(n.error());
+    auto n = SELVOR_TRY(to_number(x));
     auto bound = decimal(v);
     if (!bound)
       return std::unexpected("expected a number, got " + quoted_expected(expected));
     if (op == "gt")
-      return *n > *bound;
+      return n > *bound;
     if (op == "gte")
-      return *n >= *bound;
+      return n >= *bound;
     if (op == "lt")
-      return *n < *bound;
-    return *n <= *bound;
+      return n < *bound;
+    return n <= *bound;
   }
   if (op == "contains")
     return contains(x, v);
@@ -576,9 +575,7 @@ evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
     return op == "in" ? found : !found;
   }
   if (op == "between") {
-    auto n = to_number(x);
-    if (!n)
-      return std::unexpected(n.error());
+    auto n = SELVOR_TRY(to_number(x));
     std::vector<std::string> pieces;
     std::string cur;
     for (char c : v) {
@@ -600,7 +597,7 @@ evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
     auto hi = decimal(pieces[1]);
     if (!hi)
       return std::unexpected("invalid max in between");
-    return *lo <= *n && *n <= *hi;
+    return *lo <= n && n <= *hi;
   }
   return std::unexpected("unsupported operator: " + op);
 }

@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
 #include "domain/script/js_null.h"
@@ -141,13 +142,11 @@ NativeResult await_value(const CallContext &ctx, CallArgs a) {
     ++l.await_epoch;
   auto id = promise_id_of(*a[0]);
   if (!id) {
-    if (auto r = l.drain(ctx, false, {}); !r)
-      return std::unexpected(std::move(r.error()));
+    SELVOR_TRY(l.drain(ctx, false, {}));
     return std::move(*a[0]);
   }
   std::uint64_t pid = *id;
-  if (auto r = l.drain(ctx, true, [&] { return l.is_promise_settled(pid); }); !r)
-    return std::unexpected(std::move(r.error()));
+  SELVOR_TRY(l.drain(ctx, true, [&] { return l.is_promise_settled(pid); }));
   auto s = l.settlement_of(pid);
   if (!s)
     return std::unexpected(
@@ -272,8 +271,7 @@ constexpr char text_key[] = "text";
 
 NativeResult drain_event_loop(const CallContext &ctx, CallArgs) {
   auto &l = loop(ctx);
-  if (auto r = l.drain(ctx, true, {}); !r)
-    return std::unexpected(std::move(r.error()));
+  SELVOR_TRY(l.drain(ctx, true, {}));
   l.fail_unfinished_tests();
   l.reorder_test_results();
   auto rejected = l.take_unhandled_rejections();

@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/script/host_tables.h"
 #include "domain/script/js/js_json.h"
 #include "domain/script/js/js_object_model.h"
@@ -205,18 +206,14 @@ bru_var_name_check(const CallContext &ctx, const Dynamic &name_value, std::strin
 }
 
 NativeResult bru_set_var(const CallContext &ctx, CallArgs a) {
-  auto name = bru_var_name_check(ctx, *a[0], "variable");
-  if (!name)
-    return std::unexpected(std::move(name.error()));
-  locked_var_set(*run_handles(ctx).context, *name, *a[1]);
+  auto name = SELVOR_TRY(bru_var_name_check(ctx, *a[0], "variable"));
+  locked_var_set(*run_handles(ctx).context, name, *a[1]);
   return unit_result();
 }
 
 template <std::uint8_t S> NativeResult bru_set_tier(const CallContext &ctx, CallArgs a) {
-  auto name = bru_var_name_check(ctx, *a[0], S == 3 ? "variable" : "env variable");
-  if (!name)
-    return std::unexpected(std::move(name.error()));
-  append_change(run_handles(ctx), S, *name, *a[1]);
+  auto name = SELVOR_TRY(bru_var_name_check(ctx, *a[0], S == 3 ? "variable" : "env variable"));
+  append_change(run_handles(ctx), S, name, *a[1]);
   return unit_result();
 }
 

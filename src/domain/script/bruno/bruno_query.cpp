@@ -1,6 +1,7 @@
 // res('path'): Bruno's response queries over script values.
 #include "domain/script/bruno/bruno_query.h"
 
+#include "base/try.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js_null.h"
 #include "domain/script/value_text.h"
@@ -183,10 +184,8 @@ filter_step(const scrivel::CallContext &ctx, const Dynamic &current, const Dynam
     if (f.is(Kind::fn_ptr)) {
       std::vector<Dynamic> args;
       args.push_back(item.clone());
-      auto r = call_with_this(ctx, f.as_fn_ptr(), nullptr, std::move(args));
-      if (!r)
-        return std::unexpected(std::move(r.error()));
-      const Dynamic &res = read_through(*r);
+      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), nullptr, std::move(args)));
+      const Dynamic &res = read_through(r);
       if (res.is_bool() && res.as_bool())
         kept.push_back(std::move(item));
       else if (!(res.is_bool() || res.is_unit()))

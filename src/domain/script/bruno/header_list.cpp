@@ -2,6 +2,7 @@
 // (a read-only snapshot).
 #include "domain/script/bruno/bruno_objects.h"
 
+#include "base/try.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
@@ -256,13 +257,11 @@ private:
       Args call_args;
       call_args.push_back(all[i].clone());
       call_args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
-      auto r =
-          call_with_this(ctx, f.as_fn_ptr(), a.size() >= 2 ? &self : nullptr, std::move(call_args));
-      if (!r)
-        return std::unexpected(std::move(r.error()));
+      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), a.size() >= 2 ? &self : nullptr,
+                                         std::move(call_args)));
       if (how == "map") {
-        kept.push_back(std::move(*r));
-      } else if ((how == "filter" || how == "find") && js_truthy_value(read_through(*r))) {
+        kept.push_back(std::move(r));
+      } else if ((how == "filter" || how == "find") && js_truthy_value(read_through(r))) {
         if (how == "find")
           return all[i].clone();
         kept.push_back(all[i].clone());
@@ -297,11 +296,9 @@ private:
       call_args.push_back(std::move(acc));
       call_args.push_back(all[at].clone());
       call_args.push_back(Dynamic::from_int(static_cast<std::int64_t>(at)));
-      auto r =
-          call_with_this(ctx, f.as_fn_ptr(), a.size() >= 3 ? &self : nullptr, std::move(call_args));
-      if (!r)
-        return std::unexpected(std::move(r.error()));
-      acc = std::move(*r);
+      auto r = SELVOR_TRY(call_with_this(ctx, f.as_fn_ptr(), a.size() >= 3 ? &self : nullptr,
+                                         std::move(call_args)));
+      acc = std::move(r);
     }
     return acc;
   }
@@ -337,20 +334,17 @@ private:
   Done add(const Dynamic &first, const Dynamic *second) {
     const ImmutableString *s = string_of(first);
     if (s && second && !read_through(*second).is_unit()) {
-      if (auto r = set_item(s->str(), read_through(*second).clone()); !r)
-        return std::unexpected(std::move(r.error()));
+      SELVOR_TRY(set_item(s->str(), read_through(*second).clone()));
       return {};
     }
     if (!s) {
-      if (auto r = upsert(first); !r)
-        return std::unexpected(std::move(r.error()));
+      SELVOR_TRY(upsert(first));
       return {};
     }
     auto line = split_header_line(s->str());
     if (!line)
       return record_ ? Done() : Done(std::unexpected(read_only()));
-    if (auto r = set_item(line->first, Dynamic::from_text(line->second)); !r)
-      return std::unexpected(std::move(r.error()));
+    SELVOR_TRY(set_item(line->first, Dynamic::from_text(line->second)));
     return {};
   }
 
@@ -363,11 +357,9 @@ private:
       for (const Dynamic &item : items()) {
         Args call_args;
         call_args.push_back(item.clone());
-        auto r = call_with_this(ctx, target.as_fn_ptr(), a.size() >= 2 ? &self : nullptr,
-                                std::move(call_args));
-        if (!r)
-          return std::unexpected(std::move(r.error()));
-        if (!js_truthy_value(read_through(*r)))
+        auto r = SELVOR_TRY(call_with_this(ctx, target.as_fn_ptr(), a.size() >= 2 ? &self : nullptr,
+                                           std::move(call_args)));
+        if (!js_truthy_value(read_through(r)))
           continue;
         std::lock_guard hold(record_->lock);
         if (item_disabled(item))
@@ -419,8 +411,7 @@ private:
           continue;
         Dynamic key = Dynamic::from_text(pair->first);
         if (!has(key, nullptr))
-          if (auto r = set_item(pair->first, Dynamic::from_text(pair->second)); !r)
-            return std::unexpected(std::move(r.error()));
+          SELVOR_TRY(set_item(pair->first, Dynamic::from_text(pair->second)));
       }
       return {};
     }

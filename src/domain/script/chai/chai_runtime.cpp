@@ -1,5 +1,6 @@
 #include "domain/script/chai/chai_runtime.h"
 
+#include "base/try.h"
 #include "domain/script/chai/chai_display.h"
 #include "domain/script/error_text.h"
 #include "domain/script/js/js_object_model.h"
@@ -602,14 +603,12 @@ NativeResult f_satisfy(const CallContext &ctx, CallArgs a) {
     return std::unexpected(js_error("TypeError: matcher is not a function"));
   std::vector<Dynamic> args;
   args.push_back(read_through(x.subject).clone());
-  auto r = call_with_this(ctx, matcher.as_fn_ptr(), nullptr, std::move(args));
-  if (!r)
-    return std::unexpected(std::move(r.error()));
+  auto r = SELVOR_TRY(call_with_this(ctx, matcher.as_fn_ptr(), nullptr, std::move(args)));
   const std::string shown = chai_obj_display(matcher);
   const Dynamic want = Dynamic::from_bool(!x.has(Assertion::negate));
   // chai's negated text has no space before the matcher.
-  return finish(x, truthy(*r), "expected #{this} to satisfy " + shown,
-                "expected #{this} to not satisfy" + shown, &want, &*r);
+  return finish(x, truthy(r), "expected #{this} to satisfy " + shown,
+                "expected #{this} to not satisfy" + shown, &want, &r);
 }
 
 // expect(fn).to.change(getter, prop): the translation hands the object over as a function
@@ -637,8 +636,7 @@ NativeResult f_change(const CallContext &ctx, CallArgs a) {
   auto initial = read();
   if (!initial)
     return initial;
-  if (auto r = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {}); !r)
-    return std::unexpected(std::move(r.error()));
+  SELVOR_TRY(call_with_this(ctx, fn.as_fn_ptr(), nullptr, {}));
   auto final_value = read();
   if (!final_value)
     return final_value;

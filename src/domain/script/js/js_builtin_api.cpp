@@ -1,4 +1,5 @@
 // JavaScript's string, number, Math and array built-ins as the translation calls them.
+#include "base/try.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
@@ -594,10 +595,8 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
   const scrivel::ScriptMap *m = map_of(source);
   if (source.is(Kind::array) || source.is_string() ||
       (m && (m->find("__js_iterator") || m->find("__js_generator")))) {
-    auto values = js_iterate_to_array(ctx, source);
-    if (!values)
-      return std::unexpected(std::move(values.error()));
-    for (auto &v : *values)
+    auto values = SELVOR_TRY(js_iterate_to_array(ctx, source));
+    for (auto &v : values)
       out.push_back(std::move(v));
     return Dynamic::from_array(std::move(out));
   }

@@ -1,5 +1,6 @@
 // The object model the translation calls: classes, new, calls, properties, generators and
 // iteration.
+#include "base/try.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
@@ -315,10 +316,8 @@ NativeResult f_static_call(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_iter(const CallContext &ctx, CallArgs a) {
-  auto values = js_iterate_to_array(ctx, *a[0]);
-  if (!values)
-    return std::unexpected(std::move(values.error()));
-  return Dynamic::from_array(std::move(*values));
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  return Dynamic::from_array(std::move(values));
 }
 
 NativeResult f_index(const CallContext &ctx, CallArgs a) {
@@ -380,11 +379,9 @@ NativeResult f_object_with(const CallContext &, CallArgs a) {
 NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
   if (const ScriptMap *m = map_of(*a[0]))
     return Dynamic::from_map(m->clone());
-  auto values = js_iterate_to_array(ctx, *a[0]);
-  if (!values)
-    return std::unexpected(std::move(values.error()));
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
   ScriptMap out;
-  for (const auto &item : *values) {
+  for (const auto &item : values) {
     const Dynamic &pair = read_through(item);
     if (!pair.is(Kind::array))
       continue;
@@ -396,11 +393,9 @@ NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_set_from(const CallContext &ctx, CallArgs a) {
-  auto values = js_iterate_to_array(ctx, *a[0]);
-  if (!values)
-    return std::unexpected(std::move(values.error()));
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
   Array out;
-  for (auto &item : *values) {
+  for (auto &item : values) {
     const bool seen = std::any_of(out.begin(), out.end(), [&](const Dynamic &kept) {
       return kept.kind() == item.kind() && script_values_deep_equal(kept, item);
     });

@@ -1,5 +1,6 @@
 #include "domain/script/js/js_object_model.h"
 
+#include "base/try.h"
 #include "domain/script/postman/pm_object.h"
 
 #include "domain/script/js/js_values.h"
@@ -122,9 +123,7 @@ JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &c
   auto run_fields = [&]() -> JsDone {
     if (!fields)
       return {};
-    auto r = call_with_this(ctx, *fields, &self, {});
-    if (!r)
-      return std::unexpected(std::move(r.error()));
+    SELVOR_TRY(call_with_this(ctx, *fields, &self, {}));
     return {};
   };
   if (!ctor) {
@@ -136,9 +135,7 @@ JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &c
     if (auto ok = run_fields(); !ok)
       return ok;
   }
-  auto r = call_with_this(ctx, *ctor, &self, copies(args));
-  if (!r)
-    return std::unexpected(std::move(r.error()));
+  SELVOR_TRY(call_with_this(ctx, *ctor, &self, copies(args)));
   return {};
 }
 
@@ -292,21 +289,17 @@ std::expected<Array, scrivel::EvalErrorPtr> js_iterate_to_array(const scrivel::C
   if (const ScriptMap *m = map_of(v)) {
     if (auto method = map_fn(*m, "__js_iterator")) {
       Dynamic self = value.clone();
-      auto iterator = call_with_this(ctx, *method, &self, {});
-      if (!iterator)
-        return std::unexpected(std::move(iterator.error()));
-      if (auto rest = js_generator_peek(*iterator))
+      auto iterator = SELVOR_TRY(call_with_this(ctx, *method, &self, {}));
+      if (auto rest = js_generator_peek(iterator))
         return std::move(*rest);
-      const ScriptMap *it = map_of(*iterator);
+      const ScriptMap *it = map_of(iterator);
       auto next = it ? map_fn(*it, "next") : std::nullopt;
       if (!next)
         return std::unexpected(js_error("TypeError: iterator.next is not a function"));
       Array out;
       while (out.size() < static_cast<std::size_t>(generator_value_cap)) {
-        auto step = call_with_this(ctx, *next, &*iterator, {});
-        if (!step)
-          return std::unexpected(std::move(step.error()));
-        const ScriptMap *r = map_of(*step);
+        auto step = SELVOR_TRY(call_with_this(ctx, *next, &iterator, {}));
+        const ScriptMap *r = map_of(step);
         const Dynamic *done = r ? r->find("done") : nullptr;
         if (done && read_through(*done).is_bool() && read_through(*done).as_bool())
           break;

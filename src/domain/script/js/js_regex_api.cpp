@@ -1,4 +1,5 @@
 // JavaScript regular expressions: literals, match and replace with patterns.
+#include "base/try.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
@@ -84,20 +85,18 @@ Dynamic group_text(std::string_view text,
 NativeResult string_match(CallArgs a, bool null_when_none) {
   const std::string text = js_string_of(*a[0]);
   const std::string_view flags = a[2]->as_string().view();
-  auto re = compile(a[1]->as_string().view(), flags);
-  if (!re)
-    return std::unexpected(std::move(re.error()));
+  auto re = SELVOR_TRY(compile(a[1]->as_string().view(), flags));
   auto none = [&] { return null_when_none ? js_null() : Dynamic(); };
   Array out;
   if (flags.find('g') != std::string_view::npos) {
     std::size_t at = 0;
-    while (auto g = re->match_from(text, at)) {
+    while (auto g = re.match_from(text, at)) {
       out.push_back(group_text(text, (*g)[0]));
       at = next_start(text, *g);
     }
     return out.empty() ? none() : Dynamic::from_array(std::move(out));
   }
-  auto g = re->match_from(text, 0);
+  auto g = re.match_from(text, 0);
   if (!g)
     return none();
   for (const auto &group : *g)
@@ -189,13 +188,11 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
       source += c;
     }
   }
-  auto re = compile(source, flags);
-  if (!re)
-    return std::unexpected(std::move(re.error()));
+  auto re = SELVOR_TRY(compile(source, flags));
   const bool global = all || flags.find('g') != std::string::npos;
   std::string out;
   std::size_t copied = 0, at = 0;
-  while (auto g = re->match_from(text, at)) {
+  while (auto g = re.match_from(text, at)) {
     out += text.substr(copied, (*g)[0]->first - copied);
     if (with.is(Kind::fn_ptr)) {
       std::vector<Dynamic> args;
@@ -208,7 +205,7 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
         return r;
       out += js_string_of(*r);
     } else {
-      out += expand(js_string_of(with), text, *g, *re);
+      out += expand(js_string_of(with), text, *g, re);
     }
     copied = (*g)[0]->second;
     at = next_start(text, *g);

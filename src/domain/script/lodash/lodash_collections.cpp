@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
@@ -27,22 +28,16 @@ JsDone each(const LodashCall &c, const Dynamic &spec, Visit visit, bool from_las
   if (from_last)
     std::reverse(entries.begin(), entries.end());
   for (Entry &e : entries) {
-    auto r = it(e.value, e.key, c.at(0));
-    if (!r)
-      return std::unexpected(std::move(r.error()));
-    if (!visit(e, std::move(*r)))
+    auto r = SELVOR_TRY(it(e.value, e.key, c.at(0)));
+    if (!visit(e, std::move(r)))
       break;
   }
   return {};
 }
 
-#define SELVOR_TRY_EACH(call)                                                                      \
-  if (auto done_ = (call); !done_)                                                                 \
-    return std::unexpected(std::move(done_.error()));
-
 JsResult map_fn(const LodashCall &c) {
   Array out;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &, Dynamic r) {
     out.push_back(std::move(r));
     return true;
   }));
@@ -51,7 +46,7 @@ JsResult map_fn(const LodashCall &c) {
 
 JsResult flat_map(const LodashCall &c) {
   Array out;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &, Dynamic r) {
     if (const Array *a = array_of(r))
       for (const Dynamic &e : *a)
         out.push_back(e.clone());
@@ -64,7 +59,7 @@ JsResult flat_map(const LodashCall &c) {
 
 JsResult filter_by(const LodashCall &c, bool keep) {
   Array out;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &e, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &e, Dynamic r) {
     if (js_truthy_value(r) == keep)
       out.push_back(std::move(e.value));
     return true;
@@ -76,7 +71,7 @@ JsResult reject(const LodashCall &c) { return filter_by(c, false); }
 
 JsResult find_from(const LodashCall &c, bool from_last) {
   Dynamic found;
-  SELVOR_TRY_EACH(each(
+  SELVOR_TRY(each(
       c, c.at(1),
       [&](Entry &e, Dynamic r) {
         if (!js_truthy_value(r))
@@ -95,7 +90,7 @@ JsResult find_index_from(const LodashCall &c, bool from_last) {
   if (!is_array(c.at(0)))
     return Dynamic::from_int(-1);
   Dynamic found = Dynamic::from_int(-1);
-  SELVOR_TRY_EACH(each(
+  SELVOR_TRY(each(
       c, c.at(1),
       [&](Entry &e, Dynamic r) {
         if (!js_truthy_value(r))
@@ -111,7 +106,7 @@ JsResult find_last_index(const LodashCall &c) { return find_index_from(c, true);
 
 JsResult some(const LodashCall &c) {
   bool any = false;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &, Dynamic r) {
     any = js_truthy_value(r);
     return !any;
   }));
@@ -120,7 +115,7 @@ JsResult some(const LodashCall &c) {
 
 JsResult every(const LodashCall &c) {
   bool all = true;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &, Dynamic r) {
     all = js_truthy_value(r);
     return all;
   }));
@@ -129,7 +124,7 @@ JsResult every(const LodashCall &c) {
 
 JsResult for_each(const LodashCall &c) {
   if (c.at(1).is(Kind::fn_ptr))
-    SELVOR_TRY_EACH(
+    SELVOR_TRY(
         each(c, c.at(1), [&](Entry &, Dynamic r) { return !(r.is_bool() && !r.as_bool()); }));
   return c.copy(0);
 }
@@ -189,7 +184,7 @@ JsResult times(const LodashCall &c) {
 // groupBy, keyBy and countBy: one key per entry, the text of the iteratee's answer.
 template <typename Add> JsResult aggregate(const LodashCall &c, Add add) {
   ScriptMap out;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &e, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &e, Dynamic r) {
     const std::string key = key_text(r);
     Dynamic *slot = out.find(key);
     add(slot ? slot : &out.get_or_insert(scrivel::ImmutableString(key)), slot != nullptr,
@@ -217,7 +212,7 @@ JsResult count_by(const LodashCall &c) {
 
 JsResult partition(const LodashCall &c) {
   Array yes, no;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &e, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &e, Dynamic r) {
     (js_truthy_value(r) ? yes : no).push_back(std::move(e.value));
     return true;
   }));
@@ -231,7 +226,7 @@ JsResult uniq_by(const LodashCall &c) {
   if (!is_array(c.at(0)))
     return array({});
   Array out, seen;
-  SELVOR_TRY_EACH(each(c, c.at(1), [&](Entry &e, Dynamic r) {
+  SELVOR_TRY(each(c, c.at(1), [&](Entry &e, Dynamic r) {
     for (const Dynamic &s : seen)
       if (same_value_zero(s, r))
         return true;
@@ -320,7 +315,7 @@ std::expected<std::pair<Dynamic, std::size_t>, scrivel::EvalErrorPtr> sum_of(con
   if (!is_array(c.at(0)))
     return std::pair{Dynamic(), std::size_t{0}};
   n = c.at(0).as_array().size();
-  SELVOR_TRY_EACH(each(c, spec, [&](Entry &, Dynamic r) {
+  SELVOR_TRY(each(c, spec, [&](Entry &, Dynamic r) {
     if (r.is_unit())
       return true;
     total = any ? js_add(total, r) : std::move(r);
@@ -331,23 +326,19 @@ std::expected<std::pair<Dynamic, std::size_t>, scrivel::EvalErrorPtr> sum_of(con
 }
 
 JsResult sum_with(const LodashCall &c, const Dynamic &spec) {
-  auto s = sum_of(c, spec);
-  if (!s)
-    return std::unexpected(std::move(s.error()));
-  if (s->second == 0)
+  auto s = SELVOR_TRY(sum_of(c, spec));
+  if (s.second == 0)
     return Dynamic::from_int(0);
-  return std::move(s->first);
+  return std::move(s.first);
 }
 JsResult sum(const LodashCall &c) { return sum_with(c, Dynamic()); }
 JsResult sum_by(const LodashCall &c) { return sum_with(c, c.at(1)); }
 
 JsResult mean_with(const LodashCall &c, const Dynamic &spec) {
-  auto s = sum_of(c, spec);
-  if (!s)
-    return std::unexpected(std::move(s.error()));
-  if (s->second == 0)
+  auto s = SELVOR_TRY(sum_of(c, spec));
+  if (s.second == 0)
     return Dynamic::from_float(NAN);
-  return number(js_number_of(s->first) / static_cast<double>(s->second));
+  return number(js_number_of(s.first) / static_cast<double>(s.second));
 }
 JsResult mean(const LodashCall &c) { return mean_with(c, Dynamic()); }
 JsResult mean_by(const LodashCall &c) { return mean_with(c, c.at(1)); }
@@ -358,7 +349,7 @@ JsResult extreme(const LodashCall &c, const Dynamic &spec, bool greatest) {
     return Dynamic();
   Dynamic best, computed;
   bool any = false;
-  SELVOR_TRY_EACH(each(c, spec, [&](Entry &e, Dynamic r) {
+  SELVOR_TRY(each(c, spec, [&](Entry &e, Dynamic r) {
     if (r.is_unit() || is_js_null(r))
       return true;
     const bool better =

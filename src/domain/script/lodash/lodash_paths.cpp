@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/script/js_null.h"
 #include "domain/script/lodash/lodash_support.h"
 #include "scrivel/types/script_map.h"
@@ -74,8 +75,7 @@ JsResult set(const LodashCall &c) {
   const std::vector<std::string> path = cast_path(c.at(1), object);
   if (path.empty())
     return object;
-  if (auto done = set_into(object, path, 0, c.copy(2)); !done)
-    return std::unexpected(std::move(done.error()));
+  SELVOR_TRY(set_into(object, path, 0, c.copy(2)));
   return object;
 }
 

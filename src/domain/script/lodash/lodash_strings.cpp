@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js/utf16_text.h"
 #include "domain/script/js_null.h"
@@ -381,10 +382,8 @@ JsResult pad_start(const LodashCall &c) { return pad_to(c, Side::start); }
 JsResult pad_end(const LodashCall &c) { return pad_to(c, Side::end); }
 
 JsResult repeat(const LodashCall &c) {
-  auto r = repeated(text_arg(c, 0), c.at(1).is_unit() ? 1 : to_integer(c.at(1)));
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  return text(*r);
+  auto r = SELVOR_TRY(repeated(text_arg(c, 0), c.at(1).is_unit() ? 1 : to_integer(c.at(1))));
+  return text(r);
 }
 
 double position(const LodashCall &c, std::size_t i, double fallback, double size) {

@@ -2,6 +2,7 @@
 // five named ones and character references, nothing fetched.
 #include "domain/script/node/node_modules.h"
 
+#include "base/try.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js_null.h"
 #include "domain/script/value_text.h"
@@ -357,9 +358,7 @@ NativeResult f_xml2js_parse(const CallContext &ctx, CallArgs a) {
     args.push_back(Dynamic::from_text("Error: " + r.error()));
     args.push_back(Dynamic());
   }
-  auto called = call_with_this(ctx, read_through(*a[2]).as_fn_ptr(), nullptr, std::move(args));
-  if (!called)
-    return std::unexpected(std::move(called.error()));
+  SELVOR_TRY(call_with_this(ctx, read_through(*a[2]).as_fn_ptr(), nullptr, std::move(args)));
   return Dynamic();
 }
 
