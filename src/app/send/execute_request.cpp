@@ -2,6 +2,7 @@
 
 #include "app/script/script_sender.h"
 #include "app/send/oauth2_runs.h"
+#include "base/try.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/oauth2/token_decision.h"
 #include "domain/script/assertions.h"
@@ -158,10 +159,9 @@ std::expected<PreRequestOutcome, std::string> run_pre_request_phase(const Reques
   RequestState copy = request;
   if (any) {
     ChainContext chain = chain_of(context);
-    auto result = run_pre_request_chain(context.inherited, own_scope(request), copy, chain);
-    if (!result)
-      return std::unexpected(result.error());
-    out.result = std::move(*result);
+    auto result =
+        SELVOR_TRY(run_pre_request_chain(context.inherited, own_scope(request), copy, chain));
+    out.result = std::move(result);
     out.ran = true;
   }
   out.request = expand_request_templates(

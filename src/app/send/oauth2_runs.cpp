@@ -6,6 +6,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/transport/oauth2_token.h"
+#include "base/try.h"
 #include "domain/oauth2/oauth2_flow.h"
 #include "domain/oauth2/token_decision.h"
 #include "domain/template/template.h"
@@ -99,10 +100,8 @@ std::expected<OAuth2Token, Error> oauth2_token_for_send(const AuthState &auth, b
     if (!(auth.oauth2.auto_fetch && fetchable(auth.oauth2)))
       return token;
   }
-  auto request = fetch_request(auth);
-  if (!request)
-    return std::unexpected(request.error());
-  return transport::request_oauth2_token(*request);
+  auto request = SELVOR_TRY(fetch_request(auth));
+  return transport::request_oauth2_token(request);
 }
 
 void fetch_oauth2_token(SelvorApp &app) {
