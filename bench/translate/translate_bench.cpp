@@ -4,7 +4,6 @@
 #include "domain/yaml/yaml_json.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <tree_sitter/api.h>
 
 #include <sys/resource.h>
@@ -42,16 +41,16 @@ std::string read_text(const fs::path &path) {
   return text.str();
 }
 
-void collect(const nlohmann::ordered_json &node, std::set<std::string> &out) {
+void collect(const selvor::JsonValue &node, std::set<std::string> &out) {
   if (node.is_object()) {
-    if (auto it = node.find("scripts"); it != node.end() && it->is_array())
-      for (const auto &s : *it)
-        if (s.is_object() && s.contains("code") && s["code"].is_string())
-          out.insert(s["code"].get<std::string>());
-    for (const auto &[k, v] : node.items())
-      collect(v, out);
+    if (const auto *scripts = node.find("scripts"); scripts && scripts->is_array())
+      for (const auto &s : scripts->items())
+        if (const auto *code = s.find("code"); code && code->is_string())
+          out.insert(code->text());
+    for (const auto &member : node.members())
+      collect(member.value, out);
   } else if (node.is_array()) {
-    for (const auto &v : node)
+    for (const auto &v : node.items())
       collect(v, out);
   }
 }
