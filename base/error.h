@@ -25,6 +25,8 @@ struct TextPosition {
 // and the place in it. Kept apart so that errors compose without re-parsing formatted strings.
 struct Error {
   std::string message;
+  // Where inside the document, where known: a path of keys such as "http.headers[0]".
+  std::string place;
   std::optional<std::filesystem::path> path;
   std::optional<TextPosition> position;
 
@@ -42,12 +44,14 @@ struct Error {
   }
 
   bool has_position() const { return position.has_value(); }
-  // The message, then " at line L column C" when there is a position.
+  // "place: " when there is one, the message, then " at line L column C" when there is a
+  // position.
   std::string text() const {
-    if (!position)
-      return message;
-    return message + " at line " + std::to_string(position->line) + " column " +
-           std::to_string(position->column);
+    std::string out = place.empty() ? message : place + ": " + message;
+    if (position)
+      out += " at line " + std::to_string(position->line) + " column " +
+             std::to_string(position->column);
+    return out;
   }
 
   bool operator==(const Error &) const = default;

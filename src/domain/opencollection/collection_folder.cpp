@@ -137,7 +137,7 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     if (fs::is_regular_file(file, ec)) {
       auto text = read_utf8_file(file);
       auto record = text ? folder_file_from_text(*text)
-                         : std::expected<FolderFile, YamlError>(std::unexpected(
+                         : std::expected<FolderFile, Error>(std::unexpected(
                                yaml::yaml_error_from_message(text.error().message)));
       if (record) {
         walk.folder_files[folder_key(walk.root, folder)] = std::move(*record);

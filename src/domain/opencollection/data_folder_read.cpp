@@ -149,34 +149,34 @@ template <const auto &Table> auto from_node(const YamlNode &node) {
 
 } // namespace
 
-std::expected<CollectionFile, YamlError> collection_file_from_text(std::string_view text) {
+std::expected<CollectionFile, Error> collection_file_from_text(std::string_view text) {
   return from_text<CollectionFile>(text, record_of<collection_file_fields>);
 }
 
-std::expected<EnvironmentFile, YamlError> stored_environment_file_from_text(std::string_view text) {
+std::expected<EnvironmentFile, Error> stored_environment_file_from_text(std::string_view text) {
   return from_text<EnvironmentFile>(text, record_of<environment_file_fields>);
 }
 
-std::expected<LinkedCollectionManifest, YamlError>
+std::expected<LinkedCollectionManifest, Error>
 linked_collection_manifest_from_text(std::string_view text) {
   return from_text<LinkedCollectionManifest>(text, record_of<linked_manifest_fields>);
 }
 
-std::expected<EntityExtension, YamlError> entity_extension_from_node(const YamlNode &node) {
+std::expected<EntityExtension, Error> entity_extension_from_node(const YamlNode &node) {
   return from_node<entity_fields>(node);
 }
 
-std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const YamlNode &node) {
+std::expected<SnapshotExtension, Error> snapshot_extension_from_node(const YamlNode &node) {
   return from_node<snapshot_fields>(node);
 }
 
-std::expected<std::vector<OpenCollectionVar>, YamlError>
+std::expected<std::vector<OpenCollectionVar>, Error>
 open_collection_vars_from_node(const YamlNode &node) {
   ReadContext ctx{Way::node, {}};
   return read_vars(node, ctx);
 }
 
-std::expected<RequestRuntime, YamlError> request_runtime_from_node(const YamlNode &node) {
+std::expected<RequestRuntime, Error> request_runtime_from_node(const YamlNode &node) {
   return from_node<request_runtime_fields>(node);
 }
 

@@ -15,7 +15,6 @@
 // They carry the system's own metadata under `extensions` → `selvor`.
 namespace selvor::opencollection {
 
-using yaml::YamlError;
 using yaml::YamlNode;
 
 // The strict variable row: a name is required.
@@ -82,18 +81,18 @@ struct SnapshotExtension {
   bool operator==(const SnapshotExtension &) const = default;
 };
 
-std::expected<CollectionFile, YamlError> collection_file_from_text(std::string_view text);
-std::expected<EnvironmentFile, YamlError> stored_environment_file_from_text(std::string_view text);
-std::expected<LinkedCollectionManifest, YamlError>
+std::expected<CollectionFile, Error> collection_file_from_text(std::string_view text);
+std::expected<EnvironmentFile, Error> stored_environment_file_from_text(std::string_view text);
+std::expected<LinkedCollectionManifest, Error>
 linked_collection_manifest_from_text(std::string_view text);
 
 // From the node at `extensions` → `selvor` of a file's document tree.
-std::expected<EntityExtension, YamlError> entity_extension_from_node(const YamlNode &node);
-std::expected<SnapshotExtension, YamlError> snapshot_extension_from_node(const YamlNode &node);
+std::expected<EntityExtension, Error> entity_extension_from_node(const YamlNode &node);
+std::expected<SnapshotExtension, Error> snapshot_extension_from_node(const YamlNode &node);
 // A `variables` block read on its own from a node.
-std::expected<std::vector<OpenCollectionVar>, YamlError>
+std::expected<std::vector<OpenCollectionVar>, Error>
 open_collection_vars_from_node(const YamlNode &node);
 // A `runtime` block of a scope file of the data folder, read on its own from a node.
-std::expected<RequestRuntime, YamlError> request_runtime_from_node(const YamlNode &node);
+std::expected<RequestRuntime, Error> request_runtime_from_node(const YamlNode &node);
 
 } // namespace selvor::opencollection

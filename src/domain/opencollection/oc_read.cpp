@@ -317,34 +317,33 @@ constexpr auto environment_file_fields = record_fields<OcEnvironmentFile>(
 
 } // namespace
 
-std::expected<OcRequestFile, YamlError> request_file_from_text(std::string_view text) {
+std::expected<OcRequestFile, Error> request_file_from_text(std::string_view text) {
   return from_text<OcRequestFile>(text, record_of<request_file_fields>, true);
 }
 
-std::expected<OcRequestFile, YamlError> request_file_from_yaml(const YamlNode &node) {
+std::expected<OcRequestFile, Error> request_file_from_yaml(const YamlNode &node) {
   ReadContext ctx{Way::node, {}};
   return read_record(node, ctx, request_file_fields);
 }
 
-std::expected<OcRuntime, YamlError> oc_runtime_from_node(const YamlNode &node) {
+std::expected<OcRuntime, Error> oc_runtime_from_node(const YamlNode &node) {
   ReadContext ctx{Way::node, {}};
   return read_record(node, ctx, runtime_fields);
 }
 
-std::expected<CollectionRoot, YamlError> collection_root_from_text(std::string_view text) {
+std::expected<CollectionRoot, Error> collection_root_from_text(std::string_view text) {
   return from_text<CollectionRoot>(text, record_of<collection_root_fields>);
 }
 
-std::expected<FolderFile, YamlError> folder_file_from_text(std::string_view text) {
+std::expected<FolderFile, Error> folder_file_from_text(std::string_view text) {
   return from_text<FolderFile>(text, record_of<folder_file_fields>);
 }
 
-std::expected<RequestDefaultsFile, YamlError>
-request_defaults_file_from_text(std::string_view text) {
+std::expected<RequestDefaultsFile, Error> request_defaults_file_from_text(std::string_view text) {
   return from_text<RequestDefaultsFile>(text, record_of<request_defaults_file_fields>);
 }
 
-std::expected<OcEnvironmentFile, YamlError> environment_file_from_text(std::string_view text) {
+std::expected<OcEnvironmentFile, Error> environment_file_from_text(std::string_view text) {
   return from_text<OcEnvironmentFile>(text, record_of<environment_file_fields>);
 }
 

@@ -8,20 +8,17 @@
 
 namespace selvor::opencollection {
 
-using yaml::YamlError;
-
 // Reading from a file's text ("stream reading"): scalars are taken as written, errors carry
 // the path of keys and the line and column. Exactly one document; a second one fails.
-std::expected<OcRequestFile, YamlError> request_file_from_text(std::string_view text);
-std::expected<CollectionRoot, YamlError> collection_root_from_text(std::string_view text);
-std::expected<FolderFile, YamlError> folder_file_from_text(std::string_view text);
-std::expected<RequestDefaultsFile, YamlError>
-request_defaults_file_from_text(std::string_view text);
-std::expected<OcEnvironmentFile, YamlError> environment_file_from_text(std::string_view text);
+std::expected<OcRequestFile, Error> request_file_from_text(std::string_view text);
+std::expected<CollectionRoot, Error> collection_root_from_text(std::string_view text);
+std::expected<FolderFile, Error> folder_file_from_text(std::string_view text);
+std::expected<RequestDefaultsFile, Error> request_defaults_file_from_text(std::string_view text);
+std::expected<OcEnvironmentFile, Error> environment_file_from_text(std::string_view text);
 
 // Reading from an already parsed node ("node reading"): scalars must have the field's YAML
 // kind; errors carry no position.
-std::expected<OcRequestFile, YamlError> request_file_from_yaml(const YamlNode &node);
-std::expected<OcRuntime, YamlError> oc_runtime_from_node(const YamlNode &node);
+std::expected<OcRequestFile, Error> request_file_from_yaml(const YamlNode &node);
+std::expected<OcRuntime, Error> oc_runtime_from_node(const YamlNode &node);
 
 } // namespace selvor::opencollection

@@ -18,11 +18,9 @@
 
 namespace selvor::opencollection::reading {
 
-using yaml::YamlError;
-
 using yaml::YamlKind;
 // A value read, or why it could not be read.
-template <class T> using ReadResult = std::expected<T, YamlError>;
+template <class T> using ReadResult = std::expected<T, Error>;
 
 enum class Way : std::uint8_t { stream, node };
 
@@ -55,12 +53,10 @@ struct ReadContext {
   }
 
   // Errors of stream reading get the path to the value and its position, once.
-  std::unexpected<YamlError> fail(const YamlNode &at, YamlError error) const {
-    if (way == Way::stream && error.path.empty() && !error.mark) {
-      error.path = path_text();
-      if (at.mark.line != 0) {
-        error.mark = at.mark;
-      }
+  std::unexpected<Error> fail(const YamlNode &at, Error error) const {
+    if (way == Way::stream && error.place.empty() && !error.position) {
+      error.place = path_text();
+      error.position = yaml::position_of(at.mark);
     }
     return std::unexpected(std::move(error));
   }

@@ -27,8 +27,8 @@ std::string file_slug(std::string_view text) {
   return slug.empty() ? std::string("item") : slug;
 }
 
-std::expected<std::string, std::string> entity_file_name(std::string_view name, std::string_view id,
-                                                         std::string_view extension) {
+std::expected<std::string, Error> entity_file_name(std::string_view name, std::string_view id,
+                                                   std::string_view extension) {
   if (!is_safe_file_name(id))
     return std::unexpected(std::string(id));
   if (extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)

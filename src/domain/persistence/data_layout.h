@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -18,8 +20,8 @@ std::string path_safe_name(std::string_view id);
 std::string file_slug(std::string_view text);
 // Slug, "--", id, "." and the extension; the id when it is not a safe file name (the caller
 // then falls back to `path_safe_name`).
-std::expected<std::string, std::string> entity_file_name(std::string_view name, std::string_view id,
-                                                         std::string_view extension);
+std::expected<std::string, Error> entity_file_name(std::string_view name, std::string_view id,
+                                                   std::string_view extension);
 
 using Path = std::filesystem::path;
 

@@ -1,5 +1,6 @@
 #include "domain/persistence/yaml_forms.h"
 
+#include "base/try.h"
 #include "domain/yaml/yaml_writer.h"
 
 namespace selvor::persistence {
@@ -62,20 +63,19 @@ YamlNode extensions_node(std::string_view id, std::int64_t order) {
   return extensions;
 }
 
-std::expected<std::string, std::string> text_of(const YamlNode &node) {
-  auto text = yaml::yaml_document_text(node);
-  if (!text)
-    return std::unexpected(text.error().message);
-  if (text->empty() || text->back() != '\n')
-    *text += '\n';
-  return std::move(*text);
+std::expected<std::string, Error> text_of(const YamlNode &node) {
+  auto text = SELVOR_TRY(yaml::yaml_document_text(node));
+  if (text.empty() || text.back() != '\n')
+    text += '\n';
+  return text;
 }
 
 } // namespace
 
-std::expected<std::string, std::string>
-managed_scope_text(std::string_view name, const std::vector<EnvVar> &rows,
-                   const RequestRuntime &runtime, std::string_view id, std::int64_t order) {
+std::expected<std::string, Error> managed_scope_text(std::string_view name,
+                                                     const std::vector<EnvVar> &rows,
+                                                     const RequestRuntime &runtime,
+                                                     std::string_view id, std::int64_t order) {
   YamlNode doc = YamlNode::mapping_value();
   YamlNode info = YamlNode::mapping_value();
   info.set("name", YamlNode::string_value(std::string(name)));
@@ -88,10 +88,10 @@ managed_scope_text(std::string_view name, const std::vector<EnvVar> &rows,
   return text_of(doc);
 }
 
-std::expected<std::string, std::string> managed_environment_text(std::string_view name,
-                                                                 const std::vector<EnvVar> &rows,
-                                                                 std::string_view id,
-                                                                 std::int64_t order) {
+std::expected<std::string, Error> managed_environment_text(std::string_view name,
+                                                           const std::vector<EnvVar> &rows,
+                                                           std::string_view id,
+                                                           std::int64_t order) {
   YamlNode doc = YamlNode::mapping_value();
   doc.set("name", YamlNode::string_value(std::string(name)));
   doc.set("variables", rows_node(rows));
@@ -99,8 +99,8 @@ std::expected<std::string, std::string> managed_environment_text(std::string_vie
   return text_of(doc);
 }
 
-std::expected<std::string, std::string> environment_file_text(std::string_view name,
-                                                              const std::vector<EnvVar> &rows) {
+std::expected<std::string, Error> environment_file_text(std::string_view name,
+                                                        const std::vector<EnvVar> &rows) {
   YamlNode doc = YamlNode::mapping_value();
   doc.set("name", YamlNode::string_value(std::string(name)));
   doc.set("variables", rows_node(rows));

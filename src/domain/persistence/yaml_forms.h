@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/runtime.h"
 #include "domain/records/variables.h"
 
@@ -15,19 +16,18 @@ namespace selvor::persistence {
 
 // opencollection.yml and folder.yml of a collection kept in the profile: info, variables (when
 // any), runtime (when not empty) and extensions.selvor with id and order.
-std::expected<std::string, std::string> managed_scope_text(std::string_view name,
-                                                           const std::vector<EnvVar> &rows,
-                                                           const RequestRuntime &runtime,
-                                                           std::string_view id, std::int64_t order);
+std::expected<std::string, Error> managed_scope_text(std::string_view name,
+                                                     const std::vector<EnvVar> &rows,
+                                                     const RequestRuntime &runtime,
+                                                     std::string_view id, std::int64_t order);
 
 // An environment file of the profile: name, variables (always) and extensions.selvor.
-std::expected<std::string, std::string> managed_environment_text(std::string_view name,
-                                                                 const std::vector<EnvVar> &rows,
-                                                                 std::string_view id,
-                                                                 std::int64_t order);
+std::expected<std::string, Error> managed_environment_text(std::string_view name,
+                                                           const std::vector<EnvVar> &rows,
+                                                           std::string_view id, std::int64_t order);
 
 // A linked environment file or its local override: name and variables (always).
-std::expected<std::string, std::string> environment_file_text(std::string_view name,
-                                                              const std::vector<EnvVar> &rows);
+std::expected<std::string, Error> environment_file_text(std::string_view name,
+                                                        const std::vector<EnvVar> &rows);
 
 } // namespace selvor::persistence

@@ -2,29 +2,20 @@
 
 namespace selvor::yaml {
 
-std::string YamlError::text() const {
-  std::string out;
-  if (!path.empty()) {
-    out = path + ": ";
+std::optional<TextPosition> position_of(const YamlMark &mark) {
+  if (mark.line == 0) {
+    return std::nullopt;
   }
-  out += message;
-  if (mark && mark->line != 0) {
-    out += fmt::format(" at line {} column {}", mark->line, mark->column);
-  }
-  return out;
+  return TextPosition{mark.line, mark.column};
 }
 
-YamlError yaml_error_from_message(std::string message) {
-  return YamlError{std::move(message), {}, {}};
-}
+Error yaml_error_from_message(std::string message) { return Error(std::move(message)); }
 
-YamlError yaml_error_from_text(std::string text) {
-  return yaml_error_from_message(std::move(text));
-}
+Error yaml_error_from_text(std::string text) { return yaml_error_from_message(std::move(text)); }
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string quoted_text(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -66,7 +57,7 @@ std::string found_text(const YamlNode &node) {
   case YamlKind::floating:
     return fmt::format("floating point `{}`", number_text(node));
   case YamlKind::string:
-    return "string " + quoted(node.text);
+    return "string " + quoted_text(node.text);
   case YamlKind::sequence:
     return "sequence";
   case YamlKind::mapping:
@@ -75,19 +66,19 @@ std::string found_text(const YamlNode &node) {
   return "value";
 }
 
-YamlError invalid_type(const YamlNode &found, std::string_view expected) {
+Error invalid_type(const YamlNode &found, std::string_view expected) {
   return yaml_error_from_message("invalid type: {}, expected {}", found_text(found), expected);
 }
 
-YamlError invalid_value(const YamlNode &found, std::string_view expected) {
+Error invalid_value(const YamlNode &found, std::string_view expected) {
   return yaml_error_from_message("invalid value: {}, expected {}", found_text(found), expected);
 }
 
-YamlError duplicate_field(std::string_view key) {
+Error duplicate_field(std::string_view key) {
   return yaml_error_from_message("duplicate field `{}`", key);
 }
 
-YamlError missing_field(std::string_view key) {
+Error missing_field(std::string_view key) {
   return yaml_error_from_message("missing field `{}`", key);
 }
 

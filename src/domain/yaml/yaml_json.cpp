@@ -12,7 +12,7 @@
 namespace selvor::yaml {
 namespace {
 
-std::expected<JsonValue, YamlError> to_json(const YamlNode &node) {
+std::expected<JsonValue, Error> to_json(const YamlNode &node) {
   if (node.is_tagged()) {
     return std::unexpected(invalid_type(node, "any valid JSON value"));
   }
@@ -121,11 +121,9 @@ std::string json_float_text(double value) {
   return out;
 }
 
-std::expected<JsonValue, YamlError> yaml_node_to_json(const YamlNode &node) {
-  return to_json(node);
-}
+std::expected<JsonValue, Error> yaml_node_to_json(const YamlNode &node) { return to_json(node); }
 
-std::expected<JsonValue, YamlError> parse_yaml_as_json(std::string_view text) {
+std::expected<JsonValue, Error> parse_yaml_as_json(std::string_view text) {
   auto node = SELVOR_TRY(parse_yaml_text(text));
   return to_json(node);
 }

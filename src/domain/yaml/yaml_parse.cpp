@@ -66,7 +66,7 @@ public:
   TreeBuilder(const TreeBuilder &) = delete;
   TreeBuilder &operator=(const TreeBuilder &) = delete;
 
-  std::expected<YamlNode, YamlError> run() {
+  std::expected<YamlNode, Error> run() {
     SELVOR_TRY(next());
     if (event_.type == YAML_STREAM_START_EVENT) {
       SELVOR_TRY(next());
@@ -100,7 +100,7 @@ private:
     std::size_t height = 0;
   };
 
-  std::expected<void, YamlError> next() {
+  std::expected<void, Error> next() {
     if (has_event_) {
       yaml_event_delete(&event_);
       has_event_ = false;
@@ -113,7 +113,7 @@ private:
     return {};
   }
 
-  YamlError parser_error() const {
+  Error parser_error() const {
     std::string message = parser_.problem ? parser_.problem : "unknown YAML error";
     if (parser_.problem_mark.line != 0 || parser_.problem_mark.column != 0 || parser_.problem) {
       const auto m = mark_of(parser_.problem_mark);
@@ -127,7 +127,7 @@ private:
   }
 
   // Builds the node whose first event is the current one; leaves its last event current.
-  std::expected<void, YamlError> node(std::size_t depth, Built &out) {
+  std::expected<void, Error> node(std::size_t depth, Built &out) {
     const auto mark = mark_of(event_.start_mark);
     switch (event_.type) {
     case YAML_ALIAS_EVENT:
@@ -187,7 +187,7 @@ private:
     }
   }
 
-  std::expected<void, YamlError> remember(const yaml_char_t *anchor, const Built &built) {
+  std::expected<void, Error> remember(const yaml_char_t *anchor, const Built &built) {
     if (anchor) {
       anchors_[reinterpret_cast<const char *>(anchor)] =
           Anchored{built.node, built.nodes, built.height};
@@ -195,7 +195,7 @@ private:
     return {};
   }
 
-  std::expected<void, YamlError> alias(std::size_t depth, Built &out) {
+  std::expected<void, Error> alias(std::size_t depth, Built &out) {
     const std::string name = reinterpret_cast<const char *>(event_.data.alias.anchor);
     auto it = anchors_.find(name);
     if (it == anchors_.end()) {
@@ -217,7 +217,7 @@ private:
     return {};
   }
 
-  std::expected<YamlNode, YamlError> scalar_node() const {
+  std::expected<YamlNode, Error> scalar_node() const {
     const auto &s = event_.data.scalar;
     const std::string_view text(reinterpret_cast<const char *>(s.value), s.length);
     const ScalarStyle style = style_of(s.style);
@@ -308,7 +308,7 @@ std::string duplicate_key_text(const YamlNode &key) {
 
 } // namespace
 
-std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text, bool *had_document) {
+std::expected<YamlNode, Error> parse_yaml_text(std::string_view text, bool *had_document) {
   TreeBuilder builder(text);
   auto node = builder.run();
   if (had_document) {
@@ -317,7 +317,7 @@ std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text, bool *
   return node;
 }
 
-std::expected<void, YamlError> check_document_tree(const YamlNode &node) {
+std::expected<void, Error> check_document_tree(const YamlNode &node) {
   if (node.kind == YamlKind::integer && node.wide) {
     return std::unexpected(invalid_type(node, node.negative ? "as i128" : "as u128"));
   }
@@ -341,7 +341,7 @@ std::expected<void, YamlError> check_document_tree(const YamlNode &node) {
     }
     if (repeated) {
       auto error = yaml_error_from_message(duplicate_key_text(key));
-      error.mark = key.mark;
+      error.position = position_of(key.mark);
       return std::unexpected(error);
     }
     if (auto ok = check_document_tree(key); !ok) {
@@ -354,7 +354,7 @@ std::expected<void, YamlError> check_document_tree(const YamlNode &node) {
   return {};
 }
 
-std::expected<YamlNode, YamlError> parse_yaml_document(std::string_view text) {
+std::expected<YamlNode, Error> parse_yaml_document(std::string_view text) {
   auto node = parse_yaml_text(text);
   if (!node) {
     return node;

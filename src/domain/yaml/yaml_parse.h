@@ -16,12 +16,11 @@ namespace selvor::yaml {
 // own keys; `parse_yaml_document` is the node tree: repeated keys and integers wider than
 // 64 bits fail.
 // `had_document`, when given, tells an empty text apart from an empty document ("---").
-std::expected<YamlNode, YamlError> parse_yaml_text(std::string_view text,
-                                                   bool *had_document = nullptr);
-std::expected<YamlNode, YamlError> parse_yaml_document(std::string_view text);
+std::expected<YamlNode, Error> parse_yaml_text(std::string_view text, bool *had_document = nullptr);
+std::expected<YamlNode, Error> parse_yaml_document(std::string_view text);
 
 // Checks a tree made by `parse_yaml_text` as `parse_yaml_document` would.
-std::expected<void, YamlError> check_document_tree(const YamlNode &node);
+std::expected<void, Error> check_document_tree(const YamlNode &node);
 
 inline constexpr std::size_t max_nesting = 128;
 

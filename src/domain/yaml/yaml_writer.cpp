@@ -33,7 +33,7 @@ struct YamlWriter::State {
     return 1;
   }
 
-  std::expected<void, YamlError> emit(yaml_event_t &event) {
+  std::expected<void, Error> emit(yaml_event_t &event) {
     if (!yaml_emitter_emit(&emitter, &event)) {
       failed = true;
       return std::unexpected(
@@ -42,7 +42,7 @@ struct YamlWriter::State {
     return {};
   }
 
-  std::expected<void, YamlError> before_node() {
+  std::expected<void, Error> before_node() {
     if (depth == 0) {
       yaml_event_t event;
       yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1);
@@ -54,7 +54,7 @@ struct YamlWriter::State {
     return {};
   }
 
-  std::expected<void, YamlError> after_node() {
+  std::expected<void, Error> after_node() {
     if (depth > 0 && --depth == 0) {
       yaml_event_t event;
       yaml_document_end_event_initialize(&event, 1);
@@ -91,7 +91,7 @@ yaml_char_t *tag_ptr(const std::string &tag) {
 
 } // namespace
 
-std::expected<void, YamlError> YamlWriter::begin_mapping() {
+std::expected<void, Error> YamlWriter::begin_mapping() {
   if (auto ok = state_->before_node(); !ok) {
     return ok;
   }
@@ -102,7 +102,7 @@ std::expected<void, YamlError> YamlWriter::begin_mapping() {
   return state_->emit(event);
 }
 
-std::expected<void, YamlError> YamlWriter::end_mapping() {
+std::expected<void, Error> YamlWriter::end_mapping() {
   yaml_event_t event;
   yaml_mapping_end_event_initialize(&event);
   if (auto ok = state_->emit(event); !ok) {
@@ -111,7 +111,7 @@ std::expected<void, YamlError> YamlWriter::end_mapping() {
   return state_->after_node();
 }
 
-std::expected<void, YamlError> YamlWriter::begin_sequence() {
+std::expected<void, Error> YamlWriter::begin_sequence() {
   if (auto ok = state_->before_node(); !ok) {
     return ok;
   }
@@ -122,7 +122,7 @@ std::expected<void, YamlError> YamlWriter::begin_sequence() {
   return state_->emit(event);
 }
 
-std::expected<void, YamlError> YamlWriter::end_sequence() {
+std::expected<void, Error> YamlWriter::end_sequence() {
   yaml_event_t event;
   yaml_sequence_end_event_initialize(&event);
   if (auto ok = state_->emit(event); !ok) {
@@ -131,7 +131,7 @@ std::expected<void, YamlError> YamlWriter::end_sequence() {
   return state_->after_node();
 }
 
-std::expected<void, YamlError> YamlWriter::scalar(std::string_view text, ScalarStyle style) {
+std::expected<void, Error> YamlWriter::scalar(std::string_view text, ScalarStyle style) {
   if (auto ok = state_->before_node(); !ok) {
     return ok;
   }
@@ -166,7 +166,7 @@ std::expected<void, YamlError> YamlWriter::scalar(std::string_view text, ScalarS
   return state_->after_node();
 }
 
-std::expected<void, YamlError> YamlWriter::node(const YamlNode &node) {
+std::expected<void, Error> YamlWriter::node(const YamlNode &node) {
   if (node.is_tagged()) {
     set_tag(node.tag);
   }
@@ -214,7 +214,7 @@ std::expected<void, YamlError> YamlWriter::node(const YamlNode &node) {
   return {};
 }
 
-std::expected<std::string, YamlError> YamlWriter::finish() {
+std::expected<std::string, Error> YamlWriter::finish() {
   if (!state_->finished) {
     state_->finished = true;
     yaml_event_t event;
@@ -227,18 +227,16 @@ std::expected<std::string, YamlError> YamlWriter::finish() {
 
 std::unique_ptr<YamlWriter> new_yaml_writer() { return std::make_unique<YamlWriter>(); }
 
-std::expected<void, YamlError> yaml_begin_mapping(YamlWriter &writer) {
-  return writer.begin_mapping();
-}
+std::expected<void, Error> yaml_begin_mapping(YamlWriter &writer) { return writer.begin_mapping(); }
 
-std::expected<void, YamlError> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar) {
+std::expected<void, Error> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar) {
   if (!scalar.tag.empty()) {
     writer.set_tag(scalar.tag);
   }
   return writer.scalar(scalar.text, scalar.style);
 }
 
-std::expected<std::string, YamlError> yaml_document_text(const YamlNode &node) {
+std::expected<std::string, Error> yaml_document_text(const YamlNode &node) {
   YamlWriter writer;
   SELVOR_TRY(writer.node(node));
   return writer.finish();

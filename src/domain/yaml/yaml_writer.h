@@ -23,17 +23,16 @@ public:
 
   // The tag goes on the next mapping, sequence or scalar; a "!" is put in front when missing.
   void set_tag(std::string tag);
-  std::expected<void, YamlError> begin_mapping();
-  std::expected<void, YamlError> end_mapping();
-  std::expected<void, YamlError> begin_sequence();
-  std::expected<void, YamlError> end_sequence();
-  std::expected<void, YamlError> scalar(std::string_view text,
-                                        ScalarStyle style = ScalarStyle::any);
+  std::expected<void, Error> begin_mapping();
+  std::expected<void, Error> end_mapping();
+  std::expected<void, Error> begin_sequence();
+  std::expected<void, Error> end_sequence();
+  std::expected<void, Error> scalar(std::string_view text, ScalarStyle style = ScalarStyle::any);
   // A node with the system's quoting: texts that would read back as another kind are quoted,
   // texts with a line break are literal blocks.
-  std::expected<void, YamlError> node(const YamlNode &node);
+  std::expected<void, Error> node(const YamlNode &node);
   // Ends the stream; the text written so far.
-  std::expected<std::string, YamlError> finish();
+  std::expected<std::string, Error> finish();
 
 private:
   struct State;
@@ -49,10 +48,10 @@ struct YamlScalar {
   ScalarStyle style = ScalarStyle::any;
 };
 
-std::expected<void, YamlError> yaml_begin_mapping(YamlWriter &writer);
-std::expected<void, YamlError> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar);
+std::expected<void, Error> yaml_begin_mapping(YamlWriter &writer);
+std::expected<void, Error> yaml_emit_scalar(YamlWriter &writer, const YamlScalar &scalar);
 
 // The text of one document holding `node`.
-std::expected<std::string, YamlError> yaml_document_text(const YamlNode &node);
+std::expected<std::string, Error> yaml_document_text(const YamlNode &node);
 
 } // namespace selvor::yaml
