@@ -1,6 +1,8 @@
 #include "keymap/keymap_file.h"
 
 #include "assets/embedded_files.h"
+#include "domain/json/reader.h"
+#include "domain/url/percent_encoding.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +12,26 @@
 namespace selvor {
 namespace {
 
-using keymap_json::Node;
+using Type = JsonValue::Type;
+
+// The name of a value's kind for messages: "null", "a boolean", "a number", ...
+std::string_view kind_name(Type type) {
+  switch (type) {
+  case Type::null:
+    return "null";
+  case Type::boolean:
+    return "a boolean";
+  case Type::number:
+    return "a number";
+  case Type::string:
+    return "a string";
+  case Type::array:
+    return "an array";
+  case Type::object:
+    return "an object";
+  }
+  return "a value";
+}
 
 constexpr std::array<std::string_view, 9> embedded_keymap_paths{
     "keymaps/default-linux.json", "keymaps/default-macos.json", "keymaps/default-windows.json",
@@ -18,15 +39,18 @@ constexpr std::array<std::string_view, 9> embedded_keymap_paths{
     "keymaps/macos/yaak.json",    "keymaps/linux/bruno.json",   "keymaps/macos/bruno.json",
 };
 
-std::string at(const Node &n) { return fmt::format(" at line {} column {}", n.line, n.column); }
+std::string at(const JsonValue &v) {
+  const TextPosition p = v.notes() ? v.notes()->position : TextPosition{};
+  return fmt::format(" at line {} column {}", p.line, p.column);
+}
 
-std::expected<KeymapFileSection, std::string> read_section(const Node &node) {
-  if (node.kind != Node::Kind::object)
+std::expected<KeymapFileSection, std::string> read_section(const JsonValue &node) {
+  if (!node.is_object())
     return std::unexpected(fmt::format("invalid type: {}, expected a keymap section{}",
-                                       keymap_json::kind_name(node.kind), at(node)));
+                                       kind_name(node.type()), at(node)));
   KeymapFileSection section;
   bool seen_context = false, seen_keq = false, seen_bindings = false;
-  for (const keymap_json::Member &m : node.members) {
+  for (const JsonMember &m : node.members()) {
     bool *seen = m.name == "context"               ? &seen_context
                  : m.name == "use_key_equivalents" ? &seen_keq
                  : m.name == "bindings"            ? &seen_bindings
@@ -36,28 +60,28 @@ std::expected<KeymapFileSection, std::string> read_section(const Node &node) {
     if (*seen)
       return std::unexpected(fmt::format("duplicate field `{}`{}", m.name, at(m.value)));
     *seen = true;
-    const Node &v = m.value;
+    const JsonValue &v = m.value;
     auto wrong = [&](std::string_view expected) {
-      return std::unexpected(fmt::format("invalid type: {}, expected {}{}",
-                                         keymap_json::kind_name(v.kind), expected, at(v)));
+      return std::unexpected(
+          fmt::format("invalid type: {}, expected {}{}", kind_name(v.type()), expected, at(v)));
     };
     if (m.name == "context") {
       if (v.is_string())
-        section.context = v.text;
+        section.context = v.text();
       else if (!v.is_null())
         return wrong("a string");
     } else if (m.name == "use_key_equivalents") {
-      if (v.kind == Node::Kind::boolean)
-        section.use_key_equivalents = v.boolean;
+      if (v.type() == Type::boolean)
+        section.use_key_equivalents = v.as_bool();
       else if (!v.is_null())
         return wrong("a boolean");
     } else {
-      if (v.kind != Node::Kind::object) {
+      if (!v.is_object()) {
         if (v.is_null())
           continue;
         return wrong("an object of bindings");
       }
-      for (const keymap_json::Member &b : v.members) {
+      for (const JsonMember &b : v.members()) {
         auto same = std::find_if(section.bindings.begin(), section.bindings.end(),
                                  [&](const auto &e) { return e.first == b.name; });
         if (same != section.bindings.end())
@@ -121,7 +145,7 @@ std::optional<std::string_view> embedded_keymap_text(std::string_view path) {
     if (known != path)
       continue;
     const auto *file = assets::find_embedded_file(path);
-    if (!file || !keymap_json::is_valid_utf8(file->bytes))
+    if (!file || !url::is_valid_utf8(file->bytes))
       return std::nullopt;
     return file->bytes;
   }
@@ -133,14 +157,14 @@ parse_keymap_sections(std::string_view text) {
   auto fail = [](std::string message) {
     return std::unexpected("Failed to parse keymap JSON: " + std::move(message));
   };
-  auto doc = keymap_json::parse(text);
+  auto doc = read_json_with_comments(text);
   if (!doc)
-    return fail(std::move(doc.error()));
-  if (doc->value.kind != Node::Kind::array)
+    return fail(doc.error().text());
+  if (!doc->value.is_array())
     return fail(fmt::format("invalid type: {}, expected an array of keymap sections{}",
-                            keymap_json::kind_name(doc->value.kind), at(doc->value)));
+                            kind_name(doc->value.type()), at(doc->value)));
   std::vector<KeymapFileSection> sections;
-  for (const Node &item : doc->value.items) {
+  for (const JsonValue &item : doc->value.items()) {
     auto section = read_section(item);
     if (!section)
       return fail(std::move(section.error()));
@@ -153,11 +177,11 @@ bool is_blank_context(const std::optional<std::string> &context) {
   return !context || context->find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
-std::optional<std::string_view> binding_action_name(const keymap_json::Node &value) {
+std::optional<std::string_view> binding_action_name(const JsonValue &value) {
   if (value.is_string())
-    return value.text;
-  if (value.kind == Node::Kind::array && !value.items.empty() && value.items.front().is_string())
-    return value.items.front().text;
+    return value.text();
+  if (value.is_array() && !value.items().empty() && value.items().front().is_string())
+    return value.items().front().text();
   return std::nullopt;
 }
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "domain/json/value.h"
 #include "domain/records/keymap_preset.h"
-#include "keymap/lenient_json.h"
 
 namespace selvor {
 
@@ -35,7 +35,7 @@ struct KeymapFileSection {
   bool use_key_equivalents = false;   // accepted and ignored
   // Keystroke text and action value, in order of appearance; a name given twice keeps its
   // first position and its last value.
-  std::vector<std::pair<std::string, keymap_json::Node>> bindings;
+  std::vector<std::pair<std::string, JsonValue>> bindings;
 };
 
 // The sections of a document, or "Failed to parse keymap JSON: " and the reader's message.
@@ -47,6 +47,6 @@ bool is_blank_context(const std::optional<std::string> &context);
 
 // The action name a binding value gives (a string, or an array whose first element is a
 // string), or none.
-std::optional<std::string_view> binding_action_name(const keymap_json::Node &value);
+std::optional<std::string_view> binding_action_name(const JsonValue &value);
 
 } // namespace selvor

@@ -1,5 +1,6 @@
 #include "keymap/load.h"
 
+#include "domain/json/writer.h"
 #include "gui/core/app.h"
 #include "gui/keymap/keymap.h"
 #include "keymap/key_shortcut.h"
@@ -7,26 +8,28 @@
 namespace selvor {
 namespace {
 
-using keymap_json::Node;
-
 void ensure_registered() {
   static const bool registered = (register_selvor_actions(), true);
   (void)registered;
 }
 
-std::expected<gui::Action, std::string> action_of(const Node &value) {
+std::expected<gui::Action, std::string> action_of(const JsonValue &value) {
   std::string_view name;
   std::optional<std::string> argument;
   if (value.is_null())
     return gui::Action(gui::NoAction);
   if (value.is_string()) {
-    name = value.text;
-  } else if (value.kind == Node::Kind::array) {
-    if (value.items.empty() || value.items.size() > 2 || !value.items.front().is_string())
+    name = value.text();
+  } else if (value.is_array()) {
+    const auto &items = value.items();
+    if (items.empty() || items.size() > 2 || !items.front().is_string())
       return std::unexpected(std::string(R"(expected ["namespace::Action", arguments])"));
-    name = value.items.front().text;
-    if (value.items.size() == 2)
-      argument = keymap_json::to_compact(value.items[1]);
+    name = items.front().text();
+    if (items.size() == 2) {
+      JsonWriter compact(JsonLayout::compact);
+      compact.value(items[1]);
+      argument = compact.take();
+    }
   } else {
     return std::unexpected(std::string("expected an action name, [name, arguments], or null"));
   }
@@ -61,7 +64,7 @@ void append_prefixed(std::vector<std::string> &out, std::vector<std::string> lin
     out.push_back(std::string(prefix) + std::move(line));
 }
 
-bool names_action(const Node &value, AppActionIndex index) {
+bool names_action(const JsonValue &value, AppActionIndex index) {
   auto name = binding_action_name(value);
   return name && app_action_from_name(*name) == index;
 }

@@ -73,8 +73,8 @@ TEST_F(KeymapRuntimeTest, BrokenFileIsReportedAndNeverOverwritten) {
   write(broken);
   start_keymap(runtime_);
   EXPECT_EQ(runtime_.status_message,
-            "Keymap: keymap.json: Failed to parse keymap JSON: unexpected end of input at line 3 "
-            "column 4");
+            "Keymap: keymap.json: Failed to parse keymap JSON: EOF while parsing an object at line "
+            "3 column 3");
   EXPECT_TRUE(runtime_.status_is_error);
   EXPECT_EQ(runtime_.shortcut_labels[17], "F5");
 
@@ -82,7 +82,7 @@ TEST_F(KeymapRuntimeTest, BrokenFileIsReportedAndNeverOverwritten) {
   reload_keymap(runtime_);
   EXPECT_EQ(read(), broken);
   EXPECT_EQ(runtime_.status_message,
-            "Keymap: Failed to parse keymap JSON: unexpected end of input at line 3 column 4");
+            "Keymap: Failed to parse keymap JSON: EOF while parsing an object at line 3 column 3");
   EXPECT_TRUE(runtime_.status_is_error);
 
   write("[{\"bindings\": {\"ctrl-k\": \"SendRequest\", \"ctrl-j\": 5, \"ctrl-m\": \"save\"}}]");

@@ -113,9 +113,8 @@ TEST(UserKeymapFile, RewriteRefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"// only comments\n",
-       "Failed to parse keymap JSON: unexpected end of input at line 2 column 1"},
-      {"[{]", "Failed to parse keymap JSON: expected a member name in double quotes at line 1 "
-              "column 3"},
+       "Failed to parse keymap JSON: EOF while parsing a value at line 2 column 0"},
+      {"[{]", "Failed to parse keymap JSON: key must be a string at line 1 column 3"},
       {"{\"bindings\": {}}", "keymap.json must be an array of sections"},
   };
   for (const Case &c : cases)

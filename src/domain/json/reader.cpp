@@ -65,9 +65,16 @@ JsonResult<void> JsonReader::skip_space() {
     ++pos_;
     if (pos_ >= text_.size() || (text_[pos_] != '/' && text_[pos_] != '*'))
       return std::unexpected(peek_error("expected `/` or `*` after `/`"));
+    const std::size_t start = pos_ - 1;
     if (text_[pos_] == '/') {
       const std::size_t nl = text_.find('\n', pos_);
       pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
+      if (comments_) {
+        std::size_t end = nl == std::string_view::npos ? text_.size() : nl;
+        if (end > start && text_[end - 1] == '\r')
+          --end;
+        comments_->push_back({std::string(text_.substr(start, end - start)), start});
+      }
     } else {
       // The opening star never closes the comment itself.
       const std::size_t close = text_.find("*/", pos_ + 1);
@@ -76,6 +83,8 @@ JsonResult<void> JsonReader::skip_space() {
         return std::unexpected(error("EOF while parsing a block comment"));
       }
       pos_ = close + 2;
+      if (comments_)
+        comments_->push_back({std::string(text_.substr(start, pos_ - start)), start});
     }
   }
 }
@@ -461,6 +470,7 @@ JsonResult<std::optional<std::string>> JsonReader::next_key() {
   }
   if (c != '"')
     return std::unexpected(peek_error("key must be a string"));
+  key_start_ = pos_;
   ++pos_;
   std::string key = SELVOR_TRY(parse_string_body());
   SELVOR_TRY(skip_space());

@@ -55,6 +55,16 @@ public:
   // After the top-level value only white space (and comments) may follow.
   JsonResult<void> finish();
 
+  // Relaxed texts only: each comment skipped from now on is added to `sink` with where it starts.
+  struct Comment {
+    std::string text;
+    std::size_t start = 0;
+  };
+  void keep_comments(std::vector<Comment> *sink) { comments_ = sink; }
+  // The byte the reader stands at, and where the last key read by next_key() began.
+  std::size_t offset() const { return pos_; }
+  std::size_t last_key_offset() const { return key_start_; }
+
   // An error at the last byte consumed, or at the next one.
   JsonError error(std::string message) const;
   JsonError peek_error(std::string message);
@@ -89,7 +99,17 @@ private:
   JsonSyntax syntax_;
   // One entry per open container: 1 while its first member or element is still to come.
   std::vector<std::uint8_t> open_;
+  std::vector<Comment> *comments_ = nullptr;
+  std::size_t key_start_ = 0;
 };
+
+// A relaxed text read whole, with its comments (see JsonNotes), as keymap files are kept.
+struct JsonDocument {
+  std::vector<std::string> comments_before; // before the value
+  JsonValue value;
+  std::vector<std::string> comments_after; // after it
+};
+JsonResult<JsonDocument> read_json_with_comments(std::string_view text);
 
 // The one parse entry for JSON-like texts: the whole text as one value.
 JsonResult<JsonValue> parse_json(std::string_view text, JsonSyntax syntax = JsonSyntax::strict);

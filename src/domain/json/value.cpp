@@ -47,6 +47,10 @@ const JsonValue *JsonValue::find(std::string_view name) const {
   return found;
 }
 
+JsonValue *JsonValue::find(std::string_view name) {
+  return const_cast<JsonValue *>(static_cast<const JsonValue &>(*this).find(name));
+}
+
 bool JsonValue::operator==(const JsonValue &other) const {
   return type_ == other.type_ && bool_ == other.bool_ && text_ == other.text_ &&
          items_ == other.items_ && members_ == other.members_;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +12,39 @@
 namespace selvor {
 
 struct JsonMember;
+
+// Where a value read with its comments starts (for a member's value: where its name starts),
+// and the comments written beside it, so that a file people edit can be written back whole.
+struct JsonNotes {
+  TextPosition position;
+  std::vector<std::string> comments_before; // on the lines before it, each comment's text
+  std::string comment_after;                // on its own line after it (and its comma)
+  std::vector<std::string> comments_at_end; // inside a container, before its closing bracket
+};
+
+// Notes that copy with their value.
+class JsonNotesBox {
+public:
+  JsonNotesBox() = default;
+  JsonNotesBox(const JsonNotesBox &other) { *this = other; }
+  JsonNotesBox &operator=(const JsonNotesBox &other) {
+    if (this != &other)
+      notes_ = other.notes_ ? std::make_unique<JsonNotes>(*other.notes_) : nullptr;
+    return *this;
+  }
+  JsonNotesBox(JsonNotesBox &&) noexcept = default;
+  JsonNotesBox &operator=(JsonNotesBox &&) noexcept = default;
+
+  const JsonNotes *get() const { return notes_.get(); }
+  JsonNotes &edit() {
+    if (!notes_)
+      notes_ = std::make_unique<JsonNotes>();
+    return *notes_;
+  }
+
+private:
+  std::unique_ptr<JsonNotes> notes_;
+};
 
 // A parsed JSON value. Objects keep their members in text order, repeated names included, so
 // that a record read from a value sees what a record read from text sees. Numbers keep their
@@ -40,6 +76,11 @@ public:
 
   // The last member of that name, or null.
   const JsonValue *find(std::string_view name) const;
+  JsonValue *find(std::string_view name);
+
+  // Position and comments: only values read with read_json_with_comments have them.
+  const JsonNotes *notes() const { return notes_.get(); }
+  JsonNotes &edit_notes() { return notes_.edit(); }
 
   bool operator==(const JsonValue &other) const;
 
@@ -49,6 +90,7 @@ private:
   std::string text_;
   std::vector<JsonValue> items_;
   std::vector<JsonMember> members_;
+  JsonNotesBox notes_;
 };
 
 struct JsonMember {

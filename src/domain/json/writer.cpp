@@ -184,4 +184,54 @@ void JsonWriter::value(const JsonValue &v) {
   }
 }
 
+namespace {
+
+void append_with_comments(std::string &out, const JsonValue &v, std::size_t indent) {
+  const bool is_array = v.is_array();
+  if (!is_array && !v.is_object()) {
+    JsonWriter scalar(JsonLayout::compact);
+    scalar.value(v);
+    out += scalar.text();
+    return;
+  }
+  static const JsonNotes no_notes;
+  const JsonNotes &notes = v.notes() ? *v.notes() : no_notes;
+  const std::size_t count = is_array ? v.items().size() : v.members().size();
+  if (count == 0 && notes.comments_at_end.empty()) {
+    out += is_array ? "[]" : "{}";
+    return;
+  }
+  const std::string pad(indent + 2, ' ');
+  out += is_array ? "[\n" : "{\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    const JsonValue &item = is_array ? v.items()[i] : v.members()[i].value;
+    const JsonNotes &item_notes = item.notes() ? *item.notes() : no_notes;
+    for (const std::string &c : item_notes.comments_before)
+      out += pad + c + "\n";
+    out += pad;
+    if (!is_array) {
+      append_json_string(out, v.members()[i].name);
+      out += ": ";
+    }
+    append_with_comments(out, item, indent + 2);
+    if (i + 1 < count)
+      out += ',';
+    if (!item_notes.comment_after.empty())
+      out += " " + item_notes.comment_after;
+    out += '\n';
+  }
+  for (const std::string &c : notes.comments_at_end)
+    out += pad + c + "\n";
+  out += std::string(indent, ' ');
+  out += is_array ? ']' : '}';
+}
+
+} // namespace
+
+std::string json_text_with_comments(const JsonValue &value) {
+  std::string out;
+  append_with_comments(out, value, 0);
+  return out;
+}
+
 } // namespace selvor

@@ -51,6 +51,10 @@ private:
   bool after_key_ = false;
 };
 
+// A value read with its comments, written back: two spaces a level, each member and element on
+// its own line, the comments where they stood; no line end after the last bracket.
+std::string json_text_with_comments(const JsonValue &value);
+
 // The JSON string form: quotes, backslash and control characters escaped; everything else,
 // non-ASCII and "/" included, as it is.
 void append_json_string(std::string &out, std::string_view text);
