@@ -91,8 +91,7 @@ NativeResult f_call(const CallContext &ctx, CallArgs a) {
 NativeResult f_call_with_this(const CallContext &ctx, CallArgs a) {
   const Dynamic &callee = read_through(*a[1]);
   if (const ScriptMap *cls = is_js_class_value(callee) ? map_of(callee) : nullptr) {
-    if (auto ok = js_construct_instance(ctx, *cls, *a[0], args_of(*a[2])); !ok)
-      return std::unexpected(std::move(ok.error()));
+    SELVOR_TRY(js_construct_instance(ctx, *cls, *a[0], args_of(*a[2])));
     return Dynamic();
   }
   if (auto f = fn_value(callee))
@@ -108,8 +107,7 @@ NativeResult f_super_init(const CallContext &ctx, CallArgs a) {
     return std::unexpected(super_outside());
   const Dynamic *parent = cls->find("__js_parent");
   const Dynamic none;
-  if (auto ok = js_construct_parent(ctx, parent ? *parent : none, *a[0], args_of(*a[2])); !ok)
-    return std::unexpected(std::move(ok.error()));
+  SELVOR_TRY(js_construct_parent(ctx, parent ? *parent : none, *a[0], args_of(*a[2])));
   if (auto fields = map_fn(*cls, "__js_fields")) {
     auto r = call_with_this(ctx, *fields, a[0], {});
     if (!r)

@@ -162,8 +162,7 @@ JsResult js_new_instance(const scrivel::CallContext &ctx, const Dynamic &cls_val
     }
   instance.set("__js_class", Dynamic::from_array(std::move(names)));
   Dynamic self = Dynamic::from_map(std::move(instance));
-  if (auto ok = js_construct_instance(ctx, cls, self, args); !ok)
-    return std::unexpected(std::move(ok.error()));
+  SELVOR_TRY(js_construct_instance(ctx, cls, self, args));
   return self;
 }
 

@@ -58,8 +58,7 @@ NativeResult f_regexp(const CallContext &, CallArgs a) {
   const ScriptMap &spec = a[0]->as_map();
   const std::string pattern = member_text(spec, "pattern");
   const std::string flags = member_text(spec, "flags");
-  if (auto re = compile(pattern, flags); !re)
-    return std::unexpected(std::move(re.error()));
+  SELVOR_TRY(compile(pattern, flags));
   ScriptMap out;
   out.set("__js_type", Dynamic::from_text("RegExp"));
   out.set("source", Dynamic::from_text(pattern));
