@@ -29,12 +29,6 @@ std::optional<std::string> read_text(const std::filesystem::path &path) {
   return std::move(out).str();
 }
 
-std::optional<std::string> write_text(const std::filesystem::path &path, std::string_view text) {
-  if (auto written = platform::write_file_atomically(path, text); !written)
-    return written.error().message;
-  return std::nullopt;
-}
-
 // Keymap problems are errors in the user's files (or ours): they show as such.
 void report(KeymapRuntime &runtime, std::string message) {
   runtime.status_message = "Keymap: " + std::move(message);
@@ -83,8 +77,9 @@ void reload_keymap(KeymapRuntime &runtime) {
     }
   }
   if (!current || *synced != *current) {
-    if (auto error = write_text(runtime.file, *synced))
-      report(runtime, fmt::format("could not write {}: {}", runtime.file.string(), *error));
+    if (auto written = platform::write_file_atomically(runtime.file, *synced); !written)
+      report(runtime,
+             fmt::format("could not write {}: {}", runtime.file.string(), written.error().message));
   }
   apply_keymap(runtime, *synced);
 }
