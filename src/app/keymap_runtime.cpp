@@ -199,7 +199,8 @@ void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
   auto live = runtime.lock();
   if (!live)
     return;
-  auto watch = std::make_shared<KeymapWatch>(app, runtime, std::move(changed), live->file);
+  auto watch =
+      std::make_shared<KeymapWatch>(app, std::move(runtime), std::move(changed), live->file);
   const std::filesystem::path file = live->file;
   auto notifications = platform::FileWatcher::create(
       [&app, weak = std::weak_ptr(watch), file](const std::vector<platform::FileChange> &changes) {

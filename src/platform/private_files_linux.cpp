@@ -45,7 +45,7 @@ std::optional<std::filesystem::path> private_root(const std::filesystem::path &t
 void remove_abandoned(const std::filesystem::path &root, const std::filesystem::path &own) {
   std::error_code ec;
   for (const auto &entry : std::filesystem::directory_iterator(root, ec)) {
-    const auto path = entry.path();
+    const auto &path = entry.path();
     if (path == own || !is_private_folder(path))
       continue;
     int fd = ::open((path / lock_name).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
