@@ -60,7 +60,7 @@ void reload_keymap(KeymapRuntime &runtime) {
   auto current = read_text(runtime.file);
   auto synced = sync_user_keymap_text(current, runtime.shortcut_overrides);
   if (!synced) {
-    report(runtime, synced.error());
+    report(runtime, synced.error().message);
     apply_keymap(runtime, std::nullopt);
     return;
   }
@@ -71,7 +71,7 @@ void reload_keymap(KeymapRuntime &runtime) {
     current = std::move(again);
     synced = sync_user_keymap_text(current, runtime.shortcut_overrides);
     if (!synced) {
-      report(runtime, synced.error());
+      report(runtime, synced.error().message);
       apply_keymap(runtime, std::nullopt);
       return;
     }

@@ -53,7 +53,7 @@ bool operator==(const KeyShortcut &a, const KeyShortcut &b) {
          normalized_shortcut_key(a.key) == normalized_shortcut_key(b.key);
 }
 
-std::expected<KeyShortcut, std::string> parse_keystroke(std::string_view text, bool platform) {
+std::expected<KeyShortcut, Error> parse_keystroke(std::string_view text, bool platform) {
   const std::string_view trimmed = trim_ascii(text);
   if (trimmed.empty())
     return std::unexpected(std::string("Empty keystroke"));

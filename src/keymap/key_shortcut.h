@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ struct KeyShortcut {
 
 // "ctrl-shift-w", "Ctrl+Shift+W", "ctrl--", "secondary-s" (platform true: macOS); modifiers
 // in any order. A key the framework does not know is refused with its message.
-std::expected<KeyShortcut, std::string> parse_keystroke(std::string_view text, bool platform);
+std::expected<KeyShortcut, Error> parse_keystroke(std::string_view text, bool platform);
 
 // "ctrl-alt-shift-cmd-" then the key; "esc" is written "escape".
 std::string keystroke_to_text(const KeyShortcut &shortcut);

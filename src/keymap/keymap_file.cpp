@@ -44,7 +44,7 @@ std::string at(const JsonValue &v) {
   return fmt::format(" at line {} column {}", p.line, p.column);
 }
 
-std::expected<KeymapFileSection, std::string> read_section(const JsonValue &node) {
+std::expected<KeymapFileSection, Error> read_section(const JsonValue &node) {
   if (!node.is_object())
     return std::unexpected(fmt::format("invalid type: {}, expected a keymap section{}",
                                        kind_name(node.type()), at(node)));
@@ -152,8 +152,7 @@ std::optional<std::string_view> embedded_keymap_text(std::string_view path) {
   return std::nullopt;
 }
 
-std::expected<std::vector<KeymapFileSection>, std::string>
-parse_keymap_sections(std::string_view text) {
+std::expected<std::vector<KeymapFileSection>, Error> parse_keymap_sections(std::string_view text) {
   auto fail = [](std::string message) {
     return std::unexpected("Failed to parse keymap JSON: " + std::move(message));
   };
@@ -167,7 +166,7 @@ parse_keymap_sections(std::string_view text) {
   for (const JsonValue &item : doc->value.items()) {
     auto section = read_section(item);
     if (!section)
-      return fail(std::move(section.error()));
+      return fail(std::move(section.error().message));
     sections.push_back(std::move(*section));
   }
   return sections;

@@ -39,8 +39,7 @@ struct KeymapFileSection {
 };
 
 // The sections of a document, or "Failed to parse keymap JSON: " and the reader's message.
-std::expected<std::vector<KeymapFileSection>, std::string>
-parse_keymap_sections(std::string_view text);
+std::expected<std::vector<KeymapFileSection>, Error> parse_keymap_sections(std::string_view text);
 
 // Whether the context text is absent or only blanks.
 bool is_blank_context(const std::optional<std::string> &context);

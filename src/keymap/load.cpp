@@ -76,7 +76,7 @@ LoadedBindings load_keymap_bindings(std::string_view text, gui::KeyBindingSource
   LoadedBindings out;
   auto sections = parse_keymap_sections(text);
   if (!sections) {
-    out.errors.push_back(std::move(sections.error()));
+    out.errors.push_back(std::move(sections.error().message));
     return out;
   }
   for (const KeymapFileSection &section : *sections) {

@@ -49,8 +49,8 @@ bool is_tab_switch(const KeyShortcut &s) {
 
 } // namespace
 
-std::expected<ShortcutTable, std::string>
-single_stroke_table(std::span<const KeymapFileSection> sections, bool platform) {
+std::expected<ShortcutTable, Error> single_stroke_table(std::span<const KeymapFileSection> sections,
+                                                        bool platform) {
   ShortcutTable table;
   for (const KeymapFileSection &section : sections)
     for (const auto &[keys, value] : section.bindings) {
@@ -67,8 +67,7 @@ single_stroke_table(std::span<const KeymapFileSection> sections, bool platform) 
   return table;
 }
 
-std::expected<ShortcutTable, std::string> asset_shortcut_table(std::string_view path,
-                                                               bool platform) {
+std::expected<ShortcutTable, Error> asset_shortcut_table(std::string_view path, bool platform) {
   auto text = embedded_keymap_text(path);
   if (!text)
     return std::unexpected("Keymap asset not found: " + std::string(path));
@@ -76,8 +75,7 @@ std::expected<ShortcutTable, std::string> asset_shortcut_table(std::string_view 
   return single_stroke_table(sections, platform);
 }
 
-std::expected<ShortcutTable, std::string> preset_shortcut_table(KeymapPreset preset,
-                                                                bool platform) {
+std::expected<ShortcutTable, Error> preset_shortcut_table(KeymapPreset preset, bool platform) {
   auto table = asset_shortcut_table(default_keymap_path(family(platform)), platform);
   if (!table)
     return table;
@@ -101,7 +99,7 @@ KeyShortcut preset_default_shortcut(AppActionIndex index, KeymapPreset preset, b
   if (!cache || cache->platform != platform || cache->preset != preset) {
     auto table = preset_shortcut_table(preset, platform);
     if (!table)
-      broken_invariant(table.error());
+      broken_invariant(table.error().message);
     cache = Cache{platform, preset, std::move(*table)};
   }
   auto it = cache->table.find(index);

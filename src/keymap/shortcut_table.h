@@ -25,11 +25,10 @@ struct ShortcutOverrides {
 };
 
 // The platform flag is true for the macOS documents; false gives this build's Linux ones.
-std::expected<ShortcutTable, std::string>
-single_stroke_table(std::span<const KeymapFileSection> sections, bool platform);
-std::expected<ShortcutTable, std::string> asset_shortcut_table(std::string_view path,
-                                                               bool platform);
-std::expected<ShortcutTable, std::string> preset_shortcut_table(KeymapPreset preset, bool platform);
+std::expected<ShortcutTable, Error> single_stroke_table(std::span<const KeymapFileSection> sections,
+                                                        bool platform);
+std::expected<ShortcutTable, Error> asset_shortcut_table(std::string_view path, bool platform);
+std::expected<ShortcutTable, Error> preset_shortcut_table(KeymapPreset preset, bool platform);
 
 KeyShortcut preset_default_shortcut(AppActionIndex index, KeymapPreset preset, bool platform);
 KeyShortcut shortcut_for_action(const ShortcutOverrides &overrides, AppActionIndex index);

@@ -95,7 +95,7 @@ std::string user_keymap_header() {
   return out;
 }
 
-std::expected<std::map<AppActionIndex, KeyShortcut>, std::string>
+std::expected<std::map<AppActionIndex, KeyShortcut>, Error>
 read_shortcut_overrides(std::string_view text) {
   auto sections = SELVOR_TRY(parse_keymap_sections(text));
   std::map<AppActionIndex, KeyShortcut> overrides;
@@ -120,8 +120,8 @@ read_shortcut_overrides(std::string_view text) {
   return overrides;
 }
 
-std::expected<std::string, std::string> sync_user_keymap_text(std::optional<std::string_view> text,
-                                                              const ShortcutOverrides &overrides) {
+std::expected<std::string, Error> sync_user_keymap_text(std::optional<std::string_view> text,
+                                                        const ShortcutOverrides &overrides) {
   JsonDocument doc;
   doc.value = JsonValue::array();
   if (text && !blank(*text)) {

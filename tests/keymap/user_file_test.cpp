@@ -30,7 +30,8 @@ TEST(UserKeymapFile, OverridesComeFromWorkspaceLevelSingleKeystrokes) {
   EXPECT_EQ(overrides->at(17), parsed("ctrl-w"));
   EXPECT_EQ(overrides->at(2), parsed("ctrl-e"));
   EXPECT_EQ(overrides->at(1), parsed("ctrl-1"));
-  EXPECT_TRUE(read_shortcut_overrides("{").error().starts_with("Failed to parse keymap JSON: "));
+  EXPECT_TRUE(
+      read_shortcut_overrides("{").error().message.starts_with("Failed to parse keymap JSON: "));
 }
 
 std::string file(std::string body) { return user_keymap_header() + std::move(body) + "\n"; }
