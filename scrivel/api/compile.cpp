@@ -27,25 +27,6 @@ std::optional<Dynamic> literal_value(const Expr &e) {
   }
 }
 
-std::optional<Expr> literal_expr(const Dynamic &v, Position pos) {
-  switch (v.kind()) {
-  case Kind::unit:
-    return Expr::unit(pos);
-  case Kind::boolean:
-    return Expr::boolean(v.as_bool(), pos);
-  case Kind::integer:
-    return Expr::integer(v.as_int(), pos);
-  case Kind::floating:
-    return Expr::floating(v.as_float(), pos);
-  case Kind::character:
-    return Expr::character(v.as_char(), pos);
-  case Kind::string:
-    return Expr::string(v.as_string(), pos);
-  default:
-    return std::nullopt;
-  }
-}
-
 } // namespace
 
 std::expected<std::shared_ptr<const Program>, EvalErrorPtr>
@@ -101,13 +82,13 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
         return std::nullopt;
       return literal_expr(*r, args.empty() ? Position{} : args[0].pos());
     };
-    hooks.outer_constant = [scope](std::string_view name) -> std::optional<Expr> {
+    hooks.outer_value = [scope](std::string_view name) -> const Dynamic * {
       if (!scope)
-        return std::nullopt;
+        return nullptr;
       auto i = scope->find(name);
       if (!i || !scope->value(*i).is_read_only())
-        return std::nullopt;
-      return literal_expr(scope->value(*i), Position{});
+        return nullptr;
+      return &scope->value(*i);
     };
     hooks.type_display_name = [this](std::string_view t) { return type_display_name(t); };
     optimize_script(*parsed, level, hooks);

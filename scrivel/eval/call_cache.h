@@ -63,7 +63,7 @@ inline bool within_ceilings(const Interp &in, const Dynamic &v) {
   if (!r)
     return in.fail_at(std::move(r.error()), pos);
   if (!within_ceilings(in, *r))
-    if (auto e = in.check_sizes(*r))
+    if (auto e = in.check_sizes(*r, true))
       return in.fail_at(std::move(e), pos);
   if (receiver && !args.empty() && !within_ceilings(in, *args[0]))
     if (auto e = in.check_sizes(*args[0]))

@@ -2,6 +2,8 @@
 
 #include "scrivel/types/script_map.h"
 
+#include <utility>
+
 namespace scrivel {
 
 namespace {
@@ -39,9 +41,46 @@ void add_inner(DataSizes &s, const Dynamic &v) {
   }
 }
 
+thread_local LastMeasure last_measure;
+// The array and its size after the latest push.
+thread_local std::pair<const Array *, std::size_t> last_push;
+
 } // namespace
 
+void note_array_push(const Array &a) noexcept { last_push = {&a, a.size()}; }
+
+void forget_array_measure(const Array *a) noexcept {
+  if (last_measure.array == a)
+    last_measure = {};
+}
+
+LastMeasure take_last_measure() noexcept {
+  LastMeasure last = std::exchange(last_measure, {});
+  if (last_push.first == last.array)
+    last.pushed_size = last_push.second;
+  last_push = {};
+  return last;
+}
+
+DataSizes measure_changed(const Dynamic &v, const LastMeasure &last) {
+  if (!v.is(Kind::array))
+    return calc_data_sizes(v);
+  const Array &a = v.as_array();
+  DataSizes s;
+  if (last.array == &a && last.pushed_size == a.size() && last.size + 1 == a.size()) {
+    s = last.sizes;
+    s.arrays += 1;
+    add_inner(s, a.back());
+  } else {
+    s = calc_array_sizes(a);
+  }
+  last_measure = {&a, a.size(), 0, s};
+  return s;
+}
+
 DataSizes calc_array_sizes(const Array &a) {
+  if (&a == last_measure.array)
+    last_measure = {};
   DataSizes s;
   for (const Dynamic &e : a) {
     s.arrays += 1;

@@ -78,7 +78,11 @@ std::string Interp::type_name_of(const Dynamic &v) const {
   return engine.type_display_name(v.type_name());
 }
 
-EvalErrorPtr Interp::check_sizes(const Dynamic &v) const {
+EvalErrorPtr Interp::check_sizes(const Dynamic &v, bool fresh) const {
+  // Strings never change in place; a fresh value holds nothing measured before.
+  if (v.is_scalar())
+    return nullptr;
+  const LastMeasure last = fresh || v.is(Kind::string) ? LastMeasure{} : take_last_measure();
   // Cheap ceilings on the value itself; the full measure only when the host set a limit.
   const Dynamic *x = &v;
   if (x->is_shared()) {
@@ -108,8 +112,7 @@ EvalErrorPtr Interp::check_sizes(const Dynamic &v) const {
   }
   if (!measure_limits)
     return nullptr;
-  DataSizes s = calc_data_sizes(v);
-  return check_data_sizes(engine.limits, s);
+  return check_data_sizes(engine.limits, fresh ? calc_data_sizes(v) : measure_changed(v, last));
 }
 
 Dynamic *Interp::local_slot_by_name(const ImmutableString &name) {
@@ -212,7 +215,7 @@ Flow Interp::eval_custom(const UnsupportedNode &node, const CustomSyntaxEntry &d
   EvalErrorPtr error;
   if (!def.eval(ctx, node.state.get(), out, error))
     return fail_at(error ? std::move(error) : make_runtime_error("custom syntax failed"), node.pos);
-  if (EvalErrorPtr e = check_sizes(out))
+  if (EvalErrorPtr e = check_sizes(out, true))
     return fail_at(std::move(e), node.pos);
   return Flow::normal;
 }

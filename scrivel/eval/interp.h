@@ -208,7 +208,8 @@ public:
   // The newest import of that name, else the engine's static module of that name.
   std::shared_ptr<ScriptModule> find_namespace_module(const ImmutableString &first) const;
   std::string call_signature(std::string_view name, std::span<Dynamic *const> args) const;
-  EvalErrorPtr check_sizes(const Dynamic &v) const;
+  // The size limits on a value: one just changed in place, or a fresh one (a result).
+  EvalErrorPtr check_sizes(const Dynamic &v, bool fresh = false) const;
   Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name) {
     std::size_t i = base + offset;
     if (__builtin_expect(!scope_changed && i < scope.size(), 1))

@@ -502,9 +502,16 @@ std::optional<Expr> Context::find_constant(std::string_view name) const {
     if (it->name == name)
       return it->value ? std::optional<Expr>(it->value->clone()) : std::nullopt;
   }
-  if (hooks.outer_constant)
-    return hooks.outer_constant(name);
+  if (const Dynamic *v = outer_value(name))
+    return literal_expr(*v, Position{});
   return std::nullopt;
+}
+
+const Dynamic *Context::outer_value(std::string_view name) const {
+  if (!hooks.outer_value ||
+      std::ranges::any_of(known, [&](const Known &k) { return k.name == name; }))
+    return nullptr;
+  return hooks.outer_value(name);
 }
 
 bool Context::lib_has_script_fn(std::string_view name, std::size_t params) const {

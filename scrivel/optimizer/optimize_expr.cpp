@@ -1,6 +1,8 @@
 #include "scrivel/optimizer/optimizer_impl.h"
 #include "scrivel/tokenizer/lexer.h"
 #include "scrivel/tokenizer/reserved_words.h"
+#include "scrivel/types/dynamic.h"
+#include "scrivel/types/script_map.h"
 
 #include <algorithm>
 
@@ -143,6 +145,23 @@ void optimize_block_expr(Expr &e, Context &ctx) {
   }
 }
 
+// A property of a read-only map the caller passed in: its entry, or unit when it has none.
+bool fold_outer_map_entry(Expr &e, const Context &ctx, std::string_view key, Position key_pos) {
+  const Expr &lhs = e.binary().lhs;
+  if (!lhs.is(ExprKind::Variable) || !lhs.variable().ns.empty() || !ctx.substitute)
+    return false;
+  const Dynamic *map = ctx.outer_value(lhs.variable().name);
+  if (!map || !map->is(Kind::map))
+    return false;
+  const Dynamic *entry = map->as_map().find(key);
+  if (entry && entry->is(Kind::shared))
+    return false;
+  const Position unit_pos = lhs.pos();
+  e = optional_value_to_expr(entry ? std::optional<Dynamic>(entry->clone()) : std::nullopt, key_pos,
+                             unit_pos);
+  return true;
+}
+
 // Returns true when the node was replaced.
 bool fold_dot(Expr &e, Context &ctx) {
   BinaryExpr &b = e.binary();
@@ -165,7 +184,7 @@ bool fold_dot(Expr &e, Context &ctx) {
       e = constant_at(std::move(value), pos);
       return true;
     }
-    return false;
+    return fold_outer_map_entry(e, ctx, rhs.property().name, rhs.pos());
   }
   if (expr_is_constant(lhs) && rhs.is(ExprKind::MethodCall) && rhs.call().args.empty()) {
     const Position pos = rhs.pos();
@@ -232,6 +251,7 @@ bool fold_index(Expr &e, Context &ctx) {
       e = constant_at(std::move(value), pos);
       return true;
     }
+    return fold_outer_map_entry(e, ctx, rhs.string_value().view(), rhs.pos());
   }
   return false;
 }
@@ -476,6 +496,36 @@ void optimize_expr(Expr &e, Context &ctx) {
 } // namespace scrivel::optimizer
 
 namespace scrivel {
+
+std::optional<Expr> literal_expr(const Dynamic &value, Position pos) {
+  switch (value.kind()) {
+  case Kind::unit:
+    return Expr::unit(pos);
+  case Kind::boolean:
+    return Expr::boolean(value.as_bool(), pos);
+  case Kind::integer:
+    return Expr::integer(value.as_int(), pos);
+  case Kind::floating:
+    return Expr::floating(value.as_float(), pos);
+  case Kind::character:
+    return Expr::character(value.as_char(), pos);
+  case Kind::string:
+    return Expr::string(value.as_string(), pos);
+  default:
+    return std::nullopt;
+  }
+}
+
+Expr expr_from_dynamic(const Dynamic &value, Position pos) {
+  if (std::optional<Expr> literal = literal_expr(value, pos))
+    return std::move(*literal);
+  return Expr::value(std::make_shared<const Dynamic>(value.clone()), pos);
+}
+
+Expr optional_value_to_expr(const std::optional<Dynamic> &value, Position value_pos,
+                            Position unit_pos) {
+  return value ? expr_from_dynamic(*value, value_pos) : Expr::unit(unit_pos);
+}
 
 void optimize_script(ParsedScript &script, unsigned level, const OptimizerHooks &hooks) {
   if (level == 0)

@@ -27,12 +27,22 @@ struct OptimizerHooks {
   // and deterministic may be called; everything else gives none.
   std::function<std::optional<Expr>(std::string_view name, std::span<const Expr> args)>
       call_pure_fn;
-  // A read-only value of the caller's scope or of a global module, as a literal; none when the
-  // name is unknown or not constant.
-  std::function<std::optional<Expr>(std::string_view name)> outer_constant;
+  // A read-only value of the caller's scope; null when the name is unknown or not constant.
+  // Literals are put in place of the name; a map's entries are read by property folds.
+  std::function<const Dynamic *(std::string_view name)> outer_value;
   // The name of a type as messages show it ("i64" may be shown as "int").
   std::function<std::string(std::string_view type_name)> type_display_name;
 };
+
+// The literal expression of a unit, bool, integer, float, character or string value; none for
+// any other value.
+std::optional<Expr> literal_expr(const Dynamic &value, Position pos);
+// The constant expression of any value: its literal, or a shared value constant.
+Expr expr_from_dynamic(const Dynamic &value, Position pos);
+// A present value as its constant at value_pos; an absent one (a missing map entry) as unit
+// at unit_pos.
+Expr optional_value_to_expr(const std::optional<Dynamic> &value, Position value_pos,
+                            Position unit_pos);
 
 // Rewrites the statements and every function body without changing what the script computes.
 // Level 0 changes nothing; 1 substitutes constants, folds built-in operators, removes dead and

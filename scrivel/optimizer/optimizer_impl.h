@@ -27,6 +27,8 @@ struct Context {
 
   // The constant known for a name: a clone of its literal, or none.
   std::optional<Expr> find_constant(std::string_view name) const;
+  // The caller's read-only value for a name no statement of the script has declared, or null.
+  const Dynamic *outer_value(std::string_view name) const;
   bool lib_has_script_fn(std::string_view name, std::size_t params) const;
 };
 

@@ -63,6 +63,7 @@ NativeResult push(const CallContext &ctx, CallArgs a) {
   if (cap && arr(a[0]).size() + 1 > cap)
     return pkg::fail(err_data_too_large("Size of array/BLOB"));
   arr(a[0]).push_back(std::move(*a[1]));
+  note_array_push(arr(a[0]));
   return Dynamic();
 }
 

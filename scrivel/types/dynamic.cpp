@@ -1,5 +1,6 @@
 #include "scrivel/types/dynamic.h"
 
+#include "scrivel/eval/data_sizes.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
 #include "scrivel/types/script_map.h"
@@ -82,10 +83,12 @@ void Dynamic::release_slow() noexcept {
     } catch (...) {
       // Out of memory for the list: release the rest the ordinary way.
     }
-    if (is(Kind::array))
+    if (is(Kind::array)) {
+      forget_array_measure(static_cast<Array *>(bits_.p));
       delete static_cast<Array *>(bits_.p);
-    else
+    } else {
       delete static_cast<ScriptMap *>(bits_.p);
+    }
     break;
   }
   case Kind::blob:

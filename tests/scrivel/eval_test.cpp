@@ -226,6 +226,42 @@ TEST(Limits, DataSizes) {
   }
 }
 
+// A push measures only what it adds to the array's last measure: the totals must stay those of
+// a full walk whatever changed the array, its elements or its address in between.
+TEST(Limits, PushesAreMeasuredWithEverythingTheArrayHolds) {
+  struct L {
+    const char *script;
+    std::uint64_t strings, arrays;
+    const char *result;
+  };
+  const char *too_many = "error: Size of array/BLOB too large";
+  const char *too_long = "error: Length of string too large";
+  for (const L &c : {
+           L{"let a = []; for i in 0..100 { a.push(i) } a.len", 0, 100, "100"},
+           L{"let a = []; for i in 0..100 { a.push(i) } a.len", 0, 99, too_many},
+           L{"let a = []; for i in 0..20 { a.push(`${i}`) } a.len", 30, 0, "20"},
+           L{"let a = []; for i in 0..20 { a.push(`${i}`) } a.len", 29, 0, too_long},
+           // The nested array grows between two pushes onto the outer one: 3 + 5 items.
+           L{"let m = [[]]; m.push(1); for i in 0..5 { m[0].push(i) } m.push(2); m.len", 0, 8, "3"},
+           L{"let m = [[]]; m.push(1); for i in 0..5 { m[0].push(i) } m.push(2); m.len", 0, 7,
+             too_many},
+           L{"let a = [\"ab\"]; a.push(1); a[0] += \"cdef\"; a.push(2); a.len", 5, 0, too_long},
+           // Each round's array may take the address of the one before, holding more.
+           L{"for n in [1, 4] { let a = if n == 1 { [[1], 1] } else { [[1, 1, 1, 1], 1, 1] }; "
+             "a.push(1) }",
+             0, 8, "()"},
+           L{"for n in [1, 4] { let a = if n == 1 { [[1], 1] } else { [[1, 1, 1, 1], 1, 1] }; "
+             "a.push(1) }",
+             0, 7, too_many},
+       }) {
+    Engine engine;
+    engine.limits.string_size_limit = c.strings;
+    engine.limits.array_size_limit = c.arrays;
+    const std::string got = run(c.script, engine);
+    EXPECT_TRUE(got.starts_with(c.result)) << c.script << " gave " << got;
+  }
+}
+
 TEST(Limits, UnboundedAllocationIsAScriptError) {
   // Without any limit set the engine's ceilings still refuse what cannot be allocated.
   for (const char *script : {"blob(9000000000000000000)", "let s = \"x\"; loop { s += s }",

@@ -50,6 +50,22 @@ TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
   scope.push_constant("limit", Dynamic::from_int(10));
   scope.push("mutable", Dynamic::from_int(1));
   EXPECT_EQ(run(engine, "limit * 2 + mutable", 1, &scope), "21");
+
+  ScriptMap map;
+  map.get_or_insert("timeout") = Dynamic::from_int(30);
+  scope.push_constant("config", Dynamic::from_map(map.clone()));
+  scope.push("settings", Dynamic::from_map(std::move(map)));
+  for (unsigned level : {0u, 1u}) {
+    EXPECT_EQ(run(engine, "config.timeout + config[\"timeout\"]", level, &scope), "60");
+    EXPECT_EQ(run(engine, "config.missing", level, &scope), "()");
+  }
+  // A map the script may change is read when the script runs.
+  auto program = engine.compile("settings.timeout", &scope, 1);
+  ASSERT_TRUE(program);
+  scope.value(*scope.find("settings")).as_map().get_or_insert("timeout") = Dynamic::from_int(5);
+  auto value = engine.eval_program(**program, scope);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(debug_text(*value), "5");
 }
 
 TEST(JsonMap, ObjectsBecomeMaps) {

@@ -1,6 +1,8 @@
 #include "scrivel/ast/debug.h"
 #include "scrivel/ast/nodes.h"
 #include "scrivel/optimizer/optimizer.h"
+#include "scrivel/types/dynamic.h"
+#include "scrivel/types/script_map.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,34 @@ TEST(Optimizer, ClosureConstantsStayFunctionPointers) {
   const Expr &arg = call.binary().rhs.call().args[0];
   ASSERT_TRUE(arg.is(ExprKind::ValueConstant));
   EXPECT_EQ(arg.constant_fn_def(), parsed->functions[0]);
+}
+
+TEST(Optimizer, EntriesOfTheCallersReadOnlyMapsAreFolded) {
+  ScriptMap map;
+  map.get_or_insert("a") = Dynamic::from_int(7);
+  Array list;
+  list.push_back(Dynamic::from_int(1));
+  map.get_or_insert("list") = Dynamic::from_array(std::move(list));
+  const Dynamic cfg = Dynamic::from_map(std::move(map));
+  const Dynamic number = Dynamic::from_int(3);
+  OptimizerHooks hooks = integer_hooks();
+  hooks.outer_value = [&](std::string_view name) -> const Dynamic * {
+    return name == "cfg" ? &cfg : name == "n" ? &number : nullptr;
+  };
+  const Case cases[] = {
+      {"cfg.a + n", "Expr(10 @ 1:7)"},
+      {"cfg[\"a\"]", "Expr(7 @ 1:5)"},
+      // A missing entry reads as unit, at the map's place.
+      {"cfg.b", "Expr(() @ 1:1)"},
+      {"cfg.list", "Expr(<value> @ 1:5)"},
+      // A script's own name hides the caller's.
+      {"let cfg = 1; cfg.a",
+       "Var((\"cfg\" @ 1:5, 1 @ 1:11, None), , 1:1)\nExpr(Dot { lhs: Variable(cfg #1) @ 1:14, "
+       "rhs: Property(a) @ 1:18 } @ 1:17)"},
+      {"n.a", "Expr(Dot { lhs: Variable(n) @ 1:1, rhs: Property(a) @ 1:3 } @ 1:2)"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(optimized(c.script, 1, hooks), c.tree) << c.script;
 }
 
 TEST(Optimizer, LevelTwoCallsOnlyWhatTheEngineCallsPure) {
