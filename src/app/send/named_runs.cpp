@@ -62,6 +62,19 @@ std::optional<std::size_t> index_of(const RunRequestState &s, const std::string 
 RunNamedRequest make_function(std::shared_ptr<const RunRequestState> state,
                               std::vector<std::string> chain);
 
+// What a nested run wrote, with the value types: its log, then its run variables as
+// request-tier writes (after-response locals too, which its own send keeps out of the saved
+// scopes).
+void append_typed_writes(VariableChangeLog &out, const ScriptRunResult &r) {
+  for (std::size_t i = 0; i < r.change_log.size(); ++i)
+    if (std::find(r.promoted.begin(), r.promoted.end(), i) == r.promoted.end())
+      out.push_back(r.change_log[i]);
+  for (const auto &[k, v] : r.locals.entries()) {
+    auto t = r.local_types.find(k);
+    out.push_back(VarChange{v, k, false, t == r.local_types.end() ? VarType::text : t->second, 0});
+  }
+}
+
 std::expected<ExchangeResponse, std::string>
 run_named(const std::shared_ptr<const RunRequestState> &state,
           const std::vector<std::string> &chain, std::string_view target,
@@ -114,22 +127,17 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   std::optional<std::vector<std::string>> lines;
   if (state->cookies_enabled)
     lines = jar_cookie_lines(state->jar->copy(), cookie_clock_now());
-  auto result = execute_request(item.request, std::move(lines), context);
+  ExecutionTrace trace;
+  auto result = execute_request(item.request, std::move(lines), context, &trace);
   ResponseRecord &record = result.record;
   for (auto &t : record.test_results)
     t.via.insert(t.via.begin(), item.name);
 
   ExchangeResponse out = app::exchange_response_of(record);
-  for (const auto &w : record.variable_writes)
-    out.variable_changes.push_back(
-        VarChange{w.value, w.name, false, VarType::text, static_cast<std::uint8_t>(w.target)});
-  if (!record.error) {
-    ResponseOperands operands{record.status, record.status_text, record.headers,
-                              record.body,   record.duration_ms, record.size_bytes};
-    auto captured =
-        capture_changes(evaluate_response_captures(item.request.vars.post_response, operands));
-    out.variable_changes.insert(out.variable_changes.end(), captured.begin(), captured.end());
-  }
+  append_typed_writes(out.variable_changes, trace.before);
+  auto captured = capture_changes(trace.captures);
+  out.variable_changes.insert(out.variable_changes.end(), captured.begin(), captured.end());
+  append_typed_writes(out.variable_changes, trace.after);
   return out;
 }
 

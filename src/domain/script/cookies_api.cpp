@@ -169,6 +169,7 @@ void cookie_object_to_set_cookie(CookieList &cookies, std::string_view url, cons
   if (!name || name->empty())
     return;
   std::string line = *name + "=" + text("value").value_or("");
+  // Without a path the cookie takes the URL's default path, as for a pair.
   if (auto path = text("path"))
     line += "; Path=" + *path;
   if (auto d = text("domain"); d && !d->empty())
@@ -203,19 +204,29 @@ void cookie_object_to_set_cookie(CookieList &cookies, std::string_view url, cons
   store_line(cookies, line, url);
 }
 
-NativeResult node_callback(const CallContext &ctx, const Dynamic &fn, Dynamic value) {
+// Node-style: the callback gets (null, value). The older jar forms give back the value, the
+// others what the callback returned.
+NativeResult call_node_callback(const CallContext &ctx, const Dynamic &fn, const Dynamic &value) {
   std::vector<Dynamic> args;
   args.push_back(js_null());
   args.push_back(value.clone());
-  auto r = call_script_callback(ctx, read_through(fn).as_fn_ptr(), std::move(args));
+  return call_script_callback(ctx, read_through(fn).as_fn_ptr(), std::move(args));
+}
+
+NativeResult node_callback(const CallContext &ctx, const Dynamic &fn, Dynamic value) {
+  auto r = call_node_callback(ctx, fn, value);
   if (!r)
     return r;
   return value;
 }
 
-NativeResult each_callback(const CallContext &ctx, const Dynamic &fn, Dynamic item) {
+// JavaScript's list callbacks: (item, index, list), as many as the callback declares.
+NativeResult each_callback(const CallContext &ctx, const Dynamic &fn,
+                           const std::vector<Cookie> &list, std::size_t i) {
   std::vector<Dynamic> args;
-  args.push_back(std::move(item));
+  args.push_back(cookie_object(list[i], true));
+  args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
+  args.push_back(objects(list, true));
   return call_script_callback(ctx, read_through(fn).as_fn_ptr(), std::move(args));
 }
 
@@ -320,8 +331,9 @@ enum class Walk { each, find, filter, map };
 template <Walk W> NativeResult cookie_walk(const CallContext &ctx, CallArgs a) {
   auto list = list_for(jar(ctx), run_url(ctx));
   scrivel::Array out;
-  for (const auto &c : list) {
-    auto r = each_callback(ctx, *a[0], cookie_object(c, true));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Cookie &c = list[i];
+    auto r = each_callback(ctx, *a[0], list, i);
     if (!r)
       return r;
     if (W == Walk::map)
@@ -376,12 +388,12 @@ NativeResult jar_get(const CallContext &ctx, CallArgs a) {
   if (a.size() == 1)
     return jar_get_value(ctx, run_url(ctx), arg_text(a, 0), true);
   Dynamic v = jar_get_value(ctx, arg_text(a, 0), arg_text(a, 1), true);
-  return a.size() > 2 ? node_callback(ctx, *a[2], std::move(v)) : NativeResult(std::move(v));
+  return a.size() > 2 ? call_node_callback(ctx, *a[2], v) : NativeResult(std::move(v));
 }
 
 NativeResult jar_get_value_fn(const CallContext &ctx, CallArgs a) {
   Dynamic v = jar_get_value(ctx, arg_text(a, 0), arg_text(a, 1), false);
-  return a.size() > 2 ? node_callback(ctx, *a[2], std::move(v)) : NativeResult(std::move(v));
+  return a.size() > 2 ? call_node_callback(ctx, *a[2], v) : NativeResult(std::move(v));
 }
 
 NativeResult jar_has(const CallContext &ctx, CallArgs a) {
@@ -389,7 +401,7 @@ NativeResult jar_has(const CallContext &ctx, CallArgs a) {
     return cookie_has(ctx, a);
   auto list = list_for(jar(ctx), arg_text(a, 0));
   Dynamic v = Dynamic::from_bool(first_named(list, arg_text(a, 1)) != nullptr);
-  return a.size() > 2 ? node_callback(ctx, *a[2], std::move(v)) : NativeResult(std::move(v));
+  return a.size() > 2 ? call_node_callback(ctx, *a[2], v) : NativeResult(std::move(v));
 }
 
 NativeResult jar_all(const CallContext &ctx, CallArgs a) {
@@ -404,7 +416,7 @@ NativeResult jar_set(const CallContext &ctx, CallArgs a) {
     return unit_result();
   }
   set_cookie_from_pair(jar(ctx), arg_text(a, 0), arg_text(a, 1), *a[2]);
-  return a.size() > 3 ? node_callback(ctx, *a[3], Dynamic()) : unit_result();
+  return a.size() > 3 ? call_node_callback(ctx, *a[3], Dynamic()) : unit_result();
 }
 
 NativeResult jar_set_object(const CallContext &ctx, CallArgs a) {
@@ -432,7 +444,7 @@ NativeResult jar_set_many(const CallContext &ctx, CallArgs a) {
       for (const auto &e : list.as_array())
         cookie_object_to_set_cookie(c, url, e);
     });
-  return a.size() > 2 ? node_callback(ctx, *a[2], Dynamic()) : unit_result();
+  return a.size() > 2 ? call_node_callback(ctx, *a[2], Dynamic()) : unit_result();
 }
 
 NativeResult jar_delete(const CallContext &ctx, CallArgs a) {
@@ -445,7 +457,7 @@ NativeResult jar_delete(const CallContext &ctx, CallArgs a) {
 NativeResult jar_delete_at(const CallContext &ctx, CallArgs a) {
   std::string url(arg_text(a, 0)), name(arg_text(a, 1));
   jar(ctx).with([&](CookieList &c) { remove_cookies_for_url(c, url, name); });
-  return a.size() > 2 ? node_callback(ctx, *a[2], Dynamic()) : unit_result();
+  return a.size() > 2 ? call_node_callback(ctx, *a[2], Dynamic()) : unit_result();
 }
 
 NativeResult jar_delete_all_at(const CallContext &ctx, CallArgs a) {
@@ -456,7 +468,7 @@ NativeResult jar_delete_all_at(const CallContext &ctx, CallArgs a) {
 
 NativeResult jar_delete_all(const CallContext &ctx, CallArgs a) {
   jar(ctx).with([](CookieList &c) { c.clear(); });
-  return a.empty() ? unit_result() : node_callback(ctx, *a[0], Dynamic());
+  return a.empty() ? unit_result() : call_node_callback(ctx, *a[0], Dynamic());
 }
 
 constexpr scrivel::NativeFnDesc table[] = {

@@ -46,6 +46,16 @@ std::shared_ptr<const scrivel::ScriptModule> build_module(EngineKind kind, bool 
   return m;
 }
 
+std::shared_ptr<const scrivel::ScriptModule> bruno_variables_module() {
+  static const std::shared_ptr<const scrivel::ScriptModule> module = [] {
+    auto m = std::make_shared<scrivel::ScriptModule>();
+    m->register_natives(bruno_variables_functions());
+    m->build_index();
+    return m;
+  }();
+  return module;
+}
+
 } // namespace
 
 std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http) {
@@ -119,6 +129,8 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   // Before a request http is always there; after it only with a sender.
   bool with_http = kind == EngineKind::before_request || handles->sender != nullptr;
   engine->base_modules.insert(engine->base_modules.begin() + 1, host_module(kind, with_http));
+  if (handles->setup->syntax == ScriptSyntax::bruno)
+    engine->base_modules.insert(engine->base_modules.begin() + 1, bruno_variables_module());
   if (handles->setup->collection_root) {
     auto resolver = std::make_unique<scrivel::FileModuleResolver>();
     resolver->confine_to(*handles->setup->collection_root);

@@ -10,6 +10,9 @@ namespace selvor::domain::script {
 // state comes from the engine's RunHandles.
 std::span<const scrivel::NativeFnDesc> request_change_functions();
 std::span<const scrivel::NativeFnDesc> variables_functions();
+// Bruno scripts' bru_ variable functions: they come before the host table, so they replace
+// its forwarding forms of the same names and add the forms with 0, 1 and 3 arguments.
+std::span<const scrivel::NativeFnDesc> bruno_variables_functions();
 std::span<const scrivel::NativeFnDesc> event_loop_functions();
 std::span<const scrivel::NativeFnDesc> run_request_functions();
 std::span<const scrivel::NativeFnDesc> runner_control_functions(bool after_response);

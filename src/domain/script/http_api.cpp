@@ -202,14 +202,21 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
   std::string name(arg_text(a, 0));
   VariableChangeLog changes = h.context->with([](RunState &s) {
     VariableChangeLog out;
-    for (const auto &[k, v] : s.run_vars.entries())
-      out.push_back(VarChange{v, k, false, VarType::text, 0});
+    for (const auto &[k, v] : s.run_vars.entries()) {
+      auto t = s.run_var_types.find(k);
+      out.push_back(
+          VarChange{v, k, false, t == s.run_var_types.end() ? VarType::text : t->second, 0});
+    }
     out.insert(out.end(), s.change_log.begin(), s.change_log.end());
     return out;
   });
   auto outcome = h.setup->run_named_request(trim_name(name), changes);
   if (!outcome)
     return std::unexpected(scrivel::make_runtime_error(outcome.error()));
+  // A failed nested run leaves this run as it was.
+  if (outcome->error)
+    return std::unexpected(
+        scrivel::make_runtime_error("runRequest(" + name + ") failed: " + *outcome->error));
   h.context->with([&](RunState &s) {
     for (const VarChange &c : outcome->variable_changes) {
       if (c.scope != 0 || !c.value || c.unset)
@@ -225,9 +232,6 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
     s.run_request_results.insert(s.run_request_results.end(), outcome->test_results.begin(),
                                  outcome->test_results.end());
   });
-  if (outcome->error)
-    return std::unexpected(
-        scrivel::make_runtime_error("runRequest(" + name + ") failed: " + *outcome->error));
   if (!outcome->status)
     return unit_result();
   Dynamic out = build_res_object(*outcome);

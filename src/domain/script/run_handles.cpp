@@ -1,6 +1,7 @@
 #include "domain/script/run_handles.h"
 
 #include "domain/script/value_text.h"
+#include "domain/text/blank.h"
 #include "scrivel/api/engine.h"
 
 namespace selvor::domain::script {
@@ -14,14 +15,7 @@ std::string_view arg_text(scrivel::CallArgs a, std::size_t i) noexcept {
   return s ? s->view() : std::string_view();
 }
 
-std::string_view trim_name(std::string_view s) noexcept {
-  auto ws = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && ws(static_cast<unsigned char>(s.front())))
-    s.remove_prefix(1);
-  while (!s.empty() && ws(static_cast<unsigned char>(s.back())))
-    s.remove_suffix(1);
-  return s;
-}
+std::string_view trim_name(std::string_view s) noexcept { return trim_unicode(s); }
 
 scrivel::NativeResult unit_result() { return scrivel::Dynamic(); }
 

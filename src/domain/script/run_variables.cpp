@@ -1,6 +1,7 @@
 #include "domain/script/run_variables.h"
 
 #include "domain/script/var_text.h"
+#include "domain/text/blank.h"
 #include "scrivel/types/script_map.h"
 
 namespace selvor::domain::script {
@@ -9,14 +10,7 @@ using scrivel::Dynamic;
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  auto ws = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && ws(static_cast<unsigned char>(s.front())))
-    s.remove_prefix(1);
-  while (!s.empty() && ws(static_cast<unsigned char>(s.back())))
-    s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return trim_unicode(s); }
 
 bool redirected(const VariableScopes &store, std::uint8_t scope) {
   switch (scope) {

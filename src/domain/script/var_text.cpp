@@ -2,6 +2,8 @@
 
 #include "domain/script/js_null.h"
 #include "domain/script/value_text.h"
+#include "domain/text/blank.h"
+#include "scrivel/types/script_map.h"
 
 #include <charconv>
 #include <cmath>
@@ -44,16 +46,7 @@ std::pair<std::string, VarType> script_value_to_var_text(const Dynamic &value) {
 
 namespace {
 
-std::string_view trim_ws(std::string_view s) {
-  auto ws = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && ws(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && ws(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
+std::string_view trim_ws(std::string_view s) { return trim_unicode(s); }
 
 bool ieq(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -149,6 +142,24 @@ Dynamic stored_var_to_value(const std::optional<std::pair<std::string, VarType>>
   if (!stored)
     return js ? Dynamic() : Dynamic::from_text("");
   return typed_text_to_value(stored->first, stored->second, js);
+}
+
+Dynamic drop_undefined_deep(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is(Kind::array)) {
+    scrivel::Array out;
+    for (const Dynamic &e : v.as_array())
+      out.push_back(drop_undefined_deep(e));
+    return Dynamic::from_array(std::move(out));
+  }
+  if (v.is(Kind::map)) {
+    scrivel::ScriptMap out;
+    for (const auto &e : v.as_map().entries())
+      if (!read_through(e.value).is_unit())
+        out.set(e.key, drop_undefined_deep(e.value));
+    return Dynamic::from_map(std::move(out));
+  }
+  return v.clone();
 }
 
 } // namespace selvor::domain::script

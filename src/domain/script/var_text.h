@@ -17,5 +17,7 @@ scrivel::Dynamic typed_text_to_value(std::string_view text, VarType type, bool j
 // A missing variable: unit for js, else the empty text.
 scrivel::Dynamic stored_var_to_value(const std::optional<std::pair<std::string, VarType>> &stored,
                                      bool js);
+// A copy without the map entries whose value is unit, at any depth; array items stay.
+scrivel::Dynamic drop_undefined_deep(const scrivel::Dynamic &v);
 
 } // namespace selvor::domain::script

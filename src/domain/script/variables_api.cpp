@@ -163,6 +163,7 @@ NativeResult vars_has(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_bool(answer);
 }
 
+// Outside Bruno scripts the bru_ names forward to the plain functions.
 NativeResult bru_get_var(const CallContext &ctx, CallArgs a) {
   Dynamic name = Dynamic::from_text(script_value_to_text(*a[0]));
   Dynamic *args[] = {&name};
@@ -185,36 +186,107 @@ NativeResult bru_all_vars(const CallContext &ctx, CallArgs) {
   return r;
 }
 
-// The name a Bruno writer may use, or the error bru raises for it.
-std::expected<std::string, scrivel::EvalErrorPtr>
-bru_var_name_check(const CallContext &ctx, const Dynamic &name_value, std::string_view label) {
-  const Dynamic &v = read_through(name_value);
-  if (run_handles(ctx).setup->syntax != ScriptSyntax::bruno)
-    return script_value_to_text(v);
-  std::string name = v.is_unit() || is_js_null(v) ? std::string() : script_value_to_text(v);
-  if (name.empty() || (v.is_bool() && !v.as_bool()) || (v.is_int() && v.as_int() == 0))
-    return std::unexpected(js_error("Error: Creating a " + std::string(label) +
-                                    " without specifying a name is not allowed."));
-  for (char c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '_' || c == '.'))
-      return std::unexpected(js_error(
-          "Error: Variable name: \"" + name +
-          "\" contains invalid characters! Names must only contain alpha-numeric characters, "
-          "\"-\", \"_\", \".\""));
-  return name;
-}
-
 NativeResult bru_set_var(const CallContext &ctx, CallArgs a) {
-  auto name = SELVOR_TRY(bru_var_name_check(ctx, *a[0], "variable"));
-  locked_var_set(*run_handles(ctx).context, name, *a[1]);
+  locked_var_set(*run_handles(ctx).context, script_value_to_text(*a[0]), *a[1]);
   return unit_result();
 }
 
 template <std::uint8_t S> NativeResult bru_set_tier(const CallContext &ctx, CallArgs a) {
-  auto name = SELVOR_TRY(bru_var_name_check(ctx, *a[0], S == 3 ? "variable" : "env variable"));
-  append_change(run_handles(ctx), S, name, *a[1]);
+  append_change(run_handles(ctx), S, script_value_to_text(*a[0]), *a[1]);
   return unit_result();
+}
+
+// Bruno scripts: bru's own rules, on the run's local variables.
+
+std::optional<scrivel::EvalErrorPtr> check_variable_name_chars(std::string_view name) {
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.'))
+      return js_error(
+          "Error: Variable name: \"" + std::string(name) +
+          "\" contains invalid characters! Names must only contain alpha-numeric characters, "
+          "\"-\", \"_\", \".\"");
+  return std::nullopt;
+}
+
+std::expected<std::string, scrivel::EvalErrorPtr> check_variable_name(const Dynamic &name_value,
+                                                                      std::string_view label) {
+  const Dynamic &v = read_through(name_value);
+  std::string name = v.is_unit() || is_js_null(v) ? std::string() : script_value_to_text(v);
+  if (name.empty() || (v.is_bool() && !v.as_bool()) || (v.is_int() && v.as_int() == 0))
+    return std::unexpected(js_error("Error: Creating a " + std::string(label) +
+                                    " without specifying a name is not allowed."));
+  if (auto e = check_variable_name_chars(name))
+    return std::unexpected(std::move(*e));
+  return name;
+}
+
+std::optional<StoredVar> local_var(RunHandles &h, std::string_view name) {
+  std::optional<StoredVar> found;
+  for (auto &[k, text, type] : local_vars_map(*h.context, *h.setup->tiers))
+    if (k == name)
+      found = StoredVar{std::move(text), type};
+  return found;
+}
+
+NativeResult bruno_get_var(const CallContext &ctx, CallArgs a) {
+  auto &h = run_handles(ctx);
+  std::string name = script_value_to_text(*a[0]);
+  if (auto e = check_variable_name_chars(name))
+    return std::unexpected(std::move(*e));
+  auto stored = local_var(h, name);
+  if (!stored)
+    return unit_result();
+  Dynamic v = typed_text_to_value(stored->first, stored->second, true);
+  if (const scrivel::ImmutableString *text = string_of(v)) {
+    if (text->view().find("{{") != std::string_view::npos)
+      return Dynamic::from_text(expand_var_tokens(text->view(), *h.context, *h.setup));
+    return v;
+  }
+  const Dynamic &inner = read_through(v);
+  if (!inner.is(scrivel::Kind::array) && !inner.is(scrivel::Kind::map))
+    return v;
+  std::string json;
+  if (json_stringify_value(inner, "", "", json) != JsonWrite::written ||
+      json.find("{{") == std::string::npos)
+    return v;
+  // The expanded JSON text of an array or map parses back to one, or stays as it was.
+  Dynamic expanded =
+      typed_text_to_value(expand_var_tokens(json, *h.context, *h.setup), VarType::json, true);
+  return string_of(expanded) ? std::move(v) : std::move(expanded);
+}
+
+NativeResult bruno_has_var(const CallContext &ctx, CallArgs a) {
+  return Dynamic::from_bool(local_var(run_handles(ctx), script_value_to_text(*a[0])).has_value());
+}
+
+NativeResult bruno_all_vars(const CallContext &ctx, CallArgs) {
+  auto &h = run_handles(ctx);
+  scrivel::ScriptMap out;
+  for (const auto &[k, text, type] : local_vars_map(*h.context, *h.setup->tiers))
+    out.set(scrivel::ImmutableString(k), typed_text_to_value(text, type, true));
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult bruno_set_var(const CallContext &ctx, CallArgs a) {
+  auto name = SELVOR_TRY(check_variable_name(*a[0], "variable"));
+  locked_var_set(*run_handles(ctx).context, name, drop_undefined_deep(*a[1]));
+  return unit_result();
+}
+
+// The third argument (bru's options, e.g. {persist: true}) changes nothing here.
+template <std::uint8_t S> NativeResult bruno_set_tier(const CallContext &ctx, CallArgs a) {
+  auto name = SELVOR_TRY(check_variable_name(*a[0], S == 3 ? "variable" : "env variable"));
+  auto [text, type] = script_value_to_var_text(drop_undefined_deep(*a[1]));
+  VarChange c{std::move(text), std::move(name), false, type, S};
+  run_handles(ctx).context->with([&](RunState &s) { s.change_log.push_back(std::move(c)); });
+  return unit_result();
+}
+
+// What bru raises for a setter called without its value.
+NativeResult set_var_call_without_arguments(const CallContext &, CallArgs) {
+  return std::unexpected(
+      js_error("TypeError: Cannot read properties of undefined (reading 'owner')"));
 }
 
 NativeResult unset_var(const CallContext &ctx, CallArgs a) {
@@ -351,8 +423,30 @@ constexpr scrivel::NativeFnDesc table[] = {
     {"error", log_line<error_prefix>, V, 1, {T::any}},
 };
 
+constexpr scrivel::NativeFnDesc bruno_table[] = {
+    {"bru_get_var", bruno_get_var, V, 1, {T::any}},
+    {"bru_has_var", bruno_has_var, V, 1, {T::any}},
+    {"bru_all_vars", bruno_all_vars, V, 0, {}},
+    {"bru_set_var", bruno_set_var, V, 2, {T::any, T::any}},
+    {"bru_set_env_var", bruno_set_tier<2>, V, 2, {T::any, T::any}},
+    {"bru_set_env_var", bruno_set_tier<2>, V, 3, {T::any, T::any, T::any}},
+    {"bru_set_env_var", set_var_call_without_arguments, V, 1, {T::any}},
+    {"bru_set_env_var", set_var_call_without_arguments, V, 0, {}},
+    {"bru_set_global_var", bruno_set_tier<4>, V, 2, {T::any, T::any}},
+    {"bru_set_global_var", bruno_set_tier<4>, V, 3, {T::any, T::any, T::any}},
+    {"bru_set_global_var", set_var_call_without_arguments, V, 1, {T::any}},
+    {"bru_set_global_var", set_var_call_without_arguments, V, 0, {}},
+    {"bru_set_collection_var", bruno_set_tier<3>, V, 2, {T::any, T::any}},
+    {"bru_set_collection_var", bruno_set_tier<3>, V, 3, {T::any, T::any, T::any}},
+    {"bru_set_collection_var", set_var_call_without_arguments, V, 1, {T::any}},
+    {"bru_set_collection_var", set_var_call_without_arguments, V, 0, {}},
+    {"bru_set_var", set_var_call_without_arguments, V, 1, {T::any}},
+    {"bru_set_var", set_var_call_without_arguments, V, 0, {}},
+};
+
 } // namespace
 
 std::span<const scrivel::NativeFnDesc> variables_functions() { return table; }
+std::span<const scrivel::NativeFnDesc> bruno_variables_functions() { return bruno_table; }
 
 } // namespace selvor::domain::script

@@ -57,6 +57,10 @@ TEST(ProbeScript, FunctionsListsRegistrationsInOrder) {
   auto [s2, after] = run(probe + "script functions --kind tests");
   EXPECT_EQ(after.find("set_header("), std::string::npos);
   EXPECT_NE(after.find("\ntest_index()\n"), std::string::npos);
+  auto [s3, bruno] = run(probe + "script functions --syntax bruno --kind tests");
+  EXPECT_TRUE(bruno.starts_with("bru_get_var(any)\nbru_has_var(any)\nbru_all_vars()\n")) << bruno;
+  EXPECT_NE(bruno.find("\nbru_set_env_var(any, any, any)\n"), std::string::npos);
+  EXPECT_EQ(after.find("bru_set_env_var(any, any, any)"), std::string::npos);
 }
 
 } // namespace

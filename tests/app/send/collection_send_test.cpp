@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -147,6 +148,8 @@ TEST(CollectionSend, CookiesSetByTheServerAreSeenChangedAndRemoved) {
   c.file("opencollection.yml", root());
   c.file("cookies.yml", request("GET", "{{host}}/cookies/set?flavour=oat", script("tests", R"(
 let url = get_var("host") + "/cookies";
+log(cookie_get("flavour"));
+log(cookie_jar_get("flavour").value);
 log(cookie_jar_get_value(url, "flavour"));
 log(cookie_jar_has(url, "flavour"));
 cookie_jar_set(url, "flavour", "rye");
@@ -157,9 +160,16 @@ cookie_jar_delete_at(url, "flavour");
 log(cookie_jar_has(url, "flavour"));
 log(type_of(cookie_jar_get(url, "flavour")));
 cookie_set("extra", 5);
-log(cookie_to_string());)")));
+log(cookie_to_string());
+cookie_delete("extra");
+log(cookie_has("extra"));
+cookie_jar_set(url, "flavour", "again");
+log(cookie_get("flavour"));
+cookie_jar_delete("flavour");
+log(type_of(cookie_jar_get("flavour")));)")));
   auto s = c.send("cookies.yml");
-  std::vector<std::string> want = {"oat", "true", "rye", "rye", "false", "null", "extra=5"};
+  std::vector<std::string> want = {"oat",   "oat",  "oat",     "true",  "rye",   "rye",
+                                   "false", "null", "extra=5", "false", "again", "null"};
   EXPECT_EQ(s.after.console_lines, want)
       << (s.response.test_results.empty() ? "" : s.response.test_results[0].error.value_or(""));
 }
@@ -236,6 +246,35 @@ try { run_request("nowhere"); } catch (e) { log(e); })")));
   EXPECT_EQ(s.response.test_results[0].name, "login ok");
 }
 
+// The caller's run variables reach the nested run with their types, the nested run's writes
+// come back typed, and a nested run that failed leaves the caller's variables and rows alone.
+TEST(CollectionSend, RunRequestMergesTypedWritesOnlyOnSuccess) {
+  Collection c;
+  c.file("opencollection.yml", root());
+  c.file("typed.yml",
+         request("GET", "{{host}}/get",
+                 script("before-request", R"(set_var("seen", type_of(get_var("count")));
+set_var("n", 5);)") + script("tests", R"(set_var("late", true); test("nested row", true);)"),
+                 "", "typed"));
+  c.file("broken.yml", request("GET", "http://127.0.0.1:1/",
+                               script("before-request", R"(set_request_var("from_broken", "x");
+test("broken row", true);)"),
+                               "", "broken"));
+  c.file("main.yml", request("GET", "{{host}}/get", script("before-request", R"(set_var("count", 3);
+try { run_request("broken"); } catch (e) { log(e.starts_with("runRequest(broken) failed: ")); }
+log(get_var("from_broken") == "");
+run_request("typed");
+log(get_var("seen")); log(type_of(get_var("n"))); log(type_of(get_var("late")));)")));
+  auto s = c.send("main.yml");
+  ASSERT_FALSE(s.error) << *s.error;
+  std::vector<std::string> want = {"true", "true", "i64", "i64", "bool"};
+  EXPECT_EQ(s.before.console_lines, want);
+  std::vector<std::string> rows;
+  for (const auto &t : s.response.test_results)
+    rows.push_back(t.name);
+  EXPECT_EQ(rows, std::vector<std::string>{"nested row"});
+}
+
 TEST(CollectionSend, NamedRunsRefuseCycles) {
   Collection c;
   c.file("opencollection.yml", root());
@@ -271,6 +310,35 @@ TEST(CollectionSend, AssertionRowsAgreeWithTheOutcomesBruReported) {
     got.push_back(t.passed ? "PASS" : "FAIL");
   ASSERT_EQ(got.size(), 60u);
   EXPECT_EQ(got, want);
+}
+
+// The same folder through the probe's --lines, as a user would check it by hand.
+TEST(CollectionSend, ProbeScriptSendLinesAgreeWithTheOutcomesBruReported) {
+  Collection c;
+  std::filesystem::path fixture =
+      std::filesystem::path(SELVOR_SOURCE_DIR) / "tests/fixtures/script/assertion_rows";
+  for (const char *f : {"opencollection.yml", "assertions.yml"})
+    std::filesystem::copy_file(fixture / f, c.dir.path() / f);
+  c.file("environments/E.yml", "name: E\nvariables:\n  - name: host\n    value: " +
+                                   support::HttpbinPeer::shared().url("") + "\n");
+  std::ifstream expected(fixture / "bru_outcomes.txt");
+  std::vector<std::string> want;
+  for (std::string line; std::getline(expected, line);)
+    want.push_back(line);
+  std::string command = std::string(SELVOR_BIN_DIR) + "/selvor-probe script send " +
+                        c.dir.path().string() + " assertions.yml --env E --lines";
+  FILE *pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> got;
+  std::string all;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, pipe)) {
+    all += buf;
+    std::string line(buf);
+    got.push_back(line.substr(0, line.find_first_of(" \n")));
+  }
+  EXPECT_EQ(pclose(pipe), 0) << all;
+  EXPECT_EQ(got, want) << all;
 }
 
 } // namespace

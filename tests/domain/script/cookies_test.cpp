@@ -21,6 +21,8 @@ std::vector<std::string> run_lines(const std::string &code, std::shared_ptr<Shar
   return lines;
 }
 
+// A pair and an object without a path land on the URL's default path (/a/b), as bru 4.3.0's
+// and newman's jars store them for http://example.com/a/b/c.
 TEST(ScriptCookies, PairsAndObjectsBecomeCookies) {
   auto jar = std::make_shared<SharedCookieJar>();
   auto lines = run_lines(R"(
@@ -51,6 +53,38 @@ try { cookie_reduce(|acc, c| acc); cookie_jar_delete_all(); cookie_reduce(|acc, 
                                    "2",
                                    "13",
                                    "Reduce of empty cookie list with no initial value"};
+  EXPECT_EQ(lines, want);
+}
+
+// List callbacks get (item, index, list) as newman's do; Node-style callbacks get (null,
+// value), and the jar forms give back what the callback returned, except the two older forms
+// (all cookies of a URL, delete all of a URL), which give back their value.
+TEST(ScriptCookies, CallbacksGetWhatTheirListsAndJarsHand) {
+  auto jar = std::make_shared<SharedCookieJar>();
+  auto lines = run_lines(R"(
+cookie_set("a", 1);
+cookie_set("b", 2);
+cookie_each(|c, i, list| log(`each ${c.name} ${i} ${list.len()}`));
+cookie_each(|c| log(`one ${c.name}`));
+log(cookie_find(|c, i| i == 1).name);
+log(cookie_filter(|c, i, list| i == list.len() - 1).map(|c| c.name));
+log(cookie_map_values(|c, i| `${c.name}${i}`));
+let u = "http://example.com/a/b/c";
+log(cookie_jar_get(u, "a", |e, c| `${e} ${c.value}`));
+log(cookie_jar_get_value(u, "a", |e, v| v + "!"));
+log(cookie_jar_has(u, "b", |e, v| !v));
+log(cookie_jar_all(u, |e, v| 9).len());
+log(cookie_jar_set(u, "c", 3, |e, v| "set"));
+log(cookie_jar_delete_at(u, "c", |e, v| "deleted"));
+log(type_of(cookie_jar_delete_all_at("http://example.com/none", |e, v| 1)));
+log(cookie_jar_delete_all(|e, v| 7));
+log(cookie_count());
+)",
+                         jar);
+  std::vector<std::string> want = {
+      "each a 0 2",       "each b 1 2", "one a", "one b", "b", "[\"b\"]",
+      "[\"a0\", \"b1\"]", "null 1",     "1!",    "false", "2", "set",
+      "deleted",          "()",         "7",     "0"};
   EXPECT_EQ(lines, want);
 }
 

@@ -1,6 +1,8 @@
 // test, assert and assert_eq rows, asynchronous tests and the limits of a script run.
 #include "run_script.h"
 
+#include "scrivel/api/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -83,6 +85,33 @@ TEST(ScriptLimits, OperationsAllowedBeforeTheRequestAreTooManyAfterIt) {
   EXPECT_EQ(after.result.test_results[0].name, "after-response script");
   EXPECT_NE(after.result.test_results[0].error->find("Too many operations"), std::string::npos)
       << *after.result.test_results[0].error;
+}
+
+// The loop's own count, from an engine that counts without a limit.
+std::uint64_t operations_of(const std::string &code) {
+  scrivel::Engine engine;
+  std::uint64_t ops = 0;
+  engine.on_progress = [&](std::uint64_t n) -> std::optional<scrivel::Dynamic> {
+    ops = n;
+    return std::nullopt;
+  };
+  EXPECT_TRUE(engine.eval(code).has_value());
+  return ops;
+}
+
+TEST(ScriptLimits, OneHundredFiftyThousandOperationsPassBeforeTheRequestAndFailAfterIt) {
+  const std::string loop = "let n = 0; for i in 0..50000 { n += 1; } n";
+  const std::uint64_t ops = operations_of(loop);
+  EXPECT_GE(ops, 150000u);
+  EXPECT_LT(ops, 151000u);
+  auto before = run_script(loop, ScriptKind::before_request);
+  EXPECT_FALSE(before.result.error) << *before.result.error;
+  for (ScriptKind kind : {ScriptKind::after_response, ScriptKind::tests}) {
+    auto after = run_script(loop, kind);
+    ASSERT_EQ(after.result.test_results.size(), 1u);
+    EXPECT_NE(after.result.test_results[0].error->find("Too many operations"), std::string::npos)
+        << *after.result.test_results[0].error;
+  }
 }
 
 TEST(ScriptLimits, RequestFunctionsExistOnlyBeforeTheRequest) {

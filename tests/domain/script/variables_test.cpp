@@ -2,6 +2,7 @@
 #include "run_script.h"
 
 #include "domain/script/run_variables.h"
+#include "domain/script/script_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,72 @@ TEST(ScriptVariables, ConsoleFunctionsFormatTheirLines) {
       "[WARN] w",       "[INFO] 1", "[ERROR] #{\"a\": 1}", "[DEBUG] ()", "0.30000000000000004",
       "[WARN] a 1.5 2", "",         "undefined [1]"};
   EXPECT_EQ(run.result.console_lines, want) << first_error(run);
+}
+
+// Bruno's bru.getVar family reads the run's local variables only: runtime variables of earlier
+// scripts and this run's setVar, less what deleteVar removed.
+TEST(ScriptVariables, BrunoReadersSeeOnlyTheLocalVariables) {
+  auto store = store_with([](selvor::VariableScopes &s) {
+    s.run.set("earlier", "{{who}} was here");
+    s.run.set("gone", "1");
+    s.environment.set("envonly", "x");
+    s.environment.set("who", "env");
+  });
+  ScriptScopeRecord scope;
+  scope.scripts.push_back(selvor::RuntimeScript{selvor::ScriptKind::tests, R"(
+bru.setVar("who", "me");
+bru.setVar("n", 5);
+bru.setVar("z", null);
+bru.deleteVar("gone");
+bru.setEnvVar("clean", { a: undefined, b: [1, undefined], c: { d: undefined } }, { persist: true });
+test("earlier, expanded", function () { expect(bru.getVar("earlier")).to.equal("me was here"); });
+test("tiers are no locals", function () { expect(bru.hasVar("envonly")).to.equal(false); expect(bru.getVar("envonly")).to.equal(undefined); });
+test("types", function () { expect(bru.getVar("n")).to.equal(5); expect(bru.getVar("z")).to.equal(null); });
+test("deleted", function () { expect(bru.hasVar("gone")).to.equal(false); });
+test("all", function () { expect(Object.keys(bru.getAllVars())).to.eql(["earlier", "who", "n", "z"]); });
+)",
+                                                selvor::ScriptSyntax::bruno});
+  ChainContext chain;
+  chain.store = store;
+  ExchangeResponse response;
+  response.status = 200;
+  auto result = run_post_response_chain({}, scope, response, selvor::RequestState{}, chain);
+  std::vector<std::string> rows;
+  for (const auto &t : result.test_results)
+    rows.push_back((t.passed ? "PASS " : "FAIL ") + t.name + (t.error ? ": " + *t.error : ""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"PASS earlier, expanded", "PASS tiers are no locals",
+                                            "PASS types", "PASS deleted", "PASS all"}));
+  EXPECT_EQ(*store->snapshot()->environment.find("clean"), R"({"b":[1,null],"c":{}})");
+}
+
+TEST(ScriptVariables, BruNamesOutsideBrunoForwardToThePlainFunctions) {
+  struct Case {
+    const char *name;
+    const char *script;
+    selvor::ScriptSyntax syntax;
+    const char *console_or_error;
+  };
+  const Case cases[] = {
+      {"get reads every tier", R"(log(bru_get_var("envonly")); log(bru_has_var("envonly"));)",
+       selvor::ScriptSyntax::scrivel, "x|true"},
+      {"names trim Unicode white space", "set_var(\"\u00a0a\u3000\", 1); log(get_var(\"a\"));",
+       selvor::ScriptSyntax::scrivel, "1"},
+      {"no name check", R"(bru_set_var("my var", 2); log(get_var("my var"));)",
+       selvor::ScriptSyntax::scrivel, "2"},
+      {"no one-argument form", R"(bru_set_var("x");)", selvor::ScriptSyntax::scrivel,
+       "before-request script: Function not found: bru_set_var (&str | ImmutableString | String) "
+       "(line 1, position 1)"},
+  };
+  for (const auto &c : cases) {
+    auto store = store_with([](selvor::VariableScopes &s) { s.environment.set("envonly", "x"); });
+    auto run = run_script(c.script, selvor::ScriptKind::before_request, store, {}, c.syntax);
+    std::string got;
+    for (const auto &line : run.result.console_lines)
+      got += (got.empty() ? "" : "|") + line;
+    if (got.empty())
+      got = first_error(run);
+    EXPECT_EQ(got, c.console_or_error) << c.name;
+  }
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include "domain/script/engine_builder.h"
 #include "domain/script/event_loop.h"
+#include "domain/script/host_tables.h"
 #include "domain/script/js_null.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,11 +43,15 @@ std::string kind_name(scrivel::TypeId t) {
 }
 
 int run(probe::Args args) {
-  // The registrations do not depend on the syntax; --syntax is accepted for the listing of a
-  // Postman or Bruno script's functions.
-  if (args.size() == 4 && args[0] == "--syntax" &&
-      selvor::enum_from_text<selvor::ScriptSyntax>(std::string(args[1])))
-    args = args.subspan(2);
+  // Bruno scripts have their own bru_ variable functions, found before the host's.
+  bool bruno = false;
+  if (args.size() == 4 && args[0] == "--syntax") {
+    auto syntax = selvor::enum_from_text<selvor::ScriptSyntax>(std::string(args[1]));
+    if (syntax) {
+      bruno = *syntax == selvor::ScriptSyntax::bruno;
+      args = args.subspan(2);
+    }
+  }
   if (args.size() != 2 || args[0] != "--kind") {
     std::fputs("usage: selvor-probe script functions [--syntax S] --kind "
                "before-request|after-response|tests\n",
@@ -61,7 +67,13 @@ int run(probe::Args args) {
   }
   auto engine_kind = *kind == selvor::ScriptKind::before_request ? EngineKind::before_request
                                                                  : EngineKind::after_response;
-  for (const auto &f : host_registrations(engine_kind, true)) {
+  std::vector<scrivel::NativeFnDesc> all;
+  if (bruno)
+    for (const auto &f : bruno_variables_functions())
+      all.push_back(f);
+  for (const auto &f : host_registrations(engine_kind, true))
+    all.push_back(f);
+  for (const auto &f : all) {
     std::string line(f.name);
     line += '(';
     for (int i = 0; i < f.param_count; ++i)
