@@ -4,6 +4,7 @@
 #include "gui/scene/scene.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -327,6 +328,11 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
 }
 
 void qt_decode_image(ImageData &image) {
+  // A small file can claim a huge picture: above 128 MB of pixels the reader refuses it.
+  [[maybe_unused]] static const bool limited = [] {
+    QImageReader::setAllocationLimit(128);
+    return true;
+  }();
   if (image.decoded)
     return;
   image.decoded = true;

@@ -47,6 +47,14 @@ struct PanelsState {
   // The request panel's width, measured by its probe; below 720 px the layout is compact.
   float panel_width = 0;
 
+  // The completion popups' lists; each scrolls to its selected row when the selection moves.
+  // The popup, drawn from a const app, keeps them up to date.
+  struct CompletionList {
+    mutable gui::ScrollHandle scroll;
+    mutable std::optional<std::size_t> scrolled_to;
+  };
+  CompletionList template_completions, script_completions;
+
   // Response view.
   shell::AnimationRecord response_tab_hover;
   gui::ScrollHandle response_tab_scroll;

@@ -3,10 +3,12 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
+#include "app/shell/animations.h"
 #include "app/shell/tabs.h"
 #include "domain/text/ascii.h"
 
 #include <limits>
+#include <utility>
 
 namespace selvor::panels {
 
@@ -110,11 +112,23 @@ void toggle_cookies_enabled(SelvorApp &app) {
   app.services.storage->save_profile_tree(app);
 }
 
-void reset_request_settings(SelvorApp &app) {
+std::string switch_animation_key(const SelvorApp &app, std::string_view id) {
+  return app.shell.tabs.active_request_tab_id + "/" + std::string(id);
+}
+
+void reset_request_settings(SelvorApp &app, gui::Instant now) {
   RequestState *r = editable_request(app);
   if (!r)
     return;
+  const RequestSettings before = r->settings;
   r->settings = RequestSettings{};
+  const std::pair<const char *, bool RequestSettings::*> switches[] = {
+      {"request-follow-redirects", &RequestSettings::follow_redirects},
+      {"request-verify-ssl", &RequestSettings::verify_ssl},
+      {"request-encode-url", &RequestSettings::encode_url}};
+  for (const auto &[id, flag] : switches)
+    if (before.*flag != r->settings.*flag)
+      shell::animate_switch(app.shell, switch_animation_key(app, id), r->settings.*flag, now);
   changed(app, "Request settings reset");
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "domain/records/request.h"
+#include "gui/exec/clock.h"
 #include "input/field_id.h"
 
+#include <string>
 #include <string_view>
 
 namespace selvor {
@@ -19,12 +21,16 @@ RequestState *editable_request(SelvorApp &app);
 // decimal digits, or is out of range, leaves the request as it was. True when it changed.
 bool apply_settings_field_text(SelvorApp &app, FieldKind field, std::string_view text);
 
+// A switch's animation key: per tab, so another tab's switch shows its own setting.
+std::string switch_animation_key(const SelvorApp &app, std::string_view id);
+
 // The switches of the Settings panel; each sets its status and saves.
 void toggle_follow_redirects(SelvorApp &app);
 void toggle_verify_ssl(SelvorApp &app);
 void toggle_encode_url(SelvorApp &app);
 void toggle_cookies_enabled(SelvorApp &app);
-void reset_request_settings(SelvorApp &app);
+// The request's settings back to their defaults; the switches that change slide there.
+void reset_request_settings(SelvorApp &app, gui::Instant now);
 void clear_all_cookies(SelvorApp &app);
 
 } // namespace selvor::panels

@@ -5,6 +5,7 @@
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/sidebar_rows.h"
 #include "app/sidebar/tree_edits.h"
+#include "app/storage/history_entries.h"
 #include "domain/text/ascii.h"
 #include "input/picker_folder_rows.h"
 
@@ -204,6 +205,11 @@ void confirm_collection_menu(SelvorApp &app, const CollectionPickerList &list) {
 void choose_collection_menu_option(SelvorApp &app, std::size_t option) {
   app.sidebar.picker_highlight = static_cast<std::int64_t>(option);
   confirm_collection_menu(app, collection_picker_rows(app));
+}
+
+void choose_collection_menu_favorites(SelvorApp &app) {
+  storage::toggle_favorite(app);
+  close_picker(app);
 }
 
 void toggle_collection_menu_expanded(SelvorApp &app, const std::string &collection_id) {

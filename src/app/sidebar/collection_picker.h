@@ -64,5 +64,8 @@ void confirm_collection_menu(SelvorApp &app, const CollectionPickerList &list);
 // A press on an option: highlights it, then confirms it.
 void choose_collection_menu_option(SelvorApp &app, std::size_t option);
 void toggle_collection_menu_expanded(SelvorApp &app, const std::string &collection_id);
+// The menu's Favorites row: the active request becomes a favorite, or stops being one; the
+// picker closes.
+void choose_collection_menu_favorites(SelvorApp &app);
 
 } // namespace selvor::sidebar

@@ -5,22 +5,13 @@
 #include "app/sidebar/environments.h"
 #include "app/sidebar/field_text.h"
 #include "domain/text/ascii.h"
-
-#include <unicode/unistr.h>
+#include "domain/text/unicode_case.h"
 
 #include <algorithm>
 
 namespace selvor::sidebar {
 
 namespace {
-
-std::string unicode_lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower()
-      .toUTF8String(out);
-  return out;
-}
 
 std::string query_of(const SelvorApp &app) {
   return std::string(trim_ascii(field_text(app, FieldKind::EnvironmentSearch)));

@@ -1,5 +1,7 @@
 #include "app/sidebar/shared_scripts.h"
 
+#include "app/panels/request_settings_edits.h"
+#include "app/panels/shared_scripts.h"
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
 #include "app/shell/focus.h"
@@ -72,9 +74,12 @@ std::vector<ScopeChoice> choices_with(const SelvorApp &app,
                                       std::vector<const RequestRuntime *> *runtimes) {
   std::vector<ScopeChoice> out;
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  if (!tab.saved_request_id)
+  // The tab's own collection: request ids of two linked folders may be alike.
+  if (!tab.saved_request_id || !tab.collection_id)
     return out;
   for (const auto &c : app.collections()) {
+    if (c.id != *tab.collection_id)
+      continue;
     std::vector<const FolderNode *> stack;
     if (!folder_path_to_request(c.items, *tab.saved_request_id, stack))
       continue;
@@ -334,15 +339,12 @@ std::string scripts_scope_key(const SelvorApp &app) {
 
 void toggle_shared_script_skip(SelvorApp &app, const std::optional<std::string> &folder_id,
                                ScriptKind kind) {
-  const std::string token =
-      (folder_id ? *folder_id : std::string("collection")) + "|" + std::string(enum_text(kind));
-  auto &tabs = app.shell.tabs;
-  if (tabs.request_tabs.empty())
-    shell::new_request_tab(app.shell);
-  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
-  if (!tab)
-    tab = &tabs.request_tabs.front();
-  auto &skip = tab->request.runtime.skip_inherited;
+  // A new tab when none is open; nothing when the active id names no tab.
+  RequestState *request = panels::editable_request(app);
+  if (!request)
+    return;
+  const std::string token = panels::shared_script_skip_key(folder_id, kind);
+  auto &skip = request->runtime.skip_inherited;
   if (auto it = std::find(skip.begin(), skip.end(), token); it != skip.end())
     skip.erase(it);
   else

@@ -333,6 +333,10 @@ std::vector<input::TemplateCompletionRow> AppTextInput::template_rows(const Selv
   });
 }
 
+std::vector<input::ScriptCompletionRow> AppTextInput::script_rows(const SelvorApp &) const {
+  return scripts.rows(script_context());
+}
+
 bool AppTextInput::completion_open(const SelvorApp &, int popup) {
   return popup == 0 ? templates.open() : popup == 1 ? scripts.open() : false;
 }

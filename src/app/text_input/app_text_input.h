@@ -41,6 +41,8 @@ public:
   std::optional<gui::Entity<input::TextInput>> focused_input(const SelvorApp &app) const;
   // The page of template completions the popup shows, with the values they stand for.
   std::vector<input::TemplateCompletionRow> template_rows(const SelvorApp &app);
+  // The rows of the script completion popup, in the list's order.
+  std::vector<input::ScriptCompletionRow> script_rows(const SelvorApp &app) const;
 };
 
 input::FieldOwners field_owners(const SelvorApp &app);

@@ -16,8 +16,8 @@
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
 #include "ui/layout/request_panes.h"
+#include "ui/panels/completion_popup.h"
 #include "ui/rows/option_rows.h"
-#include "ui/sidebar/collection_picker_view.h"
 
 #include <array>
 
@@ -198,15 +198,15 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
                  .border(gui::layout::Edges{0, 0, 1, 0})
                  .border_color(c.border_variant)
                  .child(method_selector(app, weak, method, c))
-                 .child(gui::div()
-                            .id("url-area")
-                            .flex_row()
-                            .relative()
-                            .items_center()
-                            .grow()
-                            .min_w(0)
-                            .child(url_field(app, cx, url, c)))
-                 .child(render_collection_button(app, window, cx, c))
+                 .child(with_completions(gui::div()
+                                             .id("url-area")
+                                             .flex_row()
+                                             .relative()
+                                             .items_center()
+                                             .grow()
+                                             .min_w(0)
+                                             .child(url_field(app, cx, url, c)),
+                                         app, weak, field(FieldKind::Url), c))
                  .child(send_button(app, weak, c));
 
   const layout::SplitHeights heights = layout::split_heights(app.layout);

@@ -14,7 +14,6 @@
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
-#include "ui/panels/completion_popup.h"
 #include "ui/rows/auth_options.h"
 #include "ui/rows/oauth2_param_row.h"
 #include "ui/rows/row_parts.h"
@@ -122,8 +121,6 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
                       focused, c));
   if (spec.secret)
     std::move(area).child(reveal_button(weak, spec.kind, shown, c));
-  if (auto popup = render_completions_popup(app, weak, field(spec.kind), c))
-    std::move(area).child(std::move(*popup));
   return gui::div()
       .flex_row()
       .items_center()

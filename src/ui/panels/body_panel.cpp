@@ -13,6 +13,7 @@
 #include "gui/element/text.h"
 #include "input/body_search.h"
 #include "input/field_view.h"
+#include "ui/panels/completion_popup.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/rows/multipart_row.h"
 #include "ui/rows/option_rows.h"
@@ -105,7 +106,9 @@ gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind ki
   auto args = editor_args(app, cx, field(kind), text, theme);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Json;
-  return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
+  return with_completions(
+      input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0),
+      app, cx.weak_self(), field(kind), c);
 }
 
 gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *id,
@@ -195,10 +198,11 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
   }
   return std::move(panel)
       .child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
-      .child(
+      .child(with_completions(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
               .grow()
-              .min_h(160));
+              .min_h(160),
+          app, cx.weak_self(), field(FieldKind::Body), c));
 }
 
 gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,

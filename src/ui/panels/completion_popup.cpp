@@ -4,40 +4,87 @@
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
 #include "gui/element/overlay.h"
+#include "ui/rows/script_completion_row.h"
 #include "ui/rows/template_suggestion_row.h"
 
 namespace selvor::ui {
+
+namespace {
+
+// Below the box that holds the field; presses inside stop there.
+gui::Div popup_frame(const ShellColors &c) {
+  return gui::div()
+      .absolute()
+      .top(gui::layout::Length::percent(100))
+      .left(0)
+      .mt(4)
+      .flex_col()
+      .gap(1)
+      .p(3)
+      .rounded(7)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background)
+      .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
+      .occlude()
+      .on_mouse_down(gui::MouseButton::left,
+                     [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+}
+
+// The list follows a selection that moved: to the row at `position` of what it shows.
+void follow_selection(const panels::PanelsState::CompletionList &list, std::size_t position) {
+  if (list.scrolled_to == position)
+    return;
+  list.scrolled_to = position;
+  list.scroll.scroll_to_item(position);
+}
+
+} // namespace
 
 std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
                                                         gui::WeakEntity<SelvorApp> weak,
                                                         FieldId field, const ShellColors &c) {
   auto *text = dynamic_cast<AppTextInput *>(app.services.text_input.get());
-  if (!text || !text->templates.state() || !(text->templates.state()->field == field))
+  if (!text)
     return std::nullopt;
-  auto popup =
-      gui::div()
-          .id("template-completions")
-          .absolute()
-          .top(gui::layout::Length::percent(100))
-          .left(0)
-          .mt(4)
-          .min_w(260)
-          .max_h(240)
-          .overflow_y_scroll()
-          .flex_col()
-          .gap(1)
-          .p(3)
-          .rounded(7)
-          .border(1)
-          .border_color(c.border_variant)
-          .bg(c.elevated_surface_background)
-          .shadow(gui::BoxShadow{{0, 10}, 30, 0, gui::black().with_alpha(102.f / 255.f)})
-          .occlude()
-          .on_mouse_down(gui::MouseButton::left,
-                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
-  for (const input::TemplateCompletionRow &row : text->template_rows(app))
-    std::move(popup).child(template_suggestion_row(weak, row, c));
-  return gui::AnyElement(gui::deferred(std::move(popup)));
+  if (text->templates.state() && text->templates.state()->field == field) {
+    auto popup = popup_frame(c)
+                     .id("template-completions")
+                     .min_w(260)
+                     .max_h(240)
+                     .overflow_y_scroll()
+                     .track_scroll(app.panels.template_completions.scroll);
+    const auto rows = text->template_rows(app);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].selected)
+        follow_selection(app.panels.template_completions, i);
+      std::move(popup).child(template_suggestion_row(weak, rows[i], c));
+    }
+    return gui::AnyElement(gui::deferred(std::move(popup)));
+  }
+  if (text->scripts.state() && text->scripts.state()->field == field) {
+    auto popup = popup_frame(c)
+                     .id("script-completions")
+                     .min_w(380)
+                     .max_h(240)
+                     .overflow_y_scroll()
+                     .track_scroll(app.panels.script_completions.scroll);
+    const auto rows = text->script_rows(app);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].selected)
+        follow_selection(app.panels.script_completions, i);
+      std::move(popup).child(script_completion_row(weak, i, rows[i], c));
+    }
+    return gui::AnyElement(gui::deferred(std::move(popup)));
+  }
+  return std::nullopt;
+}
+
+gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                          FieldId field, const ShellColors &c) {
+  if (auto popup = render_completions_popup(app, weak, field, c))
+    std::move(box).relative().child(std::move(*popup));
+  return box;
 }
 
 } // namespace selvor::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/core/entity.h"
+#include "gui/element/div.h"
 #include "gui/element/element.h"
 #include "input/field_id.h"
 #include "ui/shell/shell_colors.h"
@@ -19,5 +20,9 @@ namespace selvor::ui {
 std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
                                                         gui::WeakEntity<SelvorApp> weak,
                                                         FieldId field, const ShellColors &c);
+
+// The box of a field with, while one belongs to the field, its completion popup hanging below.
+gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                          FieldId field, const ShellColors &c);
 
 } // namespace selvor::ui

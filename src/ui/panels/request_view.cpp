@@ -21,6 +21,7 @@
 #include "ui/panels/settings_rows.h"
 #include "ui/panels/tab_row_probe.h"
 #include "ui/rows/variable_rows.h"
+#include "ui/sidebar/collection_picker_view.h"
 
 #include <array>
 #include <chrono>
@@ -142,7 +143,7 @@ gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t 
 }
 
 gui::Div text_button(const char *id, const char *label, const ShellColors &c,
-                     gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &)) {
+                     gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &, gui::Window &)) {
   return gui::div()
       .id(id)
       .h(24)
@@ -159,7 +160,7 @@ gui::Div text_button(const char *id, const char *label, const ShellColors &c,
       .on_mouse_down(gui::MouseButton::left,
                      [weak, handler](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
-                       update_app(weak, w, handler);
+                       update_app(weak, w, [&](SelvorApp &a) { handler(a, w); });
                      })
       .child(gui::text(label));
 }
@@ -239,15 +240,17 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
   case shell::request_panel_settings:
     if (panels::changed_settings_count(r.settings) == 0)
       return std::nullopt;
-    return text_button("reset-request-settings", "Reset to defaults", c, weak,
-                       panels::reset_request_settings)
+    return text_button(
+               "reset-request-settings", "Reset to defaults", c, weak,
+               [](SelvorApp &a, gui::Window &w) { panels::reset_request_settings(a, w.now()); })
         .px(9)
         .text_size(11)
         .text_color(c.text_muted);
   case shell::request_panel_cookies:
     if (app.cookie_jar.empty())
       return std::nullopt;
-    return text_button("clear-all-cookies", "Clear all cookies", c, weak, panels::clear_all_cookies)
+    return text_button("clear-all-cookies", "Clear all cookies", c, weak,
+                       [](SelvorApp &a, gui::Window &) { panels::clear_all_cookies(a); })
         .px(10)
         .text_size(11.5f)
         .text_color(c.error);
@@ -256,8 +259,9 @@ std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColo
   }
 }
 
-gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, const ShellColors &c,
-                        gui::WeakEntity<SelvorApp> weak) {
+gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                        const ShellColors &c) {
+  const gui::WeakEntity<SelvorApp> weak = cx.weak_self();
   const gui::Instant now = window.now();
   const auto hover = panels::tab_hover_value(app.panels.request_tab_hover, now);
   if (panels::tab_hover_running(app.panels.request_tab_hover, now))
@@ -330,7 +334,7 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, const ShellColors &
                  .child(std::move(row_box));
   if (auto actions = action_area(app, c, weak))
     std::move(bar).child(std::move(*actions));
-  return bar;
+  return std::move(bar).child(render_collection_button(app, window, cx, c));
 }
 
 gui::Div panel_column(const char *id, float gap) {
@@ -449,30 +453,14 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
 }
 
 gui::AnyElement vars_sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected,
-                             const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  auto b = gui::div()
-               .id(gui::ElementId("vars-tab", i))
-               .h(24)
-               .px(10)
-               .rounded(4)
-               .flex_row()
-               .items_center()
-               .text_size(11.5f)
-               .cursor_pointer()
-               .text_color(selected ? c.text_accent : c.text_muted)
-               .on_mouse_down(gui::MouseButton::left,
-                              [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
-                                update_app(weak, w, [&](SelvorApp &a) {
-                                  shell::set_vars_tab(a.shell, static_cast<std::uint8_t>(i));
-                                });
-                              })
-               .child(gui::text(i == 0 ? "Pre" : "Post"));
-  if (selected)
-    std::move(b).bg(c.text_accent.with_alpha(0.14f));
-  else
-    std::move(b).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
-  return b;
+                             bool dot, const ShellColors &c) {
+  return sub_tab_button(gui::ElementId("vars-tab", i), i == 0 ? "Pre" : "Post", selected, dot, c)
+      .on_mouse_down(gui::MouseButton::left,
+                     [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
+                       update_app(weak, w, [&](SelvorApp &a) {
+                         shell::set_vars_tab(a.shell, static_cast<std::uint8_t>(i));
+                       });
+                     });
 }
 
 gui::AnyElement vars_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
@@ -492,8 +480,8 @@ gui::AnyElement vars_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
                   .border(1)
                   .border_color(c.border.with_alpha(0.6f))
                   .bg(c.element_background)
-                  .child(vars_sub_tab(weak, 0, !post, c))
-                  .child(vars_sub_tab(weak, 1, post, c));
+                  .child(vars_sub_tab(weak, 0, !post, !r.vars.pre_request.empty(), c))
+                  .child(vars_sub_tab(weak, 1, post, !r.vars.post_response.empty(), c));
   auto section = gui::div().id("vars-section").flex_col().grow().gap(6);
   const bool empty = post ? r.vars.post_response.empty() : r.vars.pre_request.empty();
   if (empty)
@@ -626,7 +614,7 @@ gui::AnyElement render_request_view(SelvorApp &app, gui::Window &window,
                  .top(0)
                  .left(0)
                  .size_full())
-      .child(tab_bar(app, window, c, weak))
+      .child(tab_bar(app, window, cx, c))
       .child(panel_host(app, window, cx, c));
 }
 

@@ -13,6 +13,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/element/uniform_list.h"
+#include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
 #include "gui/scene/image_data.h"
@@ -37,28 +38,59 @@ constexpr std::array<const char *, 5> tab_ids{"response-tab-body", "response-tab
                                               "response-tab-tests", "response-tab-visualizer",
                                               "response-tab-examples"};
 
-// The visualizer model of the shown response, built once per response.
+// The visualizer model of the shown response, built once per response. An image is decoded
+// off the main thread; `image` is set once it is done.
 struct VisualizerCache {
   std::string tab_id;
   std::uint64_t version = 0;
   std::shared_ptr<const VisualizerModel> model;
   std::shared_ptr<gui::ImageData> image;
+  std::uint64_t generation = 0;
 };
 
-const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord *r) {
+// Images larger than this are not decoded; the decoder caps its allocation on its own too.
+constexpr std::size_t max_image_bytes = 64u << 20;
+
+VisualizerCache &visualizer_cache() {
   static thread_local VisualizerCache cache;
-  static const VisualizerCache none{{}, 0, std::make_shared<const VisualizerModel>(), nullptr};
+  return cache;
+}
+
+gui::Task<void> finish_image_decode(gui::WeakEntity<SelvorApp> weak, std::uint64_t generation,
+                                    gui::Task<std::shared_ptr<gui::ImageData>> work) {
+  auto image = co_await work;
+  VisualizerCache &cache = visualizer_cache();
+  if (cache.generation != generation)
+    co_return;
+  cache.image = std::move(image);
+  (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+}
+
+const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord *r,
+                                      gui::Context<SelvorApp> &cx) {
+  static const VisualizerCache none{{}, 0, std::make_shared<const VisualizerModel>(), nullptr, 0};
   if (!r)
     return none;
+  VisualizerCache &cache = visualizer_cache();
   const std::string &tab = app.shell.tabs.active_request_tab_id;
   if (cache.model && cache.tab_id == tab && cache.version == r->version && r->version != 0)
     return cache;
-  auto model = std::make_shared<const VisualizerModel>(
-      build_visualizer_model(r->headers, r->raw ? std::string_view(*r->raw) : r->body));
-  std::shared_ptr<gui::ImageData> image;
-  if (model->kind == VisualizerModel::Kind::image)
-    image = gui::ImageData::from_bytes(r->raw ? *r->raw : r->body);
-  cache = {tab, r->version, std::move(model), std::move(image)};
+  const std::string &bytes = r->raw ? *r->raw : r->body;
+  auto model = std::make_shared<const VisualizerModel>(build_visualizer_model(r->headers, bytes));
+  const bool decode =
+      model->kind == VisualizerModel::Kind::image && bytes.size() <= max_image_bytes;
+  cache = {tab, r->version, std::move(model), nullptr, cache.generation + 1};
+  if (decode) {
+    // The platform's decoder only touches the image it is given (Qt's QImage is not bound to
+    // the GUI thread), and nothing else holds this one yet.
+    gui::Platform *platform = &cx.app().platform();
+    auto work = cx.app().background().spawn([platform, bytes = bytes]() mutable {
+      auto image = gui::ImageData::from_bytes(std::move(bytes));
+      platform->decode(*image);
+      return image;
+    });
+    finish_image_decode(cx.weak_self(), cache.generation, std::move(work)).detach();
+  }
   return cache;
 }
 
@@ -323,8 +355,8 @@ gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
   return panel;
 }
 
-gui::AnyElement visualizer(SelvorApp &app, const ShellColors &c) {
-  const VisualizerCache &v = visualizer_for(app, panels::active_response(app));
+gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const VisualizerCache &v = visualizer_for(app, panels::active_response(app), cx);
   auto root =
       gui::div().id("response-visualizer").flex_col().grow().min_h(0).size_full().bg(c.background);
   auto message = [&](const char *text) { return std::move(root).child(empty_state(text, c)); };
@@ -338,7 +370,13 @@ gui::AnyElement visualizer(SelvorApp &app, const ShellColors &c) {
   case K::not_available:
     return message("No visualizer available for this content type.");
   case K::image:
-    return std::move(root).child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full());
+    if (!v.image) // still decoding, or too large to decode
+      return root;
+    return std::move(root).child(
+        gui::div()
+            .id("visualizer-image")
+            .size_full()
+            .child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full()));
   case K::html_text:
     return std::move(root)
         .p(16)
@@ -429,7 +467,7 @@ gui::AnyElement render_response_view(SelvorApp &app, gui::Window &window,
     content = tests_panel(app, c);
     break;
   case ResponsePanelTab::visualizer:
-    content = visualizer(app, c);
+    content = visualizer(app, cx, c);
     break;
   case ResponsePanelTab::examples:
     content = examples_panel(app, c, weak, window.now());

@@ -5,10 +5,12 @@
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
-#include "domain/text/ascii.h"
+#include "app/sidebar/shared_scripts.h"
+#include "domain/text/blank.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "input/field_view.h"
+#include "ui/panels/completion_popup.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/panels/shared_scripts_tab.h"
 #include "ui/rows/assertion_row.h"
@@ -29,12 +31,12 @@ const RequestState &shown_request(const SelvorApp &app) {
 
 const RuntimeScript *first_script(const RequestState &r, ScriptKind kind) {
   for (const RuntimeScript &s : r.runtime.scripts)
-    if (s.kind == kind && !trim_ascii(s.code).empty())
+    if (s.kind == kind && !is_blank(s.code))
       return &s;
   return nullptr;
 }
 
-bool has_content(const RequestState &r, std::size_t tab) {
+bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
   switch (tab) {
   case 0:
     return !r.runtime.assertions.empty();
@@ -44,6 +46,8 @@ bool has_content(const RequestState &r, std::size_t tab) {
     return first_script(r, ScriptKind::after_response) != nullptr;
   case 3:
     return first_script(r, ScriptKind::tests) != nullptr;
+  case 4:
+    return !sidebar::shared_script_scopes(app).empty();
   default:
     return false;
   }
@@ -51,33 +55,11 @@ bool has_content(const RequestState &r, std::size_t tab) {
 
 gui::AnyElement sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected, bool dot,
                         const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  auto b =
-      gui::div()
-          .id(gui::ElementId("script-tab", i))
-          .h(24)
-          .px(10)
-          .gap(4)
-          .rounded(4)
-          .flex_row()
-          .items_center()
-          .text_size(11.5f)
-          .cursor_pointer()
-          .text_color(selected ? c.text_accent : c.text_muted)
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak,
-                                   [i](SelvorApp &a, auto &, gui::Window &) {
-                                     shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
-                                   }))
-          .child(gui::text(sub_tab_labels[i]));
-  if (selected)
-    std::move(b).bg(c.text_accent.with_alpha(0.14f));
-  else
-    std::move(b).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
-  if (dot)
-    std::move(b).child(
-        gui::div().size(5).rounded(999).bg(selected ? c.text_accent : c.text_placeholder));
-  return b;
+  return sub_tab_button(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                       shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
+                     }));
 }
 
 struct EditorTexts {
@@ -135,10 +117,12 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
   if (syntax == ScriptSyntax::scrivel)
     std::move(column).child(
         gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
-  std::move(column).child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
-                              .grow()
-                              .min_w(0)
-                              .min_h(220));
+  std::move(column).child(
+      with_completions(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
+                           .grow()
+                           .min_w(0)
+                           .min_h(220),
+                       app, cx.weak_self(), field(kind), c));
   const auto warnings =
       panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
   if (warnings.empty())
@@ -194,7 +178,7 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                   .border_color(c.border.with_alpha(0.6f))
                   .bg(c.element_background);
   for (std::size_t i = 0; i < sub_tab_labels.size(); ++i)
-    std::move(tabs).child(sub_tab(weak, i, i == selected, has_content(r, i), c));
+    std::move(tabs).child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
   auto panel = gui::div()
                    .id("script-panel")
                    .flex_col()

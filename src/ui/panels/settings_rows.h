@@ -33,7 +33,4 @@ gui::AnyElement render_switch_setting_row(std::string id, std::string label, boo
 gui::AnyElement render_number_setting_row(std::string label, FieldId field, std::string text,
                                           const ShellColors &c, const RowFields *fields = nullptr);
 
-// The knob's animation key of a switch on the active tab.
-std::string switch_animation_key(const SelvorApp &app, const std::string &id);
-
 } // namespace selvor::ui

@@ -3,28 +3,45 @@
 #include "app/panels/shared_scripts.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/shared_scripts.h"
 #include "gui/element/div.h"
+#include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "ui/layout/bar_tooltip.h"
 #include "ui/rows/row_parts.h"
 
 #include <algorithm>
-#include <array>
 
 namespace selvor::ui {
 
 namespace {
 
-std::string_view kind_label(ScriptKind kind) {
-  static constexpr std::array<std::string_view, 3> labels = {"Pre-request", "Post-response",
-                                                             "Tests"};
-  const auto i = static_cast<std::size_t>(kind);
-  return i < labels.size() ? labels[i] : labels[0];
+gui::AnyElement open_button(gui::WeakEntity<SelvorApp> weak, const sidebar::ScriptScopeRef &scope,
+                            ScriptKind kind, std::size_t number, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  return gui::div()
+      .id(gui::ElementId("shared-script-open", number))
+      .size(20)
+      .rounded(4)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak,
+                               [scope, kind](SelvorApp &a, auto &, gui::Window &) {
+                                 sidebar::open_scripts_panel(a, scope, kind);
+                               }))
+      .child(gui::svg("icons/arrow-up-right.svg").size(14).color(c.text_muted));
 }
 
-gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak,
-                             const panels::SharedScriptScope &scope, const RuntimeScript &script,
-                             std::size_t number, bool on, const ShellColors &c) {
-  std::string label(kind_label(script.kind));
+gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::ScriptScope &scope,
+                             const RuntimeScript &script, std::size_t number, bool on,
+                             const ShellColors &c) {
+  std::string label(sidebar::script_kind_label(script.kind));
   if (!on)
     label += " · off for this request";
   auto preview = gui::div()
@@ -43,8 +60,7 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak,
                      .text_color(on ? c.text : c.text_placeholder)
                      .opacity(on ? 1.f : 0.6f);
   for (std::string_view line : panels::script_preview_lines(script.code))
-    std::move(preview).child(
-        gui::div().whitespace_nowrap().overflow_hidden().child(gui::text(std::string(line))));
+    std::move(preview).child(preview_line(line, c));
   return gui::div()
       .flex_col()
       .gap(4)
@@ -53,13 +69,13 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak,
                  .items_center()
                  .gap(6)
                  .child(row_check_box(gui::ElementId("shared-script-enabled", number), on, c, true)
-                            .on_mouse_down(gui::MouseButton::left,
-                                           row_press(weak,
-                                                     [folder = scope.folder_id, kind = script.kind](
-                                                         SelvorApp &a, auto &, gui::Window &) {
-                                                       panels::toggle_shared_script_skip(a, folder,
-                                                                                         kind);
-                                                     })))
+                            .on_mouse_down(
+                                gui::MouseButton::left,
+                                row_press(weak,
+                                          [folder = scope.ref.folder_id, kind = script.kind](
+                                              SelvorApp &a, auto &, gui::Window &) {
+                                            sidebar::toggle_shared_script_skip(a, folder, kind);
+                                          })))
                  .child(gui::div()
                             .grow()
                             .min_w(0)
@@ -68,7 +84,8 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak,
                             .text_ellipsis()
                             .overflow_hidden()
                             .text_color(on ? c.text : c.text_placeholder)
-                            .child(gui::text(std::move(label)))))
+                            .child(gui::text(std::move(label))))
+                 .child(open_button(weak, scope.ref, script.kind, number, c)))
       .child(std::move(preview));
 }
 
@@ -77,7 +94,7 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak,
 gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                           const ShellColors &c) {
   auto weak = cx.weak_self();
-  const std::vector<panels::SharedScriptScope> scopes = panels::shared_script_scopes(app);
+  const std::vector<sidebar::ScriptScope> scopes = sidebar::shared_script_scopes(app);
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
   const auto &skips = tab.request.runtime.skip_inherited;
   auto root = gui::div()
@@ -103,7 +120,7 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
   for (std::size_t b = 0; b < scopes.size(); ++b) {
     const auto &scope = scopes[b];
     auto block = gui::div().id(gui::ElementId("shared-scope", b)).flex_col().gap(6);
-    if (scope.folder_id)
+    if (scope.ref.folder_id)
       std::move(block).child(gui::div()
                                  .text_size(12.5f)
                                  .font_weight(gui::FontWeight::semibold)
@@ -113,7 +130,7 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
                                  .overflow_hidden()
                                  .child(gui::text(scope.label + " · " + scope.name)));
     for (const RuntimeScript &script : scope.scripts) {
-      const std::string key = panels::shared_script_skip_key(scope.folder_id, script.kind);
+      const std::string key = panels::shared_script_skip_key(scope.ref.folder_id, script.kind);
       const bool on = std::find(skips.begin(), skips.end(), key) == skips.end();
       std::move(block).child(script_entry(weak, scope, script, number++, on, c));
     }

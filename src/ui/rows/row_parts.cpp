@@ -7,6 +7,9 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "input/syntax_highlight.h"
+#include "ui/panels/completion_popup.h"
+#include "ui/panels/response_body_rows.h"
 
 #include <algorithm>
 
@@ -167,6 +170,49 @@ gui::Div row_text_cell(std::string_view text, std::string_view placeholder, cons
       .child(gui::text(std::string(empty ? placeholder : text)));
 }
 
+gui::Div sub_tab_button(gui::ElementId id, std::string_view label, bool current, bool dot,
+                        const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover;
+  auto b = gui::div()
+               .id(std::move(id))
+               .h(24)
+               .px(10)
+               .gap(4)
+               .rounded(4)
+               .flex_row()
+               .items_center()
+               .text_size(11.5f)
+               .cursor_pointer()
+               .text_color(current ? c.text_accent : c.text_muted)
+               .child(gui::text(std::string(label)));
+  if (current)
+    std::move(b).bg(c.background.towards(c.text_accent, 0.1f));
+  else
+    std::move(b).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+  if (dot)
+    std::move(b).child(gui::div().id("tab-dot").size(5).rounded(999).bg(
+        current ? c.text_accent : c.text_placeholder));
+  return b;
+}
+
+gui::AnyElement preview_line(std::string_view line, const ShellColors &c) {
+  std::vector<gui::Highlight> runs;
+  for (const input::SyntaxSpan &s : input::highlight_syntax(input::SyntaxFormat::Script, line)) {
+    gui::HighlightStyle st;
+    st.color = response_syntax_color(static_cast<std::uint8_t>(s.kind), c);
+    runs.push_back({static_cast<std::size_t>(s.start), static_cast<std::size_t>(s.end), st});
+  }
+  return gui::div().min_h(16).whitespace_nowrap().overflow_hidden().child(
+      gui::styled_text(std::string(line), std::move(runs)));
+}
+
+gui::Div icon_slot(const char *icon, const ShellColors &c) {
+  auto slot = gui::div().size(12).flex_none().flex_row().items_center().justify_center();
+  if (icon)
+    std::move(slot).child(gui::svg(icon).size(12).color(c.text_accent));
+  return slot;
+}
+
 gui::Div row_slot(float height) {
   return gui::div().h(height).flex_row().items_center().justify_center().flex_none();
 }
@@ -182,6 +228,9 @@ RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx) {
     });
   };
   f.focused = app.shell.focus.focused_field;
+  f.popup = [&app, weak = cx.weak_self()](FieldId id, const ShellColors &c) {
+    return render_completions_popup(app, weak, id, c);
+  };
   return f;
 }
 
@@ -231,7 +280,11 @@ gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
                                     handle.focus(w);
                                   w.refresh();
                                 });
-  return std::move(cell).child(gui::child_view(*in));
+  std::move(cell).child(gui::child_view(*in));
+  if (fields->popup)
+    if (auto popup = fields->popup(id, c))
+      std::move(cell).relative().child(std::move(*popup));
+  return cell;
 }
 
 gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key,

@@ -46,6 +46,8 @@ struct RowFields {
   // Makes the field the window's focused field.
   std::function<void(FieldId)> focus;
   FieldId focused = FieldId::none();
+  // The completion popup that hangs below the field while one belongs to it.
+  std::function<std::optional<gui::AnyElement>(FieldId, const ShellColors &)> popup;
 };
 // The row fields of the window's root object; `input` is only for the frame being built.
 RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx);
@@ -68,6 +70,15 @@ gui::Div icon_button(gui::ElementId id, const char *icon, float icon_size, gui::
 // The small outlined button of the panels ("Add param", "Choose…", "Format"): muted text on
 // the element fill, the hover fill and text; callers set height, padding and text size.
 gui::Div outlined_button(gui::ElementId id, std::string label, const ShellColors &c);
+// One tab of the Script and Vars panels' sub-tab strips: label, then a dot when the tab has
+// content; the current tab on the accent-tinted fill. The caller adds the press.
+gui::Div sub_tab_button(gui::ElementId id, std::string_view label, bool current, bool dot,
+                        const ShellColors &c);
+// One line of a script preview in the editors' syntax colours, at least 16 px high.
+gui::AnyElement preview_line(std::string_view line, const ShellColors &c);
+// The 12 px icon box of the switcher rows: the asset in the accent colour, or empty, so that
+// rows with and without an icon line up.
+gui::Div icon_slot(const char *icon, const ShellColors &c);
 // The frame of a segmented choice: options 2 px apart in a bordered box.
 gui::Div segmented_frame(const ShellColors &c);
 // The row of a search bar over a text: 8 px apart, a rule below, Inter at 11 px.

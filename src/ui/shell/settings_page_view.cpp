@@ -11,18 +11,12 @@
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
 #include "ui/layout/onboarding_page.h"
-
-#include <algorithm>
+#include "ui/rows/switch_track.h"
 
 namespace selvor::ui {
 namespace {
 
 using shell::SettingsPanel;
-
-gui::Hsla blend(gui::Hsla from, gui::Hsla to, float q, float alpha_to) {
-  gui::Hsla mixed = from.towards(to, q);
-  return mixed.with_alpha(from.a + (alpha_to - from.a) * q);
-}
 
 gui::AnyElement script_syntax_block(RootFrame &f, const SelvorApp &app) {
   const ShellColors &c = f.colors;
@@ -183,30 +177,7 @@ gui::AnyElement settings_toggle_row(RootFrame &f, gui::Window &window,
   const SelvorApp &app = *f.shell.app;
   const bool on = row.get(app);
   const std::string key = "settings/" + std::string(row.id);
-  float p = on ? 1.f : 0.f;
-  auto it = f.shell.animations.switch_animations.find(key);
-  if (it != f.shell.animations.switch_animations.end() && it->second.target[0] == p) {
-    p = shell::animated_value(f.shell, key, on, window.now());
-    if (it->second.start && window.now() - *it->second.start < shell::switch_duration)
-      window.request_animation_frame();
-  }
-  const float q = std::clamp(p, 0.f, 1.f);
-  auto track =
-      gui::div()
-          .id("switch")
-          .w(32)
-          .h(20)
-          .flex_none()
-          .rounded(9999)
-          .border(1)
-          .pl(2)
-          .pr(2)
-          .flex_row()
-          .items_center()
-          .bg(blend(c.element_hover, c.text_accent, q, 0.45f))
-          .border_color(blend(c.border, c.text_accent, q, 0.3f))
-          .child(gui::div().size(12).flex_none().rounded(9999).bg(c.text).ml(14 * p).opacity(
-              0.5f + 0.5f * q));
+  auto track = switch_track("switch", key, on, f.shell, window, c);
   auto out =
       gui::div()
           .id(std::string(row.id))

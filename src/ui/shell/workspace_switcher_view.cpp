@@ -7,6 +7,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "ui/rows/row_parts.h"
 #include "ui/shell/switcher_frame.h"
 
 #include <fmt/format.h>
@@ -23,35 +24,48 @@ gui::Div row_frame(std::string id, bool highlighted, const ShellColors &c) {
   auto row = gui::div()
                  .id(std::move(id))
                  .w_full()
+                 .h(34)
+                 .flex_none()
                  .flex_row()
                  .items_center()
                  .gap(8)
                  .px(8)
-                 .py(5)
-                 .rounded(6)
+                 .rounded(5)
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   if (highlighted)
-    row.bg(c.element_selected);
+    row.bg(c.element_hover);
   return row;
 }
 
-// `row` names the element; `workspace` is the position in the workspace list.
-gui::AnyElement delete_button(RootFrame &f, std::size_t row, std::size_t workspace) {
-  const ShellColors &c = f.colors;
-  gui::Hsla hover = c.element_hover;
+gui::Div one_line(std::string text, float size, gui::Hsla color) {
   return gui::div()
-      .id("workspace-delete-" + std::to_string(row))
+      .text_size(size)
+      .text_color(color)
+      .whitespace_nowrap()
+      .overflow_hidden()
+      .text_ellipsis()
+      .child(gui::text(std::move(text)));
+}
+
+gui::AnyElement delete_button(RootFrame &f, const WorkspaceEntry &ws, std::size_t workspace) {
+  const ShellColors &c = f.colors;
+  const gui::Hsla error = c.error;
+  return gui::div()
+      .id("workspace-delete-" + ws.id)
       .flex_none()
-      .size(20)
+      .size(18)
       .flex_row()
       .items_center()
       .justify_center()
       .rounded(4)
-      .text_size(14)
+      .text_size(13)
       .text_color(c.text_placeholder)
       .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(error.with_alpha(0.1f));
+        s.text.color = error;
+      })
       .on_mouse_down(gui::MouseButton::left,
                      [update = f.update, workspace](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
@@ -98,18 +112,7 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
       if (auto w = entries[i].workspace) {
         const WorkspaceEntry &ws = app->workspaces[*w];
         const bool current = app->active_workspace_id == ws.id;
-        auto text = gui::div().flex_col().grow().min_w(0).child(
-            gui::div().text_size(13).text_color(c.text).child(gui::text(ws.name)));
-        if (current)
-          text.child(gui::div()
-                         .text_size(11)
-                         .text_color(c.text_placeholder)
-                         .child(gui::text(counted(app->collections().size(), "collection") + " · " +
-                                          counted(f.shell.tabs.request_tabs.size(), "tab"))));
-        auto mark = gui::div().size(14).flex_none();
-        if (current)
-          mark.child(gui::svg("icons/check.svg").size(14).color(c.text_accent));
-        list.child(row_frame("workspace-row-" + std::to_string(i), lit, c)
+        auto row = row_frame("workspace-row-" + ws.id, lit, c)
                        .on_mouse_down(gui::MouseButton::left,
                                       [update = f.update, id = ws.id](const gui::MouseDownEvent &,
                                                                       gui::Window &win) {
@@ -122,38 +125,42 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                                         });
                                         win.refresh();
                                       })
-                       .child(std::move(mark))
-                       .child(std::move(text))
-                       .child(delete_button(f, i, *w)));
+                       .child(icon_slot(current ? "icons/check.svg" : nullptr, c))
+                       .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
+        if (current)
+          row.child(one_line(counted(app->collections().size(), "collection") + " · " +
+                                 counted(f.shell.tabs.request_tabs.size(), "tab"),
+                             11, c.text_placeholder)
+                        .flex_none());
+        else if (app->workspaces.size() > 1)
+          row.child(delete_button(f, ws, *w));
+        list.child(std::move(row));
       } else {
         auto text = gui::div().flex_col().grow().min_w(0);
         std::string trimmed(trim_ascii(query));
+        auto row = row_frame("workspace-create-row", lit, c);
         if (trimmed.empty()) {
-          text.child(
-              gui::div().text_size(13).text_color(c.text).child(gui::text("Create Workspace")));
+          text.child(one_line("Create Workspace", 12.5f, c.text));
         } else {
-          text.child(gui::div().text_size(13).text_color(c.text).child(gui::text(trimmed)))
-              .child(gui::div()
-                         .text_size(11)
-                         .text_color(c.text_placeholder)
-                         .child(gui::text("Create New Workspace")));
+          text.child(one_line(trimmed, 12.5f, c.text))
+              .child(one_line("Create New Workspace", 11, c.text_placeholder));
+          row.h(44);
         }
-        list.child(
-            row_frame("workspace-create-row", lit, c)
-                .on_mouse_down(
-                    gui::MouseButton::left,
-                    [update = f.update, i](const gui::MouseDownEvent &, gui::Window &win) {
-                      win.stop_propagation();
-                      update([&](shell::ShellState &s) {
-                        if (!s.app)
-                          return;
-                        s.workspace_switcher_selected = i;
-                        shell::confirm_workspace_switcher(*s.app);
-                      });
-                      win.refresh();
-                    })
-                .child(gui::svg("icons/plus.svg").size(14).flex_none().color(c.text_placeholder))
-                .child(std::move(text)));
+        list.child(std::move(row)
+                       .on_mouse_down(
+                           gui::MouseButton::left,
+                           [update = f.update, i](const gui::MouseDownEvent &, gui::Window &win) {
+                             win.stop_propagation();
+                             update([&](shell::ShellState &s) {
+                               if (!s.app)
+                                 return;
+                               s.workspace_switcher_selected = i;
+                               shell::confirm_workspace_switcher(*s.app);
+                             });
+                             win.refresh();
+                           })
+                       .child(icon_slot("icons/plus.svg", c))
+                       .child(std::move(text)));
       }
     }
     panel.child(switcher_divider(c))

@@ -7,6 +7,7 @@
 #include "app/shell/tabs.h"
 #include "app/sidebar/collection_picker.h"
 #include "app/sidebar/field_text.h"
+#include "app/storage/history_entries.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
@@ -33,7 +34,8 @@ using sidebar::CollectionPickerRow;
 
 // Each list row: 32 px and room for the largest space above it, so the list stays uniform.
 constexpr float item_height = 32 + 4;
-constexpr float max_list_height = 360;
+// The card's 440 px less its search row, Favorites row, padding and gaps.
+constexpr float max_list_height = 440 - 38 - 32 - 12 - 8;
 constexpr float indent_per_depth = 21;
 
 gui::Div option_row(bool highlighted, const ShellColors &c) {
@@ -157,13 +159,22 @@ gui::AnyElement create_row(const SelvorApp &app, const CollectionMenuEntry &entr
           gui::text(std::move(label))));
 }
 
-gui::AnyElement picker_card(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
-                            const ShellColors &c) {
-  const AppHandle weak = cx.weak_self();
-  // Built once per frame and shared by the rows the list builds.
-  auto list = std::make_shared<const CollectionPickerList>(sidebar::collection_picker_rows(app));
-  const auto entries = sidebar::collection_menu_entries(app, list->rows.size());
+gui::AnyElement favorites_row(const SelvorApp &app, const AppHandle &weak, const ShellColors &c) {
+  const bool favorite = storage::active_request_is_favorite(app);
+  return picker_row(c)
+      .id("collection-menu-favorites")
+      .flex_none()
+      .on_mouse_down(
+          gui::MouseButton::left,
+          on_left_press(weak, [](SelvorApp &a, auto &,
+                                 auto &) { sidebar::choose_collection_menu_favorites(a); }))
+      .child(icon_and_name(favorite ? "icons/folder_open.svg" : "icons/folder.svg", "Favorites", c))
+      .child(count_text(app.favorites.size(), c));
+}
 
+gui::AnyElement search_row(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                           const ShellColors &c) {
+  const AppHandle weak = cx.weak_self();
   FieldId search = field(FieldKind::NewCollection);
   input::FieldViewArgs args;
   args.field = search;
@@ -177,13 +188,38 @@ gui::AnyElement picker_card(SelvorApp &app, gui::Window &window, gui::Context<Se
       ctx.notify();
     });
   };
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .flex_none()
+      .h(38)
+      .px(4)
+      .gap(6)
+      .child(gui::svg("icons/search.svg").size(13).flex_none().color(c.text_placeholder))
+      .child(input::single_line_field(args)
+                 .grow()
+                 .h(30)
+                 .px(2)
+                 .border(0)
+                 .bg(gui::Hsla{})
+                 .text_size(12.5f));
+}
+
+gui::AnyElement picker_card(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx,
+                            const ShellColors &c) {
+  const AppHandle weak = cx.weak_self();
+  // Built once per frame and shared by the rows the list builds.
+  auto list = std::make_shared<const CollectionPickerList>(sidebar::collection_picker_rows(app));
+  const auto entries = sidebar::collection_menu_entries(app, list->rows.size());
 
   auto card = picker_card("collection-menu", c)
-                  .top(40)
+                  .top(38)
                   .right(0)
-                  .w(320)
-                  .gap(2)
-                  .child(input::single_line_field(args).h(30).text_size(12.5f).mb(4));
+                  .w(272)
+                  .max_h(440)
+                  .gap(4)
+                  .child(search_row(app, window, cx, c))
+                  .child(favorites_row(app, weak, c));
 
   if (!list->rows.empty()) {
     const SelvorApp *self = &app;
@@ -204,10 +240,11 @@ gui::AnyElement picker_card(SelvorApp &app, gui::Window &window, gui::Context<Se
   }
   for (std::size_t k = list->rows.size(); k < entries.size(); ++k)
     card.child(create_row(app, entries[k], k, weak, c));
-  if (entries.empty())
+  if (app.collections().empty() &&
+      trim_ascii(sidebar::field_text(app, FieldKind::NewCollection)).empty())
     card.child(gui::div()
-                   .px(9)
-                   .py(6)
+                   .pt(8)
+                   .pl(9)
                    .text_size(12)
                    .text_color(c.text_placeholder)
                    .child(gui::text("No collections yet.")));
@@ -221,42 +258,32 @@ gui::AnyElement picker_card(SelvorApp &app, gui::Window &window, gui::Context<Se
 gui::AnyElement render_collection_button(SelvorApp &app, gui::Window &window,
                                          gui::Context<SelvorApp> &cx, const ShellColors &c) {
   const AppHandle weak = cx.weak_self();
-  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
-  std::optional<std::string> name;
-  if (tab.collection_id)
-    for (const auto &col : app.collections())
-      if (col.id == *tab.collection_id)
-        name = col.name;
   const bool open = app.shell.menus.collection_menu_open;
   gui::Hsla hover = c.element_hover;
-  auto button =
-      gui::div()
-          .id("collection-button")
-          .flex_row()
-          .items_center()
-          .gap(6)
-          .h(32)
-          .px(10)
-          .max_w(200)
-          .flex_none()
-          .rounded(6)
-          .border(1)
-          .border_color(open ? c.border_focused : c.border_variant)
-          .bg(c.element_background)
-          .text_size(12.5f)
-          .text_color(name ? c.text : c.text_muted)
-          .cursor_pointer()
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(gui::MouseButton::left,
-                         on_left_press(weak,
-                                       [](SelvorApp &a, auto &, auto &) {
-                                         a.sidebar.picker_highlight = 0;
-                                         shell::toggle_collection_menu(a.shell);
-                                       }))
-          .child(gui::svg("icons/folder.svg").size(14).flex_none().color(c.text_accent))
-          .child(gui::div().min_w(0).whitespace_nowrap().overflow_hidden().text_ellipsis().child(
-              gui::text(name ? *name : "Save to collection")))
-          .child(chevron_down_icon(open, open ? c.text_accent : c.text_placeholder));
+  auto button = gui::div()
+                    .id("request-collection-button")
+                    .size(32)
+                    .rounded(16)
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .cursor_pointer()
+                    .text_color(open ? c.text : c.text_placeholder)
+                    .hover([=, text = c.text](gui::Style &s) {
+                      s.background = gui::Fill::solid(hover);
+                      s.text.color = text;
+                    })
+                    .on_mouse_down(gui::MouseButton::left,
+                                   on_left_press(weak,
+                                                 [](SelvorApp &a, auto &, auto &) {
+                                                   a.sidebar.picker_highlight = 0;
+                                                   shell::toggle_collection_menu(a.shell);
+                                                 }))
+                    // No colour of its own: it takes the button's text colour, lit on hover.
+                    .child(gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15));
+  if (open)
+    std::move(button).bg(c.element_hover);
   auto box = gui::div().relative().flex_none().child(std::move(button));
   if (open)
     box.child(gui::deferred(picker_card(app, window, cx, c)));

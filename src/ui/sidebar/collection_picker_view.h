@@ -14,7 +14,7 @@ struct SelvorApp;
 
 namespace selvor::ui {
 
-// The request bar's collection button and, while open, its picker of collections and folders
+// The request tab bar's collection button and, while open, its picker of collections and folders
 // to file the active request into.
 gui::AnyElement render_collection_button(SelvorApp &app, gui::Window &window,
                                          gui::Context<SelvorApp> &cx, const ShellColors &c);

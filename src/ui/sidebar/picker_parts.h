@@ -11,7 +11,7 @@ struct SelvorApp;
 }
 
 // The drop-down pickers of the sidebar's views: the environment panel's collection and folder
-// pickers and the request bar's collection picker.
+// pickers and the request tab bar's collection picker.
 namespace selvor::ui {
 
 // The floating card; a press inside it goes no further. The caller places it.

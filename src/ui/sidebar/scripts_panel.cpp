@@ -12,6 +12,7 @@
 #include "input/field_view.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
+#include "ui/panels/completion_popup.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/sidebar/picker_parts.h"
 
@@ -311,11 +312,12 @@ gui::AnyElement editor_pane(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
                              .line_height(gui::LineHeight::px(16))
                              .text_color(c.text_placeholder)
                              .child(gui::text(kind_description(kind))))
-                  .child(input::multiline_field(args, input::EditorMode::Script,
-                                                kind_example(kind, syntax), deco)
-                             .grow()
-                             .min_w(0)
-                             .min_h(220));
+                  .child(with_completions(input::multiline_field(args, input::EditorMode::Script,
+                                                                 kind_example(kind, syntax), deco)
+                                              .grow()
+                                              .min_w(0)
+                                              .min_h(220),
+                                          app, cx.weak_self(), args.field, c));
   if (!found.empty())
     pane.child(warnings(found, c));
   return pane;

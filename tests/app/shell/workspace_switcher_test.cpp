@@ -112,11 +112,37 @@ TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
   f.settle();
 }
 
+// The active row carries the check and the counts and never a delete button; the others
+// have one only while there is more than one workspace.
+TEST(WorkspaceSwitcher, RowsShowCountsForTheActiveAndDeleteForTheOthers) {
+  struct Case {
+    std::vector<WorkspaceEntry> workspaces;
+    std::size_t tabs;
+    const char *active_row;
+    bool delete_w2;
+  } cases[] = {
+      {{{"w1", "Default"}}, 1, "Default0 collections · 1 tab", false},
+      {{{"w1", "Default"}, {"w2", "Staging"}}, 2, "Default0 collections · 2 tabs", true},
+  };
+  for (const Case &k : cases) {
+    Switcher f;
+    f.app().workspaces = k.workspaces;
+    while (f.app().shell.tabs.request_tabs.size() < k.tabs)
+      new_request_tab(f.app().shell);
+    f.window.window().refresh();
+    f.window.draw();
+    EXPECT_EQ(f.window.text_of("workspace-row-w1").value_or(""), k.active_row);
+    EXPECT_FALSE(f.window.find("workspace-delete-w1"));
+    EXPECT_EQ(bool(f.window.find("workspace-delete-w2")), k.delete_w2);
+    EXPECT_EQ(f.window.text_of("workspace-create-row").value_or(""), "Create Workspace");
+  }
+}
+
 TEST(WorkspaceSwitcher, TheOverlayShowsRowsAndABackdropPressCloses) {
   Switcher f;
   f.window.window().refresh();
   f.window.draw();
-  EXPECT_TRUE(f.window.find("workspace-row-0"));
+  EXPECT_TRUE(f.window.find("workspace-row-w1"));
   EXPECT_TRUE(f.window.find("workspace-create-row"));
   f.window.mouse_down({20, 700});
   f.test.run_until_parked();
@@ -141,7 +167,7 @@ TEST(WorkspaceDelete, TheConfirmationDeletesOnlyWhenConfirmed) {
   open_workspace_switcher(f.app().shell);
   f.window.window().refresh();
   f.window.draw();
-  ASSERT_TRUE(f.window.click("workspace-delete-1"));
+  ASSERT_TRUE(f.window.click("workspace-delete-w2"));
   ASSERT_TRUE(f.app().shell.overlays.pending_delete);
   EXPECT_EQ(f.window.text_of("pending-delete-title").value_or(""), "Delete workspace?");
   // The dimmed backdrop neither cancels nor deletes; Cancel does not delete.

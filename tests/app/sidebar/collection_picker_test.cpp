@@ -244,7 +244,7 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   shell::new_request_tab(w.app().shell);
   shell::active_request_tab_mut(w.app().shell)->request.url = "http://127.0.0.1:9/things/list";
   w.window().window().refresh();
-  w.click("collection-button");
+  w.click("request-collection-button");
   ASSERT_TRUE(w.shown("collection-menu"));
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::NewCollection);
   // The chevron opens the folder list and files nothing.
@@ -266,7 +266,7 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   EXPECT_NE(written.find("url: http://127.0.0.1:9/things/list"), std::string::npos) << written;
 
   // Filed again, it takes a free name beside the first.
-  w.click("collection-button");
+  w.click("request-collection-button");
   w.type("resp");
   w.click("collection-menu-folder-oc-folder-response-time");
   w.flush();
@@ -275,7 +275,7 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   // A typed name that no collection has, confirmed with Enter, makes that collection.
   shell::active_request_tab_mut(w.app().shell)->request.url = "http://127.0.0.1:9/carts";
   w.window().window().refresh();
-  w.click("collection-button");
+  w.click("request-collection-button");
   w.type("Shop API");
   auto label = w.window().text_of("collection-menu-create-collection");
   EXPECT_EQ(label ? *label : "", "+Create collection \"Shop API\"");

@@ -199,6 +199,11 @@ TEST(SharedScripts, ASkipTogglesAndIsSaved) {
   toggle_shared_script_skip(l.app, std::nullopt, ScriptKind::tests);
   EXPECT_EQ(skip, (std::vector<std::string>{"d2|before-request"}));
   EXPECT_EQ(l.storage->saves(), 3);
+  // An active id that names no tab edits no tab.
+  l.app.shell.tabs.active_request_tab_id = "gone";
+  toggle_shared_script_skip(l.app, std::nullopt, ScriptKind::tests);
+  EXPECT_EQ(l.app.shell.tabs.request_tabs.front().request.runtime.skip_inherited,
+            (std::vector<std::string>{"d2|before-request"}));
 }
 
 // Through the window: a folder's script typed into the panel's editor lands in the folder's

@@ -145,6 +145,25 @@ TEST_F(RequestViewTest, SwitchesToggleSaveAndResetToDefaults) {
   EXPECT_FALSE(app().settings.cookies_enabled); // not a request setting
 }
 
+// The reset slides the switches it turns back on, as a press on them would.
+TEST_F(RequestViewTest, TheResetSlidesTheSwitchesItChanges) {
+  shell::new_request_tab(app().shell);
+  app().shell.menus.request_panel = shell::request_panel_settings;
+  redraw();
+  ASSERT_TRUE(win().click("request-encode-url"));
+  w.advance(500ms);
+  redraw();
+  const float off = win().find("request-encode-url-knob")->left();
+  const float verify_on = win().find("request-verify-ssl-knob")->left();
+  ASSERT_TRUE(win().click("reset-request-settings"));
+  redraw();
+  EXPECT_LT(win().find("request-encode-url-knob")->left(), off + 7); // on its way
+  w.advance(500ms);
+  redraw();
+  EXPECT_NEAR(win().find("request-encode-url-knob")->left(), off + 14, 0.5);
+  EXPECT_EQ(win().find("request-verify-ssl-knob")->left(), verify_on); // unchanged, still
+}
+
 TEST_F(RequestViewTest, ASwitchOnAnotherTabShowsItsOwnSetting) {
   shell::new_request_tab(app().shell);
   app().shell.menus.request_panel = shell::request_panel_settings;
@@ -232,6 +251,68 @@ TEST_F(RequestViewTest, TheUnderlineSlidesToTheSelectedTab) {
   redraw();
   EXPECT_NEAR(win().find("request-tab-hover")->left(), win().find("request-tab-auth")->left(),
               0.5f);
+}
+
+// The collection menu's Favorites row adds the request, then removes it; each press closes
+// the menu, drops the search focus and saves. A request without a URL changes nothing.
+TEST_F(RequestViewTest, TheFavoritesRowOfTheCollectionMenuTogglesTheFavorite) {
+  shell::new_request_tab(app().shell);
+  request().url = "https://api.test/orders";
+  redraw();
+  ASSERT_TRUE(inside("request-collection-button", "request-tab-bar"));
+  struct Step {
+    std::size_t favorites;
+    const char *status;
+    int saves;
+  } steps[] = {{1, "Added to favorites: /orders", 1}, {0, "Removed from favorites: /orders", 2}};
+  const int before = saves();
+  for (const Step &s : steps) {
+    ASSERT_TRUE(win().click("request-collection-button"));
+    redraw();
+    ASSERT_TRUE(win().find("collection-menu"));
+    EXPECT_EQ(app().shell.focus.focused_field.kind, FieldKind::NewCollection);
+    EXPECT_EQ(text("collection-menu-favorites"), "Favorites" + std::to_string(1 - s.favorites));
+    ASSERT_TRUE(win().click("collection-menu-favorites"));
+    redraw();
+    EXPECT_EQ(app().favorites.size(), s.favorites);
+    EXPECT_EQ(app().status_message, s.status);
+    EXPECT_EQ(saves() - before, s.saves);
+    EXPECT_FALSE(win().find("collection-menu"));
+    EXPECT_NE(app().shell.focus.focused_field.kind, FieldKind::NewCollection);
+  }
+  request().url = "  ";
+  app().status_message.clear();
+  redraw();
+  ASSERT_TRUE(win().click("request-collection-button"));
+  redraw();
+  ASSERT_TRUE(win().click("collection-menu-favorites"));
+  redraw();
+  EXPECT_TRUE(app().favorites.empty());
+  EXPECT_EQ(app().status_message, "");
+  EXPECT_FALSE(win().find("collection-menu"));
+  EXPECT_EQ(saves() - before, 2);
+}
+
+// A sub-tab shows its dot when it holds something; blank scripts hold nothing.
+TEST_F(RequestViewTest, SubTabsShowADotWhenTheyHoldSomething) {
+  shell::new_request_tab(app().shell);
+  request().runtime.scripts = {{ScriptKind::tests, " \n\t\u00a0", ScriptSyntax::scrivel},
+                               {ScriptKind::before_request, "log(1)", ScriptSyntax::scrivel}};
+  request().vars.post_response.push_back({});
+  struct Case {
+    std::uint8_t panel;
+    const char *tab;
+    bool dot;
+  } cases[] = {{shell::request_panel_script, "script-tab-0", false},
+               {shell::request_panel_script, "script-tab-1", true},
+               {shell::request_panel_script, "script-tab-3", false},
+               {shell::request_panel_vars, "vars-tab-0", false},
+               {shell::request_panel_vars, "vars-tab-1", true}};
+  for (const Case &c : cases) {
+    app().shell.menus.request_panel = c.panel;
+    redraw();
+    EXPECT_EQ(inside("tab-dot", c.tab), c.dot) << c.tab;
+  }
 }
 
 } // namespace

@@ -177,6 +177,24 @@ TEST_F(ResponseViewTest, VisualizerStates) {
   EXPECT_EQ(text("response-visualizer"), "No response to visualize.");
 }
 
+// The picture is decoded off the main thread and shown once the decoder is done.
+TEST_F(ResponseViewTest, TheVisualizerDecodesAnImageInTheBackground) {
+  const auto png = support::read_text_file(std::filesystem::path(SELVOR_SOURCE_DIR) /
+                                           "tests/fixtures/responses/gradient.png");
+  ASSERT_FALSE(png.empty());
+  ResponseRecord r = json_response("");
+  r.headers = {{"Content-Type", "image/png"}};
+  r.raw = png;
+  app().response_panel = ResponsePanelTab::visualizer;
+  open_tab_with(std::move(r));
+  EXPECT_TRUE(shown("response-visualizer"));
+  w.test().run_until_parked();
+  redraw();
+  const auto image = win().find("visualizer-image");
+  ASSERT_TRUE(image);
+  EXPECT_GT(image->size.width, 0);
+}
+
 TEST_F(ResponseViewTest, NoResponseFailedAndEmptyBody) {
   open_tab_with(std::nullopt);
   EXPECT_EQ(text("response-body"), "Send a request to see the response here");

@@ -4,6 +4,7 @@
 #include "app/panels/script_warnings.h"
 #include "app/panels/shared_scripts.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/shared_scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,13 @@ struct SharedScriptsTest : ::testing::Test {
     f.window.window().refresh();
     f.window.draw();
   }
+  // Whether the sub-tab `tab` shows its content dot.
+  bool has_dot(const std::string &tab) {
+    for (const auto &r : f.window.window().elements())
+      if (r.id == "tab-dot" && r.id_path.find(tab + "/") != std::string::npos)
+        return true;
+    return false;
+  }
   void click(const std::string &id) {
     ASSERT_TRUE(f.window.click(id)) << id;
     f.test.run_until_parked();
@@ -101,12 +109,12 @@ struct SharedScriptsTest : ::testing::Test {
 };
 
 TEST_F(SharedScriptsTest, ListsTheScopesWithScriptsAndSwitchesThemPerRequest) {
-  const auto scopes = panels::shared_script_scopes(app());
+  const auto scopes = sidebar::shared_script_scopes(app());
   ASSERT_EQ(scopes.size(), 3u);
-  EXPECT_FALSE(scopes[0].folder_id);
+  EXPECT_FALSE(scopes[0].ref.folder_id);
   EXPECT_EQ(scopes[0].scripts.size(), 1u); // the blank one is left out
-  EXPECT_EQ(scopes[1].folder_id, std::optional<std::string>("f-outer"));
-  EXPECT_EQ(scopes[2].folder_id, std::optional<std::string>("f-inner"));
+  EXPECT_EQ(scopes[1].ref.folder_id, std::optional<std::string>("f-outer"));
+  EXPECT_EQ(scopes[2].ref.folder_id, std::optional<std::string>("f-inner"));
 
   // The collection's block has no heading; folders are headed; numbers run across blocks.
   EXPECT_EQ(f.window.text_of("shared-scope-0").value_or(""), "Teststest(\"ok\", true);");
@@ -127,6 +135,19 @@ TEST_F(SharedScriptsTest, ListsTheScopesWithScriptsAndSwitchesThemPerRequest) {
   EXPECT_EQ(f.storage->saves(), before + 3);
 }
 
+// The open button takes the side panel to that script's scope and kind, and keeps the choice.
+TEST_F(SharedScriptsTest, TheOpenButtonShowsTheScriptInTheScriptsPanel) {
+  const int before = f.storage->saves();
+  click("shared-script-open-2");
+  EXPECT_TRUE(app().layout.shared_scripts_panel_open);
+  EXPECT_EQ(app().sidebar.scripts_scope, (sidebar::ScriptScopeRef{"c1", std::string("f-inner")}));
+  EXPECT_EQ(app().sidebar.scripts_kind, ScriptKind::before_request);
+  click("shared-script-open-0");
+  EXPECT_EQ(app().sidebar.scripts_scope, (sidebar::ScriptScopeRef{"c1", std::nullopt}));
+  EXPECT_EQ(app().sidebar.scripts_kind, ScriptKind::tests);
+  EXPECT_GT(f.storage->saves(), before);
+}
+
 TEST_F(SharedScriptsTest, TheTestsEditorShowsTheSyntaxWarnings) {
   request().runtime.scripts = {{ScriptKind::tests, "a();\ndebugger;", ScriptSyntax::bruno}};
   app().shell.menus.script_tab = 3;
@@ -137,9 +158,11 @@ TEST_F(SharedScriptsTest, TheTestsEditorShowsTheSyntaxWarnings) {
 }
 
 TEST_F(SharedScriptsTest, ARequestOfNoCollectionShowsTheEmptyText) {
+  EXPECT_TRUE(has_dot("script-tab-4"));
   shell::active_request_tab_mut(app().shell)->collection_id.reset();
   redraw();
-  EXPECT_TRUE(panels::shared_script_scopes(app()).empty());
+  EXPECT_FALSE(has_dot("script-tab-4"));
+  EXPECT_TRUE(sidebar::shared_script_scopes(app()).empty());
   EXPECT_TRUE(f.window.find("shared-scripts-empty"));
 }
 
