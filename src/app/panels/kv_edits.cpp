@@ -3,6 +3,7 @@
 #include "app/panels/request_settings_edits.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/animations.h"
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
@@ -53,10 +54,32 @@ void add_row(SelvorApp &app, bool params) {
   saved(app);
 }
 
+constexpr gui::Duration kv_enabled_duration = std::chrono::milliseconds(140);
+
+// Per tab and section: a tab's rows keep their own fades.
+std::string kv_enabled_prefix(const SelvorApp &app, bool params) {
+  return app.shell.tabs.active_request_tab_id + (params ? "/params/" : "/headers/");
+}
+
+void start_enabled_transition(SelvorApp &app, bool params, std::size_t i, gui::Instant now) {
+  const RequestState *r = editable_request(app);
+  const auto *rows = r ? (params ? &r->params : &r->headers) : nullptr;
+  if (!rows || i >= rows->size())
+    return;
+  const bool on = (*rows)[i].enabled;
+  auto &record = app.panels.kv_enabled[kv_enabled_prefix(app, params) + std::to_string(i)];
+  const float from = record.set ? shell::eased_record_value(record, now, kv_enabled_duration)[0]
+                                : (on ? 0.f : 1.f);
+  record = {now, {from, 0, 1}, {on ? 1.f : 0.f, 0, 1}, true};
+}
+
 void delete_row(SelvorApp &app, bool params, std::size_t i) {
   edit_row(app, params, i, [](std::vector<KeyValue> &rows, std::size_t k) {
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(k));
   });
+  // The rows after it move up: their fades would land on other rows.
+  const std::string prefix = kv_enabled_prefix(app, params);
+  std::erase_if(app.panels.kv_enabled, [&](const auto &e) { return e.first.starts_with(prefix); });
   shell::focus_field(app.shell, field(FieldKind::Url));
 }
 
@@ -178,12 +201,27 @@ void format_graphql_variables(SelvorApp &app) {
   set_status(app, "Variables formatted");
 }
 
-void toggle_param_enabled(SelvorApp &app, std::size_t i) {
+void toggle_param_enabled(SelvorApp &app, std::size_t i, gui::Instant now) {
   edit_row(app, true, i, [](auto &rows, std::size_t k) { rows[k].enabled = !rows[k].enabled; });
+  start_enabled_transition(app, true, i, now);
 }
 
-void toggle_header_enabled(SelvorApp &app, std::size_t i) {
+void toggle_header_enabled(SelvorApp &app, std::size_t i, gui::Instant now) {
   edit_row(app, false, i, [](auto &rows, std::size_t k) { rows[k].enabled = !rows[k].enabled; });
+  start_enabled_transition(app, false, i, now);
+}
+
+float kv_enabled_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
+                          gui::Instant now, bool *running) {
+  const float settled = enabled ? 1.f : 0.f;
+  if (running)
+    *running = false;
+  auto it = app.panels.kv_enabled.find(kv_enabled_prefix(app, params) + std::to_string(i));
+  if (it == app.panels.kv_enabled.end() || it->second.target[0] != settled)
+    return settled;
+  if (running && it->second.start)
+    *running = now - *it->second.start < kv_enabled_duration;
+  return shell::eased_record_value(it->second, now, kv_enabled_duration)[0];
 }
 
 void delete_param_row(SelvorApp &app, std::size_t i) { delete_row(app, true, i); }

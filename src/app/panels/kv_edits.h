@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/records/request.h"
+#include "gui/exec/clock.h"
 #include "input/field_id.h"
 
 #include <cstddef>
@@ -17,8 +18,13 @@ namespace selvor::panels {
 // panel's copied mark and queues a save.
 void add_param_row(SelvorApp &app);
 void add_header_row(SelvorApp &app);
-void toggle_param_enabled(SelvorApp &app, std::size_t i);
-void toggle_header_enabled(SelvorApp &app, std::size_t i);
+// A toggle flips the row's flag; its check box then fades to the new state for 140 ms.
+void toggle_param_enabled(SelvorApp &app, std::size_t i, gui::Instant now);
+void toggle_header_enabled(SelvorApp &app, std::size_t i, gui::Instant now);
+// How far row i's check box has come towards `enabled`: 0 off to 1 on, between while its
+// transition runs. `running` tells whether it still does.
+float kv_enabled_progress(const SelvorApp &app, bool params, std::size_t i, bool enabled,
+                          gui::Instant now, bool *running = nullptr);
 // Deleting a row moves the focus to the URL field: the focused cell may be the one removed.
 void delete_param_row(SelvorApp &app, std::size_t i);
 void delete_header_row(SelvorApp &app, std::size_t i);

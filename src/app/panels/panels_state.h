@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ struct PanelsState {
     mutable std::optional<std::size_t> scrolled_to;
   };
   CompletionList template_completions, script_completions;
+  // The grids' check-box fades, by "tab id/params/row" and "tab id/headers/row".
+  std::map<std::string, shell::AnimationRecord> kv_enabled;
 
   // Response view.
   shell::AnimationRecord response_tab_hover;

@@ -7,6 +7,7 @@
 #include "app/text_input/derived_inputs.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "gui/window/window.h"
 #include "input/field_view.h"
 #include "ui/panels/response_body_rows.h"
 
@@ -136,8 +137,8 @@ gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &c
 }
 
 gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
-                              std::size_t i, const KeyValue &row, bool params, bool show_notes,
-                              const ShellColors &c) {
+                              std::size_t i, const KeyValue &row, float enabled_p, bool params,
+                              bool show_notes, const ShellColors &c) {
   const FieldKind key_kind = params ? FieldKind::ParamKey : FieldKind::HeaderKey;
   const FieldKind value_kind = params ? FieldKind::ParamValue : FieldKind::HeaderValue;
   const FieldKind note_kind = params ? FieldKind::ParamDesc : FieldKind::HeaderDesc;
@@ -161,14 +162,14 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
   if (!row.enabled && !editing)
     std::move(frame).opacity(0.45f);
   std::move(frame).child(row_slot(26).ml(4).mr(4).child(
-      row_check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i), row.enabled, c,
+      row_check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i), enabled_p, c,
                     true)
           .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &) {
+                         row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {
                            if (params)
-                             panels::toggle_param_enabled(a, i);
+                             panels::toggle_param_enabled(a, i, w.now());
                            else
-                             panels::toggle_header_enabled(a, i);
+                             panels::toggle_header_enabled(a, i, w.now());
                          }))));
   std::move(frame).child(
       row_slot(26).child(row_field(&fields, field(key_kind, i), row.key, "key", {c.text_accent}, c)
@@ -209,13 +210,19 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
   return frame;
 }
 
-gui::AnyElement render_kv_rows(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
-                               const std::vector<KeyValue> &rows, bool params, bool show_notes,
-                               const ShellColors &c) {
+gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const RowFields &fields,
+                               gui::WeakEntity<SelvorApp> weak, const std::vector<KeyValue> &rows,
+                               bool params, bool show_notes, const ShellColors &c) {
   auto list =
       gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    std::move(list).child(render_kv_row(fields, weak, i, rows[i], params, show_notes, c));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool running = false;
+    const float p =
+        panels::kv_enabled_progress(app, params, i, rows[i].enabled, window.now(), &running);
+    if (running)
+      window.request_animation_frame();
+    std::move(list).child(render_kv_row(fields, weak, i, rows[i], p, params, show_notes, c));
+  }
   return list;
 }
 

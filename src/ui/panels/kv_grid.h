@@ -40,13 +40,15 @@ gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app, gui::WeakEntity<Se
 gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                       const ShellColors &c);
 
-// The query parameter (`params`) or header rows of the active request, one per line.
-gui::AnyElement render_kv_rows(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
-                               const std::vector<KeyValue> &rows, bool params, bool show_notes,
-                               const ShellColors &c);
+// The query parameter (`params`) or header rows of the active request, one per line; the
+// check boxes fade while their transitions run.
+gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const RowFields &fields,
+                               gui::WeakEntity<SelvorApp> weak, const std::vector<KeyValue> &rows,
+                               bool params, bool show_notes, const ShellColors &c);
+// `enabled` is the check box's progress from off (0) to on (1).
 gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
-                              std::size_t i, const KeyValue &row, bool params, bool show_notes,
-                              const ShellColors &c);
+                              std::size_t i, const KeyValue &row, float enabled, bool params,
+                              bool show_notes, const ShellColors &c);
 
 // The dashed add button under a list.
 gui::AnyElement render_add_row_button(const char *id, const char *label,

@@ -530,7 +530,8 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
       return std::move(p).child(render_bulk_edit_area(app, cx, c));
     if (r.params.empty())
       std::move(p).child(render_panel_hint("No query params yet.", c));
-    std::move(p).child(render_kv_rows(fields, weak, r.params, true, app.settings.show_kv_notes, c));
+    std::move(p).child(
+        render_kv_rows(app, window, fields, weak, r.params, true, app.settings.show_kv_notes, c));
     if (narrow)
       std::move(p).child(
           render_add_row_button("add-param-button", "Add parameter", weak, add_param_row, c));
@@ -547,7 +548,7 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
     if (r.headers.empty())
       std::move(p).child(render_panel_hint("No headers yet.", c));
     std::move(p).child(
-        render_kv_rows(fields, weak, r.headers, false, app.settings.show_kv_notes, c));
+        render_kv_rows(app, window, fields, weak, r.headers, false, app.settings.show_kv_notes, c));
     if (narrow)
       std::move(p).child(
           render_add_row_button("add-header-button", "Add header", weak, add_header_row_here, c));

@@ -34,23 +34,24 @@ gui::Div::Listener<gui::MouseDownEvent> row_press(gui::WeakEntity<SelvorApp> wea
   };
 }
 
-gui::Div row_check_box(gui::ElementId id, bool on, const ShellColors &c, bool icon_always) {
+gui::Div row_check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always) {
   const gui::Hsla accent_hover = c.text_accent.with_alpha(0.32f);
+  const float p = std::clamp(on, 0.f, 1.f);
   auto box = gui::div()
                  .id(std::move(id))
                  .size(16)
                  .rounded(5)
                  .border(1.5f)
-                 .border_color(on ? c.text_accent : c.border)
-                 .bg(on ? c.text_accent : field_fill(c))
+                 .border_color(c.border.towards(c.text_accent, p))
+                 .bg(field_fill(c).towards(c.text_accent, p))
                  .flex_row()
                  .items_center()
                  .justify_center()
                  .flex_none()
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.border_color = accent_hover; });
-  if (on || icon_always)
-    box.child(gui::svg("icons/check.svg").size(11).color(c.background).opacity(on ? 1.0f : 0.0f));
+  if (p > 0 || icon_always)
+    box.child(gui::svg("icons/check.svg").size(11).color(c.background).opacity(p));
   return box;
 }
 

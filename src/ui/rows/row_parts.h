@@ -28,9 +28,9 @@ gui::Hsla field_fill(const ShellColors &c);
 using RowAction = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &)>;
 gui::Div::Listener<gui::MouseDownEvent> row_press(gui::WeakEntity<SelvorApp> weak, RowAction act);
 
-// The 16 px check box of a row: accent when on; `icon_always` keeps the tick in the layout
-// at opacity 0 when off.
-gui::Div row_check_box(gui::ElementId id, bool on, const ShellColors &c, bool icon_always = false);
+// The 16 px check box of a row: accent when on (1), blended while `on` is between 0 and 1;
+// `icon_always` keeps the tick in the layout at opacity 0 when off.
+gui::Div row_check_box(gui::ElementId id, float on, const ShellColors &c, bool icon_always = false);
 // The round 26 px delete button of a row, red while the "kv-delete" group is hovered.
 gui::Div row_delete_button(gui::ElementId id, const ShellColors &c);
 // A cell showing a field's text, or its placeholder when empty, on one line.

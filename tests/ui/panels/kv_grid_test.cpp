@@ -129,6 +129,38 @@ TEST_F(KvGridTest, RowButtonsEditTheRowsAndQueueASave) {
   EXPECT_TRUE(request().params[1].enabled);
 }
 
+// A check box fades to its new state over 140 ms, from wherever it stands when pressed again;
+// a delete drops the fades of the section, whose rows move up.
+TEST_F(KvGridTest, CheckBoxesFadeToTheirNewState) {
+  using namespace std::chrono_literals;
+  const gui::Instant t0{std::chrono::seconds(100)};
+  panels::toggle_param_enabled(app(), 0, t0); // on -> off
+  struct Case {
+    gui::Duration at;
+    float low, high;
+    bool running;
+  } cases[] = {{0ms, 1.f, 1.f, true},
+               {70ms, 0.01f, 0.99f, true},
+               {140ms, 0.f, 0.f, false},
+               {1s, 0.f, 0.f, false}};
+  for (const Case &c : cases) {
+    bool running = true;
+    const float p = panels::kv_enabled_progress(app(), true, 0, false, t0 + c.at, &running);
+    EXPECT_GE(p, c.low) << c.at.count();
+    EXPECT_LE(p, c.high) << c.at.count();
+    EXPECT_EQ(running, c.running) << c.at.count();
+  }
+  // Pressed again half-way: it turns back from where it stood.
+  const float half = panels::kv_enabled_progress(app(), true, 0, false, t0 + 70ms);
+  panels::toggle_param_enabled(app(), 0, t0 + 70ms);
+  EXPECT_FLOAT_EQ(panels::kv_enabled_progress(app(), true, 0, true, t0 + 70ms), half);
+  // Other rows, the headers and another tab settle at once.
+  EXPECT_EQ(panels::kv_enabled_progress(app(), true, 1, false, t0), 0.f);
+  EXPECT_EQ(panels::kv_enabled_progress(app(), false, 0, true, t0), 1.f);
+  panels::delete_param_row(app(), 1);
+  EXPECT_EQ(panels::kv_enabled_progress(app(), true, 0, true, t0 + 80ms), 1.f);
+}
+
 TEST_F(KvGridTest, BulkEditShowsTheRowsAsTextAndTypingReplacesThem) {
   show(shell::request_panel_headers);
   request().headers = {{"Accept", "application/json", " sent always ", false}};
