@@ -1,5 +1,6 @@
 #include "app/rows/body_edits.h"
 
+#include "app/layout/code_languages.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
@@ -85,6 +86,17 @@ void hover_option(SelvorApp &app, std::size_t row, bool entered) {
     app.rows.hovered_option = row;
   else if (app.rows.hovered_option == row)
     app.rows.hovered_option.reset();
+}
+
+void set_code_language(SelvorApp &app, std::size_t language) {
+  app.shell.menus.code_language_menu_open = false;
+  app.rows.hovered_option.reset();
+  if (language < layout::code_languages.size())
+    app.layout.code_language = language;
+  app.shell.code_copied = false;
+  app.shell.code_copied_at.reset();
+  if (app.shell.focus.focused_field.kind == FieldKind::CodeEditor)
+    shell::focus_active_tab(app.shell);
 }
 
 } // namespace selvor::rows

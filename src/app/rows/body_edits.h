@@ -25,4 +25,9 @@ void press_raw_option(SelvorApp &app);
 // it back only while the row still holds it (the next row's enter may come first).
 void hover_option(SelvorApp &app, std::size_t row, bool entered);
 
+// A row of the code panel's language list: that language (an index past the list is
+// ignored), the list closed, the "Copied" mark cleared, and the focus back on the tab when the
+// code editor had it.
+void set_code_language(SelvorApp &app, std::size_t language);
+
 } // namespace selvor::rows

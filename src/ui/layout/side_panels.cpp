@@ -16,6 +16,7 @@
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
+#include "ui/rows/option_rows.h"
 
 namespace selvor::ui {
 namespace {
@@ -53,30 +54,6 @@ gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const 
                        });
                      })
       .child(std::move(line));
-}
-
-gui::AnyElement language_option(const AppHandle &weak, std::size_t index, const ShellColors &c) {
-  gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(gui::ElementId("lang-option", index))
-      .flex_row()
-      .items_center()
-      .h(28)
-      .px(10)
-      .rounded(5)
-      .text_size(12.5f)
-      .text_color(c.text)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak,
-                                   [index](SelvorApp &a, auto &, gui::Window &) {
-                                     a.layout.code_language = index;
-                                     a.shell.menus.code_language_menu_open = false;
-                                     a.shell.code_copied = false;
-                                     a.shell.code_copied_at.reset();
-                                   }))
-      .child(gui::text(std::string(layout::code_languages[index].label)));
 }
 
 gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
@@ -135,7 +112,7 @@ gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
   if (menu_open) {
     auto card = dropdown_menu_card(c, 36);
     for (std::size_t i = 0; i < layout::code_languages.size(); ++i)
-      card.child(language_option(weak, i, c));
+      card.child(code_language_option(app, weak, i, c));
     selector.child(gui::deferred(std::move(card)));
   }
   auto header = gui::div()

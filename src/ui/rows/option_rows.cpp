@@ -1,5 +1,6 @@
 #include "ui/rows/option_rows.h"
 
+#include "app/layout/code_languages.h"
 #include "app/rows/body_edits.h"
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
@@ -68,6 +69,36 @@ gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorAp
                                    }))
           .child(gui::text(std::string(method)));
   if (current)
+    row.bg(c.element_selected);
+  return row;
+}
+
+gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                                     std::size_t index, const ShellColors &c) {
+  const bool lit = app.layout.code_language == index || app.rows.hovered_option == index;
+  const gui::Hsla hover = c.element_hover;
+  auto row = gui::div()
+                 .id(gui::ElementId("lang-option", index))
+                 .flex_row()
+                 .items_center()
+                 .h(30)
+                 .px(9)
+                 .rounded(5)
+                 .cursor_pointer()
+                 .font_family("JetBrains Mono")
+                 .text_size(12.5f)
+                 .font_weight(gui::FontWeight::semibold)
+                 .text_color(lit ? c.text_accent : c.text_muted)
+                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+                 .on_hover(hover_listener(weak, index))
+                 .on_mouse_down(
+                     gui::MouseButton::left,
+                     row_press(weak, [index](SelvorApp &a, auto &,
+                                             gui::Window &) { rows::set_code_language(a, index); }))
+                 .child(gui::text(index < layout::code_languages.size()
+                                      ? std::string(layout::code_languages[index].label)
+                                      : std::string()));
+  if (lit)
     row.bg(c.element_selected);
   return row;
 }

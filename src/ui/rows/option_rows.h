@@ -33,6 +33,10 @@ inline constexpr std::array<BodyMode, 5> body_mode_order = {
 // carries the format label and, while open, the format menu.
 gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
                                  std::size_t position, const ShellColors &c);
+// Row `index` of the code panel's language list, id ("lang-option", index): lit when it is the
+// current language or under the pointer.
+gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+                                     std::size_t index, const ShellColors &c);
 // Row `position` of the raw-format menu, id ("raw-format", position).
 gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
                                std::size_t position, const ShellColors &c);

@@ -77,6 +77,39 @@ TEST(MethodOptions, HoverOfTheNextRowThatArrivesFirstIsKept) {
   EXPECT_FALSE(w.app().rows.hovered_option);
 }
 
+std::vector<gui::AnyElement> language_list(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+  std::vector<gui::AnyElement> out;
+  for (std::size_t i = 0; i < 5; ++i)
+    out.push_back(code_language_option(app, weak, i, default_shell_colors()));
+  return out;
+}
+
+// The current language and the one under the pointer are both lit; choosing the current one
+// keeps it and still closes the list; the code editor's focus goes back to the tab.
+TEST(CodeLanguageOptions, CurrentAndHoveredAreLitAndAPressChoosesAndCloses) {
+  RowsWindow w(language_list);
+  w.app().layout.code_language = 0;
+  w.app().shell.menus.code_language_menu_open = true;
+  w.app().shell.code_copied = true;
+  auto go = w.window().find("lang-option-2");
+  ASSERT_TRUE(go);
+  w.window().mouse_move({go->origin.x + 5, go->origin.y + 5});
+  w.redraw();
+  EXPECT_EQ(w.app().rows.hovered_option, 2u);
+  EXPECT_EQ(w.text("lang-option-4"), "cURL");
+  w.press("lang-option-0");
+  EXPECT_EQ(w.app().layout.code_language, 0u);
+  EXPECT_FALSE(w.app().shell.menus.code_language_menu_open);
+  EXPECT_FALSE(w.app().shell.code_copied);
+  shell::focus_field(w.app().shell, field(FieldKind::CodeEditor));
+  w.app().shell.menus.code_language_menu_open = true;
+  w.press("lang-option-3");
+  EXPECT_EQ(w.app().layout.code_language, 3u);
+  EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::CodeEditor);
+  rows::set_code_language(w.app(), 9); // past the list: kept as it was
+  EXPECT_EQ(w.app().layout.code_language, 3u);
+}
+
 TEST(BodyModeOptions, RawOpensItsMenuAtOnceAndFurtherPressesFlipIt) {
   RowsWindow w(body_panel);
   RequestState r;
