@@ -16,6 +16,8 @@
 #include "ui/rows/assertion_row.h"
 #include "ui/rows/row_parts.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
 namespace selvor::ui {
@@ -123,6 +125,21 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
                            .min_w(0)
                            .min_h(220),
                        app, cx.weak_self(), field(kind), c));
+  // The editor edits the kind's first script; the others still run, so say so.
+  std::size_t more = 0, seen = 0;
+  for (const RuntimeScript &s : r.runtime.scripts)
+    if (s.kind == *shell::script_kind_of(kind) && seen++ > 0 && !is_blank(s.code))
+      ++more;
+  if (more > 0)
+    std::move(column).child(gui::div()
+                                .id("script-more-note")
+                                .text_size(11.5f)
+                                .text_color(c.text_placeholder)
+                                .child(gui::text(fmt::format(
+                                    "This request has {} more {} script{}, not shown here; "
+                                    "{} after this one.",
+                                    more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
+                                    more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
   const auto warnings =
       panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
   if (warnings.empty())

@@ -157,6 +157,31 @@ TEST_F(SharedScriptsTest, TheTestsEditorShowsTheSyntaxWarnings) {
       << f.window.text_of("script-syntax-warnings").value_or("(none)");
 }
 
+// The editor edits a kind's first script; further ones of that kind are counted under it.
+TEST_F(SharedScriptsTest, TheEditorCountsTheKindsFurtherScripts) {
+  struct Case {
+    std::vector<RuntimeScript> scripts;
+    const char *note; // empty: none
+  } cases[] = {
+      {{{ScriptKind::tests, "a()", ScriptSyntax::scrivel}}, ""},
+      {{{ScriptKind::tests, "a()", ScriptSyntax::scrivel},
+        {ScriptKind::before_request, "b()", ScriptSyntax::scrivel},
+        {ScriptKind::tests, "  ", ScriptSyntax::scrivel},
+        {ScriptKind::tests, "c()", ScriptSyntax::scrivel}},
+       "This request has 1 more Tests script, not shown here; it runs after this one."},
+      {{{ScriptKind::tests, "", ScriptSyntax::scrivel},
+        {ScriptKind::tests, "b()", ScriptSyntax::scrivel},
+        {ScriptKind::tests, "c()", ScriptSyntax::scrivel}},
+       "This request has 2 more Tests scripts, not shown here; they run after this one."},
+  };
+  app().shell.menus.script_tab = 3;
+  for (const Case &k : cases) {
+    request().runtime.scripts = k.scripts;
+    redraw();
+    EXPECT_EQ(f.window.text_of("script-more-note").value_or(""), k.note);
+  }
+}
+
 TEST_F(SharedScriptsTest, ARequestOfNoCollectionShowsTheEmptyText) {
   EXPECT_TRUE(has_dot("script-tab-4"));
   shell::active_request_tab_mut(app().shell)->collection_id.reset();
