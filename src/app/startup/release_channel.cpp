@@ -1,6 +1,7 @@
 #include "app/startup/release_channel.h"
 
 #include "app/build_info.h"
+#include "domain/text/ascii.h"
 
 #include <fmt/format.h>
 
@@ -9,15 +10,8 @@
 
 namespace selvor {
 
-std::expected<ReleaseChannel, std::string> parse_release_channel(std::string_view text) {
-  std::string_view t = text;
-  auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!t.empty() && space(t.front()))
-    t.remove_prefix(1);
-  while (!t.empty() && space(t.back()))
-    t.remove_suffix(1);
+std::expected<ReleaseChannel, Error> parse_release_channel(std::string_view text) {
+  const std::string_view t = trim_ascii(text);
   if (t == "dev")
     return ReleaseChannel::Dev;
   if (t == "preview")
@@ -31,7 +25,7 @@ ReleaseChannel release_channel() {
   static const ReleaseChannel channel = [] {
     auto parsed = parse_release_channel(release_channel_text());
     if (!parsed) {
-      std::fprintf(stderr, "%s\n", parsed.error().c_str());
+      std::fprintf(stderr, "%s\n", parsed.error().message.c_str());
       std::abort();
     }
     return *parsed;

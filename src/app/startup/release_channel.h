@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <expected>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@ enum class ReleaseChannel { Dev, Preview, Stable };
 
 // The channel of a channel text: trimmed, then exactly "dev", "preview" or "stable"; any other
 // text gives "invalid release channel " and the text in quotes.
-std::expected<ReleaseChannel, std::string> parse_release_channel(std::string_view text);
+std::expected<ReleaseChannel, Error> parse_release_channel(std::string_view text);
 
 // The build's channel, parsed once; an invalid build text stops the program.
 ReleaseChannel release_channel();
