@@ -75,8 +75,8 @@ std::vector<gui::Highlight> placeholder_runs(std::string_view shown, const Varia
 gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                       gui::Entity<TextInput> input, std::string_view placeholder,
                       const TemplateFieldOptions &o, const ShellColors &c) {
-  const bool masked = (o.layout == TemplateFieldLayout::Standalone && o.secret) ||
-                      always_masked(field.kind);
+  const bool masked =
+      (o.layout == TemplateFieldLayout::Standalone && o.secret) || always_masked(field.kind);
   const bool showing = completions_shown(app, field);
   const VariableContext scope = template_variable_context(app);
   input::FieldTheme theme;
@@ -103,8 +103,7 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   const bool focused = app.shell.focus.focused_field == field;
   // The model owns the text: the input a press will show starts from it.
   if (auto input = shell::hosted_field_input(app, cx, field); input && input->read().text != text)
-    (void)input->update(
-        [&](TextInput &t, TextInput::Cx &icx) { t.set_text(text, icx); });
+    (void)input->update([&](TextInput &t, TextInput::Cx &icx) { t.set_text(text, icx); });
   auto box = frame_for(field, o, focused, c);
   if (text.empty()) {
     std::move(box).child(
@@ -122,7 +121,6 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
       gui::MouseButton::left,
       [weak = cx.weak_self(), field](const gui::MouseDownEvent &e, gui::Window &w) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-          w.stop_propagation();
           if (!shell::focus_field_from_click(a, x, field, e.position, e.click_count, w)) {
             a.shell.focus.focused_field = field;
             w.refresh();

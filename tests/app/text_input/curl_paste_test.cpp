@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <format>
+#include <fmt/format.h>
 
 namespace selvor {
 namespace {
@@ -33,7 +33,9 @@ std::string local_date(int days_from_today) {
   const auto local = CapturedTime::now().local();
   const auto day =
       std::chrono::floor<std::chrono::days>(local) + std::chrono::days(days_from_today);
-  return std::format("{:%Y-%m-%d}", std::chrono::year_month_day(day));
+  const std::chrono::year_month_day ymd(day);
+  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
 }
 
 struct PasteFixture {
@@ -44,7 +46,7 @@ struct PasteFixture {
     app.services = default_app_services();
     app.services.storage = std::make_shared<testing::RecordingStorage>();
     app.services.onboarding = parser;
-    shell::attach_shell(app);
+    attach_shell(app);
     shell::new_request_tab(app.shell);
     auto &tab = app.shell.tabs.request_tabs.back();
     tab.request.url = "https://before.test";

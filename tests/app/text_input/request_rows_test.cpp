@@ -17,7 +17,7 @@ struct RowsFixture {
   RowsFixture() {
     app.services = default_app_services();
     app.services.storage = std::make_shared<testing::RecordingStorage>();
-    shell::attach_shell(app);
+    attach_shell(app);
   }
   RequestState &request() { return shell::active_request_tab_mut(app.shell)->request; }
   float switch_at(bool params, std::size_t row, gui::Instant now) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <format>
+#include <fmt/format.h>
 
 namespace selvor {
 namespace {
@@ -38,7 +38,10 @@ struct TemplateFieldTest : ::testing::Test {
 
 TEST_F(TemplateFieldTest, AnUnfocusedUrlPreviewsDatesAndAFocusedOneShowsTheText) {
   const auto today = std::chrono::floor<std::chrono::days>(CapturedTime::now().local());
-  const std::string date = std::format("{:%Y-%m-%d}", std::chrono::year_month_day(today));
+  const std::chrono::year_month_day ymd(today);
+  const std::string date =
+      fmt::format("{:04}-{:02}-{:02}", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
   EXPECT_EQ(url_text(), "https://{{host}}/{{$today:" + date + "}}/{{missing}}");
   ASSERT_TRUE(f.window.click("url-field"));
   f.test.run_until_parked();
