@@ -19,6 +19,8 @@
 #include "input/text_input_actions.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace selvor {
 namespace {
@@ -244,8 +246,15 @@ input::ScriptCompletions::Context script_context(const SelvorApp &app, FieldId f
     const std::optional<ScriptKind> kind = script_field_kind(field);
     if (syntax != ScriptSyntax::scrivel && kind)
       c.translates = [syntax, kind = *kind](std::string_view probe) {
+        // The rows are built every frame; each probe is translated once per run.
+        static std::map<std::tuple<ScriptSyntax, ScriptKind, std::string>, bool> known;
+        auto key = std::make_tuple(syntax, kind, std::string(probe));
+        if (auto it = known.find(key); it != known.end())
+          return it->second;
         auto prepared = domain::script::compiled_script_cache(syntax, kind, probe);
-        return prepared && prepared->runnable && prepared->diagnostics.empty();
+        const bool clean = prepared && prepared->runnable && prepared->diagnostics.empty();
+        known.emplace(std::move(key), clean);
+        return clean;
       };
   }
   if (field.kind == FieldKind::AssertExpression || field.kind == FieldKind::EnvCaptureExpression) {

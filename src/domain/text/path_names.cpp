@@ -36,18 +36,20 @@ std::size_t utf16_units(std::string_view s) {
 } // namespace
 
 std::optional<std::string> path_file_name(const std::filesystem::path &path) {
-  const auto parts = components(path.string());
+  const std::string text = path.string();
+  const auto parts = components(text);
   if (parts.empty() || !plain(parts.back()))
     return std::nullopt;
   return std::string(parts.back());
 }
 
 std::string path_display_name(const std::filesystem::path &path) {
-  const auto parts = components(path.string());
+  const std::string text = path.string();
+  const auto parts = components(text);
   for (auto it = parts.rbegin(); it != parts.rend(); ++it)
     if (plain(*it))
       return std::string(*it);
-  return path.string();
+  return text;
 }
 
 std::filesystem::path strip_verbatim_prefix(const std::filesystem::path &path) {

@@ -144,7 +144,7 @@ TEST(AppTextInput, ScriptPopupsFollowTheSyntaxOfTheScript) {
     const char *typed, *listed, *absent;
   };
   const Case cases[] = {
-      {ScriptSyntax::scrivel, "set_h", "set_header", "pm.test"},
+      {ScriptSyntax::scrivel, "set_v", "set_var", "pm.test"},
       {ScriptSyntax::postman, "pm.te", "pm.test", "test"},
       {ScriptSyntax::bruno, "bru.getE", "bru.getEnvVar", "pm.environment.get"},
   };
@@ -163,18 +163,17 @@ TEST(AppTextInput, ScriptPopupsFollowTheSyntaxOfTheScript) {
       typed_rows(f, field(FieldKind::ScriptPreRequest), "pm.env").contains("pm.environment.get"));
 }
 
-TEST(AppTextInput, PostmanRowsTellWhetherTheCallTranslates) {
+TEST(AppTextInput, BrunoRowsTellWhetherTheCallTranslates) {
   Fixture f;
   f.app.shell.tabs.request_tabs.push_back(
-      tab_with_scripts({{ScriptKind::tests, "pm.test('a', () => {});", ScriptSyntax::postman}}));
-  auto rows = typed_rows(f, field(FieldKind::ScriptTests), "pm.");
-  ASSERT_TRUE(rows.contains("pm.environment.get"));
-  EXPECT_TRUE(rows.at("pm.environment.get").available);
-  std::size_t unavailable = 0;
-  for (auto &[name, row] : rows)
-    unavailable += !row.available;
-  EXPECT_GT(unavailable, 0u);
-  EXPECT_LT(unavailable, rows.size());
+      tab_with_scripts({{ScriptKind::before_request, "bru.setVar('a', 1);", ScriptSyntax::bruno}}));
+  auto rows = typed_rows(f, field(FieldKind::ScriptPreRequest), "bru.");
+  // Its catalogue gives no arguments; a call with a text translates.
+  ASSERT_TRUE(rows.contains("bru.getEnvVar"));
+  EXPECT_TRUE(rows.at("bru.getEnvVar").available);
+  // The translation has nothing for the cookie jar yet.
+  ASSERT_TRUE(rows.contains("bru.cookies.jar"));
+  EXPECT_FALSE(rows.at("bru.cookies.jar").available);
 }
 
 TEST(AppTextInput, CheckExpressionsListThePathsOfTheLastResponse) {

@@ -1,5 +1,6 @@
 // The URL bar as a template field in the window, with the real text input.
 #include "app/selvor_app.h"
+#include "app/shell/focus.h"
 #include "app/shell/shell_app.h"
 #include "app/shell/tabs.h"
 #include "domain/dynamic/captured_time.h"
@@ -25,7 +26,11 @@ struct TemplateFieldTest : ::testing::Test {
     env.variables = {host};
     f.app().environments = {env};
     f.app().active_environment_id = "e1";
+    f.app().palette.accent = gui::hsla(0.6f, 0.8f, 0.6f, 1);
+    f.app().palette.error = gui::hsla(0, 0.8f, 0.6f, 1);
     request().url = "https://{{host}}/{{$today}}/{{missing}}";
+    // A new tab focuses its URL; the test starts away from it.
+    shell::drop_focus(f.app().shell);
     redraw();
   }
   RequestState &request() { return shell::active_request_tab_mut(f.app().shell)->request; }
