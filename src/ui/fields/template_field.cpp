@@ -9,7 +9,6 @@
 #include "gui/window/window.h"
 #include "input/field_colouring.h"
 #include "input/template_preview.h"
-#include "ui/panels/completion_popup.h"
 
 #include <algorithm>
 
@@ -72,9 +71,9 @@ std::vector<gui::Highlight> placeholder_runs(std::string_view shown, const Varia
   return runs;
 }
 
-gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
-                      gui::Entity<TextInput> input, std::string_view placeholder,
-                      const TemplateFieldOptions &o, const ShellColors &c) {
+gui::Div editing_mode(SelvorApp &app, FieldId field, gui::Entity<TextInput> input,
+                      std::string_view placeholder, const TemplateFieldOptions &o,
+                      const ShellColors &c) {
   const bool masked =
       (o.layout == TemplateFieldLayout::Standalone && o.secret) || always_masked(field.kind);
   const bool showing = completions_shown(app, field);
@@ -91,10 +90,7 @@ gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
     t.set_placeholder(placeholder, icx);
     t.set_highlight_layer(1, input::placeholder_highlights(t.text, scope, theme), icx);
   });
-  auto box = frame_for(field, o, true, c).child(gui::child_view(input));
-  if (auto popup = render_completions_popup(app, cx.weak_self(), field, c))
-    std::move(box).child(std::move(*popup));
-  return box;
+  return frame_for(field, o, true, c).child(gui::child_view(input));
 }
 
 gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
@@ -138,7 +134,7 @@ gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, Fiel
                                const TemplateFieldOptions &options, const ShellColors &c) {
   if (app.shell.focus.focused_field == field)
     if (auto input = shell::hosted_field_input(app, cx, field))
-      return editing_mode(app, cx, field, *input, placeholder, options, c);
+      return editing_mode(app, field, *input, placeholder, options, c);
   return display_mode(app, cx, field, text, placeholder, options, c);
 }
 

@@ -26,8 +26,8 @@ struct TemplateFieldOptions {
 };
 
 // A single-line field whose text may hold placeholders. Focused, it is the field's own input
-// with its placeholders coloured and its completion list; otherwise the text is drawn with
-// resolving placeholders in the accent colour, the others in the error colour, and dates
+// with its placeholders coloured (the caller hangs the completion list); otherwise the text is
+// drawn with resolving placeholders in the accent colour, the others in the error colour, and dates
 // previewed with their value. A press focuses the field and places the caret.
 gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                                std::string_view text, std::string_view placeholder,

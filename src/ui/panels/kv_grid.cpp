@@ -1,7 +1,5 @@
 #include "ui/panels/kv_grid.h"
 
-#include "ui/panels/completion_popup.h"
-
 #include "app/panels/kv_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
@@ -59,9 +57,6 @@ input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, Fi
         shell::focus_field(a.shell, f);
       x.notify();
     });
-  };
-  args.completions = [&app, weak = cx.weak_self(), id] {
-    return render_completions_popup(app, weak, id, shell_colors_over(app.palette));
   };
   // The model is the owner of the text: edits made elsewhere reach the editor.
   if (args.input && !args.focused && args.input->read().text != text)
