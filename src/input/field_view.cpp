@@ -1,6 +1,7 @@
 #include "input/field_view.h"
 
 #include "gui/element/child_view.h"
+#include "input/input_text_layout.h"
 
 namespace selvor::input {
 namespace {
@@ -22,6 +23,20 @@ void on_press(gui::Div &frame, const FieldViewArgs &args) {
           handle->focus(w);
         w.refresh();
       });
+}
+
+// A box one line high at the caret, where the completion list hangs; at the top-left corner
+// until the input has been laid out.
+gui::Div caret_anchor(const TextInput &in) {
+  auto anchor = gui::div().absolute().left(0).top(0);
+  if (!in.last_layout)
+    return anchor;
+  const size_t at = in.selection_reversed ? in.sel_start : in.sel_end;
+  const gui::Point p = position_for_index(in, *in.last_layout, at);
+  return std::move(anchor)
+      .left(p.x - in.scroll_x + gutter_width(in))
+      .top(p.y - in.scroll_y)
+      .h(in.last_layout->line_height);
 }
 
 } // namespace
@@ -49,6 +64,9 @@ gui::Div single_line_field(const FieldViewArgs &args) {
   on_press(frame, args);
   if (args.input)
     std::move(frame).child(gui::child_view(*args.input));
+  if (args.focused && args.completions)
+    if (auto popup = args.completions())
+      std::move(frame).child(std::move(*popup));
   return frame;
 }
 
@@ -88,7 +106,11 @@ gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string
       }
       apply_editor_layers(in, cx, decorations, t);
     });
-    std::move(frame).child(gui::div().relative().size_full().child(gui::child_view(*args.input)));
+    auto box = gui::div().relative().size_full().child(gui::child_view(*args.input));
+    if (args.focused && args.completions)
+      if (auto popup = args.completions())
+        std::move(box).child(caret_anchor(args.input->read()).child(std::move(*popup)));
+    std::move(frame).child(std::move(box));
   }
   on_press(frame, args);
   return frame;

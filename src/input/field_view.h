@@ -22,6 +22,8 @@ struct FieldViewArgs {
   const FieldTheme *theme = nullptr;
   // Makes the field the window's focused field (the shell's focus_field).
   std::function<void(const FieldId &)> focus_field;
+  // The completion list of the field while it is open; asked only while the field is focused.
+  std::function<std::optional<gui::AnyElement>()> completions;
 };
 
 // The frame of a search box or form field around its input; a press focuses the field.

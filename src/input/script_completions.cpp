@@ -685,8 +685,14 @@ std::vector<ScriptCompletionRow> ScriptCompletions::rows(const Context &context)
   auto found = items(context);
   for (size_t i = 0; i < found.size(); ++i) {
     bool available = true;
-    if (probe && found[i].entry.kind != HelpKind::ResponsePath)
-      available = context.translates(availability_probe(found[i].entry));
+    const HelpEntry &e = found[i].entry;
+    if (probe && e.kind != HelpKind::ResponsePath) {
+      available = context.translates(availability_probe(e));
+      // A bare call form says nothing of the arguments: a call with one or two texts counts.
+      if (!available && e.kind == HelpKind::Function && e.signature == e.name + "()")
+        available = context.translates(e.name + "(\"x\");") ||
+                    context.translates(e.name + "(\"x\", \"x\");");
+    }
     out.push_back({std::move(found[i]), i == state_->selected, available});
   }
   return out;

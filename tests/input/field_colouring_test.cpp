@@ -114,8 +114,12 @@ TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
     gui::AnyElement render(gui::Window &, gui::Context<Root> &) { return build(); }
   };
   auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
-    FieldViewArgs a{field(FieldKind::Body), body, false, &th,
-                    [&](const FieldId &f) { focused.push_back(f); }};
+    FieldViewArgs a{field(FieldKind::Body),
+                    body,
+                    false,
+                    &th,
+                    [&](const FieldId &f) { focused.push_back(f); },
+                    {}};
     return gui::div()
         .size_full()
         .font_family("DejaVu Sans")

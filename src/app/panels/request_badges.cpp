@@ -1,5 +1,7 @@
 #include "app/panels/request_badges.h"
 
+#include "app/selvor_app.h"
+#include "app/shell/tabs.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/text/blank.h"
 
@@ -12,6 +14,19 @@ std::size_t changed_settings_count(const RequestSettings &s) {
          (s.encode_url != d.encode_url) + !trim_unicode(s.proxy_url).empty();
 }
 
+std::size_t count_active_checks(const RequestState &r) {
+  std::size_t n = 0;
+  for (const RuntimeScript &s : r.runtime.scripts)
+    n += !trim_unicode(s.code).empty();
+  for (const RuntimeAssertion &a : r.runtime.assertions)
+    n += !a.disabled;
+  return n;
+}
+
+std::size_t count_active_checks(const SelvorApp &app) {
+  return count_active_checks(shell::active_request_tab(app.shell).request);
+}
+
 std::array<std::size_t, request_panel_count> request_panel_counts(const RequestState &r,
                                                                   std::size_t cookie_count) {
   std::array<std::size_t, request_panel_count> n{};
@@ -21,10 +36,7 @@ std::array<std::size_t, request_panel_count> request_panel_counts(const RequestS
   for (const KeyValue &h : r.headers)
     n[1] += h.enabled && !h.key.empty();
   n[2] = auth_is_configured(r.auth) ? 1 : 0;
-  for (const RuntimeScript &s : r.runtime.scripts)
-    n[4] += !trim_unicode(s.code).empty();
-  for (const RuntimeAssertion &a : r.runtime.assertions)
-    n[4] += !a.disabled;
+  n[4] = count_active_checks(r);
   for (const EnvVar &v : r.vars.pre_request)
     n[5] += v.enabled;
   for (const PostResponseVar &v : r.vars.post_response)

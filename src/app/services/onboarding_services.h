@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,9 +42,8 @@ public:
   virtual bool import_running(const SelvorApp &app) = 0;
   virtual void cancel_import(SelvorApp &app) = 0;
   virtual void import_yaak_workspaces(SelvorApp &app) = 0;
-  // A curl command pasted into the URL replaces the active tab's request; the parser's
-  // message when it does not parse.
-  virtual std::optional<std::string> apply_curl_paste(SelvorApp &app, std::string_view text) = 0;
+  // The request a curl command stands for, or the parser's message.
+  virtual std::expected<RequestState, std::string> request_from_curl(std::string_view text) = 0;
   // None before the first import.
   virtual std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) = 0;
   // A folder of another client's collection or data store, which the import can copy in.

@@ -139,8 +139,8 @@ public:
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}
   void import_yaak_workspaces(SelvorApp &) override {}
-  std::optional<std::string> apply_curl_paste(SelvorApp &, std::string_view) override {
-    return std::string(curl_import_unavailable_message);
+  std::expected<RequestState, std::string> request_from_curl(std::string_view) override {
+    return std::unexpected(std::string(curl_import_unavailable_message));
   }
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {
     return std::nullopt;

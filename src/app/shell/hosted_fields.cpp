@@ -10,6 +10,7 @@
 #include "app/shell/focus.h"
 #include "app/sidebar/env_rows.h"
 #include "app/text_input/app_text_input.h"
+#include "app/text_input/curl_paste.h"
 #include "gui/window/window.h"
 #include "input/field_editing.h"
 
@@ -110,21 +111,7 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
   const std::string &typed = entry.input.read().text;
   if (std::string *model = field_text_mut(app, field); model && *model != typed) {
     *model = typed;
-    app.shell.code_copied = false;
-    if (field_is_request_scoped(field)) {
-      panels::field_text_changed(app, field);
-      app.shell.focus.unsaved_edit = true;
-    }
-    if (field.kind == FieldKind::BodySearch) {
-      if (auto *ti = app_text_input(app))
-        ti->body_search_current.reset();
-    } else if (field.kind != FieldKind::ResponseSearch) {
-      using enum FieldKind;
-      if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,
-                              EnvCaptureName, EnvCaptureExpression, ScopeScript}) &&
-          app.services.storage)
-        app.services.storage->save_profile_tree(app);
-    }
+    finish_field_edit(app, field);
   }
   entry.synced_text = field_model_text(app, field).value_or(std::string());
   if (focused_here) {
@@ -138,10 +125,8 @@ void on_edited(SelvorApp &app, FieldId field, input::HostedInput &entry, bool fo
 void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const std::string &text) {
   if (field.kind == FieldKind::Url) {
     if (input::is_curl_command(text)) {
-      if (app.services.onboarding) {
-        if (auto problem = app.services.onboarding->apply_curl_paste(app, text))
-          set_status(app, *problem, true);
-      }
+      if (auto done = paste_curl_command(app, text); !done)
+        set_status(app, done.error(), true);
       return;
     }
     insert_into_input(entry.input, join_continued_lines(text));
@@ -156,6 +141,24 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
 }
 
 } // namespace
+
+void finish_field_edit(SelvorApp &app, FieldId field) {
+  app.shell.code_copied = false;
+  if (field_is_request_scoped(field)) {
+    panels::field_text_changed(app, field);
+    app.shell.focus.unsaved_edit = true;
+  }
+  if (field.kind == FieldKind::BodySearch) {
+    if (auto *ti = app_text_input(app))
+      ti->body_search_current.reset();
+  } else if (field.kind != FieldKind::ResponseSearch) {
+    using enum FieldKind;
+    if (is_any(field.kind, {EnvName, EnvVarKey, EnvVarValue, RequestVarKey, RequestVarValue,
+                            EnvCaptureName, EnvCaptureExpression, ScopeScript}) &&
+        app.services.storage)
+      app.services.storage->save_profile_tree(app);
+  }
+}
 
 HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) {
   HostedFieldSettings s;

@@ -42,6 +42,10 @@ input::HostedKey hosted_key(const SelvorApp &app, FieldId field);
 // to the window. None when the app's text input keeps no hosted fields (a test stand-in).
 std::optional<gui::Entity<input::TextInput>>
 create_text_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field);
+// What follows every change of a field's model text, typed into its input or made by the
+// root's own editing: the request follows it, a few fields are saved at once.
+void finish_field_edit(SelvorApp &app, FieldId field);
+
 // The field's input, made on first use.
 std::optional<gui::Entity<input::TextInput>>
 hosted_field_input(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field);

@@ -1,5 +1,6 @@
 #include "app/sidebar/open_collection_flow.h"
 
+#include "app/path_dialog.h"
 #include "app/selvor_app.h"
 #include "app/services/onboarding_services.h"
 #include "app/shell/focus.h"
@@ -78,10 +79,10 @@ template <class T> gui::Task<T> ready_task(T value) { co_return value; }
 
 gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak,
                             gui::Task<std::optional<std::vector<std::string>>> prompt) {
-  auto answer = co_await prompt;
-  if (!answer || answer->empty())
+  auto chosen = co_await first_chosen_path(std::move(prompt));
+  if (!chosen)
     co_return;
-  fs::path folder = answer->front();
+  fs::path folder = *chosen;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     begin_open_collection(app, folder);
     cx.notify();

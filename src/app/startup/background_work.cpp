@@ -8,6 +8,7 @@
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
+#include "app/startup/theme_watch.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -233,6 +234,15 @@ void seed_playground_collection(SelvorApp &app) {
   app.services.storage->save_profile_tree(app);
 }
 
+void warm_up_tool_probes(gui::App &app, std::shared_ptr<GitSyncServices> sync) {
+  if (!sync)
+    return;
+  app.background().post([sync] {
+    sync->git_cli_available();
+    sync->github_cli_available();
+  });
+}
+
 void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
                            const std::filesystem::path &data_folder) {
   auto weak = entity.downgrade();
@@ -277,12 +287,10 @@ void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
   auto rebuilt =
       app.background().spawn([themes, folders] { return themes->builtin_theme_families(folders); });
   merge_themes_task(weak, std::move(rebuilt)).detach();
+  // 3. Theme watch.
+  start_theme_folder_watch(app, entity, themes, folders);
   // 4. Tool probes.
-  auto sync = services.git_sync;
-  app.background().post([sync] {
-    sync->git_cli_available();
-    sync->github_cli_available();
-  });
+  warm_up_tool_probes(app, services.git_sync);
   // 5 to 7.
   (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
     services.updates_crash->start_auto_update(a);

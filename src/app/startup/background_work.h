@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/services/git_sync_services.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,10 @@ namespace selvor {
 // the sync loops.
 void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
                            const std::filesystem::path &data_folder);
+
+// Asks once, off the main thread, whether git and the GitHub tool run, so that their first use
+// finds the answer ready.
+void warm_up_tool_probes(gui::App &app, std::shared_ptr<GitSyncServices> sync);
 
 // Ascending order number, then id byte by byte; stable.
 void sort_collections(std::vector<LibraryCollection> &collections);

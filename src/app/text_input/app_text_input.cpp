@@ -2,15 +2,25 @@
 
 #include "domain/template/template.h"
 
+#include "app/dispatch/focused_field_keys.h"
 #include "app/selvor_app.h"
 #include "app/shell/field_text.h"
+#include "app/shell/hosted_fields.h"
+#include "app/shell/tabs.h"
 #include "app/sidebar/shared_scripts.h"
+#include "app/text_input/curl_paste.h"
+#include "app/text_input/script_diagnostics.h"
+#include "domain/script/assertions.h"
 #include "gui/platform/platform.h"
 #include "input/body_search.h"
 #include "input/field_editing.h"
 #include "input/input_gallery.h"
 #include "input/text_boundaries.h"
 #include "input/text_input_actions.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace selvor {
 namespace {
@@ -69,15 +79,47 @@ std::string_view action_of(FieldEdit e) {
   return {};
 }
 
-// The root's model of a field without an input of its own: its text in the shell's map and
-// the focus state's caret and selection.
-void edit_model_text(SelvorApp &app, FieldEdit e, std::string_view typed) {
+// The root's model of a field without an input of its own: its model text, the focus state's
+// caret and selection, and undo steps kept by the text input service.
+void edit_model_text(SelvorApp &app, AppTextInput &ti, FieldEdit e, std::string_view typed) {
   auto &focus = app.shell.focus;
-  auto it = app.shell.field_texts.find(focus.focused_field.kind);
-  if (it == app.shell.field_texts.end())
-    return;
-  std::string &text = it->second;
+  const FieldId field = focus.focused_field;
+  std::string *model = shell::field_text_mut(app, field);
   auto &sel = focus.focused_input_selection;
+  if (e == FieldEdit::undo || e == FieldEdit::redo) {
+    auto &from = e == FieldEdit::undo ? ti.model_undo : ti.model_redo;
+    auto &to = e == FieldEdit::undo ? ti.model_redo : ti.model_undo;
+    ti.model_coalesce.reset();
+    // A step of a tab closed since is dropped on the way; one of another open tab waits
+    // until that tab is active again.
+    const auto &tabs = app.shell.tabs.request_tabs;
+    while (!from.empty()) {
+      const auto &tab_id = from.back().tab_id;
+      if (tab_id && *tab_id != app.shell.tabs.active_request_tab_id &&
+          std::any_of(tabs.begin(), tabs.end(), [&](auto &t) { return t.id == *tab_id; }))
+        return;
+      AppTextInput::ModelSnapshot step = std::move(from.back());
+      from.pop_back();
+      std::string *target = step.field == field ? model : shell::field_text_mut(app, step.field);
+      if (!target || (step.tab_id && *step.tab_id != app.shell.tabs.active_request_tab_id))
+        continue;
+      to.push_back({step.field, step.tab_id, *target,
+                    step.field == field ? sel : shell::InputSelection{false, 0, target->size()}});
+      *target = std::move(step.text);
+      focus.focused_field = step.field;
+      sel = step.selection;
+      focus.focused_input_cursor = input::clamp_floor(*target, step.selection.cursor);
+      shell::finish_field_edit(app, step.field);
+      return;
+    }
+    return;
+  }
+  if (!model)
+    return;
+  std::string &text = *model;
+  const std::optional<std::string> tab_id =
+      field_is_request_scoped(field) ? std::optional(app.shell.tabs.active_request_tab_id)
+                                     : std::nullopt;
   size_t caret = input::clamp_floor(text, focus.focused_input_cursor);
   size_t a = sel.has_selection ? input::clamp_floor(text, sel.anchor) : caret;
   size_t lo = std::min(a, caret), hi = std::max(a, caret);
@@ -91,9 +133,19 @@ void edit_model_text(SelvorApp &app, FieldEdit e, std::string_view typed) {
     focus.focused_input_cursor = to;
   };
   auto replace = [&](size_t s, size_t en, std::string_view with) {
+    if (s == en && with.empty())
+      return;
+    const bool inserting = !with.empty();
+    auto key = std::make_tuple(tab_id, field, inserting);
+    if (ti.model_coalesce != key || lo < hi) {
+      ti.model_undo.push_back({field, tab_id, text, {lo < hi, a, caret}});
+      ti.model_redo.clear();
+      ti.model_coalesce = key;
+    }
     text.replace(s, en - s, with);
     sel = {};
     focus.focused_input_cursor = s + with.size();
+    shell::finish_field_edit(app, field);
   };
   switch (e) {
   case FieldEdit::move_left:
@@ -184,9 +236,49 @@ CompletionScope completion_scope(const SelvorApp &app) {
   return s;
 }
 
-input::ScriptCompletions::Context script_context() { return {}; }
+// What the script popup needs of the window for a field: the syntax of the script it edits,
+// whether a Postman or Bruno call translates, and the paths of the last response.
+input::ScriptCompletions::Context script_context(const SelvorApp &app, FieldId field) {
+  input::ScriptCompletions::Context c;
+  if (auto found = script_input_diagnostics(app, field)) {
+    const ScriptSyntax syntax = found->syntax;
+    c.syntax = static_cast<input::ScriptSyntax>(syntax);
+    const std::optional<ScriptKind> kind = script_field_kind(field);
+    if (syntax != ScriptSyntax::scrivel && kind)
+      c.translates = [syntax, kind = *kind](std::string_view probe) {
+        // The rows are built every frame; each probe is translated once per run.
+        static std::map<std::tuple<ScriptSyntax, ScriptKind, std::string>, bool> known;
+        auto key = std::make_tuple(syntax, kind, std::string(probe));
+        if (auto it = known.find(key); it != known.end())
+          return it->second;
+        auto prepared = domain::script::compiled_script_cache(syntax, kind, probe);
+        const bool clean = prepared && prepared->runnable && prepared->diagnostics.empty();
+        known.emplace(std::move(key), clean);
+        return clean;
+      };
+  }
+  if (field.kind == FieldKind::AssertExpression || field.kind == FieldKind::EnvCaptureExpression) {
+    const auto &response = shell::active_request_tab(app.shell).last_response;
+    if (response && !response->error) {
+      const domain::script::ResponseOperands operands{response->status,      response->status_text,
+                                                      response->headers,     response->body,
+                                                      response->duration_ms, response->size_bytes};
+      for (auto &s : domain::script::response_operand_suggestions(operands))
+        c.response_paths.push_back({std::move(s.path), std::move(s.preview)});
+    }
+  }
+  return c;
+}
+
+FieldId script_popup_field(const AppTextInput &ti, const SelvorApp &app) {
+  return ti.scripts.state() ? ti.scripts.state()->field : app.shell.focus.focused_field;
+}
 
 } // namespace
+
+VariableContext template_variable_context(const SelvorApp &app) {
+  return completion_scope(app).context;
+}
 
 input::FieldOwners field_owners(const SelvorApp &app) {
   input::FieldOwners o;
@@ -225,8 +317,12 @@ void AppTextInput::edit(SelvorApp &app, FieldEdit e, std::string_view text) {
       else
         input::perform_text_input_action(t, action_of(e), cx);
     });
+  } else if (e == FieldEdit::insert_text && app.shell.focus.focused_field.kind == FieldKind::Url &&
+             input::is_curl_command(text) && paste_curl_command(app, text)) {
+    // Typed or dropped in as a whole, a curl command replaces the request; when it does not
+    // parse, it goes in as typed.
   } else {
-    edit_model_text(app, e, text);
+    edit_model_text(app, *this, e, text);
   }
   refresh_template_completions(app);
 }
@@ -239,10 +335,10 @@ std::optional<std::string> AppTextInput::selected_text(const SelvorApp &app) {
     return std::string(t.selected_text());
   }
   const auto &focus = app.shell.focus;
-  auto it = app.shell.field_texts.find(focus.focused_field.kind);
-  if (it == app.shell.field_texts.end() || !focus.focused_input_selection.has_selection)
+  const std::optional<std::string> model = shell::field_model_text(app, focus.focused_field);
+  if (!model || !focus.focused_input_selection.has_selection)
     return std::nullopt;
-  const std::string &text = it->second;
+  const std::string &text = *model;
   size_t a = input::clamp_floor(text, focus.focused_input_selection.anchor);
   size_t b = input::clamp_floor(text, focus.focused_input_cursor);
   if (a == b)
@@ -256,8 +352,16 @@ void AppTextInput::paste_clipboard(SelvorApp &app, gui::App &cx) {
     return;
   if (auto in = focused_input(app)) {
     (void)in->update([&](TextInput &t, TextInput::Cx &c) { t.paste_text(item->text(), c); });
+  } else if (app.shell.focus.focused_field.kind == FieldKind::Url) {
+    // A pasted curl command replaces the request and is never inserted.
+    if (input::is_curl_command(item->text())) {
+      if (auto done = paste_curl_command(app, item->text()); !done)
+        set_status(app, done.error(), true);
+    } else {
+      edit_model_text(app, *this, FieldEdit::insert_text, join_continued_lines(item->text()));
+    }
   } else {
-    edit_model_text(app, FieldEdit::insert_text, item->text());
+    edit_model_text(app, *this, FieldEdit::insert_text, item->text());
   }
   refresh_template_completions(app);
 }
@@ -299,9 +403,8 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
   if (auto in = focused_input(app)) {
     text = in->read().text;
     cursor = in->read().head();
-  } else if (auto it = app.shell.field_texts.find(focused.kind);
-             it != app.shell.field_texts.end()) {
-    text = it->second;
+  } else if (auto model = shell::field_model_text(app, focused); model && !focused.is_none()) {
+    text = std::move(model);
     cursor = app.shell.focus.focused_input_cursor;
   }
   CompletionScope scope = completion_scope(app);
@@ -312,7 +415,7 @@ void AppTextInput::refresh_template_completions(SelvorApp &app) {
     scripts.close();
   else
     scripts.refresh(focused, text ? std::optional<std::string_view>(*text) : std::nullopt, cursor,
-                    script_context());
+                    script_context(app, focused));
   if (auto in = focused_input(app)) {
     bool showing = templates.open() || scripts.open();
     (void)in->update([&](TextInput &t, TextInput::Cx &cx) {
@@ -333,8 +436,8 @@ std::vector<input::TemplateCompletionRow> AppTextInput::template_rows(const Selv
   });
 }
 
-std::vector<input::ScriptCompletionRow> AppTextInput::script_rows(const SelvorApp &) const {
-  return scripts.rows(script_context());
+std::vector<input::ScriptCompletionRow> AppTextInput::script_rows(const SelvorApp &app) const {
+  return scripts.rows(script_context(app, script_popup_field(*this, app)));
 }
 
 bool AppTextInput::completion_open(const SelvorApp &, int popup) {
@@ -347,7 +450,7 @@ void AppTextInput::move_completion(SelvorApp &app, int popup, int delta) {
   if (popup == 0)
     templates.move_selection(delta, scope.source);
   else if (popup == 1)
-    scripts.move_selection(delta, script_context());
+    scripts.move_selection(delta, script_context(app, script_popup_field(*this, app)));
 }
 
 void AppTextInput::accept_completion(SelvorApp &app, int popup) {
@@ -362,7 +465,8 @@ void AppTextInput::accept_completion(SelvorApp &app, int popup) {
     if (auto i = templates.accept(scope.source, focused, cursor))
       insert = {{i->start, i->end}, i->text};
   } else if (popup == 1) {
-    if (auto i = scripts.accept(script_context(), focused, cursor)) {
+    if (auto i =
+            scripts.accept(script_context(app, script_popup_field(*this, app)), focused, cursor)) {
       insert = {{i->start, i->end}, i->text};
       back_one = i->caret_before_last;
     }
@@ -375,14 +479,14 @@ void AppTextInput::accept_completion(SelvorApp &app, int popup) {
       if (back_one)
         t.move_to(t.head() - 1, cx);
     });
-  } else if (auto it = app.shell.field_texts.find(focused.kind);
-             it != app.shell.field_texts.end()) {
+  } else if (std::string *model = shell::field_text_mut(app, focused)) {
     auto [s, e] = insert->first;
-    s = std::min(s, it->second.size());
-    e = std::min(std::max(e, s), it->second.size());
-    it->second.replace(s, e - s, insert->second);
+    s = std::min(s, model->size());
+    e = std::min(std::max(e, s), model->size());
+    model->replace(s, e - s, insert->second);
     app.shell.focus.focused_input_cursor = s + insert->second.size() - (back_one ? 1 : 0);
     app.shell.focus.focused_input_selection = {};
+    shell::finish_field_edit(app, focused);
   }
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "app/services/text_input_services.h"
+#include "app/shell/focus_state.h"
+#include "domain/template/variable_context.h"
 #include "input/hosted_inputs.h"
 #include "input/script_completions.h"
 #include "input/template_completions.h"
 
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace selvor {
 
@@ -21,6 +26,18 @@ public:
   input::ScriptCompletions scripts;
   bool body_search_open = false;
   std::optional<size_t> body_search_current;
+
+  // One undo step of the root's own editing: the field's text before it.
+  struct ModelSnapshot {
+    FieldId field;
+    // The tab of a request field: the step is dropped once that tab is closed.
+    std::optional<std::string> tab_id;
+    std::string text;
+    shell::InputSelection selection;
+  };
+  std::vector<ModelSnapshot> model_undo, model_redo;
+  // Typing (or deleting) on in one field joins the step before it.
+  std::optional<std::tuple<std::optional<std::string>, FieldId, bool>> model_coalesce;
 
   void open_input_gallery_if_requested(gui::App &app) override;
   void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) override;
@@ -41,11 +58,15 @@ public:
   std::optional<gui::Entity<input::TextInput>> focused_input(const SelvorApp &app) const;
   // The page of template completions the popup shows, with the values they stand for.
   std::vector<input::TemplateCompletionRow> template_rows(const SelvorApp &app);
-  // The rows of the script completion popup, in the list's order.
+  // Every row of the open script popup; Postman and Bruno calls that do not translate are
+  // marked unavailable.
   std::vector<input::ScriptCompletionRow> script_rows(const SelvorApp &app) const;
 };
 
 input::FieldOwners field_owners(const SelvorApp &app);
+// The variables the active tab's placeholders resolve against: its collection with the
+// selected environment, and the workspace environments.
+VariableContext template_variable_context(const SelvorApp &app);
 // The app's text input service, when it is this one.
 AppTextInput *app_text_input(SelvorApp &app);
 // The hosted input of a field for its current owner, made on first use; the views show it.

@@ -43,7 +43,7 @@ bool store_set_cookie(CookieList &jar, std::string_view set_cookie, std::string_
     return false;
   if (cookie->secure) {
     const auto url = url::parse_url(request_url);
-    if (!url || !is_secure_context_url(*url))
+    if (!url || !is_trustworthy_url(*url))
       return false;
   }
   upsert_cookie(jar, std::move(*cookie), now);

@@ -178,7 +178,7 @@ bool cookie_matches_url(const Cookie &cookie, const url::Url &url, std::uint64_t
     return false;
   if (!cookie_domain_matches(cookie, lower(url.host_text()), url.host_is_ip()))
     return false;
-  if (cookie.secure && !is_secure_context_url(url))
+  if (cookie.secure && !is_trustworthy_url(url))
     return false;
   return cookie_path_matches(url.pathname(), cookie.path);
 }

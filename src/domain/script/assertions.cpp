@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "domain/json/json.h"
 #include "domain/script/run_handles.h"
+#include "domain/text/list_values.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -558,19 +559,12 @@ evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
     } else {
       if (t.size() >= 2 && t.front() == '[' && t.back() == ']')
         t = t.substr(1, t.size() - 2);
-      std::size_t pos = 0;
-      for (;;) {
-        std::size_t comma = t.find(',', pos);
-        std::string_view piece = trim(
-            t.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+      // Commas and spaces both separate: "200, 201 204" lists three codes.
+      for (std::string_view piece : split_list_values(t))
         if (loose_equal(x, piece)) {
           found = true;
           break;
         }
-        if (comma == std::string_view::npos)
-          break;
-        pos = comma + 1;
-      }
     }
     return op == "in" ? found : !found;
   }

@@ -2,7 +2,7 @@
 
 namespace selvor {
 
-bool is_secure_context_url(const url::Url &url) {
+bool is_trustworthy_url(const url::Url &url) {
   if (url.scheme == "https" || url.scheme == "wss")
     return true;
   const std::string host = url.host_text();

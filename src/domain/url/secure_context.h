@@ -4,7 +4,8 @@
 
 namespace selvor {
 
-// https and wss URLs, and URLs on localhost or a loopback address, are secure contexts.
-bool is_secure_context_url(const url::Url &url);
+// https and wss URLs, and URLs on localhost or a loopback address: secure cookies may go
+// there and come from there.
+bool is_trustworthy_url(const url::Url &url);
 
 } // namespace selvor

@@ -2,6 +2,7 @@
 
 #include "app/services/onboarding_services.h"
 #include "app/shell/onboarding.h"
+#include "app/startup/logo_image.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
@@ -12,6 +13,21 @@
 
 namespace selvor::ui {
 namespace {
+
+// The program's logo; the mascot in the accent colour in a build without it.
+gui::AnyElement welcome_logo(const ShellColors &c) {
+  if (auto logo = embedded_logo_image())
+    return gui::img(std::move(logo)).size(40).flex_none();
+  return gui::div()
+      .size(40)
+      .flex_none()
+      .rounded(8)
+      .bg(c.element_background)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .child(gui::svg("icons/mascot.svg").size(28).color(c.text_accent));
+}
 
 using gui::layout::Length;
 
@@ -399,15 +415,7 @@ gui::AnyElement render_onboarding_page(SelvorApp &app, const ShellColors &c,
                     .items_center()
                     .gap(12)
                     .w_full()
-                    .child(gui::div()
-                               .size(40)
-                               .flex_none()
-                               .rounded(8)
-                               .bg(c.element_background)
-                               .flex_row()
-                               .items_center()
-                               .justify_center()
-                               .child(gui::svg("icons/mascot.svg").size(28).color(c.text_accent)))
+                    .child(welcome_logo(c))
                     .child(gui::div()
                                .grow()
                                .text_size(22)

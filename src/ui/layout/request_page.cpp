@@ -12,7 +12,7 @@
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
-#include "input/field_view.h"
+#include "ui/fields/template_field.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
 #include "ui/layout/request_panes.h"
@@ -58,29 +58,9 @@ gui::AnyElement method_selector(const SelvorApp &app, const AppHandle &weak,
 
 gui::AnyElement url_field(SelvorApp &app, gui::Context<SelvorApp> &cx, const std::string &url,
                           const ShellColors &c) {
-  const FieldId id = field(FieldKind::Url);
-  static const input::FieldTheme theme{};
-  input::FieldViewArgs args;
-  args.field = id;
-  // The input whose edits reach the request (the shell routes its events).
-  args.input = shell::hosted_field_input(app, cx, id);
-  args.focused = app.shell.focus.focused_field == id;
-  // The request is the owner of the text: edits made elsewhere reach the field.
-  if (args.input)
-    (void)args.input->update([&](input::TextInput &in, input::TextInput::Cx &icx) {
-      if (!args.focused && in.text != url)
-        in.set_text(url, icx);
-      in.set_placeholder(url_placeholder, icx);
-    });
-  args.theme = &theme;
-  args.focus_field = [weak = cx.weak_self()](const FieldId &f) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &ctx) {
-      shell::focus_field(a.shell, f);
-      ctx.notify();
-    });
-  };
-  (void)c;
-  return input::single_line_field(args)
+  TemplateFieldOptions options;
+  options.layout = TemplateFieldLayout::Standalone;
+  return render_template_field(app, cx, field(FieldKind::Url), url, url_placeholder, options, c)
       .id("url-field")
       .grow()
       .min_w(0)

@@ -1,9 +1,12 @@
 #include "app/text_input/app_text_input.h"
 
 #include "app/selvor_app.h"
+#include "app/text_input/script_diagnostics.h"
 #include "gui/testing/test_app.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -114,6 +117,150 @@ TEST(AppTextInput, ThePlaceholderListOffersTheTabsCollectionVariables) {
   ASSERT_TRUE(f.text->completion_open(f.app, 0));
   f.text->accept_completion(f.app, 0);
   EXPECT_EQ(in->read().text, "?p={{page}}");
+}
+
+// Rows of the open script popup after typing `typed` into `f`, keyed by name.
+std::map<std::string, input::ScriptCompletionRow> typed_rows(Fixture &fx, FieldId f,
+                                                             std::string_view typed) {
+  auto in = hosted_input(fx.app, fx.t.app(), f, {});
+  fx.app.shell.focus.focused_field = f;
+  fx.text->edit(fx.app, FieldEdit::insert_text, typed);
+  std::map<std::string, input::ScriptCompletionRow> rows;
+  for (auto &r : fx.text->script_rows(fx.app))
+    rows.emplace(r.item.entry.name, r);
+  return rows;
+}
+
+shell::RequestTab tab_with_scripts(std::vector<RuntimeScript> scripts) {
+  shell::RequestTab tab;
+  tab.id = "request-tab-1";
+  tab.request.runtime.scripts = std::move(scripts);
+  return tab;
+}
+
+TEST(AppTextInput, ScriptPopupsFollowTheSyntaxOfTheScript) {
+  struct Case {
+    ScriptSyntax syntax;
+    const char *typed, *listed, *absent;
+  };
+  const Case cases[] = {
+      {ScriptSyntax::scrivel, "set_v", "set_var", "pm.test"},
+      {ScriptSyntax::postman, "pm.te", "pm.test", "test"},
+      {ScriptSyntax::bruno, "bru.getE", "bru.getEnvVar", "pm.environment.get"},
+  };
+  for (const Case &c : cases) {
+    Fixture f;
+    f.app.shell.tabs.request_tabs.push_back(
+        tab_with_scripts({{ScriptKind::tests, "// kept", c.syntax}}));
+    auto rows = typed_rows(f, field(FieldKind::ScriptTests), c.typed);
+    EXPECT_TRUE(rows.contains(c.listed)) << c.typed;
+    EXPECT_FALSE(rows.contains(c.absent)) << c.typed;
+  }
+  // Without a script of its own, a field takes the default syntax.
+  Fixture f;
+  f.app.settings.script_syntax = ScriptSyntax::postman;
+  EXPECT_TRUE(
+      typed_rows(f, field(FieldKind::ScriptPreRequest), "pm.env").contains("pm.environment.get"));
+}
+
+TEST(AppTextInput, BrunoRowsTellWhetherTheCallTranslates) {
+  Fixture f;
+  f.app.shell.tabs.request_tabs.push_back(
+      tab_with_scripts({{ScriptKind::before_request, "bru.setVar('a', 1);", ScriptSyntax::bruno}}));
+  auto rows = typed_rows(f, field(FieldKind::ScriptPreRequest), "bru.");
+  // Its catalogue gives no arguments; a call with a text translates.
+  ASSERT_TRUE(rows.contains("bru.getEnvVar"));
+  EXPECT_TRUE(rows.at("bru.getEnvVar").available);
+  // The translation has nothing for the cookie jar yet.
+  ASSERT_TRUE(rows.contains("bru.cookies.jar"));
+  EXPECT_FALSE(rows.at("bru.cookies.jar").available);
+}
+
+TEST(AppTextInput, CheckExpressionsListThePathsOfTheLastResponse) {
+  Fixture f;
+  shell::RequestTab tab;
+  tab.id = "request-tab-1";
+  ResponseRecord response;
+  response.status = 200;
+  response.body = R"({"id": 7, "name": "x"})";
+  tab.last_response = response;
+  f.app.shell.tabs.request_tabs.push_back(tab);
+  auto rows = typed_rows(f, field(FieldKind::AssertExpression, 0), "res.body");
+  ASSERT_TRUE(rows.contains("res.body"));
+  EXPECT_EQ(rows.at("res.body").item.entry.kind, input::HelpKind::Value);
+  ASSERT_TRUE(rows.contains("res.body.id"));
+  EXPECT_EQ(rows.at("res.body.id").item.entry.kind, input::HelpKind::ResponsePath);
+  EXPECT_EQ(rows.at("res.body.id").item.entry.description, "7");
+}
+
+TEST(ScriptInputDiagnostics, TheFirstScriptOfThePhaseWithText) {
+  Fixture f;
+  f.app.settings.script_syntax = ScriptSyntax::bruno;
+  EXPECT_FALSE(script_input_diagnostics(f.app, field(FieldKind::Url)));
+  // No tab: the blank request, so the default syntax.
+  EXPECT_EQ(script_input_diagnostics(f.app, field(FieldKind::ScriptTests))->syntax,
+            ScriptSyntax::bruno);
+  f.app.shell.tabs.request_tabs.push_back(
+      tab_with_scripts({{ScriptKind::tests, "  ", ScriptSyntax::scrivel},
+                        {ScriptKind::tests, "pm.test(", ScriptSyntax::postman},
+                        {ScriptKind::before_request, "let a = 1;", ScriptSyntax::scrivel}}));
+  auto tests = script_input_diagnostics(f.app, field(FieldKind::ScriptTests));
+  ASSERT_TRUE(tests);
+  EXPECT_EQ(tests->syntax, ScriptSyntax::postman);
+  EXPECT_FALSE(tests->diagnostics.empty());
+  auto before = script_input_diagnostics(f.app, field(FieldKind::ScriptPreRequest));
+  EXPECT_EQ(before->syntax, ScriptSyntax::scrivel);
+  EXPECT_TRUE(before->diagnostics.empty());
+  EXPECT_EQ(script_input_diagnostics(f.app, field(FieldKind::ScriptAfterResponse))->syntax,
+            ScriptSyntax::bruno);
+  // A scope script with no scope chosen.
+  EXPECT_EQ(script_input_diagnostics(f.app, FieldId::scope_script(ScriptPhase::Tests))->syntax,
+            ScriptSyntax::bruno);
+}
+
+TEST(AppTextInput, TheRootsOwnEditingKeepsUndoSteps) {
+  Fixture f;
+  f.app.shell.tabs.request_tabs.push_back(tab_with_scripts({}));
+  f.app.shell.tabs.request_tabs.back().request.url = "https://a.test";
+  // A request field without an input of its own edits the request itself.
+  f.app.shell.focus.focused_field = field(FieldKind::Url);
+  f.app.shell.focus.focused_input_cursor = 14;
+  std::string &url = f.app.shell.tabs.request_tabs.back().request.url;
+  for (const char *c : {"/", "x", "y"})
+    f.text->edit(f.app, FieldEdit::insert_text, c);
+  f.text->edit(f.app, FieldEdit::delete_back);
+  f.text->edit(f.app, FieldEdit::delete_back);
+  EXPECT_EQ(url, "https://a.test/");
+  EXPECT_TRUE(f.app.shell.focus.unsaved_edit);
+  // Two steps: the deletions, then the insertions.
+  f.text->edit(f.app, FieldEdit::undo);
+  EXPECT_EQ(url, "https://a.test/xy");
+  f.text->edit(f.app, FieldEdit::undo);
+  EXPECT_EQ(url, "https://a.test");
+  f.text->edit(f.app, FieldEdit::undo);
+  EXPECT_EQ(url, "https://a.test");
+  f.text->edit(f.app, FieldEdit::redo);
+  EXPECT_EQ(url, "https://a.test/xy");
+  // Typing over a selection starts a step of its own.
+  f.text->edit(f.app, FieldEdit::select_all);
+  f.text->edit(f.app, FieldEdit::insert_text, "b");
+  f.text->edit(f.app, FieldEdit::insert_text, "c");
+  EXPECT_EQ(url, "bc");
+  f.text->edit(f.app, FieldEdit::undo);
+  EXPECT_EQ(url, "https://a.test/xy");
+}
+
+TEST(AppTextInput, AnUndoStepOfAClosedTabIsDropped) {
+  Fixture f;
+  f.app.shell.tabs.request_tabs.push_back(tab_with_scripts({}));
+  f.app.shell.focus.focused_field = field(FieldKind::HeaderValue, 0);
+  f.app.shell.tabs.request_tabs.back().request.headers = {{"A", "", "", true}};
+  f.text->edit(f.app, FieldEdit::insert_text, "1");
+  f.app.shell.tabs.request_tabs.clear();
+  f.app.shell.tabs.active_request_tab_id = "request-tab-2";
+  f.text->edit(f.app, FieldEdit::undo);
+  EXPECT_TRUE(f.text->model_undo.empty());
+  EXPECT_TRUE(f.text->model_redo.empty());
 }
 
 } // namespace

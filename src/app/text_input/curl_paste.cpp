@@ -1,0 +1,59 @@
+#include "app/text_input/curl_paste.h"
+
+#include "app/selvor_app.h"
+#include "app/send/apply_response.h"
+#include "app/send/project_requests.h"
+#include "app/services/onboarding_services.h"
+#include "app/shell/focus.h"
+#include "app/shell/tabs.h"
+#include "domain/dynamic/captured_time.h"
+#include "domain/template/template.h"
+#include "domain/url/request_url.h"
+
+namespace selvor {
+namespace {
+
+void relativize_dates(RequestState &r, const CapturedTime &now) {
+  auto rewrite = [&](std::string &text) { text = relativize_literal_dates(text, now); };
+  rewrite(r.url);
+  for (auto *rows : {&r.params, &r.path_params, &r.headers, &r.form_params})
+    for (KeyValue &kv : *rows) {
+      rewrite(kv.key);
+      rewrite(kv.value);
+    }
+  for (MultipartParam &p : r.multipart_params)
+    if (p.kind == MultipartKind::text) {
+      rewrite(p.key);
+      rewrite(p.value);
+    }
+  rewrite(r.body);
+}
+
+} // namespace
+
+std::expected<void, std::string> paste_curl_command(SelvorApp &app, std::string_view text) {
+  if (!app.services.onboarding)
+    return std::unexpected(std::string("Could not read the curl command"));
+  auto parsed = app.services.onboarding->request_from_curl(text);
+  if (!parsed)
+    return std::unexpected(std::move(parsed.error()));
+  RequestState request = std::move(*parsed);
+  if (app.settings.auto_date_parsing)
+    relativize_dates(request, CapturedTime::now());
+  if (app.settings.show_full_url_params)
+    request.url = apply_path_params(request_url_with_query(request), request.path_params);
+  shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
+  if (!tab)
+    return std::unexpected(std::string("Could not read the curl command: no request tab is open"));
+  tab->request = std::move(request);
+  app.shell.code_copied = false;
+  ResponseRecord response;
+  if (tab->last_response)
+    response = send::copy_tab_response(*tab->last_response);
+  app.sends.last_project_request_id = send::add_project_request(app, "Parsed", std::move(response));
+  set_status(app, "curl command parsed");
+  shell::focus_active_tab(app.shell);
+  return {};
+}
+
+} // namespace selvor

@@ -1,0 +1,85 @@
+#include "domain/text/list_values.h"
+#include "domain/text/path_names.h"
+#include "domain/url/secure_context.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace selvor {
+namespace {
+
+TEST(PathNames, FileAndDisplayNames) {
+  struct Case {
+    const char *path;
+    std::optional<std::string> file;
+    std::string display;
+  };
+  const Case cases[] = {
+      {"/home/u/Shop API", "Shop API", "Shop API"},
+      {"/home/u/shop/", "shop", "shop"},
+      {"shop/./", "shop", "shop"},
+      {"./shop", "shop", "shop"},
+      {"/home/u/shop/..", std::nullopt, "shop"},
+      {"..", std::nullopt, ".."},
+      {"/", std::nullopt, "/"},
+      {".", std::nullopt, "."},
+      {"", std::nullopt, ""},
+      {"/srv/Ünïcode", "Ünïcode", "Ünïcode"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(path_file_name(c.path), c.file) << c.path;
+    EXPECT_EQ(path_display_name(c.path), c.display) << c.path;
+  }
+}
+
+TEST(PathNames, VerbatimDrivePathsLoseTheirPrefix) {
+  const std::string long_name(256, 'a');
+  struct Case {
+    std::string path, stripped;
+  };
+  const Case cases[] = {
+      {R"(\\?\C:\Users\me\api)", R"(C:\Users\me\api)"},
+      {R"(\\?\d:\)", R"(d:\)"},
+      {R"(\\?\UNC\server\share\api)", R"(\\?\UNC\server\share\api)"},
+      {R"(\\?\C:\Users\..\api)", R"(\\?\C:\Users\..\api)"},
+      {R"(\\?\C:\)" + long_name, R"(\\?\C:\)" + long_name},
+      {R"(\\?\C:\)" + long_name.substr(1), R"(C:\)" + long_name.substr(1)},
+      {"/home/me/api", "/home/me/api"},
+      {R"(\\?\1:\x)", R"(\\?\1:\x)"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(strip_verbatim_prefix(c.path).string(), c.stripped) << c.path;
+}
+
+TEST(TrustworthyUrl, SecureSchemesAndLoopbackHosts) {
+  struct Case {
+    const char *url;
+    bool trustworthy;
+  };
+  const Case cases[] = {
+      {"https://api.test/", true},       {"wss://api.test/socket", true},
+      {"http://localhost/", true},       {"http://localhost:8080/x", true},
+      {"http://127.0.0.1:3000/", true},  {"http://[::1]:9000/", true},
+      {"http://api.test/", false},       {"ws://api.test/", false},
+      {"http://localhost.test/", false}, {"http://127.0.0.2/", false},
+  };
+  for (const Case &c : cases) {
+    auto url = url::parse_url(c.url);
+    ASSERT_TRUE(url) << c.url;
+    EXPECT_EQ(is_trustworthy_url(*url), c.trustworthy) << c.url;
+  }
+}
+
+TEST(SplitListValues, CommasAndWhiteSpaceSeparate) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(split_list_values("200, 201 204"), (V{"200", "201", "204"}));
+  EXPECT_EQ(split_list_values("a,,b"), (V{"a", "b"}));
+  EXPECT_EQ(split_list_values(" , ,\t"), V{});
+  // A no-break space separates; an accented letter does not.
+  EXPECT_EQ(split_list_values("é\u00A0x"), (V{"é", "x"}));
+}
+
+} // namespace
+} // namespace selvor
