@@ -745,9 +745,14 @@ private:
     const Dynamic &name = read_through(arg(a, 1));
     if ((m == "get" || m == "unset") && !name.is_string())
       return prefix + "cookie name to be a string";
-    if (m == "get")
-      return value_or_failure(
+    if (m == "get") {
+      // A missing cookie reads as null, as Postman's jar gives it.
+      auto value = value_or_failure(
           call_native(ctx, "cookie_jar_get_value", two(Dynamic::from_text(url), name.clone())));
+      if (auto *v = std::get_if<Dynamic>(&value); v && read_through(*v).is_unit())
+        *v = js_null();
+      return value;
+    }
     if (m == "getAll") {
       if (!name.is_unit() && !is_fn(name) && !map_of(name))
         return prefix + "options to be an object";
@@ -946,7 +951,17 @@ std::string legacy_warning(std::string_view name) {
       {"xml2Json", "require('xml2js')"},
       {"Backbone", "require('backbone')"},
       {"cheerio", "require('cheerio')"},
-      {"postman.setNextRequest", "pm.execution.setNextRequest()"}};
+      {"postman.setNextRequest", "pm.execution.setNextRequest()"},
+      {"postman.setGlobalVariable", "pm.globals.set()"},
+      {"postman.getGlobalVariable", "pm.globals.get()"},
+      {"postman.getResponseCookie", "pm.cookies.get()"},
+      {"postman.getResponseHeader", "pm.response.headers.get()"},
+      {"postman.clearGlobalVariable", "pm.globals.unset()"},
+      {"postman.clearGlobalVariables", "pm.globals.clear()"},
+      {"postman.setEnvironmentVariable", "pm.environment.set()"},
+      {"postman.getEnvironmentVariable", "pm.environment.get()"},
+      {"postman.clearEnvironmentVariable", "pm.environment.unset()"},
+      {"postman.clearEnvironmentVariables", "pm.environment.clear()"}};
   for (const auto &[legacy, instead] : alternatives)
     if (legacy == name)
       return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
