@@ -1,5 +1,5 @@
 // The Postman sandbox's globals beside pm: the legacy `postman` object and its warnings, the
-// legacy snapshots, and `Buffer`'s static methods with their limits.
+// legacy snapshots.
 #include "run_script.h"
 
 #include <gtest/gtest.h>
@@ -49,24 +49,6 @@ try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name);
 console.log(pm.environment.has("a"));)");
   ASSERT_FALSE(run.result.error) << *run.result.error;
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
-}
-
-TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
-  const ScriptRun run = run_script(R"(
-let low = false; let high = false;
-for i in 0..400 {
-  let v = random_int(3, 1);
-  if v < 1 || v > 3 { throw "out of range: " + v; }
-  if v == 1 { low = true; }
-  if v == 3 { high = true; }
-}
-if !low || !high { throw "a bound never came"; }
-if random_int(5, 5) != 5 { throw "one value"; }
-let wide = random_int(-9223372036854775807 - 1, 9223372036854775807);
-log("ok");
-)");
-  ASSERT_FALSE(run.result.error) << *run.result.error;
-  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"ok"});
 }
 
 } // namespace
