@@ -4,6 +4,7 @@
 #include "domain/script/run_handles.h"
 #include "domain/script/run_variables.h"
 #include "domain/script/script_objects.h"
+#include "domain/script/script_request.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -108,7 +109,7 @@ void apply_body(RequestState &r, const Dynamic &body) {
           continue;
         // Scripts come with collections made by others: they may not upload local files.
         if (text_of(pm, "type") == "file")
-          throw std::runtime_error("http(...) cannot upload files from a script");
+          throw std::runtime_error("cannot upload files from a script");
         MultipartParam p;
         p.key = text_of(pm, "key");
         p.value = text_of(pm, "value");
@@ -130,8 +131,9 @@ void apply_body(RequestState &r, const Dynamic &body) {
   }
 }
 
-NativeResult send_spec(const CallContext &ctx, const ScriptMap &spec) {
-  auto &h = run_handles(ctx);
+} // namespace
+
+std::expected<RequestState, std::string> request_from_script_spec(const ScriptMap &spec) {
   const Dynamic *url = entry(spec, "url");
   std::string url_text;
   if (url) {
@@ -141,7 +143,7 @@ NativeResult send_spec(const CallContext &ctx, const ScriptMap &spec) {
       url_text = script_value_to_text(*url);
   }
   if (trim_name(url_text).empty())
-    return std::unexpected(scrivel::make_runtime_error("http(...) needs a url"));
+    return std::unexpected("needs a url");
   RequestState r = default_request_state();
   r.url = url_text;
   r.method = entry(spec, "method") ? upper(text_of(spec, "method")) : "GET";
@@ -171,10 +173,21 @@ NativeResult send_spec(const CallContext &ctx, const ScriptMap &spec) {
       }
     }
   } catch (const std::runtime_error &e) {
-    return std::unexpected(scrivel::make_runtime_error(e.what()));
+    return std::unexpected(e.what());
   }
   const Dynamic *follow = entry(spec, "follow_redirects");
   r.settings.follow_redirects = !(follow && follow->is_bool()) || follow->as_bool();
+  return r;
+}
+
+namespace {
+
+NativeResult send_spec(const CallContext &ctx, const ScriptMap &spec) {
+  auto &h = run_handles(ctx);
+  auto request = request_from_script_spec(spec);
+  if (!request)
+    return std::unexpected(scrivel::make_runtime_error("http(...) " + request.error()));
+  RequestState &r = *request;
   if (!h.sender)
     return std::unexpected(scrivel::make_runtime_error("http(...) transport error: no sender"));
   auto response = h.sender->send(r);

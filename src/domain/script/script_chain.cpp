@@ -4,7 +4,9 @@
 #include "domain/script/engine_builder.h"
 #include "domain/script/error_text.h"
 #include "domain/script/event_loop.h"
+#include "domain/script/postman/pm_buffer.h"
 #include "domain/script/postman/pm_classes.h"
+#include "domain/script/postman/pm_legacy.h"
 #include "domain/script/request_changes.h"
 #include "domain/script/run_variables.h"
 #include "domain/script/script_cache.h"
@@ -151,9 +153,17 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   Dynamic req = build_req_object(request);
   Dynamic info = build_info_object(setup.info);
   postman::PmRunInput input{&req, res_object, &info, res_object == nullptr};
-  run.scope.push("pm", postman::build_pm_root(input));
-  if (!postman::legacy_sandbox_in_force(code))
+  Dynamic pm = postman::build_pm_root(input);
+  run.scope.push("Buffer", postman::buffer_class_value());
+  run.scope.push("Blob", postman::blob_class_value(false));
+  run.scope.push("File", postman::blob_class_value(true));
+  if (!postman::legacy_sandbox_in_force(code)) {
+    run.scope.push("pm", std::move(pm));
     return;
+  }
+  for (auto &[name, value] : postman::legacy_object_globals(pm, res_object != nullptr))
+    run.scope.push(name, std::move(value));
+  run.scope.push("pm", std::move(pm));
   run.legacy_tests = postman::new_legacy_tests();
   run.scope.push("tests", postman::pm_value(run.legacy_tests));
   run.scope.push("iteration", Dynamic::from_int(setup.info.iteration));

@@ -30,13 +30,14 @@ struct Sent {
   std::string error;
 };
 
-Sent run_http(const std::string &code) {
+Sent run_http(const std::string &code, selvor::ScriptSyntax syntax = selvor::ScriptSyntax::scrivel,
+              bool with_sender = true) {
   auto sender = std::make_shared<RecordingSender>();
   ChainContext chain;
-  chain.sender = sender;
+  if (with_sender)
+    chain.sender = sender;
   chain.store = selvor::new_variable_scopes();
-  selvor::RuntimeScript script{selvor::ScriptKind::before_request, code,
-                               selvor::ScriptSyntax::scrivel};
+  selvor::RuntimeScript script{selvor::ScriptKind::before_request, code, syntax};
   auto out = run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
   return {sender->sent, out.result.console_lines, out.result.error.value_or("")};
 }
@@ -78,6 +79,68 @@ try { http(#{url: "http://h/file", body: #{mode: "formdata", formdata: [#{key: "
   EXPECT_TRUE(s.requests[5].settings.follow_redirects);
   std::vector<std::string> want = {"201", "1", "http(...) needs a url",
                                    "http(...) cannot upload files from a script"};
+  EXPECT_EQ(s.console, want);
+}
+
+// pm.sendRequest builds its request as http(...) does, with Postman's auth and refusals; the
+// callback runs after the script's own code.
+TEST(PmSendRequest, RequestsAuthAndCallbacks) {
+  auto s = run_http(R"(
+pm.sendRequest({
+  url: "http://h/a", method: "post",
+  header: [{ key: "X-On", value: "1", disabled: "true" }, { key: "X-Off", value: "0", disabled: true }],
+  body: { mode: "raw", raw: "{}", options: { raw: { language: "json" } } },
+  auth: { type: "basic", basic: { username: "u", password: "p" } }
+}, (err, res) => { console.log(err, res.code, res.json().id); });
+pm.sendRequest({
+  url: "http://h/b", body: { mode: "raw", raw: "x", options: { raw: { language: "JSON" } } },
+  auth: { type: "apikey", apikey: [{ key: "in", value: "query" }, { key: "key", value: "k" }, { key: "value", value: "v" }] }
+}).then((res) => console.log("then", res.code));
+pm.sendRequest({ url: "http://h/c", auth: { type: "hawk", hawk: [] } }, (err, res) => console.log(err, res));
+pm.sendRequest("", (err) => console.log(err));
+pm.sendRequest({ url: "http://h/d", body: { mode: "formdata", formdata: [{ key: "f", type: "file", src: "/etc/passwd" }] } }, (err) => console.log(err));
+pm.sendRequest("", () => {}).environment.set("back", "pm");
+console.log("returns", pm.environment.get("back"));
+pm.sendRequest(pm.request, (err) => console.log("own request:", err));
+)",
+                    selvor::ScriptSyntax::postman);
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  ASSERT_EQ(s.requests.size(), 2u);
+  const selvor::RequestState &a = s.requests[0];
+  EXPECT_EQ(a.method, "POST");
+  ASSERT_EQ(a.headers.size(), 1u);
+  EXPECT_EQ(a.headers[0].key, "X-On");
+  EXPECT_EQ(a.raw_format, selvor::RawFormat::json);
+  EXPECT_EQ(a.auth.kind, selvor::AuthKind::basic);
+  EXPECT_EQ(a.auth.username, "u");
+  EXPECT_EQ(a.auth.password, "p");
+  const selvor::RequestState &b = s.requests[1];
+  EXPECT_EQ(b.method, "GET");
+  EXPECT_NE(b.raw_format, selvor::RawFormat::json);
+  EXPECT_EQ(b.auth.kind, selvor::AuthKind::api_key);
+  EXPECT_EQ(b.auth.api_key_location, selvor::ApiKeyLocation::query);
+  EXPECT_EQ(b.auth.api_key_name, "k");
+  EXPECT_EQ(b.auth.api_key_value, "v");
+  std::vector<std::string> want = {
+      "returns pm",
+      "then 201",
+      "null 201 1",
+      "Error: sendrequest: auth type \"hawk\" is not supported undefined",
+      "Error: sendrequest: nothing to request",
+      "Error: sendrequest: cannot upload files from a script",
+      "own request: Error: sendrequest: needs a url"};
+  EXPECT_EQ(s.console, want);
+}
+
+TEST(PmSendRequest, WithoutASenderTheScriptHearsWhy) {
+  auto s = run_http(R"(
+pm.sendRequest("http://h/x", (err) => console.log(err));
+pm.sendRequest("http://h/x").catch((e) => console.log("rejected:", e));
+)",
+                    selvor::ScriptSyntax::postman, false);
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  std::vector<std::string> want = {"rejected: Error: sendrequest: sending is not available here",
+                                   "Error: sendrequest: sending is not available here"};
   EXPECT_EQ(s.console, want);
 }
 

@@ -69,7 +69,9 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
       return "xml2js_parser:" + std::string(name);
   }
   const std::vector<std::string> path = member_path(ctx, init);
-  const bool buffer_from = path.size() == 2 && path[0] == "Buffer" && path[1] == "from";
+  const bool buffer_from =
+      path.size() == 2 && path[0] == "Buffer" &&
+      (path[1] == "from" || path[1] == "alloc" || path[1] == "allocUnsafe" || path[1] == "concat");
   if (buffer_from && (n.kind == JsKind::CallExpression || n.kind == JsKind::MemberExpression))
     return "Buffer";
   if (n.kind == JsKind::CallExpression && path.size() == 2 && path[1] == "compile") {

@@ -233,6 +233,13 @@ std::string inspect_map(const ScriptMap &m, Options &o) {
   SeenGuard guard(o, &m);
   if (guard.circular)
     return "[Circular]";
+  // An instance of a script class shows its class name first, as chai does.
+  if (const Dynamic *chain = m.find("__js_class"); chain && read_through(*chain).is(Kind::array))
+    if (const auto &names = read_through(*chain).as_array(); !names.empty())
+      if (const scrivel::ImmutableString *name = string_of(names[0]); name && !name->empty()) {
+        o.truncate -= units(name->str());
+        return name->str() + inspect_entries(items, o);
+      }
   return inspect_entries(items, o);
 }
 

@@ -1,9 +1,12 @@
-// Bruno's chai words jsonBody and jsonSchema.
+// The chai words jsonBody and jsonSchema, in Bruno's form and Postman's.
 #include "domain/script/chai/chai_json_words.h"
 
+#include "domain/script/chai/chai_display.h"
 #include "domain/script/chai/chai_runtime.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_classes.h"
+#include "domain/script/run_handles.h"
 #include "domain/script/schema/json_schema.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/script_map.h"
@@ -155,7 +158,59 @@ bool option_on(const Dynamic *options, std::string_view key, bool fallback) {
   return !(r.is_int() && r.as_int() == 0);
 }
 
-NativeResult f_json_schema(const CallContext &, CallArgs a) {
+// ajv 6's wording, as Postman's sandbox reports schema errors.
+std::string ajv6_message(const schema::SchemaError &e) {
+  std::string m = e.message;
+  if (m.starts_with("must "))
+    m = "should " + m.substr(5);
+  if (e.keyword == "minLength" || e.keyword == "maxLength") {
+    const std::size_t at = m.find(e.keyword == "minLength" ? "have fewer than" : "have more than");
+    if (at != std::string::npos)
+      m.replace(at, e.keyword == "minLength" ? 15 : 14,
+                e.keyword == "minLength" ? "be shorter than" : "be longer than");
+  }
+  if (e.keyword == "anyOf")
+    m = "should match some schema in anyOf";
+  return m;
+}
+
+// Postman's form: the subject may be the response (its body is read as JSON), every error is
+// listed in ajv 6's errorsText and formats are checked.
+NativeResult postman_json_schema(const CallContext &ctx, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const Dynamic &schema_value = read_through(*a[1]);
+  if (!map_of(schema_value) && !schema_value.is_bool())
+    return std::unexpected(js_error("AssertionError: expected " + chai_obj_display(schema_value) +
+                                    " to be an object"));
+  Dynamic data = read_through(x.subject).clone();
+  if (postman::pm_response_data(x.subject)) {
+    postman::PmHandle response = postman::as_pm_object(x.subject);
+    std::vector<Dynamic> none;
+    auto parsed = response->call_method(ctx, response, "json", none);
+    if (!parsed || !*parsed)
+      return parsed ? std::move(*parsed) : NativeResult(Dynamic());
+    data = std::move(**parsed);
+  }
+  auto v = schema::validate(data, schema_value, true);
+  if (v.unresolved)
+    return std::unexpected(js_error("Error: " + *v.unresolved));
+  std::string text;
+  for (const auto &e : v.errors) {
+    if (!e.in_ajv)
+      continue;
+    text += (text.empty() ? "data" : ", data") +
+            schema::error_to_ajv(e).as_map().find("dataPath")->as_string().str() + " " +
+            ajv6_message(e);
+  }
+  return verdict(x, text.empty(),
+                 "expected data to satisfy schema but found following errors: \n" +
+                     (text.empty() ? std::string("No errors") : text),
+                 "expected data to not satisfy schema");
+}
+
+NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
+  if (run_handles(ctx).setup->syntax == ScriptSyntax::postman)
+    return postman_json_schema(ctx, a);
   const Assertion &x = receiver(a);
   const Dynamic *options = a.size() > 2 ? &read_through(*a[2]) : nullptr;
   const bool all_errors = option_on(options, "allErrors", false);

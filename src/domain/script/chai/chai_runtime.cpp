@@ -33,6 +33,9 @@ Assertion Assertion::copy() const {
   a.subject = subject.clone();
   a.message = message;
   a.flags = flags;
+  if (change)
+    a.change = ChangeRecord{change->description, change->initial.clone(),
+                            change->final_value.clone(), change->kind};
   return a;
 }
 
@@ -613,13 +616,14 @@ NativeResult f_satisfy(const CallContext &ctx, CallArgs a) {
 
 // expect(fn).to.change(getter, prop): the translation hands the object over as a function
 // that reads it, so the value is read again after fn has run.
-NativeResult f_change(const CallContext &ctx, CallArgs a) {
+template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallArgs a) {
+  const std::string_view kind = Kind;
   Assertion x = with_message(a, 3);
   const Dynamic &fn = read_through(x.subject);
   if (!fn.is(Kind::fn_ptr))
     return not_a_function_subject(x);
   const Dynamic &target = read_through(*a[1]);
-  const bool with_prop = a.size() > 2 && !read_through(*a[2]).is_unit();
+  const bool with_prop = a.size() > 2 && !is_js_nullish(read_through(*a[2]));
   const std::string prop = with_prop ? js_string_of(*a[2]) : "";
   auto read = [&]() -> NativeResult {
     Dynamic v = target.clone();
@@ -636,14 +640,92 @@ NativeResult f_change(const CallContext &ctx, CallArgs a) {
   auto initial = read();
   if (!initial)
     return initial;
+  if (kind != "change" && !is_numeric_value(read_through(*initial))) {
+    Assertion plain;
+    plain.subject = initial->clone();
+    plain.message = x.message;
+    if (auto e = check(plain, false, "expected #{this} to be a number", ""))
+      return std::unexpected(std::move(e));
+  }
   SELVOR_TRY(call_with_this(ctx, fn.as_fn_ptr(), nullptr, {}));
   auto final_value = read();
   if (!final_value)
     return final_value;
-  const std::string what = with_prop ? "." + prop : chai_obj_display(*initial);
-  // Objects are values here: a changed object is one that no longer equals its old self.
-  return finish(x, !chai_deep_equal(*initial, *final_value), "expected " + what + " to change",
-                "expected " + what + " to not change");
+  const std::string what = with_prop ? "." + prop : js_string_of(*initial);
+  bool outcome;
+  if (kind == "change") {
+    // Objects are values here: a changed object is one that no longer equals its old self.
+    outcome = !chai_deep_equal(*initial, *final_value);
+  } else {
+    const double i = numeric_value(*initial), f = numeric_value(*final_value);
+    outcome = kind == "increase" ? f > i : f < i;
+  }
+  x.change =
+      Assertion::ChangeRecord{what, initial->clone(), final_value->clone(), std::string(kind)};
+  return finish(x, outcome, "expected " + what + " to " + std::string(kind),
+                "expected " + what + " to not " + std::string(kind));
+}
+constexpr char change_kind[] = "change";
+constexpr char increase_kind[] = "increase";
+constexpr char decrease_kind[] = "decrease";
+
+NativeResult f_by(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  if (!x.change)
+    return give(x.copy());
+  const Dynamic &delta = read_through(*a[1]);
+  const double d = std::fabs(is_numeric_value(delta) ? numeric_value(delta) : NAN);
+  const auto number = [](const Dynamic &v) {
+    return is_numeric_value(read_through(v)) ? numeric_value(v) : NAN;
+  };
+  const double i = number(x.change->initial), f = number(x.change->final_value);
+  const std::string &kind = x.change->kind;
+  const bool outcome = kind == "change"     ? std::fabs(f - i) == d
+                       : kind == "increase" ? f - i == d
+                                            : i - f == d;
+  const std::string tail = kind + " by " + js_string_of(delta);
+  return finish(x, outcome, "expected " + x.change->description + " to " + tail,
+                "expected " + x.change->description + " to not " + tail);
+}
+
+// The subject has a function under the name; no prototype chain here.
+NativeResult f_respond_to(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &method = read_through(*a[1]);
+  const ScriptMap *m = map_of(x.subject);
+  const Dynamic *member = m ? m->find(js_string_of(method)) : nullptr;
+  const bool ok = member && read_through(*member).is(Kind::fn_ptr);
+  const std::string shown = chai_inspect(method);
+  return finish(x, ok, "expected #{this} to respond to " + shown,
+                "expected #{this} to not respond to " + shown);
+}
+
+std::string constructor_name(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is_string())
+    return v.as_string().str();
+  if (const ScriptMap *m = map_of(v)) {
+    for (std::string_view key : {"__js_name", "name"})
+      if (const Dynamic *n = m->find(key); n && read_through(*n).is_string())
+        return read_through(*n).as_string().str();
+    return "an unnamed constructor";
+  }
+  if (v.is(Kind::fn_ptr))
+    return v.as_fn_ptr().fn_name.str();
+  return "an unnamed constructor";
+}
+
+NativeResult f_instance_of(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const std::string name = constructor_name(*a[1]);
+  std::vector<Dynamic> args;
+  args.push_back(x.subject.clone());
+  args.push_back(read_through(*a[1]).clone());
+  auto r = postman::call_native(ctx, "js_instanceof", std::move(args));
+  if (!r)
+    return r;
+  return finish(x, truthy(*r), "expected #{this} to be an instance of " + name,
+                "expected #{this} to not be an instance of " + name);
 }
 
 NativeResult f_within(const CallContext &, CallArgs a) {
@@ -1148,6 +1230,34 @@ NativeResult f_response_time(const CallContext &, CallArgs a) {
   return give(std::move(derived));
 }
 
+NativeResult f_response_size(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const postman::PmResponseData *r = nullptr;
+  if (auto e = require_response(x, r); !e)
+    return e;
+  Assertion derived = x.copy();
+  derived.subject = Dynamic::from_int(r->header_size + r->size);
+  return give(std::move(derived));
+}
+
+// newman's texts name the size as the expected value and the argument as the actual one.
+NativeResult f_response_size_check(const CallContext &ctx, CallArgs a) {
+  auto derived = f_response_size(ctx, a);
+  if (!derived)
+    return derived;
+  const Assertion &x = static_cast<const Assertion &>(derived->as_host());
+  if (auto e = check(x, true, "expected response to have a valid response size but got #{act}",
+                     "expected response to not have a valid response size but got #{act}", nullptr,
+                     &x.subject))
+    return std::unexpected(std::move(e));
+  if (a.size() < 2)
+    return derived;
+  const Dynamic &want = read_through(*a[1]);
+  return finish(x, chai_deep_equal(x.subject, want),
+                "expected response size to equal #{act} but got #{exp}",
+                "expected response size to not equal #{act} but got #{exp}", &want, &x.subject);
+}
+
 std::string_view reason_accepted = "Accepted";
 std::string_view reason_no_content = "No Content";
 std::string_view reason_bad_request = "Bad Request";
@@ -1249,6 +1359,8 @@ std::vector<D> build_table() {
   word("json", f_json_word);
   method("body", f_body, 0, 1);
   word("responseTime", f_response_time);
+  word("responseSize", f_response_size);
+  method("responseSize", f_response_size_check, 0, 1);
   // The value words and methods.
   word("true_", f_true);
   word("false_", f_false);
@@ -1296,7 +1408,16 @@ std::vector<D> build_table() {
   method("satisfy", f_satisfy, 1, 2);
   method("satisfies", f_satisfy, 1, 2);
   for (std::string_view n : {"change", "changes"})
-    method(n, f_change, 1, 3);
+    method(n, f_change<change_kind>, 1, 3);
+  for (std::string_view n : {"increase", "increases"})
+    method(n, f_change<increase_kind>, 1, 3);
+  for (std::string_view n : {"decrease", "decreases"})
+    method(n, f_change<decrease_kind>, 1, 3);
+  method("by", f_by, 1, 1);
+  for (std::string_view n : {"respondTo", "respondsTo"})
+    method(n, f_respond_to, 1, 2);
+  for (std::string_view n : {"instanceof", "instanceOf"})
+    method(n, f_instance_of, 1, 2);
   return t;
 }
 

@@ -27,9 +27,17 @@ public:
     length = 256,
   };
 
+  // What the last change, increase or decrease measured, for `by`.
+  struct ChangeRecord {
+    std::string description;
+    scrivel::Dynamic initial, final_value;
+    std::string kind;
+  };
+
   scrivel::Dynamic subject;
   std::optional<std::string> message;
   std::uint16_t flags = 0;
+  std::optional<ChangeRecord> change;
 
   bool has(Flag f) const noexcept { return (flags & f) != 0; }
   Assertion copy() const;

@@ -1,4 +1,5 @@
 // Node's Buffer texts and URLSearchParams maps.
+#include "domain/script/js/js_buffer.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
@@ -54,15 +55,6 @@ std::uint8_t byte_of(const Dynamic &v) {
   if (std::isnan(x) || x < 0)
     return 0;
   return static_cast<std::uint8_t>(std::min(std::trunc(x), 255.0));
-}
-
-// A Buffer is text while its bytes are UTF-8; bytes that are not stay bytes, so that every
-// from/toString pair gives back what went in.
-Dynamic buffer_value(std::string bytes) {
-  if (valid_utf8(bytes))
-    return Dynamic::from_text(bytes);
-  return Dynamic::from_host(
-      std::make_unique<WordArray>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
 }
 
 std::string bytes_of(const Dynamic &value) {
@@ -262,5 +254,16 @@ const scrivel::NativeFnDesc buffer_table[] = {
 } // namespace
 
 std::span<const scrivel::NativeFnDesc> js_buffer_functions() { return buffer_table; }
+
+// A Buffer is text while its bytes are UTF-8; bytes that are not stay bytes, so that every
+// from/toString pair gives back what went in.
+Dynamic buffer_value(std::string bytes) {
+  if (valid_utf8(bytes))
+    return Dynamic::from_text(bytes);
+  return Dynamic::from_host(
+      std::make_unique<WordArray>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+}
+
+std::string buffer_bytes(const Dynamic &value) { return bytes_of(value); }
 
 } // namespace selvor::domain::script

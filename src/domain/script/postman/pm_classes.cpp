@@ -5,6 +5,7 @@
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_send_request.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "scrivel/func/script_function.h"
@@ -441,6 +442,27 @@ public:
   std::vector<std::string> own_keys() const override {
     return {"url", "method", "headers", "body"};
   }
+  // What sendRequest sends for this request.
+  Dynamic spec() const {
+    ScriptMap m;
+    m.set("url", Dynamic::from_text(url_->text_form()));
+    m.set("method", Dynamic::from_text(method_));
+    Array header;
+    for (const auto &[k, v] : headers_->rows()) {
+      ScriptMap row;
+      row.set("key", Dynamic::from_text(k));
+      row.set("value", Dynamic::from_text(v));
+      header.push_back(Dynamic::from_map(std::move(row)));
+    }
+    m.set("header", Dynamic::from_array(std::move(header)));
+    if (!body_.empty()) {
+      ScriptMap body;
+      body.set("mode", Dynamic::from_text("raw"));
+      body.set("raw", Dynamic::from_text(body_));
+      m.set("body", Dynamic::from_map(std::move(body)));
+    }
+    return Dynamic::from_map(std::move(m));
+  }
   Dynamic plain_map() const override {
     ScriptMap m;
     m.set("url", Dynamic::from_text(url_->text_form()));
@@ -471,6 +493,10 @@ public:
     data_.response_time = time && read_through(*time).is_int() ? read_through(*time).as_int() : 0;
     const Dynamic *size = m ? m->find("size") : nullptr;
     data_.size = size && read_through(*size).is_int() ? read_through(*size).as_int() : 0;
+    const Dynamic *header_size = m ? m->find("headerSize") : nullptr;
+    data_.header_size = header_size && read_through(*header_size).is_int()
+                            ? read_through(*header_size).as_int()
+                            : 0;
     data_.headers = rows_of(res, "headerRows");
     headers_ = std::make_shared<HeaderList>(data_.headers, false);
   }
@@ -511,6 +537,8 @@ public:
     if (name == "size") {
       ScriptMap m;
       m.set("body", Dynamic::from_int(data_.size));
+      m.set("header", Dynamic::from_int(data_.header_size));
+      m.set("total", Dynamic::from_int(data_.size + data_.header_size));
       return NativeResult(Dynamic::from_map(std::move(m)));
     }
     return std::nullopt;
@@ -632,12 +660,14 @@ public:
 
 // ----- cookies of the request
 
+PmHandle new_cookie_jar();
+
 class CookieList final : public PmClass {
 public:
   std::string_view class_name() const override { return "CookieList"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
-    for (std::string_view m : {"get", "has", "toObject", "count", "all"})
+    for (std::string_view m : {"get", "has", "toObject", "count", "all", "jar"})
       if (name == m)
         return bound_pm_method(self, name);
     return Dynamic();
@@ -654,9 +684,109 @@ public:
       return call_native(ctx, "cookie_count", {});
     if (name == "all")
       return call_native(ctx, "cookie_all", {});
+    if (name == "jar")
+      return NativeResult(pm_value(new_cookie_jar()));
     return std::nullopt;
   }
 };
+
+// ----- the programmatic cookie jar
+
+class PmCookieJar final : public PmClass {
+public:
+  std::string_view class_name() const override { return "PostmanCookieJar"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    for (std::string_view m : {"get", "getAll", "set", "unset", "clear"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    for (std::string_view m : {"get", "getAll", "set", "unset", "clear"})
+      if (name == m)
+        return run(ctx, m, a);
+    return std::nullopt;
+  }
+
+private:
+  static bool is_fn(const Dynamic &v) { return read_through(v).is(Kind::fn_ptr); }
+
+  NativeResult run(const CallContext &ctx, std::string_view m, Args &a) {
+    std::size_t at = 2;
+    if (m == "clear" || (m == "getAll" && is_fn(arg(a, 1))))
+      at = 1;
+    if (m == "set" && !is_fn(arg(a, 2)))
+      at = 3;
+    const Dynamic &callback = read_through(arg(a, at));
+    if ((m == "get" || m == "getAll") && !callback.is_unit() && !is_fn(callback))
+      return std::unexpected(js_error("TypeError: callback needs to be a function"));
+    return deliver_pm_outcome(ctx, callback, outcome(ctx, m, a), Dynamic());
+  }
+
+  static std::string error_text(const scrivel::EvalError &e) {
+    return js_error_message(e, ScriptSyntax::postman);
+  }
+  static PmOutcome value_or_failure(NativeResult r) {
+    if (r)
+      return std::move(*r);
+    return error_text(*r.error());
+  }
+
+  PmOutcome outcome(const CallContext &ctx, std::string_view m, Args &a) {
+    const std::string prefix = "TypeError: CookieJar." + std::string(m) + "() requires ";
+    const Dynamic &u = read_through(arg(a, 0));
+    std::string url;
+    if (as_pm_object(u) || u.is_string())
+      url = js_string_of(u);
+    if (url.empty())
+      return prefix + "a valid url";
+    const Dynamic &name = read_through(arg(a, 1));
+    if ((m == "get" || m == "unset") && !name.is_string())
+      return prefix + "cookie name to be a string";
+    if (m == "get") {
+      // A missing cookie reads as null, as Postman's jar gives it.
+      auto value = value_or_failure(
+          call_native(ctx, "cookie_jar_get_value", two(Dynamic::from_text(url), name.clone())));
+      if (auto *v = std::get_if<Dynamic>(&value); v && read_through(*v).is_unit())
+        *v = js_null();
+      return value;
+    }
+    if (m == "getAll") {
+      if (!name.is_unit() && !is_fn(name) && !map_of(name))
+        return prefix + "options to be an object";
+      return value_or_failure(call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url))));
+    }
+    if (m == "unset")
+      return value_or_failure(
+          call_native(ctx, "cookie_jar_delete_at", two(Dynamic::from_text(url), name.clone())));
+    if (m == "clear")
+      return value_or_failure(
+          call_native(ctx, "cookie_jar_delete_all_at", one(Dynamic::from_text(url))));
+    const Dynamic &value = read_through(arg(a, 2));
+    NativeResult stored = Dynamic();
+    if (js_truthy_value(name) && js_truthy_value(value) && !is_fn(value)) {
+      Args three = two(Dynamic::from_text(url), Dynamic::from_text(js_string_of(name)));
+      three.push_back(value.clone());
+      stored = call_native(ctx, "cookie_jar_set", std::move(three));
+    } else if (name.is_string()) {
+      Args three = two(Dynamic::from_text(url), name.clone());
+      three.push_back(Dynamic());
+      stored = call_native(ctx, "cookie_jar_set", std::move(three));
+    } else if (map_of(name)) {
+      stored =
+          call_native(ctx, "cookie_jar_set_object", two(Dynamic::from_text(url), name.clone()));
+    } else {
+      return prefix + "a valid set cookie arguments";
+    }
+    if (!stored)
+      return error_text(*stored.error());
+    return Dynamic();
+  }
+};
+
+PmHandle new_cookie_jar() { return std::make_shared<PmCookieJar>(); }
 
 // ----- root
 
@@ -686,13 +816,15 @@ public:
       return function_value("pm_test");
     if (name == "expect")
       return function_value("chai_expect");
-    if (name == "setNextRequest")
+    if (name == "setNextRequest" || name == "sendRequest")
       return bound_pm_method(self, name);
     return Dynamic();
   }
 
-  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                           std::string_view name, Args &a) override {
+    if (name == "sendRequest")
+      return pm_send_request(ctx, self, a);
     if (name == "expect")
       return call_native(ctx, "chai_expect", one(arg(a, 0).clone()));
     if (name == "test")
@@ -819,7 +951,17 @@ std::string legacy_warning(std::string_view name) {
       {"xml2Json", "require('xml2js')"},
       {"Backbone", "require('backbone')"},
       {"cheerio", "require('cheerio')"},
-      {"postman.setNextRequest", "pm.execution.setNextRequest()"}};
+      {"postman.setNextRequest", "pm.execution.setNextRequest()"},
+      {"postman.setGlobalVariable", "pm.globals.set()"},
+      {"postman.getGlobalVariable", "pm.globals.get()"},
+      {"postman.getResponseCookie", "pm.cookies.get()"},
+      {"postman.getResponseHeader", "pm.response.headers.get()"},
+      {"postman.clearGlobalVariable", "pm.globals.unset()"},
+      {"postman.clearGlobalVariables", "pm.globals.clear()"},
+      {"postman.setEnvironmentVariable", "pm.environment.set()"},
+      {"postman.getEnvironmentVariable", "pm.environment.get()"},
+      {"postman.clearEnvironmentVariable", "pm.environment.unset()"},
+      {"postman.clearEnvironmentVariables", "pm.environment.clear()"}};
   for (const auto &[legacy, instead] : alternatives)
     if (legacy == name)
       return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
@@ -860,6 +1002,13 @@ const PmResponseData *pm_response_data(const Dynamic &v) {
   auto *r = dynamic_cast<const Response *>(h.get());
   return r ? &r->data() : nullptr;
 }
+
+std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
+  auto *r = dynamic_cast<const Request *>(as_pm_object(v).get());
+  return r ? std::optional<Dynamic>(r->spec()) : std::nullopt;
+}
+
+Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
 
 const HeaderRows *pm_request_headers(const Dynamic &v) {
   PmHandle h = as_pm_object(v);

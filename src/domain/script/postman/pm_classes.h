@@ -22,12 +22,18 @@ struct PmResponseData {
   std::string body;
   std::int64_t response_time = 0;
   std::int64_t size = 0;
+  std::int64_t header_size = 0;
 };
 
 // The response object's data when the value is pm.response, else none.
 const PmResponseData *pm_response_data(const Dynamic &v);
 // The request object's headers when the value is pm.request, else none.
 const HeaderRows *pm_request_headers(const Dynamic &v);
+
+// The url, method, header and body of a Request object, or none for another value.
+std::optional<Dynamic> pm_request_spec(const Dynamic &v);
+// A Response object over the plain res map of an exchange.
+Dynamic pm_response_value(const Dynamic &res);
 
 // The request and response a run's `pm` shows, taken from the plain req and res maps.
 struct PmRunInput {

@@ -29,6 +29,11 @@ std::optional<NativeResult> PmClass::call_method(const CallContext &, const PmHa
   return std::nullopt;
 }
 
+std::optional<NativeResult> PmClass::construct(const CallContext &, const PmHandle &,
+                                               std::vector<Dynamic> &) {
+  return std::nullopt;
+}
+
 Dynamic PmClass::plain_map() const { return Dynamic::from_map(scrivel::ScriptMap()); }
 
 Dynamic pm_value(PmHandle impl) { return Dynamic::from_host(std::make_unique<PmObject>(impl)); }
@@ -123,6 +128,33 @@ NativeResult pm_call_method(const CallContext &ctx, CallArgs a) {
   if (!self)
     return no_object();
   return dispatch(ctx, self, script_value_to_text(*a[1]), copy_args(a, 2));
+}
+
+std::vector<Dynamic> array_items(const Dynamic &list) {
+  std::vector<Dynamic> out;
+  if (const Dynamic &l = read_through(list); l.is(scrivel::Kind::array))
+    for (const auto &e : l.as_array())
+      out.push_back(read_through(e).clone());
+  return out;
+}
+
+// `X.concat(...)` is lowered as an array's concat: on a pm object it is the object's method.
+NativeResult concat_call(const CallContext &ctx, CallArgs a) {
+  PmHandle self = as_pm_object(*a[0]);
+  if (!self)
+    return no_object();
+  return dispatch(ctx, self, "concat", array_items(*a[1]));
+}
+
+NativeResult new_call(const CallContext &ctx, CallArgs a) {
+  PmHandle self = as_pm_object(*a[0]);
+  if (!self)
+    return no_object();
+  std::vector<Dynamic> args = array_items(*a[1]);
+  if (auto r = self->construct(ctx, self, args))
+    return std::move(*r);
+  return std::unexpected(
+      js_error("TypeError: " + std::string(self->class_name()) + " is not a constructor"));
 }
 
 NativeResult text_form(const CallContext &, CallArgs a) {
@@ -264,6 +296,8 @@ std::vector<scrivel::NativeFnDesc> build_table() {
   t.push_back({"index$set$", index_set, V, 3, {pm_t, T::any, T::any}});
   for (std::string_view name : method_names)
     add_method_calls(t, name);
+  t.push_back({"js_concat", concat_call, V, 2, {pm_t, T::array}});
+  t.push_back({"js_new", new_call, V, 2, {pm_t, T::array}});
   t.push_back({"to_string", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_debug", text_form, 0, 1, {pm_t}, T::string});
   for (std::uint8_t n = 0; n <= max_forwarded - 1; ++n) {

@@ -35,6 +35,9 @@ public:
   virtual std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                                   std::string_view name,
                                                   std::vector<Dynamic> &args);
+  // `new` on the object; none: it is no constructor.
+  virtual std::optional<NativeResult> construct(const CallContext &ctx, const PmHandle &self,
+                                                std::vector<Dynamic> &args);
   virtual std::vector<std::string> own_keys() const { return {}; }
   // JSON text, deep equality and display read this.
   virtual Dynamic plain_map() const;

@@ -4,6 +4,7 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/run_handles.h"
+#include "domain/script/schema/schema_formats.h"
 #include "domain/script/value_text.h"
 #include "domain/text/ascii.h"
 #include "domain/text/regex.h"
@@ -182,6 +183,7 @@ struct Validator {
   const Dynamic &root;
   std::vector<SchemaError> errors;
   std::optional<std::string> unresolved;
+  bool formats = false;
   bool to_ajv = true, to_tv4 = true;
 
   // tv4 reports one error of its own per schema object and then leaves that object (the
@@ -334,6 +336,11 @@ struct Validator {
       numbers(inst, *s, ip, sp);
     if (const auto *text = string_of(inst))
       strings(text->view(), *s, ip, sp);
+    if (const Dynamic *f = member(*s, "format");
+        formats && f && string_of(*f) && !schema_format_ok(inst, string_of(*f)->view()))
+      add(ip, sp, "format", params({{"format", f->clone()}}),
+          "must match format \"" + string_of(*f)->str() + "\"",
+          "Format validation failed (" + string_of(*f)->str() + ")", 500, true, false);
     if (inst.is(Kind::array))
       arrays(inst.as_array(), *s, ip, sp, depth);
     if (const ScriptMap *o = object_of(inst))
@@ -624,8 +631,8 @@ struct Validator {
 
 } // namespace
 
-Validation validate(const Dynamic &instance, const Dynamic &schema) {
-  Validator v{schema, {}, {}};
+Validation validate(const Dynamic &instance, const Dynamic &schema, bool formats) {
+  Validator v{schema, {}, {}, formats};
   v.node(instance, schema, {}, {}, 0);
   return Validation{std::move(v.errors), std::move(v.unresolved)};
 }

@@ -39,7 +39,10 @@ struct Validation {
 
 // Every error of the instance against the schema. Local references ("#", "#/definitions/x",
 // "#/$defs/x", any JSON pointer into the root) are followed; nothing is fetched.
-Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema);
+// With `formats`, the format keyword is checked too (Postman's assertion does; ajv and tv4
+// as scripts call them do not).
+Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema,
+                    bool formats = false);
 
 std::string json_pointer_of(const std::vector<std::string> &segments);
 scrivel::Dynamic error_to_ajv(const SchemaError &e);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "domain/script/postman/pm_object.h"
+
+namespace selvor::domain::script::postman {
+
+// The global `Buffer` of Postman scripts: the class object with its static methods. Buffers
+// themselves are the values `buffer_from` makes.
+Dynamic buffer_class_value();
+// The globals `Blob` and `File`: `new` makes an object that knows its size, type and name.
+Dynamic blob_class_value(bool file);
+
+} // namespace selvor::domain::script::postman

@@ -1,0 +1,220 @@
+#include "domain/script/postman/pm_legacy.h"
+
+#include "domain/script/js/js_object_model.h"
+#include "domain/script/js/js_values.h"
+#include "domain/script/js_null.h"
+#include "domain/script/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <optional>
+
+namespace selvor::domain::script::postman {
+
+namespace {
+
+using scrivel::Kind;
+using scrivel::ScriptMap;
+using Args = std::vector<Dynamic>;
+
+void note(const CallContext &ctx, std::string name) {
+  Args a;
+  a.push_back(Dynamic::from_text(std::move(name)));
+  (void)call_native(ctx, "pm_legacy_use", std::move(a));
+}
+
+const Dynamic &arg(const Args &a, std::size_t i) {
+  static const Dynamic none;
+  return i < a.size() ? a[i] : none;
+}
+
+// A copy of a variable tier as the run began; later changes through pm do not show.
+class LegacySnapshot final : public PmClass {
+public:
+  LegacySnapshot(std::string name, std::string_view source)
+      : name_(std::move(name)), source_(source) {}
+  std::string_view class_name() const override { return "Object"; }
+
+  NativeResult get_property(const CallContext &ctx, const PmHandle &,
+                            std::string_view key) override {
+    note(ctx, name_);
+    if (auto e = fill(ctx); !e)
+      return e;
+    const Dynamic *v = entries_.find(key);
+    return v ? v->clone() : Dynamic();
+  }
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view key,
+                            Dynamic value) override {
+    note(ctx, name_);
+    if (auto e = fill(ctx); !e)
+      return e;
+    entries_.set(scrivel::ImmutableString(key), std::move(value));
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    std::vector<std::string> keys;
+    for (const auto &e : entries_.entries())
+      keys.push_back(e.key.str());
+    return keys;
+  }
+  Dynamic plain_map() const override { return Dynamic::from_map(entries_.clone()); }
+
+  // The interface's writes keep the snapshot in step, as the legacy sandbox did.
+  void set(const CallContext &ctx, const std::string &key, Dynamic value) {
+    if (fill(ctx))
+      entries_.set(scrivel::ImmutableString(key), std::move(value));
+  }
+  void remove(const CallContext &ctx, const std::string &key) {
+    if (fill(ctx))
+      entries_.remove(key);
+  }
+  void clear(const CallContext &ctx) {
+    if (fill(ctx))
+      entries_ = ScriptMap();
+  }
+
+private:
+  NativeResult fill(const CallContext &ctx) {
+    if (filled_)
+      return Dynamic();
+    filled_ = true;
+    auto r = call_native(ctx, source_, {});
+    if (!r)
+      return r;
+    if (const ScriptMap *m = map_of(*r))
+      entries_ = m->clone();
+    return Dynamic();
+  }
+  std::string name_;
+  std::string_view source_;
+  ScriptMap entries_;
+  bool filled_ = false;
+};
+
+class PostmanLegacy final : public PmClass {
+public:
+  PostmanLegacy(const Dynamic &root, std::shared_ptr<LegacySnapshot> env,
+                std::shared_ptr<LegacySnapshot> globals, bool has_response)
+      : root_(as_pm_object(root)), env_(std::move(env)), globals_(std::move(globals)),
+        has_response_(has_response) {}
+  std::string_view class_name() const override { return "PostmanLegacyInterface"; }
+
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
+                            std::string_view key) override {
+    if (!accepts(key))
+      return Dynamic();
+    note(ctx, "postman." + std::string(key));
+    return bound_pm_method(self, key);
+  }
+
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (!accepts(name))
+      return std::nullopt;
+    note(ctx, "postman." + std::string(name));
+    const Dynamic &first = arg(a, 0);
+    const bool env = name.find("Environment") != std::string_view::npos;
+    LegacySnapshot &snapshot = env ? *env_ : *globals_;
+    const std::string_view scope = env ? "environment" : "globals";
+    if (name == "setEnvironmentVariable" || name == "setGlobalVariable") {
+      const Dynamic &v = read_through(arg(a, 1));
+      // Falsy values stay as they are (false too, as newman keeps it); others become text.
+      Dynamic stored = !js_truthy_value(v) ? v.clone() : Dynamic::from_text(js_string_of(v));
+      snapshot.set(ctx, js_string_of(first), stored.clone());
+      Args args;
+      args.push_back(first.clone());
+      args.push_back(std::move(stored));
+      return scope_call(ctx, scope, "set", args);
+    }
+    if (name == "getEnvironmentVariable" || name == "getGlobalVariable") {
+      Args args;
+      args.push_back(first.clone());
+      return scope_call(ctx, scope, "get", args);
+    }
+    if (name == "clearEnvironmentVariable" || name == "clearGlobalVariable") {
+      if (js_truthy_value(first))
+        snapshot.remove(ctx, js_string_of(first));
+      Args args;
+      args.push_back(first.clone());
+      return scope_call(ctx, scope, "unset", args);
+    }
+    if (name == "clearEnvironmentVariables" || name == "clearGlobalVariables") {
+      snapshot.clear(ctx);
+      Args none;
+      return scope_call(ctx, scope, "clear", none);
+    }
+    if (name == "setNextRequest") {
+      if (is_js_null(read_through(first)))
+        return call_native(ctx, "stop_execution", {});
+      Args args;
+      args.push_back(Dynamic::from_text(js_string_of(first)));
+      return call_native(ctx, "set_next_request", std::move(args));
+    }
+    if (name == "getResponseCookie") {
+      Args args;
+      args.push_back(Dynamic::from_text(js_string_of(first)));
+      return call_native(ctx, "cookie_one", std::move(args));
+    }
+    if (name == "getResponseHeader")
+      return member_call(ctx, "response", "get", first.clone(), "headers");
+    return std::nullopt;
+  }
+
+private:
+  bool accepts(std::string_view name) const {
+    for (std::string_view m :
+         {"setEnvironmentVariable", "getEnvironmentVariable", "clearEnvironmentVariables",
+          "clearEnvironmentVariable", "setGlobalVariable", "getGlobalVariable",
+          "clearGlobalVariables", "clearGlobalVariable", "setNextRequest"})
+      if (name == m)
+        return true;
+    return has_response_ && (name == "getResponseCookie" || name == "getResponseHeader");
+  }
+
+  NativeResult scope_call(const CallContext &ctx, std::string_view scope, std::string_view method,
+                          Args &args) {
+    auto object = root_->get_property(ctx, root_, scope);
+    PmHandle h = object ? as_pm_object(*object) : nullptr;
+    if (!h)
+      return Dynamic();
+    auto r = h->call_method(ctx, h, method, args);
+    return r ? std::move(*r) : NativeResult(Dynamic());
+  }
+
+  // root.<member>[.<inner>].<method>(argument), undefined where a step is missing.
+  NativeResult member_call(const CallContext &ctx, std::string_view member, std::string_view method,
+                           Dynamic argument, std::string_view inner = {}) {
+    auto object = root_->get_property(ctx, root_, member);
+    PmHandle h = object ? as_pm_object(*object) : nullptr;
+    if (h && !inner.empty()) {
+      auto next = h->get_property(ctx, h, inner);
+      h = next ? as_pm_object(*next) : nullptr;
+    }
+    if (!h)
+      return Dynamic();
+    Args args;
+    args.push_back(std::move(argument));
+    auto r = h->call_method(ctx, h, method, args);
+    return r ? std::move(*r) : NativeResult(Dynamic());
+  }
+
+  PmHandle root_;
+  std::shared_ptr<LegacySnapshot> env_, globals_;
+  bool has_response_;
+};
+
+} // namespace
+
+std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
+                                                                   bool has_response) {
+  auto env = std::make_shared<LegacySnapshot>("environment", "env_vars_object");
+  auto globals = std::make_shared<LegacySnapshot>("globals", "global_vars_object");
+  std::vector<std::pair<std::string, Dynamic>> out;
+  out.emplace_back("postman",
+                   pm_value(std::make_shared<PostmanLegacy>(pm_root, env, globals, has_response)));
+  out.emplace_back("environment", pm_value(env));
+  out.emplace_back("globals", pm_value(globals));
+  out.emplace_back("data", pm_value(std::make_shared<LegacySnapshot>("data", "data_to_map")));
+  return out;
+}
+
+} // namespace selvor::domain::script::postman
