@@ -235,10 +235,18 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
     optimize_expr(stmt.flow().expr, ctx);
     optimize_nested_block(stmt.flow().body, ctx, false);
     return;
-  case StmtKind::For:
-    optimize_expr(stmt.for_loop().flow.expr, ctx);
-    optimize_nested_block(stmt.for_loop().flow.body, ctx, false);
+  case StmtKind::For: {
+    ForLoop &loop = stmt.for_loop();
+    optimize_expr(loop.flow.expr, ctx);
+    // The loop's names hide the caller's values of the same name.
+    const std::size_t known_len = ctx.known.size();
+    ctx.known.push_back(Known{loop.var.name, std::nullopt});
+    if (!loop.counter.name.empty())
+      ctx.known.push_back(Known{loop.counter.name, std::nullopt});
+    optimize_nested_block(loop.flow.body, ctx, false);
+    ctx.known.resize(known_len);
     return;
+  }
   case StmtKind::TryCatch: {
     FlowControl &f = stmt.flow();
     if (std::ranges::all_of(f.body.statements, stmt_is_pure)) {
@@ -249,7 +257,11 @@ void optimize_stmt(Stmt &stmt, Context &ctx, bool keep_value) {
       return;
     }
     optimize_nested_block(f.body, ctx, false);
+    const std::size_t known_len = ctx.known.size();
+    if (f.expr.is(ExprKind::Variable))
+      ctx.known.push_back(Known{f.expr.variable().name, std::nullopt});
     optimize_nested_block(f.branch, ctx, false);
+    ctx.known.resize(known_len);
     return;
   }
   case StmtKind::Expr: {

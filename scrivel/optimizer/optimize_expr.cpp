@@ -534,6 +534,9 @@ void optimize_script(ParsedScript &script, unsigned level, const OptimizerHooks 
   // body too. The parser made every definition and nothing else holds them yet.
   for (const ScriptFnDefPtr &fn : script.functions) {
     optimizer::Context ctx{hooks, script.functions, level, {}, false, true};
+    // Parameters (captured names too) hide the caller's values of the same name.
+    for (const auto &param : fn->params)
+      ctx.known.push_back(optimizer::Known{param, std::nullopt});
     optimizer::optimize_stmt_block(const_cast<ScriptFnDef &>(*fn).body.statements, ctx, true, false,
                                    true);
   }

@@ -94,7 +94,7 @@ Result<Stmt> Parser::parse_fn_rest(CompileState &st, CompileState &body_st, Nest
                                     def->params.size()));
   s_.library.emplace(def->hash, def);
   s_.library_order.push_back(def);
-  s_.function_names.insert(def->name.view());
+  s_.function_names.emplace(def->name.view());
   return Stmt::noop(fn_pos);
 }
 
@@ -182,7 +182,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
   }
   s_.library.emplace(def->hash, def);
   s_.library_order.push_back(def);
-  s_.function_names.insert(def->name.view());
+  s_.function_names.emplace(def->name.view());
 
   Expr fn_ptr = Expr::fn_ptr_constant(def, ctx.pos);
   if (captures.empty())

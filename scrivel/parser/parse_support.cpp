@@ -102,7 +102,7 @@ FoundVariable Parser::find_declared(const CompileState &st, std::string_view nam
 }
 
 bool Parser::is_function_name(std::string_view name) const {
-  return std::ranges::any_of(s_.library_order, [&](const auto &def) { return def->name == name; });
+  return s_.function_names.contains(name);
 }
 
 std::pair<std::size_t, bool>

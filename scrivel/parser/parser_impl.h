@@ -13,6 +13,8 @@
 
 #include <expected>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -83,8 +85,16 @@ struct Shared {
   const ParseOptions *options;
   std::unordered_map<std::uint64_t, std::shared_ptr<ScriptFnDef>> library;
   std::vector<std::shared_ptr<ScriptFnDef>> library_order;
-  // Names of the functions defined so far, for the variable checks.
-  std::unordered_set<std::string_view> function_names;
+  // Names of the functions defined so far, for the variable checks: every closure asks about
+  // each name it reads, so a scan of the library would grow with the script squared. Owned
+  // texts: a replaced definition takes its name's storage with it.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
+  std::unordered_set<std::string, NameHash, std::equal_to<>> function_names;
 };
 
 using TokenFilter = bool (*)(const Token &);

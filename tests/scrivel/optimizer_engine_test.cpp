@@ -59,6 +59,19 @@ TEST(OptimizerWithEngine, ScopeConstantsAreSubstituted) {
     EXPECT_EQ(run(engine, "config.timeout + config[\"timeout\"]", level, &scope), "60");
     EXPECT_EQ(run(engine, "config.missing", level, &scope), "()");
   }
+  // A parameter or local of the same name hides the caller's map.
+  for (unsigned level : {0u, 1u}) {
+    EXPECT_EQ(run(engine, "let f = |config| config.timeout; f.call(#{timeout: 2})", level, &scope),
+              "2");
+    EXPECT_EQ(run(engine, "fn g(config) { config.timeout } g(#{timeout: 3})", level, &scope), "3");
+    EXPECT_EQ(run(engine,
+                  "let r = 0; try { throw #{timeout: 5} } catch (config) { r = config.timeout } r",
+                  level, &scope),
+              "5");
+    EXPECT_EQ(run(engine, "let r = 0; for config in [#{timeout: 4}] { r = config.timeout } r",
+                  level, &scope),
+              "4");
+  }
   // A map the script may change is read when the script runs.
   auto program = engine.compile("settings.timeout", &scope, 1);
   ASSERT_TRUE(program);

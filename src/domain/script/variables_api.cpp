@@ -9,6 +9,8 @@
 #include "domain/script/var_text.h"
 #include "scrivel/types/script_map.h"
 
+#include <cmath>
+
 namespace selvor::domain::script {
 
 namespace {
@@ -323,7 +325,9 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
     else if (v.is_int())
       line += js_number_to_string(static_cast<double>(v.as_int()));
     else if (v.is_float())
-      line += js_number_to_string(v.as_float());
+      // The console shows a number as inspect does: -0 keeps its sign, unlike String(-0).
+      line += v.as_float() == 0 && std::signbit(v.as_float()) ? "-0"
+                                                              : js_number_to_string(v.as_float());
     else if (v.is_unit())
       line += "undefined";
     else {

@@ -16,14 +16,6 @@ bool one_of(std::string_view name, std::initializer_list<std::string_view> names
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool is_math_function(std::string_view name) {
-  return one_of(name,
-                {"abs",   "cos",   "exp",   "log",   "max",   "min",   "pow",    "sin",   "tan",
-                 "acos",  "asin",  "atan",  "cbrt",  "ceil",  "cosh",  "imul",   "log2",  "sign",
-                 "sinh",  "sqrt",  "tanh",  "acosh", "asinh", "atan2", "atanh",  "clz32", "expm1",
-                 "floor", "hypot", "log1p", "log10", "round", "trunc", "fround", "random"});
-}
-
 bool is_number_static_name(std::string_view name) {
   return one_of(name,
                 {"isNaN", "isFinite", "parseInt", "isInteger", "parseFloat", "isSafeInteger"});
@@ -349,6 +341,14 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
 }
 
 } // namespace
+
+bool is_math_function(std::string_view name) {
+  return one_of(name,
+                {"abs",   "cos",   "exp",   "log",   "max",   "min",   "pow",    "sin",   "tan",
+                 "acos",  "asin",  "atan",  "cbrt",  "ceil",  "cosh",  "imul",   "log2",  "sign",
+                 "sinh",  "sqrt",  "tanh",  "acosh", "asinh", "atan2", "atanh",  "clz32", "expm1",
+                 "floor", "hypot", "log1p", "log10", "round", "trunc", "fround", "random"});
+}
 
 std::string lower_call(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);

@@ -112,6 +112,8 @@ std::string lower_target_path(LoweringContext &ctx, NodeId id);
 std::optional<std::pair<std::string, std::string>> accessor_target(LoweringContext &ctx, NodeId id);
 bool is_implicit_global_name(const LoweringContext &ctx, std::string_view name);
 std::string regexp_literal_flags(const LoweringContext &ctx, const JsNode &n);
+// The functions of Math that js_math runs.
+bool is_math_function(std::string_view name);
 
 // Tests and patterns.
 std::optional<std::string> lower_test_call(LoweringContext &ctx, NodeId call);

@@ -141,6 +141,34 @@ std::string lower_object(LoweringContext &ctx, const JsNode &n) {
   return acc;
 }
 
+enum class StaticKind { unknown, number, text };
+
+// The kind a + operand is known to have from its text alone.
+StaticKind static_kind(const LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return StaticKind::unknown;
+  const JsNode &n = ctx.node(id);
+  switch (n.kind) {
+  case JsKind::NumberLiteral:
+    return StaticKind::number;
+  case JsKind::StringLiteral:
+  case JsKind::TemplateLiteral:
+    return StaticKind::text;
+  case JsKind::ParenthesizedExpression:
+    return static_kind(ctx, n.a);
+  case JsKind::BinaryExpression: {
+    if (n.text != "+")
+      return StaticKind::unknown;
+    const StaticKind a = static_kind(ctx, n.a), b = static_kind(ctx, n.b);
+    if (a == StaticKind::unknown || b == StaticKind::unknown)
+      return StaticKind::unknown;
+    return a == StaticKind::text || b == StaticKind::text ? StaticKind::text : StaticKind::number;
+  }
+  default:
+    return StaticKind::unknown;
+  }
+}
+
 std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
   const std::string &op = n.text;
   if (is_one_of(op, {"<<", ">>", ">>>", "&", "|", "^"}))
@@ -170,6 +198,11 @@ std::string lower_binary(LoweringContext &ctx, const JsNode &n) {
     return "js_mod(" + a + ", " + b + ")";
   if (op == "**")
     return "js_math(" + quote_script_string("pow") + ", [" + a + ", " + b + "])";
+  // Scrivel's + differs from JavaScript's on mixed kinds (true + 1, [] + {}, "a" + undefined):
+  // only literals of known kinds keep the plain operator.
+  if (op == "+" && (static_kind(ctx, n.a) == StaticKind::unknown ||
+                    static_kind(ctx, n.b) == StaticKind::unknown))
+    return "js_add(" + a + ", " + b + ")";
   return a + " " + op + " " + b;
 }
 
@@ -298,6 +331,9 @@ std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
   std::string x = lower_expression(ctx, n.a);
   if (op == "+")
     return x;
+  // -0 is a float of its own in JavaScript; the integer 0 has no sign.
+  if (op == "-" && x == "0")
+    return "-0.0";
   if (op == "-")
     return x.starts_with('-') ? "-(" + x + ")" : "-" + x;
   if (op == "!")
@@ -383,6 +419,15 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     if (path[0] == "Math" &&
         is_one_of(path[1], {"E", "PI", "LN2", "LN10", "LOG2E", "LOG10E", "SQRT2", "SQRT1_2"}))
       return "js_math_constant(" + quote_script_string(path[1]) + ")";
+    // Math.floor as a value (arr.map(Math.floor)): a function of the arguments it uses.
+    if (path[0] == "Math" && is_math_function(path[1]) && !scope_declares_name(ctx, "Math")) {
+      const std::string f = quote_script_string(path[1]);
+      if (path[1] == "random")
+        return "|| js_math(" + f + ", [])";
+      if (is_one_of(path[1], {"max", "min", "pow", "atan2", "hypot", "imul"}))
+        return "|a, b| js_math(" + f + ", [a, b])";
+      return "|x| js_math(" + f + ", [x])";
+    }
   }
   if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Super)
     return unsupported_expression(ctx, span_of(n));
@@ -498,11 +543,10 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
          ")";
 }
 
+// A pattern held as a value is a RegExp object, for test, exec, split and the rest.
 std::string lower_regexp(LoweringContext &ctx, const JsNode &n) {
-  const auto literal = regex_source_literal(n.text);
-  if (literal && n.text2.find('g') == std::string::npos)
-    return "/*re*/" + quote_script_string(*literal);
-  return unsupported_expression(ctx, span_of(n));
+  return "js_regexp(#{pattern: " + quote_script_string(n.text) +
+         ", flags: " + quote_script_string(regexp_literal_flags(ctx, n)) + "})";
 }
 
 std::string lower_class_expression(LoweringContext &ctx, NodeId id) {

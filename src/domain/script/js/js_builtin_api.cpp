@@ -407,6 +407,16 @@ NativeResult f_char_at(const CallContext &, CallArgs a) {
   return text(utf8_of(s.substr(static_cast<std::size_t>(i), 1)));
 }
 
+// String.prototype.charCodeAt: the UTF-16 unit at the index, NaN past either end.
+NativeResult f_char_code_at(const CallContext &, CallArgs a) {
+  const std::u16string s = utf16_of(text_of(*a[0]));
+  double i = a.size() > 1 ? js_number_of(*a[1]) : 0;
+  i = std::isnan(i) ? 0 : std::trunc(i);
+  if (i < 0 || i >= static_cast<double>(s.size()))
+    return Dynamic::from_float(std::numeric_limits<double>::quiet_NaN());
+  return Dynamic::from_int(s[static_cast<std::size_t>(i)]);
+}
+
 NativeResult f_repeat(const CallContext &, CallArgs a) {
   const double n = js_number_of(*a[1]);
   if (std::isnan(n) || std::isinf(n) || n < 0)
@@ -683,6 +693,8 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_math_constant", f_math_constant, P, 1, {T::string}, T::floating},
     {"js_string_pad_start", f_pad_start, P, 3, {T::any, T::any, T::any}, T::string},
     {"js_string_char_at", f_char_at, P, 2, {T::any, T::any}, T::string},
+    {"charCodeAt", f_char_code_at, P, 1, {T::string}},
+    {"charCodeAt", f_char_code_at, P, 2, {T::string, T::any}},
     {"js_string_repeat", f_repeat, P, 2, {T::any, T::any}, T::string},
     {"js_array_from", f_array_from, V, 1, {T::any}, T::array},
     {"js_slice", f_slice, P, 4, {T::any, T::string, T::any, T::any}},

@@ -83,11 +83,14 @@ Dynamic group_text(std::string_view text,
 
 NativeResult string_match(CallArgs a, bool null_when_none) {
   const std::string text = js_string_of(*a[0]);
-  const std::string_view flags = a[2]->as_string().view();
-  auto re = SELVOR_TRY(compile(a[1]->as_string().view(), flags));
+  // A RegExp value brings its own flags; a text is the pattern with the flags given.
+  const auto object = pattern_of(*a[1]);
+  const std::string source = object ? object->first : js_string_of(*a[1]);
+  const std::string flags = object ? object->second : js_string_of(*a[2]);
+  auto re = SELVOR_TRY(compile(source, flags));
   auto none = [&] { return null_when_none ? js_null() : Dynamic(); };
   Array out;
-  if (flags.find('g') != std::string_view::npos) {
+  if (flags.find('g') != std::string::npos) {
     std::size_t at = 0;
     while (auto g = re.match_from(text, at)) {
       out.push_back(group_text(text, (*g)[0]));
@@ -110,6 +113,116 @@ NativeResult f_string_match_or_null(const CallContext &, CallArgs a) {
 
 std::int64_t utf16_index(std::string_view text, std::size_t byte) {
   return static_cast<std::int64_t>(utf16_of(text.substr(0, byte)).size());
+}
+
+// The byte offset of a UTF-16 index (lastIndex), or none past the end.
+std::optional<std::size_t> byte_of_utf16_index(std::string_view text, std::int64_t index) {
+  std::int64_t units = 0;
+  std::size_t i = 0;
+  while (units < index && i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    units += n == 4 ? 2 : 1;
+    i = std::min(text.size(), i + n);
+  }
+  if (units < index)
+    return std::nullopt;
+  return i;
+}
+
+// A method call on an object that is no RegExp: its own member of that name, if any.
+std::optional<NativeResult> own_member_call(const CallContext &ctx, Dynamic &object,
+                                            std::string_view name, CallArgs a) {
+  const ScriptMap *m = map_of(object);
+  if (!m)
+    return std::nullopt;
+  auto f = map_fn(*m, name);
+  if (!f)
+    return NativeResult(
+        std::unexpected(js_error("TypeError: " + std::string(name) + " is not a function")));
+  std::vector<Dynamic> args;
+  for (std::size_t i = 1; i < a.size(); ++i)
+    args.push_back(a[i]->clone());
+  return call_with_this(ctx, *f, &object, std::move(args));
+}
+
+// RegExp exec and test: from lastIndex when the pattern is global or sticky, which the match
+// then moves on (or back to 0).
+std::expected<std::optional<Groups>, scrivel::EvalErrorPtr> regexp_exec(Dynamic &object,
+                                                                        const std::string &text) {
+  const auto pattern = pattern_of(object);
+  auto re = SELVOR_TRY(compile(pattern->first, pattern->second));
+  const bool moves = pattern->second.find_first_of("gy") != std::string::npos;
+  ScriptMap *m = writable_map_of(object);
+  std::size_t from = 0;
+  if (moves) {
+    const Dynamic *last = m->find("lastIndex");
+    const double index = last ? js_number_of(*last) : 0;
+    const auto at = byte_of_utf16_index(text, index > 0 ? static_cast<std::int64_t>(index) : 0);
+    if (!at) {
+      m->set("lastIndex", Dynamic::from_int(0));
+      return std::optional<Groups>();
+    }
+    from = *at;
+  }
+  auto g = re.match_from(text, from);
+  if (g && pattern->second.find('y') != std::string::npos && (*g)[0]->first != from)
+    g.reset();
+  if (moves)
+    m->set("lastIndex", Dynamic::from_int(g ? utf16_index(text, (*g)[0]->second) : 0));
+  return std::optional<Groups>(std::move(g));
+}
+
+NativeResult f_regexp_test(const CallContext &ctx, CallArgs a) {
+  if (!pattern_of(*a[0]))
+    return *own_member_call(ctx, *a[0], "test", a);
+  const auto g = SELVOR_TRY(regexp_exec(*a[0], js_string_of(*a[1])));
+  return Dynamic::from_bool(g.has_value());
+}
+
+NativeResult f_regexp_exec(const CallContext &ctx, CallArgs a) {
+  if (!pattern_of(*a[0]))
+    return *own_member_call(ctx, *a[0], "exec", a);
+  const std::string text = js_string_of(*a[1]);
+  const auto g = SELVOR_TRY(regexp_exec(*a[0], text));
+  if (!g)
+    return js_null();
+  Array out;
+  for (const auto &group : *g)
+    out.push_back(group_text(text, group));
+  return Dynamic::from_array(std::move(out));
+}
+
+// String.prototype.split with a pattern: the pieces between matches, each match's groups
+// between them, an empty match never splitting at the start of a piece.
+NativeResult f_split_pattern(const CallContext &, CallArgs a) {
+  const std::string text = js_string_of(*a[0]);
+  const auto pattern = pattern_of(*a[1]);
+  auto re = SELVOR_TRY(compile(pattern->first, pattern->second));
+  Array out;
+  if (text.empty()) {
+    if (!re.match_from(text, 0))
+      out.push_back(Dynamic::from_text(""));
+    return Dynamic::from_array(std::move(out));
+  }
+  std::size_t piece = 0, at = 0;
+  while (at < text.size()) {
+    auto g = re.match_from(text, at);
+    if (!g || (*g)[0]->first >= text.size())
+      break;
+    const auto [start, end] = *(*g)[0];
+    if (end == piece) {
+      at = next_start(text, *g);
+      continue;
+    }
+    out.push_back(Dynamic::from_text(text.substr(piece, start - piece)));
+    for (std::size_t i = 1; i < g->size(); ++i)
+      out.push_back(group_text(text, (*g)[i]));
+    piece = end;
+    at = end > start ? end : next_start(text, *g);
+  }
+  out.push_back(Dynamic::from_text(text.substr(piece)));
+  return Dynamic::from_array(std::move(out));
 }
 
 // A replacement text with JavaScript's $$, $&, $`, $', $n, $nn and $<name>.
@@ -217,8 +330,11 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
 
 const scrivel::NativeFnDesc regex_table[] = {
     {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
-    {"js_string_match", f_string_match, P, 3, {T::any, T::string, T::string}},
-    {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::string, T::string}},
+    {"js_string_match", f_string_match, P, 3, {T::any, T::any, T::any}},
+    {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::any, T::any}},
+    {"test", f_regexp_test, scrivel::fn_flags::method, 2, {T::map, T::any}, T::boolean},
+    {"exec", f_regexp_exec, scrivel::fn_flags::method, 2, {T::map, T::any}},
+    {"split", f_split_pattern, P, 2, {T::string, T::map}, T::array},
     {"js_replace", f_replace, V, 4, {T::any, T::any, T::any, T::any}, T::string},
 };
 

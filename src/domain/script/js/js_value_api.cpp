@@ -184,9 +184,13 @@ NativeResult f_null_ne(const CallContext &, CallArgs) { return boolean(false); }
 NativeResult f_null_text(const CallContext &, CallArgs) { return text("null"); }
 NativeResult f_js_null(const CallContext &, CallArgs) { return js_null(); }
 
-NativeResult f_add(const CallContext &, CallArgs a) {
+NativeResult f_add(const CallContext &ctx, CallArgs a) {
   const Dynamic &x = read_through(*a[0]);
   const Dynamic &y = read_through(*a[1]);
+  // Host values (a CryptoJS word array joined to a text) keep the + their module gives them.
+  auto host = [](const Dynamic &v) { return v.is(Kind::host) && !is_js_null(v); };
+  if (host(x) || host(y))
+    return ctx.call_by_name("+", a);
   if (x.is_int() && y.is_int()) {
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(x.as_int(), y.as_int(), &sum))
