@@ -4,6 +4,8 @@
 #include "domain/script/word_array.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace selvor::domain::script {
 
@@ -20,8 +22,37 @@ scrivel::NativeResult crypto_random(const scrivel::CallContext &, scrivel::CallA
   return scrivel::Dynamic::from_host(std::make_unique<WordArray>(std::move(bytes)));
 }
 
+// A uniform integer between the bounds (either order, both included): draws above the
+// largest multiple of the range are drawn again, so no value is favoured.
+scrivel::NativeResult random_int(const scrivel::CallContext &, scrivel::CallArgs a) {
+  const std::int64_t x = a[0]->as_int(), y = a[1]->as_int();
+  const std::int64_t low = std::min(x, y);
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(std::max(x, y)) - static_cast<std::uint64_t>(low);
+  const std::uint64_t limit =
+      span == UINT64_MAX ? UINT64_MAX : UINT64_MAX - (UINT64_MAX % (span + 1)) - 1;
+  std::uint64_t r = 0;
+  do {
+    std::array<std::uint8_t, 8> bytes{};
+    if (!system_random_fill(bytes))
+      return std::unexpected(
+          scrivel::make_runtime_error("Error: the system's random source failed"));
+    r = 0;
+    for (std::uint8_t b : bytes)
+      r = (r << 8) | b;
+  } while (r > limit);
+  const std::uint64_t offset = span == UINT64_MAX ? r : r % (span + 1);
+  return scrivel::Dynamic::from_int(
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + offset));
+}
+
 constexpr scrivel::NativeFnDesc table[] = {
     {"crypto_random", crypto_random, scrivel::fn_flags::volatile_, 1, {scrivel::type_ids::integer}},
+    {"random_int",
+     random_int,
+     scrivel::fn_flags::volatile_,
+     2,
+     {scrivel::type_ids::integer, scrivel::type_ids::integer}},
 };
 
 } // namespace

@@ -51,4 +51,22 @@ console.log(pm.environment.has("a"));)");
   EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
 }
 
+TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
+  const ScriptRun run = run_script(R"(
+let low = false; let high = false;
+for i in 0..400 {
+  let v = random_int(3, 1);
+  if v < 1 || v > 3 { throw "out of range: " + v; }
+  if v == 1 { low = true; }
+  if v == 3 { high = true; }
+}
+if !low || !high { throw "a bound never came"; }
+if random_int(5, 5) != 5 { throw "one value"; }
+let wide = random_int(-9223372036854775807 - 1, 9223372036854775807);
+log("ok");
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"ok"});
+}
+
 } // namespace

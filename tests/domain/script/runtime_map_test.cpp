@@ -127,7 +127,6 @@ const std::set<std::string, std::less<>> not_built_yet = {
     "type_of(any)",
     "typeof(any)",
     "random_string(int)",
-    "random_int(int, int)",
     "nanoid_id(any)",
     "dynamic(string)",
     "md5(string)",
