@@ -470,12 +470,15 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
     snapshot.known_linked_folders.assign(sink_->known_linked.begin(), sink_->known_linked.end());
   }
   {
-    // A response is carried until its document is on disk, or no entry names it any more.
+    // A response is carried until its document is on disk, or no entry or tab names it any more.
     std::set<std::string> named;
     for (const auto *list : {&app.history, &app.favorites})
       for (const auto &item : *list)
         if (item.response_id)
           named.insert(*item.response_id);
+    for (const auto &tab : app.shell.tabs.request_tabs)
+      if (tab.response_id)
+        named.insert(*tab.response_id);
     std::lock_guard lock(mutex_);
     std::erase_if(responses_, [&](const persistence::ResponseToStore &r) {
       std::error_code ec;

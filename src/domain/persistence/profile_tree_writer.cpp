@@ -188,7 +188,11 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   write_managed_environment_file(plan, ws / "globals.yml", "Globals", "environment/__globals__",
                                  "__globals__", snapshot.globals, 1000, overlays.variable_secrets);
 
+  // The responses open tabs show come back with them after a restart.
   std::set<std::string> kept_responses;
+  for (const auto &tab : snapshot.session.tabs)
+    if (tab.response_id)
+      kept_responses.insert(*tab.response_id);
   write_history_and_favorites(plan, root, ws, active, snapshot, overlays, kept_responses);
 
   SessionDocument session = snapshot.session;
