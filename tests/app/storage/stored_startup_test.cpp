@@ -2,7 +2,9 @@
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
+#include "app/shell/project_picker.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/request_actions.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
 #include "app/storage/history_entries.h"
@@ -737,6 +739,79 @@ TEST_F(StoredStartup, ResponsesOfTheHistoryComeBackIntoTabs) {
       put(e.path(), "not deflate");
   storage::show_stored_response(app(), *tab);
   EXPECT_FALSE(tab->last_response);
+}
+
+// The response a tab showed comes back with the tab after a restart, even once its history
+// entry is gone; opening a history entry from the sidebar shows the response kept with it.
+TEST_F(StoredStartup, RestoredTabsAndOpenedEntriesShowTheirStoredResponse) {
+  seed();
+  start();
+  shell::new_request_tab(app().shell);
+  auto *sent = shell::active_request_tab_mut(app().shell);
+  sent->request.url = "http://127.0.0.1:9/shown";
+  const std::string tab_id = sent->id;
+  ResponseRecord response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.ok = true;
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body = "{\"shown\":1}";
+  response.size_bytes = response.body.size();
+  sent->last_response = response;
+  const auto shown = app().services.storage->keep_response(response);
+  ASSERT_TRUE(shown);
+  sent->response_id = shown;
+  response.body = "{\"history\":2}";
+  storage::add_history_request(app(), "Sent");
+  const auto kept = app().services.storage->keep_response(response);
+  ASSERT_TRUE(kept);
+  app().history.front().response_id = kept;
+  const std::string entry_id = app().history.front().id;
+  save_and_flush();
+  stop();
+
+  start();
+  const shell::RequestTab *restored = nullptr;
+  for (const auto &tab : app().shell.tabs.request_tabs)
+    if (tab.id == tab_id)
+      restored = &tab;
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->response_id, shown);
+  ASSERT_TRUE(restored->last_response);
+  EXPECT_EQ(restored->last_response->status, 200);
+  EXPECT_EQ(restored->last_response->display_text(), "{\n  \"shown\": 1\n}");
+
+  sidebar::open_request_in_active_tab(app(), entry_id);
+  const auto &opened = shell::active_request_tab(app().shell);
+  ASSERT_TRUE(opened.last_response);
+  EXPECT_EQ(opened.response_id, kept);
+  EXPECT_EQ(opened.last_response->body, "{\"history\":2}");
+
+  // With the history cleared, a tab alone keeps its response on disk.
+  shell::active_request_tab_mut(app().shell)->response_id = shown;
+  app().history.clear();
+  save_and_flush();
+  EXPECT_TRUE(fs::exists(response_document_path(data(), *shown)));
+  EXPECT_FALSE(fs::exists(response_document_path(data(), *kept)));
+}
+
+// The projects opened recently come back after a restart, newest first, twelve at most, and
+// the picker lists them again.
+TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
+  seed();
+  start();
+  for (int i = 0; i < 14; ++i)
+    shell::remember_recent_project(app(), "gone-" + std::to_string(i));
+  shell::switch_project(app(), "col-1");
+  shell::close_project(app());
+  const std::vector<std::string> recent = app().shell.recent_projects;
+  ASSERT_EQ(recent.size(), shell::recent_projects_kept);
+  EXPECT_EQ(recent.front(), "col-1");
+  stop();
+
+  start();
+  EXPECT_EQ(app().shell.recent_projects, recent);
+  EXPECT_EQ(shell::collection_picker_ids(app()), std::vector<std::string>{"col-1"});
 }
 
 } // namespace
