@@ -53,7 +53,7 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   session.runner_tabs = app.runner_tabs;
   session.active_runner_id = app.active_runner_id;
 
-  s.collections = app.collections();
+  s.collections = persistence::SharedList<LibraryCollection>(app.library);
   s.collections_pending = app.collections_loading;
   s.environments = app.environments;
   s.globals = app.globals;

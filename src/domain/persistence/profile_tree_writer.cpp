@@ -91,8 +91,10 @@ fs::path metadata_folder(const fs::path &linked) {
 } // namespace
 
 TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot &snapshot,
-                                 std::vector<WorkspaceName> workspaces) {
+                                 std::vector<WorkspaceName> workspaces,
+                                 const RenderKeys *rendered_before) {
   TreeWritePlan plan;
+  plan.rendered_before = rendered_before;
   OverlayAccumulators overlays;
   for (const auto &path : snapshot.unreadable_files)
     plan.keep_aside.push_back(path);

@@ -1,6 +1,7 @@
 // The window's start-up and saves against real files: what is saved comes back after a
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
+#include "app/services/sidebar_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/project_picker.h"
 #include "app/shell/tabs.h"
@@ -399,13 +400,13 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   edit_outside("disk-1", "disk-2");
   EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-2");
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
 
   shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/tab-edit";
   edit_outside("disk-2", "disk-3");
-  ASSERT_TRUE(app().linked.disk_conflict);
+  ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
   EXPECT_TRUE(app().shell.overlays.disk_conflict);
-  EXPECT_EQ(app().linked.disk_conflict->request_name, "Ping");
+  EXPECT_EQ(app().linked.disk_conflicts[0].request_name, "Ping");
   EXPECT_EQ(app().status_message,
             "This request was modified externally on disk while you have local edits");
   EXPECT_FALSE(app().status_is_error);
@@ -417,7 +418,7 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   storage::save_local_edits_to_disk(app());
   app().services.storage->flush_storage_writer();
   test_->run_until_parked();
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_FALSE(app().shell.overlays.disk_conflict);
   EXPECT_NE(text_of(file).find("tab-edit"), std::string::npos);
   // That write is this program's own: it raises neither a reload nor a conflict.
@@ -430,11 +431,94 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   // The other answer takes the disk's version into the tab.
   shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/tab-again";
   edit_outside("tab-edit", "disk-4");
-  ASSERT_TRUE(app().linked.disk_conflict);
+  ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
   storage::reload_request_from_disk(app());
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-4");
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
+}
+
+// Each tab whose request changed on disk under its edits gets a conflict of its own; Overwrite
+// writes the edits of that conflict's tab, not the active one's, and a tab without edits
+// follows the disk. Unlinking the collection drops its conflicts.
+TEST_F(StoredStartup, DiskConflictsAreOnePerTabAndOverwriteWritesThatTab) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  for (const char *name : {"ping", "pong", "pang"})
+    put(linked / (std::string(name) + ".yml"), "info:\n  name: " + std::string(name) +
+                                                   "\n  type: http\nhttp:\n  method: GET\n  url: "
+                                                   "http://127.0.0.1:9/" +
+                                                   name + "-disk-1\n");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  std::map<std::string, std::string> tab_of;
+  for (const char *name : {"ping", "pong", "pang"}) {
+    const std::string id = std::string("oc-") + name + ".yml";
+    const RequestItem *item = nullptr;
+    for (const auto &c : app().collections())
+      if (c.id == "lnk")
+        item = find_request_in_tree(c.items, id);
+    ASSERT_TRUE(item) << id;
+    shell::new_request_tab(app().shell);
+    auto *tab = shell::active_request_tab_mut(app().shell);
+    tab->request = item->request;
+    tab->collection_id = "lnk";
+    tab->saved_request_id = id;
+    if (std::string(name) != "pang")
+      tab->request.url = std::string("http://127.0.0.1:9/") + name + "-tab";
+    tab_of[name] = tab->id;
+  }
+  auto tab = [&](const std::string &name) -> shell::RequestTab & {
+    for (auto &t : app().shell.tabs.request_tabs)
+      if (t.id == tab_of[name])
+        return t;
+    throw std::runtime_error("tab gone");
+  };
+  for (const char *name : {"ping", "pong", "pang"}) {
+    const fs::path file = linked / (std::string(name) + ".yml");
+    std::string text = text_of(file);
+    text.replace(text.find("disk-1"), 6, "disk-2");
+    put(file, text);
+  }
+  for (int i = 0; i < 500 && app().linked.due.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_->run_until_parked();
+  }
+  ASSERT_FALSE(app().linked.due.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test_->run_until_parked();
+  test_->advance_clock(std::chrono::milliseconds(300));
+  test_->run_until_parked();
+
+  const auto &conflicts = app().linked.disk_conflicts;
+  ASSERT_EQ(conflicts.size(), 2u);
+  EXPECT_TRUE(app().shell.overlays.disk_conflict);
+  EXPECT_EQ(storage::shown_disk_conflict(app())->tab_id, tab_of["ping"]);
+  EXPECT_EQ(conflicts[1].tab_id, tab_of["pong"]);
+  EXPECT_EQ(tab("pang").request.url, "http://127.0.0.1:9/pang-disk-2");
+  EXPECT_EQ(tab("ping").request.url, "http://127.0.0.1:9/ping-tab");
+
+  // "pang" is the active tab; the answer is about "ping" and writes ping's edits.
+  storage::save_local_edits_to_disk(app());
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_NE(text_of(linked / "ping.yml").find("ping-tab"), std::string::npos);
+  EXPECT_NE(text_of(linked / "pong.yml").find("pong-disk-2"), std::string::npos);
+  EXPECT_NE(text_of(linked / "pang.yml").find("pang-disk-2"), std::string::npos);
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(storage::shown_disk_conflict(app())->request_name, "pong");
+  EXPECT_TRUE(app().shell.overlays.disk_conflict);
+
+  app().services.sidebar->unlink_collection(app(), "lnk");
+  EXPECT_TRUE(conflicts.empty());
+  EXPECT_FALSE(app().shell.overlays.disk_conflict);
+  EXPECT_EQ(tab("pong").request.url, "http://127.0.0.1:9/pong-tab");
 }
 
 // "Reveal in File Manager" launches the desktop's file manager off the main thread and says
