@@ -225,7 +225,7 @@ void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
     std::string tab_id;
     std::string request_id;
     std::string name = "Request";
-    std::optional<RequestState> before;
+    std::optional<RequestState> before{};
     bool edits = false;
   };
   std::vector<Shown> shown;

@@ -62,7 +62,7 @@ struct TreeWriter {
   // How a linked folder reads a script without `syntax`.
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
   // The authentication the requests of the current folder inherit, made once per folder.
-  std::optional<AuthState> inherited;
+  std::optional<AuthState> inherited{};
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     std::vector<std::int64_t> stored;
