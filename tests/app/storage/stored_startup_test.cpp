@@ -321,7 +321,8 @@ TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
   save_and_flush();
   const std::string saved_ping = text_of(linked / "ping.yml");
 
-  // Another program edits the request and adds one; this window then renames the collection.
+  // Another program edits the request and adds one; this window then renames the collection
+  // and edits the same request, so the save would write over the other program's edit.
   std::string edited = saved_ping;
   const auto url = edited.find("127.0.0.1:9/a");
   ASSERT_NE(url, std::string::npos) << saved_ping;
@@ -330,8 +331,12 @@ TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
   put(linked / "pong.yml", "info:\n  name: Pong\n  type: http\nhttp:\n  method: GET\n  url: "
                            "http://127.0.0.1:9/b\n");
   for (auto &c : collections_mut(app()))
-    if (c.id == "lnk")
+    if (c.id == "lnk") {
       c.name = "Linked renamed";
+      for (auto &node : c.items)
+        if (auto *request = std::get_if<RequestItem>(&node))
+          request->request.url = "http://127.0.0.1:9/mine";
+    }
   save_and_flush();
   EXPECT_EQ(text_of(linked / "ping.yml"), edited);
   EXPECT_TRUE(fs::exists(linked / "pong.yml"));
