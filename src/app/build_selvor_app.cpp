@@ -4,6 +4,7 @@
 #include "app/keymap_runtime.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
+#include "app/shell/project_picker.h"
 
 #include <algorithm>
 #include <charconv>
@@ -162,6 +163,9 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.layout = layout_values_from(p.ui);
   // 9. Sidebar view.
   a.project_collection_id = session.project_collection_id;
+  a.shell.recent_projects = std::move(session.recent_projects);
+  if (a.shell.recent_projects.size() > shell::recent_projects_kept)
+    a.shell.recent_projects.resize(shell::recent_projects_kept);
   if (!session.sidebar_view)
     a.sidebar_view = a.project_collection_id ? SidebarView::project : SidebarView::history;
   else if (*session.sidebar_view == SidebarView::project && !a.project_collection_id)

@@ -74,6 +74,7 @@ void UnbuiltWindowShell::apply_loaded_workspace(SelvorApp &app, ProfileTree load
   app.project_requests = std::move(loaded.project_requests);
   app.history = std::move(loaded.history);
   app.favorites = std::move(loaded.favorites);
+  app.shell.recent_projects = std::move(loaded.session.recent_projects);
 }
 
 RequestState UnbuiltOnboarding::sample_request_state() {

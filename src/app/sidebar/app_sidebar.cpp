@@ -51,6 +51,7 @@ void AppSidebar::delete_collection(SelvorApp &app, const std::string &id) {
   if (it == library.end())
     return;
   library.erase(it);
+  storage::forget_disk_conflicts(app, id);
   app.expanded_collections.erase(id);
   sidebar::set_unreadable_files(app, id, {});
   if (app.project_collection_id == id) {
@@ -73,6 +74,7 @@ void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
   if (it == library.end() || it->linked_path.empty())
     return set_status(app, "Collection is not linked to a folder");
   it->linked_path.clear();
+  storage::forget_disk_conflicts(app, id);
   std::string name = it->name;
   if (app.services.storage)
     app.services.storage->sync_linked_watcher(app);

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/environments.h"
+#include "app/storage/history_entries.h"
 #include "domain/records/library_tree.h"
 
 #include <algorithm>
@@ -11,13 +12,13 @@ namespace selvor::sidebar {
 
 namespace {
 
-void load_into(shell::RequestTab &tab, const RequestItem &item,
+void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
                const std::optional<std::string> &collection) {
   tab.request = item.request;
-  tab.last_response.reset();
   tab.collection_id = collection;
   tab.saved_request_id = collection ? std::optional<std::string>(item.id) : std::nullopt;
   tab.response_id = item.response_id;
+  storage::show_stored_response(app, tab);
 }
 
 void forget_selected(SelvorApp &app, const std::string &id) {
@@ -58,7 +59,7 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
     tab = shell::active_request_tab_mut(app.shell);
   }
   if (tab)
-    load_into(*tab, copy, collection);
+    load_into(app, *tab, copy, collection);
   app.sidebar.selected_request = id;
 }
 
@@ -70,7 +71,7 @@ void open_request_tab(SelvorApp &app, const std::string &id) {
   auto collection = collection_of_request(app, id);
   shell::new_request_tab(app.shell);
   if (shell::RequestTab *tab = shell::active_request_tab_mut(app.shell))
-    load_into(*tab, copy, collection);
+    load_into(app, *tab, copy, collection);
   app.sidebar.selected_request = id;
 }
 

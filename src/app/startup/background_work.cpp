@@ -9,6 +9,7 @@
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
 #include "app/startup/theme_watch.h"
+#include "app/storage/history_entries.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -45,6 +46,21 @@ gui::Task<void> collection_install_task(gui::WeakEntity<SelvorApp> weak,
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     install_loaded_collections(app, std::move(loaded.collections), loaded.problems);
     startup_trace_mark("collections installed");
+    cx.notify();
+  });
+}
+
+using TabResponses = std::vector<std::pair<std::string, ResponseRecord>>;
+
+// Restored tabs get the responses they showed, read off the main thread so that a large one
+// does not hold the first frame; a tab that got another response meanwhile keeps that one.
+gui::Task<void> tab_responses_task(gui::WeakEntity<SelvorApp> weak, gui::Task<TabResponses> read) {
+  auto responses = co_await read;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    for (auto &[response_id, response] : responses)
+      for (auto &tab : app.shell.tabs.request_tabs)
+        if (tab.response_id == response_id && !tab.last_response)
+          tab.last_response = response;
     cx.notify();
   });
 }
@@ -281,6 +297,24 @@ void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
     if (!a.collections_loading)
       seed_playground_collection(a);
   });
+  // Responses of the restored tabs.
+  std::vector<std::string> response_ids;
+  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+    for (const auto &tab : a.shell.tabs.request_tabs)
+      if (tab.response_id && std::find(response_ids.begin(), response_ids.end(),
+                                       *tab.response_id) == response_ids.end())
+        response_ids.push_back(*tab.response_id);
+  });
+  if (!response_ids.empty()) {
+    auto read = app.background().spawn([storage = services.storage, response_ids] {
+      TabResponses out;
+      for (const auto &id : response_ids)
+        if (auto response = storage::stored_response_for_display(*storage, id))
+          out.emplace_back(id, std::move(*response));
+      return out;
+    });
+    tab_responses_task(weak, std::move(read)).detach();
+  }
   // 2. Theme rebuild.
   auto themes = services.themes;
   auto folders = themes->load_user_themes();

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/storage/app_snapshot.h"
 #include "app/storage/collection_move.h"
+#include "app/storage/linked_poll.h"
 #include "app/storage/linked_reload.h"
 #include "app/storage/storage_writer.h"
 #include "app/storage/stored_responses.h"
@@ -23,9 +24,6 @@ namespace selvor::storage {
 struct AppCollectionStorage::OutcomeSink {
   std::mutex mutex;
   RunOnApp run;
-  // What this program last read from or wrote to each file of the linked folders it knows.
-  std::map<fs::path, std::string> linked_baseline;
-  std::set<fs::path> known_linked;
 };
 
 struct AppCollectionStorage::WatchedRoots {
@@ -43,41 +41,19 @@ bool is_below(const fs::path &path, const fs::path &folder) {
 
 bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
 
-// The files a save may write or sweep in a linked folder, with the SHA-256 of their bytes.
-void take_baseline(const fs::path &folder, std::map<fs::path, std::string> &out) {
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entry_ec;
-    const auto status = it->symlink_status(entry_ec);
-    const std::string name = it->path().filename().string();
-    if (fs::is_directory(status) && (name == ".git" || name == "node_modules")) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
-      continue;
-    if (auto text = opencollection::read_utf8_file(it->path()))
-      out.insert_or_assign(it->path(), crypto::sha256_hex(*text));
-  }
-}
-
 } // namespace
 
-AppCollectionStorage::~AppCollectionStorage() { watcher_.reset(); }
+AppCollectionStorage::~AppCollectionStorage() {
+  poll_.reset();
+  watcher_.reset();
+}
 
 AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
     : writer_(injected), sink_(std::make_shared<OutcomeSink>()),
-      roots_(std::make_shared<WatchedRoots>()) {
+      baseline_(std::make_shared<LinkedBaseline>()), roots_(std::make_shared<WatchedRoots>()) {
   writer().set_outcome_handler(
       [weak = std::weak_ptr<OutcomeSink>(sink_)](const StorageOutcome &outcome) {
         auto sink = weak.lock();
-        if (sink && !outcome.error) {
-          std::lock_guard lock(sink->mutex);
-          for (const auto &[path, hash] : outcome.linked_written)
-            sink->linked_baseline.insert_or_assign(path, hash);
-          for (const auto &path : outcome.linked_deleted)
-            sink->linked_baseline.erase(path);
-        }
         const StorageStatus status = storage_status(outcome);
         // A plain success says nothing: the status keeps what the user last did or was told.
         if (!status.is_error && outcome.set_aside.empty() && outcome.changed_outside.empty())
@@ -134,26 +110,21 @@ void AppCollectionStorage::lock_data_folder(const std::filesystem::path &data_fo
 }
 
 void AppCollectionStorage::remember_linked_folder(const fs::path &folder, bool again) {
-  {
-    std::lock_guard lock(sink_->mutex);
-    if (!again && sink_->known_linked.contains(folder))
-      return;
+  if (again) {
+    take_linked_baseline(*baseline_, folder);
+    return;
   }
-  std::map<fs::path, std::string> taken;
-  take_baseline(folder, taken);
-  std::lock_guard lock(sink_->mutex);
-  std::erase_if(sink_->linked_baseline, [&](const auto &entry) {
-    return entry.first.native().starts_with((folder / "").native());
-  });
-  sink_->linked_baseline.merge(taken);
-  sink_->known_linked.insert(folder);
+  // Read by the writer, before the save that follows: the main thread never waits for it.
+  std::lock_guard lock(baseline_->mutex);
+  if (!baseline_->known.contains(folder))
+    baseline_->pending.insert(folder);
 }
 
 bool AppCollectionStorage::linked_file_changed(const fs::path &path) {
   std::error_code ec;
   const auto status = fs::symlink_status(path, ec);
-  std::lock_guard lock(sink_->mutex);
-  const auto &known = sink_->linked_baseline;
+  std::lock_guard lock(baseline_->mutex);
+  const auto &known = baseline_->hashes;
   auto differs = [&](const fs::path &file) {
     auto at = known.find(file);
     auto text = opencollection::read_utf8_file(file);
@@ -287,87 +258,104 @@ void AppCollectionStorage::sync_linked_watcher(SelvorApp &app) {
   watch_linked_folders(app.collections());
 }
 
+platform::FileWatcher::Callback AppCollectionStorage::change_handler() {
+  // Changes reach the main thread by collection, with the files that changed; an overflow of
+  // the kernel's queue means every collection may have changed.
+  return [roots = roots_, weak = std::weak_ptr<OutcomeSink>(sink_)](
+             const std::vector<platform::FileChange> &changes) {
+    std::map<std::string, std::vector<fs::path>> files;
+    {
+      std::lock_guard lock(roots->mutex);
+      for (const auto &change : changes) {
+        if (change.kind == platform::FileChange::Kind::overflow) {
+          for (const auto &[folder, link] : roots->roots)
+            files[link.first].push_back(fs::path());
+          continue;
+        }
+        // The innermost linked folder holds the file; it is named the way the collection
+        // names its folder, as the files the saves write are.
+        const std::pair<std::string, fs::path> *owner = nullptr;
+        fs::path base;
+        for (const auto &[folder, link] : roots->roots)
+          if (is_below(change.path, folder) && folder.native().size() >= base.native().size()) {
+            owner = &link;
+            base = folder;
+          }
+        if (owner)
+          files[owner->first].push_back(owner->second / change.path.lexically_relative(base));
+      }
+    }
+    auto sink = weak.lock();
+    if (!sink || files.empty())
+      return;
+    RunOnApp run;
+    {
+      std::lock_guard lock(sink->mutex);
+      run = sink->run;
+    }
+    if (!run)
+      return;
+    for (auto &[id, paths] : files) {
+      std::erase(paths, fs::path());
+      const bool everything = paths.empty();
+      run([id, paths = std::move(paths), everything](SelvorApp &app) {
+        note_linked_changes(app, id, everything ? std::vector<fs::path>{} : paths);
+      });
+    }
+  };
+}
+
 void AppCollectionStorage::watch_linked_folders(const std::vector<LibraryCollection> &collections) {
+  // A folder that is not there (yet) is watched by the name the collection gives it.
   std::map<fs::path, std::pair<std::string, fs::path>> wanted;
   for (const auto &c : collections) {
     if (c.linked_path.empty())
       continue;
     std::error_code ec;
-    const fs::path folder = fs::canonical(c.linked_path, ec);
-    if (!ec)
-      wanted.emplace(folder, std::pair(c.id, fs::path(c.linked_path)));
+    fs::path folder = fs::canonical(c.linked_path, ec);
+    if (ec)
+      folder = fs::absolute(c.linked_path, ec).lexically_normal();
+    wanted.emplace(folder, std::pair(c.id, fs::path(c.linked_path)));
   }
-  std::vector<fs::path> added, gone;
+  std::vector<fs::path> added, gone, all;
+  for (const auto &[folder, id] : wanted)
+    all.push_back(folder);
+  bool failed = false;
   {
     std::lock_guard lock(roots_->mutex);
-    if (wanted == roots_->roots || roots_->failed)
-      return;
-    for (const auto &[folder, id] : wanted)
-      if (!roots_->roots.contains(folder))
-        added.push_back(folder);
-    for (const auto &[folder, id] : roots_->roots)
-      if (!wanted.contains(folder))
-        gone.push_back(folder);
-    roots_->roots = std::move(wanted);
+    failed = roots_->failed;
+    if (wanted != roots_->roots) {
+      for (const auto &[folder, id] : wanted)
+        if (!roots_->roots.contains(folder))
+          added.push_back(folder);
+      for (const auto &[folder, id] : roots_->roots)
+        if (!wanted.contains(folder))
+          gone.push_back(folder);
+      roots_->roots = std::move(wanted);
+    }
   }
-  if (!watcher_) {
-    // Changes reach the main thread by collection, with the files that changed; an overflow
-    // of the kernel's queue means every collection may have changed.
-    auto on_change = [roots = roots_, weak = std::weak_ptr<OutcomeSink>(sink_)](
-                         const std::vector<platform::FileChange> &changes) {
-      std::map<std::string, std::vector<fs::path>> files;
-      {
-        std::lock_guard lock(roots->mutex);
-        for (const auto &change : changes) {
-          if (change.kind == platform::FileChange::Kind::overflow) {
-            for (const auto &[folder, link] : roots->roots)
-              files[link.first].push_back(fs::path());
-            continue;
-          }
-          // The innermost linked folder holds the file; it is named the way the collection
-          // names its folder, as the files the saves write are.
-          const std::pair<std::string, fs::path> *owner = nullptr;
-          fs::path base;
-          for (const auto &[folder, link] : roots->roots)
-            if (is_below(change.path, folder) && folder.native().size() >= base.native().size()) {
-              owner = &link;
-              base = folder;
-            }
-          if (owner)
-            files[owner->first].push_back(owner->second / change.path.lexically_relative(base));
-        }
-      }
-      auto sink = weak.lock();
-      if (!sink || files.empty())
-        return;
-      RunOnApp run;
-      {
-        std::lock_guard lock(sink->mutex);
-        run = sink->run;
-      }
-      if (!run)
-        return;
-      for (auto &[id, paths] : files) {
-        std::erase(paths, fs::path());
-        const bool everything = paths.empty();
-        run([id, paths = std::move(paths), everything](SelvorApp &app) {
-          note_linked_changes(app, id, everything ? std::vector<fs::path>{} : paths);
-        });
-      }
-    };
-    auto created = platform::FileWatcher::create(std::move(on_change));
-    if (!created) {
+  if (!watcher_ && !failed && !all.empty()) {
+    auto created = platform::FileWatcher::create(change_handler());
+    if (created) {
+      watcher_ = std::move(*created);
+      added = all;
+      gone.clear();
+    } else {
       std::fprintf(stderr, "selvor: linked folders are not watched: %s\n", created.error().c_str());
       std::lock_guard lock(roots_->mutex);
-      roots_->failed = true;
-      return;
+      roots_->failed = failed = true;
     }
-    watcher_ = std::move(*created);
   }
-  for (const auto &folder : gone)
-    watcher_->unwatch(folder);
-  for (const auto &folder : added)
-    watcher_->watch(folder, true);
+  if (watcher_) {
+    for (const auto &folder : gone)
+      watcher_->unwatch(folder);
+    for (const auto &folder : added)
+      watcher_->watch(folder, true);
+  }
+  if (!poll_ && !all.empty())
+    poll_ = std::make_unique<LinkedFolderPoll>(change_handler());
+  if (poll_)
+    poll_->set_folders(std::move(all), failed || (watcher_ && watcher_->polling()));
 }
 
 std::optional<LibraryCollection>
@@ -465,17 +453,15 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
       remember_linked_folder(c.linked_path, false);
   watch_linked_folders(snapshot.collections);
   {
-    std::lock_guard lock(sink_->mutex);
-    snapshot.linked_baseline = sink_->linked_baseline;
-    snapshot.known_linked_folders.assign(sink_->known_linked.begin(), sink_->known_linked.end());
-  }
-  {
-    // A response is carried until its document is on disk, or no entry names it any more.
+    // A response is carried until its document is on disk, or no entry or tab names it any more.
     std::set<std::string> named;
     for (const auto *list : {&app.history, &app.favorites})
       for (const auto &item : *list)
         if (item.response_id)
           named.insert(*item.response_id);
+    for (const auto &tab : app.shell.tabs.request_tabs)
+      if (tab.response_id)
+        named.insert(*tab.response_id);
     std::lock_guard lock(mutex_);
     std::erase_if(responses_, [&](const persistence::ResponseToStore &r) {
       std::error_code ec;
@@ -487,7 +473,7 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
   const UnreadPaths unread = unread_paths();
   snapshot.unreadable_files = unread.files;
   snapshot.kept_folders = unread.folders;
-  if (!writer().queue_profile_tree(root, std::move(snapshot), workspace_names(app)))
+  if (!writer().queue_profile_tree(root, std::move(snapshot), workspace_names(app), baseline_))
     set_status(app, "Could not save: the storage writer has stopped", true);
 }
 

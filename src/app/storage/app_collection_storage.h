@@ -14,6 +14,8 @@
 namespace selvor::storage {
 
 class StorageWriter;
+struct LinkedBaseline;
+class LinkedFolderPoll;
 
 // The collection storage of the application: reads the data folder and hands every save to
 // the writer thread. Remembers which files and folders its reads found broken, so that no save
@@ -85,11 +87,14 @@ private:
   std::vector<persistence::ResponseToStore> responses_;
   struct OutcomeSink;
   std::shared_ptr<OutcomeSink> sink_;
+  std::shared_ptr<LinkedBaseline> baseline_;
   // The linked folders being watched, by the id of their collection.
   struct WatchedRoots;
   std::shared_ptr<WatchedRoots> roots_;
   void watch_linked_folders(const std::vector<LibraryCollection> &collections);
-  // Last: its thread stops before anything it calls into goes.
+  platform::FileWatcher::Callback change_handler();
+  // Last: their threads stop before anything they call into goes.
+  std::unique_ptr<LinkedFolderPoll> poll_;
   std::unique_ptr<platform::FileWatcher> watcher_;
 };
 

@@ -100,15 +100,19 @@ void toggle_favorite(SelvorApp &app) {
   save(app);
 }
 
+std::optional<ResponseRecord> stored_response_for_display(CollectionStorageServices &storage,
+                                                          const std::string &response_id) {
+  auto stored = storage.load_stored_response(response_id);
+  if (stored)
+    format_response_body(*stored);
+  return stored;
+}
+
 void show_stored_response(SelvorApp &app, shell::RequestTab &tab) {
   tab.last_response.reset();
   if (!tab.response_id || !app.services.storage)
     return;
-  auto stored = app.services.storage->load_stored_response(*tab.response_id);
-  if (!stored)
-    return;
-  format_response_body(*stored);
-  tab.last_response = std::move(*stored);
+  tab.last_response = stored_response_for_display(*app.services.storage, *tab.response_id);
 }
 
 } // namespace selvor::storage

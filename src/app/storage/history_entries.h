@@ -1,12 +1,15 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
+#include "domain/response/response_record.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace selvor {
 struct SelvorApp;
+class CollectionStorageServices;
 namespace shell {
 struct RequestTab;
 }
@@ -33,5 +36,9 @@ bool active_request_is_favorite(const SelvorApp &app);
 // Puts the stored response the tab names (`response_id`) into the tab, ready to show; a tab
 // whose response is gone keeps none.
 void show_stored_response(SelvorApp &app, shell::RequestTab &tab);
+
+// The stored response of that id formatted for display, none when it is gone. Any thread.
+std::optional<ResponseRecord> stored_response_for_display(CollectionStorageServices &storage,
+                                                          const std::string &response_id);
 
 } // namespace selvor::storage

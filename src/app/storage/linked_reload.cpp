@@ -85,11 +85,31 @@ void keep_environment_by_name(const LibraryCollection &old, LibraryCollection &f
           fresh.selected_environment_id = env.id;
 }
 
-void load_saved_request_into_tab(SelvorApp &app, const std::string &request_id) {
-  const RequestItem *found = nullptr;
+shell::RequestTab *tab_by_id(SelvorApp &app, const std::string &id) {
+  for (auto &tab : app.shell.tabs.request_tabs)
+    if (tab.id == id)
+      return &tab;
+  return nullptr;
+}
+
+const RequestItem *find_request(const SelvorApp &app, const std::string &request_id) {
   for (const auto &c : app.collections())
-    if ((found = find_request_in_tree(c.items, request_id)))
-      break;
+    if (const RequestItem *found = find_request_in_tree(c.items, request_id))
+      return found;
+  return nullptr;
+}
+
+void fill_tab(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item) {
+  tab.request = item.request;
+  if (tab.response_id != item.response_id || !tab.last_response) {
+    tab.response_id = item.response_id;
+    show_stored_response(app, tab);
+  }
+  tab.saved_request_id = item.id;
+}
+
+void load_saved_request_into_tab(SelvorApp &app, const std::string &request_id) {
+  const RequestItem *found = find_request(app, request_id);
   if (!found)
     return;
   const RequestItem item = *found;
@@ -98,18 +118,29 @@ void load_saved_request_into_tab(SelvorApp &app, const std::string &request_id) 
   shell::RequestTab *tab = active_tab(app);
   if (!tab)
     return;
-  tab->request = item.request;
-  if (tab->response_id != item.response_id || !tab->last_response) {
-    tab->response_id = item.response_id;
-    show_stored_response(app, *tab);
-  }
-  tab->saved_request_id = item.id;
+  fill_tab(app, *tab, item);
   app.sidebar.selected_request = item.id;
 }
 
-void clear_conflict(SelvorApp &app) {
-  app.linked.disk_conflict.reset();
-  app.shell.overlays.disk_conflict = false;
+bool tab_has_local_edits(const SelvorApp &app, const shell::RequestTab &tab) {
+  if (!tab.saved_request_id || !tab.collection_id)
+    return false;
+  const LibraryCollection *c = find_collection(app, *tab.collection_id);
+  if (!c || c->linked_path.empty())
+    return false;
+  const RequestItem *item = find_request_in_tree(c->items, *tab.saved_request_id);
+  return item && !same_request_sent(item->request, tab.request);
+}
+
+void show_conflicts(SelvorApp &app) {
+  app.shell.overlays.disk_conflict = !app.linked.disk_conflicts.empty();
+}
+
+void drop_shown_conflict(SelvorApp &app) {
+  auto &all = app.linked.disk_conflicts;
+  if (!all.empty())
+    all.erase(all.begin());
+  show_conflicts(app);
 }
 
 } // namespace
@@ -185,49 +216,60 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) 
 
 bool active_tab_has_local_edits(const SelvorApp &app) {
   const shell::RequestTab *tab = active_tab(app);
-  if (!tab || !tab->saved_request_id || !tab->collection_id)
-    return false;
-  const LibraryCollection *c = find_collection(app, *tab->collection_id);
-  if (!c || c->linked_path.empty())
-    return false;
-  const RequestItem *item = find_request_in_tree(c->items, *tab->saved_request_id);
-  return item && !same_request_sent(item->request, tab->request);
+  return tab && tab_has_local_edits(app, *tab);
 }
 
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id) {
-  const shell::RequestTab *tab = active_tab(std::as_const(app));
-  const std::optional<std::string> request_id = tab ? tab->saved_request_id : std::nullopt;
-  const std::optional<std::string> owner = tab ? tab->collection_id : std::nullopt;
-  std::string request_name = "Request";
-  std::optional<RequestState> before;
-  if (const LibraryCollection *c = find_collection(std::as_const(app), collection_id);
-      c && request_id)
-    if (const RequestItem *item = find_request_in_tree(c->items, *request_id)) {
-      request_name = item->name;
-      before = item->request;
+  // Every tab showing a saved request of the collection, as it was before the reload.
+  struct Shown {
+    std::string tab_id;
+    std::string request_id;
+    std::string name = "Request";
+    std::optional<RequestState> before{};
+    bool edits = false;
+  };
+  std::vector<Shown> shown;
+  const LibraryCollection *old = find_collection(std::as_const(app), collection_id);
+  for (const auto &tab : app.shell.tabs.request_tabs) {
+    if (tab.collection_id != collection_id || !tab.saved_request_id)
+      continue;
+    Shown s{tab.id, *tab.saved_request_id};
+    if (const RequestItem *item = old ? find_request_in_tree(old->items, s.request_id) : nullptr) {
+      s.name = item->name;
+      s.before = item->request;
     }
-  const bool edits = active_tab_has_local_edits(app);
+    s.edits = tab_has_local_edits(app, tab);
+    shown.push_back(std::move(s));
+  }
+  const shell::RequestTab *active = active_tab(std::as_const(app));
+  const std::string active_id = active ? active->id : std::string();
+  const bool active_here = active && active->collection_id == collection_id;
   if (reload_linked_collection(app, collection_id))
     return;
-  if (!tab || owner != collection_id) {
+  if (!active_here)
     set_status(app, "Collection updated from disk");
-    return;
-  }
-  if (!request_id)
-    return;
   const LibraryCollection *c = find_collection(std::as_const(app), collection_id);
-  const RequestItem *now = c ? find_request_in_tree(c->items, *request_id) : nullptr;
-  // The tab's own request did not change on disk: nothing to follow and nothing to ask.
-  if (now && before && now->request == *before)
-    return;
-  if (!edits) {
-    load_saved_request_into_tab(app, *request_id);
-    set_status(app, "Reloaded request from disk");
-    return;
+  for (const Shown &s : shown) {
+    const RequestItem *now = c ? find_request_in_tree(c->items, s.request_id) : nullptr;
+    // The tab's own request did not change on disk: nothing to follow and nothing to ask.
+    if (now && s.before && now->request == *s.before)
+      continue;
+    if (!s.edits) {
+      if (s.tab_id == active_id) {
+        load_saved_request_into_tab(app, s.request_id);
+        set_status(app, "Reloaded request from disk");
+      } else if (shell::RequestTab *tab = tab_by_id(app, s.tab_id); tab && now) {
+        fill_tab(app, *tab, RequestItem(*now));
+      }
+      continue;
+    }
+    // A tab has one conflict at a time: the newest replaces its older one.
+    auto &all = app.linked.disk_conflicts;
+    std::erase_if(all, [&](const DiskConflict &d) { return d.tab_id == s.tab_id; });
+    all.push_back(DiskConflict{collection_id, s.request_id, s.name, s.tab_id});
+    show_conflicts(app);
+    set_status(app, "This request was modified externally on disk while you have local edits");
   }
-  app.linked.disk_conflict = DiskConflict{collection_id, *request_id, request_name};
-  app.shell.overlays.disk_conflict = true;
-  set_status(app, "This request was modified externally on disk while you have local edits");
 }
 
 void reload_collection_from_disk(SelvorApp &app, const std::string &collection_id) {
@@ -242,27 +284,42 @@ void reload_collection_from_disk(SelvorApp &app, const std::string &collection_i
   set_status(app, "Reloaded collection from disk");
 }
 
+const DiskConflict *shown_disk_conflict(const SelvorApp &app) {
+  const auto &all = app.linked.disk_conflicts;
+  return all.empty() ? nullptr : &all.front();
+}
+
 void reload_request_from_disk(SelvorApp &app) {
-  if (!app.linked.disk_conflict)
+  if (!shown_disk_conflict(app))
     return;
-  const DiskConflict conflict = *app.linked.disk_conflict;
+  const DiskConflict conflict = *shown_disk_conflict(app);
   if (reload_linked_collection(app, conflict.collection_id))
     return;
-  load_saved_request_into_tab(app, conflict.request_id);
-  clear_conflict(app);
+  if (shell::RequestTab *tab = tab_by_id(app, conflict.tab_id))
+    if (const RequestItem *item = find_request(app, conflict.request_id)) {
+      fill_tab(app, *tab, RequestItem(*item));
+      if (tab->id == app.shell.tabs.active_request_tab_id)
+        app.sidebar.selected_request = item->id;
+    }
+  drop_shown_conflict(app);
   set_status(app, "Reloaded request from disk");
 }
 
 void save_local_edits_to_disk(SelvorApp &app) {
-  if (!app.linked.disk_conflict)
+  if (!shown_disk_conflict(app))
     return;
-  const DiskConflict conflict = *app.linked.disk_conflict;
+  const DiskConflict conflict = *shown_disk_conflict(app);
+  // Only the tab that holds the edits can give them: with it gone nothing is written.
+  const shell::RequestTab *tab = tab_by_id(app, conflict.tab_id);
+  if (!tab) {
+    set_status(app, "Could not save local edits", true);
+    return;
+  }
+  const RequestState state = tab->request;
   // The folder is read again first, so that the save writes this request's file alone and
   // takes every other outside edit as it is.
   if (reload_linked_collection(app, conflict.collection_id))
     return;
-  const shell::RequestTab *tab = active_tab(std::as_const(app));
-  const RequestState state = tab ? tab->request : default_request_state();
   bool stored = false;
   for (auto &c : collections_mut(app)) {
     if (c.linked_path.empty())
@@ -281,10 +338,16 @@ void save_local_edits_to_disk(SelvorApp &app) {
   }
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
-  clear_conflict(app);
+  drop_shown_conflict(app);
   set_status(app, "Saved local edits to disk");
 }
 
-void dismiss_disk_conflict(SelvorApp &app) { clear_conflict(app); }
+void dismiss_disk_conflict(SelvorApp &app) { drop_shown_conflict(app); }
+
+void forget_disk_conflicts(SelvorApp &app, const std::string &collection_id) {
+  std::erase_if(app.linked.disk_conflicts,
+                [&](const DiskConflict &d) { return d.collection_id == collection_id; });
+  show_conflicts(app);
+}
 
 } // namespace selvor::storage

@@ -7,6 +7,9 @@
 namespace selvor {
 struct SelvorApp;
 }
+namespace selvor::storage {
+struct DiskConflict;
+}
 
 // Linked collections read back after outside edits, and the answers to a disk conflict. Main
 // thread only.
@@ -21,8 +24,8 @@ void drain_linked_reloads(SelvorApp &app);
 
 // Reads the collection back from its folder into the library; true when the reading failed.
 bool reload_linked_collection(SelvorApp &app, const std::string &collection_id);
-// After an outside change: the active tab follows the disk, or raises a conflict when it holds
-// unsaved edits of a request that changed.
+// After an outside change: each tab showing a request that changed follows the disk, or raises
+// a conflict of its own when it holds unsaved edits of it.
 void reload_linked_from_disk(SelvorApp &app, const std::string &collection_id);
 // Whether the active tab differs from the linked request it shows.
 bool active_tab_has_local_edits(const SelvorApp &app);
@@ -30,9 +33,13 @@ bool active_tab_has_local_edits(const SelvorApp &app);
 // does not read marks it unreachable and says why.
 void reload_collection_from_disk(SelvorApp &app, const std::string &collection_id);
 
-// The three answers of the "Changed on disk" dialog.
+// The conflict the "Changed on disk" dialog asks about; none while there is none.
+const DiskConflict *shown_disk_conflict(const SelvorApp &app);
+// The three answers of the dialog, each for the conflict it shows.
 void reload_request_from_disk(SelvorApp &app);
 void save_local_edits_to_disk(SelvorApp &app);
 void dismiss_disk_conflict(SelvorApp &app);
+// Drops the conflicts of a collection that is unlinked or deleted.
+void forget_disk_conflicts(SelvorApp &app, const std::string &collection_id);
 
 } // namespace selvor::storage

@@ -7,15 +7,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace selvor::storage {
 
-// A request whose file changed on disk while the active tab held unsaved edits of it.
+// A request whose file changed on disk while a tab held unsaved edits of it.
 struct DiskConflict {
   std::string collection_id;
   std::string request_id;
   // Its name before the reload; "Request" when it was not found.
   std::string request_name;
+  // The tab holding the edits: the answers act on it, whichever tab is active.
+  std::string tab_id;
 };
 
 // What the main thread keeps of the linked folders' watch. Nothing of it is stored.
@@ -24,7 +27,9 @@ struct LinkedWatchState {
   std::map<std::string, std::set<std::filesystem::path>> changed;
   // When each of those reloads is due: every new change pushes it back.
   std::map<std::string, gui::Instant> due;
-  std::optional<DiskConflict> disk_conflict;
+  // One per tab whose request changed on disk under its edits, oldest first; the dialog asks
+  // about the first.
+  std::vector<DiskConflict> disk_conflicts;
 };
 
 inline constexpr std::chrono::milliseconds linked_debounce{250};

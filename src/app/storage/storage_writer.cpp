@@ -2,6 +2,7 @@
 
 #include "app/storage/apply_plan.h"
 #include "domain/crypto/digest.h"
+#include "domain/opencollection/environments.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/thread_name.h"
@@ -75,7 +76,47 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
   return kept;
 }
 
+bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
+
+// The folders linked since the last save are read as they are now; then the save takes the
+// baseline as it stands, with the writes of every save before it.
+void fill_baseline(LinkedBaseline &baseline, persistence::ProfileTreeSnapshot &snapshot) {
+  std::vector<fs::path> pending;
+  {
+    std::lock_guard lock(baseline.mutex);
+    pending.assign(baseline.pending.begin(), baseline.pending.end());
+  }
+  for (const auto &folder : pending)
+    take_linked_baseline(baseline, folder);
+  std::lock_guard lock(baseline.mutex);
+  snapshot.linked_baseline = baseline.hashes;
+  snapshot.known_linked_folders.assign(baseline.known.begin(), baseline.known.end());
+}
+
 } // namespace
+
+void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
+  std::map<fs::path, std::string> taken;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    const auto status = it->symlink_status(entry_ec);
+    const std::string name = it->path().filename().string();
+    if (fs::is_directory(status) && (name == ".git" || name == "node_modules")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
+      continue;
+    if (auto text = opencollection::read_utf8_file(it->path()))
+      taken.insert_or_assign(it->path(), crypto::sha256_hex(*text));
+  }
+  std::lock_guard lock(baseline.mutex);
+  std::erase_if(baseline.hashes, [&](const auto &entry) { return below(entry.first, folder); });
+  baseline.hashes.merge(taken);
+  baseline.known.insert(folder);
+  baseline.pending.erase(folder);
+}
 
 StorageStatus storage_status(const StorageOutcome &outcome) {
   if (outcome.error)
@@ -117,13 +158,15 @@ bool StorageWriter::send(Job job) {
 }
 
 bool StorageWriter::queue_profile_tree(fs::path root, persistence::ProfileTreeSnapshot snapshot,
-                                       std::vector<persistence::WorkspaceName> workspaces) {
+                                       std::vector<persistence::WorkspaceName> workspaces,
+                                       std::shared_ptr<LinkedBaseline> baseline) {
   const std::uint64_t generation = ++generation_;
   {
     std::lock_guard lock(mutex_);
     ++pending_tree_saves_[root];
   }
-  if (send(ProfileTreeJob{root, std::move(snapshot), std::move(workspaces), generation}))
+  if (send(ProfileTreeJob{root, std::move(snapshot), std::move(workspaces), generation,
+                          std::move(baseline)}))
     return true;
   finish_pending(root);
   std::fputs("Selvor storage writer stopped before accepting a save\n", stderr);
@@ -270,12 +313,21 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   if (job.generation < last)
     return;
   last = job.generation;
-  auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces));
+  if (job.baseline)
+    fill_baseline(*job.baseline, job.snapshot);
+  // Only request files whose inputs changed since this writer last wrote them are rendered.
+  auto &rendered = rendered_[job.root];
+  auto plan =
+      persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces), &rendered);
   StorageOutcome outcome;
   outcome.generation = job.generation;
   outcome.path = job.root;
   outcome.kept = plan.kept;
   outcome.changed_outside = keep_outside_changes(plan, job.root, job.snapshot);
+  for (const auto &path : outcome.changed_outside)
+    plan.render_keys.erase(path);
+  std::vector<fs::path> deleted = plan.deletes;
+  persistence::RenderKeys keys = std::move(plan.render_keys);
   const std::string inside = (job.root / "").native();
   for (const auto &[path, bytes] : plan.writes)
     if (!path.native().starts_with(inside))
@@ -288,6 +340,22 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   outcome.files_written = applied.files_written;
   outcome.files_deleted = applied.files_deleted;
   outcome.set_aside = std::move(applied.set_aside);
+  // After a failure nothing is taken as written: the next save renders every file again.
+  if (outcome.error) {
+    rendered.clear();
+  } else {
+    for (auto &[path, key] : keys)
+      rendered.insert_or_assign(path, key);
+    for (const auto &path : deleted)
+      rendered.erase(path);
+  }
+  if (job.baseline && !outcome.error) {
+    std::lock_guard lock(job.baseline->mutex);
+    for (const auto &[path, hash] : outcome.linked_written)
+      job.baseline->hashes.insert_or_assign(path, hash);
+    for (const auto &path : outcome.linked_deleted)
+      job.baseline->hashes.erase(path);
+  }
   if (outcome.error)
     std::fprintf(stderr, "failed to write Selvor profile tree: %s\n", outcome.error->c_str());
   report(outcome);

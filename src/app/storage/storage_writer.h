@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/persistence/profile_tree_snapshot.h"
+#include "domain/persistence/tree_write_plan.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -44,6 +45,21 @@ struct StorageOutcome {
   std::vector<std::filesystem::path> changed_outside;
 };
 
+// What this program last read from or wrote to each file of the linked folders it knows (the
+// SHA-256 of its bytes), shared by the storage and the writer: a save compares the disk with it
+// as it is when the save is written, after every save before it.
+struct LinkedBaseline {
+  std::mutex mutex;
+  std::map<std::filesystem::path, std::string> hashes;
+  std::set<std::filesystem::path> known;
+  // Folders linked since: the writer reads them as they are on disk before its next save.
+  std::set<std::filesystem::path> pending;
+};
+
+// Takes the files of a linked folder that a save may write or sweep, with the SHA-256 of their
+// bytes, as this program's view of it.
+void take_linked_baseline(LinkedBaseline &baseline, const std::filesystem::path &folder);
+
 // The one line a status shows for an outcome: an error names the failure, a file set aside
 // names its copy, a file left alone because it changed on disk is named, and "Saved" only
 // follows a save that is on disk.
@@ -64,8 +80,11 @@ public:
   StorageWriter &operator=(const StorageWriter &) = delete;
 
   // Each returns false when the writer is gone and the job was dropped.
+  // With a baseline, the save's view of the linked folders is that baseline's when it is
+  // written (its pending folders read first), and what it writes is recorded there.
   bool queue_profile_tree(std::filesystem::path root, persistence::ProfileTreeSnapshot snapshot,
-                          std::vector<persistence::WorkspaceName> workspaces);
+                          std::vector<persistence::WorkspaceName> workspaces,
+                          std::shared_ptr<LinkedBaseline> baseline = nullptr);
   bool queue_managed_file(std::filesystem::path path, std::string bytes);
   bool queue_task(std::function<void()> task);
   // Returns once every job queued before it has been handled, or at once when the writer is
@@ -82,6 +101,7 @@ private:
     persistence::ProfileTreeSnapshot snapshot;
     std::vector<persistence::WorkspaceName> workspaces;
     std::uint64_t generation = 0;
+    std::shared_ptr<LinkedBaseline> baseline;
   };
   struct ManagedFileJob {
     std::filesystem::path path;
@@ -117,6 +137,8 @@ private:
   std::map<std::filesystem::path, std::uint64_t> last_written_;
   std::optional<Job> lookahead_;
   std::set<std::filesystem::path> aside_done_;
+  // By data folder: what each request file was last written from.
+  std::map<std::filesystem::path, persistence::RenderKeys> rendered_;
 
   std::thread thread_;
 };

@@ -27,7 +27,8 @@ constexpr JsonField session_fields[] = {{"kind", true},
                                         {"env_editing_id"},
                                         {"tabs"},
                                         {"runner_tabs"},
-                                        {"active_runner_id"}};
+                                        {"active_runner_id"},
+                                        {"recent_projects"}};
 constexpr JsonStruct session_struct{"SessionDocument", session_fields};
 
 // A view selection reads leniently; wrapped so that read_record picks that reader.
@@ -45,7 +46,8 @@ auto fields_of(SessionDocument &s) {
       std::ref(s.expanded_collections), View<RequestPanelTab>{s.request_panel},
       View<ResponsePanelTab>{s.response_panel}, View<ScriptTab>{s.script_tab},
       View<VarsTab>{s.vars_tab}, View<EnvPanelTab>{s.env_panel_tab}, std::ref(s.env_editing_id),
-      std::ref(s.tabs), std::ref(s.runner_tabs), std::ref(s.active_runner_id));
+      std::ref(s.tabs), std::ref(s.runner_tabs), std::ref(s.active_runner_id),
+      std::ref(s.recent_projects));
 }
 
 JsonResult<void> read_session_field(JsonReader &r, SessionDocument &s, std::size_t index) {
@@ -96,6 +98,8 @@ void write_value(JsonWriter &w, const SessionDocument &s) {
   write_member(w, "tabs", s.tabs);
   write_member(w, "runner_tabs", s.runner_tabs);
   write_member(w, "active_runner_id", s.active_runner_id);
+  if (!s.recent_projects.empty())
+    write_member(w, "recent_projects", s.recent_projects);
   w.end_object();
 }
 

@@ -44,7 +44,6 @@ RestoredSession restore_session(SessionDocument session, std::string_view worksp
     tab.request = std::move(*request);
     tab.saved_request_id = tab.restored_saved_request_id();
     tab.project_request_id.reset();
-    tab.response_id.reset();
     tabs.push_back(std::move(tab));
   }
   session.tabs = std::move(tabs);
@@ -59,7 +58,6 @@ SavedSessionTab session_tab_for_save(const SessionTab &tab, std::string_view wor
   SavedSessionTab saved{tab, entries_with_owner(split.secrets, owner),
                         entries_with_owner(split.paths, owner)};
   saved.tab.request = std::move(split.request);
-  saved.tab.response_id.reset();
   saved.tab.project_request_id.reset();
   return saved;
 }

@@ -24,14 +24,14 @@ struct RestoredSession {
 };
 
 // Puts each tab's secrets and file paths back from the machine-local overlays. A tab whose
-// entries name a field it cannot take is dropped, the others stay. Restored tabs carry no
-// response id, take `project_request_id` when `saved_request_id` is none, and an active runner
-// id that names no runner tab becomes none.
+// entries name a field it cannot take is dropped, the others stay. Restored tabs keep the id
+// of the stored response they showed, take `project_request_id` when `saved_request_id` is
+// none, and an active runner id that names no runner tab becomes none.
 RestoredSession restore_session(SessionDocument session, std::string_view workspace_id,
                                 const FieldTextMap *secrets, const FieldTextMap *paths);
 
 // A tab as the session document stores it: secrets and paths split off into overlay entries
-// under the tab's owner key, no response id, no older saved-request name.
+// under the tab's owner key, no older saved-request name.
 struct SavedSessionTab {
   SessionTab tab;
   FieldTextMap secrets;

@@ -61,6 +61,8 @@ struct TreeWriter {
   std::vector<std::string> scope_texts;
   // How a linked folder reads a script without `syntax`.
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
+  // The authentication the requests of the current folder inherit, made once per folder.
+  std::optional<AuthState> inherited{};
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     std::vector<std::int64_t> stored;
@@ -97,11 +99,15 @@ struct TreeWriter {
                    managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
       plan.write(file, std::move(*text));
     }
-    if (existing)
+    if (existing) {
       scope_texts.push_back(*existing);
+      inherited.reset();
+    }
     nodes(dir, folder.children);
-    if (existing)
+    if (existing) {
       scope_texts.pop_back();
+      inherited.reset();
+    }
   }
 
   void write_request(const fs::path &parent, const RequestItem &item, std::int64_t order) {
@@ -116,15 +122,20 @@ struct TreeWriter {
     meta.id = item.id;
     meta.time_ms = item.saved_at_ms;
     meta.response_id = item.response_id;
-    AuthState base = linked ? opencollection::inherited_auth_from_files(scope_texts) : AuthState{};
+    write_request_file(plan, path, item.name, inherited_auth(), meta, linked, split.request,
+                       unstated_syntax);
+  }
+
+  const AuthState &inherited_auth() {
+    if (inherited)
+      return *inherited;
+    if (!linked)
+      return inherited.emplace();
     // The request's secrets are split off before it is compared with what it inherits, so the
     // inherited authentication must lose the same fields, or `auth: inherit` turns explicit.
-    if (linked) {
-      RequestState inherited;
-      inherited.auth = std::move(base);
-      base = split_request_secrets(inherited).request.auth;
-    }
-    write_request_file(plan, path, item.name, base, meta, linked, split.request, unstated_syntax);
+    RequestState from_files;
+    from_files.auth = opencollection::inherited_auth_from_files(scope_texts);
+    return inherited.emplace(split_request_secrets(from_files).request.auth);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "domain/documents/session_document.h"
 #include "domain/documents/ui_document.h"
+#include "domain/persistence/shared_list.h"
 #include "domain/records/environment.h"
 #include "domain/records/library_collection.h"
 #include "domain/records/settings.h"
@@ -30,7 +31,8 @@ struct ProfileTreeSnapshot {
   UiDocument ui;
   // The session values; the tabs with their full requests (secrets are split off when written).
   SessionDocument session;
-  std::vector<LibraryCollection> collections;
+  // Shared with the application's library: a save copies none of it.
+  SharedList<LibraryCollection> collections;
   // The active workspace's collections are still being read: those not in `collections` keep
   // their folders, links and secrets as they are on disk.
   bool collections_pending = false;

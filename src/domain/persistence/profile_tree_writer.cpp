@@ -91,8 +91,10 @@ fs::path metadata_folder(const fs::path &linked) {
 } // namespace
 
 TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot &snapshot,
-                                 std::vector<WorkspaceName> workspaces) {
+                                 std::vector<WorkspaceName> workspaces,
+                                 const RenderKeys *rendered_before) {
   TreeWritePlan plan;
+  plan.rendered_before = rendered_before;
   OverlayAccumulators overlays;
   for (const auto &path : snapshot.unreadable_files)
     plan.keep_aside.push_back(path);
@@ -188,7 +190,11 @@ TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot
   write_managed_environment_file(plan, ws / "globals.yml", "Globals", "environment/__globals__",
                                  "__globals__", snapshot.globals, 1000, overlays.variable_secrets);
 
+  // The responses open tabs show come back with them after a restart.
   std::set<std::string> kept_responses;
+  for (const auto &tab : snapshot.session.tabs)
+    if (tab.response_id)
+      kept_responses.insert(*tab.response_id);
   write_history_and_favorites(plan, root, ws, active, snapshot, overlays, kept_responses);
 
   SessionDocument session = snapshot.session;

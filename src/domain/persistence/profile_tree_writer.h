@@ -11,8 +11,10 @@ namespace selvor::persistence {
 // The complete plan for the data folder (and linked folders) that one snapshot gives: every
 // document, collection, environment, history entry, overlay and the deletions of what is no
 // longer needed. Reads existing files to keep what the snapshot does not carry; writes nothing.
+// With `rendered_before`, request files whose inputs did not change since are left as they are.
 TreeWritePlan write_profile_tree(const std::filesystem::path &root,
                                  const ProfileTreeSnapshot &snapshot,
-                                 std::vector<WorkspaceName> workspaces);
+                                 std::vector<WorkspaceName> workspaces,
+                                 const RenderKeys *rendered_before = nullptr);
 
 } // namespace selvor::persistence

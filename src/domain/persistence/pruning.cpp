@@ -49,7 +49,7 @@ std::optional<std::string> blob_digest(std::string_view text) {
 void prune_data_folder(TreeWritePlan &plan, const fs::path &root, const std::string &active,
                        const std::set<std::string> &workspace_ids, const PathSet &keep,
                        const PathSet &kept_folders) {
-  PathSet written;
+  PathSet written = plan.unchanged;
   for (const auto &[path, _] : plan.writes)
     written.insert(path);
   PathSet keep_all = keep;

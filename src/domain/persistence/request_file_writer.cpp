@@ -1,10 +1,12 @@
 #include "domain/persistence/request_file_writer.h"
 
+#include "domain/json/fields.h"
 #include "domain/opencollection/environments.h"
 #include "domain/opencollection/oc_read.h"
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/request_write.h"
 #include "domain/persistence/data_layout.h"
+#include "domain/records/auth_json.h"
 #include "domain/records/request_json.h"
 #include "domain/yaml/yaml_parse.h"
 #include "domain/yaml/yaml_writer.h"
@@ -42,11 +44,41 @@ YamlNode meta_node(const RequestFileMeta &meta, const std::optional<std::string>
   return node;
 }
 
+// Everything the file is made from, hashed; the text on disk is not read for it.
+std::uint64_t render_key(const std::string &name, const AuthState &base_auth,
+                         const RequestFileMeta &meta, bool linked, const RequestState &request,
+                         ScriptSyntax unstated_syntax) {
+  std::string text = request_fingerprint_text(request);
+  JsonWriter w(JsonLayout::compact);
+  w.begin_array();
+  write_value(w, base_auth);
+  write_value(w, name);
+  write_value(w, meta.kind);
+  write_value(w, meta.id);
+  write_value(w, meta.order);
+  write_value(w, meta.time_ms);
+  write_value(w, meta.request_id);
+  write_value(w, meta.response_id);
+  write_value(w, linked);
+  write_value(w, static_cast<std::uint64_t>(unstated_syntax));
+  w.end_array();
+  text += w.take();
+  return std::hash<std::string>{}(text);
+}
+
 } // namespace
 
 void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::string &name,
                         const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
                         const RequestState &request, ScriptSyntax unstated_syntax) {
+  const std::uint64_t key = render_key(name, base_auth, meta, linked, request, unstated_syntax);
+  if (plan.rendered_before)
+    if (auto at = plan.rendered_before->find(path);
+        at != plan.rendered_before->end() && at->second == key) {
+      plan.unchanged.insert(path);
+      plan.render_keys.insert_or_assign(path, key);
+      return;
+    }
   opencollection::RequestFileInput input;
   input.name = name;
   const std::string stem = path.stem().string();
@@ -58,13 +90,20 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   if (linked)
     input.existing = existing_text(path);
   auto rendered = opencollection::render_request_file(input);
-  if (!rendered || !*rendered)
+  if (!rendered)
     return;
+  // The file already says the same: it is this pass's all the same.
+  if (!*rendered) {
+    plan.unchanged.insert(path);
+    plan.render_keys.insert_or_assign(path, key);
+    return;
+  }
   std::string text = std::move(**rendered);
   if (linked) {
     if (text.empty() || text.back() != '\n')
       text += '\n';
     plan.write(path, std::move(text));
+    plan.render_keys.insert_or_assign(path, key);
     return;
   }
   auto doc = yaml::parse_yaml_document(text);
@@ -90,6 +129,7 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
   if (out->empty() || out->back() != '\n')
     *out += '\n';
   plan.write(path, std::move(*out));
+  plan.render_keys.insert_or_assign(path, key);
 }
 
 fs::path request_file_path(const fs::path &parent, const fs::path &root, const RequestItem &item,

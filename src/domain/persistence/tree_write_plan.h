@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace selvor::persistence {
+
+// What each request file was last rendered from, as a hash of every input, by path.
+using RenderKeys = std::map<std::filesystem::path, std::uint64_t>;
 
 // The files one storage pass writes (whole contents, applied in path order, compared component
 // by component) and the files it deletes afterwards. A path is never in both: the last
@@ -26,9 +30,19 @@ struct TreeWritePlan {
   // profile's copy of a collection that moved out).
   std::vector<std::filesystem::path> drop_when_empty;
 
+  // Request files made from the same inputs as when they were last written: neither rendered
+  // nor written again, yet still this pass's own, so no sweep takes them.
+  std::set<std::filesystem::path> unchanged;
+  // The key of each request file this pass planned or left unchanged.
+  RenderKeys render_keys;
+  // The keys of the files as last written; without them every file is rendered.
+  const RenderKeys *rendered_before = nullptr;
+
   void write(std::filesystem::path path, std::string content);
   void remove(std::filesystem::path path);
-  bool writes_path(const std::filesystem::path &path) const { return writes.contains(path); }
+  bool writes_path(const std::filesystem::path &path) const {
+    return writes.contains(path) || unchanged.contains(path);
+  }
 };
 
 } // namespace selvor::persistence

@@ -31,9 +31,10 @@ gui::Div button(const std::string &id, const std::string &label) {
 gui::AnyElement render_disk_conflict(RootFrame &f, gui::Window &) {
   const ShellColors &c = f.colors;
   const SelvorApp *app = f.shell.app;
-  if (!app || !app->linked.disk_conflict)
+  const storage::DiskConflict *conflict = app ? storage::shown_disk_conflict(*app) : nullptr;
+  if (!conflict)
     return {};
-  const std::string &name = app->linked.disk_conflict->request_name;
+  const std::string name = conflict->request_name;
   auto run = [update = f.update](void (*op)(SelvorApp &)) {
     return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
       w.stop_propagation();

@@ -45,19 +45,23 @@ std::vector<std::string> lines_of(const fs::path &file) {
 
 const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno";
 
-// The walk of a new user: onboarding, Open Collection, a request from the sidebar, an edited URL
-// sent three ways, the response, Ctrl+S, quit and start again.
+// The walk of a new user: onboarding, Open Collection (with a request file that does not read,
+// listed with its reason), a request from the sidebar, an edited URL sent three ways, the
+// response, Ctrl+S, quit and start again: tabs and the response come back.
 TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
   auto collection = dir.path() / "collection";
   fs::copy(fixture, collection, fs::copy_options::recursive);
+  const std::string broken = "info:\n  name: Broken\n  type: http\nhttp: [unclosed\n  url: x\n";
+  std::ofstream(collection / "broken.yml", std::ios::binary) << broken;
   auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/main_road.json", dir.path(),
                         " --var COLLECTION=" + collection.string() +
                             " --var HTTPBIN=" + httpbin->url(""));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
-  for (auto shot : {"01-first-start.png", "07-collection-opened.png", "12-request-opened.png"})
+  for (auto shot : {"01-first-start.png", "07-collection-opened.png", "09-broken-file-listed.png",
+                    "13-request-opened.png"})
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot;
 
   // Ctrl+S changed the URL line of the request file and nothing else; no other file moved.
@@ -69,6 +73,7 @@ TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
       EXPECT_EQ(saved[i], "  url: " + httpbin->url("/get?time=1000"));
     else
       EXPECT_EQ(saved[i], original[i]) << "line " << i + 1;
+  EXPECT_EQ(support::read_text_file(collection / "broken.yml"), broken);
   for (auto &e : fs::recursive_directory_iterator(fixture)) {
     if (!e.is_regular_file() || e.path().filename() == "delayed-body.yml")
       continue;

@@ -1,8 +1,11 @@
 // The window's start-up and saves against real files: what is saved comes back after a
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
+#include "app/services/sidebar_services.h"
 #include "app/services/unbuilt_services.h"
+#include "app/shell/project_picker.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/request_actions.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
 #include "app/storage/history_entries.h"
@@ -318,7 +321,8 @@ TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
   save_and_flush();
   const std::string saved_ping = text_of(linked / "ping.yml");
 
-  // Another program edits the request and adds one; this window then renames the collection.
+  // Another program edits the request and adds one; this window then renames the collection
+  // and edits the same request, so the save would write over the other program's edit.
   std::string edited = saved_ping;
   const auto url = edited.find("127.0.0.1:9/a");
   ASSERT_NE(url, std::string::npos) << saved_ping;
@@ -327,8 +331,12 @@ TEST_F(StoredStartup, ASaveLeavesWhatChangedInALinkedFolderOutside) {
   put(linked / "pong.yml", "info:\n  name: Pong\n  type: http\nhttp:\n  method: GET\n  url: "
                            "http://127.0.0.1:9/b\n");
   for (auto &c : collections_mut(app()))
-    if (c.id == "lnk")
+    if (c.id == "lnk") {
       c.name = "Linked renamed";
+      for (auto &node : c.items)
+        if (auto *request = std::get_if<RequestItem>(&node))
+          request->request.url = "http://127.0.0.1:9/mine";
+    }
   save_and_flush();
   EXPECT_EQ(text_of(linked / "ping.yml"), edited);
   EXPECT_TRUE(fs::exists(linked / "pong.yml"));
@@ -397,13 +405,13 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   edit_outside("disk-1", "disk-2");
   EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-2");
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
 
   shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/tab-edit";
   edit_outside("disk-2", "disk-3");
-  ASSERT_TRUE(app().linked.disk_conflict);
+  ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
   EXPECT_TRUE(app().shell.overlays.disk_conflict);
-  EXPECT_EQ(app().linked.disk_conflict->request_name, "Ping");
+  EXPECT_EQ(app().linked.disk_conflicts[0].request_name, "Ping");
   EXPECT_EQ(app().status_message,
             "This request was modified externally on disk while you have local edits");
   EXPECT_FALSE(app().status_is_error);
@@ -415,7 +423,7 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   storage::save_local_edits_to_disk(app());
   app().services.storage->flush_storage_writer();
   test_->run_until_parked();
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_FALSE(app().shell.overlays.disk_conflict);
   EXPECT_NE(text_of(file).find("tab-edit"), std::string::npos);
   // That write is this program's own: it raises neither a reload nor a conflict.
@@ -428,11 +436,94 @@ TEST_F(StoredStartup, OutsideEditsOfALinkedRequestReachItsTabOrRaiseAConflict) {
   // The other answer takes the disk's version into the tab.
   shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/tab-again";
   edit_outside("tab-edit", "disk-4");
-  ASSERT_TRUE(app().linked.disk_conflict);
+  ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
   storage::reload_request_from_disk(app());
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_EQ(the_tab().request.url, "http://127.0.0.1:9/disk-4");
   EXPECT_EQ(app().status_message, "Reloaded request from disk");
+}
+
+// Each tab whose request changed on disk under its edits gets a conflict of its own; Overwrite
+// writes the edits of that conflict's tab, not the active one's, and a tab without edits
+// follows the disk. Unlinking the collection drops its conflicts.
+TEST_F(StoredStartup, DiskConflictsAreOnePerTabAndOverwriteWritesThatTab) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  for (const char *name : {"ping", "pong", "pang"})
+    put(linked / (std::string(name) + ".yml"), "info:\n  name: " + std::string(name) +
+                                                   "\n  type: http\nhttp:\n  method: GET\n  url: "
+                                                   "http://127.0.0.1:9/" +
+                                                   name + "-disk-1\n");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  std::map<std::string, std::string> tab_of;
+  for (const char *name : {"ping", "pong", "pang"}) {
+    const std::string id = std::string("oc-") + name + ".yml";
+    const RequestItem *item = nullptr;
+    for (const auto &c : app().collections())
+      if (c.id == "lnk")
+        item = find_request_in_tree(c.items, id);
+    ASSERT_TRUE(item) << id;
+    shell::new_request_tab(app().shell);
+    auto *tab = shell::active_request_tab_mut(app().shell);
+    tab->request = item->request;
+    tab->collection_id = "lnk";
+    tab->saved_request_id = id;
+    if (std::string(name) != "pang")
+      tab->request.url = std::string("http://127.0.0.1:9/") + name + "-tab";
+    tab_of[name] = tab->id;
+  }
+  auto tab = [&](const std::string &name) -> shell::RequestTab & {
+    for (auto &t : app().shell.tabs.request_tabs)
+      if (t.id == tab_of[name])
+        return t;
+    throw std::runtime_error("tab gone");
+  };
+  for (const char *name : {"ping", "pong", "pang"}) {
+    const fs::path file = linked / (std::string(name) + ".yml");
+    std::string text = text_of(file);
+    text.replace(text.find("disk-1"), 6, "disk-2");
+    put(file, text);
+  }
+  for (int i = 0; i < 500 && app().linked.due.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_->run_until_parked();
+  }
+  ASSERT_FALSE(app().linked.due.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test_->run_until_parked();
+  test_->advance_clock(std::chrono::milliseconds(300));
+  test_->run_until_parked();
+
+  const auto &conflicts = app().linked.disk_conflicts;
+  ASSERT_EQ(conflicts.size(), 2u);
+  EXPECT_TRUE(app().shell.overlays.disk_conflict);
+  EXPECT_EQ(storage::shown_disk_conflict(app())->tab_id, tab_of["ping"]);
+  EXPECT_EQ(conflicts[1].tab_id, tab_of["pong"]);
+  EXPECT_EQ(tab("pang").request.url, "http://127.0.0.1:9/pang-disk-2");
+  EXPECT_EQ(tab("ping").request.url, "http://127.0.0.1:9/ping-tab");
+
+  // "pang" is the active tab; the answer is about "ping" and writes ping's edits.
+  storage::save_local_edits_to_disk(app());
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_NE(text_of(linked / "ping.yml").find("ping-tab"), std::string::npos);
+  EXPECT_NE(text_of(linked / "pong.yml").find("pong-disk-2"), std::string::npos);
+  EXPECT_NE(text_of(linked / "pang.yml").find("pang-disk-2"), std::string::npos);
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(storage::shown_disk_conflict(app())->request_name, "pong");
+  EXPECT_TRUE(app().shell.overlays.disk_conflict);
+
+  app().services.sidebar->unlink_collection(app(), "lnk");
+  EXPECT_TRUE(conflicts.empty());
+  EXPECT_FALSE(app().shell.overlays.disk_conflict);
+  EXPECT_EQ(tab("pong").request.url, "http://127.0.0.1:9/pong-tab");
 }
 
 // "Reveal in File Manager" launches the desktop's file manager off the main thread and says
@@ -737,6 +828,79 @@ TEST_F(StoredStartup, ResponsesOfTheHistoryComeBackIntoTabs) {
       put(e.path(), "not deflate");
   storage::show_stored_response(app(), *tab);
   EXPECT_FALSE(tab->last_response);
+}
+
+// The response a tab showed comes back with the tab after a restart, even once its history
+// entry is gone; opening a history entry from the sidebar shows the response kept with it.
+TEST_F(StoredStartup, RestoredTabsAndOpenedEntriesShowTheirStoredResponse) {
+  seed();
+  start();
+  shell::new_request_tab(app().shell);
+  auto *sent = shell::active_request_tab_mut(app().shell);
+  sent->request.url = "http://127.0.0.1:9/shown";
+  const std::string tab_id = sent->id;
+  ResponseRecord response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.ok = true;
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body = "{\"shown\":1}";
+  response.size_bytes = response.body.size();
+  sent->last_response = response;
+  const auto shown = app().services.storage->keep_response(response);
+  ASSERT_TRUE(shown);
+  sent->response_id = shown;
+  response.body = "{\"history\":2}";
+  storage::add_history_request(app(), "Sent");
+  const auto kept = app().services.storage->keep_response(response);
+  ASSERT_TRUE(kept);
+  app().history.front().response_id = kept;
+  const std::string entry_id = app().history.front().id;
+  save_and_flush();
+  stop();
+
+  start();
+  const shell::RequestTab *restored = nullptr;
+  for (const auto &tab : app().shell.tabs.request_tabs)
+    if (tab.id == tab_id)
+      restored = &tab;
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->response_id, shown);
+  ASSERT_TRUE(restored->last_response);
+  EXPECT_EQ(restored->last_response->status, 200);
+  EXPECT_EQ(restored->last_response->display_text(), "{\n  \"shown\": 1\n}");
+
+  sidebar::open_request_in_active_tab(app(), entry_id);
+  const auto &opened = shell::active_request_tab(app().shell);
+  ASSERT_TRUE(opened.last_response);
+  EXPECT_EQ(opened.response_id, kept);
+  EXPECT_EQ(opened.last_response->body, "{\"history\":2}");
+
+  // With the history cleared, a tab alone keeps its response on disk.
+  shell::active_request_tab_mut(app().shell)->response_id = shown;
+  app().history.clear();
+  save_and_flush();
+  EXPECT_TRUE(fs::exists(response_document_path(data(), *shown)));
+  EXPECT_FALSE(fs::exists(response_document_path(data(), *kept)));
+}
+
+// The projects opened recently come back after a restart, newest first, twelve at most, and
+// the picker lists them again.
+TEST_F(StoredStartup, RecentProjectsComeBackAfterARestart) {
+  seed();
+  start();
+  for (int i = 0; i < 14; ++i)
+    shell::remember_recent_project(app(), "gone-" + std::to_string(i));
+  shell::switch_project(app(), "col-1");
+  shell::close_project(app());
+  const std::vector<std::string> recent = app().shell.recent_projects;
+  ASSERT_EQ(recent.size(), shell::recent_projects_kept);
+  EXPECT_EQ(recent.front(), "col-1");
+  stop();
+
+  start();
+  EXPECT_EQ(app().shell.recent_projects, recent);
+  EXPECT_EQ(shell::collection_picker_ids(app()), std::vector<std::string>{"col-1"});
 }
 
 } // namespace

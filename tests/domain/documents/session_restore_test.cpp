@@ -99,7 +99,7 @@ TEST(SessionRestore, TabsGetTheirSecretsBackAndABadTabIsDropped) {
   EXPECT_EQ(tab.request.auth.token, "");
   EXPECT_EQ(tab.request.binary_file, "/f");
   EXPECT_EQ(tab.saved_request_id, "older");
-  EXPECT_FALSE(tab.response_id);
+  EXPECT_EQ(tab.response_id, "resp");
   EXPECT_FALSE(restored.session.active_runner_id);
   EXPECT_EQ(
       restored.problems,
@@ -116,7 +116,7 @@ TEST(SessionRestore, SavingATabSplitsItsSecretsUnderItsOwner) {
   tab.response_id = "r";
   const SavedSessionTab saved = session_tab_for_save(tab, "w");
   EXPECT_EQ(saved.tab.request.auth.token, "");
-  EXPECT_FALSE(saved.tab.response_id);
+  EXPECT_EQ(saved.tab.response_id, "r");
   EXPECT_EQ(saved.secrets.at("session/w/tab/request-tab-3.auth.token"), "tok");
   EXPECT_EQ(saved.paths.at("session/w/tab/request-tab-3.binary_file"), "/home/u/body.bin");
 

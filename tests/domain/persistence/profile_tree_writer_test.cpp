@@ -3,13 +3,16 @@
 #include "domain/documents/profile.h"
 #include "domain/documents/stored_response_document.h"
 #include "domain/persistence/data_layout.h"
+#include "domain/persistence/history_writer.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -347,3 +350,80 @@ TEST_F(ProfileTreeWriter, ASaveBeforeTheCollectionsAreReadKeepsTheirFilesLinksAn
 }
 
 } // namespace
+
+// With the keys of the last written pass, a save renders only the request files whose inputs
+// changed; the others are neither written nor swept, in linked and managed folders alike. A
+// change of what a folder's requests inherit renders them all again (here to the same text).
+TEST_F(ProfileTreeWriter, OnlyRequestFilesWhoseInputsChangedAreRenderedAgain) {
+  const fs::path linked = dir.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
+  LibraryCollection c;
+  c.id = "l1";
+  c.name = "Linked";
+  c.linked_path = linked.string();
+  FolderNode folder;
+  folder.id = "oc-folder-users";
+  folder.name = "users";
+  folder.children.emplace_back(item("oc-users/get.yml", "get"));
+  folder.children.emplace_back(item("oc-users/put.yml", "put"));
+  c.items.emplace_back(folder);
+  c.items.emplace_back(item("oc-ping.yml", "ping"));
+  snapshot.collections.push_back(c);
+  snapshot.history.push_back(item("h1", "sent", 1'790'000'000'000));
+  const fs::path ping = linked / "ping.yml", get = linked / "users" / "get.yml",
+                 put_file = linked / "users" / "put.yml";
+  const fs::path history =
+      ws() / "history" / history_month_folder(snapshot.history[0].saved_at_ms) / "h1.yml";
+
+  RenderKeys keys;
+  auto first = write_profile_tree(root(), snapshot, workspaces, &keys);
+  apply(first);
+  for (const auto &path : {ping, get, put_file, history})
+    EXPECT_TRUE(first.writes.contains(path)) << path;
+  keys = first.render_keys;
+
+  struct Case {
+    const char *change;
+    std::function<void(ProfileTreeSnapshot &)> edit;
+    std::set<fs::path> written, rendered;
+  };
+  const Case cases[] = {
+      {"nothing", [](ProfileTreeSnapshot &) {}, {}, {}},
+      {"one request's URL",
+       [](ProfileTreeSnapshot &s) {
+         std::get<RequestItem>(s.collections[0].items[1]).request.url = "http://127.0.0.1/new";
+       },
+       {ping},
+       {ping}},
+      {"a history entry's name",
+       [](ProfileTreeSnapshot &s) { s.history[0].name = "renamed"; },
+       {history},
+       {history}},
+      {"what the folder's requests inherit",
+       [&](ProfileTreeSnapshot &) {
+         put(linked / "users" / "folder.yml",
+             "info:\n  name: users\n  type: folder\nrequest:\n  auth:\n    type: bearer\n"
+             "    token: t\n");
+       },
+       {},
+       {get, put_file}},
+  };
+  for (const Case &k : cases) {
+    k.edit(snapshot);
+    auto plan = write_profile_tree(root(), snapshot, workspaces, &keys);
+    for (const auto &path : {ping, get, put_file, history}) {
+      EXPECT_EQ(plan.writes.contains(path), k.written.contains(path)) << k.change << ": " << path;
+      EXPECT_EQ(plan.unchanged.contains(path), !k.written.contains(path))
+          << k.change << ": " << path;
+      ASSERT_TRUE(plan.render_keys.contains(path)) << k.change << ": " << path;
+      EXPECT_EQ(plan.render_keys.at(path) != keys.at(path), k.rendered.contains(path))
+          << k.change << ": " << path;
+      EXPECT_EQ(std::count(plan.deletes.begin(), plan.deletes.end(), path), 0) << k.change;
+    }
+    apply(plan);
+    for (auto &[path, key] : plan.render_keys)
+      keys[path] = key;
+  }
+  EXPECT_NE(read_text_file(ping).find("http://127.0.0.1/new"), std::string::npos);
+  EXPECT_TRUE(fs::exists(get) && fs::exists(put_file) && fs::exists(history));
+}

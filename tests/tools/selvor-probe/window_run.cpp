@@ -272,9 +272,19 @@ private:
     fg.post_at(fg.now() + ms, std::move(fn));
   }
 
+  // How late a tick came is how long the main thread was busy: stalls are measured in the
+  // settling after each step too, so that one ending before the wait that follows still counts.
+  void tick(std::function<void()> fn) {
+    const gui::Instant scheduled = app_->foreground().now();
+    after(50ms, [this, scheduled, fn = std::move(fn)] {
+      longest_gap_ = std::max(longest_gap_, app_->foreground().now() - scheduled);
+      fn();
+    });
+  }
+
   // Waits until the window has drawn and asks for no further frame.
   void settle(int tries, std::function<void()> then) {
-    after(50ms, [this, tries, then] {
+    tick([this, tries, then] {
       auto *w = window();
       if (!w)
         return fail(current_label(), "the window is gone");
@@ -287,7 +297,15 @@ private:
 
   std::string current_label() const { return step_label(steps_[index_], index_ + 1); }
 
-  void report_ok() { std::printf("step %zu %s: ok\n", index_ + 1, current_label().c_str()); }
+  void report_ok() {
+    const json &s = steps_[index_];
+    if (s.contains("wait_for") && s["wait_for"].contains("max_stall_ms"))
+      std::printf("step %zu %s: ok (longest stall %lld ms)\n", index_ + 1, current_label().c_str(),
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(checked_gap_).count()));
+    else
+      std::printf("step %zu %s: ok\n", index_ + 1, current_label().c_str());
+  }
 
   void fail(const std::string &label, const std::string &why) {
     if (done_)
@@ -344,6 +362,9 @@ private:
     std::string action = action_of(s);
     std::string label = current_label();
     const json &v = action.empty() ? s : s[action];
+    // A wait's stalls count from the step that set off what it waits for.
+    if (action != "wait_for")
+      longest_gap_ = {};
     w->draw();
     if (action == "click" || action == "double_click" || action == "right_click") {
       auto *r = probe::find_element(*w, v.get<std::string>());
@@ -381,9 +402,7 @@ private:
         return fail(label, why);
     } else if (action == "wait_for") {
       auto limit = std::chrono::milliseconds(v.value("timeout_ms", 15000));
-      longest_gap_ = {};
-      last_poll_ = app_->foreground().now();
-      return poll(last_poll_ + limit);
+      return poll(app_->foreground().now() + limit);
     } else if (action == "pause") {
       w->refresh();
       return after(std::chrono::milliseconds(v.get<int>()), [this] { finish_step(); });
@@ -415,22 +434,19 @@ private:
     auto *w = window();
     if (!w)
       return fail(current_label(), "the window is gone");
-    // The main thread was busy for as long as a poll came late.
-    auto now = app_->foreground().now();
-    longest_gap_ = std::max(longest_gap_, now - last_poll_);
     w->draw();
-    last_poll_ = app_->foreground().now();
     const json &c = steps_[index_]["wait_for"];
     std::string why = check_condition(*w, c);
     if (why.empty()) {
-      auto stall = std::chrono::duration_cast<std::chrono::milliseconds>(longest_gap_).count();
+      checked_gap_ = std::exchange(longest_gap_, gui::Duration{});
+      auto stall = std::chrono::duration_cast<std::chrono::milliseconds>(checked_gap_).count();
       if (c.contains("max_stall_ms") && stall > c["max_stall_ms"].get<long long>())
         return fail(current_label(), "the window stalled for " + std::to_string(stall) + " ms");
       return finish_step();
     }
     if (app_->foreground().now() >= deadline)
       return fail(current_label(), "timed out: " + why);
-    after(50ms, [this, deadline] { poll(deadline); });
+    tick([this, deadline] { poll(deadline); });
   }
 
   const json &steps_;
@@ -440,8 +456,7 @@ private:
   AnsweredDialogs *platform_ = nullptr;
   gui::App *app_ = nullptr;
   std::optional<gui::WindowId> window_;
-  gui::Instant last_poll_;
-  gui::Duration longest_gap_{};
+  gui::Duration longest_gap_{}, checked_gap_{};
   bool done_ = false;
   Outcome outcome_;
 };

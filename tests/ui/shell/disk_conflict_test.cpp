@@ -99,7 +99,7 @@ protected:
     ASSERT_FALSE(app().linked.due.empty()) << "no change came in for " << file();
     test_->advance_clock(std::chrono::milliseconds(300));
     redraw();
-    ASSERT_TRUE(app().linked.disk_conflict);
+    ASSERT_EQ(app().linked.disk_conflicts.size(), 1u);
     ASSERT_TRUE(shown());
   }
   void settle_writes() {
@@ -134,7 +134,7 @@ TEST_F(DiskConflict, EachAnswerReachesTheFileOrTheTab) {
   ASSERT_TRUE(win().click("disk-conflict-dismiss"));
   redraw();
   EXPECT_FALSE(shown());
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_EQ(tab_url(), "http://127.0.0.1:9/tab-1");
   EXPECT_NE(on_disk().find("disk-2"), std::string::npos);
 
@@ -143,7 +143,7 @@ TEST_F(DiskConflict, EachAnswerReachesTheFileOrTheTab) {
   ASSERT_TRUE(win().keystrokes("escape"));
   redraw();
   EXPECT_FALSE(shown());
-  EXPECT_FALSE(app().linked.disk_conflict);
+  EXPECT_TRUE(app().linked.disk_conflicts.empty());
   EXPECT_EQ(tab_url(), "http://127.0.0.1:9/tab-1");
   EXPECT_NE(on_disk().find("disk-3"), std::string::npos);
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/file_watcher.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace selvor::storage {
+
+// The folder watch's safety net: walks the linked folders on a thread of its own and reports
+// each collection document whose modification time or size changed, that appeared or that
+// went, as the watch would have. Every 30 s; every 2 s while some folder is not watched. The
+// first walk of a folder only takes its state.
+class LinkedFolderPoll {
+public:
+  using Callback = platform::FileWatcher::Callback;
+
+  explicit LinkedFolderPoll(Callback on_change,
+                            std::chrono::milliseconds slow = std::chrono::seconds(30),
+                            std::chrono::milliseconds fast = std::chrono::seconds(2));
+  ~LinkedFolderPoll();
+  LinkedFolderPoll(const LinkedFolderPoll &) = delete;
+  LinkedFolderPoll &operator=(const LinkedFolderPoll &) = delete;
+
+  // The folders to walk from now on; `some_unwatched` chooses the fast interval.
+  void set_folders(std::vector<std::filesystem::path> folders, bool some_unwatched);
+
+private:
+  struct Seen {
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    bool operator==(const Seen &) const = default;
+  };
+  using FolderState = std::map<std::filesystem::path, Seen>;
+
+  void loop();
+  static FolderState walk(const std::filesystem::path &folder);
+
+  Callback on_change_;
+  std::chrono::milliseconds slow_, fast_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  bool fast_mode_ = false;
+  bool woken_ = false;
+  std::vector<std::filesystem::path> folders_;
+  // The poll thread's own: each folder's documents as last walked.
+  std::map<std::filesystem::path, FolderState> seen_;
+  std::thread thread_;
+};
+
+} // namespace selvor::storage
