@@ -97,16 +97,6 @@ std::expected<std::string, std::string> encode(const Bytes &b, std::string_view 
   return std::unexpected(fmt::format("CryptoJS.enc.{} is not supported", name));
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Bytes> base64_decode_loose(std::string_view text, bool url) {
   std::string t(text);
   while (!t.empty() &&
@@ -137,7 +127,7 @@ std::expected<Bytes, std::string> parse(std::string_view text, std::string_view 
   if (name == "Hex") {
     Bytes out;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-      const int a = text[i] == '+' ? 0 : hex_value(text[i]), b = hex_value(text[i + 1]);
+      const int a = text[i] == '+' ? 0 : hex_digit_value(text[i]), b = hex_digit_value(text[i + 1]);
       out.push_back(a < 0 || b < 0 ? 0 : static_cast<std::uint8_t>(a * 16 + b));
     }
     return out;
