@@ -5,6 +5,7 @@
 #include "domain/script/run_variables.h"
 #include "domain/script/script_objects.h"
 #include "domain/script/script_request.h"
+#include "domain/script/script_rows.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -46,32 +47,8 @@ void header_rows(const Dynamic &value, std::vector<KeyValue> &rows) {
       rows.push_back(KeyValue{e.key.str(), script_value_to_text(e.value), {}, true});
     return;
   }
-  if (!v.is(Kind::array))
-    return;
-  for (const auto &el : v.as_array()) {
-    const Dynamic &e = read_through(el);
-    if (e.is(Kind::map)) {
-      const auto &m = e.as_map();
-      const Dynamic *disabled = entry(m, "disabled");
-      if (disabled && disabled->is_bool() && disabled->as_bool())
-        continue;
-      const Dynamic *key = entry(m, "key");
-      if (!key)
-        key = entry(m, "name");
-      if (!key)
-        continue;
-      rows.push_back(KeyValue{script_value_to_text(*key), text_of(m, "value"), {}, true});
-      continue;
-    }
-    std::string t = script_value_to_text(e);
-    std::size_t colon = t.find(':');
-    if (colon == std::string::npos)
-      continue;
-    rows.push_back(KeyValue{std::string(trim_name(std::string_view(t).substr(0, colon))),
-                            std::string(trim_name(std::string_view(t).substr(colon + 1))),
-                            {},
-                            true});
-  }
+  for (auto &row : script_key_value_rows(v))
+    rows.push_back(std::move(row));
 }
 
 void apply_body(RequestState &r, const Dynamic &body) {

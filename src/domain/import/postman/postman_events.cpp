@@ -1,0 +1,91 @@
+#include "domain/import/postman/postman_events.h"
+
+#include "domain/json/writer.h"
+#include "domain/text/blank.h"
+
+namespace selvor::import {
+
+std::string json_value_text(const JsonValue &value) {
+  const JsonValue *v = &value;
+  while (v->is_object())
+    if (const JsonValue *content = v->find("content"))
+      v = content;
+    else
+      break;
+  switch (v->type()) {
+  case JsonValue::Type::null:
+    return {};
+  case JsonValue::Type::boolean:
+    return v->as_bool() ? "true" : "false";
+  case JsonValue::Type::number:
+  case JsonValue::Type::string:
+    return v->text();
+  case JsonValue::Type::array:
+  case JsonValue::Type::object:
+    break;
+  }
+  JsonWriter w(JsonLayout::compact);
+  w.value(*v);
+  return w.take();
+}
+
+PostmanEventScripts::PostmanEventScripts(const JsonValue *events) {
+  if (events && events->is_array())
+    members_ = &events->items();
+}
+
+namespace {
+
+// The script text of one member, or none when the member carries no usable script.
+std::optional<std::string> event_script_text(const JsonValue &member) {
+  const JsonValue *script = member.find("script");
+  if (!script || !script->is_object())
+    return std::nullopt;
+  const JsonValue *exec = script->find("exec");
+  if (!exec)
+    return std::nullopt;
+  if (exec->is_string()) {
+    if (is_blank(exec->text()))
+      return std::nullopt;
+    return exec->text();
+  }
+  if (!exec->is_array())
+    return std::nullopt;
+  std::optional<std::string> joined;
+  for (const JsonValue &line : exec->items()) {
+    if (!line.is_string())
+      continue;
+    if (joined)
+      *joined += '\n';
+    else
+      joined.emplace();
+    *joined += line.text();
+  }
+  return joined;
+}
+
+} // namespace
+
+std::optional<PostmanEventScript> PostmanEventScripts::next() {
+  while (members_ && at_ < members_->size()) {
+    const JsonValue &member = (*members_)[at_++];
+    if (!member.is_object())
+      continue;
+    std::string listen;
+    if (const JsonValue *l = member.find("listen"))
+      listen = json_value_text(*l);
+    if (auto text = event_script_text(member))
+      return PostmanEventScript{std::move(listen), std::move(*text)};
+  }
+  return std::nullopt;
+}
+
+std::vector<PostmanEventScript> postman_event_scripts(const JsonValue *events) {
+  std::vector<PostmanEventScript> out;
+  PostmanEventScripts walk(events);
+  while (auto pair = walk.next())
+    out.push_back(std::move(*pair));
+  return out;
+}
+
+} // namespace selvor::import
