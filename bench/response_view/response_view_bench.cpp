@@ -81,6 +81,7 @@ struct Bench {
 
   Bench() {
     register_selvor_actions();
+    body(); // generated once here, outside every timed loop
     std::filesystem::create_directories(dir.path() / "data");
     SelvorApp built =
         build_selvor_app(test.app(), {}, default_app_services(), AppFiles{dir.path() / "data"});
@@ -96,10 +97,18 @@ struct Bench {
     test.app().notify(entity->id());
     window->draw();
   }
-  // Applies the body as received and draws; the formatting runs in the background.
-  void apply() {
-    send::apply_response_to_tab(app(), tab, record(), test.app());
-    frame();
+  // Draws one frame without running queued work: the headless background runs on this
+  // thread, and the formatting it holds runs on a worker in the program.
+  void frame_only() {
+    test.app().notify(entity->id());
+    auto &w = window->platform_window();
+    w.frame_requested = false;
+    w.callbacks.frame();
+  }
+  // Applies the body as received and draws its first frame; the formatting waits.
+  void apply(ResponseRecord r) {
+    send::apply_response_to_tab(app(), tab, std::move(r), test.app());
+    frame_only();
   }
   // Waits for the formatted text and draws it.
   void settle() {
@@ -119,8 +128,12 @@ Bench &bench() {
 
 void BM_ApplyToFirstFrame(benchmark::State &state) {
   Bench &b = bench();
-  for (auto _ : state)
-    b.apply();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResponseRecord r = record();
+    state.ResumeTiming();
+    b.apply(std::move(r));
+  }
   b.settle();
 }
 BENCHMARK(BM_ApplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -129,7 +142,7 @@ void BM_PrettyTextSwappedIn(benchmark::State &state) {
   Bench &b = bench();
   for (auto _ : state) {
     state.PauseTiming();
-    b.apply();
+    b.apply(record());
     state.ResumeTiming();
     b.settle();
   }
