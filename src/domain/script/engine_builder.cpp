@@ -69,6 +69,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
   add(variables_functions());
   add(cookie_functions());
   add(random_functions());
+  add(helper_functions());
   add(event_loop_functions());
   add(run_request_functions());
   add(runner_control_functions(after));

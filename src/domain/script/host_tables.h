@@ -20,5 +20,7 @@ std::span<const scrivel::NativeFnDesc> http_functions();
 std::span<const scrivel::NativeFnDesc> test_assert_functions();
 std::span<const scrivel::NativeFnDesc> cookie_functions();
 std::span<const scrivel::NativeFnDesc> random_functions();
+// Digests, hex, form and URL coding, URL parts and header rows of the script API.
+std::span<const scrivel::NativeFnDesc> helper_functions();
 
 } // namespace selvor::domain::script

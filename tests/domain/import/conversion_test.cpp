@@ -93,6 +93,25 @@ TEST(ConversionRows, ReverseRulesReadTheTableBackwards) {
             "pm.response.to.have.status(200);");
 }
 
+// The derived rules run before the fixed ones, and neither rewrites a call that follows a word
+// character, "." or "$".
+TEST(ConversionChain, BrunoToPostman) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"bru.getEnvVar(\"a\") !== undefined; bru.getEnvVar(\"b\")",
+       "pm.environment.get(\"a\") !== undefined; pm.environment.get(\"b\")"},
+      {"mytest(1); obj.expect(2); $test(3); x = test(4);\nexpect(5)",
+       "mytest(1); obj.expect(2); $test(3); x = pm.test(4);\npm.expect(5)"},
+      {"req.setHeader(\"X\", v);", "pm.request.headers.upsert({ key: \"X\", value: v });"},
+      {"req.setHeader(\"X\", f(v));", "req.setHeader(\"X\", f(v));"},
+      {"JSON.stringify(res.getBody()); res.getBody().id",
+       "pm.response.text(); pm.response.json().id"},
+      {"bru.runner.stopExecution();", "pm.setNextRequest(null);"},
+      {"const a = 1; // nothing of Bruno\n", "const a = 1; // nothing of Bruno\n"},
+  };
+  for (const auto &[bruno, postman] : cases)
+    EXPECT_EQ(bruno_to_postman(bruno), postman) << bruno;
+}
+
 struct Case {
   const char *name;
   std::string postman;

@@ -23,9 +23,8 @@ std::set<std::string, std::less<>> registered_names() {
 // Not built yet: the rest of the sandbox's helpers and the vault. Each leaves this list when
 // it is registered.
 const std::set<std::string, std::less<>> not_built_yet = {
-    "assert_that", "chai_equal",          "chai_regex_test", "chai_throws", "form_encode",
-    "is_def_var",  "nanoid_id",           "type_of",         "url_decode",  "url_encode",
-    "url_parts",   "url_parts_with_base", "vault_get",       "vault_set",   "vault_unset"};
+    "assert_that", "chai_equal", "chai_regex_test", "chai_throws", "is_def_var",
+    "type_of",     "vault_get",  "vault_set",       "vault_unset"};
 
 TEST(EmittedNames, EveryEmittedFunctionIsRegistered) {
   const auto registered = registered_names();

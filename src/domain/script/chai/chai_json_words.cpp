@@ -214,7 +214,12 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
   const Assertion &x = receiver(a);
   const Dynamic *options = a.size() > 2 ? &read_through(*a[2]) : nullptr;
   const bool all_errors = option_on(options, "allErrors", false);
-  auto v = schema::validate(x.subject, *a[1]);
+  if (auto bad = schema::schema_check(*a[1], option_on(options, "strict", true)))
+    return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *bad));
+  const Dynamic data = option_on(options, "coerceTypes", false)
+                           ? schema::schema_coerce_types(x.subject, *a[1])
+                           : read_through(x.subject).clone();
+  auto v = schema::validate(data, *a[1]);
   if (v.unresolved)
     return std::unexpected(js_error("AssertionError: JSON schema compile error: " + *v.unresolved));
   std::string listed = "[";
@@ -230,7 +235,7 @@ NativeResult f_json_schema(const CallContext &ctx, CallArgs a) {
     ++counted;
   }
   listed += "]";
-  const std::string subject = script_value_to_json_text(read_through(x.subject));
+  const std::string subject = script_value_to_json_text(data);
   return verdict(x, counted == 0,
                  "expected " + subject + " to match JSON schema, validation errors: " + listed,
                  "expected " + subject + " to not match JSON schema");

@@ -10,6 +10,7 @@
 #include "domain/text/regex.h"
 #include "scrivel/types/script_map.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -635,6 +636,239 @@ Validation validate(const Dynamic &instance, const Dynamic &schema, bool formats
   Validator v{schema, {}, {}, formats};
   v.node(instance, schema, {}, {}, 0);
   return Validation{std::move(v.errors), std::move(v.unresolved)};
+}
+
+namespace {
+
+constexpr std::string_view known_keywords[] = {"$schema",
+                                               "$id",
+                                               "$ref",
+                                               "$comment",
+                                               "$defs",
+                                               "definitions",
+                                               "title",
+                                               "description",
+                                               "default",
+                                               "examples",
+                                               "example",
+                                               "readOnly",
+                                               "writeOnly",
+                                               "deprecated",
+                                               "type",
+                                               "enum",
+                                               "const",
+                                               "properties",
+                                               "patternProperties",
+                                               "additionalProperties",
+                                               "required",
+                                               "propertyNames",
+                                               "minProperties",
+                                               "maxProperties",
+                                               "dependencies",
+                                               "dependentRequired",
+                                               "dependentSchemas",
+                                               "items",
+                                               "additionalItems",
+                                               "contains",
+                                               "minItems",
+                                               "maxItems",
+                                               "uniqueItems",
+                                               "minLength",
+                                               "maxLength",
+                                               "pattern",
+                                               "format",
+                                               "minimum",
+                                               "maximum",
+                                               "exclusiveMinimum",
+                                               "exclusiveMaximum",
+                                               "multipleOf",
+                                               "allOf",
+                                               "anyOf",
+                                               "oneOf",
+                                               "not",
+                                               "if",
+                                               "then",
+                                               "else",
+                                               "nullable",
+                                               "contentMediaType",
+                                               "contentEncoding",
+                                               "discriminator",
+                                               "unevaluatedProperties",
+                                               "unevaluatedItems",
+                                               "prefixItems",
+                                               "minContains",
+                                               "maxContains"};
+
+bool type_name_known(const Dynamic &v) {
+  const ImmutableString *s = string_of(v);
+  if (!s)
+    return false;
+  for (std::string_view n : {"null", "array", "string", "number", "object", "integer", "boolean"})
+    if (s->view() == n)
+      return true;
+  return false;
+}
+
+// A decimal number read from a text: sign, digits, fraction, exponent; nothing else.
+std::optional<double> decimal_number(std::string_view text) {
+  const std::size_t a = text.find_first_not_of(" \t\n\r\f\v");
+  if (a == std::string_view::npos)
+    return std::nullopt;
+  text = text.substr(a, text.find_last_not_of(" \t\n\r\f\v") - a + 1);
+  std::string_view body = text;
+  if (body.front() == '+' || body.front() == '-')
+    body.remove_prefix(1);
+  if (body.empty() || !((body.front() >= '0' && body.front() <= '9') || body.front() == '.'))
+    return std::nullopt;
+  if (text.front() == '+')
+    text.remove_prefix(1);
+  double out = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (end != text.data() + text.size() ||
+      (ec != std::errc() && ec != std::errc::result_out_of_range))
+    return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold is 0; too large is infinite, which the caller turns into null.
+    const std::size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+    out = tiny ? 0.0 : (text.front() == '-' ? -HUGE_VAL : HUGE_VAL);
+  }
+  return out;
+}
+
+Dynamic number_value(double v) {
+  if (!std::isfinite(v))
+    return js_null();
+  if (std::floor(v) == v && std::fabs(v) < 9e15)
+    return Dynamic::from_int(static_cast<std::int64_t>(v));
+  return Dynamic::from_float(v);
+}
+
+// The value converted to the type, or nothing when ajv leaves it as it is.
+std::optional<Dynamic> coerce_scalar(const Dynamic &v, std::string_view type) {
+  const bool null = kind_name(v) == "null";
+  const ImmutableString *text = string_of(v);
+  if (type == "null") {
+    if ((v.is_bool() && !v.as_bool()) || (is_number(v) && number(v) == 0) ||
+        (text && text->view().empty()))
+      return js_null();
+  } else if (type == "boolean") {
+    if (null)
+      return Dynamic::from_bool(false);
+    if (is_number(v) && (number(v) == 0 || number(v) == 1))
+      return Dynamic::from_bool(number(v) == 1);
+    if (text && (text->view() == "true" || text->view() == "false"))
+      return Dynamic::from_bool(text->view() == "true");
+  } else if (type == "string") {
+    if (null)
+      return Dynamic::from_text("");
+    if (v.is_bool())
+      return Dynamic::from_text(v.as_bool() ? "true" : "false");
+    if (is_number(v))
+      return Dynamic::from_text(json_text(v));
+  } else if (type == "number" || type == "integer") {
+    if (null)
+      return Dynamic::from_int(0);
+    if (v.is_bool())
+      return Dynamic::from_int(v.as_bool() ? 1 : 0);
+    if (text)
+      if (auto n = decimal_number(text->view());
+          n && (type == "number" || !std::isfinite(*n) || std::floor(*n) == *n))
+        return number_value(*n);
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> schema_check(const Dynamic &schema_value, bool strict,
+                                        const std::string &path) {
+  const Dynamic &schema = read_through(schema_value);
+  if (schema.is_bool())
+    return std::nullopt;
+  const ScriptMap *m = object_of(schema);
+  // ajv's texts: its own check of the root, then its meta-schema's first complaint.
+  if (!m && path.empty() && !schema.is(Kind::array))
+    return std::string("schema must be object or boolean");
+  if (!m)
+    return "schema is invalid: data" + path + " must be object,boolean";
+  for (const auto &e : m->entries()) {
+    const std::string_view key = e.key.view();
+    if (strict && std::ranges::find(known_keywords, key) == std::end(known_keywords))
+      return "strict mode: unknown keyword: \"" + std::string(key) + "\"";
+    if (key != "type")
+      continue;
+    const Dynamic &t = read_through(e.value);
+    bool ok = true;
+    if (t.is(Kind::array)) {
+      ok = !t.as_array().empty();
+      for (const Dynamic &n : t.as_array())
+        ok = ok && type_name_known(read_through(n));
+    } else {
+      ok = type_name_known(t);
+    }
+    if (!ok)
+      return "schema is invalid: data" + path + "/type must be equal to one of the allowed values";
+  }
+  // A list of item schemas is left alone; any other value must be a schema, as ajv says.
+  for (std::string_view k : {"items", "additionalProperties", "not"})
+    if (const Dynamic *v = member(*m, k); v && !(k == "items" && v->is(Kind::array)))
+      if (auto bad = schema_check(*v, strict, path + "/" + std::string(k)))
+        return bad;
+  for (std::string_view k : {"properties", "patternProperties", "definitions", "$defs"})
+    if (const Dynamic *v = member(*m, k); v && object_of(*v))
+      for (const auto &e : object_of(*v)->entries())
+        if (auto bad =
+                schema_check(e.value, strict, path + "/" + std::string(k) + "/" + e.key.str()))
+          return bad;
+  for (std::string_view k : {"allOf", "anyOf", "oneOf"})
+    if (const Dynamic *v = member(*m, k); v && v->is(Kind::array)) {
+      std::size_t i = 0;
+      for (const Dynamic &element : v->as_array())
+        if (auto bad = schema_check(element, strict,
+                                    path + "/" + std::string(k) + "/" + std::to_string(i++)))
+          return bad;
+    }
+  return std::nullopt;
+}
+
+Dynamic schema_coerce_types(const Dynamic &value_in, const Dynamic &schema_value) {
+  const Dynamic &value = read_through(value_in);
+  const ScriptMap *schema = object_of(schema_value);
+  if (!schema)
+    return value.clone();
+  if (value.is(Kind::array)) {
+    const Dynamic *items = member(*schema, "items");
+    if (!items || !object_of(*items))
+      return value.clone();
+    Array out;
+    for (const Dynamic &element : value.as_array())
+      out.push_back(schema_coerce_types(element, *items));
+    return Dynamic::from_array(std::move(out));
+  }
+  if (const ScriptMap *object = object_of(value)) {
+    ScriptMap out = object->clone();
+    if (const Dynamic *props = member(*schema, "properties"); props && object_of(*props))
+      for (const auto &p : object_of(*props)->entries())
+        if (Dynamic *slot = out.find(p.key.view()))
+          *slot = schema_coerce_types(*slot, p.value);
+    return Dynamic::from_map(std::move(out));
+  }
+  // As ajv, a list of types is tried in its order when the value is none of them.
+  const Dynamic *type = member(*schema, "type");
+  std::vector<std::string_view> names;
+  if (const ImmutableString *name = type ? string_of(*type) : nullptr)
+    names.push_back(name->view());
+  else if (type && type->is(Kind::array))
+    for (const Dynamic &n : type->as_array())
+      if (const ImmutableString *name = string_of(read_through(n)))
+        names.push_back(name->view());
+  if (std::ranges::any_of(names, [&](std::string_view n) { return type_matches(value, n); }))
+    return value.clone();
+  for (std::string_view n : names)
+    if (auto converted = coerce_scalar(value, n))
+      return std::move(*converted);
+  return value.clone();
 }
 
 std::string json_pointer_of(const std::vector<std::string> &segments) {

@@ -44,6 +44,13 @@ struct Validation {
 Validation validate(const scrivel::Dynamic &instance, const scrivel::Dynamic &schema,
                     bool formats = false);
 
+// ajv's checks before it compiles a schema: the first problem of its shape ("schema/properties/a
+// is invalid: must be object,boolean"), and with `strict` any keyword it does not know.
+std::optional<std::string> schema_check(const scrivel::Dynamic &schema, bool strict,
+                                        const std::string &path = "");
+// The value with its scalars turned into the types the schema names, as ajv's coerceTypes.
+scrivel::Dynamic schema_coerce_types(const scrivel::Dynamic &value, const scrivel::Dynamic &schema);
+
 std::string json_pointer_of(const std::vector<std::string> &segments);
 scrivel::Dynamic error_to_ajv(const SchemaError &e);
 scrivel::Dynamic error_to_tv4(const SchemaError &e);

@@ -59,6 +59,28 @@ test("first only", !ajv_validate(#{ "minLength": 5, "pattern": "^x" }, "abc", fa
             (std::vector<std::string>{"PASS none"}));
 }
 
+// jsonSchema's options: strict (on unless turned off) refuses unknown keywords whatever `not`
+// says; coerceTypes validates the data as ajv turns it.
+TEST(BrunoLibraries, JsonSchemaStrictAndCoerceTypes) {
+  EXPECT_EQ(rows(R"(
+const schema = { type: "object", properties: { n: { type: "integer" } }, foo: 1 };
+test("strict", function () { expect({ n: 1 }).to.not.jsonSchema(schema); });
+test("strict off", function () { expect({ n: 1 }).to.jsonSchema(schema, { strict: 0 }); });
+test("text stays text", function () { expect({ n: "5" }).to.jsonSchema(schema, { strict: false }); });
+test("coerced", function () { expect({ n: "5" }).to.jsonSchema(schema, { strict: null, coerceTypes: true }); });
+test("bad type", function () { expect(1).to.jsonSchema({ type: "text" }); });
+)"),
+            (std::vector<std::string>{
+                "FAIL strict: JSON schema compile error: strict mode: unknown keyword: \"foo\"",
+                "FAIL text stays text: expected {\"n\":\"5\"} to match JSON schema, validation "
+                "errors: [{\"instancePath\":\"/n\",\"schemaPath\":\"#/properties/n/type\","
+                "\"keyword\":\"type\",\"params\":{\"type\":\"integer\"},\"message\":\"must be "
+                "integer\"}]",
+                "FAIL bad type: JSON schema compile error: schema is invalid: data/type must be "
+                "equal to one of the allowed values",
+                "PASS strict off", "PASS coerced"}));
+}
+
 TEST(BrunoLibraries, XmlCsvAndQueryStrings) {
   EXPECT_EQ(rows(R"(
 const xml2js = require("xml2js");
