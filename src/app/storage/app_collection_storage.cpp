@@ -341,7 +341,8 @@ void AppCollectionStorage::watch_linked_folders(const std::vector<LibraryCollect
       added = all;
       gone.clear();
     } else {
-      std::fprintf(stderr, "selvor: linked folders are not watched: %s\n", created.error().c_str());
+      std::fprintf(stderr, "selvor: linked folders are not watched: %s\n",
+                   created.error().message.c_str());
       std::lock_guard lock(roots_->mutex);
       roots_->failed = failed = true;
     }
