@@ -76,10 +76,11 @@ TEST(StorageWriter, AFlushKeepsSavesApartAndAnswersAfterWhatCameBefore) {
     writer.flush();
     flushed.set_value();
   });
-  // The flush is queued behind the first save before the second is sent.
+  // The flush is queued behind the first save before the second is sent (the waiter thread
+  // gets half a second for it: a loaded machine took longer than 50 ms).
   while (!writer.has_pending_tree_save(dir.path()))
     std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   writer.queue_profile_tree(dir.path(), with_history(2), {});
   release.set_value();
   flushed.get_future().wait();
