@@ -217,7 +217,7 @@ void run_keymap_watcher(gui::App &app, std::weak_ptr<KeymapRuntime> runtime,
         }
       });
   if (!notifications) {
-    report(*live, notifications.error());
+    report(*live, notifications.error().message);
     return;
   }
   (*notifications)->watch(file.parent_path(), false);

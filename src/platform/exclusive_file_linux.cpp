@@ -7,11 +7,11 @@
 
 namespace selvor::platform {
 
-std::expected<void, std::string> create_file_exclusively(const std::filesystem::path &path,
-                                                         std::string_view bytes) {
+std::expected<void, Error> create_file_exclusively(const std::filesystem::path &path,
+                                                   std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0)
-    return std::unexpected(std::string(std::strerror(errno)));
+    return std::unexpected(Error(std::strerror(errno)));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -20,12 +20,12 @@ std::expected<void, std::string> create_file_exclusively(const std::filesystem::
         continue;
       std::string why = std::strerror(errno);
       ::close(fd);
-      return std::unexpected(why);
+      return std::unexpected(Error(std::move(why)));
     }
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0)
-    return std::unexpected(std::string(std::strerror(errno)));
+    return std::unexpected(Error(std::strerror(errno)));
   return {};
 }
 

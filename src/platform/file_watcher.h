@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -25,7 +27,7 @@ class FileWatcher {
 public:
   using Callback = std::function<void(const std::vector<FileChange> &)>;
 
-  static std::expected<std::unique_ptr<FileWatcher>, std::string>
+  static std::expected<std::unique_ptr<FileWatcher>, Error>
   create(Callback on_change,
          std::chrono::milliseconds poll_interval = std::chrono::milliseconds(1000));
   ~FileWatcher();

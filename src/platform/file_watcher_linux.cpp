@@ -196,18 +196,18 @@ struct FileWatcher::State {
   }
 };
 
-std::expected<std::unique_ptr<FileWatcher>, std::string>
+std::expected<std::unique_ptr<FileWatcher>, Error>
 FileWatcher::create(Callback on_change, std::chrono::milliseconds poll_interval) {
   auto state = std::make_unique<State>();
   state->on_change = std::move(on_change);
   state->poll_interval = poll_interval;
   state->inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (state->inotify < 0)
-    return std::unexpected(std::string("file watcher: ") + std::strerror(errno));
+    return std::unexpected(Error(std::string("file watcher: ") + std::strerror(errno)));
   state->wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (state->wake < 0) {
     ::close(state->inotify);
-    return std::unexpected(std::string("file watcher: ") + std::strerror(errno));
+    return std::unexpected(Error(std::string("file watcher: ") + std::strerror(errno)));
   }
   State *raw = state.get();
   state->thread = std::thread([raw] { raw->run(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -30,14 +32,14 @@ private:
 class LoopbackListener {
 public:
   // Binds the first address `host` and `port` give; the failure is the system's text.
-  static std::expected<std::unique_ptr<LoopbackListener>, std::string>
-  listen(const std::string &host, std::uint16_t port);
+  static std::expected<std::unique_ptr<LoopbackListener>, Error> listen(const std::string &host,
+                                                                        std::uint16_t port);
   LoopbackListener(const LoopbackListener &) = delete;
   LoopbackListener &operator=(const LoopbackListener &) = delete;
   ~LoopbackListener();
 
   // A connection that waits, none when nobody does, or the system's text of a failure.
-  std::expected<std::unique_ptr<LoopbackConnection>, std::string> accept();
+  std::expected<std::unique_ptr<LoopbackConnection>, Error> accept();
 
 private:
   explicit LoopbackListener(int fd) : fd_(fd) {}

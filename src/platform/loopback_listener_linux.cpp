@@ -35,7 +35,7 @@ void LoopbackConnection::send_all(std::string_view bytes) {
   }
 }
 
-std::expected<std::unique_ptr<LoopbackListener>, std::string>
+std::expected<std::unique_ptr<LoopbackListener>, Error>
 LoopbackListener::listen(const std::string &host, std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -44,7 +44,7 @@ LoopbackListener::listen(const std::string &host, std::uint16_t port) {
   addrinfo *found = nullptr;
   const std::string service = std::to_string(port);
   if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
-    return std::unexpected(std::string(gai_strerror(rc)));
+    return std::unexpected(Error(gai_strerror(rc)));
   std::string last = "no address";
   int bound = -1;
   for (addrinfo *a = found; a && bound < 0; a = a->ai_next) {
@@ -62,23 +62,23 @@ LoopbackListener::listen(const std::string &host, std::uint16_t port) {
   }
   ::freeaddrinfo(found);
   if (bound < 0)
-    return std::unexpected(last);
+    return std::unexpected(Error(std::move(last)));
   std::unique_ptr<LoopbackListener> listener(new LoopbackListener(bound));
   int flags = ::fcntl(bound, F_GETFL, 0);
   if (flags < 0 || ::fcntl(bound, F_SETFL, flags | O_NONBLOCK) != 0)
-    return std::unexpected("non-blocking: " + std::string(std::strerror(errno)));
+    return std::unexpected(Error("non-blocking: " + std::string(std::strerror(errno))));
   return listener;
 }
 
 LoopbackListener::~LoopbackListener() { ::close(fd_); }
 
-std::expected<std::unique_ptr<LoopbackConnection>, std::string> LoopbackListener::accept() {
+std::expected<std::unique_ptr<LoopbackConnection>, Error> LoopbackListener::accept() {
   int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd >= 0)
     return std::make_unique<LoopbackConnection>(fd);
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
     return nullptr;
-  return std::unexpected(std::string(std::strerror(errno)));
+  return std::unexpected(Error(std::strerror(errno)));
 }
 
 } // namespace selvor::platform

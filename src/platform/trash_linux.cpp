@@ -49,8 +49,8 @@ fs::path volume_top(const fs::path &item) {
 }
 
 // Reserves a name in the trash by creating its info file exclusively, then moves the item.
-std::expected<void, std::string> move_into(const fs::path &trash, const fs::path &item,
-                                           const std::string &recorded_path) {
+std::expected<void, Error> move_into(const fs::path &trash, const fs::path &item,
+                                     const std::string &recorded_path) {
   std::error_code ec;
   fs::create_directories(trash / "files", ec);
   fs::create_directories(trash / "info", ec);
@@ -63,7 +63,7 @@ std::expected<void, std::string> move_into(const fs::path &trash, const fs::path
     if (fd < 0) {
       if (errno == EEXIST)
         continue;
-      return std::unexpected(std::strerror(errno));
+      return std::unexpected(Error(std::strerror(errno)));
     }
     const std::string text = fmt::format("[Trash Info]\nPath={}\nDeletionDate={}\n",
                                          url_path(recorded_path), local_time_now());
@@ -73,9 +73,9 @@ std::expected<void, std::string> move_into(const fs::path &trash, const fs::path
       return {};
     const int failure = written ? errno : EIO;
     ::unlink(info.c_str());
-    return std::unexpected(std::strerror(failure));
+    return std::unexpected(Error(std::strerror(failure)));
   }
-  return std::unexpected(std::string("no free name in the trash"));
+  return std::unexpected(Error("no free name in the trash"));
 }
 
 } // namespace
@@ -95,7 +95,7 @@ std::expected<void, Error> move_to_trash(const fs::path &item) {
     fs::create_directories(*home, ec);
     if (same_device(*home, absolute.parent_path())) {
       if (auto moved = move_into(*home, absolute, absolute.string()); !moved)
-        return failed(moved.error());
+        return failed(moved.error().message);
       return {};
     }
   }
@@ -103,7 +103,7 @@ std::expected<void, Error> move_to_trash(const fs::path &item) {
   const fs::path top = volume_top(absolute);
   const fs::path trash = top / fmt::format(".Trash-{}", ::getuid());
   if (auto moved = move_into(trash, absolute, absolute.lexically_relative(top).string()); !moved)
-    return failed(moved.error());
+    return failed(moved.error().message);
   return {};
 }
 

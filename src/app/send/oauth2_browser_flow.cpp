@@ -33,7 +33,7 @@ listen_on(const OAuth2CallbackTarget &t) {
   auto listener = LoopbackListener::listen(t.host, t.port);
   if (listener)
     return std::shared_ptr<LoopbackListener>(std::move(*listener));
-  const std::string &why = listener.error();
+  const std::string &why = listener.error().message;
   if (why.starts_with("non-blocking: "))
     return std::unexpected("Callback listener: " + why.substr(14));
   return std::unexpected(
@@ -112,7 +112,7 @@ gui::Task<std::expected<std::string, std::string>> loopback_listener(gui::App &c
       co_return std::unexpected("the browser never came back — the callback timed out");
     auto accepted = v.listener->accept();
     if (!accepted)
-      co_return std::unexpected(fmt::format("callback listener: {}", accepted.error()));
+      co_return std::unexpected(fmt::format("callback listener: {}", accepted.error().message));
     if (!*accepted) {
       co_await fg.timer(poll_interval);
       continue;

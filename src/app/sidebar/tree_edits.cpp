@@ -11,6 +11,7 @@
 #include "app/sidebar/request_actions.h"
 #include "domain/opencollection/item_names.h"
 #include "domain/records/library_tree.h"
+#include "domain/records/request_json.h"
 #include "domain/text/ascii.h"
 #include "domain/uuid/uuid.h"
 
@@ -214,21 +215,25 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
   if (!found || (folder_id && !find_folder(found->items, *folder_id)))
     return;
   RequestState request = shell::active_request_tab(app.shell).request;
+  if (trim_ascii(request.url).empty())
+    return;
   LibraryCollection *c = collection_mut(app, collection_id);
   FolderNode *folder = folder_id ? find_folder_mut(c->items, *folder_id) : nullptr;
   std::vector<CollectionNode> &into = folder ? folder->children : c->items;
   RequestItem item;
   item.id = new_request_id(app, *c, folder, into, request);
-  item.name = opencollection::automatic_request_name(request);
+  item.name = c->linked_path.empty() ? "Collection Request"
+                                     : opencollection::automatic_request_name(request);
   item.saved_at_ms = now_ms();
-  std::int64_t order = 0;
-  for (const auto &n : into)
-    order = std::max(order, std::visit([](const auto &x) { return x.order; }, n));
-  if (order > 0)
-    item.order = order + 1;
+  // Saving the same request again replaces it rather than adding a copy beside it.
+  const std::string fingerprint = request_state_fingerprint(request);
+  const auto replaced = std::erase_if(into, [&](const CollectionNode &n) {
+    const auto *r = std::get_if<RequestItem>(&n);
+    return r && request_state_fingerprint(r->request) == fingerprint;
+  });
   item.request = std::move(request);
   const std::string id = item.id;
-  into.push_back(std::move(item));
+  into.insert(into.begin(), std::move(item));
   app.expanded_collections.insert(collection_id);
   if (folder_id)
     app.expanded_collections.insert(*folder_id);
@@ -238,7 +243,8 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
   }
   app.sidebar.selected_request = id;
   save_profile(app);
-  set_status(app, "Added request to " + (folder ? folder->name : c->name));
+  set_status(app, (replaced ? "Updated request in collection: " : "Added request to collection: ") +
+                      c->name);
 }
 
 void create_collection(SelvorApp &app) {
@@ -253,6 +259,9 @@ void create_collection(SelvorApp &app) {
     c.order = std::max(c.order, other.order + 1);
   const std::string id = c.id;
   collections_mut(app).push_back(std::move(c));
+  // A new collection gets a folder of its own at once, as every collection read at start does.
+  if (app.services.storage && app.services.storage->migrate_to_linked_folder(app, id))
+    app.services.storage->sync_linked_watcher(app);
   if (!trim_ascii(shell::active_request_tab(app.shell).request.url).empty())
     return add_request_to_collection(app, id, std::nullopt);
   save_profile(app);
@@ -346,23 +355,44 @@ bool commit_rename(SelvorApp &app) {
   RenameTarget t = *app.sidebar.rename;
   std::string name(trim_ascii(field_text(app, t.field)));
   end_rename(app);
+  // A request's name may be cleared: it takes its automatic name again.
+  if (t.field == FieldKind::RequestRename)
+    return rename_request(app, t.id, name);
   if (name.empty() || !collection_of(app, t.collection_id))
     return false;
   LibraryCollection *c = collection_mut(app, t.collection_id);
   std::string *slot = nullptr;
-  if (t.field == FieldKind::CollectionRename) {
+  const bool collection = t.field == FieldKind::CollectionRename;
+  if (collection) {
     slot = &c->name;
-  } else if (t.field == FieldKind::FolderRename) {
-    if (FolderNode *f = find_folder_mut(c->items, t.id))
-      slot = &f->name;
-  } else if (RequestItem *r = find_request_mut(c->items, t.id)) {
-    slot = &r->name;
+  } else if (FolderNode *f = find_folder_mut(c->items, t.id)) {
+    slot = &f->name;
   }
   if (!slot || *slot == name)
     return false;
   *slot = name;
   save_profile(app);
-  set_status(app, "Renamed to \"" + name + "\"");
+  set_status(app, (collection ? "Renamed collection: " : "Renamed folder: ") + name);
+  return true;
+}
+
+bool rename_request(SelvorApp &app, const std::string &request_id, std::string_view text) {
+  const std::string name(trim_ascii(text));
+  bool found = false;
+  for (const auto &c : app.collections())
+    found = found || find_request_in_tree(c.items, request_id);
+  if (!found)
+    return false;
+  for (auto &c : collections_mut(app)) {
+    std::vector<RequestItem *> requests;
+    collect_tree_requests(c.items, requests);
+    for (RequestItem *r : requests)
+      if (r->id == request_id)
+        r->name = name.empty() ? opencollection::automatic_request_name(r->request) : name;
+  }
+  app.shell.menus.request_context_menu.reset();
+  save_profile(app);
+  set_status(app, name.empty() ? "Request name cleared" : "Renamed request: " + name);
   return true;
 }
 
@@ -421,18 +451,20 @@ void delete_folder(SelvorApp &app, const std::string &collection_id, const std::
 void remove_request(SelvorApp &app, const std::string &collection_id,
                     const std::string &request_id) {
   const LibraryCollection *found = collection_of(app, collection_id);
-  const RequestItem *item = found ? find_request_in_tree(found->items, request_id) : nullptr;
-  if (!item)
-    return set_status(app, "Request not found in collection", true);
-  std::string name = item->name.empty() ? item->request.url : item->name;
-  LibraryCollection *c = collection_mut(app, collection_id);
-  erase_node(c->items, request_id, false);
+  if (found && find_request_in_tree(found->items, request_id)) {
+    LibraryCollection *c = collection_mut(app, collection_id);
+    erase_node(c->items, request_id, false);
+    set_status(app, "Removed request from collection: " + c->name);
+  }
   if (app.sidebar.selected_request == request_id)
     app.sidebar.selected_request.reset();
   if (app.sidebar.rename && app.sidebar.rename->id == request_id)
     end_rename(app);
+  // Tabs that showed it keep their request, no longer tied to a saved entry.
+  for (auto &tab : app.shell.tabs.request_tabs)
+    if (tab.saved_request_id == request_id)
+      tab.saved_request_id.reset();
   save_profile(app);
-  set_status(app, "Removed request from collection: " + name);
 }
 
 bool ask_delete_selected(SelvorApp &app) {

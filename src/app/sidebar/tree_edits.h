@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace selvor {
 struct SelvorApp;
@@ -40,8 +41,12 @@ void begin_collection_rename(SelvorApp &app, const std::string &collection_id);
 void begin_folder_rename(SelvorApp &app, const std::string &collection_id,
                          const std::string &folder_id);
 void begin_request_rename(SelvorApp &app, const std::string &request_id);
-// Applies the typed name; a blank one keeps the old name. False when nothing was renamed.
+// Applies the typed name; a blank one keeps the old name of a collection or folder and gives a
+// request its automatic name. False when nothing was renamed.
 bool commit_rename(SelvorApp &app);
+// Renames every saved request with the id, in every collection; an empty (or blank) text gives
+// each its automatic name, as the request menu's Clear Name does. False when none has the id.
+bool rename_request(SelvorApp &app, const std::string &request_id, std::string_view text);
 bool cancel_rename(SelvorApp &app);
 
 // The open folder or request menu turns into its delete confirmation.

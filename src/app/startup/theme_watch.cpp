@@ -92,7 +92,8 @@ void start_theme_folder_watch(gui::App &app, gui::Entity<SelvorApp> entity,
   };
   auto created = platform::FileWatcher::create(std::move(on_change));
   if (!created) {
-    std::fprintf(stderr, "selvor: theme folders are not watched: %s\n", created.error().c_str());
+    std::fprintf(stderr, "selvor: theme folders are not watched: %s\n",
+                 created.error().message.c_str());
     return;
   }
   state->watcher = std::move(*created);

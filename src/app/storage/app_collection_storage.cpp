@@ -9,7 +9,6 @@
 #include "app/storage/stored_responses.h"
 #include "app/storage/tree_read/collection_scan.h"
 #include "app/storage/tree_read/profile_reader.h"
-#include "domain/crypto/digest.h"
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/yaml/yaml_parse.h"
@@ -38,8 +37,6 @@ namespace {
 bool is_below(const fs::path &path, const fs::path &folder) {
   return path == folder || path.native().starts_with((folder / "").native());
 }
-
-bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
 
 } // namespace
 
@@ -120,30 +117,19 @@ void AppCollectionStorage::remember_linked_folder(const fs::path &folder, bool a
     baseline_->pending.insert(folder);
 }
 
-bool AppCollectionStorage::linked_file_changed(const fs::path &path) {
-  std::error_code ec;
-  const auto status = fs::symlink_status(path, ec);
-  std::lock_guard lock(baseline_->mutex);
-  const auto &known = baseline_->hashes;
-  auto differs = [&](const fs::path &file) {
-    auto at = known.find(file);
-    auto text = opencollection::read_utf8_file(file);
-    if (at == known.end())
-      return text.has_value() && is_linked_document(file);
-    return !text || crypto::sha256_hex(*text) != at->second;
-  };
-  if (fs::is_directory(status)) {
-    // A folder counts by the documents in it, so that the folders a save makes are its own.
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-      if (differs(it->path()))
-        return true;
-    return false;
+void AppCollectionStorage::seed_render_keys(const LibraryCollection &read,
+                                            std::uint64_t read_after) {
+  fs::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
   }
-  if (fs::exists(status) || known.contains(path))
-    return differs(path);
-  // Gone, and never a file this program knew: a folder moved away still held known ones.
-  auto below = known.lower_bound(path / "");
-  return below != known.end() && is_below(below->first, path);
+  if (!root.empty())
+    writer().seed_render_keys(std::move(root), read, read_after);
+}
+
+bool AppCollectionStorage::linked_file_changed(const fs::path &path) {
+  return storage::linked_file_changed(*baseline_, path);
 }
 
 std::optional<std::string> AppCollectionStorage::locked_out() const {
@@ -231,10 +217,13 @@ AppCollectionStorage::load_linked_collections(const std::filesystem::path &works
                                               const SecretOverlays &overlays,
                                               LoadProblems &problems) {
   const std::size_t before = problems.size();
+  const std::uint64_t read_after = writer().trees_written();
   auto out = storage::load_linked_collections(workspace_folder, overlays, problems);
   for (const auto &c : out)
-    if (!c.placeholder && !c.linked_path.empty())
+    if (!c.placeholder && !c.linked_path.empty()) {
       remember_linked_folder(c.linked_path);
+      seed_render_keys(c, read_after);
+    }
   // A refused workspace.json loses the links: its bytes are kept aside before a save.
   for (std::size_t i = before; i < problems.size(); ++i)
     if (fs::path(problems[i].path) == workspace_folder / "workspace.json")
@@ -341,7 +330,8 @@ void AppCollectionStorage::watch_linked_folders(const std::vector<LibraryCollect
       added = all;
       gone.clear();
     } else {
-      std::fprintf(stderr, "selvor: linked folders are not watched: %s\n", created.error().c_str());
+      std::fprintf(stderr, "selvor: linked folders are not watched: %s\n",
+                   created.error().message.c_str());
       std::lock_guard lock(roots_->mutex);
       roots_->failed = failed = true;
     }
@@ -373,9 +363,12 @@ AppCollectionStorage::read_linked_collection(const std::string &collection_id,
   SecretOverlayMaps overlays;
   if (!root.empty())
     overlays = storage::read_secret_overlays(root, problems);
+  const std::uint64_t read_after = writer().trees_written();
   auto read = load_linked_collection({collection_id, folder}, overlays, problems);
-  if (read)
+  if (read) {
     remember_linked_folder(folder, true);
+    seed_render_keys(*read, read_after);
+  }
   return read;
 }
 
@@ -491,7 +484,11 @@ bool AppCollectionStorage::reload_workspace(const std::string &workspace_id, Pro
   out = ProfileTree{};
   out.active_workspace_id = workspace_id;
   UnreadPaths unread;
+  const std::uint64_t read_after = writer().trees_written();
   auto overlays = load_workspace_tree(root, workspace_id, true, out, problems, unread);
+  for (const auto &c : out.collections)
+    if (!c.placeholder && !c.linked_path.empty())
+      seed_render_keys(c, read_after);
   read_session_document(root, workspace_id, overlays, out, problems, unread);
   validate_session_choices(out);
   restore_collection_environments(out.collections, out.session.collection_environment_ids);

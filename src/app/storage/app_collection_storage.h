@@ -74,6 +74,8 @@ private:
   // Takes what is on disk in a linked folder as what this program knows of it: once, or
   // `again` after the folder was read back.
   void remember_linked_folder(const std::filesystem::path &folder, bool again = true);
+  // The writer takes a linked collection just read as what its request files were made from.
+  void seed_render_keys(const LibraryCollection &read, std::uint64_t read_after);
   StorageWriter &writer();
 
   std::filesystem::path data_folder_;

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/collection_folder_prep.h"
 #include "app/storage/history_entries.h"
 #include "domain/persistence/load_failure.h"
 #include "domain/records/library_tree.h"
@@ -211,6 +212,9 @@ bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) 
   keep_environment_by_name(*c, *fresh);
   fresh->order = c->order;
   *c = std::move(*fresh);
+  // The files listed as left out are those this read left out.
+  sidebar::set_unreadable_files(app, collection_id, {});
+  sidebar::note_unreadable_files(app, problems);
   return false;
 }
 

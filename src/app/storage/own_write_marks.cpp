@@ -1,9 +1,7 @@
 #include "app/storage/own_write_marks.h"
 
 #include "domain/crypto/digest.h"
-
-#include <fstream>
-#include <sstream>
+#include "domain/opencollection/environments.h"
 
 namespace selvor::storage {
 
@@ -11,51 +9,63 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint64_t mtime_of(const fs::path &path) {
-  std::error_code ec;
-  const auto status = fs::symlink_status(path, ec);
-  if (ec || !fs::exists(status))
-    return 0;
-  const auto time = fs::is_symlink(status) ? fs::file_time_type{} : fs::last_write_time(path, ec);
-  return ec ? 0 : static_cast<std::uint64_t>(time.time_since_epoch().count());
+bool is_below(const fs::path &path, const fs::path &folder) {
+  return path == folder || path.native().starts_with((folder / "").native());
 }
 
 } // namespace
 
-std::uint64_t newest_mtime_in_tree(const fs::path &folder) {
-  std::uint64_t newest = mtime_of(folder);
+bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
+
+void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
+  std::map<fs::path, std::string> taken;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    newest = std::max(newest, mtime_of(it->path()));
-  return newest;
-}
-
-void mark_own_write(OwnWriteMarks &marks, const std::vector<LibraryCollection> &library,
-                    std::string_view collection_id, gui::Instant now) {
-  marks.own_write_until.insert_or_assign(std::string(collection_id), now + own_write_window);
-  for (const auto &collection : library)
-    if (collection.id == collection_id && !collection.linked_path.empty()) {
-      marks.linked_mtimes.insert_or_assign(std::string(collection_id),
-                                           newest_mtime_in_tree(collection.linked_path));
-      return;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    const auto status = it->symlink_status(entry_ec);
+    const std::string name = it->path().filename().string();
+    if (fs::is_directory(status) && (name == ".git" || name == "node_modules")) {
+      it.disable_recursion_pending();
+      continue;
     }
+    if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
+      continue;
+    if (auto text = opencollection::read_utf8_file(it->path()))
+      taken.insert_or_assign(it->path(), crypto::sha256_hex(*text));
+  }
+  std::lock_guard lock(baseline.mutex);
+  std::erase_if(baseline.hashes, [&](const auto &entry) {
+    return entry.first != folder && is_below(entry.first, folder);
+  });
+  baseline.hashes.merge(taken);
+  baseline.known.insert(folder);
+  baseline.pending.erase(folder);
 }
 
-void record_linked_writes(OwnWriteMarks &marks, const StorageOutcome &outcome) {
-  for (const auto &[path, hash] : outcome.linked_written)
-    marks.written_hashes.insert_or_assign(path, hash);
-}
-
-bool is_own_write(const OwnWriteMarks &marks, const fs::path &file) {
-  auto at = marks.written_hashes.find(file);
-  if (at == marks.written_hashes.end())
+bool linked_file_changed(LinkedBaseline &baseline, const fs::path &path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  std::lock_guard lock(baseline.mutex);
+  const auto &known = baseline.hashes;
+  auto differs = [&](const fs::path &file) {
+    auto at = known.find(file);
+    auto text = opencollection::read_utf8_file(file);
+    if (at == known.end())
+      return text.has_value() && is_linked_document(file);
+    return !text || crypto::sha256_hex(*text) != at->second;
+  };
+  if (fs::is_directory(status)) {
+    // A folder counts by the documents in it, so that the folders a save makes are its own.
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      if (differs(it->path()))
+        return true;
     return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return !in.bad() && crypto::sha256_hex(bytes.str()) == at->second;
+  }
+  if (fs::exists(status) || known.contains(path))
+    return differs(path);
+  // Gone, and never a file this program knew: a folder moved away still held known ones.
+  auto below = known.lower_bound(path / "");
+  return below != known.end() && is_below(below->first, path);
 }
 
 } // namespace selvor::storage

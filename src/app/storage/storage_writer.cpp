@@ -76,8 +76,6 @@ std::vector<fs::path> keep_outside_changes(persistence::TreeWritePlan &plan, con
   return kept;
 }
 
-bool is_linked_document(const fs::path &path) { return path.extension() == ".yml"; }
-
 // The folders linked since the last save are read as they are now; then the save takes the
 // baseline as it stands, with the writes of every save before it.
 void fill_baseline(LinkedBaseline &baseline, persistence::ProfileTreeSnapshot &snapshot) {
@@ -94,29 +92,6 @@ void fill_baseline(LinkedBaseline &baseline, persistence::ProfileTreeSnapshot &s
 }
 
 } // namespace
-
-void take_linked_baseline(LinkedBaseline &baseline, const fs::path &folder) {
-  std::map<fs::path, std::string> taken;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entry_ec;
-    const auto status = it->symlink_status(entry_ec);
-    const std::string name = it->path().filename().string();
-    if (fs::is_directory(status) && (name == ".git" || name == "node_modules")) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (!fs::is_regular_file(status) || !is_linked_document(it->path()))
-      continue;
-    if (auto text = opencollection::read_utf8_file(it->path()))
-      taken.insert_or_assign(it->path(), crypto::sha256_hex(*text));
-  }
-  std::lock_guard lock(baseline.mutex);
-  std::erase_if(baseline.hashes, [&](const auto &entry) { return below(entry.first, folder); });
-  baseline.hashes.merge(taken);
-  baseline.known.insert(folder);
-  baseline.pending.erase(folder);
-}
 
 StorageStatus storage_status(const StorageOutcome &outcome) {
   if (outcome.error)
@@ -185,6 +160,21 @@ bool StorageWriter::queue_task(std::function<void()> task) {
     return true;
   std::fputs("Selvor storage writer stopped before accepting a job\n", stderr);
   return false;
+}
+
+bool StorageWriter::seed_render_keys(fs::path root, LibraryCollection collection,
+                                     std::uint64_t read_after) {
+  auto shared = std::make_shared<const LibraryCollection>(std::move(collection));
+  return queue_task([this, root = std::move(root), shared, read_after] {
+    auto &rendered = rendered_[root];
+    const auto &written_by = written_by_[root];
+    for (auto &[path, key] : persistence::linked_render_keys(*shared)) {
+      // Written while or after the folder was read: what was read may not be on disk.
+      if (auto at = written_by.find(path); at != written_by.end() && at->second > read_after)
+        continue;
+      rendered.insert_or_assign(path, key);
+    }
+  });
 }
 
 void StorageWriter::flush() {
@@ -335,7 +325,14 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   for (const auto &path : plan.deletes)
     if (!path.native().starts_with(inside))
       outcome.linked_deleted.push_back(path);
+  const std::uint64_t count = trees_written_.load() + 1;
+  auto &written_by = written_by_[job.root];
+  for (const auto &[path, bytes] : plan.writes)
+    written_by.insert_or_assign(path, count);
+  for (const auto &path : plan.deletes)
+    written_by.insert_or_assign(path, count);
   auto applied = apply_tree_write_plan(std::move(plan), aside_done_);
+  trees_written_.store(count);
   outcome.error = std::move(applied.error);
   outcome.files_written = applied.files_written;
   outcome.files_deleted = applied.files_deleted;

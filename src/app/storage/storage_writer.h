@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/storage/own_write_marks.h"
 #include "domain/persistence/profile_tree_snapshot.h"
 #include "domain/persistence/tree_write_plan.h"
 
@@ -45,21 +46,6 @@ struct StorageOutcome {
   std::vector<std::filesystem::path> changed_outside;
 };
 
-// What this program last read from or wrote to each file of the linked folders it knows (the
-// SHA-256 of its bytes), shared by the storage and the writer: a save compares the disk with it
-// as it is when the save is written, after every save before it.
-struct LinkedBaseline {
-  std::mutex mutex;
-  std::map<std::filesystem::path, std::string> hashes;
-  std::set<std::filesystem::path> known;
-  // Folders linked since: the writer reads them as they are on disk before its next save.
-  std::set<std::filesystem::path> pending;
-};
-
-// Takes the files of a linked folder that a save may write or sweep, with the SHA-256 of their
-// bytes, as this program's view of it.
-void take_linked_baseline(LinkedBaseline &baseline, const std::filesystem::path &folder);
-
 // The one line a status shows for an outcome: an error names the failure, a file set aside
 // names its copy, a file left alone because it changed on disk is named, and "Saved" only
 // follows a save that is on disk.
@@ -87,6 +73,14 @@ public:
                           std::shared_ptr<LinkedBaseline> baseline = nullptr);
   bool queue_managed_file(std::filesystem::path path, std::string bytes);
   bool queue_task(std::function<void()> task);
+  // How many tree saves are fully written: taken before reading a linked folder.
+  std::uint64_t trees_written() const { return trees_written_.load(); }
+  // A linked collection as read from its folder, the read begun when `trees_written()` gave
+  // `read_after`: its request files count as made from what was read, so the next save
+  // renders only those changed since; a file written by a save not finished before the read
+  // keeps that save's key.
+  bool seed_render_keys(std::filesystem::path root, LibraryCollection collection,
+                        std::uint64_t read_after);
   // Returns once every job queued before it has been handled, or at once when the writer is
   // gone.
   void flush();
@@ -131,6 +125,7 @@ private:
   bool alive_ = true;
   std::map<std::filesystem::path, int> pending_tree_saves_;
   std::atomic<std::uint64_t> generation_{0};
+  std::atomic<std::uint64_t> trees_written_{0};
   std::function<void(const StorageOutcome &)> on_outcome_;
 
   // Writer-thread state.
@@ -139,6 +134,8 @@ private:
   std::set<std::filesystem::path> aside_done_;
   // By data folder: what each request file was last written from.
   std::map<std::filesystem::path, persistence::RenderKeys> rendered_;
+  // By data folder: the count of the tree save that last wrote each file.
+  std::map<std::filesystem::path, std::map<std::filesystem::path, std::uint64_t>> written_by_;
 
   std::thread thread_;
 };

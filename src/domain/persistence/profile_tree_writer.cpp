@@ -90,6 +90,16 @@ fs::path metadata_folder(const fs::path &linked) {
 
 } // namespace
 
+RenderKeys linked_render_keys(const LibraryCollection &collection) {
+  TreeWritePlan plan;
+  plan.keys_only = true;
+  OverlayAccumulators overlays;
+  const fs::path folder(collection.linked_path);
+  write_collection_folder(plan, collection, collection.order, folder, metadata_folder(folder), true,
+                          overlays);
+  return std::move(plan.render_keys);
+}
+
 TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot &snapshot,
                                  std::vector<WorkspaceName> workspaces,
                                  const RenderKeys *rendered_before) {

@@ -17,4 +17,8 @@ TreeWritePlan write_profile_tree(const std::filesystem::path &root,
                                  std::vector<WorkspaceName> workspaces,
                                  const RenderKeys *rendered_before = nullptr);
 
+// The render keys of a linked collection's request files as a save would compute them: for a
+// collection just read from its folder, what the files were last made from.
+RenderKeys linked_render_keys(const LibraryCollection &collection);
+
 } // namespace selvor::persistence

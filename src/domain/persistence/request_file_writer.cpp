@@ -72,6 +72,10 @@ void write_request_file(TreeWritePlan &plan, const fs::path &path, const std::st
                         const AuthState &base_auth, const RequestFileMeta &meta, bool linked,
                         const RequestState &request, ScriptSyntax unstated_syntax) {
   const std::uint64_t key = render_key(name, base_auth, meta, linked, request, unstated_syntax);
+  if (plan.keys_only) {
+    plan.render_keys.insert_or_assign(path, key);
+    return;
+  }
   if (plan.rendered_before)
     if (auto at = plan.rendered_before->find(path);
         at != plan.rendered_before->end() && at->second == key) {

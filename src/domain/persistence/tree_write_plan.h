@@ -37,6 +37,8 @@ struct TreeWritePlan {
   RenderKeys render_keys;
   // The keys of the files as last written; without them every file is rendered.
   const RenderKeys *rendered_before = nullptr;
+  // Only the keys are wanted: no request file is rendered.
+  bool keys_only = false;
 
   void write(std::filesystem::path path, std::string content);
   void remove(std::filesystem::path path);

@@ -50,8 +50,7 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
 
 Regex::Regex() : impl_(std::make_unique<Impl>()) {}
 
-std::expected<Regex, std::string> Regex::javascript(std::string_view pattern,
-                                                    std::string_view flags) {
+std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::string_view flags) {
   std::uint32_t options =
       PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
   if (flags.find('i') != std::string_view::npos)
@@ -73,7 +72,7 @@ std::expected<Regex, std::string> Regex::javascript(std::string_view pattern,
   if (out.impl_->code == nullptr) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
-    return std::unexpected(std::string(reinterpret_cast<const char *>(message)));
+    return std::unexpected(Error(reinterpret_cast<const char *>(message)));
   }
   pcre2_jit_compile(out.impl_->code, PCRE2_JIT_COMPLETE);
   out.impl_->limits = pcre2_match_context_create(nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -39,8 +41,7 @@ public:
   // a back-reference to a group that took no part matches empty, "\d", "\w" and "\b" are
   // ASCII, and each match is bounded so that a runaway pattern fails instead of hanging. The
   // error is the reason the pattern does not compile.
-  static std::expected<Regex, std::string> javascript(std::string_view pattern,
-                                                      std::string_view flags);
+  static std::expected<Regex, Error> javascript(std::string_view pattern, std::string_view flags);
   // The first match at or after the byte offset `start`; none when there is none or the match
   // ran past its bounds.
   std::optional<std::vector<std::optional<std::pair<std::size_t, std::size_t>>>>

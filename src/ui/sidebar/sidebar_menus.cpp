@@ -172,10 +172,13 @@ gui::AnyElement request_menu(SelvorApp &app, const shell::RequestMenu &m, RootFr
                         window, f.colors, update);
   std::vector<Item> items;
   std::string id = m.request_id;
-  if (saved)
+  if (saved) {
     items.push_back({"request-menu-rename", "Rename",
                      f.shortcut_label ? f.shortcut_label("selvor::RenameItem") : std::nullopt,
                      [id](SelvorApp &a) { sidebar::begin_request_rename(a, id); }});
+    items.push_back({"request-menu-clear-name", "Clear Name", std::nullopt,
+                     [id](SelvorApp &a) { sidebar::rename_request(a, id, ""); }});
+  }
   items.push_back({"request-menu-delete", "Delete", std::string("Ctrl+Delete"),
                    sidebar::ask_delete_menu_target});
   return menu("request-context-menu", std::move(items), m.position, window, f.colors, update);

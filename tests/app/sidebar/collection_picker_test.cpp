@@ -255,7 +255,8 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   EXPECT_FALSE(w.shown("collection-menu-folder-oc-folder-variable-datatypes"));
   w.click("collection-menu-folder-oc-folder-response-time");
 
-  EXPECT_EQ(w.app().status_message, "Added request to response-time");
+  EXPECT_EQ(w.app().status_message,
+            "Added request to collection: " + w.app().collections()[0].name);
   EXPECT_FALSE(w.shown("collection-menu"));
   EXPECT_EQ(field_text(w.app(), FieldKind::NewCollection), "");
   const auto &tab = shell::active_request_tab(w.app().shell);
@@ -281,9 +282,12 @@ TEST(CollectionPicker, FilingAnUnsavedRequestWritesItToDisk) {
   EXPECT_EQ(label ? *label : "", "+Create collection \"Shop API\"");
   ASSERT_TRUE(w.window().keystrokes("down enter"));
   w.settle();
-  EXPECT_EQ(w.app().status_message, "Added request to Shop API");
+  EXPECT_EQ(w.app().status_message, "Added request to collection: Shop API");
   ASSERT_EQ(w.app().collections().size(), 2u);
   EXPECT_EQ(w.app().collections()[1].name, "Shop API");
+  // A new collection has a folder of its own from the start.
+  EXPECT_EQ(fs::path(w.app().collections()[1].linked_path),
+            w.data() / "linked-collections" / "Shop API");
   w.flush();
   EXPECT_TRUE(holds(w.data(), "http://127.0.0.1:9/carts"));
 

@@ -1,5 +1,6 @@
 // Every change of stored state made from the sidebar reaches the storage as a save.
 #include "app/selvor_app.h"
+#include "app/shell/tabs.h"
 #include "app/sidebar/app_sidebar.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/environments.h"
@@ -81,7 +82,12 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
        [](const SelvorApp &a) { return a.collections()[0].name == "Shop"; }},
       {"open as project", [](SelvorApp &a) { open_collection_as_project(a, "c1"); },
        [](const SelvorApp &a) { return a.project_collection_id == "c1"; }},
-      {"file request into folder", [](SelvorApp &a) { add_request_to_collection(a, "c1", "d1"); },
+      {"file request into folder",
+       [](SelvorApp &a) {
+         shell::new_request_tab(a.shell);
+         shell::active_request_tab_mut(a.shell)->request.url = "https://example.test/orders";
+         add_request_to_collection(a, "c1", "d1");
+       },
        [](const SelvorApp &a) {
          return find_folder(a.collections()[0].items, "d1")->children.size() == 2;
        }},

@@ -171,7 +171,7 @@ TEST(SidebarMenus, ACollectionRequestIsRenamedAndRemovedOnlyOnceConfirmed) {
   int saves = w.storage->saves();
   w.click("request-delete-confirmation-confirm");
   EXPECT_EQ(find_request_in_tree(app.collections()[0].items, rid), nullptr);
-  EXPECT_EQ(app.status_message, "Removed request from collection: Renamed request");
+  EXPECT_EQ(app.status_message, "Removed request from collection: " + app.collections()[0].name);
   EXPECT_GT(w.storage->saves(), saves);
   EXPECT_EQ(app.collections()[0].id, cid);
 }

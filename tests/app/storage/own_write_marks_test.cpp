@@ -1,55 +1,59 @@
 #include "app/storage/own_write_marks.h"
 
-#include "domain/crypto/digest.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <functional>
 
 namespace {
 
 using namespace selvor;
 using namespace selvor::storage;
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-TEST(OwnWriteMarks, AMarkOpensTheWindowAndTakesTheFolderBaseline) {
-  support::TempDir dir;
-  support::write_text_file(dir.path() / "a.yml", "x");
-  LibraryCollection linked;
-  linked.id = "l";
-  linked.linked_path = dir.path().string();
-  OwnWriteMarks marks;
-  const gui::Instant t0{};
-  mark_own_write(marks, {linked}, "l", t0);
-  mark_own_write(marks, {linked}, "managed", t0);
-  EXPECT_EQ(marks.own_write_until.at("l"), t0 + 750ms);
-  EXPECT_EQ(marks.linked_mtimes.at("l"), newest_mtime_in_tree(dir.path()));
-  EXPECT_FALSE(marks.linked_mtimes.contains("managed"));
-  mark_own_write(marks, {linked}, "l", t0 + 500ms);
-  EXPECT_EQ(marks.own_write_until.at("l"), t0 + 1250ms);
-
-  const auto before = newest_mtime_in_tree(dir.path());
-  std::this_thread::sleep_for(20ms);
-  fs::create_directories(dir.path() / "sub");
-  support::write_text_file(dir.path() / "sub" / "b.yml", "y");
-  EXPECT_GT(newest_mtime_in_tree(dir.path()), before);
-}
-
-// An outside edit made while the window is open is still an outside edit.
-TEST(OwnWriteMarks, OnlyTheBytesWrittenCountAsOwn) {
-  support::TempDir dir;
-  const fs::path file = dir.path() / "get.yml";
-  support::write_text_file(file, "ours");
-  OwnWriteMarks marks;
-  StorageOutcome outcome;
-  outcome.linked_written.emplace_back(file, crypto::sha256_hex("ours"));
-  record_linked_writes(marks, outcome);
-  EXPECT_TRUE(is_own_write(marks, file));
-  support::write_text_file(file, "theirs");
-  EXPECT_FALSE(is_own_write(marks, file));
-  EXPECT_FALSE(is_own_write(marks, dir.path() / "other.yml"));
+// A change is this program's own only while the file holds the bytes it last read or wrote:
+// an outside edit right after a save is still an outside edit, whatever its timing.
+TEST(OwnWrites, OnlyTheBytesReadOrWrittenCountAsOwn) {
+  struct Case {
+    const char *what;
+    std::function<void(const fs::path &)> change;
+    const char *reported;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"nothing", [](const fs::path &) {}, "get.yml", false},
+      {"an edit", [](const fs::path &d) { support::write_text_file(d / "get.yml", "theirs"); },
+       "get.yml", true},
+      {"the same bytes written again",
+       [](const fs::path &d) { support::write_text_file(d / "get.yml", "ours"); }, "get.yml",
+       false},
+      {"a new document", [](const fs::path &d) { support::write_text_file(d / "new.yml", "x"); },
+       "new.yml", true},
+      {"a file that is no document",
+       [](const fs::path &d) { support::write_text_file(d / "notes.txt", "x"); }, "notes.txt",
+       false},
+      {"a known document removed", [](const fs::path &d) { fs::remove(d / "get.yml"); }, "get.yml",
+       true},
+      {"a folder holding only known documents", [](const fs::path &) {}, "users", false},
+      {"a folder with an edited document",
+       [](const fs::path &d) { support::write_text_file(d / "users" / "put.yml", "theirs"); },
+       "users", true},
+      {"a folder of known documents moved away",
+       [](const fs::path &d) { fs::rename(d / "users", d / "elsewhere"); }, "users", true},
+      {"an unknown path that is gone", [](const fs::path &) {}, "never.yml", false},
+  };
+  for (const Case &c : cases) {
+    support::TempDir dir;
+    const fs::path folder = dir.path() / "linked";
+    fs::create_directories(folder / "users");
+    support::write_text_file(folder / "get.yml", "ours");
+    support::write_text_file(folder / "users" / "put.yml", "ours too");
+    LinkedBaseline baseline;
+    take_linked_baseline(baseline, folder);
+    c.change(folder);
+    EXPECT_EQ(linked_file_changed(baseline, folder / c.reported), c.outside) << c.what;
+  }
 }
 
 } // namespace

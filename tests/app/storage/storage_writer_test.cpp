@@ -1,13 +1,17 @@
 #include "app/storage/storage_writer.h"
 
 #include "app/storage/apply_plan.h"
+#include "app/storage/tree_read/workspace_reader.h"
 #include "domain/persistence/data_layout.h"
+#include "domain/persistence/profile_tree_writer.h"
+#include "domain/records/library_tree.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -72,10 +76,11 @@ TEST(StorageWriter, AFlushKeepsSavesApartAndAnswersAfterWhatCameBefore) {
     writer.flush();
     flushed.set_value();
   });
-  // The flush is queued behind the first save before the second is sent.
+  // The flush is queued behind the first save before the second is sent (the waiter thread
+  // gets half a second for it: a loaded machine took longer than 50 ms).
   while (!writer.has_pending_tree_save(dir.path()))
     std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   writer.queue_profile_tree(dir.path(), with_history(2), {});
   release.set_value();
   flushed.get_future().wait();
@@ -153,6 +158,86 @@ TEST(StorageWriter, AnUnreadableFileIsSetAsideOnceAndTheStatusNamesTheCopy) {
   fs::path second = settings;
   second += ".unreadable-2";
   EXPECT_FALSE(fs::exists(second));
+}
+
+// A linked folder as the start-up reads it: opencollection.yml, a folder whose requests
+// inherit a bearer token, and two requests.
+class SeededKeys : public ::testing::Test {
+protected:
+  support::TempDir dir;
+  fs::path linked() const { return dir.path() / "linked"; }
+  fs::path data() const { return dir.path() / "data"; }
+  void SetUp() override {
+    auto put = [&](const fs::path &rel, const std::string &text) {
+      fs::create_directories((linked() / rel).parent_path());
+      support::write_text_file(linked() / rel, text);
+    };
+    put("opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
+    put("users/folder.yml", "info:\n  name: users\n  type: folder\nrequest:\n  auth:\n"
+                            "    type: bearer\n    token: t\n");
+    put("users/get.yml", "info:\n  name: get\n  type: http\nhttp:\n  method: GET\n"
+                         "  url: http://127.0.0.1:9/users\n  auth: inherit\n");
+    put("ping.yml", "info:\n  name: ping\n  type: http\n  seq: 2\nhttp:\n  method: GET\n"
+                    "  url: http://127.0.0.1:9/a\n");
+  }
+  LibraryCollection read() {
+    LoadFailures failures;
+    auto c = load_linked_collection({"l1", linked().string()}, {}, failures);
+    EXPECT_TRUE(failures.empty());
+    return c.value_or(LibraryCollection{});
+  }
+  static RequestItem &request_named(LibraryCollection &c, std::string_view name) {
+    std::vector<RequestItem *> all;
+    collect_tree_requests(c.items, all);
+    for (RequestItem *r : all)
+      if (r->name == name)
+        return *r;
+    throw std::runtime_error("no request " + std::string(name));
+  }
+  persistence::ProfileTreeSnapshot with(const LibraryCollection &c) {
+    persistence::ProfileTreeSnapshot s;
+    s.collections.push_back(c);
+    return s;
+  }
+};
+
+// The keys taken from what was read are the ones the first save computes, so that save
+// renders no request file; one edited after the read is rendered and written.
+TEST_F(SeededKeys, TheFirstSaveAfterReadingRendersOnlyWhatChanged) {
+  LibraryCollection c = read();
+  const persistence::RenderKeys seeded = persistence::linked_render_keys(c);
+  const fs::path ping = linked() / "ping.yml", get = linked() / "users" / "get.yml";
+  ASSERT_EQ(seeded.size(), 2u);
+  for (const auto &path : {ping, get})
+    EXPECT_TRUE(seeded.contains(path)) << path;
+
+  auto plan = persistence::write_profile_tree(data(), with(c), {}, &seeded);
+  for (const auto &path : {ping, get}) {
+    EXPECT_EQ(plan.render_keys.at(path), seeded.at(path)) << path;
+    EXPECT_FALSE(plan.writes.contains(path)) << path;
+  }
+  request_named(c, "ping").request.url = "http://127.0.0.1:9/edited";
+  plan = persistence::write_profile_tree(data(), with(c), {}, &seeded);
+  EXPECT_TRUE(plan.writes.contains(ping));
+  EXPECT_FALSE(plan.writes.contains(get));
+}
+
+// A save written while the folder was being read wins over the read: its file is rendered
+// again from the state in memory, never taken as unchanged.
+TEST_F(SeededKeys, ASaveWrittenDuringTheReadKeepsItsOwnKey) {
+  StorageWriter writer;
+  const std::uint64_t read_after = writer.trees_written();
+  const LibraryCollection as_read = read();
+  LibraryCollection newer = as_read;
+  request_named(newer, "ping").request.url = "http://127.0.0.1:9/b";
+  writer.queue_profile_tree(data(), with(newer), {});
+  writer.flush();
+  ASSERT_NE(support::read_text_file(linked() / "ping.yml").find("9/b"), std::string::npos);
+
+  writer.seed_render_keys(data(), as_read, read_after);
+  writer.queue_profile_tree(data(), with(as_read), {});
+  writer.flush();
+  EXPECT_NE(support::read_text_file(linked() / "ping.yml").find("9/a"), std::string::npos);
 }
 
 } // namespace

@@ -632,6 +632,7 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
 
   fs::rename(dir_.path() / "kept.yml", linked / "opencollection.yml");
   request("pong");
+  put(linked / "broken.yml", "info: [\n");
   storage::reload_collection_from_disk(app(), "lnk");
   EXPECT_EQ(app().status_message, "Reloaded collection from disk");
   EXPECT_FALSE(app().status_is_error);
@@ -639,6 +640,13 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
   ASSERT_EQ(linked_collection().items.size(), 2u);
   EXPECT_EQ(std::get<RequestItem>(linked_collection().items[1]).request.url,
             "http://127.0.0.1:9/pong");
+  // The sidebar's list of files left out follows each read.
+  ASSERT_TRUE(app().sidebar.unreadable.contains("lnk"));
+  ASSERT_EQ(app().sidebar.unreadable.at("lnk").size(), 1u);
+  EXPECT_EQ(app().sidebar.unreadable.at("lnk")[0].path, "broken.yml");
+  fs::remove(linked / "broken.yml");
+  storage::reload_collection_from_disk(app(), "lnk");
+  EXPECT_FALSE(app().sidebar.unreadable.contains("lnk"));
 
   storage::reload_collection_from_disk(app(), "nope");
   EXPECT_EQ(app().status_message, "Collection is not linked to a folder");

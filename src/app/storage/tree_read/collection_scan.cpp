@@ -48,18 +48,18 @@ template <class Job> void run_on_threads(std::size_t n, Job job) {
 
 } // namespace
 
-std::expected<opencollection::CollectionFile, std::string>
-read_collection_file(const fs::path &path, bool *missing) {
+std::expected<opencollection::CollectionFile, Error> read_collection_file(const fs::path &path,
+                                                                          bool *missing) {
   auto text = opencollection::read_utf8_file(path);
   if (!text) {
     std::error_code ec;
     if (missing)
       *missing = !fs::exists(fs::symlink_status(path, ec));
-    return std::unexpected(with_path(path, text.error().message));
+    return std::unexpected(Error(with_path(path, text.error().message)));
   }
   auto file = opencollection::collection_file_from_text(*text);
   if (!file)
-    return std::unexpected(with_path(path, file.error().text()));
+    return std::unexpected(Error(with_path(path, file.error().text())));
   return std::move(*file);
 }
 
@@ -70,7 +70,7 @@ read_collection_file_if_present(const fs::path &path, LoadFailures &failures) {
   if (file)
     return std::move(*file);
   if (!missing)
-    failures.push_back({path.string(), file.error()});
+    failures.push_back({path.string(), file.error().message});
   return std::nullopt;
 }
 

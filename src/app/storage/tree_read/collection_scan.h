@@ -2,6 +2,7 @@
 
 #include "app/storage/tree_read/secret_overlays.h"
 #include "app/storage/tree_read/stored_files.h"
+#include "base/error.h"
 #include "domain/opencollection/data_folder_records.h"
 #include "domain/records/library_collection.h"
 
@@ -13,8 +14,8 @@ namespace selvor::storage {
 
 // An opencollection.yml of a profile-managed copy; the error text starts with the path. A
 // missing file reports `missing`.
-std::expected<opencollection::CollectionFile, std::string>
-read_collection_file(const fs::path &path, bool *missing = nullptr);
+std::expected<opencollection::CollectionFile, Error> read_collection_file(const fs::path &path,
+                                                                          bool *missing = nullptr);
 // None for a missing file (silently) or a broken one (a failure).
 std::optional<opencollection::CollectionFile>
 read_collection_file_if_present(const fs::path &path, LoadFailures &failures);

@@ -36,28 +36,28 @@ std::optional<YamlNode> metadata_block(const YamlNode &doc) {
   return copy;
 }
 
-std::expected<opencollection::EntityExtension, std::string>
+std::expected<opencollection::EntityExtension, Error>
 entity_extension_from_value(const YamlNode &doc, const fs::path &path) {
   auto block = metadata_block(doc);
   if (!block)
-    return std::unexpected(with_path(path, missing_extension));
+    return std::unexpected(Error(with_path(path, missing_extension)));
   auto ext = opencollection::entity_extension_from_node(*block);
   if (!ext)
-    return std::unexpected(with_path(path, ext.error().text()));
+    return std::unexpected(Error(with_path(path, ext.error().text())));
   return std::move(*ext);
 }
 
-std::expected<YamlNode, std::string> parse_file(const fs::path &path, bool &missing) {
+std::expected<YamlNode, Error> parse_file(const fs::path &path, bool &missing) {
   std::error_code ec;
   missing = false;
   auto text = opencollection::read_utf8_file(path);
   if (!text) {
     missing = !fs::exists(fs::symlink_status(path, ec));
-    return std::unexpected(with_path(path, text.error().message));
+    return std::unexpected(Error(with_path(path, text.error().message)));
   }
   auto doc = yaml::parse_yaml_document(*text);
   if (!doc)
-    return std::unexpected(with_path(path, doc.error().text()));
+    return std::unexpected(Error(with_path(path, doc.error().text())));
   doc->tag.clear();
   return std::move(*doc);
 }
@@ -71,10 +71,10 @@ ParsedTreeFile parse_request(const fs::path &path, const FieldTextMap &request_s
   bool missing = false;
   auto doc = parse_file(path, missing);
   if (!doc)
-    return doc.error();
+    return doc.error().message;
   auto ext = entity_extension_from_value(*doc, path);
   if (!ext)
-    return ext.error();
+    return ext.error().message;
   auto file = opencollection::request_file_from_yaml(*doc);
   if (!file)
     return with_path(path, file.error().text());
@@ -107,10 +107,10 @@ ParsedTreeFile parse_folder(const fs::path &folder) {
   bool missing = false;
   auto doc = parse_file(path, missing);
   if (!doc)
-    return missing ? ParsedTreeFile(TreeFileAbsent{}) : ParsedTreeFile(doc.error());
+    return missing ? ParsedTreeFile(TreeFileAbsent{}) : ParsedTreeFile(doc.error().message);
   auto ext = entity_extension_from_value(*doc, path);
   if (!ext)
-    return ext.error();
+    return ext.error().message;
   FolderParts parts;
   parts.id = ext->id;
   parts.order = ext->order;

@@ -36,12 +36,14 @@ bool fingerprint_differs(const RequestState &request, std::string_view stored) {
   return request_state_fingerprint(request) != stored;
 }
 
-std::expected<RequestItem, std::string> read_request_snapshot(const fs::path &path,
-                                                              std::string_view kind) {
-  auto fail = [&](std::string_view message) { return std::unexpected(with_path(path, message)); };
+std::expected<RequestItem, Error> read_request_snapshot(const fs::path &path,
+                                                        std::string_view kind) {
+  auto fail = [&](std::string_view message) {
+    return std::unexpected(Error(with_path(path, message)));
+  };
   auto text = opencollection::read_utf8_file(path);
   if (!text)
-    return std::unexpected(text.error().message);
+    return std::unexpected(Error(text.error().message));
   auto doc = yaml::parse_yaml_document(*text);
   if (!doc)
     return fail(doc.error().text());
@@ -92,7 +94,7 @@ std::vector<RequestItem> load_request_snapshots(const fs::path &folder, std::str
   for (const fs::path &path : collect_yml_files(folder, failures)) {
     auto item = read_request_snapshot(path, kind);
     if (!item) {
-      failures.push_back({path.string(), item.error()});
+      failures.push_back({path.string(), item.error().message});
       continue;
     }
     const std::string key =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/storage/tree_read/stored_files.h"
+#include "base/error.h"
 #include "domain/records/library_collection.h"
 #include "domain/records/request_secrets.h"
 
@@ -13,8 +14,8 @@
 namespace selvor::storage {
 
 // One snapshot file of the kind "history" or "favorite"; the error starts with the path.
-std::expected<RequestItem, std::string> read_request_snapshot(const fs::path &path,
-                                                              std::string_view kind);
+std::expected<RequestItem, Error> read_request_snapshot(const fs::path &path,
+                                                        std::string_view kind);
 
 // The part of the file's stem before "--", hyphens read as spaces; "Request" when none.
 std::string name_from_snapshot_file(const fs::path &path);

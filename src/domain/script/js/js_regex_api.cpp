@@ -32,7 +32,7 @@ std::expected<Regex, scrivel::EvalErrorPtr> compile(std::string_view pattern,
   if (!re)
     return std::unexpected(js_error("SyntaxError: Invalid regular expression: /" +
                                     std::string(pattern) + "/" + std::string(flags) + ": " +
-                                    re.error()));
+                                    re.error().message));
   return std::move(*re);
 }
 
