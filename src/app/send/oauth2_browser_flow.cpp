@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/send/oauth2_runs.h"
+#include "app/send/response_actions.h"
 #include "app/transport/oauth2_token.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/oauth2/oauth2_flow.h"
@@ -259,7 +260,7 @@ void start_oauth2_browser_flow(SelvorApp &app) {
   v.cancel = std::make_shared<std::atomic<bool>>(false);
   v.tab_id = app.shell.tabs.active_request_tab_id;
   v.run_id = begin_oauth2_run(app, v.cancel);
-  set_status(app, "Waiting for the browser to come back…");
+  show_browser_wait_status(app);
   oauth_callback_task(app.sends.self, *app.sends.gui_app, std::move(v)).detach();
 }
 

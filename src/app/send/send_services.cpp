@@ -1,7 +1,9 @@
 #include "app/send/send_services.h"
 
+#include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
+#include "app/send/response_actions.h"
 #include "app/send/send_road.h"
 
 namespace selvor::send {
@@ -29,5 +31,35 @@ void SendServices::prepare_last_response(SelvorApp &app, const std::string &tab_
 }
 
 void SendServices::save_cookie_jar(SelvorApp &app) { save_send_cookie_jar(app); }
+
+void SendServices::focus_response_search(SelvorApp &app) { send::focus_response_search(app); }
+
+bool SendServices::search_response_body(SelvorApp &app, bool backwards) {
+  match_line_ = panels::search_response_body(app, backwards);
+  return match_line_.has_value();
+}
+
+void SendServices::scroll_response_to_match(SelvorApp &app) {
+  if (match_line_)
+    panels::reveal_response_line(app, *match_line_);
+}
+
+bool SendServices::response_has_selection(const SelvorApp &app) {
+  return panels::response_selection_text(app).has_value();
+}
+
+// Escape: a query is cleared first (its caller empties it), the bar closes on the next one.
+void SendServices::clear_response_search(SelvorApp &app) {
+  if (panels::response_search_query(app).empty())
+    close_response_search(app);
+  else
+    app.panels.response_selection.reset();
+}
+
+bool SendServices::copy_response_selection(SelvorApp &app, gui::App &cx) {
+  return send::copy_response_selection(app, cx);
+}
+
+void SendServices::select_all_response_body(SelvorApp &app) { select_all_response(app); }
 
 } // namespace selvor::send

@@ -2,10 +2,13 @@
 
 #include "app/services/unbuilt_services.h"
 
+#include <cstddef>
+#include <optional>
+
 namespace selvor::send {
 
-// Request execution as the application core and the shell call it. The response search and
-// selection stay with the stand-in until the response body actions are built.
+// Request execution and the response body's search, selection and copy as the application
+// core and the shell call them.
 class SendServices final : public UnbuiltRequestExecution {
 public:
   void send_request(SelvorApp &app) override;
@@ -14,6 +17,17 @@ public:
   void cancel_tab_request(SelvorApp &app, const std::string &tab_id) override;
   void prepare_last_response(SelvorApp &app, const std::string &tab_id) override;
   void save_cookie_jar(SelvorApp &app) override;
+  void focus_response_search(SelvorApp &app) override;
+  bool search_response_body(SelvorApp &app, bool backwards) override;
+  void scroll_response_to_match(SelvorApp &app) override;
+  bool response_has_selection(const SelvorApp &app) override;
+  void clear_response_search(SelvorApp &app) override;
+  bool copy_response_selection(SelvorApp &app, gui::App &cx) override;
+  void select_all_response_body(SelvorApp &app) override;
+
+private:
+  // The line of the match the last search step selected.
+  std::optional<std::size_t> match_line_;
 };
 
 } // namespace selvor::send
