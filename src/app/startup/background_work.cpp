@@ -1,6 +1,7 @@
 #include "app/startup/background_work.h"
 
 #include "app/environment_lookup.h"
+#include "app/send/run_summary.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/services/theme_services.h"
@@ -21,15 +22,6 @@ namespace selvor {
 namespace {
 
 constexpr std::string_view playground_name = "Selvor Playground";
-
-void collect_folder_ids(const std::vector<CollectionNode> &nodes,
-                        std::unordered_set<std::string> &ids) {
-  for (const auto &node : nodes)
-    if (auto *folder = std::get_if<FolderNode>(&node)) {
-      ids.insert(folder->id);
-      collect_folder_ids(folder->children, ids);
-    }
-}
 
 gui::Task<void> collection_install_task(gui::WeakEntity<SelvorApp> weak,
                                         gui::Task<std::vector<LibraryCollection>> headers,
@@ -141,10 +133,12 @@ void install_collection_headers(SelvorApp &app, std::vector<LibraryCollection> h
 
 void prune_expanded_ids(SelvorApp &app) {
   std::unordered_set<std::string> keep{"__favorites__"};
+  std::vector<std::string> folders;
   for (const auto &c : app.collections()) {
     keep.insert(c.id);
-    collect_folder_ids(c.items, keep);
+    send::collect_folder_ids(c.items, folders);
   }
+  keep.insert(folders.begin(), folders.end());
   std::erase_if(app.expanded_collections,
                 [&](const std::string &id) { return !keep.contains(id); });
 }
