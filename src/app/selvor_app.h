@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/import_scans.h"
 #include "app/layout/layout_state.h"
 #include "app/panels/panels_state.h"
 #include "app/rows/rows_state.h"
@@ -96,6 +97,9 @@ struct SelvorApp {
   bool save_needed = false;
   // Outside edits of linked folders on their way in, and the disk conflict they raised.
   storage::LinkedWatchState linked;
+
+  // What the scans of other clients' data on this machine found.
+  ImportScans import_scans;
 
   // Themes.
   ThemeList themes;

@@ -61,6 +61,8 @@ public:
     (void)source;
     return {};
   }
+  // Some collection of the library is linked to that folder.
+  virtual bool library_has_collection_path(const SelvorApp &app, const std::string &path) = 0;
   // The source was imported in this run.
   virtual bool source_imported(const SelvorApp &app, std::uint8_t source) {
     (void)app;

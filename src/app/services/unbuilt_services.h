@@ -148,6 +148,7 @@ public:
   // A Bruno folder is the one foreign kind known before the import is built.
   bool folder_can_be_imported(const std::filesystem::path &folder) override;
   void begin_import(SelvorApp &app, const std::filesystem::path &folder) override;
+  bool library_has_collection_path(const SelvorApp &app, const std::string &path) override;
 };
 
 class UnbuiltUpdatesCrash : public UpdatesCrashServices {

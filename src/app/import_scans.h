@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace selvor {
+
+struct SelvorApp;
+
+// One thing a scan of another client's data found. Kinds are the source's own: Postman 0
+// collection, 1 environment, 2 history, 3 backup; Bruno 0 collection folder, 1 Bruno folder,
+// 2 missing, 3 unusable.
+struct ImportScanEntry {
+  std::uint8_t kind = 0;
+  std::string name;
+  std::string path;
+  std::uint64_t requests = 0;
+  bool operator==(const ImportScanEntry &) const = default;
+};
+
+struct ImportScanSummary {
+  std::size_t items = 0;
+  std::uint64_t requests = 0;
+  bool operator==(const ImportScanSummary &) const = default;
+};
+
+// What a finished scan hands back to the main thread.
+struct ImportScanResult {
+  bool found = false;
+  std::optional<std::string> message;
+  ImportScanSummary summary;
+  std::vector<ImportScanEntry> entries;
+};
+
+// One scan as the window shows it; a result replaces everything of the one before.
+struct ImportScanState {
+  bool running = false;
+  bool found = false;
+  std::optional<std::string> message;
+  ImportScanSummary summary;
+  std::vector<ImportScanEntry> entries;
+  // Positions in `entries`.
+  std::set<std::size_t> selected;
+};
+
+struct ImportScans {
+  ImportScanState postman;
+  ImportScanState bruno;
+};
+
+// The completions of the two scans, on the main thread; the caller redraws. Postman preselects
+// its collections, Bruno its collection folders the library has not linked yet.
+void apply_postman_scan(SelvorApp &app, ImportScanResult result);
+void apply_bruno_scan(SelvorApp &app, ImportScanResult result);
+
+} // namespace selvor
