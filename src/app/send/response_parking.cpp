@@ -50,7 +50,7 @@ StoredBody to_file(const StoredBody &body) {
   if (!body)
     return body;
   if (const auto *bytes = std::get_if<std::string>(&body->content))
-    return spill_body_to_file(*bytes, runner_scratch_folder());
+    return spill_body_to_file(*bytes, runner_scratch_dir());
   return body;
 }
 

@@ -19,7 +19,7 @@ std::string query_of(const SelvorApp &app) {
 
 } // namespace
 
-std::vector<std::string> environment_switch_names(const SelvorApp &app) {
+std::vector<std::string> environment_names(const SelvorApp &app) {
   std::vector<std::string> names;
   auto add = [&](const std::string &name) {
     if (std::none_of(names.begin(), names.end(),
@@ -40,7 +40,7 @@ std::vector<EnvSwitchEntry> environment_switch_entries(const SelvorApp &app) {
   if (app.shell.overlays.env_switcher_creating)
     return out;
   std::string query = query_of(app);
-  auto names = environment_switch_names(app);
+  auto names = environment_names(app);
   if (query.empty()) {
     out.push_back({K::none, {}});
     for (auto &n : names)

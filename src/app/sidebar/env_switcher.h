@@ -19,7 +19,7 @@ struct EnvSwitchEntry {
 };
 
 // The active collection's environment names, then the workspace's, each name once.
-std::vector<std::string> environment_switch_names(const SelvorApp &app);
+std::vector<std::string> environment_names(const SelvorApp &app);
 std::vector<EnvSwitchEntry> environment_switch_entries(const SelvorApp &app);
 
 // Opens the switcher on the active environment's entry with an empty query.

@@ -77,7 +77,7 @@ std::string inflate_body(std::string_view compressed) {
   return out;
 }
 
-const std::optional<std::filesystem::path> &runner_scratch_folder() {
+const std::optional<std::filesystem::path> &runner_scratch_dir() {
   static const std::optional<std::filesystem::path> folder =
       []() -> std::optional<std::filesystem::path> {
     std::error_code ec;

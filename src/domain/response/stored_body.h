@@ -33,7 +33,7 @@ std::string inflate_body(std::string_view compressed);
 
 // A folder for this process under the system's temporary folder ("selvor-runner/..."),
 // made on first use; none when it cannot be made.
-const std::optional<std::filesystem::path> &runner_scratch_folder();
+const std::optional<std::filesystem::path> &runner_scratch_dir();
 
 // Moves compressed bytes into a new file of `folder`; they stay in memory without a folder
 // or when writing fails.
@@ -53,7 +53,7 @@ RestoredBody restore_response_bodies(const StoredBodies &stored);
 // A run's table of stored bodies, shared by its request tasks.
 class RunnerBodyTable {
 public:
-  explicit RunnerBodyTable(std::optional<std::filesystem::path> folder = runner_scratch_folder())
+  explicit RunnerBodyTable(std::optional<std::filesystem::path> folder = runner_scratch_dir())
       : folder_(std::move(folder)) {}
 
   StoredBodies store(const std::vector<HeaderPair> &headers, std::string_view text,

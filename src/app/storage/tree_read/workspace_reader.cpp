@@ -119,7 +119,7 @@ void assign_collection_id(LibraryCollection &collection, const std::string &id,
   collection.placeholder = false;
 }
 
-void apply_collection_secrets(LibraryCollection &collection, const FieldTextMap &environments) {
+void restore_collection_secrets(LibraryCollection &collection, const FieldTextMap &environments) {
   const std::string prefix = "collection/" + collection.id;
   collection.variables =
       persistence::apply_variable_secrets(prefix, std::move(collection.variables), environments);
@@ -147,22 +147,29 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
     c.name = opencollection::is_valid_utf8(last) && !last.empty() ? last : link.path;
   }
   assign_collection_id(c, link.id, link.path);
-  apply_collection_secrets(c, overlays.environments);
+  restore_collection_secrets(c, overlays.environments);
   restore_request_secrets(c.items, overlays, link.path, failures);
   return c;
 }
 
-std::vector<LibraryCollection> load_linked_collections(const fs::path &workspace_folder,
-                                                       const SecretOverlayMaps &overlays,
-                                                       LoadFailures &failures) {
+std::vector<LibraryCollection> linked_folder_collections(const std::vector<LinkedCollection> &links,
+                                                         const SecretOverlayMaps &overlays,
+                                                         LoadFailures &failures) {
   std::vector<LibraryCollection> out;
-  for (const LinkedCollection &link : read_linked_collections(workspace_folder, failures)) {
+  for (const LinkedCollection &link : links) {
     if (auto c = load_linked_collection(link, overlays, failures))
       out.push_back(std::move(*c));
     else
       out.push_back(linked_collection_label(link));
   }
   return out;
+}
+
+std::vector<LibraryCollection> load_linked_collections(const fs::path &workspace_folder,
+                                                       const SecretOverlayMaps &overlays,
+                                                       LoadFailures &failures) {
+  return linked_folder_collections(read_linked_collections(workspace_folder, failures), overlays,
+                                   failures);
 }
 
 void restore_collection_environments(std::vector<LibraryCollection> &collections,

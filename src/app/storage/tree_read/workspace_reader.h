@@ -37,7 +37,11 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
                                                         const SecretOverlayMaps &overlays,
                                                         LoadFailures &failures);
 // One collection per link, in link order, secrets restored; a folder that does not read is
-// a failure and its placeholder.
+// a failure (with the link's path as written) and its placeholder.
+std::vector<LibraryCollection> linked_folder_collections(const std::vector<LinkedCollection> &links,
+                                                         const SecretOverlayMaps &overlays,
+                                                         LoadFailures &failures);
+// The same over the workspace's linked_collections list.
 std::vector<LibraryCollection> load_linked_collections(const fs::path &workspace_folder,
                                                        const SecretOverlayMaps &overlays,
                                                        LoadFailures &failures);
@@ -52,7 +56,7 @@ void add_linked_collections(std::vector<LibraryCollection> &collections,
 void assign_collection_id(LibraryCollection &collection, const std::string &id,
                           const std::string &linked_path);
 // Secret variable values back into the collection's, its environments' and folders' rows.
-void apply_collection_secrets(LibraryCollection &collection, const FieldTextMap &environments);
+void restore_collection_secrets(LibraryCollection &collection, const FieldTextMap &environments);
 // Each collection's selected environment from the map, only where it still exists.
 void restore_collection_environments(std::vector<LibraryCollection> &collections,
                                      const TextMap &choices);

@@ -162,3 +162,41 @@ TEST_F(LinkedFixtures, SecretsSetInTheWindowComeBackFromTheOverlaysOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A folder that does not read leaves one problem (its path as the workspace wrote it) and a
+// placeholder in its place; the folders around it still load, under the links' ids.
+TEST(LinkedFolderCollections, AMissingFolderLeavesOneProblemAndItsPlaceholder) {
+  support::TempDir dir;
+  for (const char *name : {"one", "three"}) {
+    const fs::path folder = dir.path() / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "opencollection.yml")
+        << "opencollection: 1.0.0\ninfo:\n  name: " << name << "\n";
+    std::ofstream(folder / "ping.yml")
+        << "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n  url: http://127.0.0.1:9/\n";
+  }
+  const std::string missing = (dir.path() / "one" / ".." / "two").string();
+  const std::vector<LinkedCollection> links = {
+      {"lnk-1", (dir.path() / "one").string()},
+      {"lnk-2", missing},
+      {"lnk-3", (dir.path() / "three").string()},
+  };
+  LoadFailures failures;
+  const auto collections = linked_folder_collections(links, {}, failures);
+  ASSERT_EQ(collections.size(), 3u);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"lnk-1", false}, {"lnk-2", true}, {"lnk-3", false}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(collections[i].id, expected[i].first);
+    EXPECT_EQ(collections[i].placeholder, expected[i].second) << i;
+    EXPECT_EQ(collections[i].linked_path, links[i].path);
+  }
+  EXPECT_EQ(collections[0].name, "one");
+  EXPECT_EQ(collections[2].name, "three");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].path, missing);
+}
+
+} // namespace
