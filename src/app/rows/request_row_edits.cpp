@@ -235,11 +235,16 @@ void apply_multipart_file(SelvorApp &app, const std::string &tab_id, std::size_t
     auto &rows = tab.request.multipart_params;
     if (i < rows.size() && rows[i].kind == MultipartKind::file) {
       rows[i].value = path;
+      app.shell.code_copied = false;
+      set_status(app, "Attached " + name);
       app.services.storage->save_profile_tree(app);
+      return;
     }
+    set_status(app, "The file row was removed or changed meanwhile: " + name + " was not attached",
+               true);
+    return;
   }
-  app.shell.code_copied = false;
-  set_status(app, "Attached " + name);
+  set_status(app, "The request of that tab was closed: " + name + " was not attached", true);
 }
 
 } // namespace selvor::rows

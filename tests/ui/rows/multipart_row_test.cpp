@@ -85,6 +85,14 @@ TEST(MultipartRows, AnswerGoesToThePressedTabAndOnlyToAFileRow) {
   // The row turned into a text row meanwhile: its text stays.
   rows::apply_multipart_file(app, pressed, 0, "/x/y.txt");
   EXPECT_EQ(app.shell.tabs.request_tabs[0].request.multipart_params[0].value, "hello");
+  EXPECT_EQ(app.status_message,
+            "The file row was removed or changed meanwhile: y.txt was not attached");
+  EXPECT_TRUE(app.status_is_error);
+  rows::apply_multipart_file(app, pressed, 7, "/x/z.txt");
+  EXPECT_EQ(app.status_message,
+            "The file row was removed or changed meanwhile: z.txt was not attached");
+  rows::apply_multipart_file(app, "no-such-tab", 1, "/x/w.txt");
+  EXPECT_EQ(app.status_message, "The request of that tab was closed: w.txt was not attached");
   // "Choose…" is only drawn on file rows; a stale press on a text row asks nothing.
   rows::set_multipart_kind(app, 1, MultipartKind::text);
   gui::TestApp &t = w.test();
