@@ -1,7 +1,10 @@
 #include "input/field_view.h"
 
 #include "gui/element/child_view.h"
+#include "gui/element/media.h"
 #include "input/input_text_layout.h"
+
+#include <algorithm>
 
 namespace selvor::input {
 namespace {
@@ -14,15 +17,27 @@ void on_press(gui::Div &frame, const FieldViewArgs &args) {
   std::optional<gui::FocusHandle> handle;
   if (args.input)
     handle = args.input->read().focus_handle;
-  std::move(frame).on_mouse_down(
-      gui::MouseButton::left,
-      [focus, field, handle, focused = args.focused](const gui::MouseDownEvent &, gui::Window &w) {
-        if (!focused && focus)
-          focus(field);
-        if (handle && !handle->is_focused(w))
-          handle->focus(w);
-        w.refresh();
-      });
+  auto press_at = args.input ? nullptr : args.press_at;
+  std::move(frame).on_mouse_down(gui::MouseButton::left,
+                                 [focus, field, handle, press_at, focused = args.focused](
+                                     const gui::MouseDownEvent &e, gui::Window &w) {
+                                   if (press_at)
+                                     press_at(field, std::max(e.click_count, 1), e.position);
+                                   else if (!focused && focus)
+                                     focus(field);
+                                   if (handle && !handle->is_focused(w))
+                                     handle->focus(w);
+                                   w.refresh();
+                                 });
+  // The root's model places the caret from where the frame was drawn.
+  if (!args.input && args.drawn_at)
+    std::move(frame).child(gui::canvas([drawn = args.drawn_at,
+                                        field](gui::Bounds b, gui::Window &) { drawn(field, b); },
+                                       [](gui::Bounds, gui::Window &) {})
+                               .absolute()
+                               .top(0)
+                               .left(0)
+                               .size_full());
 }
 
 // A box one line high at the caret, where the completion list hangs; at the top-left corner
@@ -75,6 +90,7 @@ gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string
   const FieldTheme &t = args.theme ? *args.theme : default_theme;
   auto frame = gui::div()
                    .id(field_element_id(args.field))
+                   .relative()
                    .flex_col()
                    .font_family("JetBrains Mono")
                    .text_size(13.5f)

@@ -23,7 +23,12 @@ struct FieldViewArgs {
   // Makes the field the window's focused field (the shell's focus_field).
   std::function<void(const FieldId &)> focus_field;
   // The completion list of the field while it is open; asked only while the field is focused.
+  // A multi-line editor hangs it at the caret.
   std::function<std::optional<gui::AnyElement>()> completions;
+  // A field drawn without an input is edited by the root's model: its presses (click count and
+  // window point) and the frame's bounds after layout go there.
+  std::function<void(const FieldId &, int clicks, gui::Point)> press_at;
+  std::function<void(const FieldId &, gui::Bounds)> drawn_at;
 };
 
 // The frame of a search box or form field around its input; a press focuses the field.

@@ -22,17 +22,9 @@ struct HelpEntry {
   HelpKind kind = HelpKind::Function;
 };
 
-// The signatures and descriptions of the script interface come from its schema; a name the
-// schema does not know shows its bare call form.
-struct ScriptHelpText {
-  std::string signature, description;
-};
-using ScriptHelpLookup =
-    std::function<std::optional<ScriptHelpText>(ScriptSyntax syntax, std::string_view name)>;
-
 // The catalogue of a field in the syntax its script is written in; none for other fields.
-std::optional<std::vector<HelpEntry>>
-script_help_catalogue(const FieldId &field, ScriptSyntax syntax, const ScriptHelpLookup &help = {});
+std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field,
+                                                            ScriptSyntax syntax);
 
 struct ScriptCompletionItem {
   HelpEntry entry;
@@ -71,7 +63,6 @@ public:
   struct Context {
     ScriptSyntax syntax = ScriptSyntax::Scrivel;
     std::vector<ResponsePath> response_paths;
-    ScriptHelpLookup help;
     // Whether a probe call translates without problems; every row is available without it.
     std::function<bool(std::string_view probe)> translates;
   };

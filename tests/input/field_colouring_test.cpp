@@ -1,5 +1,6 @@
 #include "input/field_colouring.h"
 #include "input/field_view.h"
+#include "input/input_text_layout.h"
 
 #include "field_window.h"
 #include "input_fixture.h"
@@ -20,6 +21,12 @@ VariableContext scope_with_host() {
   c.collection_variables = {v};
   return c;
 }
+
+// A window root drawn by a closure.
+struct Root {
+  std::function<gui::AnyElement()> build;
+  gui::AnyElement render(gui::Window &, gui::Context<Root> &) { return build(); }
+};
 
 FieldTheme theme() {
   FieldTheme t;
@@ -109,17 +116,12 @@ TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
   FieldTheme th = theme();
   std::vector<FieldId> focused;
   EditorMode mode = EditorMode::Code;
-  struct Root {
-    std::function<gui::AnyElement()> build;
-    gui::AnyElement render(gui::Window &, gui::Context<Root> &) { return build(); }
-  };
   auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
-    FieldViewArgs a{field(FieldKind::Body),
-                    body,
-                    false,
-                    &th,
-                    [&](const FieldId &f) { focused.push_back(f); },
-                    {}};
+    FieldViewArgs a;
+    a.field = field(FieldKind::Body);
+    a.input = body;
+    a.theme = &th;
+    a.focus_field = [&](const FieldId &f) { focused.push_back(f); };
     return gui::div()
         .size_full()
         .font_family("DejaVu Sans")
@@ -144,6 +146,77 @@ TEST(FieldView, TheModeSetsWrapAndLineNumbersAndAPressFocusesTheField) {
   w.draw();
   EXPECT_FALSE(body.read().wrap);
   EXPECT_FALSE(body.read().show_line_numbers);
+}
+
+// The completion list of a focused multi-line editor hangs under the caret's line.
+TEST(FieldView, TheCompletionListHangsAtTheCaret) {
+  gui::TestApp t;
+  selvor::register_selvor_actions();
+  auto body = new_text_input(t.app(), selvor::input::testing::mode(InputMode::full, "a\nb\nccc"));
+  FieldTheme th = theme();
+  auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
+    FieldViewArgs a;
+    a.field = field(FieldKind::ScriptTests);
+    a.input = body;
+    a.focused = true;
+    a.theme = &th;
+    a.completions = [] {
+      return std::optional<gui::AnyElement>(
+          gui::div().id("popup").absolute().top(0).left(0).size(10));
+    };
+    return gui::div()
+        .size_full()
+        .font_family("DejaVu Sans")
+        .child(multiline_field(a, EditorMode::Script, "", {}).w(300).h(200));
+  }});
+  auto w = t.open(root, {400, 300});
+  auto popup_at = [&](size_t caret) {
+    (void)body.update([&](TextInput &in, TextInput::Cx &cx) { in.move_to(caret, cx); });
+    t.run_until_parked();
+    for (int i = 0; i < 2; ++i) { // the anchor follows the layout of the frame before
+      w.window().refresh();
+      w.draw();
+    }
+    auto p = w.find("popup");
+    EXPECT_TRUE(p);
+    return p ? p->origin : gui::Point{};
+  };
+  const gui::Point first = popup_at(0), last = popup_at(7);
+  const float line = body.read().last_layout ? body.read().last_layout->line_height : 0;
+  ASSERT_GT(line, 0);
+  EXPECT_NEAR(last.y - first.y, 2 * line, 0.5f); // two lines down
+  EXPECT_GT(last.x, first.x);                    // after "ccc"
+}
+
+// A field drawn without an input hands its presses and where it was drawn to the root's model.
+TEST(FieldView, AFieldWithoutAnInputReportsPressesAndWhereItWasDrawn) {
+  gui::TestApp t;
+  std::vector<std::pair<int, gui::Point>> presses;
+  std::optional<gui::Bounds> drawn;
+  auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
+    FieldViewArgs a;
+    a.field = field(FieldKind::NewCollection);
+    a.press_at = [&](const FieldId &, int clicks, gui::Point p) {
+      presses.emplace_back(clicks, p);
+    };
+    a.drawn_at = [&](const FieldId &, gui::Bounds b) { drawn = b; };
+    return gui::div().size_full().p(20).child(single_line_field(a).w(200).h(30));
+  }});
+  auto w = t.open(root, {400, 300});
+  t.run_until_parked();
+  w.draw();
+  auto box = w.find(field_element_id(field(FieldKind::NewCollection)).to_string());
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(drawn);
+  // Inside the border, so the text starts 10 px (the padding) from its left.
+  EXPECT_FLOAT_EQ(drawn->left(), box->left() + 1);
+  EXPECT_FLOAT_EQ(drawn->size.width, box->size.width - 2);
+  const gui::Point at{box->left() + 30, box->top() + 10};
+  w.mouse_down(at, gui::MouseButton::left, 2);
+  w.mouse_up(at);
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_EQ(presses[0].first, 2);
+  EXPECT_FLOAT_EQ(presses[0].second.x, at.x);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace selvor;
@@ -66,6 +68,102 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
     EXPECT_EQ(cat[t.at].name, t.from);
     EXPECT_EQ(cat.back().name, t.last);
   }
+}
+
+// Every row of every catalogue says how it is called and what it does.
+TEST(ScriptCompletions, EveryRowHasItsSignatureAndDescription) {
+  const FieldId fields[] = {field(FieldKind::ScriptPreRequest), field(FieldKind::ScriptTests),
+                            FieldId::at_row(FieldKind::AssertExpression, 0),
+                            FieldId::at_row(FieldKind::AssertOperator, 0)};
+  for (auto syntax : {ScriptSyntax::Scrivel, ScriptSyntax::Postman, ScriptSyntax::Bruno})
+    for (const FieldId &f : fields) {
+      const std::vector<HelpEntry> catalogue = *script_help_catalogue(f, syntax);
+      for (const HelpEntry &e : catalogue) {
+        EXPECT_FALSE(e.description.empty()) << e.name;
+        EXPECT_TRUE(e.signature.starts_with(e.name)) << e.name << ": " << e.signature;
+        if (e.kind == HelpKind::Function) {
+          EXPECT_NE(e.signature.find('('), std::string::npos) << e.name;
+        }
+      }
+    }
+  // The rows the two phases word differently, and the signatures that differ by syntax.
+  struct Row {
+    FieldKind kind;
+    ScriptSyntax syntax;
+    std::string name, signature, description;
+  };
+  const Row rows[] = {
+      {FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "http",
+       "http(#{method, url, headers, form, body})",
+       "Send a request of your own \xE2\x80\x94 how a token is fetched before the send"},
+      {FieldKind::ScriptTests, ScriptSyntax::Scrivel, "http",
+       "http(#{method, url, headers, form, body})",
+       "Send an HTTP request from post-response script"},
+      {FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "set_var", "set_var(name, value)",
+       "Stash a value the request's {{name}} tokens resolve to"},
+      {FieldKind::ScriptAfterResponse, ScriptSyntax::Scrivel, "set_var", "set_var(name, value)",
+       "Stash a value into the active environment for later requests"},
+      {FieldKind::ScriptTests, ScriptSyntax::Scrivel, "random_string", "random_string(length)",
+       "Random alphanumerics"},
+      {FieldKind::ScriptTests, ScriptSyntax::Scrivel, "test", "test(name, passed)",
+       "Record a named check in the response's Tests panel"},
+      {FieldKind::ScriptTests, ScriptSyntax::Bruno, "test", "test(name, () => { \xE2\x80\xA6 })",
+       "A named test"},
+      {FieldKind::ScriptTests, ScriptSyntax::Postman, "pm.sendRequest",
+       "pm.sendRequest(req, (err, res) => \xE2\x80\xA6)", "Send another HTTP request"},
+      {FieldKind::ScriptPreRequest, ScriptSyntax::Postman, "pm.request.headers.add",
+       "pm.request.headers.add({key, value})", "Add a header"},
+      {FieldKind::ScriptTests, ScriptSyntax::Bruno, "res.getUrl", "res.getUrl()",
+       "Unsupported: response URL is not retained"},
+  };
+  for (const Row &r : rows) {
+    auto cat = *script_help_catalogue(field(r.kind), r.syntax);
+    auto it = std::find_if(cat.begin(), cat.end(), [&](auto &e) { return e.name == r.name; });
+    ASSERT_NE(it, cat.end()) << r.name;
+    EXPECT_EQ(it->signature, r.signature);
+    EXPECT_EQ(it->description, r.description);
+  }
+}
+
+// What a typed word lists, in table order: names that hold it, then rows whose
+// description does, interleaved as the table has them.
+TEST(ScriptCompletions, TypedWordsListTheirRowsInTableOrder) {
+  auto listed = [](FieldKind kind, ScriptSyntax syntax, std::string_view word) {
+    std::vector<std::string> out;
+    for (auto &i : script_completion_items(*script_help_catalogue(field(kind), syntax), field(kind),
+                                           word, {}))
+      out.push_back(i.entry.name);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(listed(FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "token"),
+            (V{"set_var", "http", "replace_in"}));
+  EXPECT_EQ(
+      listed(FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "JSON"),
+      (V{"data_get", "parse_json", "to_json", "json_path", "json_schema_valid", "xml_to_json"}));
+  auto var = listed(FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "var");
+  ASSERT_FALSE(var.empty());
+  EXPECT_EQ(var.front(), "set_var");
+  EXPECT_EQ(var.back(), "vars_to_map");
+  EXPECT_NE(std::find(var.begin(), var.end(), "env_set"), var.end()); // by its description
+  auto has = [](const V &v, const char *name) {
+    return std::find(v.begin(), v.end(), name) != v.end();
+  };
+  auto after = listed(FieldKind::ScriptTests, ScriptSyntax::Scrivel, "");
+  auto before = listed(FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "");
+  EXPECT_TRUE(has(after, "res.status") && has(after, "header"));
+  EXPECT_FALSE(has(before, "res.status") || has(before, "header"));
+  auto pm_before = listed(FieldKind::ScriptPreRequest, ScriptSyntax::Postman, "request");
+  EXPECT_TRUE(has(pm_before, "pm.request.url") && has(pm_before, "pm.execution.skipRequest") &&
+              has(pm_before, "pm.sendRequest"));
+  for (auto &name : listed(FieldKind::ScriptTests, ScriptSyntax::Postman, "request"))
+    EXPECT_FALSE(name.starts_with("pm.request")) << name;
+  auto bru_after = listed(FieldKind::ScriptTests, ScriptSyntax::Bruno, "");
+  auto bru_before = listed(FieldKind::ScriptPreRequest, ScriptSyntax::Bruno, "");
+  EXPECT_TRUE(has(bru_after, "res.getStatus") && has(bru_after, "test"));
+  EXPECT_FALSE(has(bru_after, "req.setHeader") || has(bru_after, "bru.runner.skipRequest"));
+  EXPECT_TRUE(has(bru_before, "req.setHeader") && has(bru_before, "bru.runner.skipRequest"));
+  EXPECT_FALSE(has(bru_before, "res.getStatus"));
 }
 
 TEST(ScriptCompletions, AWordOpensTheListAndAcceptingInsertsACall) {

@@ -172,6 +172,12 @@ void edit_model_text(SelvorApp &app, AppTextInput &ti, FieldEdit e, std::string_
     return move(0, true);
   case FieldEdit::select_to_end:
     return move(text.size(), true);
+  case FieldEdit::move_up:
+  case FieldEdit::move_down:
+  case FieldEdit::select_up:
+  case FieldEdit::select_down:
+    return move_caret_vertically(app, e == FieldEdit::move_up || e == FieldEdit::select_up ? -1 : 1,
+                                 e == FieldEdit::select_up || e == FieldEdit::select_down);
   case FieldEdit::select_all:
     sel = {!text.empty(), 0, text.size()};
     focus.focused_input_cursor = text.size();
@@ -323,6 +329,7 @@ void AppTextInput::edit(SelvorApp &app, FieldEdit e, std::string_view text) {
     // parse, it goes in as typed.
   } else {
     edit_model_text(app, *this, e, text);
+    scroll_cursor_into_view(app);
   }
   refresh_template_completions(app);
 }

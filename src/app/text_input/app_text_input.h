@@ -2,6 +2,7 @@
 
 #include "app/services/text_input_services.h"
 #include "app/shell/focus_state.h"
+#include "app/text_input/field_pointer.h"
 #include "domain/template/variable_context.h"
 #include "input/hosted_inputs.h"
 #include "input/script_completions.h"
@@ -38,6 +39,7 @@ public:
   std::vector<ModelSnapshot> model_undo, model_redo;
   // Typing (or deleting) on in one field joins the step before it.
   std::optional<std::tuple<std::optional<std::string>, FieldId, bool>> model_coalesce;
+  FieldPointerState pointer;
 
   void open_input_gallery_if_requested(gui::App &app) override;
   void edit(SelvorApp &app, FieldEdit edit, std::string_view text = {}) override;

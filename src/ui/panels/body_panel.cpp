@@ -106,9 +106,8 @@ gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind ki
   auto args = editor_args(app, cx, field(kind), text, theme);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Json;
-  return with_completions(
-      input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0),
-      app, cx.weak_self(), field(kind), c);
+  args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
+  return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
 }
 
 gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *id,
@@ -184,6 +183,7 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
       r.raw_format == RawFormat::json ? input::HighlightLanguage::Json : plain_language;
   const input::FieldTheme theme = editor_theme(c);
   auto args = editor_args(app, cx, field(FieldKind::Body), r.body, theme);
+  args.completions = caret_completions(app, cx.weak_self(), field(FieldKind::Body), c);
   input::EditorDecorations deco;
   deco.language = deco_language;
   auto panel = gui::div().id("raw-body-panel").flex_col().grow().min_h(0).w_full();
@@ -198,11 +198,10 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
   }
   return std::move(panel)
       .child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
-      .child(with_completions(
+      .child(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
               .grow()
-              .min_h(160),
-          app, cx.weak_self(), field(FieldKind::Body), c));
+              .min_h(160));
 }
 
 gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,

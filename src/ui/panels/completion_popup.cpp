@@ -80,6 +80,13 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
   return std::nullopt;
 }
 
+std::function<std::optional<gui::AnyElement>()> caret_completions(const SelvorApp &app,
+                                                                  gui::WeakEntity<SelvorApp> weak,
+                                                                  FieldId field,
+                                                                  const ShellColors &c) {
+  return [&app, weak, field, c] { return render_completions_popup(app, weak, field, c); };
+}
+
 gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
                           FieldId field, const ShellColors &c) {
   if (auto popup = render_completions_popup(app, weak, field, c))

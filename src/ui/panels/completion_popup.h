@@ -6,6 +6,7 @@
 #include "input/field_id.h"
 #include "ui/shell/shell_colors.h"
 
+#include <functional>
 #include <optional>
 
 namespace selvor {
@@ -20,6 +21,13 @@ namespace selvor::ui {
 std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
                                                         gui::WeakEntity<SelvorApp> weak,
                                                         FieldId field, const ShellColors &c);
+
+// A multi-line editor's popup, for `FieldViewArgs::completions`: the editor hangs it at the
+// caret. `app` must outlive the frame's drawing.
+std::function<std::optional<gui::AnyElement>()> caret_completions(const SelvorApp &app,
+                                                                  gui::WeakEntity<SelvorApp> weak,
+                                                                  FieldId field,
+                                                                  const ShellColors &c);
 
 // The box of a field with, while one belongs to the field, its completion popup hanging below.
 gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,

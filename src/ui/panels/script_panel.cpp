@@ -119,12 +119,11 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
   if (syntax == ScriptSyntax::scrivel)
     std::move(column).child(
         gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
-  std::move(column).child(
-      with_completions(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
-                           .grow()
-                           .min_w(0)
-                           .min_h(220),
-                       app, cx.weak_self(), field(kind), c));
+  args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
+  std::move(column).child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
+                              .grow()
+                              .min_w(0)
+                              .min_h(220));
   // The editor edits the kind's first script; the others still run, so say so.
   std::size_t more = 0, seen = 0;
   for (const RuntimeScript &s : r.runtime.scripts)

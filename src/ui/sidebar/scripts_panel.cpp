@@ -296,6 +296,7 @@ gui::AnyElement editor_pane(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
   const auto &found = diagnostics_of(code, syntax);
   input::EditorDecorations deco;
   deco.language = input::HighlightLanguage::Script;
+  args.completions = caret_completions(app, cx.weak_self(), args.field, c);
   for (const auto &d : found)
     if (d.line)
       deco.diagnostic_lines.push_back(*d.line);
@@ -312,12 +313,11 @@ gui::AnyElement editor_pane(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
                              .line_height(gui::LineHeight::px(16))
                              .text_color(c.text_placeholder)
                              .child(gui::text(kind_description(kind))))
-                  .child(with_completions(input::multiline_field(args, input::EditorMode::Script,
-                                                                 kind_example(kind, syntax), deco)
-                                              .grow()
-                                              .min_w(0)
-                                              .min_h(220),
-                                          app, cx.weak_self(), args.field, c));
+                  .child(input::multiline_field(args, input::EditorMode::Script,
+                                                kind_example(kind, syntax), deco)
+                             .grow()
+                             .min_w(0)
+                             .min_h(220));
   if (!found.empty())
     pane.child(warnings(found, c));
   return pane;

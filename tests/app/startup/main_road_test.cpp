@@ -93,6 +93,18 @@ TEST(MainRoad, AClosedPortShowsItsErrorInTheResponseAndTheStatus) {
   ASSERT_EQ(r.status, 0) << r.out;
 }
 
+// The completion list of a Bruno tests script: its rows with signatures and descriptions,
+// the rows the translation cannot run marked, and an accepted row inserted as a call.
+TEST(MainRoad, AScriptEditorCompletesTheNamesOfItsSyntax) {
+  support::TempDir dir;
+  auto collection = dir.path() / "collection";
+  fs::copy(fixture, collection, fs::copy_options::recursive);
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/script_completions.json",
+                        dir.path(), " --var COLLECTION=" + collection.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir.path() / "shots/18-script-completions.png"));
+}
+
 TEST(MainRoad, AFailingStepIsNamedWithTheWindowAsItWas) {
   support::TempDir dir;
   auto scenario = dir.path() / "scenario.json";

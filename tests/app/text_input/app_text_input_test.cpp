@@ -168,7 +168,7 @@ TEST(AppTextInput, BrunoRowsTellWhetherTheCallTranslates) {
   f.app.shell.tabs.request_tabs.push_back(
       tab_with_scripts({{ScriptKind::before_request, "bru.setVar('a', 1);", ScriptSyntax::bruno}}));
   auto rows = typed_rows(f, field(FieldKind::ScriptPreRequest), "bru.");
-  // Its catalogue gives no arguments; a call with a text translates.
+  // Its signature gives the probe: bru.getEnvVar("x") translates.
   ASSERT_TRUE(rows.contains("bru.getEnvVar"));
   EXPECT_TRUE(rows.at("bru.getEnvVar").available);
   // The translation has nothing for the cookie jar yet.
