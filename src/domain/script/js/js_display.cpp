@@ -1,4 +1,4 @@
-#include "domain/script/chai/chai_display.h"
+#include "domain/script/js/js_display.h"
 
 #include "domain/script/js/js_values.h"
 #include "domain/script/js/utf16_text.h"
@@ -21,13 +21,12 @@ using scrivel::Dynamic;
 using scrivel::Kind;
 using scrivel::ScriptMap;
 
-constexpr double threshold = 40;
 constexpr std::string_view ellipsis = "…";
 
 // The walk shares one budget that every step lowers, as chai's inspector does; the texts it
 // measures are counted in UTF-16 units.
 struct Options {
-  double truncate = threshold;
+  double truncate = assertion_display_width;
   std::vector<const void *> seen;
   int depth = 0;
 };
@@ -220,6 +219,13 @@ struct SeenGuard {
   }
 };
 
+bool is_error_detail(std::string_view key) {
+  static constexpr std::string_view keys[] = {"stack",   "line",       "column",     "name",
+                                              "message", "fileName",   "lineNumber", "columnNumber",
+                                              "number",  "description"};
+  return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
 std::string inspect_map(const ScriptMap &m, Options &o) {
   if (text_of_key(m, "__js_type") == "RegExp") {
     const std::string flags = text_of_key(m, "flags");
@@ -227,19 +233,47 @@ std::string inspect_map(const ScriptMap &m, Options &o) {
   }
   if (m.find("__js_proto"))
     return function_text(text_of_key(m, "__js_name"), o);
+  const scrivel::Array *chain = nullptr;
+  if (const Dynamic *c = m.find("__js_class"); c && read_through(*c).is(Kind::array))
+    chain = &read_through(*c).as_array();
+  const bool error = text_of_key(m, "__js_type") == "Error" ||
+                     (chain && std::any_of(chain->begin(), chain->end(), [](const Dynamic &n) {
+                        const scrivel::ImmutableString *s = string_of(n);
+                        return s && s->view() == "Error";
+                      }));
   std::vector<Item> items;
-  for (const std::string &key : js_ordered_keys(m))
-    items.emplace_back(key, m.find(key));
+  for (const std::string &key : js_ordered_keys(m)) {
+    const Dynamic *value = m.find(key);
+    // An instance holds its class's methods; chai shows only its own data.
+    if (chain && read_through(*value).is(Kind::fn_ptr))
+      continue;
+    if (error && is_error_detail(key))
+      continue;
+    items.emplace_back(key, value);
+  }
   SeenGuard guard(o, &m);
   if (guard.circular)
     return "[Circular]";
+  if (error) {
+    // "Name: message", then any other members: chai's form of an error.
+    const std::string name = m.find("name") ? text_of_key(m, "name") : "Error";
+    o.truncate -= units(name);
+    const std::string message = text_of_key(m, "message");
+    const std::string shown = message.empty() ? "" : ": " + cut(message, o.truncate);
+    o.truncate -= units(shown) + 5;
+    if (items.empty())
+      return name + shown;
+    return name + shown + " { " +
+           inspect_list(items, o,
+                        [](const Item &it, Options &opt) { return inspect_property(it, opt); }) +
+           " }";
+  }
   // An instance of a script class shows its class name first, as chai does.
-  if (const Dynamic *chain = m.find("__js_class"); chain && read_through(*chain).is(Kind::array))
-    if (const auto &names = read_through(*chain).as_array(); !names.empty())
-      if (const scrivel::ImmutableString *name = string_of(names[0]); name && !name->empty()) {
-        o.truncate -= units(name->str());
-        return name->str() + inspect_entries(items, o);
-      }
+  if (chain && !chain->empty())
+    if (const scrivel::ImmutableString *name = string_of((*chain)[0]); name && !name->empty()) {
+      o.truncate -= units(name->str());
+      return name->str() + inspect_entries(items, o);
+    }
   return inspect_entries(items, o);
 }
 
@@ -291,32 +325,17 @@ std::string inspect(const Dynamic &value, Options &o) {
 
 } // namespace
 
-std::string chai_inspect(const Dynamic &v) {
+std::string js_inspect(const Dynamic &v, InspectOptions &options) {
   Options o;
-  return inspect(v, o);
+  o.truncate = options.truncate;
+  std::string out = inspect(v, o);
+  options.truncate = o.truncate;
+  return out;
 }
 
-std::string chai_obj_display(const Dynamic &value) {
-  std::string text = chai_inspect(value);
-  if (units(text) < threshold)
-    return text;
-  const Dynamic &v = read_through(value);
-  if (v.is(Kind::fn_ptr)) {
-    const std::string_view name = fn_name_of(v);
-    return name.empty() ? "[Function]" : "[Function: " + std::string(name) + "]";
-  }
-  if (v.is(Kind::array))
-    return "[ Array(" + std::to_string(v.as_array().size()) + ") ]";
-  if (v.is(Kind::map) && !v.as_map().find("__js_type") && !v.as_map().find("__js_proto")) {
-    const auto keys = js_ordered_keys(v.as_map());
-    std::string list;
-    for (std::size_t i = 0; i < keys.size() && i < 2; ++i)
-      list += (i ? ", " : "") + keys[i];
-    if (keys.size() > 2)
-      list += ", ...";
-    return "{ Object (" + list + ") }";
-  }
-  return text;
+std::string js_inspect(const Dynamic &v, double truncate) {
+  InspectOptions o{truncate};
+  return js_inspect(v, o);
 }
 
 } // namespace selvor::domain::script
