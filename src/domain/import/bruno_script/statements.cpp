@@ -309,7 +309,7 @@ void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   emit_line(ctx, out, "let __sw = " + discriminant + ";");
   emit_line(ctx, out, "loop {");
   ++ctx.loop_depth;
-  ctx.switches.push_back({flag, ctx.loop_depth});
+  ctx.switches.push_back({flag, ctx.loop_depth, std::nullopt});
   ++ctx.indent;
   emit_line(ctx, out, "let __switch_start = -1;");
   emit_line(ctx, out, "let __switch_active = false;");
