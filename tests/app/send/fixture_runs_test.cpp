@@ -115,7 +115,7 @@ TEST_P(BruFixtureRuns, RowsReadAsBruReported) {
             lines_of(support::read_text_file(expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BruFixtureRuns, ::testing::ValuesIn(run_cases()),
+INSTANTIATE_TEST_SUITE_P(Bru, BruFixtureRuns, ::testing::ValuesIn(run_cases()),
                          [](const auto &info) {
                            std::string name = info.param.collection + "_" + info.param.request;
                            for (char &ch : name)
