@@ -9,6 +9,7 @@
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
 #include "domain/script/js/js_runtime.h"
+#include "domain/script/js/runtime_map.h"
 #include "domain/script/js_null.h"
 #include "domain/script/lodash/lodash_api.h"
 #include "domain/script/node/node_modules.h"
@@ -35,13 +36,14 @@ public:
   }
 };
 
-std::shared_ptr<const scrivel::ScriptModule> build_module(EngineKind kind, bool with_http) {
+std::shared_ptr<const scrivel::ScriptModule> build_module(EngineKind kind, bool with_http,
+                                                          ScriptSyntax syntax) {
   auto m = std::make_shared<scrivel::ScriptModule>();
   m->set_custom_type_name(std::string(JsPromise::type_name), "Promise");
   m->set_custom_type_name(std::string(JsNull::type_name), "null");
   m->set_custom_type_name(std::string(Assertion::type_name), "Assertion");
   m->set_custom_type_name(std::string(postman::PmObject::type_name), "Object");
-  m->register_natives(host_registrations(kind, with_http));
+  m->register_natives(host_registrations(kind, with_http, syntax));
   m->build_index();
   return m;
 }
@@ -58,57 +60,62 @@ std::shared_ptr<const scrivel::ScriptModule> bruno_variables_module() {
 
 } // namespace
 
-std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http) {
-  std::vector<scrivel::NativeFnDesc> all;
-  auto add = [&](std::span<const scrivel::NativeFnDesc> t) {
-    all.insert(all.end(), t.begin(), t.end());
-  };
-  bool after = kind == EngineKind::after_response;
+std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http,
+                                                      ScriptSyntax syntax) {
+  const bool after = kind == EngineKind::after_response;
+  std::vector<FunctionTable> before;
   if (!after)
-    add(request_change_functions());
-  add(variables_functions());
-  add(cookie_functions());
-  add(random_functions());
-  add(helper_functions());
-  add(event_loop_functions());
-  add(run_request_functions());
-  add(runner_control_functions(after));
+    before.push_back(request_change_functions());
+  before.push_back(variables_functions());
+  const RuntimeFamily families[] = {
+      {"register_cookie_api", {cookie_functions()}},
+      {"register_js_object_model", {js_object_functions()}},
+      {"register_chai_runtime", {chai_functions(), chai_json_word_functions()}},
+      {"register_bruno_objects", {bruno::bruno_object_functions()}},
+      {"register_crypto_js", {crypto_js_functions()}},
+      {"register_moment_date_api", {moment_date_functions()}},
+      {"register_lodash_api", {lodash_functions()}},
+      {"register_js_builtins",
+       {js_builtin_functions(), js_regex_functions(), js_buffer_functions()}},
+  };
+  const FunctionTable extras[] = {js_value_functions(),
+                                  script_text_functions(),
+                                  random_functions(),
+                                  helper_functions(),
+                                  test_assert_functions(),
+                                  postman::pm_object_functions(),
+                                  postman::pm_runtime_functions(),
+                                  postman::pm_sandbox_functions(),
+                                  bruno::bruno_query_functions(),
+                                  node::node_assert_functions(),
+                                  node::node_url_functions(),
+                                  node::node_xml_functions(),
+                                  node::node_csv_functions(),
+                                  node::node_axios_functions(),
+                                  schema::schema_functions()};
+  std::vector<FunctionTable> rest = {event_loop_functions(), run_request_functions(),
+                                     runner_control_functions(after)};
   if (with_http)
-    add(http_functions());
-  add(test_assert_functions());
-  add(js_value_functions());
-  add(js_object_functions());
-  add(js_builtin_functions());
-  add(js_regex_functions());
-  add(js_buffer_functions());
-  add(crypto_js_functions());
-  add(moment_date_functions());
-  add(lodash_functions());
-  add(chai_functions());
-  add(postman::pm_object_functions());
-  add(postman::pm_runtime_functions());
-  add(postman::pm_sandbox_functions());
-  add(bruno::bruno_object_functions());
-  add(bruno::bruno_query_functions());
-  add(node::node_assert_functions());
-  add(node::node_url_functions());
-  add(node::node_xml_functions());
-  add(node::node_csv_functions());
-  add(node::node_axios_functions());
-  add(schema::schema_functions());
-  add(chai_json_word_functions());
-  return all;
+    rest.push_back(http_functions());
+  return registrations_in_map_order(before, families, extras, rest,
+                                    syntax == ScriptSyntax::postman);
 }
 
-std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http) {
+std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http,
+                                                         ScriptSyntax syntax) {
   static std::once_flag once;
-  static std::array<std::shared_ptr<const scrivel::ScriptModule>, 4> modules;
+  // By kind, http and whether the map's Postman-only rows are in.
+  static std::array<std::shared_ptr<const scrivel::ScriptModule>, 8> modules;
   std::call_once(once, [] {
     for (int k = 0; k < 2; ++k)
       for (int h = 0; h < 2; ++h)
-        modules[k * 2 + h] = build_module(static_cast<EngineKind>(k), h == 1);
+        for (int p = 0; p < 2; ++p)
+          modules[k * 4 + h * 2 + p] =
+              build_module(static_cast<EngineKind>(k), h == 1,
+                           p == 1 ? ScriptSyntax::postman : ScriptSyntax::scrivel);
   });
-  return modules[static_cast<int>(kind) * 2 + (with_http ? 1 : 0)];
+  return modules[static_cast<int>(kind) * 4 + (with_http ? 2 : 0) +
+                 (syntax == ScriptSyntax::postman ? 1 : 0)];
 }
 
 std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
@@ -129,7 +136,8 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   engine->ceilings.map_entries = script_map_entries;
   // Before a request http is always there; after it only with a sender.
   bool with_http = kind == EngineKind::before_request || handles->sender != nullptr;
-  engine->base_modules.insert(engine->base_modules.begin() + 1, host_module(kind, with_http));
+  engine->base_modules.insert(engine->base_modules.begin() + 1,
+                              host_module(kind, with_http, handles->setup->syntax));
   if (handles->setup->syntax == ScriptSyntax::bruno)
     engine->base_modules.insert(engine->base_modules.begin() + 1, bruno_variables_module());
   if (handles->setup->collection_root) {

@@ -32,9 +32,12 @@ enum class EngineKind : std::uint8_t { before_request, after_response };
 std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
                                                      std::shared_ptr<RunHandles> handles);
 
-// The host's registrations of a kind, in registration order (a later one with the same name
-// and parameter kinds replaces an earlier one).
-std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http);
-std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http);
+// The host's registrations of a kind for scripts of a syntax, in registration order (the
+// JavaScript runtime's in the order of its map); only Postman scripts get the map's
+// Postman-only rows.
+std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with_http,
+                                                      ScriptSyntax syntax);
+std::shared_ptr<const scrivel::ScriptModule> host_module(EngineKind kind, bool with_http,
+                                                         ScriptSyntax syntax);
 
 } // namespace selvor::domain::script

@@ -79,9 +79,31 @@ std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
     }
     return "TypeError: " + text;
   }
-  case ErrorKind::ErrorFunctionNotFound:
-    return pm ? "TypeError: " + function_name(e.text) + " is not a function"
-              : "TypeError: not a function";
+  case ErrorKind::ErrorFunctionNotFound: {
+    // A method called on undefined or null: "find ((), Fn)".
+    const std::string name = function_name(e.text);
+    const std::size_t open = e.text.find(" (");
+    const std::string_view args =
+        open == std::string::npos ? std::string_view() : std::string_view(e.text).substr(open + 2);
+    for (std::string_view receiver : {"()", "null"})
+      if (args.starts_with(receiver) &&
+          (args.size() == receiver.size() || args[receiver.size()] == ',' ||
+           args[receiver.size()] == ')')) {
+        const std::string shown = receiver == "()" ? "undefined" : "null";
+        return pm ? "TypeError: Cannot read properties of " + shown + " (reading '" + name + "')"
+                  : "TypeError: cannot read property '" + name + "' of " + shown;
+      }
+    return pm ? "TypeError: " + name + " is not a function" : "TypeError: not a function";
+  }
+  case ErrorKind::ErrorIndexingType:
+    // Indexing undefined or null ("() [i64]"); the index itself is not known here.
+    for (std::string_view receiver : {"()", "null"})
+      if (std::string_view(e.text).starts_with(std::string(receiver) + " [")) {
+        const std::string shown = receiver == "()" ? "undefined" : "null";
+        return pm ? "TypeError: Cannot read properties of " + shown
+                  : "TypeError: cannot read property of " + shown;
+      }
+    return scrivel::fmt_eval_error(error);
   case ErrorKind::ErrorAssignmentToConstant:
     return pm ? "TypeError: Assignment to constant variable."
               : "TypeError: '" + e.text + "' is read-only";

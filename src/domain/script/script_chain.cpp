@@ -84,9 +84,12 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
                                                                    syntax == ScriptSyntax::postman);
   if (!program)
     return std::move(program.error());
-  if (auto r = run.engine->run(**program, run.scope); !r)
-    return std::move(r.error());
   ScriptEventLoop &loop = *run.handles->loop;
+  if (auto r = run.engine->run(**program, run.scope); !r) {
+    // The tests that ran before the script failed keep the order they would have had.
+    loop.reorder_test_results();
+    return std::move(r.error());
+  }
   if (!loop.has_pending_work()) {
     loop.reorder_test_results();
     return nullptr;

@@ -50,6 +50,10 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
 
 Regex::Regex() : impl_(std::make_unique<Impl>()) {}
 
+std::expected<Regex, Error> Regex::checked(std::string_view pattern) {
+  return compile_bounded(pattern, PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, 0);
+}
+
 std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::string_view flags) {
   std::uint32_t options =
       PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
@@ -61,8 +65,13 @@ std::expected<Regex, Error> Regex::javascript(std::string_view pattern, std::str
     options |= PCRE2_DOLLAR_ENDONLY;
   if (flags.find('s') != std::string_view::npos)
     options |= PCRE2_DOTALL;
+  return compile_bounded(pattern, options, PCRE2_EXTRA_ALT_BSUX);
+}
+
+std::expected<Regex, Error> Regex::compile_bounded(std::string_view pattern, std::uint32_t options,
+                                                   std::uint32_t extra_options) {
   pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
-  pcre2_set_compile_extra_options(context, PCRE2_EXTRA_ALT_BSUX);
+  pcre2_set_compile_extra_options(context, extra_options);
   int error = 0;
   PCRE2_SIZE offset = 0;
   Regex out;
@@ -164,7 +173,7 @@ std::string Regex::replace_all(std::string_view subject, std::string_view replac
     const int rc =
         pcre2_substitute(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                          0, PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, nullptr,
-                         nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                         impl_->limits, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
                          replacement.size(), reinterpret_cast<PCRE2_UCHAR *>(out.data()), &size);
     if (rc == PCRE2_ERROR_NOMEMORY) {
       out.assign(size + 1, '\0');

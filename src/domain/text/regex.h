@@ -3,6 +3,7 @@
 #include "base/error.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ public:
   // Replaces every match; "$1" and "${1}" in `replacement` insert groups.
   std::string replace_all(std::string_view subject, std::string_view replacement) const;
 
+  // A pattern built at run time from outside text, as the constructor reads it; a pattern that
+  // does not compile is an error (its reason), and each match is bounded.
+  static std::expected<Regex, Error> checked(std::string_view pattern);
   // A JavaScript pattern built at run time with its flags ("i", "m" and "s" change matching,
   // the others are the caller's): JavaScript's escapes, "$" at the very end only unless "m",
   // a back-reference to a group that took no part matches empty, "\d", "\w" and "\b" are
@@ -52,6 +56,8 @@ public:
 
 private:
   Regex();
+  static std::expected<Regex, Error>
+  compile_bounded(std::string_view pattern, std::uint32_t options, std::uint32_t extra_options);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -47,15 +47,20 @@ std::vector<std::string> oracle_case_rows(const fs::path &table, const std::stri
   write_text_file(
       dir.path() / "environments/E.yml",
       "name: E\nvariables:\n  - name: host\n    value: " + HttpbinPeer::shared().url("") + "\n");
-  auto contents = selvor::opencollection::read_collection_folder(dir.path());
+  return collection_rows(dir.path(), "E", "oc-" + name + ".yml");
+}
+
+std::vector<std::string> collection_rows(const fs::path &folder, const std::string &environment,
+                                         const std::string &item_id) {
+  auto contents = selvor::opencollection::read_collection_folder(folder);
   EXPECT_TRUE(contents) << contents.error().message;
   if (!contents)
     return {};
   selvor::send::CollectionSendOptions options;
-  options.environment = "E";
-  options.collection_folder = dir.path();
-  auto sent = selvor::send::send_collection_request(contents->collections.front(),
-                                                    "oc-" + name + ".yml", options);
+  options.environment = environment;
+  options.collection_folder = folder;
+  auto sent =
+      selvor::send::send_collection_request(contents->collections.front(), item_id, options);
   EXPECT_TRUE(sent) << sent.error();
   if (!sent)
     return {};

@@ -18,4 +18,10 @@ std::vector<std::string> oracle_case_rows(const std::filesystem::path &table,
                                           const std::string &folder, const std::string &name,
                                           std::vector<std::string> &expected);
 
+// Sends one request of a collection folder with an environment of it and gives its rows as
+// above.
+std::vector<std::string> collection_rows(const std::filesystem::path &folder,
+                                         const std::string &environment,
+                                         const std::string &item_id);
+
 } // namespace support

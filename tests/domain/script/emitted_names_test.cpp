@@ -15,7 +15,8 @@ using selvor::domain::script::EngineKind;
 std::set<std::string, std::less<>> registered_names() {
   std::set<std::string, std::less<>> names;
   for (EngineKind kind : {EngineKind::before_request, EngineKind::after_response})
-    for (const auto &d : selvor::domain::script::host_registrations(kind, true))
+    for (const auto &d :
+         selvor::domain::script::host_registrations(kind, true, selvor::ScriptSyntax::postman))
       names.emplace(d.name);
   return names;
 }
@@ -23,12 +24,17 @@ std::set<std::string, std::less<>> registered_names() {
 // Not built yet: the rest of the sandbox's helpers and the vault. Each leaves this list when
 // it is registered.
 const std::set<std::string, std::less<>> not_built_yet = {
-    "assert_that", "chai_equal", "chai_regex_test", "chai_throws", "is_def_var",
-    "type_of",     "vault_get",  "vault_set",       "vault_unset"};
+    "assert_that", "chai_equal", "chai_regex_test", "chai_throws",
+    "is_def_var",  "vault_get",  "vault_set",       "vault_unset"};
+
+// The engine's own keyword functions, answered before any registration.
+const std::set<std::string, std::less<>> engine_keywords = {"type_of"};
 
 TEST(EmittedNames, EveryEmittedFunctionIsRegistered) {
   const auto registered = registered_names();
   for (std::string_view name : selvor::bruno_script::emitted_function_names()) {
+    if (engine_keywords.contains(name))
+      continue;
     if (not_built_yet.contains(name))
       EXPECT_FALSE(registered.contains(name)) << name << " is registered now: take it off the list";
     else

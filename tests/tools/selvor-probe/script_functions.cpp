@@ -44,14 +44,14 @@ std::string kind_name(scrivel::TypeId t) {
 
 int run(probe::Args args) {
   // Bruno scripts have their own bru_ variable functions, found before the host's.
-  bool bruno = false;
+  auto syntax = selvor::ScriptSyntax::scrivel;
   if (args.size() == 4 && args[0] == "--syntax") {
-    auto syntax = selvor::enum_from_text<selvor::ScriptSyntax>(std::string(args[1]));
-    if (syntax) {
-      bruno = *syntax == selvor::ScriptSyntax::bruno;
+    if (auto named = selvor::enum_from_text<selvor::ScriptSyntax>(std::string(args[1]))) {
+      syntax = *named;
       args = args.subspan(2);
     }
   }
+  const bool bruno = syntax == selvor::ScriptSyntax::bruno;
   if (args.size() != 2 || args[0] != "--kind") {
     std::fputs("usage: selvor-probe script functions [--syntax S] --kind "
                "before-request|after-response|tests\n",
@@ -71,7 +71,7 @@ int run(probe::Args args) {
   if (bruno)
     for (const auto &f : bruno_variables_functions())
       all.push_back(f);
-  for (const auto &f : host_registrations(engine_kind, true))
+  for (const auto &f : host_registrations(engine_kind, true, syntax))
     all.push_back(f);
   for (const auto &f : all) {
     std::string line(f.name);

@@ -59,9 +59,14 @@ std::string joined(const std::vector<std::string> &items, std::size_t from = 0) 
 }
 
 // The arguments as one array; spreads need the building form.
+// The arguments of a call of a script's own function: a pattern there is a RegExp object.
 std::string array_text(LoweringContext &ctx, const CallParts &c) {
-  if (c.args.size() == c.node->list_size)
-    return "[" + joined(c.lowered) + "]";
+  if (c.args.size() == c.node->list_size) {
+    std::vector<std::string> args;
+    for (const std::string &a : c.lowered)
+      args.push_back(materialize_regexp_marker(a));
+    return "[" + joined(args) + "]";
+  }
   return lower_argument_array(ctx, ctx.list(*c.node));
 }
 

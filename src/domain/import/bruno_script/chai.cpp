@@ -194,6 +194,9 @@ std::optional<std::string> render_chai_chain(LoweringContext &ctx,
     unsupported_chain(ctx, n.start, n.end, "chai matcher");
     return std::nullopt;
   }
+  // A pattern subject is a RegExp object, as chai shows and checks it.
+  for (std::string &arg : segments[0].args)
+    arg = materialize_regexp_marker(arg);
   std::string text = "chai_expect(" + join(segments[0].args) + ")";
   for (std::size_t i = 1; i < segments.size(); ++i) {
     ChainSegment &s = segments[i];

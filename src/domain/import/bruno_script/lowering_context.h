@@ -28,9 +28,13 @@ struct LabelRecord {
   std::uint32_t loop_depth = 0;
 };
 
+// A switch, or a labeled block inside a loop: both are a one-pass loop in Scrivel, so an
+// unlabeled jump to the JavaScript loop around them sets a flag, leaves, and is done again
+// after them. A switch has no break flag: its own break leaves only the switch.
 struct SwitchRecord {
   std::optional<std::string> continue_flag;
   std::uint32_t loop_depth = 0;
+  std::optional<std::string> break_flag;
 };
 
 enum class JumpKind : std::uint8_t { return_value, break_loop, continue_loop };

@@ -68,6 +68,9 @@ bool leaves_finally(const LoweringContext &ctx, JumpKind kind,
 void emit_break(LoweringContext &ctx, const std::optional<std::string> &name, Span at,
                 std::string &out) {
   if (!name) {
+    if (!ctx.switches.empty() && ctx.switches.back().break_flag &&
+        ctx.switches.back().loop_depth == ctx.loop_depth)
+      emit_line(ctx, out, *ctx.switches.back().break_flag + " = true;");
     emit_line(ctx, out, "break;");
     return;
   }
@@ -306,7 +309,7 @@ void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   emit_line(ctx, out, "let __sw = " + discriminant + ";");
   emit_line(ctx, out, "loop {");
   ++ctx.loop_depth;
-  ctx.switches.push_back({flag, ctx.loop_depth});
+  ctx.switches.push_back({flag, ctx.loop_depth, std::nullopt});
   ++ctx.indent;
   emit_line(ctx, out, "let __switch_start = -1;");
   emit_line(ctx, out, "let __switch_active = false;");
@@ -343,11 +346,20 @@ void lower_switch(LoweringContext &ctx, const JsNode &n, std::string &out) {
   emit_line(ctx, out, "}");
   ctx.indent = level;
   emit_line(ctx, out, "}");
-  if (flag) {
+  const bool in_block = !ctx.switches.empty() && ctx.switches.back().break_flag &&
+                        ctx.switches.back().loop_depth == ctx.loop_depth;
+  if (flag && !in_block && !leaves_finally(ctx, JumpKind::continue_loop, std::nullopt)) {
     std::string prelude;
     if (!ctx.continue_preludes.empty() && ctx.continue_preludes.back())
       prelude = *ctx.continue_preludes.back() + "; ";
     emit_line(ctx, out, "if " + *flag + " { " + prelude + "continue; }");
+  } else if (flag) {
+    // The continue goes on to the loop around, through a labeled block between them.
+    emit_line(ctx, out, "if " + *flag + " {");
+    ++ctx.indent;
+    emit_jump(ctx, JumpKind::continue_loop, std::nullopt, std::nullopt, span_of(n), out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
   }
 }
 
@@ -373,17 +385,41 @@ void lower_labeled(LoweringContext &ctx, const JsNode &n, std::string &out) {
   default:
     break;
   }
+  // A labeled block is a one-pass loop; inside a JavaScript loop, its unlabeled break and
+  // continue still go to that loop.
+  std::optional<std::string> break_flag;
+  std::optional<std::string> continue_flag;
+  if (!ctx.continue_preludes.empty()) {
+    break_flag = temp_name(ctx, "block_break");
+    continue_flag = temp_name(ctx, "block_continue");
+    emit_line(ctx, out, "let " + *break_flag + " = false;");
+    emit_line(ctx, out, "let " + *continue_flag + " = false;");
+  }
   emit_line(ctx, out, "loop {");
   ++ctx.indent;
   ++ctx.loop_depth;
   declare_loop_label(ctx, label, std::nullopt, out);
+  if (break_flag)
+    ctx.switches.push_back({continue_flag, ctx.loop_depth, break_flag});
   lower_statement(ctx, n.b, out);
+  if (break_flag)
+    ctx.switches.pop_back();
   emit_label_checks(ctx, out);
   ctx.labels.pop_back();
   emit_line(ctx, out, "break;");
   --ctx.loop_depth;
   --ctx.indent;
   emit_line(ctx, out, "}");
+  if (!break_flag)
+    return;
+  for (const auto &[flag, kind] : {std::pair{*break_flag, JumpKind::break_loop},
+                                   std::pair{*continue_flag, JumpKind::continue_loop}}) {
+    emit_line(ctx, out, "if " + flag + " {");
+    ++ctx.indent;
+    emit_jump(ctx, kind, std::nullopt, std::nullopt, span_of(n), out);
+    --ctx.indent;
+    emit_line(ctx, out, "}");
+  }
 }
 
 bool is_url_params_mutation(LoweringContext &ctx, const JsNode &call) {

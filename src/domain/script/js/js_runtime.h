@@ -13,5 +13,7 @@ std::span<const scrivel::NativeFnDesc> js_object_functions();
 std::span<const scrivel::NativeFnDesc> js_builtin_functions();
 std::span<const scrivel::NativeFnDesc> js_regex_functions();
 std::span<const scrivel::NativeFnDesc> js_buffer_functions();
+// typeof, json_path and the pattern functions of the script library.
+std::span<const scrivel::NativeFnDesc> script_text_functions();
 
 } // namespace selvor::domain::script

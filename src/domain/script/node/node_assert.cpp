@@ -1,7 +1,7 @@
 // node_assert_strict_equal: Node's assert.strictEqual with its message forms.
 #include "domain/script/node/node_modules.h"
 
-#include "domain/script/chai/chai_display.h"
+#include "domain/script/js/js_display.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
@@ -63,7 +63,8 @@ std::string inspect_for_assert(const Dynamic &value) {
     return js_number_to_string(v.as_float());
   if (v.is_bool())
     return v.as_bool() ? "true" : "false";
-  return chai_inspect(v);
+  InspectOptions whole;
+  return js_inspect(v, whole);
 }
 
 std::optional<std::string> strict_equal_failure(const Dynamic &actual, const Dynamic &expected,

@@ -36,8 +36,8 @@ TEST(ScriptHelp, TypedWordsListRowsInTableOrder) {
   EXPECT_EQ(listed(ScriptSyntax::scrivel, ScriptKind::before_request, "token"),
             (std::vector<std::string>{"set_var", "http", "replace_in"}));
   EXPECT_EQ(listed(ScriptSyntax::scrivel, ScriptKind::before_request, "JSON"),
-            (std::vector<std::string>{"data_get", "parse_json", "to_json", "json_schema_valid",
-                                      "xml_to_json"}));
+            (std::vector<std::string>{"data_get", "parse_json", "to_json", "json_path",
+                                      "json_schema_valid", "xml_to_json"}));
   // "var" in a name is highlighted; env_set matches by its description only.
   const auto var = script_completions(ScriptSyntax::scrivel, ScriptKind::before_request, "var");
   ASSERT_GT(var.size(), 20u);
@@ -79,7 +79,7 @@ TEST(ScriptHelp, EachSyntaxAndKindHasItsOwnTable) {
 
 std::set<std::string, std::less<>> native_names(EngineKind kind) {
   std::set<std::string, std::less<>> names;
-  for (const auto &d : host_registrations(kind, true))
+  for (const auto &d : host_registrations(kind, true, ScriptSyntax::scrivel))
     names.emplace(d.name);
   for (const auto &[hash, f] : scrivel::standard_module()->functions())
     names.insert(f.name);
@@ -141,7 +141,10 @@ std::string why_not(ScriptSyntax syntax, ScriptKind kind, const ScriptHelpEntry 
       prepared.text.find("[()]") != std::string::npos)
     return "translated to undefined";
   const std::string error = first_error(run_script(code, kind, nullptr, std::nullopt, syntax));
-  for (const char *missing : {"is not a function", "is not defined", "ReferenceError"})
+  // A member called on an object that lacks it reads as a call on undefined.
+  for (const char *missing :
+       {"is not a function", "is not defined", "ReferenceError",
+        "Cannot read properties of undefined (reading", "cannot read property"})
     if (error.find(missing) != std::string::npos)
       return error;
   return "";
