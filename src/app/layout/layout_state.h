@@ -1,9 +1,12 @@
 #pragma once
 
+#include "domain/template/variable_context.h"
 #include "gui/element/scroll_handle.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace selvor {
 struct UiDocument;
@@ -39,6 +42,25 @@ inline constexpr float env_panel_min_width = 280;
 inline constexpr float sync_panel_min_width = 300;
 inline constexpr float default_split_fraction = 0.45f;
 
+// The code panel's text for one tab, kept while the request and the variables stay as they were.
+struct CodePanelCache {
+  std::string tab_id;
+  // Generated from the request as stored, templates unexpanded.
+  std::string code;
+  VariableContext variables;
+  // What the panel shows.
+  std::string expanded;
+};
+
+// Code edited by hand in the panel: `base` is the unexpanded code when editing began.
+struct CodeEditSession {
+  std::string base;
+  std::string text;
+};
+
+// Which cards the Extensions page lists.
+enum class ExtensionsFilter : unsigned char { all, installed, not_installed };
+
 // The body row's panel widths and flags, the request/response split and the divider drag.
 // The widths and open flags, the fraction and `response_hidden` are the window-layout
 // document's values.
@@ -70,10 +92,17 @@ struct LayoutState {
 
   // The code panel's chosen row of `code_languages`.
   std::size_t code_language = 0;
+  std::optional<CodePanelCache> code_panel_state;
+  std::optional<CodeEditSession> code_edit_session;
+  // Lives as long as the application: the copy confirmation's timer holds it weakly.
+  std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
   gui::ScrollHandle code_viewer_scroll;
   // The scrollbars' grab offsets while their thumb is dragged.
   std::optional<float> code_viewer_scrollbar_drag;
   std::optional<float> response_body_scrollbar_drag;
+
+  ExtensionsFilter extensions_filter = ExtensionsFilter::all;
+  gui::ScrollHandle extension_cards_scroll;
 };
 
 // The window-layout document's values of `s`.

@@ -1,6 +1,7 @@
 #include "app/rows/body_edits.h"
 
 #include "app/layout/code_languages.h"
+#include "app/layout/generated_code.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
@@ -89,14 +90,8 @@ void hover_option(SelvorApp &app, std::size_t row, bool entered) {
 }
 
 void set_code_language(SelvorApp &app, std::size_t language) {
-  app.shell.menus.code_language_menu_open = false;
   app.rows.hovered_option.reset();
-  if (language < layout::code_languages.size())
-    app.layout.code_language = language;
-  app.shell.code_copied = false;
-  app.shell.code_copied_at.reset();
-  if (app.shell.focus.focused_field.kind == FieldKind::CodeEditor)
-    shell::focus_active_tab(app.shell);
+  layout::select_code_language(app, language);
 }
 
 } // namespace selvor::rows

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace selvor {
@@ -20,6 +21,12 @@ struct GitPanelView {
   bool show_count_badge = true;
   // The changes of the panel's current status; none before the first status.
   std::optional<std::size_t> change_count;
+};
+
+// What the Git Graph tab is named after: the path of a Path History and the repository.
+struct GitGraphSubject {
+  std::optional<std::string> history_path;
+  std::optional<std::string> repository_folder;
 };
 
 // What the application core needs of the git repository operations and the git panel.
@@ -63,6 +70,15 @@ public:
   // A git display setting changed: an open project diff takes the split and word settings,
   // avatar lookups follow show_avatars and the status refresh runs at its next poll.
   virtual void follow_git_panel_settings(SelvorApp &app) = 0;
+
+  // The tab and page of the Git Graph, and the commit a project diff shows (none for the
+  // uncommitted changes).
+  virtual GitGraphSubject git_graph_subject(const SelvorApp &) { return {}; }
+  virtual std::optional<std::string> project_diff_commit(const SelvorApp &) { return {}; }
+  // The Git Graph's column and detail-panel drags, which its list starts.
+  virtual bool git_graph_dragging(const SelvorApp &) { return false; }
+  virtual void update_git_graph_drag(SelvorApp &, float x) { (void)x; }
+  virtual void end_git_graph_drag(SelvorApp &) {}
 };
 
 } // namespace selvor

@@ -35,6 +35,20 @@ struct ThemeList {
 
 inline constexpr std::string_view default_theme_name = "One Dark";
 
+// One card of the Extensions page: a gallery entry or an installed theme extension.
+struct ExtensionCard {
+  std::string id;
+  std::string name;
+  std::string author;
+  std::string description;
+  std::string repository_url;
+  bool installed = false;
+  bool upgradable = false;
+};
+
+// Where the theme gallery's fetch stands.
+enum class GalleryLoad : unsigned char { idle, loading, loaded, failed };
+
 // What the application core needs of the settings and themes subsystem.
 class ThemeServices {
 public:
@@ -56,6 +70,16 @@ public:
   virtual void cancel_settings_form_operation(SelvorApp &app) = 0;
   // Shows the Extensions page (the theme gallery) in the main area.
   virtual void activate_extensions_tab(SelvorApp &app) = 0;
+
+  // The Extensions page: the cards under the page's filter and search text, in order; the
+  // gallery's fetch; whether an install, upgrade or removal runs for a card; and its button.
+  virtual std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) { return {}; }
+  virtual GalleryLoad gallery_load(const SelvorApp &) { return GalleryLoad::idle; }
+  virtual bool extension_operation_running(const SelvorApp &, const std::string &id) {
+    (void)id;
+    return false;
+  }
+  virtual void press_extension_button(SelvorApp &, const std::string &id) { (void)id; }
 };
 
 } // namespace selvor

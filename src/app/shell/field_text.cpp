@@ -1,5 +1,6 @@
 #include "app/shell/field_text.h"
 
+#include "app/layout/generated_code.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/env_rows.h"
@@ -243,6 +244,8 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
     return sidebar::scripts_panel_script_mut(app, scope_script_kind(field));
   if (field.is_none())
     return nullptr;
+  if (field.kind == FieldKind::CodeEditor)
+    return layout::code_edit_text_mut(app);
   if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue)
     return sidebar::env_row_text_mut(app, field);
   if (!field_is_request_scoped(field))

@@ -1,5 +1,6 @@
 #include "app/shell/shell_window_services.h"
 
+#include "app/layout/generated_code.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/app_menu_rows.h"
@@ -34,6 +35,12 @@ void ShellWindowServices::save_request_to_collection(SelvorApp &app, const std::
 void ShellWindowServices::toggle_settings(SelvorApp &app) {
   attach_shell(app);
   shell::toggle_settings(app.shell);
+}
+
+void ShellWindowServices::toggle_code_panel(SelvorApp &app) { layout::toggle_code_panel(app); }
+
+void ShellWindowServices::copy_generated_code(SelvorApp &app, gui::App &cx) {
+  layout::copy_code_panel_text(app, cx);
 }
 
 void ShellWindowServices::confirm_workspace_switcher(SelvorApp &app) {

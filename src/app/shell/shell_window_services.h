@@ -9,6 +9,8 @@ class ShellWindowServices final : public UnbuiltWindowShell {
 public:
   void save_request_to_collection(SelvorApp &app, const std::string &tab_id) override;
   void toggle_settings(SelvorApp &app) override;
+  void toggle_code_panel(SelvorApp &app) override;
+  void copy_generated_code(SelvorApp &app, gui::App &cx) override;
   void cancel_pending_delete(SelvorApp &app) override;
   void confirm_pending_delete(SelvorApp &app) override;
   void confirm_workspace_switcher(SelvorApp &app) override;

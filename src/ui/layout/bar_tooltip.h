@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gui {
 class Window;
@@ -17,5 +18,9 @@ namespace selvor::ui {
 std::function<gui::AnyElement(gui::Window &)> bar_tooltip(std::string icon, std::string title,
                                                           std::optional<std::string> keys,
                                                           const ShellColors &c);
+
+// A tooltip of plain lines, the first as its title.
+std::function<gui::AnyElement(gui::Window &)> lines_tooltip(std::vector<std::string> lines,
+                                                            const ShellColors &c);
 
 } // namespace selvor::ui

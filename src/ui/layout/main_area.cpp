@@ -7,6 +7,8 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
+#include "ui/layout/extensions_page.h"
+#include "ui/layout/git_graph_page.h"
 #include "ui/layout/onboarding_page.h"
 #include "ui/layout/request_page.h"
 
@@ -92,10 +94,10 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
     page = page_placeholder("project-diff-page");
     break;
   case MainPage::git_graph:
-    page = page_placeholder("git-graph-page");
+    page = render_git_graph_page(app, cx, c);
     break;
   case MainPage::extensions:
-    page = page_placeholder("extensions-page");
+    page = render_extensions_page(app, window, cx, c);
     break;
   case MainPage::runner:
     page = page_placeholder("runner-page");

@@ -4,6 +4,7 @@
 #include "ui/sidebar/sidebar_view.h"
 
 #include "app/layout/code_languages.h"
+#include "app/layout/generated_code.h"
 #include "app/layout/panel_widths.h"
 #include "app/layout/scrollbar_fade.h"
 #include "app/services/window_shell_services.h"
@@ -16,6 +17,7 @@
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
+#include "ui/panels/kv_grid.h"
 #include "ui/rows/option_rows.h"
 
 namespace selvor::ui {
@@ -87,11 +89,29 @@ gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
       .child(gui::text(copied ? "Copied" : "Copy"));
 }
 
+// The code shown, in the editor that a click turns into a hand edit.
+gui::AnyElement code_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
+  const input::FieldTheme theme = editor_theme(c);
+  auto args =
+      editor_args(app, cx, field(FieldKind::CodeEditor), layout::code_panel_text(app), theme);
+  args.focus_field = [weak = cx.weak_self()](const FieldId &) {
+    (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      layout::begin_code_edit(a);
+      x.notify();
+    });
+  };
+  input::EditorDecorations deco;
+  deco.language = plain_language;
+  return input::multiline_field(args, input::EditorMode::Code, "", deco).w_full();
+}
+
 } // namespace
 
 gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
                                        gui::Context<SelvorApp> &cx, const ShellColors &c) {
   const AppHandle weak = cx.weak_self();
+  layout::refresh_code_panel_state(app);
+  layout::drop_stale_code_edit(app);
   const bool menu_open = app.shell.menus.code_language_menu_open;
   DropdownPalette p;
   p.label = c.text;
@@ -174,7 +194,8 @@ gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
                              .grow()
                              .size_full()
                              .overflow_y_scroll()
-                             .track_scroll(app.layout.code_viewer_scroll))
+                             .track_scroll(app.layout.code_viewer_scroll)
+                             .child(code_editor(app, cx, c)))
                   .child(components::scrollbar(std::move(bar)));
 
   return gui::div()

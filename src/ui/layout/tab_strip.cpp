@@ -1,5 +1,6 @@
 #include "ui/layout/tab_strip.h"
 
+#include "app/layout/git_tab_labels.h"
 #include "app/layout/tab_label.h"
 #include "app/services/collection_runner_services.h"
 #include "app/services/git_repository_services.h"
@@ -9,6 +10,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "ui/layout/app_handle.h"
+#include "ui/layout/bar_tooltip.h"
 #include "ui/layout/dropdown.h"
 
 #include <chrono>
@@ -26,6 +28,7 @@ struct TabContent {
   std::string label;
   Action activate;
   Action close;
+  std::vector<std::string> tooltip_lines;
 };
 
 constexpr float tab_width = 190;
@@ -53,6 +56,8 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
     tab.bg(c.background);
   else
     tab.hover([=](gui::Style &s) { s.text.color = text; });
+  if (!t.tooltip_lines.empty())
+    tab.tooltip(lines_tooltip(std::move(t.tooltip_lines), c));
   if (!active && previous_inactive)
     tab.child(gui::div().absolute().left(0).top(8).w(1).h(16).bg(c.border));
   tab.child(
@@ -169,8 +174,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
       t.reveal_id = "runner-tab-reveal";
       t.id = key.id;
       t.mark = icon_mark("icons/play.svg", c);
-      // The runner names its collection once it exists.
-      t.label = "Missing collection";
+      t.label = app.services.runner->runner_tab_label(app, key.id);
       t.activate = [key](SelvorApp &a, auto &, gui::Window &) {
         shell::activate_tab(a.shell, key);
       };
@@ -200,7 +204,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
       t.reveal_id = "diff-tab-reveal";
       t.id = "git-diff-strip-tab";
       t.mark = icon_mark("icons/stock/diff.svg", c);
-      t.label = "Uncommitted Changes";
+      t.label = layout::project_diff_tab_label(app.services.git->project_diff_commit(app));
       t.activate = [](SelvorApp &a, auto &, gui::Window &) {
         a.services.git->show_project_diff_page(a);
       };
@@ -214,7 +218,11 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
       t.reveal_id = "graph-tab-reveal";
       t.id = "git-graph-strip-tab";
       t.mark = icon_mark("icons/stock/git_graph.svg", c);
-      t.label = "Git Graph";
+      {
+        const GitGraphSubject g = app.services.git->git_graph_subject(app);
+        t.label = layout::git_graph_tab_title(g.history_path, g.repository_folder);
+        t.tooltip_lines = layout::git_graph_tab_tooltip_lines(g.history_path, g.repository_folder);
+      }
       t.activate = [](SelvorApp &a, auto &, gui::Window &) {
         a.services.git->show_git_graph_page(a);
       };

@@ -79,6 +79,7 @@ public:
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
   gui::TestApp &test() { return test_; }
   gui::TestWindow &window() { return *window_; }
+  gui::Entity<SelvorApp> &entity() { return *entity_; }
 
   struct Pressed {
     AppActionIndex action = no_app_action;

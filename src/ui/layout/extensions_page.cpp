@@ -1,0 +1,302 @@
+#include "ui/layout/extensions_page.h"
+
+#include "app/services/theme_services.h"
+#include "app/shell/field_text.h"
+#include "domain/text/blank.h"
+#include "gui/element/div.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
+#include "ui/fields/template_field.h"
+#include "ui/layout/app_handle.h"
+
+#include <array>
+
+namespace selvor::ui {
+namespace {
+
+using layout::ExtensionsFilter;
+
+constexpr float row_height = 126;
+
+gui::AnyElement filter_chip(std::size_t index, ExtensionsFilter filter, ExtensionsFilter current,
+                            const ShellColors &c, const AppHandle &weak) {
+  static constexpr std::array<const char *, 3> labels{"All", "Installed", "Not Installed"};
+  auto chip = gui::div()
+                  .id(gui::ElementId("extensions-filter", index))
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .h(30)
+                  .px(8)
+                  .text_size(12.5f)
+                  .cursor_pointer()
+                  .text_color(filter == current ? c.text : c.text_muted)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 on_left_press(weak,
+                                               [filter](SelvorApp &a, auto &, gui::Window &) {
+                                                 a.layout.extensions_filter = filter;
+                                                 a.layout.extension_cards_scroll.set_offset({0, 0});
+                                               }))
+                  .child(gui::text(labels[index]));
+  if (index > 0)
+    chip.border(gui::layout::Edges{0, 0, 0, 1}).border_color(c.border);
+  if (filter == current)
+    chip.bg(c.element_selected);
+  return chip;
+}
+
+gui::AnyElement card_button(const ExtensionCard &card, bool running, const ShellColors &c,
+                            const AppHandle &weak) {
+  const char *label = card.upgradable ? "Upgrade" : card.installed ? "Uninstall" : "Install";
+  auto button = gui::div()
+                    .id("extension-card-button")
+                    .flex_none()
+                    .h(26)
+                    .px(10)
+                    .flex_row()
+                    .items_center()
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border)
+                    .text_size(12)
+                    .text_color(running ? c.text_placeholder : c.text)
+                    .child(gui::text(label));
+  if (running)
+    return button;
+  const gui::Hsla hover = c.element_hover;
+  return std::move(button)
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left,
+                     on_left_press(weak, [id = card.id](SelvorApp &a, auto &, gui::Window &) {
+                       a.services.themes->press_extension_button(a, id);
+                     }));
+}
+
+// The card itself is the theme gallery's; this draws what the gallery tells of it.
+gui::AnyElement extension_card(const ExtensionCard &card, bool running, const ShellColors &c,
+                               const AppHandle &weak) {
+  auto top = gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(8)
+                 .child(gui::div()
+                            .grow()
+                            .min_w(0)
+                            .flex_row()
+                            .items_center()
+                            .gap(8)
+                            .child(gui::div()
+                                       .text_size(14)
+                                       .text_color(c.text)
+                                       .whitespace_nowrap()
+                                       .overflow_hidden()
+                                       .text_ellipsis()
+                                       .child(gui::text(card.name)))
+                            .child(gui::div()
+                                       .text_size(12)
+                                       .text_color(c.text_muted)
+                                       .whitespace_nowrap()
+                                       .child(gui::text(card.author))))
+                 .child(card_button(card, running, c, weak));
+  return gui::div()
+      .id("extension-card")
+      .flex_col()
+      .gap(6)
+      .size_full()
+      .p(12)
+      .rounded(8)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background)
+      .child(std::move(top))
+      .child(gui::div()
+                 .text_size(12.5f)
+                 .text_color(c.text_muted)
+                 .overflow_hidden()
+                 .text_ellipsis()
+                 .whitespace_nowrap()
+                 .child(gui::text(card.description)))
+      .child(gui::div()
+                 .flex_row()
+                 .gap(8)
+                 .items_center()
+                 .child(gui::div()
+                            .h(20)
+                            .px(4)
+                            .rounded(4)
+                            .bg(c.element_background)
+                            .text_size(12)
+                            .text_color(c.text_accent)
+                            .child(gui::text("Themes")))
+                 .child(gui::div()
+                            .text_size(12)
+                            .text_color(c.text_accent)
+                            .child(gui::text("Visit Extension Repository"))));
+}
+
+gui::AnyElement message_line(std::string text, bool failed, const ShellColors &c) {
+  auto line = gui::div().id("extensions-message").flex_row().items_center().gap(6).py(16);
+  if (failed)
+    line.child(gui::svg("icons/stock/warning.svg").size(14).flex_none().color(c.warning));
+  return std::move(line).child(
+      gui::div().text_size(14).text_color(c.text).child(gui::text(std::move(text))));
+}
+
+} // namespace
+
+std::string extensions_empty_message(ExtensionsFilter filter, GalleryLoad load, bool searching) {
+  const std::string match = searching ? " that match your search." : ".";
+  if (filter == ExtensionsFilter::installed)
+    return "No installed extensions" + match;
+  if (load == GalleryLoad::idle || load == GalleryLoad::loading)
+    return "Loading extensions…";
+  if (load == GalleryLoad::failed)
+    return "Failed to load extensions. Please check your connection and try again.";
+  if (filter == ExtensionsFilter::all)
+    return "No extensions" + match;
+  return "No not installed extensions" + match;
+}
+
+gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx,
+                                       const ShellColors &c) {
+  const AppHandle weak = cx.weak_self();
+  const ExtensionsFilter filter = app.layout.extensions_filter;
+  const FieldId search = field(FieldKind::ThemeGallerySearch);
+  const std::string search_text = shell::field_model_text(app, search).value_or("");
+
+  auto box =
+      gui::div()
+          .id("extensions-search")
+          .flex_row()
+          .items_center()
+          .grow()
+          .shrink(1)
+          .basis(0.f)
+          .min_w(384)
+          .h(32)
+          .pl(6)
+          .pr(8)
+          .gap(8)
+          .rounded(6)
+          .border(1)
+          .border_color(c.border)
+          .child(
+              gui::svg("icons/stock/magnifying_glass.svg").size(16).flex_none().color(c.text_muted))
+          .child(
+              render_template_field(app, cx, search, search_text, "Search all extensions…", {}, c)
+                  .grow()
+                  .h_full()
+                  .text_size(14)
+                  .border(0)
+                  .bg(gui::Hsla{}));
+  gui::Hsla group_border = c.border;
+  group_border.a *= 0.6f;
+  auto chips = gui::div()
+                   .id("extensions-filters")
+                   .flex_row()
+                   .flex_none()
+                   .rounded(6)
+                   .overflow_hidden()
+                   .border(1)
+                   .border_color(group_border);
+  const std::array<ExtensionsFilter, 3> filters{ExtensionsFilter::all, ExtensionsFilter::installed,
+                                                ExtensionsFilter::not_installed};
+  for (std::size_t i = 0; i < filters.size(); ++i)
+    chips.child(filter_chip(i, filters[i], filter, c, weak));
+
+  auto header =
+      gui::div()
+          .flex_col()
+          .flex_none()
+          .pt(16)
+          .px(16)
+          .gap(16)
+          .child(gui::div().w_full().flex_row().items_center().justify_between().gap(6).child(
+              gui::div()
+                  .text_size(20.32f)
+                  .line_height(gui::LineHeight::px(25.6f))
+                  .text_color(c.text)
+                  .child(gui::text("Extensions"))))
+          .child(gui::div()
+                     .w_full()
+                     .flex_row()
+                     .flex_wrap()
+                     .gap(8)
+                     .child(std::move(box))
+                     .child(std::move(chips)));
+
+  auto categories = gui::div()
+                        .flex_row()
+                        .flex_none()
+                        .items_center()
+                        .py(10)
+                        .px(16)
+                        .gap(8)
+                        .border(gui::layout::Edges{0, 0, 1, 0})
+                        .border_color(c.border_variant)
+                        .child(gui::div()
+                                   .id("extensions-category-themes")
+                                   .h(22)
+                                   .px(4)
+                                   .rounded(4)
+                                   .flex_row()
+                                   .items_center()
+                                   .bg(c.element_background)
+                                   .text_size(14)
+                                   .text_color(c.text_accent)
+                                   .child(gui::text("Themes")));
+
+  const std::size_t count = app.services.themes->visible_extension_cards(app).size();
+  auto body = gui::div().flex_col().grow().shrink(1).basis(0.f).min_h(0).overflow_hidden().px(16);
+  if (count > 0) {
+    body.child(gui::uniform_list(
+                   "extensions-cards", count,
+                   [weak, c](std::size_t start, std::size_t end, gui::Window &) {
+                     std::vector<gui::AnyElement> rows;
+                     auto entity = weak.upgrade();
+                     if (!entity)
+                       return rows;
+                     const SelvorApp &a = entity->read();
+                     const auto cards = a.services.themes->visible_extension_cards(a);
+                     auto *themes = a.services.themes.get();
+                     for (std::size_t i = start; i < end && i < cards.size(); ++i)
+                       rows.push_back(
+                           gui::div()
+                               .id(gui::ElementId("extension-row", i))
+                               .w_full()
+                               .h(row_height)
+                               .pt(16)
+                               .child(extension_card(
+                                   cards[i], themes->extension_operation_running(a, cards[i].id), c,
+                                   weak)));
+                     return rows;
+                   })
+                   .item_height(row_height)
+                   .track_scroll(app.layout.extension_cards_scroll)
+                   .grow()
+                   .min_h(0)
+                   .pb(16));
+  } else {
+    const GalleryLoad load = app.services.themes->gallery_load(app);
+    const bool failed = filter != ExtensionsFilter::installed && load == GalleryLoad::failed;
+    body.child(message_line(
+        extensions_empty_message(filter, load, !trim_unicode(search_text).empty()), failed, c));
+  }
+
+  return gui::div()
+      .id("extensions-page")
+      .flex_col()
+      .grow()
+      .shrink(1)
+      .basis(0.f)
+      .min_w(0)
+      .min_h(0)
+      .bg(c.background)
+      .child(std::move(header))
+      .child(std::move(categories))
+      .child(std::move(body));
+}
+
+} // namespace selvor::ui

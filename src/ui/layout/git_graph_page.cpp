@@ -1,0 +1,53 @@
+#include "ui/layout/git_graph_page.h"
+
+#include "app/services/git_repository_services.h"
+#include "gui/element/div.h"
+#include "ui/layout/app_handle.h"
+
+namespace selvor::ui {
+
+gui::AnyElement render_git_graph_page(const SelvorApp &, gui::Context<SelvorApp> &cx,
+                                      const ShellColors &c) {
+  const AppHandle weak = cx.weak_self();
+  // The list (search, columns, commit rows, detail) and the history menu are the git views';
+  // the list keeps its place here.
+  auto list = gui::div().id("git-graph-list").flex_col().grow().min_w(0).min_h(0);
+  return gui::div()
+      .id("git-graph-page")
+      .flex_col()
+      .relative()
+      .w_full()
+      .h_full()
+      .min_w(0)
+      .bg(c.background)
+      .on_mouse_move([weak](const gui::MouseMoveEvent &e, gui::Window &w) {
+        bool moved = false;
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+          if (!a.services.git->git_graph_dragging(a))
+            return;
+          a.services.git->update_git_graph_drag(a, e.position.x);
+          moved = true;
+          x.notify();
+        });
+        if (moved)
+          w.refresh();
+      })
+      // A release anywhere ends the drag, over the page or not.
+      .capture_mouse_up([weak](const gui::MouseUpEvent &e, gui::Window &w) {
+        if (e.button != gui::MouseButton::left)
+          return;
+        bool ended = false;
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+          if (!a.services.git->git_graph_dragging(a))
+            return;
+          a.services.git->end_git_graph_drag(a);
+          ended = true;
+          x.notify();
+        });
+        if (ended)
+          w.refresh();
+      })
+      .child(std::move(list));
+}
+
+} // namespace selvor::ui

@@ -1,0 +1,220 @@
+#include "app/layout/git_tab_labels.h"
+#include "layout_window.h"
+#include "ui/layout/extensions_page.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::testing {
+namespace {
+
+// The Git Graph as a test sets it, with the drag calls the page makes.
+struct GraphGit : LayoutGit {
+  GitGraphSubject subject;
+  std::optional<std::string> commit;
+  bool dragging = false;
+  std::vector<float> drag_moves;
+  int drag_ends = 0;
+  GitGraphSubject git_graph_subject(const SelvorApp &) override { return subject; }
+  std::optional<std::string> project_diff_commit(const SelvorApp &) override { return commit; }
+  bool git_graph_dragging(const SelvorApp &) override { return dragging; }
+  void update_git_graph_drag(SelvorApp &, float x) override { drag_moves.push_back(x); }
+  void end_git_graph_drag(SelvorApp &) override {
+    ++drag_ends;
+    dragging = false;
+  }
+};
+
+struct GitPages : LayoutWindow {
+  std::shared_ptr<GraphGit> graph = std::make_shared<GraphGit>();
+  GitPages() {
+    app().services.git = graph;
+    redraw();
+  }
+  void rest_on(std::string_view id) {
+    EXPECT_TRUE(win().hover(id)) << id;
+    w.advance(std::chrono::milliseconds(600));
+    redraw();
+  }
+  void show_graph() {
+    app().shell.tabs.git_graph_tab_open = true;
+    app().shell.tabs.git_graph_page_shown = true;
+    redraw();
+  }
+};
+
+TEST(GitTabLabels, TitleAndTooltipFollowThePathAndTheRepository) {
+  struct Case {
+    std::optional<std::string> path, folder;
+    std::string title;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "/work/api", "api", {"Git Graph", "api"}},
+      {std::nullopt, "/work/api/", "api", {"Git Graph", "api"}},
+      {"docs/guide/intro.md",
+       "/work/api",
+       "intro.md",
+       {"Path History", "docs/guide/intro.md", "api"}},
+      {"README.md", std::nullopt, "README.md", {"Path History", "README.md"}},
+      {std::nullopt, std::nullopt, "Git Graph", {"Git Graph"}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(layout::git_graph_tab_title(c.path, c.folder), c.title);
+    EXPECT_EQ(layout::git_graph_tab_tooltip_lines(c.path, c.folder), c.lines);
+  }
+  EXPECT_EQ(layout::project_diff_tab_label(std::nullopt), "Uncommitted Changes");
+  EXPECT_EQ(layout::project_diff_tab_label("3f2a9c1"), "Commit 3f2a9c1");
+}
+
+TEST(GitPages, TheStripTabsShowTheGitLabelsAndTheGraphTooltip) {
+  GitPages f;
+  f.graph->subject = {"docs/guide/intro.md", "/work/api"};
+  f.graph->diff = true;
+  f.graph->commit = "3f2a9c1";
+  f.app().shell.tabs.project_diff_page_shown = true;
+  f.show_graph();
+  EXPECT_EQ(f.win().text_of("git-diff-strip-tab").value_or(""), "Commit 3f2a9c1");
+  EXPECT_EQ(f.win().text_of("git-graph-strip-tab").value_or(""), "intro.md");
+  f.rest_on("git-graph-strip-tab");
+  EXPECT_EQ(f.win().text_of("lines-tooltip").value_or(""), "Path Historydocs/guide/intro.mdapi");
+  // The Uncommitted Changes tab has no tooltip.
+  f.rest_on("git-diff-strip-tab");
+  EXPECT_FALSE(f.has("lines-tooltip"));
+}
+
+TEST(GitPages, TheGraphPageKeepsADragGoingAndEndsItOnAnyLeftRelease) {
+  GitPages f;
+  f.show_graph();
+  ASSERT_TRUE(f.has("git-graph-page"));
+  const gui::Bounds page = f.at("git-graph-page");
+  const gui::Point inside{page.origin.x + 50, page.origin.y + 50};
+  f.win().mouse_move(inside);
+  EXPECT_TRUE(f.graph->drag_moves.empty()) << "no drag, nothing moves";
+
+  f.graph->dragging = true;
+  f.win().mouse_move({inside.x + 30, inside.y}, gui::MouseButton::left);
+  ASSERT_EQ(f.graph->drag_moves.size(), 1u);
+  EXPECT_FLOAT_EQ(f.graph->drag_moves[0], inside.x + 30);
+  f.win().mouse_up(inside, gui::MouseButton::right);
+  EXPECT_EQ(f.graph->drag_ends, 0) << "a right release does not end it";
+  // Released over the sidebar, outside the page.
+  f.win().mouse_up({page.origin.x - 100, inside.y});
+  EXPECT_EQ(f.graph->drag_ends, 1);
+  f.win().mouse_up(inside);
+  EXPECT_EQ(f.graph->drag_ends, 1) << "a release without a drag changes nothing";
+}
+
+// The gallery as a test sets it.
+struct Gallery : UnbuiltThemes {
+  std::vector<ExtensionCard> cards;
+  GalleryLoad load = GalleryLoad::loading;
+  std::vector<std::string> pressed;
+  std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) override { return cards; }
+  GalleryLoad gallery_load(const SelvorApp &) override { return load; }
+  bool extension_operation_running(const SelvorApp &, const std::string &id) override {
+    return id == "busy";
+  }
+  void press_extension_button(SelvorApp &, const std::string &id) override {
+    pressed.push_back(id);
+  }
+};
+
+TEST(ExtensionsPage, TheEmptyLineSaysWhyNothingIsListed) {
+  using F = layout::ExtensionsFilter;
+  struct Case {
+    F filter;
+    GalleryLoad load;
+    bool searching;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {F::installed, GalleryLoad::failed, false, "No installed extensions."},
+      {F::installed, GalleryLoad::loading, true, "No installed extensions that match your search."},
+      {F::all, GalleryLoad::idle, false, "Loading extensions…"},
+      {F::not_installed, GalleryLoad::loading, true, "Loading extensions…"},
+      {F::all, GalleryLoad::failed, false,
+       "Failed to load extensions. Please check your connection and try again."},
+      {F::all, GalleryLoad::loaded, false, "No extensions."},
+      {F::all, GalleryLoad::loaded, true, "No extensions that match your search."},
+      {F::not_installed, GalleryLoad::loaded, false, "No not installed extensions."},
+      {F::not_installed, GalleryLoad::loaded, true,
+       "No not installed extensions that match your search."},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ui::extensions_empty_message(c.filter, c.load, c.searching), c.line);
+}
+
+struct ExtensionsWindow : LayoutWindow {
+  std::shared_ptr<Gallery> gallery = std::make_shared<Gallery>();
+  ExtensionsWindow() {
+    app().services.themes = gallery;
+    app().shell.tabs.extensions_tab_open = true;
+    app().shell.tabs.extensions_page_shown = true;
+    redraw();
+  }
+  std::string message() { return win().text_of("extensions-message").value_or("<none>"); }
+};
+
+TEST(ExtensionsPage, FailureShowsTheWarningUnlessTheInstalledFilterIsChosen) {
+  ExtensionsWindow f;
+  f.gallery->load = GalleryLoad::failed;
+  f.redraw();
+  EXPECT_EQ(f.message(), "Failed to load extensions. Please check your connection and try again.");
+  f.win().click("extensions-filter-1");
+  f.redraw();
+  EXPECT_EQ(f.app().layout.extensions_filter, layout::ExtensionsFilter::installed);
+  EXPECT_EQ(f.message(), "No installed extensions.");
+  // Blanks are no search.
+  f.app().shell.field_texts[FieldKind::ThemeGallerySearch] = "   ";
+  f.redraw();
+  EXPECT_EQ(f.message(), "No installed extensions.");
+  f.app().shell.field_texts[FieldKind::ThemeGallerySearch] = "nord";
+  f.redraw();
+  EXPECT_EQ(f.message(), "No installed extensions that match your search.");
+}
+
+TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
+  ExtensionsWindow f;
+  for (int i = 0; i < 30; ++i)
+    f.gallery->cards.push_back({"ext-" + std::to_string(i), "Theme " + std::to_string(i), "Ann",
+                                "A theme", "", i == 1, i == 2});
+  f.gallery->cards[3].id = "busy";
+  f.redraw();
+  EXPECT_FALSE(f.has("extensions-message"));
+  const gui::Bounds r0 = f.at("extension-row-0"), r1 = f.at("extension-row-1");
+  EXPECT_FLOAT_EQ(r0.size.height, 126);
+  EXPECT_FLOAT_EQ(r1.origin.y - r0.origin.y, 126);
+  EXPECT_FALSE(f.has("extension-row-29")) << "only the rows in view are built";
+  EXPECT_NE(f.win().text_of("extension-row-1").value_or("").find("Uninstall"), std::string::npos);
+  EXPECT_NE(f.win().text_of("extension-row-2").value_or("").find("Upgrade"), std::string::npos);
+
+  for (const auto &rec : f.win().find_all("extension-card-button"))
+    if (rec.id_path.find("extension-row-0/") != std::string::npos) {
+      f.win().mouse_down(rec.bounds.center());
+      f.win().mouse_up(rec.bounds.center());
+    }
+  EXPECT_EQ(f.gallery->pressed, std::vector<std::string>{"ext-0"});
+
+  // The list shrinks between frames: only the rows that exist are built.
+  f.gallery->cards.resize(1);
+  f.redraw();
+  EXPECT_TRUE(f.has("extension-row-0"));
+  EXPECT_FALSE(f.has("extension-row-1"));
+}
+
+TEST(ExtensionsPage, AChipSendsTheListBackToItsTop) {
+  ExtensionsWindow f;
+  for (int i = 0; i < 30; ++i)
+    f.gallery->cards.push_back({"ext-" + std::to_string(i), "T", "A", "D", "", false, false});
+  f.redraw();
+  const gui::Bounds list = f.at("extensions-cards");
+  f.win().scroll({list.origin.x + 20, list.origin.y + 20}, {0, -600});
+  f.redraw();
+  ASSERT_FALSE(f.has("extension-row-0"));
+  f.win().click("extensions-filter-0"); // the chip already chosen
+  f.redraw();
+  EXPECT_TRUE(f.has("extension-row-0"));
+}
+
+} // namespace
+} // namespace selvor::testing
