@@ -14,38 +14,41 @@ std::vector<TextRun> Text::runs(const TextStyle &s) const {
   base.color = s.color;
   base.underline = s.underline;
   base.strikethrough = s.strikethrough;
+  // Highlights may overlap (a match inside a coloured string): each piece between their edges
+  // takes, in the given order, what every highlight covering it sets.
+  std::vector<size_t> edges = {0, text_.size()};
+  for (const auto &h : highlights_) {
+    edges.push_back(floor_char_boundary(text_, std::min(h.start, text_.size())));
+    edges.push_back(floor_char_boundary(text_, std::min(h.end, text_.size())));
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   std::vector<TextRun> out;
-  size_t at = 0;
-  auto hs = highlights_;
-  std::sort(hs.begin(), hs.end(), [](auto &a, auto &b) { return a.start < b.start; });
-  for (auto &h : hs) {
-    size_t start = floor_char_boundary(text_, std::max(h.start, at));
-    size_t end = floor_char_boundary(text_, std::min(h.end, text_.size()));
-    if (end <= start)
-      continue;
-    if (start > at) {
-      TextRun r = base;
-      r.len = start - at;
-      out.push_back(r);
-    }
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const size_t start = edges[i], end = edges[i + 1];
     TextRun r = base;
     r.len = end - start;
-    if (h.style.color)
-      r.color = *h.style.color;
-    r.color.a *= h.style.fade;
-    r.background = h.style.background;
-    if (h.style.font_weight)
-      r.font.weight = *h.style.font_weight;
-    if (h.style.font_style)
-      r.font.style = *h.style.font_style;
-    r.underline = r.underline || h.style.underline;
-    r.strikethrough = r.strikethrough || h.style.strikethrough;
+    for (const auto &h : highlights_) {
+      if (floor_char_boundary(text_, std::min(h.start, text_.size())) > start ||
+          floor_char_boundary(text_, std::min(h.end, text_.size())) < end)
+        continue;
+      if (h.style.color)
+        r.color = *h.style.color;
+      r.color.a *= h.style.fade;
+      if (h.style.background)
+        r.background = h.style.background;
+      if (h.style.font_weight)
+        r.font.weight = *h.style.font_weight;
+      if (h.style.font_style)
+        r.font.style = *h.style.font_style;
+      r.underline = r.underline || h.style.underline;
+      r.strikethrough = r.strikethrough || h.style.strikethrough;
+    }
     out.push_back(r);
-    at = end;
   }
-  if (at < text_.size() || out.empty()) {
+  if (out.empty()) {
     TextRun r = base;
-    r.len = text_.size() - at;
+    r.len = 0;
     out.push_back(r);
   }
   return out;

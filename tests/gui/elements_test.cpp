@@ -347,3 +347,44 @@ TEST(Text, RightAlignedTextEndsAtTheBoxEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// A match inside a coloured string keeps the string's colour and adds its background; the
+// selection over part of it adds its own on top.
+TEST(StyledText, OverlappingHighlightsLayerInTheirOrder) {
+  TestApp t;
+  const Hsla green = rgb(0x00ff00), yellow = rgb(0xffff00), blue = rgb(0x0000ff);
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    HighlightStyle string_colour, match, selection;
+    string_colour.color = green;
+    match.background = yellow;
+    selection.background = blue;
+    // "a": "é alpha" with é two bytes: the string spans [5, 15), the match [9, 14), the
+    // selection [12, 15).
+    return div().child(styled_text("\"a\": \"\xc3\xa9 alpha\"",
+                                   {{5, 15, string_colour}, {9, 14, match}, {12, 15, selection}}));
+  });
+  auto w = t.open(view, {400, 100});
+  auto texts = w.window().scene().all<TextPrimitive>();
+  ASSERT_EQ(texts.size(), 1u);
+  struct Piece {
+    size_t len;
+    Hsla color;
+    std::optional<Hsla> background;
+  };
+  const Hsla base = texts[0]->layout->runs().front().color;
+  const std::vector<Piece> want = {
+      {5, base, std::nullopt}, {4, green, std::nullopt}, {3, green, yellow},
+      {2, green, blue},        {1, green, blue},
+  };
+  const auto &runs = texts[0]->layout->runs();
+  ASSERT_EQ(runs.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(runs[i].len, want[i].len) << i;
+    EXPECT_EQ(runs[i].color, want[i].color) << i;
+    EXPECT_EQ(runs[i].background, want[i].background) << i;
+  }
+}
+
+} // namespace

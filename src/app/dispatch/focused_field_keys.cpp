@@ -1,5 +1,6 @@
 #include "app/dispatch/focused_field_keys.h"
 
+#include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/git_repository_services.h"
@@ -323,12 +324,10 @@ KeyOutcome escape_chain(const RootKey &key) {
     return took("close_import_report");
   }
   if (focused_is(app, FieldKind::ResponseSearch)) {
-    auto &query = app.shell.field_texts[FieldKind::ResponseSearch];
+    const bool had_query = !panels::response_search_query(app).empty();
     x.requests->clear_response_search(app);
-    if (!query.empty()) {
-      query.clear();
+    if (had_query)
       return took("clear_response_search");
-    }
     clear_focus(app);
     return took("close_response_search");
   }

@@ -5,6 +5,7 @@
 #include "app/send/apply_response.h"
 #include "app/send/response_actions.h"
 #include "app/send/send_road.h"
+#include "app/sidebar/field_text.h"
 
 namespace selvor::send {
 
@@ -48,12 +49,14 @@ bool SendServices::response_has_selection(const SelvorApp &app) {
   return panels::response_selection_text(app).has_value();
 }
 
-// Escape: a query is cleared first (its caller empties it), the bar closes on the next one.
+// Escape: a query is cleared first, with its match; the bar closes on the next one.
 void SendServices::clear_response_search(SelvorApp &app) {
-  if (panels::response_search_query(app).empty())
+  if (panels::response_search_query(app).empty()) {
     close_response_search(app);
-  else
-    app.panels.response_selection.reset();
+    return;
+  }
+  sidebar::set_field_text(app, FieldKind::ResponseSearch, "");
+  app.panels.response_selection.reset();
 }
 
 bool SendServices::copy_response_selection(SelvorApp &app, gui::App &cx) {

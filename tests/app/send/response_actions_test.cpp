@@ -88,6 +88,8 @@ TEST_F(ResponseActions, EnterStepsThroughTheMatchesAndEscapeClosesInTwoSteps) {
   EXPECT_EQ(w.press("escape").stage_operation, "clear_response_search");
   EXPECT_TRUE(app().panels.response_search_open);
   EXPECT_EQ(selection(), std::nullopt);
+  EXPECT_EQ(panels::response_search_query(app()), "");
+  EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::ResponseSearch));
   w.press("escape");
   EXPECT_FALSE(app().panels.response_search_open);
   EXPECT_TRUE(app().shell.focus.focused_field.is_none());

@@ -45,6 +45,18 @@ std::vector<std::string> lines_of(const fs::path &file) {
 
 const fs::path fixture = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection/usebruno__bruno";
 
+// The response search a user reaches by keys: Ctrl+Shift+F opens it, Enter steps through the
+// matches and wraps, Escape clears the query and then closes the bar, Ctrl+A and Ctrl+C take
+// the whole body.
+TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
+  auto httpbin = support::HttpbinPeer::start();
+  support::TempDir dir;
+  auto r = run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/response_search.json",
+                        dir.path(), " --var HTTPBIN=" + httpbin->url(""));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // The walk of a new user: onboarding, Open Collection (with a request file that does not read,
 // listed with its reason), a request from the sidebar, an edited URL sent three ways, the
 // response, Ctrl+S, quit and start again: tabs and the response come back.
