@@ -74,7 +74,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
       {"register_bruno_objects", {bruno::bruno_object_functions()}},
       {"register_crypto_js", {crypto_js_functions()}},
       {"register_moment_date_api", {moment_date_functions()}},
-      {"register_lodash_api", {lodash_functions()}},
+      {"register_lodash_api", {lodash_functions(), lodash_native_functions()}},
       {"register_js_builtins",
        {js_builtin_functions(), js_regex_functions(), js_buffer_functions()}},
   };
