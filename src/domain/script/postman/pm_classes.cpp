@@ -6,6 +6,7 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/postman/pm_send_request.h"
+#include "domain/script/postman/pm_small_objects.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "scrivel/func/script_function.h"
@@ -794,7 +795,7 @@ class Postman final : public PmClass {
 public:
   std::string_view class_name() const override { return "Postman"; }
   PmHandle environment, globals, collection, variables, iteration_data, request, response,
-      execution, info, cookies;
+      execution, info, cookies, vault, visualizer;
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
@@ -808,7 +809,9 @@ public:
         {"response", &response},
         {"execution", &execution},
         {"info", &info},
-        {"cookies", &cookies}};
+        {"cookies", &cookies},
+        {"vault", &vault},
+        {"visualizer", &visualizer}};
     for (const auto &[n, m] : members)
       if (name == n)
         return *m ? pm_value(*m) : Dynamic();
@@ -1037,6 +1040,8 @@ Dynamic build_pm_root(const PmRunInput &input) {
     root->response = std::make_shared<Response>(*input.res);
   root->execution = std::make_shared<Execution>();
   root->cookies = std::make_shared<CookieList>();
+  root->vault = new_pm_vault();
+  root->visualizer = new_pm_visualizer();
   if (input.info)
     root->info = std::make_shared<Info>(input.info->clone());
   return pm_value(root);
