@@ -15,6 +15,7 @@
 #include "domain/script/node/node_modules.h"
 #include "domain/script/postman/pm_classes.h"
 #include "domain/script/postman/pm_sandbox_api.h"
+#include "domain/script/postman/pm_sdk.h"
 #include "domain/script/schema/json_schema.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
@@ -86,6 +87,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
                                   postman::pm_object_functions(),
                                   postman::pm_runtime_functions(),
                                   postman::pm_sandbox_functions(),
+                                  postman::pm_sdk_functions(),
                                   bruno::bruno_query_functions(),
                                   node::node_assert_functions(),
                                   node::node_url_functions(),

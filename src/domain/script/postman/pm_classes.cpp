@@ -395,10 +395,12 @@ private:
 
 class Request final : public PmClass {
 public:
-  Request(const Dynamic &req, bool before)
+  // A detached request (the SDK's new Request) changes nothing of the run's own request.
+  Request(const Dynamic &req, bool before, bool detached = false)
       : url_(std::make_shared<Url>(map_text(req, "url"))), method_(map_text(req, "method")),
         body_(map_text(req, "body")),
-        headers_(std::make_shared<HeaderList>(rows_of(req, "headerRows"), before)) {}
+        headers_(std::make_shared<HeaderList>(rows_of(req, "headerRows"), before && !detached)),
+        detached_(detached) {}
   std::string_view class_name() const override { return "Request"; }
   const HeaderList &headers() const { return *headers_; }
 
@@ -422,10 +424,14 @@ public:
                             Dynamic value) override {
     if (name == "url") {
       url_ = std::make_shared<Url>(js_string_of(value));
+      if (detached_)
+        return Dynamic();
       return call_native(ctx, "set_url", one(Dynamic::from_text(url_->text_form())));
     }
     if (name == "method") {
       method_ = js_string_of(value);
+      if (detached_)
+        return Dynamic();
       return call_native(ctx, "set_method", one(Dynamic::from_text(method_)));
     }
     return Dynamic();
@@ -477,6 +483,7 @@ private:
   std::string method_;
   std::string body_;
   std::shared_ptr<HeaderList> headers_;
+  bool detached_ = false;
 };
 
 // ----- response
@@ -1012,6 +1019,13 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
 }
 
 Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
+
+PmHandle new_pm_url(std::string raw) { return std::make_shared<Url>(std::move(raw)); }
+PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, false, true); }
+PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
+PmHandle new_pm_header_list(HeaderRows rows) {
+  return std::make_shared<HeaderList>(std::move(rows), false);
+}
 
 const HeaderRows *pm_request_headers(const Dynamic &v) {
   PmHandle h = as_pm_object(v);
