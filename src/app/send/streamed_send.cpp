@@ -5,8 +5,8 @@
 #include "app/send/send_road.h"
 #include "app/send/stream_channel.h"
 #include "app/transport/exchange.h"
-#include "app/transport/reason_phrase.h"
 #include "domain/cookie/cookie_jar.h"
+#include "domain/response/reason_phrase.h"
 #include "domain/template/template.h"
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
@@ -35,7 +35,7 @@ public:
             const std::vector<std::pair<std::string, std::string>> &headers) override {
     StreamHead h;
     h.status = status;
-    h.status_text = std::string(transport::reason_phrase(status));
+    h.status_text = std::string(reason_phrase(status));
     h.headers = transport::response_header_pairs(headers);
     channel_.push(std::move(h), cancel_);
   }

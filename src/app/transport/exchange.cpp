@@ -3,12 +3,12 @@
 #include "base/try.h"
 
 #include "app/transport/http_token.h"
-#include "app/transport/reason_phrase.h"
 #include "domain/auth/ntlm.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/auth/wsse.h"
 #include "domain/body/request_body.h"
 #include "domain/crypto/digest.h"
+#include "domain/response/reason_phrase.h"
 #include "domain/signing/aws_profiles.h"
 #include "domain/signing/aws_sigv4.h"
 #include "domain/signing/challenge_values.h"

@@ -15,6 +15,7 @@
 #include "domain/script/node/node_modules.h"
 #include "domain/script/postman/pm_classes.h"
 #include "domain/script/postman/pm_sandbox_api.h"
+#include "domain/script/postman/pm_sdk.h"
 #include "domain/script/schema/json_schema.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/module/script_module.h"
@@ -74,7 +75,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
       {"register_bruno_objects", {bruno::bruno_object_functions()}},
       {"register_crypto_js", {crypto_js_functions()}},
       {"register_moment_date_api", {moment_date_functions()}},
-      {"register_lodash_api", {lodash_functions()}},
+      {"register_lodash_api", {lodash_functions(), lodash_native_functions()}},
       {"register_js_builtins",
        {js_builtin_functions(), js_regex_functions(), js_buffer_functions()}},
   };
@@ -86,6 +87,7 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
                                   postman::pm_object_functions(),
                                   postman::pm_runtime_functions(),
                                   postman::pm_sandbox_functions(),
+                                  postman::pm_sdk_functions(),
                                   bruno::bruno_query_functions(),
                                   node::node_assert_functions(),
                                   node::node_url_functions(),

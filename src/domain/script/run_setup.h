@@ -4,6 +4,7 @@
 #include "domain/records/variable_scopes.h"
 #include "domain/script/run_state.h"
 #include "domain/script/script_cookie_jar.h"
+#include "domain/script/script_vault.h"
 
 #include <atomic>
 #include <chrono>
@@ -77,6 +78,8 @@ struct ScriptRunSetup {
   std::shared_ptr<SharedCookieJar> cookie_jar = std::make_shared<SharedCookieJar>();
   std::string cookie_url;
   std::shared_ptr<RunControl> control = std::make_shared<RunControl>();
+  // pm.vault's store; without one the vault refuses, as secrets never go into variables.
+  std::shared_ptr<ScriptVault> vault;
 };
 
 } // namespace selvor::domain::script

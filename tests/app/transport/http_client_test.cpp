@@ -1,7 +1,7 @@
 // The HTTP client against real peers on loopback: httpbin, nginx (HTTPS, HTTP/2) and
 // tinyproxy, plus a few raw sockets for servers that misbehave.
 #include "app/transport/http_client.h"
-#include "app/transport/reason_phrase.h"
+#include "domain/response/reason_phrase.h"
 
 #include "support/peers.h"
 

@@ -127,6 +127,26 @@ header_filter(rows, |row, i| { seen.push(row.key); if i == 1 { throw "stop at B"
   EXPECT_NE(first_error(run).find("stop at B"), std::string::npos) << first_error(run);
 }
 
+TEST(HelperFunctions, ListsMapsAndDurations) {
+  expect_values({
+      {R"(pick(#{a: 1, "2": 2, c: 3}, ["c", 2]))", R"({"2":2,"c":3})"},
+      {R"(omit(#{a: 1, b: 2}, ["a"]))", R"({"b":2})"},
+      {R"(uniq([1, "1", 2, 1]))", "[1,2]"},
+      {R"(flatten([1, [2, [3]], []]))", "[1,2,[3]]"},
+      {"chunk([1, 2, 3, 4, 5], 2)", "[[1,2],[3,4],[5]]"},
+      {"chunk([1, 2], 0)", "[[1],[2]]"},
+      {"chunk([], 3)", "[]"},
+      {R"(merge(#{a: 1, b: #{x: 1}}, #{b: #{y: 2}, c: 3}))", R"({"a":1,"b":{"y":2},"c":3})"},
+      {R"(add_duration(0, "-2h"))", "-7200000"},
+      {R"(add_duration(5, ""))", "5"},
+      {R"(add_duration(5, "-"))", "5"},
+      {R"(add_duration(0, " 1500S "))", "1500"},
+      {R"(add_duration(0, "30x"))", "30000"},
+      {R"(add_duration(0, "30"))", "3000"},
+      {R"(add_duration(0, "1d"))", "86400000"},
+  });
+}
+
 TEST(HelperFunctions, RandomTexts) {
   const auto got =
       values({"random_string(0).len()", "random_string(500).len()", "nanoid_id(()).len()",

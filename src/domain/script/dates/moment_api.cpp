@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 
 namespace selvor::domain::script {
@@ -399,6 +400,39 @@ NativeResult m_to_locale_string(const CallContext &, CallArgs a) {
 NativeResult m_timezone_offset(const CallContext &, CallArgs) { return integer(0); }
 
 NativeResult f_now(const CallContext &, CallArgs) { return integer(dates::now_ms()); }
+// "-2h", "30m", "1500S": the last character is the unit (d, h, m, S for milliseconds, any
+// other for seconds); what precedes it is a base-10 count, 0 when it does not read.
+NativeResult f_add_duration(const CallContext &, CallArgs a) {
+  const std::int64_t t = a[0]->as_int();
+  auto trim = [](std::string_view s) {
+    const std::size_t b = s.find_first_not_of(" \t\n\r\f\v");
+    return b == std::string_view::npos ? std::string_view()
+                                       : s.substr(b, s.find_last_not_of(" \t\n\r\f\v") - b + 1);
+  };
+  std::string_view d = trim(a[1]->as_string().view());
+  std::int64_t sign = 1;
+  if (!d.empty() && (d.front() == '-' || d.front() == '+')) {
+    sign = d.front() == '-' ? -1 : 1;
+    d.remove_prefix(1);
+  }
+  if (d.empty())
+    return integer(t);
+  const char unit = d.back();
+  const std::string_view digits = trim(d.substr(0, d.size() - 1));
+  std::int64_t n = 0;
+  if (auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+      ec != std::errc() || end != digits.data() + digits.size())
+    n = 0;
+  const std::int64_t ms = unit == 'd'   ? 86400000
+                          : unit == 'h' ? 3600000
+                          : unit == 'm' ? 60000
+                          : unit == 'S' ? 1
+                                        : 1000;
+  std::int64_t step = 0, out = 0;
+  if (__builtin_mul_overflow(sign * n, ms, &step) || __builtin_add_overflow(t, step, &out))
+    return std::unexpected(js_error("RangeError: Invalid time value"));
+  return integer(out);
+}
 // Date.parse: NaN for a text it cannot read.
 NativeResult f_parse_date(const CallContext &, CallArgs a) {
   const std::int64_t t = dates::parse_date_text(a[0]->as_string().view());
@@ -550,6 +584,7 @@ const scrivel::NativeFnDesc table[] = {
     {"toLocaleTimeString", m_to_locale_time, P, 1, {I}, S},
     {"toLocaleString", m_to_locale_string, P, 1, {I}, S},
     {"now", f_now, V, 0, {}, I},
+    {"add_duration", f_add_duration, P, 2, {I, S}, I},
     {"parse_date", f_parse_date, P, 1, {S}},
     {"js_date_value", f_js_date_value, V, 1, {A}, I},
     {"js_date_utc", f_js_date_utc, P, 1, {T::array}},

@@ -543,30 +543,13 @@ constexpr ScriptHelpEntry bruno_after[] = {
 // gives undefined, as scripts never read the machine's environment; the others are not built
 // yet and come back when they are.
 constexpr std::string_view does_not_run[] = {
-    "has_var",
-    "env_to_map",
-    "globals_unset",
-    "globals_clear",
-    "globals_to_map",
-    "collection_unset",
-    "collection_clear",
-    "collection_to_map",
-    "vars_unset",
-    "vars_clear",
-    "vars_to_map",
-    "bru.getProcessEnv",
-    "add_duration",
-    "pick",
-    "omit",
-    "uniq",
-    "flatten",
-    "chunk",
-    "merge",
+    // clang-format off
+    "has_var", "env_to_map", "globals_unset", "globals_clear", "globals_to_map",
+    "collection_unset", "collection_clear", "collection_to_map", "vars_unset", "vars_clear",
+    "vars_to_map", "bru.getProcessEnv",
     "type_of",
-    "pm.execution.runRequest",
-    "pm.visualizer.set",
-    "pm.vault.get",
-    "pm.require",
+    "pm.execution.runRequest", "pm.require",
+    // clang-format on
 };
 
 struct Tables {

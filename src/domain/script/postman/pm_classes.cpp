@@ -6,6 +6,7 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/postman/pm_send_request.h"
+#include "domain/script/postman/pm_small_objects.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "scrivel/func/script_function.h"
@@ -394,10 +395,12 @@ private:
 
 class Request final : public PmClass {
 public:
-  Request(const Dynamic &req, bool before)
+  // A detached request (the SDK's new Request) changes nothing of the run's own request.
+  Request(const Dynamic &req, bool before, bool detached = false)
       : url_(std::make_shared<Url>(map_text(req, "url"))), method_(map_text(req, "method")),
         body_(map_text(req, "body")),
-        headers_(std::make_shared<HeaderList>(rows_of(req, "headerRows"), before)) {}
+        headers_(std::make_shared<HeaderList>(rows_of(req, "headerRows"), before && !detached)),
+        detached_(detached) {}
   std::string_view class_name() const override { return "Request"; }
   const HeaderList &headers() const { return *headers_; }
 
@@ -421,10 +424,14 @@ public:
                             Dynamic value) override {
     if (name == "url") {
       url_ = std::make_shared<Url>(js_string_of(value));
+      if (detached_)
+        return Dynamic();
       return call_native(ctx, "set_url", one(Dynamic::from_text(url_->text_form())));
     }
     if (name == "method") {
       method_ = js_string_of(value);
+      if (detached_)
+        return Dynamic();
       return call_native(ctx, "set_method", one(Dynamic::from_text(method_)));
     }
     return Dynamic();
@@ -476,6 +483,7 @@ private:
   std::string method_;
   std::string body_;
   std::shared_ptr<HeaderList> headers_;
+  bool detached_ = false;
 };
 
 // ----- response
@@ -794,7 +802,7 @@ class Postman final : public PmClass {
 public:
   std::string_view class_name() const override { return "Postman"; }
   PmHandle environment, globals, collection, variables, iteration_data, request, response,
-      execution, info, cookies;
+      execution, info, cookies, vault, visualizer;
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
@@ -808,7 +816,9 @@ public:
         {"response", &response},
         {"execution", &execution},
         {"info", &info},
-        {"cookies", &cookies}};
+        {"cookies", &cookies},
+        {"vault", &vault},
+        {"visualizer", &visualizer}};
     for (const auto &[n, m] : members)
       if (name == n)
         return *m ? pm_value(*m) : Dynamic();
@@ -1010,6 +1020,13 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
 
 Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
 
+PmHandle new_pm_url(std::string raw) { return std::make_shared<Url>(std::move(raw)); }
+PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, false, true); }
+PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
+PmHandle new_pm_header_list(HeaderRows rows) {
+  return std::make_shared<HeaderList>(std::move(rows), false);
+}
+
 const HeaderRows *pm_request_headers(const Dynamic &v) {
   PmHandle h = as_pm_object(v);
   auto *r = dynamic_cast<const Request *>(h.get());
@@ -1037,6 +1054,8 @@ Dynamic build_pm_root(const PmRunInput &input) {
     root->response = std::make_shared<Response>(*input.res);
   root->execution = std::make_shared<Execution>();
   root->cookies = std::make_shared<CookieList>();
+  root->vault = new_pm_vault();
+  root->visualizer = new_pm_visualizer();
   if (input.info)
     root->info = std::make_shared<Info>(input.info->clone());
   return pm_value(root);

@@ -35,6 +35,13 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v);
 // A Response object over the plain res map of an exchange.
 Dynamic pm_response_value(const Dynamic &res);
 
+// The classes as the SDK's `new` builds them, tied to nothing of the run: a Url over its text,
+// a Request and a Response over maps of the shape of the plain req and res maps, a header list.
+PmHandle new_pm_url(std::string raw);
+PmHandle new_pm_request(const Dynamic &req);
+PmHandle new_pm_response(const Dynamic &res);
+PmHandle new_pm_header_list(HeaderRows rows);
+
 // The request and response a run's `pm` shows, taken from the plain req and res maps.
 struct PmRunInput {
   const Dynamic *req = nullptr;

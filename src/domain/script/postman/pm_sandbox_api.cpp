@@ -1,4 +1,5 @@
 #include "domain/script/postman/pm_sandbox_api.h"
+#include "domain/script/postman/pm_sdk.h"
 
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/utf16_text.h"
@@ -134,6 +135,8 @@ NativeResult f_require_module(const CallContext &, CallArgs a) {
     m.set(scrivel::ImmutableString("expect"), function_value("chai_expect"));
     return Dynamic::from_map(std::move(m));
   }
+  if (name == "postman-collection")
+    return sdk_module_object();
   if (name == "buffer") {
     scrivel::ScriptMap m;
     m.set(scrivel::ImmutableString("atob"), function_value("atob"));

@@ -1,6 +1,6 @@
-#include "app/transport/reason_phrase.h"
+#include "domain/response/reason_phrase.h"
 
-namespace selvor::transport {
+namespace selvor {
 
 std::string_view reason_phrase(std::uint16_t status) {
   switch (status) {
@@ -131,4 +131,4 @@ std::string_view reason_phrase(std::uint16_t status) {
   }
 }
 
-} // namespace selvor::transport
+} // namespace selvor

@@ -1,0 +1,100 @@
+#include "domain/script/postman/pm_small_objects.h"
+
+#include "domain/script/js/js_object_model.h"
+#include "domain/script/js/js_values.h"
+#include "domain/script/js_null.h"
+#include "domain/script/postman/pm_send_request.h"
+#include "domain/script/run_handles.h"
+#include "domain/script/value_text.h"
+
+namespace selvor::domain::script::postman {
+
+namespace {
+
+using Args = std::vector<Dynamic>;
+
+const Dynamic &arg(const Args &a, std::size_t i) {
+  static const Dynamic none;
+  return i < a.size() ? read_through(a[i]) : none;
+}
+
+class Vault final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Vault"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "get" || name == "set" || name == "unset")
+      return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override { return {"get", "set", "unset"}; }
+
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name != "get" && name != "set" && name != "unset")
+      return std::nullopt;
+    const std::string key = a.empty() ? "undefined" : js_string_of(arg(a, 0));
+    return deliver_pm_outcome(ctx, Dynamic(), outcome(ctx, name, key, arg(a, 1)), Dynamic());
+  }
+
+private:
+  static PmOutcome outcome(const CallContext &ctx, std::string_view name, const std::string &key,
+                           const Dynamic &value) {
+    const std::shared_ptr<ScriptVault> &vault = run_handles(ctx).setup->vault;
+    if (!vault)
+      return std::string("Error: vault: there is no vault to keep secrets in");
+    if (name == "get") {
+      auto v = vault->get(key);
+      return v ? Dynamic::from_text(*v) : js_null();
+    }
+    if (name == "set")
+      vault->set(key, script_value_to_text(value));
+    else
+      vault->unset(key);
+    return js_null();
+  }
+};
+
+class Visualizer final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Visualizer"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "set" || name == "clear")
+      return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override { return {"set", "clear"}; }
+
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "clear")
+      return NativeResult(Dynamic());
+    if (name != "set")
+      return std::nullopt;
+    const Dynamic &template_text = arg(a, 0);
+    if (!string_of(template_text))
+      return failure("Invalid template. Template must be of type string, found ", template_text);
+    for (auto [i, what] : {std::pair<std::size_t, const char *>{1, "Invalid data. Data must be an "
+                                                                   "object, found "},
+                           {2, "Invalid options. Options must be an object, found "}}) {
+      const Dynamic &v = arg(a, i);
+      if (js_truthy_value(v) && js_type_of_value(v) != "object")
+        return failure(what, v);
+    }
+    return NativeResult(Dynamic());
+  }
+
+private:
+  static NativeResult failure(std::string_view message, const Dynamic &v) {
+    return std::unexpected(
+        js_error("Error: " + std::string(message) + std::string(js_type_of_value(v))));
+  }
+};
+
+} // namespace
+
+PmHandle new_pm_vault() { return std::make_shared<Vault>(); }
+PmHandle new_pm_visualizer() { return std::make_shared<Visualizer>(); }
+
+} // namespace selvor::domain::script::postman
