@@ -1,17 +1,23 @@
 // One frame (build, layout, paint, raster) of the main window's long lists of row closures at
 // 1280 x 800, with only the rows in view built: the Cookies panel of 2,000 cookies in 200
-// domains, and the Multipart panel of 1,000 parts.
+// domains, the Multipart panel of 1,000 parts, the environment and workspace switchers of
+// 1,000 entries and the template completion popup over 5,000 variables.
+#include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
+#include "app/shell/switchers.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/env_switcher.h"
 #include "domain/cookie/cookie_jar.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/uniform_list.h"
 #include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
+#include "input/field_id.h"
 #include "keymap/app_actions.h"
+#include "support/process.h"
 #include "ui/rows/cookie_manager_view.h"
 #include "ui/rows/multipart_row.h"
 
@@ -134,6 +140,97 @@ void BM_Frame_MultipartPanel1000Parts(benchmark::State &state) {
   run_frames(state, t, t.app().create<PartsPanel>(PartsPanel{app}));
 }
 BENCHMARK(BM_Frame_MultipartPanel1000Parts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole main window with `fill` applied, then `open` run once before the frames; `shown`
+// is the element that `open` brings up.
+template <class Fill, class Open>
+void run_window_frames(benchmark::State &state, const char *shown, Fill fill, Open open) {
+  register_selvor_actions();
+  support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data");
+  gui::TestApp t;
+  SelvorApp built =
+      build_selvor_app(t.app(), {}, default_app_services(), AppFiles{dir.path() / "data"});
+  built.settings.onboarding_done = true;
+  fill(built);
+  auto app = t.app().create<SelvorApp>(std::move(built));
+  auto w = t.open(app, {1280, 800});
+  (void)app.update(
+      [](SelvorApp &a, gui::Context<SelvorApp> &) { shell::new_request_tab(a.shell); });
+  w.window().refresh();
+  w.draw();
+  open(app, w);
+  w.window().refresh();
+  w.draw();
+  if (!w.find(shown)) {
+    state.SkipWithError((std::string(shown) + " did not open").c_str());
+    return;
+  }
+  gui::OffscreenImage image(1280, 800);
+  const bool raster = state.range(0) != 0;
+  for (auto _ : state) {
+    w.window().refresh();
+    w.window().draw();
+    if (raster) {
+      image.render(w.window().scene());
+      benchmark::DoNotOptimize(image.pixel(0, 0));
+    }
+  }
+  state.counters["primitives"] = static_cast<double>(w.window().scene().commands().size());
+  state.counters["elements"] = static_cast<double>(w.window().elements().size());
+}
+
+void BM_Frame_EnvironmentSwitcher1000(benchmark::State &state) {
+  run_window_frames(
+      state, "env-switcher-list",
+      [](SelvorApp &a) {
+        for (int i = 0; i < 1000; ++i)
+          a.environments.push_back({"env-" + std::to_string(i), "Stage " + std::to_string(i), {}});
+      },
+      [](gui::Entity<SelvorApp> &app, gui::TestWindow &) {
+        (void)app.update(
+            [](SelvorApp &a, gui::Context<SelvorApp> &) { sidebar::open_environment_switcher(a); });
+      });
+}
+BENCHMARK(BM_Frame_EnvironmentSwitcher1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_WorkspaceSwitcher1000(benchmark::State &state) {
+  run_window_frames(
+      state, "workspace-switcher-list",
+      [](SelvorApp &a) {
+        for (int i = 0; i < 1000; ++i)
+          a.workspaces.push_back({"ws-" + std::to_string(i), "Workspace " + std::to_string(i)});
+      },
+      [](gui::Entity<SelvorApp> &app, gui::TestWindow &) {
+        (void)app.update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+          shell::open_workspace_switcher(a.shell);
+        });
+      });
+}
+BENCHMARK(BM_Frame_WorkspaceSwitcher1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "{{" typed in the URL opens the variable list of the active environment.
+void BM_Frame_TemplateCompletions5000(benchmark::State &state) {
+  run_window_frames(
+      state, "template-completions",
+      [](SelvorApp &a) {
+        Environment env{"env-big", "Big", {}};
+        for (int i = 0; i < 5000; ++i) {
+          EnvVar v;
+          v.key = "var_" + std::to_string(i);
+          v.value = "value " + std::to_string(i);
+          env.variables.push_back(std::move(v));
+        }
+        a.environments.push_back(std::move(env));
+        a.active_environment_id = "env-big";
+      },
+      [](gui::Entity<SelvorApp> &, gui::TestWindow &w) {
+        (void)w.click("url-field");
+        w.run_until_parked();
+        w.type_text("{{var_");
+      });
+}
+BENCHMARK(BM_Frame_TemplateCompletions5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -108,6 +108,8 @@ std::string_view global_search(SelvorApp &app) {
   query.clear();
   o.workspace_switcher_open = true;
   o.workspace_switcher_creating = false;
+  app.shell.workspace_list_scroll = gui::ScrollHandle();
+  app.shell.workspace_list_scroll.scroll_to_item(app.shell.workspace_switcher_selected);
   app.shell.menus.menu_highlight = 0;
   shell::focus_field(app.shell, field(FieldKind::WorkspaceSearch));
   return "open_workspace_switcher";

@@ -43,6 +43,7 @@ struct ShellState {
   bool code_copied = false;
   std::optional<gui::Instant> code_copied_at;
   std::size_t workspace_switcher_selected = 0;
+  gui::ScrollHandle workspace_list_scroll;
   std::size_t project_picker_selected = 0;
   gui::ScrollHandle project_picker_scroll;
   // Collections last opened as project, newest first; not saved.

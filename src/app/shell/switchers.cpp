@@ -10,6 +10,7 @@ void open_workspace_switcher(ShellState &s) {
   s.overlays.workspace_switcher_open = true;
   s.overlays.workspace_switcher_creating = false;
   s.workspace_switcher_selected = 0;
+  s.workspace_list_scroll = gui::ScrollHandle();
   focus_field(s, field(FieldKind::WorkspaceSearch));
 }
 

@@ -69,6 +69,7 @@ void move_workspace_selection(SelvorApp &app, int delta) {
     return;
   long long i = static_cast<long long>(app.shell.workspace_switcher_selected) + delta;
   app.shell.workspace_switcher_selected = static_cast<std::size_t>(((i % n) + n) % n);
+  app.shell.workspace_list_scroll.scroll_to_item(app.shell.workspace_switcher_selected);
 }
 
 void close_workspace_switcher(SelvorApp &app) {

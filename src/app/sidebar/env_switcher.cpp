@@ -8,6 +8,7 @@
 #include "domain/text/unicode_case.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace selvor::sidebar {
 
@@ -21,9 +22,9 @@ std::string query_of(const SelvorApp &app) {
 
 std::vector<std::string> environment_names(const SelvorApp &app) {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   auto add = [&](const std::string &name) {
-    if (std::none_of(names.begin(), names.end(),
-                     [&](const std::string &n) { return iequals_ascii(n, name); }))
+    if (seen.insert(ascii_lower(name)).second)
       names.push_back(name);
   };
   if (const LibraryCollection *c = active_collection(app))
@@ -78,6 +79,8 @@ void open_environment_switcher(SelvorApp &app) {
   }
   app.sidebar.env_highlight = pick;
   app.sidebar.env_list_scroll = gui::ScrollHandle();
+  // The list is virtual: open it where the active environment's row is.
+  app.sidebar.env_list_scroll.scroll_to_item(pick);
   shell::focus_field(app.shell, field(FieldKind::EnvironmentSearch));
 }
 

@@ -13,6 +13,9 @@
 #include "gui/window/window.h"
 #include "ui/shell/switcher_frame.h"
 
+#include <memory>
+#include <vector>
+
 namespace selvor::ui {
 namespace {
 
@@ -37,8 +40,8 @@ auto press(const ShellUpdate &update, std::function<void(SelvorApp &)> fn) {
   };
 }
 
-gui::AnyElement delete_button(RootFrame &f, std::size_t row, std::string id, std::string name) {
-  const ShellColors &c = f.colors;
+gui::AnyElement delete_button(const ShellColors &c, const ShellUpdate &update, std::size_t row,
+                              std::string id, std::string name) {
   const gui::Hsla error = c.error;
   return gui::div()
       .id("env-switcher-delete-" + std::to_string(row))
@@ -56,7 +59,7 @@ gui::AnyElement delete_button(RootFrame &f, std::size_t row, std::string id, std
         s.text.color = error;
       })
       .on_mouse_down(gui::MouseButton::left,
-                     press(f.update,
+                     press(update,
                            [id = std::move(id), name = std::move(name)](SelvorApp &a) {
                              a.shell.overlays.pending_delete = shell::PendingDelete{
                                  shell::PendingDelete::Kind::environment, id, name};
@@ -65,9 +68,10 @@ gui::AnyElement delete_button(RootFrame &f, std::size_t row, std::string id, std
       .child(gui::text("×"));
 }
 
-gui::AnyElement env_row(RootFrame &f, const SelvorApp &app, const EnvSwitchEntry &entry,
-                        std::size_t index, const std::string &query) {
-  const ShellColors &c = f.colors;
+// Rows are built inside the list's own layout, after the frame's locals are gone: they keep
+// copies of the colours and the update function.
+gui::AnyElement env_row(const ShellColors &c, const ShellUpdate &update, const SelvorApp &app,
+                        const EnvSwitchEntry &entry, std::size_t index, const std::string &query) {
   using K = EnvSwitchEntry::Kind;
   const auto active = sidebar::active_environment_name(app);
   const bool creating = app.shell.overlays.env_switcher_creating;
@@ -80,10 +84,11 @@ gui::AnyElement env_row(RootFrame &f, const SelvorApp &app, const EnvSwitchEntry
                  .gap(8)
                  .px(8)
                  .rounded(5)
-                 .h(second_line ? 44 : 34)
+                 .w_full()
+                 .h(second_line ? 44 : switcher_row_height)
                  .flex_none()
                  .cursor_pointer()
-                 .on_mouse_down(gui::MouseButton::left, press(f.update, [entry](SelvorApp &a) {
+                 .on_mouse_down(gui::MouseButton::left, press(update, [entry](SelvorApp &a) {
                                   sidebar::apply_environment_choice(a, entry);
                                 }));
   if (index == app.sidebar.env_highlight)
@@ -134,7 +139,7 @@ gui::AnyElement env_row(RootFrame &f, const SelvorApp &app, const EnvSwitchEntry
     const bool is_active = active && iequals_ascii(entry.name, *active);
     if (!is_active)
       if (auto id = environment_row_id(app, entry.name))
-        row.child(delete_button(f, index, *id, entry.name));
+        row.child(delete_button(c, update, index, *id, entry.name));
   }
   return row;
 }
@@ -181,21 +186,22 @@ gui::AnyElement render_env_switcher(RootFrame &f, gui::Window &) {
   const SelvorApp *app = f.shell.app;
   if (app && !f.shell.overlays.env_switcher_creating) {
     sidebar::clamp_environment_highlight(*f.shell.app);
-    auto list = gui::div()
-                    .id("env-switcher-list")
-                    .flex_col()
-                    .shrink()
-                    .min_h(0)
-                    .p(4)
-                    .overflow_y_scroll()
-                    .track_scroll(app->sidebar.env_list_scroll);
-    const std::string query(trim_ascii(sidebar::field_text(*app, FieldKind::EnvironmentSearch)));
-    const auto entries = sidebar::environment_switch_entries(*app);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      list.child(env_row(f, *app, entries[i], i, query));
+    std::string query(trim_ascii(sidebar::field_text(*app, FieldKind::EnvironmentSearch)));
+    auto entries = std::make_shared<const std::vector<EnvSwitchEntry>>(
+        sidebar::environment_switch_entries(*app));
+    // "Create" stays below the list, where it is always in view.
+    std::size_t listed = entries->size();
+    if (listed > 0 && entries->back().kind == EnvSwitchEntry::Kind::create)
+      --listed;
     panel.child(switcher_divider(c))
-        .child(std::move(list))
-        .child(switcher_divider(c))
+        .child(switcher_list("env-switcher-list", listed, app->sidebar.env_list_scroll,
+                             [c, update = f.update, app, entries, query](std::size_t i) {
+                               return env_row(c, update, *app, (*entries)[i], i, query);
+                             }));
+    if (listed < entries->size())
+      panel.child(gui::div().flex_none().flex_col().px(4).pb(4).child(
+          env_row(c, f.update, *app, entries->back(), listed, query)));
+    panel.child(switcher_divider(c))
         .child(switcher_footer(
             "An environment applies to the collection and Global tiers together.", c));
   }

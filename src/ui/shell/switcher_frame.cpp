@@ -3,6 +3,7 @@
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "gui/element/uniform_list.h"
 #include "gui/window/window.h"
 
 namespace selvor::ui {
@@ -40,6 +41,27 @@ gui::AnyElement switcher_search_row(RootFrame &f, FieldKind kind, bool icon, flo
 
 gui::AnyElement switcher_divider(const ShellColors &c) {
   return gui::div().w_full().h(1).flex_none().bg(c.border_variant);
+}
+
+gui::AnyElement switcher_list(std::string id, std::size_t count, const gui::ScrollHandle &scroll,
+                              std::function<gui::AnyElement(std::size_t)> row) {
+  const float padding = 4;
+  return gui::uniform_list(
+             std::move(id), count,
+             [row = std::move(row), count](std::size_t a, std::size_t b, gui::Window &) {
+               std::vector<gui::AnyElement> out;
+               for (std::size_t i = a; i < b && i < count; ++i)
+                 out.push_back(row(i));
+               return out;
+             })
+      .item_height(switcher_row_height)
+      .track_scroll(scroll)
+      .w_full()
+      .h(static_cast<float>(count) * switcher_row_height + 2 * padding)
+      // Sized by its rows up to the panel's height.
+      .shrink()
+      .min_h(0)
+      .p(padding);
 }
 
 gui::AnyElement switcher_footer(std::string text, const ShellColors &c) {

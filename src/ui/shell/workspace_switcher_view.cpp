@@ -12,6 +12,9 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <vector>
+
 namespace selvor::ui {
 namespace {
 
@@ -48,8 +51,8 @@ gui::Div one_line(std::string text, float size, gui::Hsla color) {
       .child(gui::text(std::move(text)));
 }
 
-gui::AnyElement delete_button(RootFrame &f, const WorkspaceEntry &ws, std::size_t workspace) {
-  const ShellColors &c = f.colors;
+gui::AnyElement delete_button(const ShellColors &c, const ShellUpdate &update,
+                              const WorkspaceEntry &ws, std::size_t workspace) {
   const gui::Hsla error = c.error;
   return gui::div()
       .id("workspace-delete-" + ws.id)
@@ -67,7 +70,7 @@ gui::AnyElement delete_button(RootFrame &f, const WorkspaceEntry &ws, std::size_
         s.text.color = error;
       })
       .on_mouse_down(gui::MouseButton::left,
-                     [update = f.update, workspace](const gui::MouseDownEvent &, gui::Window &w) {
+                     [update, workspace](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        update([&](shell::ShellState &s) {
                          if (s.app)
@@ -95,77 +98,78 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
   panel.child(switcher_search_row(f, FieldKind::WorkspaceSearch));
 
   if (app && !f.shell.overlays.workspace_switcher_creating) {
-    auto list = gui::div()
-                    .id("workspace-switcher-list")
-                    .flex_col()
-                    // Sized by its rows up to the panel's height; a zero basis would collapse
-                    // it inside a panel without a fixed height.
-                    .shrink()
-                    .min_h(0)
-                    .p(4)
-                    .overflow_y_scroll();
-    const auto entries = shell::workspace_switch_entries(*app);
+    auto entries = std::make_shared<const std::vector<shell::WorkspaceSwitchEntry>>(
+        shell::workspace_switch_entries(*app));
     auto q = f.shell.field_texts.find(FieldKind::WorkspaceSearch);
     const std::string query = q == f.shell.field_texts.end() ? "" : q->second;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const bool lit = i == f.shell.workspace_switcher_selected;
-      if (auto w = entries[i].workspace) {
+    const std::size_t selected = f.shell.workspace_switcher_selected;
+    const std::size_t tabs = f.shell.tabs.request_tabs.size();
+    // Rows are built inside the list's own layout, after the frame's locals are gone.
+    auto row_at = [c, update = f.update, app, entries, query, selected,
+                   tabs](std::size_t i) -> gui::AnyElement {
+      const bool lit = i == selected;
+      if (auto w = (*entries)[i].workspace) {
         const WorkspaceEntry &ws = app->workspaces[*w];
         const bool current = app->active_workspace_id == ws.id;
-        auto row = row_frame("workspace-row-" + ws.id, lit, c)
-                       .on_mouse_down(gui::MouseButton::left,
-                                      [update = f.update, id = ws.id](const gui::MouseDownEvent &,
-                                                                      gui::Window &win) {
-                                        win.stop_propagation();
-                                        update([&](shell::ShellState &s) {
-                                          if (!s.app)
-                                            return;
-                                          shell::close_workspace_switcher(*s.app);
-                                          shell::switch_workspace(*s.app, id);
-                                        });
-                                        win.refresh();
-                                      })
-                       .child(icon_slot(current ? "icons/check.svg" : nullptr, c))
-                       .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
+        auto row =
+            row_frame("workspace-row-" + ws.id, lit, c)
+                .on_mouse_down(gui::MouseButton::left,
+                               [update, id = ws.id](const gui::MouseDownEvent &, gui::Window &win) {
+                                 win.stop_propagation();
+                                 update([&](shell::ShellState &s) {
+                                   if (!s.app)
+                                     return;
+                                   shell::close_workspace_switcher(*s.app);
+                                   shell::switch_workspace(*s.app, id);
+                                 });
+                                 win.refresh();
+                               })
+                .child(icon_slot(current ? "icons/check.svg" : nullptr, c))
+                .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
         if (current)
           row.child(one_line(counted(app->collections().size(), "collection") + " · " +
-                                 counted(f.shell.tabs.request_tabs.size(), "tab"),
+                                 counted(tabs, "tab"),
                              11, c.text_placeholder)
                         .flex_none());
         else if (app->workspaces.size() > 1)
-          row.child(delete_button(f, ws, *w));
-        list.child(std::move(row));
-      } else {
-        auto text = gui::div().flex_col().grow().min_w(0);
-        std::string trimmed(trim_ascii(query));
-        auto row = row_frame("workspace-create-row", lit, c);
-        if (trimmed.empty()) {
-          text.child(one_line("Create Workspace", 12.5f, c.text));
-        } else {
-          text.child(one_line(trimmed, 12.5f, c.text))
-              .child(one_line("Create New Workspace", 11, c.text_placeholder));
-          row.h(44);
-        }
-        list.child(std::move(row)
-                       .on_mouse_down(
-                           gui::MouseButton::left,
-                           [update = f.update, i](const gui::MouseDownEvent &, gui::Window &win) {
-                             win.stop_propagation();
-                             update([&](shell::ShellState &s) {
-                               if (!s.app)
-                                 return;
-                               s.workspace_switcher_selected = i;
-                               shell::confirm_workspace_switcher(*s.app);
-                             });
-                             win.refresh();
-                           })
-                       .child(icon_slot("icons/plus.svg", c))
-                       .child(std::move(text)));
+          row.child(delete_button(c, update, ws, *w));
+        return row;
       }
-    }
+      auto text = gui::div().flex_col().grow().min_w(0);
+      std::string trimmed(trim_ascii(query));
+      auto row = row_frame("workspace-create-row", lit, c);
+      if (trimmed.empty()) {
+        text.child(one_line("Create Workspace", 12.5f, c.text));
+      } else {
+        text.child(one_line(trimmed, 12.5f, c.text))
+            .child(one_line("Create New Workspace", 11, c.text_placeholder));
+        row.h(44);
+      }
+      return std::move(row)
+          .on_mouse_down(gui::MouseButton::left,
+                         [update, i](const gui::MouseDownEvent &, gui::Window &win) {
+                           win.stop_propagation();
+                           update([&](shell::ShellState &s) {
+                             if (!s.app)
+                               return;
+                             s.workspace_switcher_selected = i;
+                             shell::confirm_workspace_switcher(*s.app);
+                           });
+                           win.refresh();
+                         })
+          .child(icon_slot("icons/plus.svg", c))
+          .child(std::move(text));
+    };
+    // "Create" stays below the list, where it is always in view.
+    std::size_t listed = entries->size();
+    if (listed > 0 && !entries->back().workspace)
+      --listed;
     panel.child(switcher_divider(c))
-        .child(std::move(list))
-        .child(switcher_divider(c))
+        .child(switcher_list("workspace-switcher-list", listed, f.shell.workspace_list_scroll,
+                             row_at));
+    if (listed < entries->size())
+      panel.child(gui::div().flex_none().flex_col().px(4).pb(4).child(row_at(listed)));
+    panel.child(switcher_divider(c))
         .child(
             switcher_footer("Each workspace has its own collections, environments, and tabs.", c));
   }

@@ -149,6 +149,22 @@ TEST(WorkspaceSwitcher, TheOverlayShowsRowsAndABackdropPressCloses) {
   EXPECT_FALSE(f.app().shell.overlays.workspace_switcher_open);
 }
 
+TEST(WorkspaceSwitcher, ALongListBuildsTheRowsInViewAndFollowsTheSelection) {
+  Switcher f;
+  for (int i = 4; i <= 300; ++i)
+    f.app().workspaces.push_back({"w" + std::to_string(i), "Space " + std::to_string(i)});
+  open_workspace_switcher(f.app().shell);
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_LT(f.window.find_all("workspace-row-").size(), 20u);
+  EXPECT_TRUE(f.window.find("workspace-create-row"));
+  move_workspace_selection(f.app(), -2); // wraps past Create to the last workspace
+  f.window.window().refresh();
+  f.window.draw();
+  EXPECT_TRUE(f.window.find("workspace-row-w300"));
+  EXPECT_FALSE(f.window.find("workspace-row-w1"));
+}
+
 } // namespace
 } // namespace selvor::shell
 

@@ -73,6 +73,27 @@ TEST(EnvSwitcherView, NoEnvironmentsGiveTwoRowsAndATypedNameOffersCreate) {
   EXPECT_EQ(f.window.find("env-switcher-row-0")->size.height, 44);
 }
 
+TEST(EnvSwitcherView, ALongListBuildsTheRowsInViewAndFollowsTheHighlight) {
+  EnvSwitcher f(false);
+  for (int i = 0; i < 300; ++i)
+    f.app().environments.push_back({"ge-" + std::to_string(i), "Env " + std::to_string(i), {}});
+  sidebar::open_environment_switcher(f.app());
+  f.redraw();
+  // No Environment, 300 names, Create: only the rows in view are built, Create stays in view.
+  EXPECT_LT(f.window.find_all("env-switcher-row-").size(), 20u);
+  EXPECT_EQ(f.row(0), "No Environment");
+  EXPECT_EQ(f.row(301), "Create Environment");
+  sidebar::move_environment_highlight(f.app(), -2);
+  f.redraw();
+  EXPECT_EQ(f.row(300), "Env 299Global×");
+  EXPECT_FALSE(f.has("env-switcher-row-0"));
+  // Opening again starts at the active environment's row.
+  sidebar::select_environment_by_name(f.app(), "Env 150");
+  sidebar::open_environment_switcher(f.app());
+  f.redraw();
+  EXPECT_EQ(f.row(151), "Env 150Global");
+}
+
 TEST(EnvSwitcherView, PressesApplyCreateAndAskToDeleteById) {
   {
     // The create row with an empty query asks for a name: no list, the status says so.
