@@ -13,6 +13,7 @@
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/git_modals.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -233,6 +234,12 @@ KeyOutcome enter_chain(const RootKey &key) {
   if (o.project_picker_open) {
     x.sidebar->confirm_collection_picker(app);
     return took("confirm_collection_picker");
+  }
+  // The git operation that cannot be undone runs only while no other git modal is in front.
+  if (o.git_confirmation && !o.credential_prompt && !o.stash_modal_open && !o.commit_modal_open &&
+      !o.remote_log_open) {
+    shell::confirm_git_confirmation(app);
+    return took("run_git_confirmation");
   }
   return enter_by_field(key);
 }

@@ -3,6 +3,7 @@
 #include "gui/window/input_event.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,51 @@ struct GitPanelView {
 struct GitGraphSubject {
   std::optional<std::string> history_path;
   std::optional<std::string> repository_folder;
+// What the stash modal asks for, in the order of its titles.
+enum class StashMode : std::uint8_t { all, tracked, staged };
+
+// The questions waiting for the credential modal, as the git state holds them.
+struct GitPromptState {
+  // Git sync waits for the answer to a prompt git sent it.
+  std::optional<std::string> sync_prompt;
+  // An askpass question of the git panel's git.
+  std::optional<std::string> askpass_question;
+  // The running operation's status text ("Pulling", "Pushing", "Fetching").
+  std::optional<std::string> operation_status;
+  // A push found no remote and asks for one.
+  bool no_remote = false;
+  // The sync set-up asks for its repository's URL, to clone it (else to push to it).
+  bool sync_setup_asks_url = false;
+  bool sync_setup_clones = false;
+};
+
+// A git operation that cannot be undone, waiting to be confirmed.
+struct GitConfirmationView {
+  std::string title;
+  std::string message;
+  std::string confirm_label;
+};
+
+// What the git modals show of the git state. The commit message, stash message and prompt
+// answers are the texts of their fields.
+struct GitModalsView {
+  // None before the first status is read.
+  struct Status {
+    std::optional<std::string> branch;
+    std::string suggested_commit_message;
+  };
+  std::optional<Status> status;
+  // A branch name the status refresh delivers beside the status.
+  std::optional<std::string> second_branch;
+  // 0: no limit on the commit title.
+  std::size_t commit_title_limit = 0;
+  bool picker_open = false;
+  bool picker_as_modal = false;
+  std::optional<StashMode> stash_mode;
+  // The output of the last remote operation.
+  std::optional<std::string> remote_log_text;
+  GitPromptState prompt;
+  std::optional<GitConfirmationView> confirmation;
 };
 
 // What the application core needs of the git repository operations and the git panel.
@@ -79,6 +125,11 @@ public:
   virtual bool git_graph_dragging(const SelvorApp &) { return false; }
   virtual void update_git_graph_drag(SelvorApp &, float x) { (void)x; }
   virtual void end_git_graph_drag(SelvorApp &) {}
+  virtual GitModalsView git_modals_view(const SelvorApp &app) = 0;
+  // Opens the branch/stash picker on `tab`, as a popover or as a modal.
+  virtual void open_git_picker(SelvorApp &app, std::size_t tab, bool as_modal) = 0;
+  // Takes the waiting confirmation out and runs its action.
+  virtual void run_git_confirmation(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace selvor {
 
@@ -39,6 +40,23 @@ struct SyncSettingsView {
   std::string workspace_name;
 };
 
+// What one item changed since the last push.
+struct SyncChangeSummary {
+  std::string name;
+  std::uint64_t added = 0, modified = 0, deleted = 0;
+};
+
+// What the sync-before-closing prompt and its progress overlay show.
+struct CloseSyncView {
+  // None while the check runs or after it failed.
+  std::optional<std::vector<SyncChangeSummary>> changes;
+  std::optional<std::string> failure;
+  // The connected repository's label.
+  std::optional<std::string> repository_label;
+  // The workspace the running push carries.
+  std::optional<std::string> pushing_workspace;
+};
+
 // What the application core needs of git sync and secret encryption.
 class GitSyncServices {
 public:
@@ -68,6 +86,9 @@ public:
   virtual void dismiss_sync_before_close_prompt(SelvorApp &app) = 0;
   virtual bool quit_waits_for_sync(const SelvorApp &app) = 0;
   virtual void cancel_waiting_quit(SelvorApp &app) = 0;
+  virtual CloseSyncView close_sync_view(const SelvorApp &app) = 0;
+  // Clears the prompt and starts the push of the workspace; false when none could start.
+  virtual bool confirm_close_sync(SelvorApp &app) = 0;
 
   // The settings page's Sync section. The pulls take `sync_now` when the Sync Now button
   // started them, so that the settings pull goes on with the workspace's.
@@ -77,6 +98,9 @@ public:
   virtual void toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) = 0;
   // The sync views' repository form, its URL field already holding the stored URL.
   virtual void open_sync_connect_form(SelvorApp &app) = 0;
+  // The recovery key shown once is erased and the environment-key steps go idle.
+  virtual void dismiss_recovery_key(SelvorApp &app) = 0;
+  virtual void clear_sync_message(SelvorApp &app) = 0;
 };
 
 } // namespace selvor

@@ -7,8 +7,10 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selvor {
 
@@ -20,6 +22,42 @@ struct ImportReportCounts {
   std::size_t entries = 0;
   // Translated scripts over all entries.
   std::size_t scripts = 0;
+};
+
+// One item of an import that was skipped or raised a warning.
+struct ImportIssue {
+  std::string label;
+  std::string message;
+  // Skipped; otherwise imported with a warning.
+  bool skipped = false;
+};
+
+// How one item's scripts were translated into Scrivel.
+struct ScriptTranslation {
+  std::string label;
+  std::size_t scripts = 0;
+  // Lines that will not run as written.
+  std::size_t attention_lines = 0;
+};
+
+// The report of the last finished import.
+struct ImportReport {
+  // What was imported, as the report names it ("Postman collection shop.json").
+  std::string source_label;
+  std::vector<ImportIssue> issues;
+  std::vector<ScriptTranslation> scripts;
+};
+
+// A Yaak workspace the import page's scan found.
+struct YaakWorkspaceEntry {
+  std::string name;
+  bool encrypted = false;
+};
+
+// The Yaak workspaces found, in scan order, and the ones ticked on the import page.
+struct YaakImportChoice {
+  std::vector<YaakWorkspaceEntry> workspaces;
+  std::set<std::size_t> chosen;
 };
 
 // What a discovery scan of one other client's data on this machine has found so far.
@@ -69,6 +107,16 @@ public:
                                                                         std::string_view language) {
     (void)curl;
     return std::unexpected("this build cannot write " + std::string(language) + " code yet");
+  }
+  // None before the first import.
+  virtual std::optional<ImportReport> import_report(const SelvorApp &app) {
+    (void)app;
+    return std::nullopt;
+  }
+  // The keys typed for the workspaces are `ShellState::yaak_workspace_keys`, by list index.
+  virtual YaakImportChoice yaak_import_choice(const SelvorApp &app) {
+    (void)app;
+    return {};
   }
   // The source was imported in this run.
   virtual bool source_imported(const SelvorApp &app, std::uint8_t source) {

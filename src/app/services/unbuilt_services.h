@@ -129,6 +129,10 @@ public:
   void toggle_sync_scope(SelvorApp &, SyncScopeKind) override {}
   // Says that there is nothing to connect with yet.
   void open_sync_connect_form(SelvorApp &app) override;
+  void dismiss_recovery_key(SelvorApp &) override {}
+  CloseSyncView close_sync_view(const SelvorApp &) override { return {}; }
+  bool confirm_close_sync(SelvorApp &) override { return false; }
+  void clear_sync_message(SelvorApp &) override {}
 };
 
 class UnbuiltOnboarding : public OnboardingServices {
@@ -215,6 +219,9 @@ public:
   GitPanelView git_panel_view(const SelvorApp &) override { return {}; }
   void set_git_panel_open(SelvorApp &, bool) override {}
   void follow_git_panel_settings(SelvorApp &) override {}
+  GitModalsView git_modals_view(const SelvorApp &) override { return {}; }
+  void open_git_picker(SelvorApp &, std::size_t, bool) override {}
+  void run_git_confirmation(SelvorApp &) override {}
 };
 
 class UnbuiltRequestExecution : public RequestExecutionServices {
@@ -290,6 +297,8 @@ public:
   bool runner_tab_shown(const SelvorApp &) override { return false; }
   void close_runner_tab(SelvorApp &) override {}
   void activate_runner_tab(SelvorApp &, const std::string &) override {}
+  void open_runner_tab(SelvorApp &app, const std::string &collection_id,
+                       const std::optional<std::string> &folder_id) override;
 };
 
 } // namespace selvor

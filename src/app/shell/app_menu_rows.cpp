@@ -6,6 +6,7 @@
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/settings_subforms.h"
 
 #include <array>
 
@@ -35,6 +36,8 @@ void show_about(ShellState &s) {
 
 void toggle_settings(ShellState &s) {
   if (s.overlays.settings_open) {
+    if (s.app)
+      reset_settings_section_forms(*s.app);
     s.overlays.settings_open = false;
     s.field_texts[FieldKind::SettingsSearch].clear();
     s.field_texts[FieldKind::KeymapSearch].clear();

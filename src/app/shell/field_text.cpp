@@ -248,6 +248,14 @@ std::string *field_text_mut(SelvorApp &app, FieldId field) {
     return layout::code_edit_text_mut(app);
   if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue)
     return sidebar::env_row_text_mut(app, field);
+  if (field.kind == FieldKind::YaakWorkspaceKey) {
+    auto &keys = app.shell.yaak_workspace_keys;
+    if (field.row >= 100000)
+      return nullptr;
+    if (field.row >= keys.size())
+      keys.resize(field.row + 1);
+    return &keys[field.row];
+  }
   if (!field_is_request_scoped(field))
     return &app.shell.field_texts[field.kind];
   // The number fields show their own text, which the request takes when it reads as a number.
@@ -284,6 +292,11 @@ std::optional<std::string> field_model_text(const SelvorApp &app, FieldId field)
   if (field.kind == FieldKind::EnvVarKey || field.kind == FieldKind::EnvVarValue) {
     const std::string *text = sidebar::env_row_text(app, field);
     return text ? std::optional<std::string>(*text) : std::nullopt;
+  }
+  // Each Yaak workspace has a key of its own; one not typed yet is empty.
+  if (field.kind == FieldKind::YaakWorkspaceKey) {
+    const auto &keys = app.shell.yaak_workspace_keys;
+    return field.row < keys.size() ? keys[field.row] : std::string();
   }
   if (!field.is_none() && field.kind != FieldKind::ScopeScript && !field_is_request_scoped(field)) {
     auto it = app.shell.field_texts.find(field.kind);

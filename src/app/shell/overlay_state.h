@@ -28,7 +28,6 @@ struct OverlayState {
   bool about_open = false;
   bool disk_conflict = false;
   bool settings_open = false;
-  bool env_encryption_dialog = false;
   bool commit_modal_open = false;
   bool git_picker_modal = false;
   bool stash_modal_open = false;

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/onboarding_services.h"
+#include "app/shell/settings_subforms.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 
@@ -166,7 +167,7 @@ std::optional<std::size_t> highlighted_settings_section(const std::vector<Settin
 
 void select_settings_section(SelvorApp &app, std::size_t section) {
   auto &s = app.shell;
-  s.settings_subform.reset();
+  reset_settings_section_forms(app);
   s.settings_section = section;
   app.recording_shortcut = no_app_action;
   s.settings_page_scroll = gui::ScrollHandle();

@@ -51,6 +51,10 @@ struct ShellState {
   // The onboarding page shown (0 basics, 1 import) and whether its scans were started.
   std::uint8_t onboarding_page = 0;
   bool onboarding_scans_started = false;
+  // The keys typed into the Yaak key prompt, by the workspace's index in the scan list.
+  std::vector<std::string> yaak_workspace_keys;
+  // The import report's tab: 0 All, 1 Skipped, 2 Warnings, 3 Scripts.
+  std::uint8_t import_report_filter = 0;
   // The settings overlay's section, open sub-form and the import source chosen there.
   std::size_t settings_section = 0;
   std::optional<std::uint8_t> settings_subform;

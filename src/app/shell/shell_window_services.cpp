@@ -1,4 +1,5 @@
 #include "app/shell/shell_window_services.h"
+#include "app/shell/settings_subforms.h"
 
 #include "app/layout/generated_code.h"
 #include "app/selvor_app.h"
@@ -41,6 +42,10 @@ void ShellWindowServices::toggle_code_panel(SelvorApp &app) { layout::toggle_cod
 
 void ShellWindowServices::copy_generated_code(SelvorApp &app, gui::App &cx) {
   layout::copy_code_panel_text(app, cx);
+}
+
+void ShellWindowServices::settings_navigate_back(SelvorApp &app) {
+  shell::settings_navigate_back(app);
 }
 
 void ShellWindowServices::confirm_workspace_switcher(SelvorApp &app) {

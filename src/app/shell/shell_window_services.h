@@ -11,6 +11,7 @@ public:
   void toggle_settings(SelvorApp &app) override;
   void toggle_code_panel(SelvorApp &app) override;
   void copy_generated_code(SelvorApp &app, gui::App &cx) override;
+  void settings_navigate_back(SelvorApp &app) override;
   void cancel_pending_delete(SelvorApp &app) override;
   void confirm_pending_delete(SelvorApp &app) override;
   void confirm_workspace_switcher(SelvorApp &app) override;

@@ -4,6 +4,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/onboarding.h"
+#include "app/shell/settings_subforms.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 
@@ -125,5 +126,16 @@ void keep_theme_highlight_listed(SelvorApp &app) {
   sel.highlight = listed.front();
   preview(app, sel.highlight);
 }
+
+std::optional<int> ShellThemes::settings_sub_form(const SelvorApp &app) {
+  auto form = current_settings_subform(app);
+  return form ? std::optional<int>(*form) : std::nullopt;
+}
+
+bool ShellThemes::settings_form_operation_running(const SelvorApp &app) {
+  return current_settings_subform(app) == 0 && subform_shows_env_step(app);
+}
+
+void ShellThemes::cancel_settings_form_operation(SelvorApp &app) { end_subform_step(app); }
 
 } // namespace selvor::shell

@@ -41,6 +41,10 @@ public:
   void move_theme_highlight(SelvorApp &app, int delta) override {
     shell::move_theme_selection(app, delta);
   }
+  std::optional<int> settings_sub_form(const SelvorApp &app) override;
+  // The encryption page shows a step of its own, which Escape ends first.
+  bool settings_form_operation_running(const SelvorApp &app) override;
+  void cancel_settings_form_operation(SelvorApp &app) override;
 };
 
 } // namespace selvor::shell

@@ -2,11 +2,14 @@
 
 #include "app/shell/animations.h"
 #include "app/shell/request_edits.h"
+#include "app/shell/settings_subforms.h"
 
 namespace selvor::shell {
 
 UpkeepResult frame_upkeep(ShellState &s, const UpkeepInput &in) {
   UpkeepResult out;
+  if (s.app)
+    settings_subform_fallback(*s.app);
   if (s.applied_background != in.theme_background) {
     s.applied_background = in.theme_background;
     out.set_background = in.theme_background;

@@ -1,6 +1,7 @@
 #include "app/sidebar/tree_edits.h"
 
 #include "app/selvor_app.h"
+#include "app/services/collection_runner_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/project_picker.h"
@@ -182,6 +183,11 @@ void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point
 
 void close_sidebar_menus(SelvorApp &app) { close_other_menus(app); }
 
+void run_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id) {
+  close_other_menus(app);
+  app.services.runner->open_runner_tab(app, collection_id, folder_id);
+}
+
 void create_folder(SelvorApp &app, const std::string &collection_id,
                    const std::optional<std::string> &parent_id, const std::string &name) {
   std::string trimmed(trim_ascii(name));
@@ -266,6 +272,19 @@ void create_collection(SelvorApp &app) {
     return add_request_to_collection(app, id, std::nullopt);
   save_profile(app);
   set_status(app, "Created new collection");
+}
+
+void create_new_collection(SelvorApp &app) {
+  app.shell.overlays.collections_menu_open = false;
+  LibraryCollection c;
+  c.id = uuid_v4();
+  c.name = "New Collection";
+  for (const auto &other : app.collections())
+    c.order = std::max(c.order, other.order + 1);
+  const std::string id = c.id;
+  collections_mut(app).push_back(std::move(c));
+  save_profile(app);
+  begin_collection_rename(app, id);
 }
 
 void open_collection_as_project(SelvorApp &app, const std::string &collection_id) {

@@ -18,6 +18,8 @@ void open_folder_menu(SelvorApp &app, const std::string &collection_id,
                       const std::string &folder_id, gui::Point at);
 void open_request_menu(SelvorApp &app, const std::string &request_id, gui::Point at);
 void close_sidebar_menus(SelvorApp &app);
+// The folder menu's Run: the runner's tab for that collection and folder.
+void run_folder(SelvorApp &app, const std::string &collection_id, const std::string &folder_id);
 
 // A folder with a fresh id under the parent (the collection's top without one), shown and
 // named at once by starting its rename. Nothing for a blank name or an unknown collection.
@@ -31,6 +33,8 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
 // An empty collection named by the trimmed picker search text, which is cleared; the active
 // request is filed into it when its URL is not blank. Nothing for a blank text.
 void create_collection(SelvorApp &app);
+// An empty "New Collection", saved and renamed at once.
+void create_new_collection(SelvorApp &app);
 void open_collection_as_project(SelvorApp &app, const std::string &collection_id);
 void edit_collection_variables(SelvorApp &app, const std::string &collection_id);
 void enable_collection_git(SelvorApp &app, const std::string &collection_id);

@@ -21,6 +21,7 @@
 #include "ui/panels/tab_row_probe.h"
 #include "ui/rows/response_example_row.h"
 #include "ui/rows/response_test_row.h"
+#include "ui/sidebar/response_icon_animation.h"
 
 #include <array>
 #include <chrono>
@@ -294,13 +295,11 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                                .flex_none()
                                .color(c.text_muted);
     if (animate)
-      icon = gui::with_animations(
-          std::move(icon), "response-leg-icon",
-          {gui::Animation{450ms}, gui::Animation{900ms}.repeating()},
-          [](gui::AnimatedStyle &s, float t, std::size_t part) {
-            s.opacity = part == 0 ? std::min(3 * t, 1.f)
-                                  : 0.35f + 0.65f * (0.5f + 0.5f * std::cos(6.2831853f * t));
-          });
+      icon = gui::with_animations(std::move(icon), "response-leg-icon",
+                                  {gui::Animation{450ms}, gui::Animation{900ms}.repeating()},
+                                  [](gui::AnimatedStyle &s, float t, std::size_t part) {
+                                    response_icon_style(s, t, part == 1, IconTurn::none);
+                                  });
     std::move(pill_box).child(gui::div().id("response-leg-icon").child(std::move(icon)));
   }
   std::move(meta).child(std::move(pill_box));

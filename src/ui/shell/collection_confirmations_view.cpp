@@ -28,22 +28,6 @@ const Texts &texts(bool unlink) {
   return unlink ? unlink_texts : del;
 }
 
-gui::Div dialog_button(const std::string &id, const std::string &label) {
-  return gui::div()
-      .id(id)
-      .h(30)
-      .px(12)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(6)
-      .border(1)
-      .text_size(12.5f)
-      .font_weight(gui::FontWeight::medium)
-      .cursor_pointer()
-      .child(gui::text(label));
-}
-
 } // namespace
 
 gui::AnyElement render_collection_confirmation(RootFrame &f, gui::Window &, bool unlink) {

@@ -1,5 +1,7 @@
 #include "ui/shell/modal_layer.h"
 
+#include "gui/element/text.h"
+
 namespace selvor::ui {
 
 gui::AnyElement render_modal_layer(const std::string &id, gui::AnyElement card,
@@ -35,6 +37,42 @@ gui::Div render_modal_card(const ShellColors &c) {
       .shadow({{0, 10}, 30, 0, gui::hsla(0, 0, 0, 0.35f)})
       .on_mouse_down(gui::MouseButton::left,
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+}
+
+gui::Div dialog_button(std::string id, std::string label) {
+  return gui::div()
+      .id(std::move(id))
+      .h(30)
+      .px(12)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(6)
+      .border(1)
+      .text_size(12.5f)
+      .font_weight(gui::FontWeight::medium)
+      .cursor_pointer()
+      .child(gui::text(std::move(label)));
+}
+
+gui::Div neutral_dialog_button(std::string id, std::string label, const ShellColors &c) {
+  const gui::Hsla hover = c.element_hover, border = c.border;
+  return dialog_button(std::move(id), std::move(label))
+      .border_color(c.border_variant)
+      .text_color(c.text)
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.border_color = border;
+      });
+}
+
+gui::Div danger_dialog_button(std::string id, std::string label, const ShellColors &c) {
+  const gui::Hsla hover = c.error.with_alpha(0.18f);
+  return dialog_button(std::move(id), std::move(label))
+      .bg(c.error.with_alpha(0.10f))
+      .border_color(c.error.with_alpha(0.28f))
+      .text_color(c.error)
+      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
 }
 
 } // namespace selvor::ui

@@ -14,5 +14,10 @@ gui::AnyElement render_modal_layer(const std::string &id, gui::AnyElement card,
                                    std::function<void(gui::Window &)> on_press_outside);
 // The card of a modal: 1 px border, large radius and the modal shadow; presses stop on it.
 gui::Div render_modal_card(const ShellColors &colors);
+// The 30 px button of a dialog, its colours left to the caller.
+gui::Div dialog_button(std::string id, std::string label);
+// The neutral one: a variant border that hovers; and the error-coloured one for what destroys.
+gui::Div neutral_dialog_button(std::string id, std::string label, const ShellColors &colors);
+gui::Div danger_dialog_button(std::string id, std::string label, const ShellColors &colors);
 
 } // namespace selvor::ui

@@ -37,6 +37,11 @@ struct RootSlots {
   std::function<gui::AnyElement(gui::Window &)> tab_strip;
   std::function<gui::AnyElement(gui::Window &)> main_layout;
   std::function<gui::AnyElement(gui::Window &)> status_bar;
+  // The git views' branch picker in its popover form, for the commit modal's footer.
+  std::function<gui::AnyElement()> git_picker_popover;
+  // The sync views' environment-key dialog, and the body of an encryption sub-form (0 to 3).
+  std::function<gui::AnyElement(gui::Window &)> env_encryption_dialog;
+  std::function<gui::AnyElement(std::uint8_t subform, gui::Window &)> env_encryption_form;
 };
 
 // Everything one frame of the root reads.

@@ -1,5 +1,7 @@
 #include "ui/shell/root_overlays.h"
 
+#include "app/shell/settings_subforms.h"
+
 namespace selvor::ui {
 
 namespace {
@@ -36,7 +38,8 @@ const std::array<Row, root_overlay_count> rows = {{
     {"about-modal", [](S s) { return s.overlays.about_open; }},
     {"disk-conflict-modal", [](S s) { return s.overlays.disk_conflict; }},
     {"settings-overlay", [](S s) { return s.overlays.settings_open; }},
-    {"env-encryption-dialog", [](S s) { return s.overlays.env_encryption_dialog; }},
+    {"env-encryption-dialog",
+     [](S s) { return s.app && shell::env_encryption_dialog_shown(*s.app); }},
     {"git-commit-modal", [](S s) { return s.overlays.commit_modal_open; }},
     {"git-picker-modal", [](S s) { return s.overlays.git_picker_modal; }},
     {"git-stash-modal", [](S s) { return s.overlays.stash_modal_open; }},

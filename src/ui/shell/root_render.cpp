@@ -11,6 +11,8 @@
 #include "ui/shell/disk_conflict_view.h"
 #include "ui/shell/env_switcher_view.h"
 #include "ui/shell/flow_progress_view.h"
+#include "ui/shell/git_modals_view.h"
+#include "ui/shell/import_dialogs_view.h"
 #include "ui/shell/pending_delete_view.h"
 #include "ui/shell/project_picker_view.h"
 #include "ui/shell/settings_overlay.h"
@@ -51,6 +53,18 @@ OverlayBuilders shell_overlay_builders() {
   b[RootOverlay::open_collection_progress] = render_open_collection_progress;
   b[RootOverlay::workspace_switch_progress] = render_workspace_switch_progress;
   b[RootOverlay::pending_delete] = render_pending_delete;
+  b[RootOverlay::close_sync_prompt] = render_close_sync_prompt;
+  b[RootOverlay::close_sync_progress] = render_close_sync_progress;
+  b[RootOverlay::env_encryption_dialog] = [](RootFrame &f, gui::Window &w) {
+    return f.slots.env_encryption_dialog ? f.slots.env_encryption_dialog(w) : gui::AnyElement{};
+  };
+  b[RootOverlay::git_commit] = render_git_commit_modal;
+  b[RootOverlay::git_stash] = render_git_stash_modal;
+  b[RootOverlay::git_remote_log] = render_git_remote_log;
+  b[RootOverlay::credential] = render_git_credential_modal;
+  b[RootOverlay::git_confirm] = render_git_confirm_modal;
+  b[RootOverlay::yaak_key_prompt] = render_yaak_key_prompt;
+  b[RootOverlay::import_report] = render_import_report;
   return b;
 }
 

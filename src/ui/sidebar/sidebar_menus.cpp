@@ -1,6 +1,8 @@
 #include "ui/sidebar/sidebar_menus.h"
 
 #include "app/selvor_app.h"
+#include "app/services/onboarding_services.h"
+#include "app/services/sidebar_services.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/tree_edits.h"
@@ -146,6 +148,8 @@ gui::AnyElement folder_menu(SelvorApp &app, const std::string &cid, const std::s
                         f.colors, update);
   }
   std::vector<Item> items;
+  items.push_back({"folder-menu-run", "Run", std::nullopt,
+                   [cid, fid](SelvorApp &a) { sidebar::run_folder(a, cid, fid); }});
   items.push_back({"folder-menu-new-folder", "New Folder", std::nullopt, [cid, fid](SelvorApp &a) {
                      sidebar::create_folder(a, cid, fid, "New Folder");
                    }});
@@ -184,6 +188,28 @@ gui::AnyElement request_menu(SelvorApp &app, const shell::RequestMenu &m, RootFr
   return menu("request-context-menu", std::move(items), m.position, window, f.colors, update);
 }
 
+gui::AnyElement collections_list_menu(SelvorApp &app, RootFrame &f, gui::Window &window,
+                                      const Update &update) {
+  auto label = [&](const char *action) {
+    return f.shortcut_label ? f.shortcut_label(action) : std::nullopt;
+  };
+  std::vector<Item> items;
+  items.push_back(
+      {"collections-menu-new", "New Collection", std::nullopt, sidebar::create_new_collection});
+  items.push_back({"collections-menu-open", "Open Collection", label("selvor::OpenCollection"),
+                   [](SelvorApp &a) {
+                     a.shell.overlays.collections_menu_open = false;
+                     a.services.sidebar->open_collection_folder(a);
+                   }});
+  items.push_back({"collections-menu-import", "Import Collection\u2026",
+                   label("selvor::ImportCollection"), [](SelvorApp &a) {
+                     a.shell.overlays.collections_menu_open = false;
+                     a.services.onboarding->start_import(a);
+                   }});
+  return menu("collections-list-menu", std::move(items),
+              app.shell.overlays.collections_menu_position, window, f.colors, update);
+}
+
 } // namespace
 
 void add_sidebar_menu_overlays(OverlayBuilders &overlays, SelvorApp &app,
@@ -210,6 +236,9 @@ void add_sidebar_menu_overlays(OverlayBuilders &overlays, SelvorApp &app,
     if (!m.request_context_menu)
       return gui::div();
     return request_menu(app, *m.request_context_menu, f, w, update);
+  };
+  overlays[RootOverlay::collections_list_menu] = [&app, update](RootFrame &f, gui::Window &w) {
+    return collections_list_menu(app, f, w, update);
   };
 }
 

@@ -116,6 +116,57 @@ TEST(SidebarMenus, ALinkedCollectionsMenuMakesNamesAndDeletesFoldersWithAConfirm
   EXPECT_FALSE(shown(w, "folder-delete-confirmation"));
 }
 
+// The runner as the folder menu calls it.
+struct RecordingRunner : UnbuiltCollectionRunner {
+  std::vector<std::pair<std::string, std::optional<std::string>>> opened;
+  void open_runner_tab(SelvorApp &, const std::string &collection_id,
+                       const std::optional<std::string> &folder_id) override {
+    opened.emplace_back(collection_id, folder_id);
+  }
+};
+
+TEST(SidebarMenus, RunOpensTheRunnerForThatFolderAndClosesTheMenu) {
+  SidebarWindow w;
+  auto runner = std::make_shared<RecordingRunner>();
+  w.app().services.runner = runner;
+  w.open(w.fixture_copy("usebruno__bruno"));
+  auto &app = w.app();
+  ASSERT_EQ(app.collections().size(), 1u);
+  const std::string cid = app.collections()[0].id;
+  const auto *folder = std::get_if<FolderNode>(&app.collections()[0].items.front());
+  ASSERT_NE(folder, nullptr);
+  const std::string fid = folder->id;
+
+  right_click(w, "folder-header-" + fid);
+  ASSERT_TRUE(shown(w, "folder-context-menu"));
+  EXPECT_EQ(text_of(w, "folder-menu-run"), "Run");
+  w.click("folder-menu-run");
+  ASSERT_EQ(runner->opened.size(), 1u);
+  EXPECT_EQ(runner->opened[0].first, cid);
+  EXPECT_EQ(runner->opened[0].second, std::optional<std::string>(fid));
+  EXPECT_FALSE(shown(w, "folder-context-menu"));
+}
+
+TEST(SidebarMenus, TheCollectionsListMenuMakesANewCollectionToName) {
+  SidebarWindow w;
+  auto &app = w.app();
+  app.sidebar_view = SidebarView::collections;
+  w.window().window().refresh();
+  w.settle();
+  right_click(w, "collections-list-area");
+  ASSERT_TRUE(shown(w, "collections-list-menu"));
+  EXPECT_EQ(text_of(w, "collections-menu-import"), "Import Collection\u2026");
+  int saves = w.storage->saves();
+  w.click("collections-menu-new");
+  EXPECT_FALSE(shown(w, "collections-list-menu"));
+  ASSERT_EQ(app.collections().size(), 1u);
+  EXPECT_EQ(app.collections()[0].name, "New Collection");
+  EXPECT_EQ(app.collections()[0].id.size(), 36u);
+  EXPECT_GT(w.storage->saves(), saves);
+  ASSERT_TRUE(app.sidebar.rename);
+  EXPECT_EQ(app.sidebar.rename->field, FieldKind::CollectionRename);
+}
+
 TEST(SidebarMenus, ACollectionRequestIsRenamedAndRemovedOnlyOnceConfirmed) {
   SidebarWindow w;
   w.open(w.fixture_copy("NaomiMiyake__restful-booker-bruno"));

@@ -1,3 +1,4 @@
+#include "modal_samples.h"
 #include "probe.h"
 #include "sidebar_walkthrough.h"
 
@@ -50,6 +51,8 @@ struct WindowArgs {
   std::string request;
   std::string response;
   bool onboarded = false;
+  // A sample modal of a subsystem not built yet (modal_samples.h).
+  std::string modal;
   std::string out;
   double seconds = 2;
 };
@@ -57,7 +60,8 @@ struct WindowArgs {
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
     "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
-    "[--click [right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [OUT.png]\n";
+    "[--click [right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal NAME] "
+    "[OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -75,7 +79,7 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         return std::nullopt;
       w.size = gui::Size{width, height};
     } else if (a == "--data" || a == "--collection" || a == "--click" || a == "--keys" ||
-               a == "--seconds" || a == "--request" || a == "--response") {
+               a == "--seconds" || a == "--request" || a == "--response" || a == "--modal") {
       auto v = next();
       if (!v)
         return std::nullopt;
@@ -91,6 +95,8 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         w.request = *v;
       else if (a == "--response")
         w.response = *v;
+      else if (a == "--modal")
+        w.modal = *v;
       else
         w.seconds = std::atof(v->c_str());
     } else if (a == "--onboarded") {
@@ -235,6 +241,10 @@ int run_window(Mode mode, probe::Args args) {
   gui::App app(platform);
   selvor::StartupOptions options;
   options.services = selvor::default_app_services();
+  if (!a.modal.empty() && !probe::install_modal_sample(options.services, a.modal)) {
+    std::fprintf(stderr, "unknown modal: %s\n", a.modal.c_str());
+    return 2;
+  }
   options.data_folder = a.data.empty() ? selvor::data_root() : std::filesystem::path(a.data);
   int status = 0;
   auto finish = [&](int code) {
@@ -264,6 +274,11 @@ int run_window(Mode mode, probe::Args args) {
     if (a.onboarded)
       (void)entity.update([](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
         s.settings.onboarding_done = true;
+        cx.notify();
+      });
+    if (!a.modal.empty())
+      (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
+        probe::open_modal_sample(s, a.modal);
         cx.notify();
       });
     if (collection_copy)

@@ -2,10 +2,13 @@
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/settings_pages.h"
 #include "app/shell/settings_sections.h"
+#include "app/shell/settings_subforms.h"
 #include "app/shell/shell_app.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace selvor::ui {
 namespace {
@@ -27,6 +30,9 @@ struct RecordingSync : UnbuiltGitSync {
     calls.push_back("scope " + std::to_string(static_cast<int>(kind)));
   }
   void open_sync_connect_form(SelvorApp &) override { calls.push_back("connect form"); }
+  void cancel_sync_operation(SelvorApp &) override { calls.push_back("cancel"); }
+  void dismiss_recovery_key(SelvorApp &) override { calls.push_back("dismiss recovery key"); }
+  void clear_sync_message(SelvorApp &) override { calls.push_back("clear message"); }
 };
 
 struct Page : ShellApp {
@@ -150,6 +156,8 @@ TEST(SettingsPage, SyncSectionConnected) {
                                                      "workspace from sync now"}));
   f.click("settings-sync-encryption-configure");
   EXPECT_EQ(f.app().shell.settings_subform, 0);
+  f.click("settings-subform-back");
+  EXPECT_FALSE(f.app().shell.settings_subform);
 
   // While a sync runs the buttons wait.
   v.state = 4;
@@ -159,6 +167,71 @@ TEST(SettingsPage, SyncSectionConnected) {
   f.click("settings-sync-change-url");
   f.click("settings-sync-scope-history-row");
   EXPECT_EQ(f.sync->calls.size(), 3u);
+}
+
+TEST(SettingsSubforms, EachOwnsItsStepsOfTheEnvironmentKey) {
+  const std::vector<std::vector<std::uint8_t>> owned = {
+      {10, 13}, {7, 8, 9, 10}, {9, 11}, {9, 10, 12}};
+  for (std::uint8_t form = 0; form < 5; ++form)
+    for (std::uint8_t step = 0; step < 15; ++step) {
+      bool expected = form < 4 && std::ranges::find(owned[form], step) != owned[form].end();
+      EXPECT_EQ(shell::subform_owns_step(form, step), expected)
+          << "form " << int(form) << " step " << int(step);
+    }
+}
+
+TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
+  Page f;
+  f.sync->view.remote_url = "git@example.test:me/sync.git";
+  f.sync->view.has_env_key = true;
+  f.section(shell::sync_settings_section);
+  f.click("settings-sync-encryption-configure");
+  EXPECT_EQ(f.text("settings-subform-title"), "Environment Encryption");
+  EXPECT_FALSE(f.has("settings-sync-scope"));
+
+  // Changing the password runs step 11 inside its sub-form: no dialog over the window.
+  f.sync->view.state = 11;
+  shell::open_settings_subform(f.app(), 2);
+  f.redraw();
+  EXPECT_EQ(f.text("settings-subform-title"), "Change Password");
+  EXPECT_FALSE(shell::env_encryption_dialog_shown(f.app()));
+
+  auto escape = [&] {
+    ASSERT_TRUE(f.window.keystrokes("escape"));
+    f.redraw();
+  };
+  escape();
+  EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"cancel", "clear message"}));
+  EXPECT_EQ(f.text("settings-subform-title"), "Environment Encryption");
+  // Still running, the step is not the encryption page's: it shows as the dialog.
+  EXPECT_TRUE(shell::env_encryption_dialog_shown(f.app()));
+
+  f.sync->calls.clear();
+  f.sync->view.state = 0;
+  escape();
+  EXPECT_FALSE(f.app().shell.settings_subform);
+  EXPECT_TRUE(f.has("settings-sync-scope"));
+  EXPECT_TRUE(f.sync->calls.empty());
+  escape();
+  EXPECT_FALSE(f.app().shell.overlays.settings_open);
+
+  // Leaving the section while the recovery key shows erases it.
+  shell::toggle_settings(f.app().shell);
+  f.section(shell::sync_settings_section);
+  f.sync->view.state = 10;
+  shell::open_settings_subform(f.app(), 1);
+  f.redraw();
+  f.section(0);
+  EXPECT_FALSE(f.app().shell.settings_subform);
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"dismiss recovery key", "clear message"}));
+
+  // A set-up form whose step is over gives way to the encryption page.
+  f.section(shell::sync_settings_section);
+  f.sync->view.state = 0;
+  shell::open_settings_subform(f.app(), 1);
+  f.redraw();
+  EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
 }
 
 } // namespace

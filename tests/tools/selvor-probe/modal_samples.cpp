@@ -1,0 +1,82 @@
+#include "modal_samples.h"
+
+#include "app/services/unbuilt_services.h"
+
+#include <memory>
+
+namespace probe {
+namespace {
+
+using namespace selvor;
+
+struct SampleGit : UnbuiltGitRepository {
+  GitModalsView view;
+  GitModalsView git_modals_view(const SelvorApp &) override { return view; }
+};
+
+struct SampleImport : UnbuiltOnboarding {
+  YaakImportChoice choice;
+  std::optional<ImportReport> report;
+  YaakImportChoice yaak_import_choice(const SelvorApp &) override { return choice; }
+  std::optional<ImportReport> import_report(const SelvorApp &) override { return report; }
+};
+
+const char *const names[] = {"commit",  "stash",    "remote-log",   "credential",
+                             "confirm", "yaak-key", "import-report"};
+
+} // namespace
+
+bool install_modal_sample(AppServices &services, const std::string &name) {
+  bool known = false;
+  for (const char *n : names)
+    known = known || name == n;
+  if (!known)
+    return false;
+  auto git = std::make_shared<SampleGit>();
+  git->view.status = GitModalsView::Status{"main", "Update parser.cpp"};
+  git->view.commit_title_limit = 50;
+  git->view.stash_mode = StashMode::tracked;
+  git->view.remote_log_text = "To github.com:me/shop.git\r\n ! [rejected]        main -> main "
+                              "(fetch first)\r\nerror: failed to push some refs\r\n\r\nhint: "
+                              "Updates were rejected because the remote contains work\n";
+  git->view.prompt.askpass_question = "Password for 'https://me@github.com':";
+  git->view.prompt.operation_status = "Pushing";
+  git->view.confirmation = GitConfirmationView{
+      "Force push?",
+      "The remote branch is overwritten with yours. The push is refused if someone else "
+      "pushed since your last fetch.",
+      "Force Push"};
+  services.git = git;
+  auto import = std::make_shared<SampleImport>();
+  import->choice.workspaces = {{"Plain", false}, {"Payments", true}, { "Shop", true }};
+  import->choice.chosen = {0, 1, 2};
+  ImportReport r;
+  r.source_label = "Postman collection shop.postman_collection.json";
+  r.issues = {
+      {"Orders / Export", "Body mode \"file\" is not supported; the request was skipped", true},
+      {"Login", "Auth type \"hawk\" was imported as no auth", false}};
+  r.scripts = {{"Login", 2, 0}, {"Orders / Refund", 1, 3}};
+  import->report = r;
+  services.onboarding = import;
+  return true;
+}
+
+void open_modal_sample(SelvorApp &app, const std::string &name) {
+  auto &o = app.shell.overlays;
+  if (name == "commit")
+    o.commit_modal_open = true;
+  else if (name == "stash")
+    o.stash_modal_open = true;
+  else if (name == "remote-log")
+    o.remote_log_open = true;
+  else if (name == "credential")
+    o.credential_prompt = true;
+  else if (name == "confirm")
+    o.git_confirmation = true;
+  else if (name == "yaak-key")
+    o.yaak_key_prompt_open = true;
+  else if (name == "import-report")
+    o.import_report_open = true;
+}
+
+} // namespace probe
