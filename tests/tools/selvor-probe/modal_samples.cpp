@@ -1,6 +1,10 @@
 #include "modal_samples.h"
 
 #include "app/services/unbuilt_services.h"
+#include "app/shell/app_menu_rows.h"
+#include "app/shell/settings_pages.h"
+#include "app/shell/settings_sections.h"
+#include "app/shell/settings_subforms.h"
 
 #include <memory>
 
@@ -21,8 +25,25 @@ struct SampleImport : UnbuiltOnboarding {
   std::optional<ImportReport> import_report(const SelvorApp &) override { return report; }
 };
 
-const char *const names[] = {"commit",  "stash",    "remote-log",   "credential",
-                             "confirm", "yaak-key", "import-report"};
+struct SampleSync : UnbuiltGitSync {
+  SyncSettingsView sync_settings_view(const SelvorApp &app) override {
+    SyncSettingsView v = UnbuiltGitSync::sync_settings_view(app);
+    v.remote_url = "git@example.test:me/sync.git";
+    v.has_env_key = true;
+    v.message = "Environment encryption is on for this workspace";
+    return v;
+  }
+  CloseSyncView close_sync_view(const SelvorApp &) override {
+    CloseSyncView v;
+    v.repository_label = "me/sync";
+    v.changes = std::vector<SyncChangeSummary>{
+        {"Shop API", 3, 1, 0}, {"Payments", 0, 2, 0}, {"Old mocks", 0, 0, 4}};
+    return v;
+  }
+};
+
+const char *const names[] = {"commit",   "stash",         "remote-log", "credential", "confirm",
+                             "yaak-key", "import-report", "close-sync", "encryption"};
 
 } // namespace
 
@@ -58,6 +79,7 @@ bool install_modal_sample(AppServices &services, const std::string &name) {
   r.scripts = {{"Login", 2, 0}, {"Orders / Refund", 1, 3}};
   import->report = r;
   services.onboarding = import;
+  services.git_sync = std::make_shared<SampleSync>();
   return true;
 }
 
@@ -77,6 +99,13 @@ void open_modal_sample(SelvorApp &app, const std::string &name) {
     o.yaak_key_prompt_open = true;
   else if (name == "import-report")
     o.import_report_open = true;
+  else if (name == "close-sync")
+    o.close_sync_prompt = true;
+  else if (name == "encryption") {
+    shell::toggle_settings(app.shell);
+    shell::select_settings_section(app, shell::sync_settings_section);
+    shell::open_settings_subform(app, 0);
+  }
 }
 
 } // namespace probe
