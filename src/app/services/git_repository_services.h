@@ -28,6 +28,8 @@ struct GitPanelView {
 struct GitGraphSubject {
   std::optional<std::string> history_path;
   std::optional<std::string> repository_folder;
+};
+
 // What the stash modal asks for, in the order of its titles.
 enum class StashMode : std::uint8_t { all, tracked, staged };
 
