@@ -40,6 +40,10 @@ public:
   virtual void close_runner_tab(SelvorApp &app) = 0;
   // Shows the runner tab `runner_id` in the main area, in place of any page.
   virtual void activate_runner_tab(SelvorApp &app, const std::string &runner_id) = 0;
+  // Activates the runner tab of the collection and folder, opening one when there is none;
+  // "Collection not found" when the collection is gone.
+  virtual void open_runner_tab(SelvorApp &app, const std::string &collection_id,
+                               const std::optional<std::string> &folder_id) = 0;
 
   // The collection's name, "collection / folder", or "Missing collection".
   virtual std::string runner_tab_label(const SelvorApp &, const std::string &runner_id) {
@@ -55,10 +59,6 @@ public:
   virtual void toggle_runner_folder_expanded(SelvorApp &, const std::string &id) { (void)id; }
   // Opens a request of the runner's tree in a request tab.
   virtual void open_runner_request_tab(SelvorApp &, const std::string &id) { (void)id; }
-  // Activates the runner tab of the collection and folder, opening one when there is none;
-  // "Collection not found" when the collection is gone.
-  virtual void open_runner_tab(SelvorApp &app, const std::string &collection_id,
-                               const std::optional<std::string> &folder_id) = 0;
 };
 
 } // namespace selvor
