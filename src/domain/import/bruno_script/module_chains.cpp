@@ -79,7 +79,8 @@ std::optional<std::string> lodash(const Segments &chain) {
   else if (m == "noop")
     text = "|| ()";
   else if (m == "size" && need(1))
-    text = "js_length(" + c.args[0] + ")";
+    // lodash counts an object's keys and gives 0 for nothing; .length does neither.
+    text = "js_length(js_object_keys(" + c.args[0] + "))";
   else if (m == "isNil" && need(1))
     text = "js_nullish(" + c.args[0] + ")";
   else if (m == "isNull" && need(1))

@@ -6,6 +6,7 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/value_text.h"
+#include "domain/script/word_array.h"
 #include "domain/text/ascii.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -182,9 +183,14 @@ Dynamic js_length_of(const Dynamic &value) {
     return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
   if (v.is(Kind::blob))
     return Dynamic::from_int(static_cast<std::int64_t>(v.as_blob().size()));
-  if (v.is(Kind::map))
-    return Dynamic::from_int(static_cast<std::int64_t>(v.as_map().size()));
-  return Dynamic::from_int(0);
+  if (v.is(Kind::map)) {
+    // An object's length is its own member, as any other property.
+    const Dynamic *length = v.as_map().find("length");
+    return length ? length->clone() : Dynamic();
+  }
+  if (const WordArray *w = as_word_array(v))
+    return Dynamic::from_int(static_cast<std::int64_t>(w->bytes.size()));
+  return Dynamic();
 }
 
 JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,

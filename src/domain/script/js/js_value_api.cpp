@@ -6,6 +6,7 @@
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_object.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/run_setup.h"
 #include "domain/script/value_text.h"
@@ -49,7 +50,20 @@ NativeResult f_typeof(const CallContext &, CallArgs a) {
 }
 // String(x) as the translation emits it: undefined is "undefined", as JavaScript writes it.
 NativeResult f_string(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
-NativeResult f_length(const CallContext &, CallArgs a) { return js_length_of(*a[0]); }
+NativeResult f_length(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is_unit() || is_js_null(v)) {
+    const std::string shown = v.is_unit() ? "undefined" : "null";
+    return std::unexpected(
+        js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno
+                     ? "TypeError: cannot read property 'length' of " + shown
+                     : "TypeError: Cannot read properties of " + shown + " (reading 'length')"));
+  }
+  // A Postman object answers its own length (a list's count).
+  if (postman::as_pm_object(v))
+    return js_get_property(ctx, v, "length");
+  return js_length_of(v);
+}
 
 NativeResult f_number(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
