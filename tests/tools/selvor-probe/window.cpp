@@ -247,9 +247,11 @@ int run_window(Mode mode, probe::Args args) {
   }
   options.data_folder = a.data.empty() ? selvor::data_root() : std::filesystem::path(a.data);
   int status = 0;
+  // The program's own quit, which saves: a later run on the same data folder starts where
+  // this one ended.
   auto finish = [&](int code) {
     status = code;
-    platform.quit();
+    app.quit();
   };
 
   // Waits until the window has drawn and asks for no further frame, then runs `then`.
