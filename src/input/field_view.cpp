@@ -11,24 +11,31 @@ namespace {
 
 FieldTheme default_theme;
 
-void on_press(gui::Div &frame, const FieldViewArgs &args) {
+void on_press(gui::Div &frame, const FieldViewArgs &args, bool editor) {
   auto focus = args.focus_field;
   FieldId field = args.field;
   std::optional<gui::FocusHandle> handle;
   if (args.input)
     handle = args.input->read().focus_handle;
   auto press_at = args.input ? nullptr : args.press_at;
-  std::move(frame).on_mouse_down(gui::MouseButton::left,
-                                 [focus, field, handle, press_at, focused = args.focused](
-                                     const gui::MouseDownEvent &e, gui::Window &w) {
-                                   if (press_at)
-                                     press_at(field, std::max(e.click_count, 1), e.position);
-                                   else if (!focused && focus)
-                                     focus(field);
-                                   if (handle && !handle->is_focused(w))
-                                     handle->focus(w);
-                                   w.refresh();
-                                 });
+  // The input's own listener has placed the caret by the time the frame's runs.
+  std::function<void(const FieldId &, size_t)> clicked_at;
+  if (editor && args.input && field.kind != FieldKind::CodeEditor)
+    clicked_at = args.clicked_at;
+  std::move(frame).on_mouse_down(
+      gui::MouseButton::left,
+      [focus, field, handle, press_at, clicked_at, input = args.input,
+       focused = args.focused](const gui::MouseDownEvent &e, gui::Window &w) {
+        if (press_at)
+          press_at(field, std::max(e.click_count, 1), e.position);
+        else if (!focused && focus)
+          focus(field);
+        if (handle && !handle->is_focused(w))
+          handle->focus(w);
+        if (clicked_at && e.click_count <= 1)
+          clicked_at(field, input->read().head());
+        w.refresh();
+      });
   // The root's model places the caret from where the frame was drawn.
   if (!args.input && args.drawn_at)
     std::move(frame).child(gui::canvas([drawn = args.drawn_at,
@@ -76,7 +83,7 @@ gui::Div single_line_field(const FieldViewArgs &args) {
     std::move(frame).py(6).items_start();
   else
     std::move(frame).items_center();
-  on_press(frame, args);
+  on_press(frame, args, false);
   if (args.input)
     std::move(frame).child(gui::child_view(*args.input));
   if (args.focused && args.completions)
@@ -128,7 +135,7 @@ gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string
         std::move(box).child(caret_anchor(args.input->read()).child(std::move(*popup)));
     std::move(frame).child(std::move(box));
   }
-  on_press(frame, args);
+  on_press(frame, args, true);
   return frame;
 }
 

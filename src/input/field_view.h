@@ -29,6 +29,9 @@ struct FieldViewArgs {
   // window point) and the frame's bounds after layout go there.
   std::function<void(const FieldId &, int clicks, gui::Point)> press_at;
   std::function<void(const FieldId &, gui::Bounds)> drawn_at;
+  // A single click in a multi-line editor other than the code panel, with the offset it put
+  // the caret at: an unresolved placeholder there can be offered as a new variable.
+  std::function<void(const FieldId &, size_t offset)> clicked_at;
 };
 
 // The frame of a search box or form field around its input; a press focuses the field.

@@ -219,4 +219,51 @@ TEST(FieldView, AFieldWithoutAnInputReportsPressesAndWhereItWasDrawn) {
   EXPECT_FLOAT_EQ(presses[0].second.x, at.x);
 }
 
+// A single click in an editor reports where it put the caret; double clicks and the code
+// panel do not.
+TEST(FieldView, ASingleClickInAnEditorReportsTheCaretItPlaced) {
+  gui::TestApp t;
+  selvor::register_selvor_actions();
+  auto editor =
+      new_text_input(t.app(), selvor::input::testing::mode(InputMode::full, "let a = {{x}};"));
+  FieldId shown = field(FieldKind::ScriptPreRequest);
+  std::vector<std::pair<FieldId, size_t>> clicks;
+  auto root = t.app().create<Root>(Root{[&]() -> gui::AnyElement {
+    FieldViewArgs a;
+    a.field = shown;
+    a.input = editor;
+    a.focused = true;
+    a.clicked_at = [&](const FieldId &f, size_t at) { clicks.emplace_back(f, at); };
+    return gui::div()
+        .size_full()
+        .font_family("DejaVu Sans")
+        .child(multiline_field(a, EditorMode::Script, "", {}).w(300).h(100));
+  }});
+  auto w = t.open(root, {400, 300});
+  t.run_until_parked();
+  w.draw();
+  auto box = w.find(field_element_id(shown).to_string());
+  ASSERT_TRUE(box);
+  const gui::Point inside{box->left() + 60, box->top() + 20};
+  w.mouse_down(inside);
+  w.mouse_up(inside);
+  t.run_until_parked();
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].first, shown);
+  EXPECT_EQ(clicks[0].second, editor.read().head());
+  EXPECT_GT(clicks[0].second, 0u);
+  w.mouse_down(inside, gui::MouseButton::left, 2);
+  w.mouse_up(inside, gui::MouseButton::left, 2);
+  t.run_until_parked();
+  EXPECT_EQ(clicks.size(), 1u);
+  shown = field(FieldKind::CodeEditor);
+  w.window().refresh();
+  w.draw();
+  box = w.find(field_element_id(shown).to_string());
+  ASSERT_TRUE(box);
+  w.mouse_down({box->left() + 60, box->top() + 20});
+  t.run_until_parked();
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
 } // namespace
