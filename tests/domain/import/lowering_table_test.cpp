@@ -191,6 +191,12 @@ const std::vector<Case> &cases() {
        "        if __bruno_switch_continue_0 { ({ let __v = i; i = i + 1; __v }); continue; }\n"
        "        f(i);\n        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
        {}},
+      {"a for loop's body without braces",
+       P,
+       "const a = [];\nfor (let i = 0; i < 3; i++) a.push(i);",
+       "let a = [];\n{\n    let i = 0;\n    while i < 3 {\n        a.js_push([i]);\n"
+       "        ({ let __v = i; i = i + 1; __v });\n    }\n}\n",
+       {}},
       {"an unknown label",
        B,
        "while (x) { break nosuch; }",

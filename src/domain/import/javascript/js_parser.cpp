@@ -1015,7 +1015,9 @@ private:
       const Ts ck = kind_of(c);
       if (ck == Ts::empty_statement || ck == Ts::comment)
         continue;
-      if (ck == Ts::expression_statement) {
+      // The header's parts come as expression statements; a body stays a statement, or a
+      // body without braces would be read as a bare expression and dropped.
+      if (ck == Ts::expression_statement && f != "body") {
         c = first_named(c);
         if (ts_node_is_null(c))
           continue;
