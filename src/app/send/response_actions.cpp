@@ -35,8 +35,8 @@ void select_all_response(SelvorApp &app) {
   if (text.empty())
     return;
   panels::set_response_selection(app, 0, text.size());
-  app.shell.focus.focused_input_selection = {};
-  app.shell.focus.focused_field = FieldId::none();
+  // Through drop_focus, so a typed edit of the field left behind is saved.
+  shell::drop_focus(app.shell);
 }
 
 bool is_selection_a_match(const SelvorApp &app, const std::vector<TextMatch> &matches) {
