@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/library_collection.h"
 
 #include <cstddef>
@@ -43,7 +44,7 @@ public:
   virtual void cancel_import(SelvorApp &app) = 0;
   virtual void import_yaak_workspaces(SelvorApp &app) = 0;
   // The request a curl command stands for, or the parser's message.
-  virtual std::expected<RequestState, std::string> request_from_curl(std::string_view text) = 0;
+  virtual std::expected<RequestState, Error> request_from_curl(std::string_view text) = 0;
   // None before the first import.
   virtual std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) = 0;
   // A folder of another client's collection or data store, which the import can copy in.
