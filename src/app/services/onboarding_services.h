@@ -66,8 +66,8 @@ public:
   virtual bool library_has_collection_path(const SelvorApp &app, const std::string &path) = 0;
   // The code panel's snippet in `language` ("javascript", "go", "java") of a curl command,
   // or the generator's message.
-  virtual std::expected<std::string, std::string> generate_code_snippet(std::string_view curl,
-                                                                        std::string_view language) {
+  virtual std::expected<std::string, Error> generate_code_snippet(std::string_view curl,
+                                                                  std::string_view language) {
     (void)curl;
     return std::unexpected("this build cannot write " + std::string(language) + " code yet");
   }
