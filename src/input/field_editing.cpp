@@ -71,8 +71,8 @@ bool is_curl_command(std::string_view text) {
   return word == "curl";
 }
 
-std::expected<std::optional<uint64_t>, std::string> parse_setting_number(std::string_view text,
-                                                                         uint64_t max) {
+std::expected<std::optional<uint64_t>, selvor::Error> parse_setting_number(std::string_view text,
+                                                                           uint64_t max) {
   text = trim(text);
   if (text.empty())
     return std::optional<uint64_t>{};

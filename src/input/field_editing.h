@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -19,8 +21,8 @@ bool is_curl_command(std::string_view text);
 
 // The number typed in the maximum-redirects or time-out field: none for an empty text, the
 // value, or a message for text that is not a whole number within `max`.
-std::expected<std::optional<uint64_t>, std::string> parse_setting_number(std::string_view text,
-                                                                         uint64_t max);
+std::expected<std::optional<uint64_t>, selvor::Error> parse_setting_number(std::string_view text,
+                                                                           uint64_t max);
 inline constexpr uint64_t max_redirects_limit = UINT32_MAX;
 
 } // namespace selvor::input

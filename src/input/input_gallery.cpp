@@ -125,7 +125,7 @@ gui::AnyElement Gallery::render(gui::Window &, gui::Context<Gallery> &cx) {
   return root;
 }
 
-std::expected<uint64_t, std::string> open_gallery_window(gui::App &app) {
+std::expected<uint64_t, selvor::Error> open_gallery_window(gui::App &app) {
   auto gallery = Gallery::create(app);
   gui::WindowOptions options;
   options.title = "Selvor Input Gallery";
@@ -138,7 +138,7 @@ std::expected<uint64_t, std::string> open_gallery_window(gui::App &app) {
   auto id =
       app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
   if (!id)
-    return std::unexpected(id.error().message);
+    return std::unexpected(selvor::Error(id.error().message));
   return *id;
 }
 

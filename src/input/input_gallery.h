@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "gui/core/app.h"
 #include "gui/element/element.h"
 #include "input/text_input.h"
@@ -32,7 +33,7 @@ public:
 extern const std::string_view gallery_sample_text;
 
 // Opens the gallery window (720 x 640, centred).
-std::expected<uint64_t, std::string> open_gallery_window(gui::App &app);
+std::expected<uint64_t, selvor::Error> open_gallery_window(gui::App &app);
 // Opens it only when SELVOR_INPUT_GALLERY is set; false otherwise.
 bool open_input_gallery(gui::App &app);
 

@@ -1,5 +1,6 @@
 #include "keymap/load.h"
 
+#include "base/error.h"
 #include "domain/json/writer.h"
 #include "gui/core/app.h"
 #include "gui/keymap/keymap.h"
@@ -13,7 +14,7 @@ void ensure_registered() {
   (void)registered;
 }
 
-std::expected<gui::Action, std::string> action_of(const JsonValue &value) {
+std::expected<gui::Action, Error> action_of(const JsonValue &value) {
   std::string_view name;
   std::optional<std::string> argument;
   if (value.is_null())
@@ -89,7 +90,7 @@ LoadedBindings load_keymap_bindings(std::string_view text, gui::KeyBindingSource
     for (const auto &[keys, value] : section.bindings) {
       auto action = action_of(value);
       if (!action) {
-        out.errors.push_back(keys + ": " + action.error());
+        out.errors.push_back(keys + ": " + action.error().message);
         continue;
       }
       auto binding = gui::KeyBinding::create(keys, std::move(*action), predicate, source);

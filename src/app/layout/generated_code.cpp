@@ -49,7 +49,7 @@ std::string generate_code_for_request(const SelvorApp &app, const RequestState &
   if (language.key == "curl")
     return curl;
   auto snippet = app.services.onboarding->generate_code_snippet(curl, language.key);
-  return snippet ? *snippet : "// " + snippet.error();
+  return snippet ? *snippet : "// " + snippet.error().message;
 }
 
 std::string expanded_code_text(const SelvorApp &app) {

@@ -49,7 +49,7 @@ domain::script::ExchangeResponse exchange_response_of(const ResponseRecord &r) {
   return out;
 }
 
-std::expected<domain::script::ExchangeResponse, std::string>
+std::expected<domain::script::ExchangeResponse, Error>
 ScriptRequestSender::send(const RequestState &request) {
   if (auto refused = refused_url_scheme(request.url))
     return std::unexpected(*refused);

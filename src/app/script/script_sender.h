@@ -26,8 +26,7 @@ public:
   explicit ScriptRequestSender(std::shared_ptr<domain::script::SharedCookieJar> jar,
                                const std::atomic<bool> *cancel = nullptr);
 
-  std::expected<domain::script::ExchangeResponse, std::string>
-  send(const RequestState &request) override;
+  std::expected<domain::script::ExchangeResponse, Error> send(const RequestState &request) override;
 
 private:
   std::shared_ptr<domain::script::SharedCookieJar> jar_;

@@ -9,9 +9,9 @@
 
 namespace selvor::send {
 
-std::expected<CollectionSend, std::string>
-send_collection_request(const LibraryCollection &collection, std::string_view item_id,
-                        const CollectionSendOptions &options) {
+std::expected<CollectionSend, Error> send_collection_request(const LibraryCollection &collection,
+                                                             std::string_view item_id,
+                                                             const CollectionSendOptions &options) {
   const RequestItem *item = find_request_in_tree(collection.items, item_id);
   auto path = folder_path_to_request(collection.items, item_id);
   if (!item || !path)

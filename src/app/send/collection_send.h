@@ -36,8 +36,8 @@ struct CollectionSend {
 
 // One request of a collection through the send pipeline, away from any window: its scopes'
 // scripts, the exchange with the jar, the captures. Blocks the calling thread.
-std::expected<CollectionSend, std::string>
-send_collection_request(const LibraryCollection &collection, std::string_view item_id,
-                        const CollectionSendOptions &options);
+std::expected<CollectionSend, Error> send_collection_request(const LibraryCollection &collection,
+                                                             std::string_view item_id,
+                                                             const CollectionSendOptions &options);
 
 } // namespace selvor::send

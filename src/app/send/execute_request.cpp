@@ -150,8 +150,8 @@ RunContext build_outgoing_request(const RunContext &context, const RequestState 
   return out;
 }
 
-std::expected<PreRequestOutcome, std::string> run_pre_request_phase(const RequestState &request,
-                                                                    RunContext &context) {
+std::expected<PreRequestOutcome, Error> run_pre_request_phase(const RequestState &request,
+                                                              RunContext &context) {
   PreRequestOutcome out;
   bool any = has_before_request_code(request.runtime.scripts);
   for (const auto &scope : context.inherited)
@@ -231,11 +231,11 @@ transport::ExchangeResult execute_request(const RequestState &request,
   transport::ExchangeResult result;
   auto before = run_pre_request_phase(request, context);
   if (!before) {
-    result.record.error = before.error();
+    result.record.error = before.error().message;
     result.record.duration_ms = elapsed_ms(start);
     if (trace) {
       trace->sent = request;
-      trace->script_error = before.error();
+      trace->script_error = before.error().message;
     }
     return result;
   }

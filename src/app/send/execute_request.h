@@ -25,8 +25,8 @@ RunContext build_outgoing_request(const RunContext &context, const RequestState 
 
 // The before-request scripts of every scope, on `request` (unexpanded). Without a script that
 // has code, `request` is expanded once and nothing runs. An error ends the send.
-std::expected<PreRequestOutcome, std::string> run_pre_request_phase(const RequestState &request,
-                                                                    RunContext &context);
+std::expected<PreRequestOutcome, Error> run_pre_request_phase(const RequestState &request,
+                                                              RunContext &context);
 
 // The caller's lines unless a script changed the jar, then the jar's own.
 std::optional<std::vector<std::string>>

@@ -75,7 +75,7 @@ void append_typed_writes(VariableChangeLog &out, const ScriptRunResult &r) {
   }
 }
 
-std::expected<ExchangeResponse, std::string>
+std::expected<ExchangeResponse, Error>
 run_named(const std::shared_ptr<const RunRequestState> &state,
           const std::vector<std::string> &chain, std::string_view target,
           const VariableChangeLog &changes) {

@@ -29,8 +29,7 @@ constexpr std::string_view page_head =
 using platform::LoopbackConnection;
 using platform::LoopbackListener;
 
-std::expected<std::shared_ptr<LoopbackListener>, std::string>
-listen_on(const OAuth2CallbackTarget &t) {
+std::expected<std::shared_ptr<LoopbackListener>, Error> listen_on(const OAuth2CallbackTarget &t) {
   auto listener = LoopbackListener::listen(t.host, t.port);
   if (listener)
     return std::shared_ptr<LoopbackListener>(std::move(*listener));
@@ -102,7 +101,7 @@ struct FlowValues {
   std::string authorize_url;
 };
 
-gui::Task<std::expected<std::string, std::string>> loopback_listener(gui::App &cx, FlowValues &v) {
+gui::Task<std::expected<std::string, Error>> loopback_listener(gui::App &cx, FlowValues &v) {
   cx.platform().open_url(v.authorize_url);
   auto &fg = cx.foreground();
   const auto deadline = fg.now() + callback_wait;
@@ -133,7 +132,7 @@ gui::Task<void> oauth_callback_task(gui::WeakEntity<SelvorApp> weak, gui::App &c
   v.listener.reset(); // the port is free again
   OAuth2Outcome outcome{v.tab_id, std::unexpected(Error{"cancelled"})};
   if (!target) {
-    outcome.result = std::unexpected(Error{target.error()});
+    outcome.result = std::unexpected(target.error());
   } else if (v.implicit) {
     auto got = parse_implicit_callback(*target, unix_seconds_now());
     if (!got)
@@ -251,7 +250,7 @@ void start_oauth2_browser_flow(SelvorApp &app) {
   }
   auto listener = listen_on(*target);
   if (!listener) {
-    fail_oauth2_run(app, listener.error());
+    fail_oauth2_run(app, listener.error().message);
     return;
   }
   v.authorize_url = std::move(*url);

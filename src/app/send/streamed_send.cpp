@@ -60,7 +60,7 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, RequestState 
   if (cancel.load())
     return;
   if (!before) {
-    channel->push(StreamFailed{before.error(), since(start), false}, cancel);
+    channel->push(StreamFailed{before.error().message, since(start), false}, cancel);
     return;
   }
   channel->before = *before;

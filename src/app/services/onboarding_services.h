@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/library_collection.h"
 
 #include <cstddef>
@@ -81,7 +82,7 @@ public:
   virtual void cancel_import(SelvorApp &app) = 0;
   virtual void import_yaak_workspaces(SelvorApp &app) = 0;
   // The request a curl command stands for, or the parser's message.
-  virtual std::expected<RequestState, std::string> request_from_curl(std::string_view text) = 0;
+  virtual std::expected<RequestState, Error> request_from_curl(std::string_view text) = 0;
   // None before the first import.
   virtual std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) = 0;
   // A folder of another client's collection or data store, which the import can copy in.
@@ -103,8 +104,8 @@ public:
   virtual bool library_has_collection_path(const SelvorApp &app, const std::string &path) = 0;
   // The code panel's snippet in `language` ("javascript", "go", "java") of a curl command,
   // or the generator's message.
-  virtual std::expected<std::string, std::string> generate_code_snippet(std::string_view curl,
-                                                                        std::string_view language) {
+  virtual std::expected<std::string, Error> generate_code_snippet(std::string_view curl,
+                                                                  std::string_view language) {
     (void)curl;
     return std::unexpected("this build cannot write " + std::string(language) + " code yet");
   }

@@ -143,7 +143,7 @@ public:
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}
   void import_yaak_workspaces(SelvorApp &) override {}
-  std::expected<RequestState, std::string> request_from_curl(std::string_view) override {
+  std::expected<RequestState, Error> request_from_curl(std::string_view) override {
     return std::unexpected(std::string(curl_import_unavailable_message));
   }
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {

@@ -126,7 +126,7 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
   if (field.kind == FieldKind::Url) {
     if (input::is_curl_command(text)) {
       if (auto done = paste_curl_command(app, text); !done)
-        set_status(app, done.error(), true);
+        set_status(app, done.error().message, true);
       return;
     }
     insert_into_input(entry.input, join_continued_lines(text));

@@ -24,7 +24,7 @@ struct FolderScan {
   std::vector<CollectionCandidate> candidates;
   std::vector<std::string> unreadable;
 };
-using ScanOutcome = std::expected<FolderScan, std::string>;
+using ScanOutcome = std::expected<FolderScan, Error>;
 
 struct PreparedFolders {
   std::vector<LibraryCollection> collections;
@@ -32,7 +32,7 @@ struct PreparedFolders {
   std::vector<std::vector<UnreadableFile>> unreadable;
   std::vector<std::pair<std::string, std::string>> failures;
 };
-using PrepareOutcome = std::expected<PreparedFolders, std::string>;
+using PrepareOutcome = std::expected<PreparedFolders, Error>;
 
 // The handler of OpenCollection: asks for a folder and opens the collections under it.
 void open_collection_folder(SelvorApp &app);

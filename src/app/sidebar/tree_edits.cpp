@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace selvor::sidebar {
 
@@ -128,6 +130,82 @@ std::string new_request_id(const SelvorApp &app, const LibraryCollection &c,
         taken.push_back(file.path);
   return "oc-" + opencollection::unique_request_file_path(
                      parent_key, opencollection::request_file_slug(request), taken);
+}
+
+// The nodes that hold the folder with the id, and the folder holding them (none at the top).
+std::vector<CollectionNode> *siblings_of(std::vector<CollectionNode> &nodes, const std::string &id,
+                                         FolderNode *&parent) {
+  for (auto &n : nodes)
+    if (auto *f = std::get_if<FolderNode>(&n)) {
+      if (f->id == id)
+        return &nodes;
+      FolderNode *outer = parent;
+      parent = f;
+      if (auto *found = siblings_of(f->children, id, parent))
+        return found;
+      parent = outer;
+    }
+  return nullptr;
+}
+
+// In a linked collection a folder's id is its place on disk: renamed, it takes the path of its
+// new name beside its siblings, and every id below it follows (the next save moves the files).
+void move_linked_folder(SelvorApp &app, LibraryCollection &c, const std::string &folder_id,
+                        const std::string &name) {
+  FolderNode *parent = nullptr;
+  std::vector<CollectionNode> *siblings = siblings_of(c.items, folder_id, parent);
+  FolderNode *folder = siblings ? find_folder_mut(*siblings, folder_id) : nullptr;
+  if (!folder)
+    return;
+  std::string parent_key;
+  if (parent && parent->id.starts_with(linked_folder_prefix))
+    parent_key = parent->id.substr(linked_folder_prefix.size());
+  std::optional<std::string> old_path;
+  if (folder_id.starts_with(linked_folder_prefix))
+    old_path = folder_id.substr(linked_folder_prefix.size());
+  std::vector<std::string> taken;
+  for (const auto &n : *siblings)
+    if (const auto *f = std::get_if<FolderNode>(&n);
+        f && f->id.starts_with(linked_folder_prefix) && f->id != folder_id)
+      taken.push_back(f->id.substr(linked_folder_prefix.size()));
+  std::string slug = opencollection::slugify(name);
+  const std::string new_path =
+      opencollection::unique_folder_path(parent_key, slug.empty() ? "folder" : slug, taken);
+  if (old_path == new_path)
+    return;
+  std::map<std::string, std::string> moved{
+      {folder_id, std::string(linked_folder_prefix) + new_path}};
+  folder->id = moved.begin()->second;
+  auto moved_path = [&](std::string_view p) -> std::optional<std::string> {
+    if (p == *old_path)
+      return new_path;
+    if (p.starts_with(*old_path + "/"))
+      return new_path + std::string(p.substr(old_path->size()));
+    return std::nullopt;
+  };
+  std::function<void(std::vector<CollectionNode> &)> follow = [&](auto &nodes) {
+    for (auto &n : nodes) {
+      auto *f = std::get_if<FolderNode>(&n);
+      std::string &id = f ? f->id : std::get<RequestItem>(n).id;
+      const std::string_view prefix = f ? linked_folder_prefix : std::string_view("oc-");
+      if (id.starts_with(prefix))
+        if (auto to = moved_path(std::string_view(id).substr(prefix.size())))
+          id = moved.emplace(id, std::string(prefix) + *to).first->second;
+      if (f)
+        follow(f->children);
+    }
+  };
+  if (old_path)
+    follow(folder->children);
+  for (const auto &[from, to] : moved) {
+    if (app.expanded_collections.erase(from))
+      app.expanded_collections.insert(to);
+    if (app.sidebar.selected_request == from)
+      app.sidebar.selected_request = to;
+    for (auto &tab : app.shell.tabs.request_tabs)
+      if (tab.collection_id == c.id && tab.saved_request_id == from)
+        tab.saved_request_id = to;
+  }
 }
 
 std::uint64_t now_ms() {
@@ -390,6 +468,8 @@ bool commit_rename(SelvorApp &app) {
   if (!slot || *slot == name)
     return false;
   *slot = name;
+  if (!collection && !c->linked_path.empty())
+    move_linked_folder(app, *c, t.id, name);
   save_profile(app);
   set_status(app, (collection ? "Renamed collection: " : "Renamed folder: ") + name);
   return true;

@@ -363,7 +363,7 @@ void AppTextInput::paste_clipboard(SelvorApp &app, gui::App &cx) {
     // A pasted curl command replaces the request and is never inserted.
     if (input::is_curl_command(item->text())) {
       if (auto done = paste_curl_command(app, item->text()); !done)
-        set_status(app, done.error(), true);
+        set_status(app, done.error().message, true);
     } else {
       edit_model_text(app, *this, FieldEdit::insert_text, join_continued_lines(item->text()));
     }

@@ -31,7 +31,7 @@ void relativize_dates(RequestState &r, const CapturedTime &now) {
 
 } // namespace
 
-std::expected<void, std::string> paste_curl_command(SelvorApp &app, std::string_view text) {
+std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view text) {
   if (!app.services.onboarding)
     return std::unexpected(std::string("Could not read the curl command"));
   auto parsed = app.services.onboarding->request_from_curl(text);

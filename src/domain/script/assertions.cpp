@@ -100,7 +100,7 @@ std::optional<double> decimal(std::string_view t) {
   return d;
 }
 
-std::expected<double, std::string> to_number(const JsonValue &v) {
+std::expected<double, Error> to_number(const JsonValue &v) {
   if (v.type() == JsonValue::Type::number)
     return std::strtod(v.text().c_str(), nullptr);
   if (v.is_string()) {
@@ -215,7 +215,7 @@ std::string quoted_expected(const std::optional<std::string> &v) {
 }
 
 // Patterns come from collection files written by others: matching is bounded.
-std::expected<bool, std::string> regex_search(std::string_view source, std::string_view subject) {
+std::expected<bool, Error> regex_search(std::string_view source, std::string_view subject) {
   std::string_view t = trim(source);
   std::string pattern(t);
   std::string inline_flags;
@@ -284,7 +284,7 @@ std::optional<std::uint64_t> unsigned_index(std::string_view p) {
 
 JsonValue unsigned_value(std::uint64_t v) { return JsonValue::number(std::to_string(v)); }
 
-std::expected<JsonValue, std::string> walk_body_path(JsonValue value, std::string_view path) {
+std::expected<JsonValue, Error> walk_body_path(JsonValue value, std::string_view path) {
   std::size_t pos = 0;
   while (pos <= path.size()) {
     std::size_t dot = path.find('.', pos);
@@ -339,8 +339,8 @@ std::string assertion_value_text(const JsonValue &v) {
   return compact(v);
 }
 
-std::expected<JsonValue, std::string> resolve_response_operand(std::string_view expression,
-                                                               const ResponseOperands &r) {
+std::expected<JsonValue, Error> resolve_response_operand(std::string_view expression,
+                                                         const ResponseOperands &r) {
   std::string e(trim(expression));
   if (!e.starts_with("res"))
     return std::unexpected("unsupported expression root: " + e);
@@ -451,9 +451,8 @@ std::string assertion_row_name(const RuntimeAssertion &row) {
   return std::string(trim(joined));
 }
 
-std::expected<bool, std::string>
-evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
-                            const std::optional<std::string> &expected) {
+std::expected<bool, Error> evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
+                                                       const std::optional<std::string> &expected) {
   std::string op = normalize_assertion_operator(op_text);
   const std::string v = expected.value_or("");
   using Ty = JsonValue::Type;
@@ -606,12 +605,12 @@ TestResult assertion_test_result(const RuntimeAssertion &row,
   if (!operand) {
     t.passed = op == "isFalsy" || op == "isUndefined";
     if (!t.passed)
-      t.error = operand.error();
+      t.error = operand.error().message;
     return t;
   }
   auto outcome = evaluate_assertion_operator(row.comparison, *operand, value);
   if (!outcome) {
-    t.error = outcome.error();
+    t.error = outcome.error().message;
   } else if (*outcome) {
     t.passed = true;
   } else {
@@ -733,7 +732,7 @@ std::vector<CaptureOutcome> evaluate_response_captures(const std::vector<PostRes
     std::string_view name = trim_name(row.name);
     auto v = resolve_response_operand(row.expression, response);
     CaptureOutcome c{std::string(name),
-                     v ? std::expected<std::string, std::string>(assertion_value_text(*v))
+                     v ? std::expected<std::string, Error>(assertion_value_text(*v))
                        : std::unexpected(v.error()),
                      row.target};
     out.push_back(std::move(c));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/json/value.h"
 #include "domain/records/runtime.h"
 #include "domain/records/variables.h"
@@ -24,14 +25,13 @@ struct ResponseOperands {
   std::uint64_t size = 0;
 };
 
-std::expected<JsonValue, std::string> resolve_response_operand(std::string_view expression,
-                                                               const ResponseOperands &response);
+std::expected<JsonValue, Error> resolve_response_operand(std::string_view expression,
+                                                         const ResponseOperands &response);
 std::string normalize_assertion_operator(std::string_view op);
 std::string assertion_row_name(const RuntimeAssertion &row);
 // True or false, or the text of why the row cannot be evaluated.
-std::expected<bool, std::string>
-evaluate_assertion_operator(std::string_view op, const JsonValue &actual,
-                            const std::optional<std::string> &expected);
+std::expected<bool, Error> evaluate_assertion_operator(std::string_view op, const JsonValue &actual,
+                                                       const std::optional<std::string> &expected);
 // One test row of an assertion row (its value already expanded).
 TestResult assertion_test_result(const RuntimeAssertion &row,
                                  const std::optional<std::string> &expanded_value,
@@ -61,7 +61,7 @@ std::span<const AssertionHelpRow> assertion_operator_catalog();
 struct CaptureOutcome {
   std::string name;
   // The captured text, or why the expression could not be read.
-  std::expected<std::string, std::string> value;
+  std::expected<std::string, Error> value;
   VarTarget target = VarTarget::request;
 };
 std::vector<CaptureOutcome> evaluate_response_captures(const std::vector<PostResponseVar> &rows,

@@ -110,7 +110,7 @@ void apply_body(RequestState &r, const Dynamic &body) {
 
 } // namespace
 
-std::expected<RequestState, std::string> request_from_script_spec(const ScriptMap &spec) {
+std::expected<RequestState, Error> request_from_script_spec(const ScriptMap &spec) {
   const Dynamic *url = entry(spec, "url");
   std::string url_text;
   if (url) {
@@ -163,14 +163,14 @@ NativeResult send_spec(const CallContext &ctx, const ScriptMap &spec) {
   auto &h = run_handles(ctx);
   auto request = request_from_script_spec(spec);
   if (!request)
-    return std::unexpected(scrivel::make_runtime_error("http(...) " + request.error()));
+    return std::unexpected(scrivel::make_runtime_error("http(...) " + request.error().message));
   RequestState &r = *request;
   if (!h.sender)
     return std::unexpected(scrivel::make_runtime_error("http(...) transport error: no sender"));
   auto response = h.sender->send(r);
   if (!response)
     return std::unexpected(
-        scrivel::make_runtime_error("http(...) transport error: " + response.error()));
+        scrivel::make_runtime_error("http(...) transport error: " + response.error().message));
   Dynamic out = build_res_object(*response);
   out.as_map().set("code", response->status ? Dynamic::from_int(*response->status) : Dynamic());
   return out;
@@ -202,7 +202,7 @@ NativeResult run_request(const CallContext &ctx, CallArgs a) {
   });
   auto outcome = h.setup->run_named_request(trim_name(name), changes);
   if (!outcome)
-    return std::unexpected(scrivel::make_runtime_error(outcome.error()));
+    return std::unexpected(scrivel::make_runtime_error(outcome.error().message));
   // A failed nested run leaves this run as it was.
   if (outcome->error)
     return std::unexpected(

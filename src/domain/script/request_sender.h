@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/header_pair.h"
 #include "domain/records/request.h"
 #include "domain/script/run_state.h"
@@ -30,7 +31,7 @@ struct ExchangeResponse {
 class RequestSender {
 public:
   virtual ~RequestSender() = default;
-  virtual std::expected<ExchangeResponse, std::string> send(const RequestState &request) = 0;
+  virtual std::expected<ExchangeResponse, Error> send(const RequestState &request) = 0;
 };
 
 } // namespace selvor::domain::script

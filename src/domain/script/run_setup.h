@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/runtime.h"
 #include "domain/records/variable_scopes.h"
 #include "domain/script/run_state.h"
@@ -59,7 +60,7 @@ using TemplateExpander = std::function<std::string(std::string_view)>;
 
 struct ExchangeResponse;
 // Sends a named request of the collection with the caller's variable changes applied first.
-using RunNamedRequest = std::function<std::expected<ExchangeResponse, std::string>(
+using RunNamedRequest = std::function<std::expected<ExchangeResponse, Error>(
     std::string_view name, const VariableChangeLog &changes)>;
 
 // The read-only description of one script run.

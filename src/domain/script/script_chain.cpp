@@ -27,7 +27,7 @@ bool runnable(const RuntimeScript &s, ScriptKind kind) {
 }
 
 // The text the engine runs: Scrivel as written, other syntaxes prepared through the cache.
-std::expected<std::string, std::string> runnable_text(const RuntimeScript &row) {
+std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
   if (row.syntax == ScriptSyntax::scrivel)
     return row.code;
   auto prepared = compiled_script_cache(row.syntax, row.kind, row.code);
@@ -259,7 +259,7 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
     }
     auto text = runnable_text(row);
     if (!text) {
-      result.error = "before-request script: " + text.error();
+      result.error = "before-request script: " + text.error().message;
       break;
     }
     if (EvalErrorPtr e = drain_script_event_loop(*run, *text)) {
@@ -301,7 +301,7 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
   };
   auto text = runnable_text(row);
   if (!text) {
-    result.test_results.push_back(failed_row(text.error()));
+    result.test_results.push_back(failed_row(text.error().message));
     return result;
   }
   auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
@@ -394,7 +394,7 @@ bool inherited_script_skipped(const RequestRuntime &runtime,
          runtime.skip_inherited.end();
 }
 
-std::expected<ScriptRunResult, std::string>
+std::expected<ScriptRunResult, Error>
 run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
                       const std::optional<ScriptScopeRecord> &own, RequestState &request,
                       ChainContext &chain) {

@@ -50,7 +50,7 @@ bool inherited_script_skipped(const RequestRuntime &runtime,
 
 // Before the send: collection and folders outermost first, then the request. The first
 // failing script ends the chain with "before-request script: " and its message.
-std::expected<ScriptRunResult, std::string>
+std::expected<ScriptRunResult, Error>
 run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
                       const std::optional<ScriptScopeRecord> &own, RequestState &request,
                       ChainContext &chain);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/request.h"
 #include "scrivel/types/script_map.h"
 
@@ -10,6 +11,6 @@ namespace selvor::domain::script {
 
 // The request a script describes with url (a text or a map with raw), method, header or
 // headers, form, json, body (Postman's body modes) and data; the error says what is wrong.
-std::expected<RequestState, std::string> request_from_script_spec(const scrivel::ScriptMap &spec);
+std::expected<RequestState, Error> request_from_script_spec(const scrivel::ScriptMap &spec);
 
 } // namespace selvor::domain::script

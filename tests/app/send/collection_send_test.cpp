@@ -30,7 +30,7 @@ struct Collection {
     auto sent =
         selvor::send::send_collection_request(contents->collections.front(), "oc-" + item, options);
     if (!sent)
-      throw std::runtime_error(sent.error());
+      throw std::runtime_error(sent.error().message);
     return std::move(*sent);
   }
 };

@@ -157,5 +157,68 @@ TEST_F(RequestCommands, CollectionAndFolderRenamesNameWhatTheyRenamed) {
   EXPECT_EQ(find_folder(app.collections()[0].items, "d1")->name, "Admins");
 }
 
+// In a linked collection a folder's id is its place on disk, so a rename moves it and every id
+// below it; a collection in the data folder keeps its ids.
+TEST_F(RequestCommands, RenamingAFolderOfALinkedCollectionMovesItsIds) {
+  struct Case {
+    const char *what;
+    const char *folder_id;
+    bool linked;
+    const char *rename_to;
+    const char *new_id;
+    const char *request_id;
+  };
+  const Case cases[] = {
+      {"linked", "oc-folder-users", true, "Admin Users", "oc-folder-admin-users",
+       "oc-admin-users/list.yml"},
+      {"linked, slug of a sibling", "oc-folder-users", true, "Orders", "oc-folder-orders-1",
+       "oc-orders-1/list.yml"},
+      {"linked, a UUID id", "4b9e", true, "Admin Users", "oc-folder-admin-users",
+       "oc-users/list.yml"},
+      {"in the data folder", "oc-folder-users", false, "Admin Users", "oc-folder-users",
+       "oc-users/list.yml"},
+  };
+  for (const Case &k : cases) {
+    SelvorApp a;
+    a.services.storage = storage;
+    LibraryCollection c;
+    c.id = "l1";
+    if (k.linked)
+      c.linked_path = "/tmp/l1";
+    FolderNode users, orders, deeper;
+    users.id = k.folder_id;
+    users.name = "Users";
+    deeper.id = "oc-folder-users/archive";
+    deeper.name = "archive";
+    RequestItem list;
+    list.id = "oc-users/list.yml";
+    users.children.emplace_back(list);
+    users.children.emplace_back(deeper);
+    orders.id = "oc-folder-orders";
+    orders.name = "Orders";
+    c.items.emplace_back(users);
+    c.items.emplace_back(orders);
+    a.library->push_back(c);
+    a.expanded_collections.insert(k.folder_id);
+    shell::new_request_tab(a.shell);
+    shell::active_request_tab_mut(a.shell)->collection_id = "l1";
+    shell::active_request_tab_mut(a.shell)->saved_request_id = "oc-users/list.yml";
+
+    begin_folder_rename(a, "l1", k.folder_id);
+    set_field_text(a, FieldKind::FolderRename, k.rename_to);
+    ASSERT_TRUE(commit_rename(a)) << k.what;
+    const auto &items = a.collections()[0].items;
+    const FolderNode *renamed = find_folder(items, k.new_id);
+    ASSERT_NE(renamed, nullptr) << k.what;
+    EXPECT_EQ(renamed->name, k.rename_to) << k.what;
+    EXPECT_NE(find_request_in_tree(items, k.request_id), nullptr) << k.what;
+    EXPECT_TRUE(a.expanded_collections.contains(k.new_id)) << k.what;
+    EXPECT_EQ(shell::active_request_tab(a.shell).saved_request_id, k.request_id) << k.what;
+    const bool moved_below = std::string_view(k.request_id) != "oc-users/list.yml";
+    EXPECT_EQ(find_folder(items, "oc-folder-users/archive") == nullptr, moved_below) << k.what;
+    EXPECT_EQ(a.status_message, std::string("Renamed folder: ") + k.rename_to) << k.what;
+  }
+}
+
 } // namespace
 } // namespace selvor::sidebar

@@ -62,7 +62,9 @@ TEST(SidebarSaves, EveryStoredChangeQueuesASave) {
          commit_rename(a);
        },
        [](const SelvorApp &a) {
-         return find_folder(a.collections()[0].items, "d1")->name == "Renamed";
+         // The collection is linked: the folder's id follows its new name.
+         const FolderNode *f = find_folder(a.collections()[0].items, "oc-folder-renamed");
+         return f && f->name == "Renamed";
        }},
       {"request rename",
        [](SelvorApp &a) {

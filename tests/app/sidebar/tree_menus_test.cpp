@@ -87,8 +87,9 @@ TEST(SidebarMenus, ALinkedCollectionsMenuMakesNamesAndDeletesFoldersWithAConfirm
   EXPECT_FALSE(app.sidebar.rename);
   const FolderNode *made = top_folder(app.collections()[0], "Accounts");
   ASSERT_NE(made, nullptr);
-  // In a linked collection the id names the folder's place on disk, free beside its siblings.
-  EXPECT_EQ(made->id, "oc-folder-New Folder");
+  // In a linked collection the id names the folder's place on disk, free beside its siblings:
+  // named, the new folder takes the path of its name.
+  EXPECT_EQ(made->id, "oc-folder-accounts");
   EXPECT_GT(w.storage->saves(), saves);
   EXPECT_EQ(text_of(w, "folder-header-" + made->id), "Accounts");
 

@@ -5,7 +5,9 @@
 #include "app/services/unbuilt_services.h"
 #include "app/shell/project_picker.h"
 #include "app/shell/tabs.h"
+#include "app/sidebar/field_text.h"
 #include "app/sidebar/request_actions.h"
+#include "app/sidebar/tree_edits.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
 #include "app/storage/history_entries.h"
@@ -597,6 +599,36 @@ TEST_F(StoredStartup, RevealShowsTheLinkedFolderOrSaysWhyNot) {
 
 // "Reload from Disk" takes the folder as it is now: a folder that lost its collection file marks
 // the collection unreachable, once however often, and a folder that is back reads again.
+// A folder of a linked collection renamed in the window moves on disk: its files are written
+// under the new name and the old ones the program wrote go; a file of the user's stays.
+TEST_F(StoredStartup, RenamingALinkedFolderMovesItsFiles) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml", "opencollection: 1.0.0\ninfo:\n  name: Linked\n");
+  put(linked / "users" / "folder.yml", "info:\n  name: Users\n  type: folder\n");
+  put(linked / "users" / "list.yml", "info:\n  name: List\n  type: http\nhttp:\n  method: GET\n"
+                                     "  url: http://127.0.0.1:9/users\n");
+  put(linked / "users" / "notes.txt", "mine");
+  put(workspace_folder_path(data(), "w1") / "workspace.json",
+      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+      R"("linked_collections":[{"id":"lnk","path":")" +
+          linked.string() + R"("}]})");
+  start();
+  save_and_flush();
+  sidebar::begin_folder_rename(app(), "lnk", "oc-folder-users");
+  sidebar::set_field_text(app(), FieldKind::FolderRename, "Admin Users");
+  ASSERT_TRUE(sidebar::commit_rename(app()));
+  app().services.storage->flush_storage_writer();
+  test_->run_until_parked();
+  EXPECT_NE(text_of(linked / "admin-users" / "list.yml").find("127.0.0.1:9/users"),
+            std::string::npos);
+  EXPECT_NE(text_of(linked / "admin-users" / "folder.yml").find("Admin Users"), std::string::npos);
+  EXPECT_FALSE(fs::exists(linked / "users" / "list.yml"));
+  EXPECT_FALSE(fs::exists(linked / "users" / "folder.yml"));
+  EXPECT_EQ(text_of(linked / "users" / "notes.txt"), "mine");
+  EXPECT_FALSE(app().status_is_error) << app().status_message;
+}
+
 TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
   seed();
   const fs::path linked = dir_.path() / "linked";

@@ -21,7 +21,7 @@ namespace {
 struct CurlParser : UnbuiltOnboarding {
   RequestState parsed;
   std::vector<std::string> seen;
-  std::expected<RequestState, std::string> request_from_curl(std::string_view text) override {
+  std::expected<RequestState, Error> request_from_curl(std::string_view text) override {
     seen.emplace_back(text);
     if (text.starts_with("curl https://x.test"))
       return parsed;

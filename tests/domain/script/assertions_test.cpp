@@ -59,7 +59,7 @@ TEST(AssertionRows, OperandsResolveOrSayWhy) {
       w.value(*v);
       return w.take();
     }()
-                        : "!" + v.error();
+                        : "!" + v.error().message;
     EXPECT_EQ(got, c.value) << c.expression;
   }
 }
@@ -127,7 +127,7 @@ TEST(AssertionRows, EveryOperatorPassesAndFails) {
     ASSERT_TRUE(operand) << c.expression;
     std::optional<std::string> value = c.value ? std::optional<std::string>(c.value) : std::nullopt;
     auto r = evaluate_assertion_operator(c.op, *operand, value);
-    std::string got = r ? (*r ? "pass" : "fail") : r.error();
+    std::string got = r ? (*r ? "pass" : "fail") : r.error().message;
     if (std::string_view(c.outcome) == "invalid regex")
       EXPECT_TRUE(got.starts_with("invalid regex: ")) << c.op << " " << got;
     else

@@ -72,7 +72,7 @@ TEST(ScriptChains, AFailingBeforeRequestScriptEndsTheChain) {
   selvor::RequestState request;
   auto result = run_pre_request_chain(inherited, own, request, chain);
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("before-request script: Runtime error: no token"))
+  EXPECT_TRUE(result.error().message.starts_with("before-request script: Runtime error: no token"))
       << result.error();
 
   auto skip = run_pre_request_chain({scope({{ScriptKind::before_request, "skip_request();"}})}, own,

@@ -13,7 +13,7 @@ using namespace selvor::domain::script;
 class RecordingSender final : public RequestSender {
 public:
   std::vector<selvor::RequestState> sent;
-  std::expected<ExchangeResponse, std::string> send(const selvor::RequestState &r) override {
+  std::expected<ExchangeResponse, selvor::Error> send(const selvor::RequestState &r) override {
     sent.push_back(r);
     ExchangeResponse out;
     out.status = 201;

@@ -175,7 +175,9 @@ int run(probe::Args args) {
     if (gallery) {
       selvor::register_selvor_actions();
       selvor::apply_key_bindings(selvor::KeymapPreset::Selvor, std::nullopt, app);
-      id = selvor::input::open_gallery_window(app);
+      auto opened = selvor::input::open_gallery_window(app);
+      id = opened ? std::expected<WindowId, std::string>(*opened)
+                  : std::unexpected(opened.error().message);
     } else if (rows_gallery) {
       selvor::register_selvor_actions();
       id = probe::open_rows_gallery(app);

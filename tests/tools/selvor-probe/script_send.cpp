@@ -40,7 +40,7 @@ int run(probe::Args args) {
       "oc-" + std::filesystem::path(std::string(args[1])).lexically_normal().generic_string();
   auto sent = selvor::send::send_collection_request(contents->collections.front(), item, options);
   if (!sent) {
-    std::fprintf(stderr, "%s\n", sent.error().c_str());
+    std::fprintf(stderr, "%s\n", sent.error().message.c_str());
     return 1;
   }
   const auto &r = sent->response;
@@ -81,7 +81,8 @@ int run(probe::Args args) {
         {{"name", c.name},
          {"tier", tiers[static_cast<int>(c.target)]},
          {"value", c.value ? nlohmann::ordered_json(*c.value) : nlohmann::ordered_json()},
-         {"error", c.value ? nlohmann::ordered_json() : nlohmann::ordered_json(c.value.error())}});
+         {"error",
+          c.value ? nlohmann::ordered_json() : nlohmann::ordered_json(c.value.error().message)}});
   j["captures"] = captures;
   j["before"] = probe::script_result_json(sent->before);
   j["after"] = probe::script_result_json(sent->after);

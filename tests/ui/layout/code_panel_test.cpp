@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 // The snippet generator as a test answers it, with the calls it got.
 struct RecordingSnippets : UnbuiltOnboarding {
   std::vector<std::pair<std::string, std::string>> calls;
-  std::expected<std::string, std::string> answer = std::unexpected(std::string("no writer"));
-  std::expected<std::string, std::string>
-  generate_code_snippet(std::string_view curl, std::string_view language) override {
+  std::expected<std::string, Error> answer = std::unexpected(Error("no writer"));
+  std::expected<std::string, Error> generate_code_snippet(std::string_view curl,
+                                                          std::string_view language) override {
     calls.emplace_back(curl, language);
     return answer;
   }

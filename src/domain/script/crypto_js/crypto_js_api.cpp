@@ -70,7 +70,7 @@ bool valid_utf8(const Bytes &b) {
   return true;
 }
 
-std::expected<std::string, std::string> encode(const Bytes &b, std::string_view name) {
+std::expected<std::string, Error> encode(const Bytes &b, std::string_view name) {
   if (name == "Hex")
     return hex_text(as_view(b));
   if (name == "Utf8") {
@@ -123,7 +123,7 @@ std::optional<Bytes> base64_decode_loose(std::string_view text, bool url) {
   return std::nullopt;
 }
 
-std::expected<Bytes, std::string> parse(std::string_view text, std::string_view name) {
+std::expected<Bytes, Error> parse(std::string_view text, std::string_view name) {
   if (name == "Hex") {
     Bytes out;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
@@ -338,7 +338,7 @@ struct CipherCtxFree {
 };
 class BlockCipher {
 public:
-  static std::expected<BlockCipher, std::string> make(std::string_view name, Bytes key) {
+  static std::expected<BlockCipher, Error> make(std::string_view name, Bytes key) {
     BlockCipher c;
     if (name == "AES") {
       c.cipher_ = key.size() == 16   ? EVP_aes_128_ecb()
@@ -400,9 +400,9 @@ private:
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> enc_, dec_;
 };
 
-std::expected<Bytes, std::string> apply_mode(const BlockCipher &c, const std::string &mode,
-                                             const std::optional<Bytes> &iv_given,
-                                             const Bytes &data, bool encrypting) {
+std::expected<Bytes, Error> apply_mode(const BlockCipher &c, const std::string &mode,
+                                       const std::optional<Bytes> &iv_given, const Bytes &data,
+                                       bool encrypting) {
   const std::size_t b = c.block();
   if (!iv_given && mode != "ECB")
     return std::unexpected(fmt::format("CryptoJS.mode.{} needs an iv", mode));
@@ -459,7 +459,7 @@ std::expected<Bytes, std::string> apply_mode(const BlockCipher &c, const std::st
   return out;
 }
 
-std::expected<void, std::string> pad(Bytes &data, const std::string &padding, std::size_t b) {
+std::expected<void, Error> pad(Bytes &data, const std::string &padding, std::size_t b) {
   const std::size_t r = b - data.size() % b;
   if (padding == "Pkcs7")
     data.insert(data.end(), r, static_cast<std::uint8_t>(r));
@@ -546,13 +546,13 @@ NativeResult f_encrypt(const CallContext &, CallArgs a) {
   }
   auto cipher = BlockCipher::make(algorithm, p.key);
   if (!cipher)
-    return std::unexpected(fail(cipher.error()));
+    return std::unexpected(fail(cipher.error().message));
   Bytes data = word_array_bytes(*a[1]);
   if (auto padded = pad(data, p.padding, cipher->block()); !padded)
-    return std::unexpected(fail(padded.error()));
+    return std::unexpected(fail(padded.error().message));
   auto out = apply_mode(*cipher, p.mode, p.iv, data, true);
   if (!out)
-    return std::unexpected(fail(out.error()));
+    return std::unexpected(fail(out.error().message));
   p.ciphertext = std::move(*out);
   return Dynamic::from_host(std::make_unique<CipherParams>(std::move(p)));
 }
@@ -602,10 +602,10 @@ NativeResult f_decrypt(const CallContext &, CallArgs a) {
   }
   auto cipher = BlockCipher::make(algorithm, key);
   if (!cipher)
-    return std::unexpected(fail(cipher.error()));
+    return std::unexpected(fail(cipher.error().message));
   auto out = apply_mode(*cipher, mode, iv, ciphertext, false);
   if (!out)
-    return std::unexpected(fail(out.error()));
+    return std::unexpected(fail(out.error().message));
   unpad(*out, padding);
   return word_array(std::move(*out));
 }
@@ -613,13 +613,13 @@ NativeResult f_decrypt(const CallContext &, CallArgs a) {
 NativeResult f_parse(const CallContext &, CallArgs a) {
   auto b = parse(script_value_to_text(*a[1]), a[0]->as_string().view());
   if (!b)
-    return std::unexpected(fail(b.error()));
+    return std::unexpected(fail(b.error().message));
   return word_array(std::move(*b));
 }
 NativeResult f_stringify(const CallContext &, CallArgs a) {
   auto t = encode(word_array_bytes(*a[1]), a[0]->as_string().view());
   if (!t)
-    return std::unexpected(fail(t.error()));
+    return std::unexpected(fail(t.error().message));
   return Dynamic::from_text(*t);
 }
 NativeResult f_word_array(const CallContext &, CallArgs a) {
@@ -649,7 +649,7 @@ NativeResult w_to_string(const CallContext &, CallArgs a) {
 NativeResult w_to_string_by(const CallContext &, CallArgs a) {
   auto t = encode(wa(a, 0).bytes, script_value_to_text(*a[1]));
   if (!t)
-    return std::unexpected(fail(t.error()));
+    return std::unexpected(fail(t.error().message));
   return Dynamic::from_text(*t);
 }
 NativeResult w_concat(const CallContext &, CallArgs a) {

@@ -339,7 +339,7 @@ NativeResult f_object_assign(const CallContext &, CallArgs a) {
 NativeResult fixed(double x, const Dynamic &digits) {
   auto r = js_to_fixed(x, digits);
   if (!r)
-    return std::unexpected(js_error(r.error()));
+    return std::unexpected(js_error(r.error().message));
   return text(std::move(*r));
 }
 NativeResult f_to_fixed(const CallContext &, CallArgs a) {

@@ -210,7 +210,7 @@ double parse_float_prefix(std::string_view text) {
   return read_decimal(matched);
 }
 
-std::expected<std::string, std::string> js_to_fixed(double x, const Dynamic &digits_value) {
+std::expected<std::string, Error> js_to_fixed(double x, const Dynamic &digits_value) {
   double d = is_numeric_value(digits_value) ? numeric_value(digits_value) : 0;
   if (std::isnan(d))
     d = 0;

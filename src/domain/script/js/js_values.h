@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "scrivel/types/dynamic.h"
 
 #include <expected>
@@ -28,7 +29,7 @@ double js_number_of(const scrivel::Dynamic &v);
 // parseFloat.
 double parse_float_prefix(std::string_view text);
 // Number.prototype.toFixed; the RangeError text when the digits are out of range.
-std::expected<std::string, std::string> js_to_fixed(double x, const scrivel::Dynamic &digits);
+std::expected<std::string, Error> js_to_fixed(double x, const scrivel::Dynamic &digits);
 // String().
 std::string js_string_of(const scrivel::Dynamic &v);
 // ===

@@ -208,8 +208,7 @@ std::string decode_xml_entities(std::string_view s) {
   return out;
 }
 
-std::expected<Dynamic, std::string> xml_to_js_object(std::string_view text,
-                                                     const Dynamic &options) {
+std::expected<Dynamic, Error> xml_to_js_object(std::string_view text, const Dynamic &options) {
   const Options o = read_options(options);
   std::vector<OpenElement> stack;
   std::optional<std::pair<std::string, Dynamic>> root;
@@ -355,7 +354,7 @@ NativeResult f_xml2js_parse(const CallContext &ctx, CallArgs a) {
     args.push_back(Dynamic());
     args.push_back(std::move(*r));
   } else {
-    args.push_back(Dynamic::from_text("Error: " + r.error()));
+    args.push_back(Dynamic::from_text("Error: " + r.error().message));
     args.push_back(Dynamic());
   }
   SELVOR_TRY(call_with_this(ctx, read_through(*a[2]).as_fn_ptr(), nullptr, std::move(args)));

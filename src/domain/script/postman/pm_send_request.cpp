@@ -57,11 +57,11 @@ Outcome send(const CallContext &ctx, const Dynamic &what) {
     spec.set("url", Dynamic::from_text(js_string_of(*url)));
   auto request = request_from_script_spec(spec);
   if (!request)
-    return "Error: sendrequest: " + request.error();
+    return "Error: sendrequest: " + request.error().message;
   if (const Dynamic *auth = spec.find("auth"); auth && js_truthy_value(*auth)) {
     auto state = auth_from_pm_spec(*auth);
     if (!state)
-      return "Error: sendrequest: " + state.error();
+      return "Error: sendrequest: " + state.error().message;
     request->auth = std::move(*state);
   }
   auto &sender = run_handles(ctx).sender;
@@ -69,13 +69,13 @@ Outcome send(const CallContext &ctx, const Dynamic &what) {
     return std::string("Error: sendrequest: sending is not available here");
   auto response = sender->send(*request);
   if (!response)
-    return "Error: " + response.error();
+    return "Error: " + response.error().message;
   return pm_response_value(build_res_object(*response));
 }
 
 } // namespace
 
-std::expected<AuthState, std::string> auth_from_pm_spec(const Dynamic &auth) {
+std::expected<AuthState, Error> auth_from_pm_spec(const Dynamic &auth) {
   const ScriptMap *m = map_of(auth);
   const Dynamic *type_value = m ? m->find("type") : nullptr;
   const std::string type = type_value ? js_string_of(*type_value) : std::string();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "domain/records/auth.h"
 #include "domain/script/postman/pm_object.h"
 
@@ -12,7 +13,7 @@ namespace selvor::domain::script::postman {
 
 // The auth of a Postman request description ({type, basic: [...]} and the other kinds): the
 // kinds the transport can sign, else a message naming the kind.
-std::expected<AuthState, std::string> auth_from_pm_spec(const Dynamic &auth);
+std::expected<AuthState, Error> auth_from_pm_spec(const Dynamic &auth);
 
 // A method's value, or its failure text.
 using PmOutcome = std::variant<Dynamic, std::string>;
