@@ -90,3 +90,39 @@ pm.visualizer.clear();
 }
 
 } // namespace
+
+namespace {
+
+// pm.execution.runRequest goes to the collection's run-request service and gives a promise.
+TEST(PmExecution, RunRequestGivesAPromiseOfTheResponse) {
+  std::vector<std::string> asked;
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.run_named_request = [&](std::string_view name, const VariableChangeLog &) {
+    asked.emplace_back(name);
+    ExchangeResponse r;
+    r.status = 201;
+    r.status_text = "Created";
+    r.body_text = R"({"id":7})";
+    return std::expected<ExchangeResponse, std::string>(std::move(r));
+  };
+  selvor::RuntimeScript script{ScriptKind::before_request, R"(
+pm.execution.runRequest("Make one").then(r => console.log(r.code, r.json().id));
+)",
+                               ScriptSyntax::postman};
+  const auto out = run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
+  ASSERT_FALSE(out.result.error) << *out.result.error;
+  EXPECT_EQ(asked, std::vector<std::string>{"Make one"});
+  EXPECT_EQ(out.result.console_lines, std::vector<std::string>{"201 7"});
+  // Outside a collection the promise is rejected with the reason.
+  const auto alone =
+      run_script(R"(
+pm.execution.runRequest("x").then(() => console.log("ran"), e => console.log(String(e)));
+)",
+                 ScriptKind::before_request, nullptr, std::nullopt, ScriptSyntax::postman);
+  EXPECT_EQ(alone.result.console_lines,
+            std::vector<std::string>{
+                "Error: runRequest is unavailable: this request is not part of a collection"});
+}
+
+} // namespace

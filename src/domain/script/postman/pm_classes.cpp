@@ -588,7 +588,7 @@ public:
   std::string_view class_name() const override { return "Execution"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
-    if (name == "skipRequest" || name == "setNextRequest")
+    if (name == "skipRequest" || name == "setNextRequest" || name == "runRequest")
       return bound_pm_method(self, name);
     return Dynamic();
   }
@@ -596,9 +596,26 @@ public:
                                           std::string_view name, Args &a) override {
     if (name == "skipRequest")
       return call_native(ctx, "skip_request", {});
+    if (name == "runRequest")
+      return run_request(ctx, arg(a, 0));
     if (name == "setNextRequest")
       return set_next(ctx, arg(a, 0));
     return std::nullopt;
+  }
+  // A promise of the other request's response, or of the reason it did not run.
+  static NativeResult run_request(const CallContext &ctx, const Dynamic &target) {
+    auto r = call_native(ctx, "run_request", one(Dynamic::from_text(js_string_of(target))));
+    PmOutcome outcome = std::string();
+    if (!r) {
+      const scrivel::EvalError &e = scrivel::innermost_eval_error(*r.error());
+      const std::string text = string_of(e.value) ? string_of(e.value)->str()
+                                                  : js_error_message(e, ScriptSyntax::postman);
+      outcome = strip_error_name_prefix(text) == text ? "Error: " + text : text;
+    } else if (map_of(read_through(*r)))
+      outcome = pm_response_value(read_through(*r));
+    else
+      outcome = std::move(*r);
+    return deliver_pm_outcome(ctx, Dynamic(), std::move(outcome), Dynamic());
   }
   static NativeResult set_next(const CallContext &ctx, const Dynamic &v) {
     if (is_js_null(v))

@@ -62,6 +62,22 @@ std::vector<std::string> split(std::string_view text, char at) {
   }
 }
 
+// QueryParam.parse: a piece without "=" has the value null.
+Dynamic query_param_parse(const Dynamic &value) {
+  Array out;
+  const std::string text = js_string_of(value);
+  if (text.empty())
+    return Dynamic::from_array(std::move(out));
+  for (const std::string &piece : split(text, '&')) {
+    ScriptMap m;
+    const std::size_t eq = piece.find('=');
+    m.set("key", Dynamic::from_text(piece.substr(0, eq)));
+    m.set("value", eq == std::string::npos ? js_null() : Dynamic::from_text(piece.substr(eq + 1)));
+    out.push_back(Dynamic::from_map(std::move(m)));
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
 // Url.parse: the raw argument and the URL's parts; a part that is not there is undefined.
 Dynamic url_parse_map(const Dynamic &value) {
   std::string rest = js_string_of(value);
@@ -70,8 +86,9 @@ Dynamic url_parse_map(const Dynamic &value) {
     hash = Dynamic::from_text(rest.substr(h + 1));
     rest.resize(h);
   }
+  // As newman's SDK gives them: {key, value} items, not the raw pieces.
   if (const std::size_t q = rest.find('?'); q != std::string::npos) {
-    query = texts(split(std::string_view(rest).substr(q + 1), '&'));
+    query = query_param_parse(Dynamic::from_text(rest.substr(q + 1)));
     rest.resize(q);
   }
   if (const std::size_t p = rest.find("://"); p != std::string::npos) {
@@ -99,22 +116,6 @@ Dynamic url_parse_map(const Dynamic &value) {
   m.set("query", std::move(query));
   m.set("hash", std::move(hash));
   return Dynamic::from_map(std::move(m));
-}
-
-// QueryParam.parse: a piece without "=" has the value null.
-Dynamic query_param_parse(const Dynamic &value) {
-  Array out;
-  const std::string text = js_string_of(value);
-  if (text.empty())
-    return Dynamic::from_array(std::move(out));
-  for (const std::string &piece : split(text, '&')) {
-    ScriptMap m;
-    const std::size_t eq = piece.find('=');
-    m.set("key", Dynamic::from_text(piece.substr(0, eq)));
-    m.set("value", eq == std::string::npos ? js_null() : Dynamic::from_text(piece.substr(eq + 1)));
-    out.push_back(Dynamic::from_map(std::move(m)));
-  }
-  return Dynamic::from_array(std::move(out));
 }
 
 Dynamic query_param_unparse(const Dynamic &value) {
