@@ -4,7 +4,6 @@
 #include "app/shell/focus.h"
 #include "app/sidebar/env_editing.h"
 #include "app/sidebar/environments.h"
-#include "domain/template/template.h"
 #include "domain/uuid/uuid.h"
 
 #include <algorithm>
@@ -50,22 +49,6 @@ void activate(SelvorApp &app, const std::string &id) {
 }
 
 } // namespace
-
-std::optional<VariableSuggestionState>
-unresolved_placeholder_at(std::string_view text, std::size_t pos, const VariableContext &context) {
-  for (const TemplateSpan &span : classify_template_spans(text, context)) {
-    if (span.resolves || pos < span.start || pos >= span.end)
-      continue;
-    if (span.end - span.start < 4)
-      return std::nullopt;
-    const auto inner = text.substr(span.start + 2, span.end - span.start - 4);
-    auto asks = unresolved_placeholder_variable(inner, context);
-    if (!asks)
-      return std::nullopt;
-    return VariableSuggestionState{std::move(asks->name), FieldId::none(), asks->unqualified};
-  }
-  return std::nullopt;
-}
 
 std::vector<VariableSuggestion>
 variable_suggestion_targets(const SelvorApp &app, std::string_view name, bool unqualified) {

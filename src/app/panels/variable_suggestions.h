@@ -10,8 +10,7 @@
 
 namespace selvor {
 struct SelvorApp;
-struct VariableContext;
-} // namespace selvor
+}
 
 namespace selvor::panels {
 
@@ -40,11 +39,6 @@ struct VariableSuggestion {
   std::string label;
   bool operator==(const VariableSuggestion &) const = default;
 };
-
-// The variable a creatable, unresolved placeholder of `text` names at byte `pos`
-// (span start <= pos < span end).
-std::optional<VariableSuggestionState>
-unresolved_placeholder_at(std::string_view text, std::size_t pos, const VariableContext &context);
 
 // Where `name` can be found or added: with `unqualified`, the other environments that
 // define it; then the globals, the active collection and its environments, the workspace

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gui/element/scroll_handle.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -20,9 +18,6 @@ struct RowsState {
   std::optional<std::size_t> hovered_option;
   // The import report's chosen tab (0 all, 1 skipped, 2 warnings, 3 scripts).
   std::uint8_t import_report_tab = 0;
-  // The extensions page's filter (0 all, 1 installed, 2 not installed) and its list.
-  std::uint8_t extensions_filter = 0;
-  gui::ScrollHandle extensions_scroll;
 };
 
 } // namespace selvor::rows

@@ -5,6 +5,7 @@
 #include "app/selvor_app.h"
 #include "app/shell/hosted_fields.h"
 #include "app/text_input/app_text_input.h"
+#include "app/text_input/field_pointer.h"
 #include "domain/template/template.h"
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
@@ -37,17 +38,36 @@ bool completions_shown(SelvorApp &app, FieldId field) {
   return ti->scripts.state() && ti->scripts.state()->field == field;
 }
 
+// The offset in the field's text of one in its shown text, where dates are previewed in place.
+std::size_t text_offset(std::string_view text, std::string_view shown, std::size_t at) {
+  if (text == shown)
+    return at;
+  const auto raw = find_template_spans(text), seen = find_template_spans(shown);
+  if (raw.size() != seen.size())
+    return std::min(at, text.size());
+  std::size_t raw_end = 0, seen_end = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (at < seen[i].start)
+      return raw_end + (at - seen_end);
+    if (at < seen[i].end)
+      return raw[i].start + std::min(at - seen[i].start, raw[i].end - raw[i].start - 1);
+    raw_end = raw[i].end;
+    seen_end = seen[i].end;
+  }
+  return std::min(raw_end + (at - seen_end), text.size());
+}
+
 // A press opens the variable popup when it lands on an undefined variable's placeholder, and
 // closes the field's popup otherwise.
-void follow_press(SelvorApp &app, FieldId field, std::string_view text, std::size_t offset) {
-  auto ask = panels::unresolved_placeholder_at(text, offset, template_variable_context(app));
+void follow_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offset) {
+  std::optional<UnresolvedVariable> ask;
+  if (offset)
+    ask = unresolved_placeholder_at(app, field, *offset);
   auto &state = app.panels.variable_suggestion;
-  if (ask) {
-    ask->field = field;
-    state = std::move(ask);
-  } else if (state && state->field == field) {
+  if (ask)
+    state = panels::VariableSuggestionState{std::move(ask->name), field, ask->unqualified};
+  else if (state && state->field == field)
     state.reset();
-  }
 }
 
 // The box records its width for the cells' fit test; a change lays the rows out again.
@@ -173,8 +193,7 @@ gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
         if (e.click_count != 1 || e.modifiers.shift)
           return;
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-          const TextInput &t = input.read();
-          follow_press(a, field, t.text, t.head());
+          follow_press(a, field, input.read().head());
           x.notify();
         });
       });
@@ -257,14 +276,16 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
           .size_full());
   std::move(box).child(std::move(painted)).child(width_probe(cx.weak_self(), field));
   std::move(box).on_mouse_down(
-      gui::MouseButton::left, [weak = cx.weak_self(), field, drawn, shown = std::move(shown),
-                               empty = text.empty()](const gui::MouseDownEvent &e, gui::Window &w) {
+      gui::MouseButton::left,
+      [weak = cx.weak_self(), field, drawn, shown = std::move(shown), raw = std::string(text),
+       masked](const gui::MouseDownEvent &e, gui::Window &w) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
           std::optional<std::size_t> offset;
-          if (!empty && drawn->origin && *drawn->slot)
-            offset = (*drawn->slot)
-                         ->index_for_point(
-                             {e.position.x - drawn->origin->x, e.position.y - drawn->origin->y});
+          if (!masked && !raw.empty() && drawn->origin && *drawn->slot)
+            offset = text_offset(raw, shown,
+                                 (*drawn->slot)
+                                     ->index_for_point({e.position.x - drawn->origin->x,
+                                                        e.position.y - drawn->origin->y}));
           if (!shell::focus_field_from_click(a, x, field, e.position, e.click_count, w)) {
             a.shell.focus.focused_field = field;
             if (offset) {
@@ -274,8 +295,7 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
             w.refresh();
           }
           if (e.click_count == 1)
-            follow_press(a, field, offset ? std::string_view(shown) : std::string_view(),
-                         offset.value_or(0));
+            follow_press(a, field, offset);
           x.notify();
         });
       });

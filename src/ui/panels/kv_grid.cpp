@@ -148,7 +148,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
   const bool active = f.row == i && (f.kind == key_kind || f.kind == value_kind);
   const bool editing = active || (f.row == i && f.kind == note_kind);
   // A cell showing its whole text turns the pill into a box whose items sit at the top.
-  const bool expanded = fields.expands && fields.expands(field(value_kind, i), row.value);
+  const bool expanded = cell_expands(&fields, field(value_kind, i), row.value);
   const float radius = expanded ? 14.f : 999.f;
   auto frame = gui::div()
                    .id(gui::ElementId(params ? "param-row" : "header-row", i))

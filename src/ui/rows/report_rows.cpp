@@ -6,7 +6,6 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
-#include "domain/text/unicode_case.h"
 
 #include <fmt/format.h>
 
@@ -28,14 +27,6 @@ bool shows(ImportReportKind mode, const ImportReportEntry &e) {
     break;
   }
   return false;
-}
-
-// The chosen segment's hover: darker by 20 % in a dark theme, 5 % in a light one.
-gui::Hsla chosen_hover(gui::Hsla fill, bool dark) {
-  const float k = dark ? 0.2f : 0.05f;
-  gui::Hsla out = fill.towards(gui::black(), k);
-  out.a = fill.a + (1 - fill.a) * k;
-  return out;
 }
 
 } // namespace
@@ -157,67 +148,6 @@ gui::AnyElement render_runner_filter_tab(gui::WeakEntity<SelvorApp> weak,
   if (!chosen)
     std::move(tab).hover([=](gui::Style &s) { s.text.color = hover_text; });
   return tab;
-}
-
-std::vector<gui::AnyElement> extensions_filter_tabs(gui::WeakEntity<SelvorApp> weak,
-                                                    std::uint8_t chosen, gui::Hsla rule,
-                                                    const ShellColors &c) {
-  static constexpr const char *labels[] = {"All", "Installed", "Not Installed"};
-  constexpr std::uint8_t last = 2;
-  const bool dark = c.background.l < 0.5f;
-  std::vector<gui::AnyElement> out;
-  for (std::uint8_t code = 0; code <= last; ++code) {
-    const bool on = code == chosen;
-    const gui::Hsla fill = accent_tint(c);
-    const gui::Hsla hover = on ? chosen_hover(fill, dark) : c.element_hover;
-    auto seg =
-        gui::div()
-            .id(gui::ElementId("extensions-filter", code))
-            .h(30)
-            .px(8)
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .text_size(14)
-            .cursor_pointer()
-            .text_color(on ? c.text_accent : c.text)
-            .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-            .on_mouse_down(gui::MouseButton::left,
-                           [weak, code](const gui::MouseDownEvent &, gui::Window &w) {
-                             w.stop_propagation();
-                             (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                               a.rows.extensions_filter = code;
-                               a.rows.extensions_scroll.set_offset({0, 0});
-                               x.notify();
-                             });
-                           })
-            .child(gui::text(labels[code]));
-    if (on)
-      std::move(seg).bg(fill);
-    if (code != last)
-      std::move(seg).border(gui::layout::Edges{0, 1, 0, 0}).border_color(rule);
-    out.push_back(std::move(seg));
-  }
-  return out;
-}
-
-std::vector<std::pair<std::size_t, std::optional<std::size_t>>>
-installed_extensions_matching(const std::vector<ExtensionTexts> &installed,
-                              const std::string &query,
-                              const std::vector<ExtensionTexts> &gallery) {
-  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> out;
-  for (std::size_t i = 0; i < installed.size(); ++i) {
-    const ExtensionTexts &r = installed[i];
-    if (!query.empty() && unicode_lower(r.name).find(query) == std::string::npos &&
-        unicode_lower(r.id).find(query) == std::string::npos)
-      continue;
-    std::optional<std::size_t> paired;
-    for (std::size_t g = 0; g < gallery.size() && !paired; ++g)
-      if (gallery[g].id == r.id)
-        paired = g;
-    out.emplace_back(i, paired);
-  }
-  return out;
 }
 
 gui::AnyElement stack_tooltip_line(std::string line, gui::Hsla color) {

@@ -16,8 +16,7 @@ struct SelvorApp;
 }
 
 // The chips, tabs and lines that list views of other subsystems draw per item: the import
-// report's tabs and rows, the runner's result filters, the extensions filter and the lines
-// of a stack tooltip. Each host hands its items over; the handlers change only what the
+// report's tabs and rows, the runner's result filters and the lines of a stack tooltip. Each host hands its items over; the handlers change only what the
 // chips choose.
 namespace selvor::ui {
 
@@ -52,20 +51,6 @@ struct RunnerFilterItem {
 gui::AnyElement render_runner_filter_tab(gui::WeakEntity<SelvorApp> weak,
                                          const RunnerFilterItem &item, std::uint8_t current,
                                          const ShellColors &c);
-
-// Extensions filter: "All", "Installed", "Not Installed", one bar with two dividers.
-std::vector<gui::AnyElement> extensions_filter_tabs(gui::WeakEntity<SelvorApp> weak,
-                                                    std::uint8_t chosen, gui::Hsla rule,
-                                                    const ShellColors &c);
-// The texts an extension is matched by: its pairing id, its name and its description.
-struct ExtensionTexts {
-  std::string id, name, description;
-};
-// The Installed entries for `query` (trimmed, lower-cased by the caller): each matching
-// installed record's index with the gallery record of the same id, when there is one.
-std::vector<std::pair<std::size_t, std::optional<std::size_t>>>
-installed_extensions_matching(const std::vector<ExtensionTexts> &installed,
-                              const std::string &query, const std::vector<ExtensionTexts> &gallery);
 
 // One line of a stack tooltip: 12 px text in the tooltip's colour.
 gui::AnyElement stack_tooltip_line(std::string line, gui::Hsla color);

@@ -254,8 +254,8 @@ gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
         .child(gui::text(std::move(shown)));
   }
   TemplateFieldOptions options;
-  options.layout = fields->expands && fields->expands(id, text) ? TemplateFieldLayout::CellExpanded
-                                                                : TemplateFieldLayout::Cell;
+  options.layout = cell_expands(fields, id, text) ? TemplateFieldLayout::CellExpanded
+                                                  : TemplateFieldLayout::Cell;
   options.secret = look.masked;
   options.text_color = look.text;
   auto cell = fields->template_field(id, text, placeholder, options, c);
@@ -263,6 +263,28 @@ gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
     if (auto popup = fields->popup(id, c))
       std::move(cell).child(std::move(*popup));
   return cell;
+}
+
+bool cell_expands(const RowFields *fields, FieldId id, std::string_view text) {
+  return fields && fields->expands && fields->expands(id, text);
+}
+
+gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const ShellColors &c) {
+  auto frame = gui::div()
+                   .id(std::move(id))
+                   .flex_row()
+                   .border(1)
+                   .border_color(active ? c.border_focused : c.border)
+                   .rounded(expanded ? 14.f : 999.f)
+                   .p(4)
+                   .gap(2)
+                   .min_h(38)
+                   .bg(c.background);
+  if (expanded)
+    std::move(frame).items_start();
+  else
+    std::move(frame).items_center();
+  return frame;
 }
 
 gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key,

@@ -64,6 +64,12 @@ struct CellLook {
 gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
                    std::string_view placeholder, const CellLook &look, const ShellColors &c);
 
+// Whether the cell of `id` shows its whole text (never without row fields).
+bool cell_expands(const RowFields *fields, FieldId id, std::string_view text);
+// The frame of a panel row (form fields, multipart parts, assertions): a pill, or a box with
+// its items at the top while a cell shows its whole text; the focused border while active.
+gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const ShellColors &c);
+
 // A 32 px single-line field box around a cell: border (focused or not), the editor fill and
 // JetBrains Mono at 12.5 px.
 gui::Div boxed_field(gui::Div cell, bool focused, const ShellColors &c);

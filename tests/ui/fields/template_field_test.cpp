@@ -109,6 +109,9 @@ TEST_F(TemplateFieldTest, APressOnAnUndefinedVariableOffersPlacesToAddIt) {
       {"{{missing}}/x", 20, "missing"},
       {"{{host}}/{{missing}}", 12, std::nullopt}, // a variable that resolves
       {"https://a.test/{{missing}}", 3, std::nullopt},
+      {"{{ bad name }}/x", 20, std::nullopt}, // malformed: nothing to create
+      // Unfocused, the date shows its value: the press maps back into the field's own text.
+      {"{{$today}}/{{missing}}", 190, "missing"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.url);
@@ -181,35 +184,6 @@ TEST_F(TemplateFieldTest, ChoosingAPlaceAddsTheVariableOrActivatesItsEnvironment
     EXPECT_EQ(f.app().environments.back().name, name);
     ASSERT_EQ(f.app().environments.back().variables.size(), 1u);
     EXPECT_EQ(f.app().environments.back().variables[0].key, "missing");
-  }
-}
-
-TEST(UnresolvedPlaceholderAt, NamesTheVariableOfTheSpanUnderTheOffset) {
-  VariableContext context;
-  Environment dev;
-  dev.name = "Dev";
-  EnvVar host;
-  host.key = "host";
-  host.value = "h";
-  dev.variables = {host};
-  context.global_environments = {dev};
-  struct Case {
-    const char *text;
-    std::size_t pos;
-    std::optional<panels::VariableSuggestionState> asks;
-  };
-  const Case cases[] = {
-      {"{{nope}}", 0, panels::VariableSuggestionState{"nope", FieldId::none(), true}},
-      {"{{nope}}", 7, panels::VariableSuggestionState{"nope", FieldId::none(), true}},
-      {"{{nope}}", 8, std::nullopt}, // the span ends before the offset
-      {"a{{nope}}", 0, std::nullopt},
-      {"{{$today}}", 3, std::nullopt},
-      {"{{ bad name }}", 3, std::nullopt}, // malformed: nothing to create
-      {"{{env.Dev.token}}", 4, panels::VariableSuggestionState{"token", FieldId::none(), false}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(fmt::format("{} at {}", c.text, c.pos));
-    EXPECT_EQ(panels::unresolved_placeholder_at(c.text, c.pos, context), c.asks);
   }
 }
 

@@ -90,36 +90,6 @@ TEST(RunnerFilterTabs, APressAsksTheRunnerForThatFilter) {
   EXPECT_EQ(runner->shown, (std::vector<int>{3, 2}));
 }
 
-TEST(ExtensionsFilter, SegmentsChooseTheFilterAndStartTheListAtTheTop) {
-  RowsWindow w([&](const SelvorApp &a, gui::WeakEntity<SelvorApp> weak) {
-    return extensions_filter_tabs(weak, a.rows.extensions_filter, colors().border.with_alpha(0.6f),
-                                  colors());
-  });
-  EXPECT_EQ(w.text("extensions-filter-2"), "Not Installed");
-  w.app().rows.extensions_scroll.set_offset({0, -120});
-  w.press("extensions-filter-1");
-  EXPECT_EQ(w.app().rows.extensions_filter, 1);
-  EXPECT_EQ(w.app().rows.extensions_scroll.offset().y, 0);
-}
-
-TEST(ExtensionsFilter, InstalledEntriesMatchByNameOrIdAndKeepTheirGalleryRecord) {
-  const std::vector<ExtensionTexts> installed = {
-      {"one-dark", "One Dark Pro", "a theme"},
-      {"local-only", "My Theme", "not in the gallery"},
-      {"ayu", "Ayu", "dark and light"},
-  };
-  const std::vector<ExtensionTexts> gallery = {{"ayu", "Ayu", ""}, {"one-dark", "One Dark", ""}};
-  using Entries = std::vector<std::pair<std::size_t, std::optional<std::size_t>>>;
-  EXPECT_EQ(installed_extensions_matching(installed, "", gallery),
-            (Entries{{0, 1}, {1, std::nullopt}, {2, 0}}));
-  // The caller trims and lower-cases the query; descriptions are not searched.
-  EXPECT_EQ(installed_extensions_matching(installed, "dark", gallery), (Entries{{0, 1}}));
-  EXPECT_EQ(installed_extensions_matching(installed, "theme", gallery),
-            (Entries{{1, std::nullopt}}));
-  EXPECT_EQ(installed_extensions_matching(installed, "local", gallery),
-            (Entries{{1, std::nullopt}}));
-}
-
 TEST(StackTooltip, OneElementPerLineEmptyLinesIncluded) {
   RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp>) {
     std::vector<gui::AnyElement> out;
