@@ -240,6 +240,9 @@ void rebuild_url_query(SelvorApp &app) {
 }
 
 void field_text_changed(SelvorApp &app, FieldId f) {
+  // Typing on: the completion list takes over from the variable popup.
+  if (app.panels.variable_suggestion && app.panels.variable_suggestion->field == f)
+    app.panels.variable_suggestion.reset();
   shell::RequestTab *tab = shell::active_request_tab_mut(app.shell);
   switch (f.kind) {
   case FieldKind::ParamKey:

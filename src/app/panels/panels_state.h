@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/layout/response_body_hit.h"
+#include "app/panels/variable_suggestions.h"
 #include "app/shell/animation_state.h"
 #include "domain/response/text_matches.h"
 #include "gui/element/scroll_handle.h"
 #include "gui/exec/clock.h"
 #include "gui/geometry/geometry.h"
+#include "input/eased_layout.h"
+#include "input/field_id.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,6 +61,17 @@ struct PanelsState {
   CompletionList template_completions, script_completions;
   // The grids' check-box fades, by "tab id/params/row" and "tab id/headers/row".
   std::map<std::string, shell::AnimationRecord> kv_enabled;
+  // The params and headers packed into lines; moved rows glide to their new places.
+  input::KvGridLayout param_grid, header_grid;
+  // Counted per layout pass; a width change in the pass before the last one skips the
+  // animation once, so that a continuous resize does not glide.
+  std::uint64_t kv_layout_pass = 0;
+  std::uint64_t panel_width_changed_pass = 0;
+  bool kv_skip_animation_once = false;
+  // Each template field's laid-out width: whether a cell's text fits is judged by it.
+  std::unordered_map<FieldId, float, FieldIdHash> field_widths;
+  // The popup offering places for an undefined variable the pointer landed on.
+  std::optional<VariableSuggestionState> variable_suggestion;
 
   // Response view.
   shell::AnimationRecord response_tab_hover;

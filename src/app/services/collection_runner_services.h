@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,6 +60,9 @@ public:
   virtual void toggle_runner_folder_expanded(SelvorApp &, const std::string &id) { (void)id; }
   // Opens a request of the runner's tree in a request tab.
   virtual void open_runner_request_tab(SelvorApp &, const std::string &id) { (void)id; }
+  // The active runner tab shows its results under `filter` (0 all, 1 passed, 2 failed,
+  // 3 skipped), its list back at the top; nothing without an active runner tab.
+  virtual void show_runner_results(SelvorApp &, std::uint8_t filter) { (void)filter; }
 };
 
 } // namespace selvor

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selvor {
 
@@ -77,6 +78,15 @@ struct GitModalsView {
   std::optional<GitConfirmationView> confirmation;
 };
 
+// A commit as the project diff's scope: the texts a chip or file row of the git lists holds,
+// handed on in their order, and the ref or file chosen (a list of names, or one name).
+struct DiffCommitScope {
+  std::string first, second;
+  std::vector<std::string> names;
+  std::optional<std::string> single;
+  bool operator==(const DiffCommitScope &) const = default;
+};
+
 // What the application core needs of the git repository operations and the git panel.
 class GitRepositoryServices {
 public:
@@ -132,6 +142,12 @@ public:
   virtual void open_git_picker(SelvorApp &app, std::size_t tab, bool as_modal) = 0;
   // Takes the waiting confirmation out and runs its action.
   virtual void run_git_confirmation(SelvorApp &app) = 0;
+  // The commit (and the ref or file chosen in it) becomes the project diff's scope.
+  virtual void set_diff_commit(SelvorApp &, const DiffCommitScope &scope, gui::Point pointer) {
+    (void)scope, (void)pointer;
+  }
+  // The Git Graph's row becomes its selected row, with the commit's details loaded.
+  virtual void select_graph_commit(SelvorApp &, std::size_t row) { (void)row; }
 };
 
 } // namespace selvor

@@ -2,6 +2,7 @@
 
 #include "app/services/update_status.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
   virtual UpdateStatus update_status(const SelvorApp &app) = 0;
   // The product site's download page, for an update that must be fetched by hand.
   virtual std::string download_page_url(const SelvorApp &app) = 0;
+  // Drops the feedback form's screenshot at `index` (nothing past the end), clears the
+  // form's message and says "Removed <file name>".
+  virtual void remove_feedback_screenshot(SelvorApp &, std::size_t index) { (void)index; }
 };
 
 } // namespace selvor

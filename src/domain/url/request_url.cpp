@@ -64,6 +64,12 @@ std::vector<KeyValue> query_pairs_to_rows(std::string_view query) {
   return rows;
 }
 
+std::vector<KeyValue> parse_query_pairs(std::string_view query) {
+  std::vector<KeyValue> rows = query_pairs_to_rows(query);
+  std::erase_if(rows, [](const KeyValue &r) { return r.key.empty(); });
+  return rows;
+}
+
 UrlWithQueryParams query_params_from_url(std::string_view text) {
   const auto scheme_end = text.find("://");
   const std::size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;

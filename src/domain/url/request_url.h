@@ -17,6 +17,9 @@ struct UrlWithQueryParams {
 UrlWithQueryParams query_params_from_url(std::string_view url);
 // Rows decoded from a query text ("a=1&b"): "+" as space, percent escapes decoded.
 std::vector<KeyValue> query_pairs_to_rows(std::string_view query);
+// The same rows without those whose decoded key is empty, as a curl command's or a code
+// snippet's query and form texts give them.
+std::vector<KeyValue> parse_query_pairs(std::string_view query);
 
 // Names of the ":name" segments of the URL's path, once each, in URL order.
 std::vector<std::string> path_param_names(std::string_view url);

@@ -1,16 +1,23 @@
 #include "ui/fields/template_field.h"
 
+#include "app/panels/kv_layout.h"
+#include "app/panels/variable_suggestions.h"
 #include "app/selvor_app.h"
 #include "app/shell/hosted_fields.h"
 #include "app/text_input/app_text_input.h"
+#include "app/text_input/field_pointer.h"
 #include "domain/template/template.h"
 #include "gui/element/child_view.h"
+#include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "gui/scene/scene.h"
+#include "gui/text/utf.h"
 #include "gui/window/window.h"
 #include "input/field_colouring.h"
 #include "input/template_preview.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace selvor::ui {
 namespace {
@@ -31,6 +38,56 @@ bool completions_shown(SelvorApp &app, FieldId field) {
   return ti->scripts.state() && ti->scripts.state()->field == field;
 }
 
+// The offset in the field's text of one in its shown text, where dates are previewed in place.
+std::size_t text_offset(std::string_view text, std::string_view shown, std::size_t at) {
+  if (text == shown)
+    return at;
+  const auto raw = find_template_spans(text), seen = find_template_spans(shown);
+  if (raw.size() != seen.size())
+    return std::min(at, text.size());
+  std::size_t raw_end = 0, seen_end = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (at < seen[i].start)
+      return raw_end + (at - seen_end);
+    if (at < seen[i].end)
+      return raw[i].start + std::min(at - seen[i].start, raw[i].end - raw[i].start - 1);
+    raw_end = raw[i].end;
+    seen_end = seen[i].end;
+  }
+  return std::min(raw_end + (at - seen_end), text.size());
+}
+
+// A press opens the variable popup when it lands on an undefined variable's placeholder, and
+// closes the field's popup otherwise.
+void follow_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offset) {
+  std::optional<UnresolvedVariable> ask;
+  if (offset)
+    ask = unresolved_placeholder_at(app, field, *offset);
+  auto &state = app.panels.variable_suggestion;
+  if (ask)
+    state = panels::VariableSuggestionState{std::move(ask->name), field, ask->unqualified};
+  else if (state && state->field == field)
+    state.reset();
+}
+
+// The box records its width for the cells' fit test; a change lays the rows out again.
+gui::Canvas width_probe(gui::WeakEntity<SelvorApp> weak, FieldId field) {
+  return gui::canvas(
+             [weak, field](gui::Bounds b, gui::Window &w) {
+               (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                 if (panels::record_field_width(a, field, b.size.width)) {
+                   x.notify();
+                   w.refresh();
+                 }
+               });
+             },
+             {})
+      .absolute()
+      .top(0)
+      .left(0)
+      .size_full();
+}
+
 gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
                    const ShellColors &c) {
   auto box = gui::div()
@@ -40,15 +97,15 @@ gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
                  .items_center()
                  .min_w(0)
                  .px(10)
-                 .whitespace_nowrap()
                  .text_color(o.text_color.value_or(c.text))
                  .cursor(gui::CursorStyle::ibeam);
+  // An expanded cell wraps its whole text; unfocused it keeps at least 123 px for it.
   if (o.layout == TemplateFieldLayout::CellExpanded) {
-    std::move(box).py(4.5f).h(19);
+    std::move(box).items_start().py(4.5f).min_h(19);
     if (!focused)
-      std::move(box).w(123).overflow_hidden();
+      std::move(box).min_w(123);
   } else {
-    std::move(box).overflow_hidden();
+    std::move(box).whitespace_nowrap().overflow_hidden();
   }
   if (o.layout == TemplateFieldLayout::Standalone)
     std::move(box)
@@ -71,12 +128,37 @@ std::vector<gui::Highlight> placeholder_runs(std::string_view shown, const Varia
   return runs;
 }
 
-gui::Div editing_mode(SelvorApp &app, FieldId field, gui::Entity<TextInput> input,
-                      std::string_view placeholder, const TemplateFieldOptions &o,
-                      const ShellColors &c) {
+// Cuts the runs at the selection's ends so the selected pieces also get its background.
+std::vector<gui::Highlight> with_selection(std::vector<gui::Highlight> runs, std::size_t size,
+                                           std::size_t from, std::size_t to, gui::Hsla fill) {
+  std::vector<std::size_t> cuts{0, size, from, to};
+  for (const auto &r : runs) {
+    cuts.push_back(r.start);
+    cuts.push_back(r.end);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::vector<gui::Highlight> out;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    gui::Highlight piece{cuts[i], cuts[i + 1], {}};
+    for (const auto &r : runs)
+      if (r.start <= piece.start && piece.end <= r.end)
+        piece.style = r.style;
+    if (from <= piece.start && piece.end <= to)
+      piece.style.background = fill;
+    if (piece.style.color || piece.style.background)
+      out.push_back(piece);
+  }
+  return out;
+}
+
+gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
+                      gui::Entity<TextInput> input, std::string_view placeholder,
+                      const TemplateFieldOptions &o, const ShellColors &c) {
   const bool masked =
       (o.layout == TemplateFieldLayout::Standalone && o.secret) || always_masked(field.kind);
   const bool showing = completions_shown(app, field);
+  const bool wraps = o.layout == TemplateFieldLayout::CellExpanded;
   const VariableContext scope = template_variable_context(app);
   input::FieldTheme theme;
   theme.accent = c.text_accent;
@@ -87,11 +169,44 @@ gui::Div editing_mode(SelvorApp &app, FieldId field, gui::Entity<TextInput> inpu
       t.showing_completions = showing;
       icx.notify();
     }
+    // An expanded cell shows its whole text, wrapped; the keys stay those of a cell.
+    const auto mode = wraps ? input::InputMode::auto_height : input::InputMode::single_line;
+    if (t.mode != mode) {
+      t.mode = mode;
+      t.filter_newlines = true;
+      icx.notify();
+    }
+    if (o.text_color && t.colors.text != o.text_color) {
+      input::InputColors colors = t.colors;
+      colors.text = o.text_color;
+      t.set_colors(colors, icx);
+    }
     t.set_placeholder(placeholder, icx);
     t.set_highlight_layer(1, input::placeholder_highlights(t.text, scope, theme), icx);
   });
-  return frame_for(field, o, true, c).child(gui::child_view(input));
+  auto box = frame_for(field, o, true, c);
+  // After the input has placed its caret (it sees the press first), a single click on an
+  // undefined variable offers places for it.
+  std::move(box).on_mouse_down(
+      gui::MouseButton::left,
+      [weak = cx.weak_self(), field, input](const gui::MouseDownEvent &e, gui::Window &) {
+        if (e.click_count != 1 || e.modifiers.shift)
+          return;
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+          follow_press(a, field, input.read().head());
+          x.notify();
+        });
+      });
+  return std::move(box)
+      .child(gui::div().grow().min_w(0).child(gui::child_view(input)))
+      .child(width_probe(cx.weak_self(), field));
 }
+
+// Where the shown text was laid out this frame, for the press and the caret.
+struct DrawnText {
+  gui::TextLayoutSlot slot = std::make_shared<std::shared_ptr<const gui::TextLayout>>();
+  std::optional<gui::Point> origin;
+};
 
 gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                       std::string_view text, std::string_view placeholder,
@@ -101,26 +216,86 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   if (auto input = shell::hosted_field_input(app, cx, field); input && input->read().text != text)
     (void)input->update([&](TextInput &t, TextInput::Cx &icx) { t.set_text(text, icx); });
   auto box = frame_for(field, o, focused, c);
+  auto drawn = std::make_shared<DrawnText>();
+  const bool masked = o.secret && (o.layout == TemplateFieldLayout::Standalone || !focused);
+  std::string shown;
+  std::vector<gui::Highlight> runs;
+  std::optional<std::size_t> caret;
   if (text.empty()) {
-    std::move(box).child(
-        gui::div().text_color(c.text_placeholder).child(gui::text(std::string(placeholder))));
-  } else if (o.secret && (o.layout == TemplateFieldLayout::Standalone || !focused)) {
-    std::move(box).child(gui::text(std::string(text.size(), '*')));
+    shown = std::string(placeholder);
+    gui::HighlightStyle hint;
+    hint.color = c.text_placeholder;
+    runs.push_back({0, shown.size(), hint});
+    if (focused && !app.shell.focus.focused_input_selection.has_selection)
+      caret = 0;
   } else {
     const VariableContext scope = template_variable_context(app);
-    std::string shown = focused ? std::string(text)
-                                : input::template_date_preview(text, CapturedTime::now(), scope);
-    auto runs = placeholder_runs(shown, scope, c);
-    std::move(box).child(gui::styled_text(std::move(shown), std::move(runs)));
+    if (masked)
+      shown = std::string(text.size(), '*');
+    else if (focused)
+      shown = std::string(text);
+    else
+      shown = input::template_date_preview(text, CapturedTime::now(), scope);
+    if (!masked)
+      runs = placeholder_runs(shown, scope, c);
+    if (focused) {
+      const auto clamp = [&](std::size_t at) {
+        return gui::floor_char_boundary(shown, std::min(at, shown.size()));
+      };
+      const auto &sel = app.shell.focus.focused_input_selection;
+      const std::size_t head = clamp(app.shell.focus.focused_input_cursor);
+      const std::size_t anchor = clamp(sel.anchor);
+      if (sel.has_selection && anchor != head)
+        runs = with_selection(std::move(runs), shown.size(), std::min(anchor, head),
+                              std::max(anchor, head), c.text_accent.with_alpha(0.18f));
+      else
+        caret = head;
+    }
   }
+  const bool expanded = o.layout == TemplateFieldLayout::CellExpanded;
+  const gui::Hsla caret_color = c.text_accent;
+  auto painted = gui::div().relative().grow().min_w(0).child(
+      gui::styled_text(shown, std::move(runs)).layout_slot(drawn->slot));
+  std::move(painted).child(
+      gui::canvas([drawn](gui::Bounds b, gui::Window &) { drawn->origin = b.origin; },
+                  [drawn, caret, caret_color, expanded](gui::Bounds b, gui::Window &w) {
+                    const auto &layout = *drawn->slot;
+                    if (!caret || !layout)
+                      return;
+                    const gui::Point at = layout->position_for_index(*caret);
+                    const float top =
+                        expanded ? b.origin.y + at.y + 0.5f : b.origin.y + b.size.height / 2 - 9;
+                    gui::QuadPrimitive q;
+                    q.bounds = {{b.origin.x + at.x, top}, {2, 18}};
+                    q.background = gui::Fill::solid(caret_color);
+                    w.paint_scene().push(q);
+                  })
+          .absolute()
+          .top(0)
+          .left(0)
+          .size_full());
+  std::move(box).child(std::move(painted)).child(width_probe(cx.weak_self(), field));
   std::move(box).on_mouse_down(
       gui::MouseButton::left,
-      [weak = cx.weak_self(), field](const gui::MouseDownEvent &e, gui::Window &w) {
+      [weak = cx.weak_self(), field, drawn, shown = std::move(shown), raw = std::string(text),
+       masked](const gui::MouseDownEvent &e, gui::Window &w) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+          std::optional<std::size_t> offset;
+          if (!masked && !raw.empty() && drawn->origin && *drawn->slot)
+            offset = text_offset(raw, shown,
+                                 (*drawn->slot)
+                                     ->index_for_point({e.position.x - drawn->origin->x,
+                                                        e.position.y - drawn->origin->y}));
           if (!shell::focus_field_from_click(a, x, field, e.position, e.click_count, w)) {
             a.shell.focus.focused_field = field;
+            if (offset) {
+              a.shell.focus.focused_input_cursor = *offset;
+              a.shell.focus.focused_input_selection = {};
+            }
             w.refresh();
           }
+          if (e.click_count == 1)
+            follow_press(a, field, offset);
           x.notify();
         });
       });
@@ -132,9 +307,15 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
 gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
                                std::string_view text, std::string_view placeholder,
                                const TemplateFieldOptions &options, const ShellColors &c) {
+  // The caret a press put inside the placeholder would list completions for its name; the
+  // popup offering places for it is the one asked for.
+  if (const auto &ask = app.panels.variable_suggestion; ask && ask->field == field)
+    if (AppTextInput *ti = app_text_input(app);
+        ti && ti->templates.state() && ti->templates.state()->field == field)
+      ti->templates.close();
   if (app.shell.focus.focused_field == field)
     if (auto input = shell::hosted_field_input(app, cx, field))
-      return editing_mode(app, field, *input, placeholder, options, c);
+      return editing_mode(app, cx, field, *input, placeholder, options, c);
   return display_mode(app, cx, field, text, placeholder, options, c);
 }
 

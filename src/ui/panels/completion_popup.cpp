@@ -4,8 +4,10 @@
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
 #include "gui/element/overlay.h"
+#include "gui/element/text.h"
 #include "ui/rows/script_completion_row.h"
 #include "ui/rows/template_suggestion_row.h"
+#include "ui/rows/var_suggestion_row.h"
 
 namespace selvor::ui {
 
@@ -75,6 +77,23 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
         follow_selection(app.panels.script_completions, i);
       std::move(popup).child(script_completion_row(weak, i, rows[i], c));
     }
+    return gui::AnyElement(gui::deferred(std::move(popup)));
+  }
+  // The variable popup lasts while its field keeps the focus.
+  if (const auto &ask = app.panels.variable_suggestion;
+      ask && ask->field == field && app.shell.focus.focused_field == field) {
+    auto popup = popup_frame(c).min_w(200).child(
+        gui::div()
+            .pt(3)
+            .pr(9)
+            .pb(5)
+            .pl(9)
+            .text_size(10.5f)
+            .text_color(c.text_placeholder)
+            .child(gui::text("Add \u201c" + ask->name + "\u201d to\u2026")));
+    const auto targets = panels::variable_suggestion_targets(app, ask->name, ask->unqualified);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      std::move(popup).child(var_suggestion_row(weak, i, targets[i], ask->name, c));
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ui/panels/kv_grid.h"
 
 #include "app/panels/kv_edits.h"
+#include "app/panels/kv_layout.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "app/shell/hosted_fields.h"
@@ -12,6 +13,7 @@
 #include "ui/panels/response_body_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace selvor::ui {
 namespace {
@@ -145,19 +147,25 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
   const FieldId f = fields.focused;
   const bool active = f.row == i && (f.kind == key_kind || f.kind == value_kind);
   const bool editing = active || (f.row == i && f.kind == note_kind);
+  // A cell showing its whole text turns the pill into a box whose items sit at the top.
+  const bool expanded = cell_expands(&fields, field(value_kind, i), row.value);
+  const float radius = expanded ? 14.f : 999.f;
   auto frame = gui::div()
                    .id(gui::ElementId(params ? "param-row" : "header-row", i))
                    .flex_row()
-                   .items_center()
                    .w_full()
                    .min_w(0)
                    .border(1)
                    .border_color(active ? c.border_focused : c.border)
-                   .rounded(999)
+                   .rounded(radius)
                    .p(3)
                    .gap(2)
                    .min_h(34)
                    .bg(c.background);
+  if (expanded)
+    std::move(frame).items_start();
+  else
+    std::move(frame).items_center();
   // A disabled row is faint, but not while it is being edited.
   if (!row.enabled && !editing)
     std::move(frame).opacity(0.45f);
@@ -176,7 +184,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
                              .w(key_cell_width(row.key))
                              .min_h(26)
                              .px(10)
-                             .rounded(999)
+                             .rounded(radius)
                              .bg(field_fill(c))
                              .font_family("JetBrains Mono")
                              .text_size(12)));
@@ -213,15 +221,61 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
 gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const RowFields &fields,
                                gui::WeakEntity<SelvorApp> weak, const std::vector<KeyValue> &rows,
                                bool params, bool show_notes, const ShellColors &c) {
-  auto list =
-      gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  const gui::Instant now = window.now();
+  auto row_at = [&](std::size_t i) {
     bool running = false;
-    const float p =
-        panels::kv_enabled_progress(app, params, i, rows[i].enabled, window.now(), &running);
+    const float p = panels::kv_enabled_progress(app, params, i, rows[i].enabled, now, &running);
     if (running)
       window.request_animation_frame();
-    std::move(list).child(render_kv_row(fields, weak, i, rows[i], p, params, show_notes, c));
+    return render_kv_row(fields, weak, i, rows[i], p, params, show_notes, c);
+  };
+  auto list =
+      gui::div().id(params ? "param-rows" : "header-rows").flex_col().gap(8).w_full().flex_none();
+  const input::KvGridLayout &grid = params ? app.panels.param_grid : app.panels.header_grid;
+  const bool packed = app.panels.panel_width - 40 > 0 && grid.targets.size() == rows.size();
+  if (!packed) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      std::move(list).child(gui::div().w_full().min_w(0).child(row_at(i)));
+    return list;
+  }
+  if (panels::kv_grids_animating(app, now))
+    window.request_animation_frame();
+  for (const auto &line : grid.rows) {
+    auto packed_line = gui::div().flex_row().items_start().gap(16).flex_none();
+    for (std::size_t i : line) {
+      if (i >= rows.size())
+        continue;
+      const auto [dx, dy, dw] = input::kv_item_offset(grid, i, now);
+      // Each row reports its height: the lines below start under the tallest of a line.
+      auto measure =
+          gui::canvas(
+              [weak, params, i](gui::Bounds b, gui::Window &w) {
+                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                  auto &heights = (params ? a.panels.param_grid : a.panels.header_grid).heights;
+                  if (i < heights.size() && std::abs(heights[i] - b.size.height) >= 0.5f) {
+                    heights[i] = b.size.height;
+                    x.notify();
+                    w.refresh();
+                  }
+                });
+              },
+              {})
+              .absolute()
+              .top(0)
+              .left(0)
+              .size_full();
+      std::move(packed_line)
+          .child(gui::div()
+                     .id(gui::ElementId(params ? "param-cell" : "header-cell", i))
+                     .relative()
+                     .flex_none()
+                     .w(std::max(grid.targets[i].width + dw, 0.f))
+                     .left(dx)
+                     .top(dy)
+                     .child(row_at(i))
+                     .child(std::move(measure)));
+    }
+    std::move(list).child(std::move(packed_line));
   }
   return list;
 }

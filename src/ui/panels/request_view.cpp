@@ -1,6 +1,7 @@
 #include "ui/panels/request_view.h"
 
 #include "app/panels/kv_edits.h"
+#include "app/panels/kv_layout.h"
 #include "app/panels/request_badges.h"
 #include "app/panels/request_settings_edits.h"
 #include "app/panels/tab_hover.h"
@@ -592,6 +593,7 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
 gui::AnyElement render_request_view(SelvorApp &app, gui::Window &window,
                                     gui::Context<SelvorApp> &cx, const ShellColors &c) {
   auto weak = cx.weak_self();
+  panels::layout_kv_grids(app, window.now());
   return gui::div()
       .id("request-view")
       .flex_col()
@@ -603,8 +605,7 @@ gui::AnyElement render_request_view(SelvorApp &app, gui::Window &window,
       .child(gui::canvas(
                  [weak](gui::Bounds b, gui::Window &w) {
                    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                     if (std::abs(a.panels.panel_width - b.size.width) >= 0.5f) {
-                       a.panels.panel_width = b.size.width;
+                     if (panels::note_panel_width(a, b.size.width)) {
                        x.notify();
                        w.refresh();
                      }

@@ -35,17 +35,9 @@ gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
   bool focused =
       f.row == i && (f.kind == FieldKind::AssertExpression || f.kind == FieldKind::AssertOperator ||
                      f.kind == FieldKind::AssertValue || f.kind == FieldKind::AssertDescription);
-  auto frame = gui::div()
-                   .id(gui::ElementId("assertion-row", i))
-                   .flex_row()
-                   .items_center()
-                   .border(1)
-                   .border_color(focused ? c.border_focused : c.border)
-                   .rounded(999)
-                   .p(4)
-                   .gap(2)
-                   .min_h(38)
-                   .bg(c.background);
+  auto frame = panel_row_frame(
+      gui::ElementId("assertion-row", i), focused,
+      cell_expands(fields, field(FieldKind::AssertValue, i), row.value.value_or("")), c);
   if (row.disabled)
     frame.opacity(0.45f);
   frame.child(row_check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true)

@@ -44,17 +44,9 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
       (f.kind == FieldKind::MultipartKey || f.kind == FieldKind::MultipartValue) && f.row == i;
   bool file = row.kind == MultipartKind::file;
   const gui::Hsla hover = c.element_hover, hover_text = c.text;
-  auto frame = gui::div()
-                   .id(gui::ElementId("multipart-row", i))
-                   .flex_row()
-                   .items_center()
-                   .border(1)
-                   .border_color(focused ? c.border_focused : c.border)
-                   .rounded(999)
-                   .p(4)
-                   .gap(2)
-                   .min_h(38)
-                   .bg(c.background);
+  auto frame = panel_row_frame(
+      gui::ElementId("multipart-row", i), focused,
+      !file && cell_expands(fields, field(FieldKind::MultipartValue, i), row.value), c);
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   auto kinds = gui::div().flex_row().flex_none().items_center().gap(2);

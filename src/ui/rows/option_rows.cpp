@@ -210,17 +210,8 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
                          const KeyValue &row, const ShellColors &c, const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
-  auto frame = gui::div()
-                   .id(gui::ElementId("form-row", i))
-                   .flex_row()
-                   .items_center()
-                   .border(1)
-                   .border_color(focused ? c.border_focused : c.border)
-                   .rounded(999)
-                   .p(4)
-                   .gap(2)
-                   .min_h(38)
-                   .bg(c.background);
+  auto frame = panel_row_frame(gui::ElementId("form-row", i), focused,
+                               cell_expands(fields, field(FieldKind::FormValue, i), row.value), c);
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(

@@ -1,5 +1,6 @@
 #include "ui/rows/row_parts.h"
 
+#include "app/panels/kv_layout.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "app/shell/hosted_fields.h"
@@ -220,72 +221,70 @@ gui::Div row_slot(float height) {
 
 RowFields row_fields(SelvorApp &app, gui::Context<SelvorApp> &cx) {
   RowFields f;
-  f.input = [&app, &cx](FieldId id) { return shell::hosted_field_input(app, cx, id); };
-  f.focus = [weak = cx.weak_self()](FieldId id) {
-    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-      if (a.shell.focus.focused_field != id)
-        shell::focus_field(a.shell, id);
-      x.notify();
-    });
-  };
   f.focused = app.shell.focus.focused_field;
   f.popup = [&app, weak = cx.weak_self()](FieldId id, const ShellColors &c) {
     return render_completions_popup(app, weak, id, c);
+  };
+  f.template_field = [&app, &cx](FieldId id, std::string_view text, std::string_view placeholder,
+                                 const TemplateFieldOptions &o, const ShellColors &c) {
+    return render_template_field(app, cx, id, text, placeholder, o, c);
+  };
+  f.expands = [&app](FieldId id, std::string_view text) {
+    return panels::cell_needs_expand(app, id, text);
   };
   return f;
 }
 
 gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
                    std::string_view placeholder, const CellLook &look, const ShellColors &c) {
-  auto cell = gui::div()
-                  .id(field_element_id(id))
-                  .flex_row()
-                  .items_center()
-                  .min_w(0)
-                  .overflow_hidden()
-                  .whitespace_nowrap()
-                  .cursor(gui::CursorStyle::ibeam);
-  std::optional<gui::Entity<input::TextInput>> in;
-  if (fields && fields->input)
-    in = fields->input(id);
-  if (!in) {
+  if (!fields || !fields->template_field) {
     const bool empty = text.empty();
     std::string shown = empty         ? std::string(placeholder)
                         : look.masked ? std::string(text.size(), '*')
                                       : std::string(text);
-    return cell.text_color(empty ? c.text_placeholder : look.text)
+    return gui::div()
+        .id(field_element_id(id))
+        .flex_row()
+        .items_center()
+        .min_w(0)
+        .overflow_hidden()
+        .whitespace_nowrap()
+        .text_color(empty ? c.text_placeholder : look.text)
         .text_ellipsis()
         .child(gui::text(std::move(shown)));
   }
-  const bool focused = fields->focused == id;
-  (void)in->update([&](input::TextInput &t, input::TextInput::Cx &icx) {
-    // The row is the owner of the text: edits made elsewhere reach the cell.
-    if (!focused && t.text != text)
-      t.set_text(text, icx);
-    t.set_placeholder(placeholder, icx);
-    input::InputColors colors = t.colors;
-    colors.text = look.text;
-    colors.placeholder = c.text_placeholder;
-    t.set_colors(colors, icx);
-    if (t.masked != (look.masked && !focused)) {
-      t.masked = look.masked && !focused;
-      icx.notify();
-    }
-  });
-  std::move(cell).on_mouse_down(gui::MouseButton::left,
-                                [focus = fields->focus, id, handle = in->read().focus_handle,
-                                 focused](const gui::MouseDownEvent &, gui::Window &w) {
-                                  if (!focused && focus)
-                                    focus(id);
-                                  if (!handle.is_focused(w))
-                                    handle.focus(w);
-                                  w.refresh();
-                                });
-  std::move(cell).child(gui::child_view(*in));
+  TemplateFieldOptions options;
+  options.layout = cell_expands(fields, id, text) ? TemplateFieldLayout::CellExpanded
+                                                  : TemplateFieldLayout::Cell;
+  options.secret = look.masked;
+  options.text_color = look.text;
+  auto cell = fields->template_field(id, text, placeholder, options, c);
   if (fields->popup)
     if (auto popup = fields->popup(id, c))
-      std::move(cell).relative().child(std::move(*popup));
+      std::move(cell).child(std::move(*popup));
   return cell;
+}
+
+bool cell_expands(const RowFields *fields, FieldId id, std::string_view text) {
+  return fields && fields->expands && fields->expands(id, text);
+}
+
+gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const ShellColors &c) {
+  auto frame = gui::div()
+                   .id(std::move(id))
+                   .flex_row()
+                   .border(1)
+                   .border_color(active ? c.border_focused : c.border)
+                   .rounded(expanded ? 14.f : 999.f)
+                   .p(4)
+                   .gap(2)
+                   .min_h(38)
+                   .bg(c.background);
+  if (expanded)
+    std::move(frame).items_start();
+  else
+    std::move(frame).items_center();
+  return frame;
 }
 
 gui::Div key_field(const RowFields *fields, FieldId id, std::string_view key,

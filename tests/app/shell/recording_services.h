@@ -65,6 +65,9 @@ private:
     void activate_runner_tab(SelvorApp &, const std::string &id) override {
       r.calls.push_back("runner " + id);
     }
+    void show_runner_results(SelvorApp &, std::uint8_t filter) override {
+      r.calls.push_back("runner filter " + std::to_string(filter));
+    }
   };
   struct Git : UnbuiltGitRepository {
     explicit Git(RecordingServices &r) : r(r) {}

@@ -49,6 +49,14 @@ TEST(RequestUrl, QueryRowsFromUrl) {
   }
 }
 
+TEST(RequestUrl, QueryPairsOfCurlAndSnippetsDropEmptyKeys) {
+  const auto rows = parse_query_pairs("a=1&&b&c=x+y%21&=lost&%20=kept");
+  EXPECT_EQ(pairs(rows), (std::vector<std::pair<std::string, std::string>>{
+                             {"a", "1"}, {"b", ""}, {"c", "x y!"}, {" ", "kept"}}));
+  for (const auto &r : rows)
+    EXPECT_TRUE(r.enabled && r.description.empty());
+}
+
 TEST(RequestUrl, UrlWithQuery) {
   struct Case {
     std::string_view url;

@@ -1,5 +1,6 @@
 // The grids and editors of the request panels in the window, with the real text input.
 #include "app/panels/kv_edits.h"
+#include "app/panels/kv_layout.h"
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
@@ -11,6 +12,10 @@
 #include "ui/panels/auth_panel.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fmt/format.h>
+#include <string>
 
 namespace selvor {
 namespace {
@@ -384,10 +389,12 @@ TEST_F(KvGridTest, VarsRowsTakeTypingAndSaveAsTheyGo) {
   secret.secret = true;
   request().vars.pre_request = {secret};
   redraw();
-  auto value = f.input_of(field(FieldKind::RequestVarValue, 0));
-  EXPECT_TRUE(value.read().masked) << "a secret is masked while another field has the focus";
+  EXPECT_EQ(f.window.text_of(id_of(FieldKind::RequestVarValue, 0)).value_or(""), "***")
+      << "a secret is masked while another field has the focus";
   click(id_of(FieldKind::RequestVarValue, 0));
+  auto value = f.input_of(field(FieldKind::RequestVarValue, 0));
   EXPECT_FALSE(value.read().masked);
+  EXPECT_EQ(f.window.text_of(id_of(FieldKind::RequestVarValue, 0)).value_or(""), "abc");
   type("d");
   EXPECT_EQ(request().vars.pre_request[0].value, "abcd");
 }
@@ -536,6 +543,73 @@ TEST(AuthSendsPreview, BySchemeAndMasking) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(ui::auth_sends_preview(c.auth, c.revealed), c.preview);
+}
+
+TEST_F(KvGridTest, ShortRowsShareALineAndMovedRowsGlideToTheirPlaces) {
+  app().settings.show_kv_notes = false;
+  request().params = {{"a", "1", "", true}, {"b", "2", "", true}, {"c", "3", "", true}};
+  redraw();
+  const float available = app().panels.panel_width - 40;
+  ASSERT_GT(available, 2 * 340 + 16) << "two short rows fit a line";
+  ASSERT_LT(available, 3 * 340 + 32);
+  auto at = [&](std::size_t i) {
+    auto b = f.window.find(fmt::format("param-row-{}", i));
+    EXPECT_TRUE(b);
+    return b.value_or(gui::Bounds{});
+  };
+  EXPECT_EQ(at(0).origin.y, at(1).origin.y);
+  EXPECT_NEAR(at(1).origin.x - at(0).origin.x, (available - 16) / 2 + 16, 1);
+  EXPECT_NEAR(at(0).size.width, (available - 16) / 2, 1) << "the line's rows share its width";
+  EXPECT_GT(at(2).origin.y, at(0).origin.y);
+  EXPECT_NEAR(at(2).size.width, available, 1);
+
+  // A longer value needs its own line: the rows move there over 220 ms.
+  click(id_of(FieldKind::ParamValue, 1));
+  type(std::string(40, 'v'));
+  EXPECT_TRUE(panels::kv_grids_animating(app(), f.window.window().now()));
+  f.test.advance_clock(std::chrono::milliseconds(300));
+  redraw();
+  EXPECT_FALSE(panels::kv_grids_animating(app(), f.window.window().now()));
+  EXPECT_GT(at(1).origin.y, at(0).origin.y);
+  EXPECT_GT(at(2).origin.y, at(1).origin.y);
+
+  // Another tab lays its rows out at once.
+  shell::new_request_tab(app().shell);
+  request().params = {{"x", "1", "", true}, {"y", "2", "", true}};
+  redraw();
+  EXPECT_FALSE(panels::kv_grids_animating(app(), f.window.window().now()));
+  EXPECT_EQ(at(0).origin.y, at(1).origin.y);
+
+  // Without "Grid Layout" every row takes a line of its own.
+  app().settings.kv_grid_layout = false;
+  redraw();
+  f.test.advance_clock(std::chrono::milliseconds(300));
+  redraw();
+  EXPECT_GT(at(1).origin.y, at(0).origin.y);
+  EXPECT_NEAR(at(0).size.width, available, 1);
+}
+
+TEST_F(KvGridTest, AValueTooLongForItsCellWrapsWhileFocused) {
+  request().params = {{"q", std::string(120, 'w'), "", true}};
+  redraw();
+  auto height = [&] { return f.window.find("param-row-0").value_or(gui::Bounds{}).size.height; };
+  const float pill = height();
+  EXPECT_LT(pill, 40) << "one line, cut off";
+  click(id_of(FieldKind::ParamValue, 0));
+  redraw();
+  EXPECT_GT(height(), pill + 10) << "focused, the whole value shows over several lines";
+  click("url-field");
+  redraw();
+  EXPECT_EQ(height(), pill);
+  app().settings.always_show_full_kv = true;
+  redraw();
+  EXPECT_GT(height(), pill + 10) << "always shown in full";
+  // Keys never wrap.
+  app().settings.always_show_full_kv = false;
+  request().params = {{std::string(120, 'k'), "", "", true}};
+  click(id_of(FieldKind::ParamKey, 0));
+  redraw();
+  EXPECT_LT(height(), 40);
 }
 
 } // namespace
