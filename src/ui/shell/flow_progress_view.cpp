@@ -196,8 +196,7 @@ gui::AnyElement render_close_sync_prompt(RootFrame &f, gui::Window &) {
                              if (!started)
                                w.app().quit();
                              w.refresh();
-                           })
-            .child(gui::text("Confirm")));
+                           }));
   auto card = render_modal_card(c)
                   .id("close-sync-card")
                   .w(360)

@@ -353,7 +353,8 @@ TEST_F(GitModals, CloseSyncPromptListsTheChangesAndConfirmPushesWhileTheOverlayW
 
   sync->close.failure = "git status failed";
   EXPECT_EQ(text("close-sync-state"), "Couldn't work out what changed.");
-  EXPECT_TRUE(shown("close-sync-confirm"));
+  EXPECT_EQ(text("close-sync-confirm"), "Confirm");
+  EXPECT_EQ(text("close-sync-exit"), "Exit");
 
   sync->close.repository_label = "me/sync";
   sync->close.pushing_workspace = "Shop";
