@@ -100,8 +100,7 @@ gui::Entity<SelvorApp> make_app(gui::TestApp &t) {
 }
 
 // `state.range(0)`: 1 rasterises each frame, 0 stops after painting the scene.
-template <class View> void run_frames(benchmark::State &state, gui::TestApp &t, View view) {
-  auto w = t.open(view, {1280, 800});
+void time_frames(benchmark::State &state, gui::TestWindow &w) {
   gui::OffscreenImage image(1280, 800);
   const bool raster = state.range(0) != 0;
   for (auto _ : state) {
@@ -114,6 +113,11 @@ template <class View> void run_frames(benchmark::State &state, gui::TestApp &t, 
   }
   state.counters["primitives"] = static_cast<double>(w.window().scene().commands().size());
   state.counters["elements"] = static_cast<double>(w.window().elements().size());
+}
+
+template <class View> void run_frames(benchmark::State &state, gui::TestApp &t, View view) {
+  auto w = t.open(view, {1280, 800});
+  time_frames(state, w);
 }
 
 void BM_Frame_CookiesPanel2000CookiesIn200Domains(benchmark::State &state) {
@@ -166,18 +170,7 @@ void run_window_frames(benchmark::State &state, const char *shown, Fill fill, Op
     state.SkipWithError((std::string(shown) + " did not open").c_str());
     return;
   }
-  gui::OffscreenImage image(1280, 800);
-  const bool raster = state.range(0) != 0;
-  for (auto _ : state) {
-    w.window().refresh();
-    w.window().draw();
-    if (raster) {
-      image.render(w.window().scene());
-      benchmark::DoNotOptimize(image.pixel(0, 0));
-    }
-  }
-  state.counters["primitives"] = static_cast<double>(w.window().scene().commands().size());
-  state.counters["elements"] = static_cast<double>(w.window().elements().size());
+  time_frames(state, w);
 }
 
 void BM_Frame_EnvironmentSwitcher1000(benchmark::State &state) {
