@@ -2,6 +2,7 @@
 
 #include "domain/opencollection/auth_block.h"
 #include "domain/opencollection/environments.h"
+#include "domain/opencollection/request_write.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/opencollection/scope_write.h"
 #include "domain/persistence/data_layout.h"
@@ -110,12 +111,33 @@ struct TreeWriter {
     }
   }
 
+  // A linked file is another program's: the paths it names stay in it as they are, and only a
+  // path that differs from it (chosen on this computer) goes to the overlay.
+  void keep_shared_paths(const fs::path &path, SplitRequest &split) {
+    auto text = existing_text(path);
+    if (!text)
+      return;
+    auto theirs = opencollection::decode_existing_request(*text, inherited_auth(),
+                                                          path.stem().string(), unstated_syntax);
+    if (!theirs)
+      return;
+    for (auto it = split.paths.begin(); it != split.paths.end();) {
+      const std::string *in_file = request_field_at(theirs->second, it->first);
+      std::string *ours = request_field_at(split.request, it->first);
+      if (in_file && ours)
+        *ours = *in_file;
+      it = in_file && *in_file == it->second ? split.paths.erase(it) : std::next(it);
+    }
+  }
+
   void write_request(const fs::path &parent, const RequestItem &item, std::int64_t order) {
     auto split = split_request_secrets(item.request);
+    const fs::path path = request_file_path(parent, root, item, linked);
+    if (linked && !split.paths.empty())
+      keep_shared_paths(path, split);
     const std::string owner = "request/" + item.id;
     merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
     merge_overlay_entries(overlays.request_paths, owner, split.paths);
-    const fs::path path = request_file_path(parent, root, item, linked);
     RequestFileMeta meta;
     meta.order = order;
     meta.kind = "collection_request";
