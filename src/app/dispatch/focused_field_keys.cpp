@@ -2,6 +2,7 @@
 
 #include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
+#include "app/send/local_files_ask.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/git_repository_services.h"
 #include "app/services/git_sync_services.h"
@@ -260,6 +261,10 @@ KeyOutcome escape_chain(const RootKey &key) {
   if (o.pending_delete) {
     x.window_shell->cancel_pending_delete(app);
     return took("cancel_pending_delete");
+  }
+  if (app.sends.local_files.ask) {
+    send::cancel_local_files(app);
+    return took("cancel_local_files");
   }
   for (int popup = 0; popup < 3; ++popup)
     if (x.text_input->completion_open(app, popup)) {

@@ -1,6 +1,7 @@
 #include "app/rows/request_row_edits.h"
 
 #include "app/selvor_app.h"
+#include "app/send/local_files_ask.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
@@ -166,6 +167,7 @@ gui::Task<void> multipart_file_pick_task(gui::WeakEntity<SelvorApp> weak, std::s
   if (!answer || answer->empty())
     co_return;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    send::note_picked_local_file(app, answer->front());
     apply_multipart_file(app, tab_id, i, answer->front());
     cx.notify();
   });
@@ -177,6 +179,7 @@ gui::Task<void> binary_file_pick_task(gui::WeakEntity<SelvorApp> weak, std::stri
   if (!answer || answer->empty())
     co_return;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    send::note_picked_local_file(app, answer->front());
     apply_binary_file(app, tab_id, answer->front());
     cx.notify();
   });

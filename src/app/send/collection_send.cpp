@@ -49,6 +49,8 @@ std::expected<CollectionSend, Error> send_collection_request(const LibraryCollec
     context.jar = options.jar;
   if (options.control)
     context.cancel->control = options.control;
+  context.local_files =
+      std::make_shared<LocalFileGate>(LocalFileTrust{}, options.allow_local_files);
   context.inherited = gather_scope_scripts(collection, item->id, item->request.runtime);
   context.store->update([&](VariableScopes &s) {
     s = variable_scopes_from_context(variables);

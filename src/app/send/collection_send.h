@@ -21,6 +21,8 @@ struct CollectionSendOptions {
   std::filesystem::path collection_folder;
   std::shared_ptr<domain::script::RunControl> control;
   std::shared_ptr<domain::script::SharedCookieJar> jar;
+  // Nobody is there to confirm files of this computer: they are read only when told so.
+  bool allow_local_files = false;
 };
 
 struct CollectionSend {

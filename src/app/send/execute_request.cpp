@@ -272,7 +272,10 @@ transport::ExchangeResult execute_request(const RequestState &request,
   wire.runtime = {};
   transport::SendOptions options;
   options.cancel = &context.cancel->flag;
-  if (auto refused = app::refused_url_scheme(wire.url)) {
+  auto refused = app::refused_url_scheme(wire.url);
+  if (!refused)
+    refused = context.local_files->refuse(wire);
+  if (refused) {
     result.record.error = *refused;
     result.cookie_lines = lines;
   } else {

@@ -30,6 +30,7 @@ struct RunRequestState {
   VariableContext base;
   std::shared_ptr<SharedCookieJar> jar;
   CancelFlag cancel;
+  std::shared_ptr<LocalFileGate> local_files;
   std::string environment_label;
   bool cookies_enabled = true;
 };
@@ -114,6 +115,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   context.inherited = gather_scope_scripts(state->collection, item.id, item.request.runtime);
   context.jar = state->jar;
   context.cancel = state->cancel;
+  context.local_files = state->local_files;
   context.variables = scope;
   context.store->update([&](VariableScopes &s) {
     s = variable_scopes_from_context(scope);
@@ -161,6 +163,7 @@ RunNamedRequest named_run_function(const LibraryCollection &collection,
   state->base = context.variables;
   state->jar = context.jar;
   state->cancel = context.cancel;
+  state->local_files = context.local_files;
   state->environment_label = context.environment_label;
   state->cookies_enabled = cookies_enabled;
   return make_function(std::move(state), {request_id});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/send/local_files.h"
 #include "app/send/send_state.h"
 #include "domain/records/variable_scopes.h"
 #include "domain/script/run_setup.h"
@@ -33,6 +34,8 @@ struct RunContext {
   domain::script::RunNamedRequest run_named_request;
   // Raised to end the exchange and the scripts' waits; shared with the send's bookkeeping.
   CancelFlag cancel = std::make_shared<SendCancel>();
+  // Which files of this computer the execution may read; none without a confirmation.
+  std::shared_ptr<LocalFileGate> local_files = std::make_shared<LocalFileGate>();
   // Why the send's token step failed before the pipeline ran, if it did.
   std::optional<std::string> token_failure;
   // Set by the pipeline.

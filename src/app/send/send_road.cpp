@@ -4,6 +4,7 @@
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
 #include "app/send/execute_request.h"
+#include "app/send/local_files_ask.h"
 #include "app/send/named_runs.h"
 #include "app/send/oauth2_send_token.h"
 #include "app/send/scope_scripts.h"
@@ -88,11 +89,16 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
     return;
   }
   const std::string tab_id = app.shell.tabs.active_request_tab_id;
-  if (!skip_token_step && start_send_token_step(app, tab_id))
-    return;
-
   VariableContext variables = request_variable_context(app, tab);
   RequestState expanded = expand_request_templates(request, CapturedTime::now(), variables);
+  const std::string full_url =
+      apply_path_params(request_url_with_query(expanded), expanded.path_params);
+  // Asked before the token step too: a cancelled question sends nothing at all.
+  if (ask_before_reading_local_files(app, tab_id, expanded, full_url, skip_token_step,
+                                     token_failure))
+    return;
+  if (!skip_token_step && start_send_token_step(app, tab_id))
+    return;
 
   const std::uint64_t token = ++state.send_counter;
   state.sending[tab_id] = token;
@@ -104,8 +110,6 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   if (state.pulse && state.pulse->tab_id == tab_id)
     state.pulse.reset();
 
-  const std::string full_url =
-      apply_path_params(request_url_with_query(expanded), expanded.path_params);
   set_status(app, request_state_eq(expanded, request) ? "Sending request" : "Sending " + full_url);
   shell::dismiss_overlays(app.shell);
   ++state.body_revision;
@@ -122,6 +126,8 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   context.variables = variables;
   context.cancel = cancel;
   context.token_failure = std::move(token_failure);
+  context.local_files = local_file_gate(app);
+  state.file_gates[tab_id] = context.local_files;
   if (collection) {
     context.inherited = gather_scope_scripts(*collection, request_id, tab.request.runtime);
     context.collection_id = collection->id;
@@ -163,6 +169,8 @@ void finish_send(SelvorApp &app, const std::string &tab_id, std::uint64_t token,
                              response.record.headers, sent, cookie_lines, cookie_clock_now()))
     save_send_cookie_jar(app);
   apply_response_to_tab(app, tab_id, std::move(response), cx);
+  if (auto gate = app.sends.file_gates.extract(tab_id))
+    ask_about_refused_files(app, tab_id, *gate.mapped());
 }
 
 bool cancel_request_for_tab(SelvorApp &app, const std::string &tab_id) {
@@ -174,6 +182,7 @@ bool cancel_request_for_tab(SelvorApp &app, const std::string &tab_id) {
     state.cancel_handles.erase(it);
   }
   state.sending.erase(tab_id);
+  state.file_gates.erase(tab_id);
   state.started_at.erase(tab_id);
   if (auto kept = state.replaced_by_stream.extract(tab_id))
     for (auto &t : app.shell.tabs.request_tabs)

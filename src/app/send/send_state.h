@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/send/local_files.h"
 #include "app/send/transfer_threads.h"
 #include "domain/response/response_record.h"
 #include "domain/response/stored_body.h"
@@ -67,11 +68,31 @@ struct OAuth2Run {
   OAuth2RunPhase phase = OAuth2RunPhase::exchanging;
 };
 
+// The question a send waits on before it reads files of this computer.
+struct LocalFilesAsk {
+  std::string tab_id;
+  LocalFilesRefusal refusal;
+  // How the send was asked for, to be taken up again after the answer.
+  bool skip_token_step = false;
+  std::optional<std::string> token_failure;
+};
+
+struct LocalFilesState {
+  bool loaded = false;
+  LocalFileTrust trust;
+  std::optional<LocalFilesAsk> ask;
+  // Set only by callers without a window that were told to read every file.
+  bool read_without_asking = false;
+};
+
 struct SendState {
   std::uint64_t send_counter = 0;
   // Tab id to the token of its current send; a tab is sending while it has an entry.
   std::map<std::string, std::uint64_t> sending;
   std::map<std::string, CancelFlag> cancel_handles;
+  // Tab id to what its current send may read.
+  std::map<std::string, std::shared_ptr<LocalFileGate>> file_gates;
+  LocalFilesState local_files;
   // When the tab's current streamed send first showed something.
   std::map<std::string, gui::Instant> started_at;
   std::optional<ResponsePulse> pulse;

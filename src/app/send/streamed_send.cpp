@@ -77,7 +77,10 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, RequestState 
   auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
   RequestState wire = before->request;
   wire.runtime = {};
-  if (auto refused = app::refused_url_scheme(wire.url)) {
+  auto refused = app::refused_url_scheme(wire.url);
+  if (!refused)
+    refused = context.local_files->refuse(wire);
+  if (refused) {
     channel->partial.cookie_lines = lines;
     channel->push(StreamFailed{*refused, since(start), true}, cancel);
     return;

@@ -31,6 +31,16 @@
 #include <sstream>
 
 namespace selvor::transport {
+
+std::optional<std::string> oauth1_private_key_file(const AuthState &a) {
+  const bool rsa = a.oauth1_signature_method == OAuth1SignatureMethod::rsa_sha1 ||
+                   a.oauth1_signature_method == OAuth1SignatureMethod::rsa_sha256 ||
+                   a.oauth1_signature_method == OAuth1SignatureMethod::rsa_sha512;
+  if (a.kind != AuthKind::oauth1 || !rsa || !a.oauth1_private_key_is_file || !auth_is_configured(a))
+    return std::nullopt;
+  return std::string(signing::trim_ascii(a.oauth1_private_key));
+}
+
 namespace {
 
 using signing::ascii_lower;
@@ -132,11 +142,8 @@ std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &ou
       a.oauth1_token_secret,     a.oauth1_private_key,     a.oauth1_callback_url,
       a.oauth1_verifier,         a.oauth1_version,         a.oauth1_signature_method,
       a.oauth1_include_body_hash};
-  bool rsa = a.oauth1_signature_method == OAuth1SignatureMethod::rsa_sha1 ||
-             a.oauth1_signature_method == OAuth1SignatureMethod::rsa_sha256 ||
-             a.oauth1_signature_method == OAuth1SignatureMethod::rsa_sha512;
-  if (rsa && a.oauth1_private_key_is_file) {
-    std::string path(trim_ascii(a.oauth1_private_key));
+  if (auto key_file = oauth1_private_key_file(a)) {
+    const std::string &path = *key_file;
     std::ifstream in(path, std::ios::binary);
     if (!in)
       return std::unexpected(

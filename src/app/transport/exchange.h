@@ -33,6 +33,9 @@ ExchangeResult perform_exchange(const RequestState &request,
                                 std::optional<std::vector<std::string>> cookie_lines,
                                 const SendOptions &options = {});
 
+// The PEM file an OAuth 1.0 RSA signature of this authentication reads, if any.
+std::optional<std::string> oauth1_private_key_file(const AuthState &auth);
+
 // Response header pairs for display: a value with a byte that is not tab or printable ASCII
 // becomes "<binary>".
 std::vector<HeaderPair> response_header_pairs(const HeaderList &headers);

@@ -1,5 +1,6 @@
 #include "ui/shell/root_overlays.h"
 
+#include "app/selvor_app.h"
 #include "app/shell/settings_subforms.h"
 
 namespace selvor::ui {
@@ -54,6 +55,8 @@ const std::array<Row, root_overlay_count> rows = {{
     {"workspace-switcher-overlay", [](S s) { return s.overlays.workspace_switcher_open; }},
     {"pending-delete-confirmation", [](S s) { return s.overlays.pending_delete.has_value(); }},
     {"project-picker-overlay", [](S s) { return s.overlays.project_picker_open; }},
+    {"local-files-confirmation",
+     [](S s) { return s.app && s.app->sends.local_files.ask.has_value(); }},
 }};
 
 } // namespace

@@ -41,8 +41,9 @@ enum class RootOverlay : std::uint8_t {
   workspace_switcher,
   pending_delete,
   project_picker,
+  local_files_confirmation,
 };
-inline constexpr std::size_t root_overlay_count = 30;
+inline constexpr std::size_t root_overlay_count = 31;
 
 std::string_view root_overlay_name(RootOverlay overlay);
 // The overlays the state shows now, in drawing order.

@@ -13,6 +13,7 @@
 #include "ui/shell/flow_progress_view.h"
 #include "ui/shell/git_modals_view.h"
 #include "ui/shell/import_dialogs_view.h"
+#include "ui/shell/local_files_confirmation_view.h"
 #include "ui/shell/pending_delete_view.h"
 #include "ui/shell/project_picker_view.h"
 #include "ui/shell/settings_overlay.h"
@@ -65,6 +66,7 @@ OverlayBuilders shell_overlay_builders() {
   b[RootOverlay::git_confirm] = render_git_confirm_modal;
   b[RootOverlay::yaak_key_prompt] = render_yaak_key_prompt;
   b[RootOverlay::import_report] = render_import_report;
+  b[RootOverlay::local_files_confirmation] = render_local_files_confirmation;
   return b;
 }
 

@@ -50,4 +50,26 @@ TEST(ProbeAppSend, ACancelledSendLeavesNoResponse) {
   EXPECT_TRUE(out["response"].is_null());
 }
 
+// Nobody answers a headless send: a file it names is read only when the caller says so.
+TEST(ProbeAppSend, ReadsALocalFileOnlyWhenTold) {
+  support::TempDir dir;
+  auto body = dir.path() / "note.txt";
+  support::write_text_file(body, "probe body bytes");
+  auto file = dir.path() / "request.json";
+  support::write_text_file(file,
+                           nlohmann::json{{"method", "POST"},
+                                          {"url", support::HttpbinPeer::shared().url("/post")},
+                                          {"body_mode", "binary-file"},
+                                          {"binary_file", body.string()}}
+                               .dump());
+  auto refused = probe(file.string() + " --plain 2>/dev/null");
+  EXPECT_TRUE(refused["response"].is_null());
+  EXPECT_EQ(refused["statuses"].back()["text"],
+            "The request was not sent: its local files were not confirmed");
+  auto sent = probe(file.string() + " --plain --allow-local-files");
+  EXPECT_EQ(sent["response"]["status"], 200);
+  EXPECT_NE(sent["response"]["body"].get<std::string>().find("probe body bytes"),
+            std::string::npos);
+}
+
 } // namespace

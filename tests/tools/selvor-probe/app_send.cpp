@@ -2,6 +2,7 @@
 #include "probe.h"
 
 #include "app/selvor_app.h"
+#include "app/send/local_files_ask.h"
 #include "app/send/send_road.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
@@ -24,7 +25,8 @@ using namespace selvor;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *usage =
-    "usage: selvor-probe app send REQUEST.json [--plain|--stream] [--cancel-after MS]\n";
+    "usage: selvor-probe app send REQUEST.json [--plain|--stream] [--cancel-after MS] "
+    "[--allow-local-files]\n";
 
 // Saves are not this command's concern.
 struct QuietStorage : UnbuiltCollectionStorage {
@@ -44,11 +46,14 @@ int run(probe::Args args) {
   }
   bool stream = true;
   std::optional<std::uint64_t> cancel_after;
+  bool allow_local_files = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--plain")
       stream = false;
     else if (args[i] == "--stream")
       stream = true;
+    else if (args[i] == "--allow-local-files")
+      allow_local_files = true;
     else if (args[i] == "--cancel-after" && i + 1 < args.size())
       cancel_after = std::stoull(std::string(args[++i]));
     else {
@@ -79,6 +84,7 @@ int run(probe::Args args) {
   root.services = default_app_services();
   root.services.storage = std::make_shared<QuietStorage>();
   root.settings.stream_responses = stream;
+  root.sends.local_files.read_without_asking = allow_local_files;
   auto entity = test.app().create<SelvorApp>(std::move(root));
   (void)entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { attach_shell(a); });
   send::attach_send_road(test.app(), entity);
@@ -102,6 +108,15 @@ int run(probe::Args args) {
       ticks.push_back({ms(), size, false});
   };
   (void)entity.update([](SelvorApp &a, gui::Context<SelvorApp> &) { send::send_request(a); });
+  // Nobody is there to answer: files the request names are never read unless told.
+  bool refused_files = false;
+  if (const auto &ask = app.sends.local_files.ask) {
+    std::fprintf(stderr, "%s; pass --allow-local-files to read local files\n",
+                 send::local_files_refused_text(ask->refusal).c_str());
+    (void)entity.update(
+        [](SelvorApp &a, gui::Context<SelvorApp> &) { send::cancel_local_files(a); });
+    refused_files = true;
+  }
   note();
   bool cancelled = false;
   auto busy = [&] { return !app.sends.sending.empty() || app.sends.oauth_run; };
@@ -204,12 +219,13 @@ int run(probe::Args args) {
   w.end_array();
   w.end_object();
   std::printf("%s\n", w.text().c_str());
-  return r && r->error ? 1 : 0;
+  return refused_files || (r && r->error) ? 1 : 0;
 }
 
 } // namespace
 
 SELVOR_PROBE_COMMAND("app send",
-                     "app send REQUEST.json [--plain|--stream] [--cancel-after MS]   send from a "
-                     "headless tab, print the statuses, ticks, response and jar",
+                     "app send REQUEST.json [--plain|--stream] [--cancel-after MS] "
+                     "[--allow-local-files]   send from a headless tab, print the statuses, "
+                     "ticks, response and jar",
                      run);

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char *usage = "usage: selvor-probe script send DIR ITEM [--env NAME] [--lines]\n";
+constexpr const char *usage =
+    "usage: selvor-probe script send DIR ITEM [--env NAME] [--lines] [--allow-local-files]\n";
 
 int run(probe::Args args) {
   if (args.size() < 2) {
@@ -22,6 +23,8 @@ int run(probe::Args args) {
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--lines") {
       lines = true;
+    } else if (args[i] == "--allow-local-files") {
+      options.allow_local_files = true;
     } else if (args[i] == "--env" && i + 1 < args.size()) {
       options.environment = std::string(args[++i]);
     } else {
@@ -94,6 +97,7 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("script send",
-                     "script send DIR ITEM [--env NAME] [--lines]   send one request of a "
-                     "collection folder with its scripts, print what was sent and the rows",
+                     "script send DIR ITEM [--env NAME] [--lines] [--allow-local-files]   send "
+                     "one request of a collection folder with its scripts, print what was sent "
+                     "and the rows",
                      run);

@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include "app/send/local_files.h"
 #include "app/transport/exchange.h"
 #include "domain/json/json.h"
 #include "domain/records/request_json.h"
@@ -12,8 +13,9 @@ namespace {
 
 // Reads one request in its JSON form, sends it and prints the response record as JSON.
 int run(probe::Args args) {
-  if (args.size() != 1) {
-    std::fputs("usage: selvor-probe send REQUEST.json\n", stderr);
+  const bool allow_local_files = args.size() == 2 && args[1] == "--allow-local-files";
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && !allow_local_files)) {
+    std::fputs("usage: selvor-probe send REQUEST.json [--allow-local-files]\n", stderr);
     return 2;
   }
   std::ifstream in{std::string(args[0]), std::ios::binary};
@@ -32,6 +34,11 @@ int run(probe::Args args) {
   }
   if (!request) {
     std::fprintf(stderr, "%s\n", request.error().text().c_str());
+    return 1;
+  }
+  selvor::send::LocalFileGate gate({}, allow_local_files);
+  if (auto refused = gate.refuse(*request)) {
+    std::fprintf(stderr, "%s; pass --allow-local-files to read local files\n", refused->c_str());
     return 1;
   }
   auto result = selvor::transport::perform_exchange(std::move(*request), std::nullopt);
@@ -74,5 +81,7 @@ int run(probe::Args args) {
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("send", "send REQUEST.json       send one request, print the response record",
+SELVOR_PROBE_COMMAND("send",
+                     "send REQUEST.json [--allow-local-files]       send one request, print the "
+                     "response record",
                      run);
