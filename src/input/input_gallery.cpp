@@ -78,8 +78,6 @@ gui::Entity<Gallery> Gallery::create(gui::App &app) {
 }
 
 gui::AnyElement Gallery::render(gui::Window &, gui::Context<Gallery> &cx) {
-  gui::Hsla field_bg = gui::hsla(0.6667f, 0.1f, 0.17f, 1);
-  gui::Hsla border = gui::hsla(0.6667f, 0.08f, 0.28f, 1);
   auto root = gui::div()
                   .id("input-gallery")
                   .key_context("InputGallery")
@@ -100,23 +98,8 @@ gui::AnyElement Gallery::render(gui::Window &, gui::Context<Gallery> &cx) {
           c.notify();
         });
       });
-  for (size_t i = 0; i < rows.size(); ++i) {
-    auto &row = rows[i];
-    bool full = row.input.read().mode == InputMode::full;
-    auto frame = gui::div()
-                     .id(gui::ElementId("gallery-field", i))
-                     .px(10)
-                     .py(6)
-                     .border(1)
-                     .border_color(border)
-                     .rounded(6)
-                     .bg(field_bg)
-                     .child(gui::child_view(row.input));
-    if (full)
-      std::move(frame).grow().min_h(120).font_family("JetBrains Mono").text_size(13.5f);
-    std::move(root).child(gui::div().text_size(12).child(gui::text(row.label)));
-    std::move(root).child(std::move(frame));
-  }
+  for (auto &sample : input_gallery_samples(rows))
+    std::move(root).child(std::move(sample));
   std::move(root).child(
       gui::div()
           .id("gallery-last-action")

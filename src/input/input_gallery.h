@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "gui/core/app.h"
 #include "gui/element/element.h"
+#include "input/gallery_samples.h"
 #include "input/text_input.h"
 
 #include <expected>
@@ -18,11 +19,7 @@ namespace selvor::input {
 // A window with one field of each kind, to try the text field by hand.
 class Gallery {
 public:
-  struct Row {
-    std::string label;
-    gui::Entity<TextInput> input;
-  };
-  std::vector<Row> rows;
+  std::vector<GallerySample> rows;
   std::string last_action;
 
   static gui::Entity<Gallery> create(gui::App &app);

@@ -238,4 +238,30 @@ TEST(InputGallery, EnterInTheSingleLineFieldReachesTheGallery) {
   EXPECT_TRUE(g.read().rows[3].input.read().read_only);
 }
 
+TEST(InputGallery, EachSampleIsALabelOverItsBoxAndTheEditorTakesTheRest) {
+  gui::TestApp t;
+  selvor::register_selvor_actions();
+  auto g = Gallery::create(t.app());
+  auto w = t.open(g, {720, 640});
+  t.run_until_parked();
+  w.draw();
+  for (std::size_t i = 0; i < g.read().rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto label = w.find("gallery-label-" + std::to_string(i));
+    const auto box = w.find("gallery-field-" + std::to_string(i));
+    ASSERT_TRUE(label && box);
+    EXPECT_EQ(*w.text_of("gallery-label-" + std::to_string(i)), g.read().rows[i].label);
+    EXPECT_FLOAT_EQ(box->origin.y, label->origin.y + label->size.height + 4);
+  }
+  // The full editor's block runs down to the line under it, 10 px apart.
+  const auto editor = w.find("gallery-sample-4");
+  const auto last = w.find("gallery-last-action");
+  ASSERT_TRUE(editor && last);
+  EXPECT_FLOAT_EQ(editor->origin.y + editor->size.height + 10, last->origin.y);
+  EXPECT_FLOAT_EQ(last->origin.y + last->size.height, 620);
+  EXPECT_GT(editor->size.height, 200);
+  // Only the editor grows.
+  EXPECT_LT(w.find("gallery-field-0")->size.height, 40);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/services/window_shell_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/git_modals.h"
+#include "app/shell/import_dialogs.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -160,8 +161,7 @@ KeyOutcome enter_by_field(const RootKey &key) {
     return took("submit_git_remote_url");
   }
   if (app.shell.overlays.yaak_key_prompt_open) {
-    app.shell.overlays.yaak_key_prompt_open = false;
-    x.onboarding->import_yaak_workspaces(app);
+    shell::confirm_yaak_key_prompt(app);
     return took("import_yaak_workspaces");
   }
   if (focused_in(app, {K::FeedbackTitle, K::FeedbackEmail})) {

@@ -53,6 +53,16 @@ struct ImportReport {
 struct YaakWorkspaceEntry {
   std::string name;
   bool encrypted = false;
+  std::string id;
+};
+
+// One workspace to import: its id and name as scanned, and the key pasted for it (none when
+// nothing but white space was pasted).
+struct YaakImportJob {
+  std::string workspace_id;
+  std::string workspace_name;
+  std::optional<std::string> workspace_key;
+  bool operator==(const YaakImportJob &) const = default;
 };
 
 // The Yaak workspaces found, in scan order, and the ones ticked on the import page.
@@ -80,7 +90,8 @@ public:
   virtual void start_import(SelvorApp &app) = 0;
   virtual bool import_running(const SelvorApp &app) = 0;
   virtual void cancel_import(SelvorApp &app) = 0;
-  virtual void import_yaak_workspaces(SelvorApp &app) = 0;
+  // Imports the chosen Yaak workspaces, in scan order.
+  virtual void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) = 0;
   // The request a curl command stands for, or the parser's message.
   virtual std::expected<RequestState, Error> request_from_curl(std::string_view text) = 0;
   // None before the first import.

@@ -44,6 +44,7 @@ struct ExtensionCard {
   std::string repository_url;
   bool installed = false;
   bool upgradable = false;
+  std::string version;
 };
 
 // Where the theme gallery's fetch stands.

@@ -142,7 +142,7 @@ public:
   void start_import(SelvorApp &) override {}
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}
-  void import_yaak_workspaces(SelvorApp &) override {}
+  void import_yaak_workspaces(SelvorApp &, std::vector<YaakImportJob>) override {}
   std::expected<RequestState, Error> request_from_curl(std::string_view) override {
     return std::unexpected(std::string(curl_import_unavailable_message));
   }

@@ -1,5 +1,6 @@
 #include "app/shell/import_dialogs.h"
 
+#include "app/rows/yaak_import_jobs.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 
@@ -108,7 +109,7 @@ void confirm_yaak_key_prompt(SelvorApp &app) {
   if (!app.shell.overlays.yaak_key_prompt_open)
     return;
   app.shell.overlays.yaak_key_prompt_open = false;
-  app.services.onboarding->import_yaak_workspaces(app);
+  app.services.onboarding->import_yaak_workspaces(app, rows::yaak_import_jobs_for(app));
 }
 
 } // namespace selvor::shell

@@ -2,6 +2,7 @@
 
 #include "app/services/theme_services.h"
 #include "app/shell/field_text.h"
+#include "app/shell/onboarding.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -18,33 +19,6 @@ namespace {
 using layout::ExtensionsFilter;
 
 constexpr float row_height = 126;
-
-gui::AnyElement filter_chip(std::size_t index, ExtensionsFilter filter, ExtensionsFilter current,
-                            const ShellColors &c, const AppHandle &weak) {
-  static constexpr std::array<const char *, 3> labels{"All", "Installed", "Not Installed"};
-  auto chip = gui::div()
-                  .id(gui::ElementId("extensions-filter", index))
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .h(30)
-                  .px(8)
-                  .text_size(12.5f)
-                  .cursor_pointer()
-                  .text_color(filter == current ? c.text : c.text_muted)
-                  .on_mouse_down(gui::MouseButton::left,
-                                 on_left_press(weak,
-                                               [filter](SelvorApp &a, auto &, gui::Window &) {
-                                                 a.layout.extensions_filter = filter;
-                                                 a.layout.extension_cards_scroll.set_offset({0, 0});
-                                               }))
-                  .child(gui::text(labels[index]));
-  if (index > 0)
-    chip.border(gui::layout::Edges{0, 0, 0, 1}).border_color(c.border);
-  if (filter == current)
-    chip.bg(c.element_selected);
-  return chip;
-}
 
 gui::AnyElement card_button(const ExtensionCard &card, bool running, const ShellColors &c,
                             const AppHandle &weak) {
@@ -146,6 +120,52 @@ gui::AnyElement message_line(std::string text, bool failed, const ShellColors &c
 
 } // namespace
 
+FilterSegmentLook filter_segment_look(std::size_t position, std::size_t last, bool chosen,
+                                      bool dark, const ShellColors &c) {
+  const bool divider = position < last;
+  if (!chosen)
+    return {std::nullopt, c.text, c.element_hover, divider};
+  const gui::Hsla tint = c.background.towards(c.text_accent, 0.1f);
+  // Towards opaque black: darker, and the alpha moves towards 1 by the same part.
+  return {tint, c.text_accent, tint.towards(gui::black(), dark ? 0.2f : 0.05f), divider};
+}
+
+std::vector<gui::AnyElement> extensions_filter_tabs(ExtensionsFilter chosen, std::size_t last,
+                                                    gui::Hsla rule, bool dark, const ShellColors &c,
+                                                    const AppHandle &weak) {
+  static constexpr std::array<const char *, 3> labels{"All", "Installed", "Not Installed"};
+  std::vector<gui::AnyElement> out;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto filter = static_cast<ExtensionsFilter>(i);
+    const FilterSegmentLook look = filter_segment_look(i, last, filter == chosen, dark, c);
+    auto segment =
+        gui::div()
+            .id(gui::ElementId("extensions-filter", i))
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .h(30)
+            .px(8)
+            .text_size(14)
+            .cursor_pointer()
+            .text_color(look.text)
+            .hover([hover = look.hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+            .on_mouse_down(gui::MouseButton::left,
+                           on_left_press(weak,
+                                         [filter](SelvorApp &a, auto &, gui::Window &) {
+                                           a.layout.extensions_filter = filter;
+                                           a.layout.extension_cards_scroll.set_offset({0, 0});
+                                         }))
+            .child(gui::text(labels[i]));
+    if (look.right_divider)
+      segment.border(gui::layout::Edges{0, 1, 0, 0}).border_color(rule);
+    if (look.background)
+      segment.bg(*look.background);
+    out.push_back(std::move(segment));
+  }
+  return out;
+}
+
 std::string extensions_empty_message(ExtensionsFilter filter, GalleryLoad load, bool searching) {
   const std::string match = searching ? " that match your search." : ".";
   if (filter == ExtensionsFilter::installed)
@@ -201,10 +221,9 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                    .overflow_hidden()
                    .border(1)
                    .border_color(group_border);
-  const std::array<ExtensionsFilter, 3> filters{ExtensionsFilter::all, ExtensionsFilter::installed,
-                                                ExtensionsFilter::not_installed};
-  for (std::size_t i = 0; i < filters.size(); ++i)
-    chips.child(filter_chip(i, filters[i], filter, c, weak));
+  for (auto &segment : extensions_filter_tabs(filter, 2, group_border,
+                                              !shell::current_theme_is_light(app), c, weak))
+    chips.child(std::move(segment));
 
   auto header =
       gui::div()

@@ -69,7 +69,8 @@ TEST(ImportReport, ScriptRowsAndTheCopiedSummary) {
 
 TEST(YaakKeyPrompt, RowsAreTheChosenEncryptedWorkspacesInScanOrder) {
   YaakImportChoice choice;
-  choice.workspaces = {{"Plain", false}, {"Vault", true}, {"Shop", true}, {"Other", true}};
+  choice.workspaces = {
+      {"Plain", false, "w1"}, {"Vault", true, "w2"}, {"Shop", true, "w3"}, {"Other", true, "w4"}};
   // Ticked in another order; an index past the list is ignored.
   choice.chosen = {3, 0, 1, 9};
   EXPECT_EQ(yaak_key_prompt_rows(choice), (std::vector<std::size_t>{1, 3}));

@@ -5,6 +5,7 @@
 #include "app/shell/settings_pages.h"
 #include "app/shell/settings_sections.h"
 #include "app/shell/settings_subforms.h"
+#include "app/shell/tabs.h"
 
 #include <memory>
 
@@ -42,8 +43,20 @@ struct SampleSync : UnbuiltGitSync {
   }
 };
 
+struct SampleGallery : UnbuiltThemes {
+  std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) override {
+    return {{"nord", "Nord", "Arctic Studio", "An arctic, north-bluish colour palette.", "", true,
+             false, "1.2.0"},
+            {"catppuccin", "Catppuccin", "Ann, Bo", "Soothing pastel theme for the high-spirited!",
+             "", true, true, "0.9.0"},
+            {"gruvbox-material", "Gruvbox Material", "Sainnhe", "A gruvbox with softer contrast.",
+             "", false, false, "2.0.0"}};
+  }
+  GalleryLoad gallery_load(const SelvorApp &) override { return GalleryLoad::loaded; }
+};
+
 const char *const names[] = {"commit",   "stash",         "remote-log", "credential", "confirm",
-                             "yaak-key", "import-report", "close-sync", "encryption"};
+                             "yaak-key", "import-report", "close-sync", "encryption", "extensions"};
 
 } // namespace
 
@@ -69,7 +82,11 @@ bool install_modal_sample(AppServices &services, const std::string &name) {
       "Force Push"};
   services.git = git;
   auto import = std::make_shared<SampleImport>();
-  import->choice.workspaces = {{"Plain", false}, {"Payments", true}, { "Shop", true }};
+  import->choice.workspaces = {
+      {"Plain", false, "wk_plain"},
+      {"Payments", true, "wk_payments"},
+      {"Shop", true, "wk_shop"},
+  };
   import->choice.chosen = {0, 1, 2};
   ImportReport r;
   r.source_label = "Postman collection shop.postman_collection.json";
@@ -80,6 +97,8 @@ bool install_modal_sample(AppServices &services, const std::string &name) {
   import->report = r;
   services.onboarding = import;
   services.git_sync = std::make_shared<SampleSync>();
+  if (name == "extensions")
+    services.themes = std::make_shared<SampleGallery>();
   return true;
 }
 
@@ -105,6 +124,9 @@ void open_modal_sample(SelvorApp &app, const std::string &name) {
     shell::toggle_settings(app.shell);
     shell::select_settings_section(app, shell::sync_settings_section);
     shell::open_settings_subform(app, 0);
+  } else if (name == "extensions") {
+    app.shell.tabs.extensions_tab_open = true;
+    shell::activate_tab(app.shell, shell::TabKey::of(shell::TabKind::extensions));
   }
 }
 

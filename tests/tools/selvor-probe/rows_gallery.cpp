@@ -11,6 +11,7 @@
 #include "ui/rows/assertion_row.h"
 #include "ui/rows/auth_options.h"
 #include "ui/rows/cookie_manager_view.h"
+#include "ui/rows/drag_preview_labels.h"
 #include "ui/rows/multipart_row.h"
 #include "ui/rows/option_rows.h"
 #include "ui/rows/response_example_row.h"
@@ -229,6 +230,10 @@ struct RowsGallery {
                             weak);
     cookies.children(std::move(groups));
 
+    auto drag = section("DRAG PREVIEW LABELS (the long one cut)", c);
+    drag.children(ui::drag_preview_labels(
+        {"Users / List users", "Orders / " + std::string(120, 'x') + " / the end"}, c.text));
+
     return gui::div()
         .id("rows-gallery")
         .size_full()
@@ -263,7 +268,8 @@ struct RowsGallery {
                    .w(420)
                    .child(std::move(tests))
                    .child(std::move(examples))
-                   .child(std::move(auth)));
+                   .child(std::move(auth))
+                   .child(std::move(drag)));
   }
 };
 

@@ -1,4 +1,5 @@
 #include "app/layout/git_tab_labels.h"
+#include "app/layout/installed_extensions.h"
 #include "layout_window.h"
 #include "ui/layout/extensions_page.h"
 
@@ -177,7 +178,7 @@ TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
   ExtensionsWindow f;
   for (int i = 0; i < 30; ++i)
     f.gallery->cards.push_back({"ext-" + std::to_string(i), "Theme " + std::to_string(i), "Ann",
-                                "A theme", "", i == 1, i == 2});
+                                "A theme", "", i == 1, i == 2, "1.0.0"});
   f.gallery->cards[3].id = "busy";
   f.redraw();
   EXPECT_FALSE(f.has("extensions-message"));
@@ -205,7 +206,8 @@ TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
 TEST(ExtensionsPage, AChipSendsTheListBackToItsTop) {
   ExtensionsWindow f;
   for (int i = 0; i < 30; ++i)
-    f.gallery->cards.push_back({"ext-" + std::to_string(i), "T", "A", "D", "", false, false});
+    f.gallery->cards.push_back(
+        {"ext-" + std::to_string(i), "T", "A", "D", "", false, false, "1.0.0"});
   f.redraw();
   const gui::Bounds list = f.at("extensions-cards");
   f.win().scroll({list.origin.x + 20, list.origin.y + 20}, {0, -600});
@@ -214,6 +216,104 @@ TEST(ExtensionsPage, AChipSendsTheListBackToItsTop) {
   f.win().click("extensions-filter-0"); // the chip already chosen
   f.redraw();
   EXPECT_TRUE(f.has("extension-row-0"));
+}
+
+TEST(ExtensionsPage, FilterSegmentsFillTheChosenOneWithTheAccentTint) {
+  ui::ShellColors c = ui::default_shell_colors();
+  c.background = gui::rgba(0x20202080);
+  c.text_accent = gui::rgb(0x4080ff);
+  const gui::Hsla tint = c.background.towards(c.text_accent, 0.1f);
+  struct Case {
+    std::size_t position;
+    bool chosen, dark;
+    std::optional<gui::Hsla> background;
+    gui::Hsla text, hover;
+    bool divider;
+  };
+  const Case cases[] = {
+      {0, true, true, tint, c.text_accent, tint.towards(gui::black(), 0.2f), true},
+      {1, true, false, tint, c.text_accent, tint.towards(gui::black(), 0.05f), true},
+      {2, false, true, std::nullopt, c.text, c.element_hover, false},
+      {2, true, false, tint, c.text_accent, tint.towards(gui::black(), 0.05f), false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.position);
+    const auto look = ui::filter_segment_look(k.position, 2, k.chosen, k.dark, c);
+    EXPECT_EQ(look.background, k.background);
+    EXPECT_EQ(look.text, k.text);
+    EXPECT_EQ(look.hover, k.hover);
+    EXPECT_EQ(look.right_divider, k.divider);
+  }
+  // The hover moves the tint's alpha towards opaque; a light theme's only a little.
+  const auto dark = ui::filter_segment_look(0, 2, true, true, c).hover;
+  const auto light = ui::filter_segment_look(0, 2, true, false, c).hover;
+  EXPECT_NEAR(dark.a, tint.a + (1 - tint.a) * 0.2f, 1e-4);
+  EXPECT_NEAR(light.a, tint.a + (1 - tint.a) * 0.05f, 1e-4);
+  float tr, tg, tb, lr, lg, lb;
+  tint.to_rgb(tr, tg, tb);
+  light.to_rgb(lr, lg, lb);
+  EXPECT_NEAR(lb, tb * 0.95f, 1e-3);
+}
+
+TEST(ExtensionsPage, TheSegmentsAreOneBarOfThirtyPxHighTextAtFourteen) {
+  ExtensionsWindow f;
+  const gui::Bounds all = f.at("extensions-filter-0"), installed = f.at("extensions-filter-1"),
+                    rest = f.at("extensions-filter-2");
+  EXPECT_FLOAT_EQ(all.size.height, 30);
+  EXPECT_FLOAT_EQ(installed.origin.x, all.origin.x + all.size.width);
+  EXPECT_FLOAT_EQ(rest.origin.x, installed.origin.x + installed.size.width);
+  EXPECT_EQ(f.win().text_of("extensions-filters").value_or(""), "AllInstalledNot Installed");
+}
+
+TEST(InstalledExtensions, MatchNameOrIdAndPairWithTheGalleryById) {
+  const std::vector<ThemeExtensionMeta> installed = {
+      {"nord", "Nord Theme", "1.2.0", {}},
+      {"catppuccin-dark", "Catppuccin", "0.9.0", {}},
+      {"local-only", "My Ocean Colours", "0.0.1", {}},
+      {"Sunset", "Warm", "2.0.0", {}},
+  };
+  const std::vector<GalleryExtension> gallery = {
+      {"catppuccin-dark", "Catppuccin", "1.0.0", "Soothing pastel", {"Ann", "Bo"}, "https://x", 9},
+      {"nord", "Nord", "1.3.0", std::nullopt, {}, std::nullopt, 0},
+      {"sunset", "Sunset", "2.0.0", std::nullopt, {}, std::nullopt, 0},
+  };
+  const auto from_gallery = [](const GalleryExtension &g) {
+    ExtensionCard card;
+    card.id = g.id;
+    card.name = "gallery " + g.name;
+    card.version = g.version;
+    card.installed = true;
+    return card;
+  };
+  struct Case {
+    std::string query;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"", {"gallery Nord", "gallery Catppuccin", "My Ocean Colours", "Warm"}},
+      {" \tOcEAN  ", {"My Ocean Colours"}},
+      {"   ", {"gallery Nord", "gallery Catppuccin", "My Ocean Colours", "Warm"}},
+      {"theme", {"gallery Nord"}},
+      {"dark", {"gallery Catppuccin"}},
+      {"sunset", {"Warm"}},
+      {"nothing", {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.query);
+    std::vector<std::string> names;
+    for (const auto &card :
+         layout::installed_extensions_matching(installed, k.query, gallery, from_gallery))
+      names.push_back(card.name);
+    EXPECT_EQ(names, k.names);
+  }
+  // One the gallery does not know (ids match exactly: "Sunset" is not "sunset") keeps its own
+  // texts and nothing of the gallery's.
+  const auto own = layout::installed_extensions_matching(installed, "warm", gallery, from_gallery);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].id, "Sunset");
+  EXPECT_EQ(own[0].version, "2.0.0");
+  EXPECT_TRUE(own[0].installed);
+  EXPECT_TRUE(own[0].author.empty() && own[0].description.empty() && own[0].repository_url.empty());
 }
 
 } // namespace

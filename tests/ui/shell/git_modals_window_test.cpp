@@ -59,11 +59,11 @@ struct RecordingSync : UnbuiltGitSync {
 struct RecordingYaak : UnbuiltOnboarding {
   YaakImportChoice choice;
   std::optional<ImportReport> report;
-  std::vector<std::vector<std::string>> imports;
+  std::vector<std::vector<YaakImportJob>> imports;
   YaakImportChoice yaak_import_choice(const SelvorApp &) override { return choice; }
   std::optional<ImportReport> import_report(const SelvorApp &) override { return report; }
-  void import_yaak_workspaces(SelvorApp &app) override {
-    imports.push_back(app.shell.yaak_workspace_keys);
+  void import_yaak_workspaces(SelvorApp &, std::vector<YaakImportJob> jobs) override {
+    imports.push_back(std::move(jobs));
   }
 };
 
@@ -279,7 +279,8 @@ TEST_F(GitModals, ConfirmModalRunsOnlyByItsButtonOrEnterAndWaitsBehindOtherGitMo
 }
 
 TEST_F(GitModals, YaakKeyPromptKeepsEachWorkspacesKeyAndImports) {
-  yaak->choice.workspaces = {{"Plain", false}, {"Vault", true}, {"Shop", true}};
+  yaak->choice.workspaces = {
+      {"Plain", false, "wk_plain"}, {"Vault", true, "wk_vault"}, {"Shop", true, "wk_shop"}};
   yaak->choice.chosen = {2, 0};
   o().yaak_key_prompt_open = true;
   EXPECT_EQ(text("yaak-key-title"), "Encrypted Yaak workspace");
@@ -289,7 +290,7 @@ TEST_F(GitModals, YaakKeyPromptKeepsEachWorkspacesKeyAndImports) {
   yaak->choice.chosen = {0, 1, 2};
   EXPECT_EQ(text("yaak-key-title"), "Encrypted Yaak workspaces");
   type_into("yaak-key-box-1", "YKvault");
-  type_into("yaak-key-box-2", "YKshop");
+  type_into("yaak-key-box-2", "  YKshop ");
   press_beside();
   EXPECT_TRUE(shown("yaak-key-prompt")) << "a press beside changes nothing";
   click("yaak-key-cancel");
@@ -301,7 +302,18 @@ TEST_F(GitModals, YaakKeyPromptKeepsEachWorkspacesKeyAndImports) {
   EXPECT_EQ(text("yaak-key-box-1"), "YKvault");
   click("yaak-key-import");
   ASSERT_EQ(yaak->imports.size(), 1u);
-  EXPECT_EQ(yaak->imports[0], (std::vector<std::string>{"", "YKvault", "YKshop"}));
+  const std::vector<YaakImportJob> jobs = {{"wk_plain", "Plain", std::nullopt},
+                                           {"wk_vault", "Vault", "YKvault"},
+                                           {"wk_shop", "Shop", "YKshop"}};
+  EXPECT_EQ(yaak->imports[0], jobs);
+  EXPECT_FALSE(o().yaak_key_prompt_open);
+
+  // Enter in a key box imports the same way.
+  o().yaak_key_prompt_open = true;
+  click("yaak-key-box-1");
+  keys("enter");
+  ASSERT_EQ(yaak->imports.size(), 2u);
+  EXPECT_EQ(yaak->imports[1], jobs);
   EXPECT_FALSE(o().yaak_key_prompt_open);
 }
 
