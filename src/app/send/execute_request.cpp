@@ -67,6 +67,7 @@ ChainContext chain_of(RunContext &context) {
   chain.base.cookie_url = context.url_text;
   chain.base.control = context.cancel->control;
   chain.base.run_named_request = context.run_named_request;
+  chain.base.packages = context.packages;
   return chain;
 }
 

@@ -33,6 +33,7 @@ struct RunRequestState {
   std::shared_ptr<LocalFileGate> local_files;
   std::string environment_label;
   bool cookies_enabled = true;
+  std::shared_ptr<const ScriptPackages> packages;
 };
 
 void walk(const std::vector<CollectionNode> &nodes, std::vector<const FolderNode *> &path,
@@ -125,6 +126,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   std::vector<std::string> deeper = chain;
   deeper.push_back(item.id);
   context.run_named_request = make_function(state, std::move(deeper));
+  context.packages = state->packages;
 
   std::optional<std::vector<std::string>> lines;
   if (state->cookies_enabled)
@@ -166,6 +168,7 @@ RunNamedRequest named_run_function(const LibraryCollection &collection,
   state->local_files = context.local_files;
   state->environment_label = context.environment_label;
   state->cookies_enabled = cookies_enabled;
+  state->packages = context.packages;
   return make_function(std::move(state), {request_id});
 }
 

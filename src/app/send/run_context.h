@@ -32,6 +32,8 @@ struct RunContext {
   VariableContext variables;
   std::optional<std::filesystem::path> collection_root;
   domain::script::RunNamedRequest run_named_request;
+  // The collection's package library for pm.require; none without one.
+  std::shared_ptr<const domain::script::ScriptPackages> packages;
   // Raised to end the exchange and the scripts' waits; shared with the send's bookkeeping.
   CancelFlag cancel = std::make_shared<SendCancel>();
   // Which files of this computer the execution may read; none without a confirmation.

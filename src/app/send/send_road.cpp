@@ -13,6 +13,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "domain/exchange/variable_scopes_from_context.h"
+#include "domain/script/script_packages.h"
 #include "domain/template/template.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
@@ -134,6 +135,7 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
     context.collection_name = collection->name;
     if (!collection->linked_path.empty())
       context.collection_root = collection->linked_path;
+    context.packages = app.services.script_packages->packages_for(collection->id);
   }
   VariableScopes scopes = variable_scopes_from_context(variables);
   scopes.collection_to_global = collection == nullptr;

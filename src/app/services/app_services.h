@@ -4,6 +4,10 @@
 
 namespace selvor {
 
+namespace domain::script {
+class ScriptPackageLibrary;
+}
+
 class CollectionStorageServices;
 class TextInputServices;
 class ThemeServices;
@@ -33,6 +37,8 @@ struct AppServices {
   std::shared_ptr<SidebarServices> sidebar;
   std::shared_ptr<CollectionRunnerServices> runner;
   std::shared_ptr<RequestPanelsServices> panels;
+  // The script host's package library for pm.require.
+  std::shared_ptr<domain::script::ScriptPackageLibrary> script_packages;
 };
 
 // The services of this build.

@@ -174,6 +174,7 @@ AppServices default_app_services() {
   s.sidebar = std::make_shared<AppSidebar>();
   s.runner = std::make_shared<UnbuiltCollectionRunner>();
   s.panels = std::make_shared<panels::AppRequestPanels>();
+  s.script_packages = std::make_shared<UnbuiltScriptPackages>();
   return s;
 }
 

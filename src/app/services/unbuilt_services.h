@@ -12,6 +12,7 @@
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
+#include "domain/script/script_packages.h"
 
 #include <string_view>
 
@@ -299,6 +300,15 @@ public:
   void activate_runner_tab(SelvorApp &, const std::string &) override {}
   void open_runner_tab(SelvorApp &app, const std::string &collection_id,
                        const std::optional<std::string> &folder_id) override;
+};
+
+// No collection keeps packages yet: scripts get no package library and pm.require stays
+// undefined.
+class UnbuiltScriptPackages : public domain::script::ScriptPackageLibrary {
+public:
+  std::shared_ptr<const domain::script::ScriptPackages> packages_for(std::string_view) override {
+    return nullptr;
+  }
 };
 
 } // namespace selvor

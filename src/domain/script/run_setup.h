@@ -5,6 +5,7 @@
 #include "domain/records/variable_scopes.h"
 #include "domain/script/run_state.h"
 #include "domain/script/script_cookie_jar.h"
+#include "domain/script/script_packages.h"
 #include "domain/script/script_vault.h"
 
 #include <atomic>
@@ -81,6 +82,8 @@ struct ScriptRunSetup {
   std::shared_ptr<RunControl> control = std::make_shared<RunControl>();
   // pm.vault's store; without one the vault refuses, as secrets never go into variables.
   std::shared_ptr<ScriptVault> vault;
+  // The packages pm.require loads; none when the run has no package library.
+  std::shared_ptr<const ScriptPackages> packages;
 };
 
 } // namespace selvor::domain::script

@@ -156,6 +156,7 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   Dynamic req = build_req_object(request);
   Dynamic info = build_info_object(setup.info);
   postman::PmRunInput input{&req, res_object, &info, res_object == nullptr};
+  input.packages = setup.packages;
   Dynamic pm = postman::build_pm_root(input);
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));

@@ -7,11 +7,13 @@ using namespace selvor::domain::script;
 
 ScriptRun run_script(const std::string &code, selvor::ScriptKind kind,
                      std::shared_ptr<selvor::VariableStore> store,
-                     std::optional<ExchangeResponse> response, selvor::ScriptSyntax syntax) {
+                     std::optional<ExchangeResponse> response, selvor::ScriptSyntax syntax,
+                     std::shared_ptr<const ScriptPackages> packages) {
   ScriptRun out;
   out.store = store ? store : selvor::new_variable_scopes();
   ChainContext chain;
   chain.store = out.store;
+  chain.base.packages = std::move(packages);
   selvor::RuntimeScript script{kind, code, syntax};
   if (kind != selvor::ScriptKind::before_request && !response) {
     ExchangeResponse r;

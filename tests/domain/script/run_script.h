@@ -17,7 +17,8 @@ ScriptRun run_script(const std::string &code,
                      selvor::ScriptKind kind = selvor::ScriptKind::before_request,
                      std::shared_ptr<selvor::VariableStore> store = nullptr,
                      std::optional<selvor::domain::script::ExchangeResponse> response = {},
-                     selvor::ScriptSyntax syntax = selvor::ScriptSyntax::scrivel);
+                     selvor::ScriptSyntax syntax = selvor::ScriptSyntax::scrivel,
+                     std::shared_ptr<const selvor::domain::script::ScriptPackages> packages = {});
 
 // The first row's error, or the chain error, or "".
 std::string first_error(const ScriptRun &run);

@@ -548,7 +548,6 @@ constexpr std::string_view does_not_run[] = {
     "collection_unset", "collection_clear", "collection_to_map", "vars_unset", "vars_clear",
     "vars_to_map", "bru.getProcessEnv",
     "type_of",
-    "pm.require",
     // clang-format on
 };
 

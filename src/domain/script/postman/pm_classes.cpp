@@ -5,6 +5,7 @@
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_require.h"
 #include "domain/script/postman/pm_send_request.h"
 #include "domain/script/postman/pm_small_objects.h"
 #include "domain/script/run_handles.h"
@@ -820,6 +821,9 @@ public:
   std::string_view class_name() const override { return "Postman"; }
   PmHandle environment, globals, collection, variables, iteration_data, request, response,
       execution, info, cookies, vault, visualizer;
+  // The run's package library: without one pm.require is undefined.
+  std::shared_ptr<const ScriptPackages> packages;
+  PackageLoads package_loads;
 
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
@@ -843,7 +847,7 @@ public:
       return function_value("pm_test");
     if (name == "expect")
       return function_value("chai_expect");
-    if (name == "setNextRequest" || name == "sendRequest")
+    if (name == "setNextRequest" || name == "sendRequest" || (name == "require" && packages))
       return bound_pm_method(self, name);
     return Dynamic();
   }
@@ -852,6 +856,8 @@ public:
                                           std::string_view name, Args &a) override {
     if (name == "sendRequest")
       return pm_send_request(ctx, self, a);
+    if (name == "require" && packages)
+      return require_package(ctx, self, *packages, package_loads, arg(a, 0));
     if (name == "expect")
       return call_native(ctx, "chai_expect", one(arg(a, 0).clone()));
     if (name == "test")
@@ -868,6 +874,8 @@ public:
         "execution", "test",          "expect"};
     if (!response)
       std::erase(keys, "response");
+    if (packages)
+      keys.insert(std::ranges::find(keys, "test"), "require");
     return keys;
   }
 };
@@ -1075,6 +1083,7 @@ Dynamic build_pm_root(const PmRunInput &input) {
   root->visualizer = new_pm_visualizer();
   if (input.info)
     root->info = std::make_shared<Info>(input.info->clone());
+  root->packages = input.packages;
   return pm_value(root);
 }
 

@@ -3,6 +3,7 @@
 #include "domain/records/stored_response.h"
 #include "domain/script/postman/pm_object.h"
 #include "domain/script/run_setup.h"
+#include "domain/script/script_packages.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +49,8 @@ struct PmRunInput {
   const Dynamic *res = nullptr;
   const Dynamic *info = nullptr;
   bool before_request = true;
+  // The packages pm.require loads; none when the run has no package library.
+  std::shared_ptr<const ScriptPackages> packages = nullptr;
 };
 
 // The root object `pm` of one script run.

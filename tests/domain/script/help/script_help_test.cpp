@@ -140,7 +140,11 @@ std::string why_not(ScriptSyntax syntax, ScriptKind kind, const ScriptHelpEntry 
   if (prepared.text.starts_with("();") || prepared.text.find("\n();") != std::string::npos ||
       prepared.text.find("[()]") != std::string::npos)
     return "translated to undefined";
-  const std::string error = first_error(run_script(code, kind, nullptr, std::nullopt, syntax));
+  // pm.require is there when the run has a package library.
+  auto packages = std::make_shared<ScriptPackages>();
+  (*packages)["@team/package"] = {"module.exports = 1;", std::nullopt};
+  const std::string error =
+      first_error(run_script(code, kind, nullptr, std::nullopt, syntax, packages));
   // A member called on an object that lacks it reads as a call on undefined.
   for (const char *missing :
        {"is not a function", "is not defined", "ReferenceError",
