@@ -1,7 +1,7 @@
 // The JavaScript emulation's costs with the operation limit off: a 300-line Postman test
-// script prepared once and run from the cache, JSON.parse and JSON.stringify of a 5 MB body, and
-// a comparator sort of 10^4 objects. node runs the same files for comparison
-// (bench/script/compare_node.sh).
+// script prepared once and run from the cache, JSON.parse and JSON.stringify of a 5 MB body, a
+// comparator sort of 10^4 objects and member reads over them. node runs the same files for
+// comparison (bench/script/compare_node.sh).
 #include "domain/script/engine_builder.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/script_cache.h"
@@ -95,5 +95,24 @@ if (items[0].id !== 0) throw new Error("unsorted");
       return;
 }
 BENCHMARK(BM_ComparatorSortOf10000Objects)->Unit(benchmark::kMillisecond);
+
+// Member reads inside a loop over a large array: `.length` and each `items[i].x` read the
+// array by reference and copy only what they end on.
+void BM_MemberReadsOverAnArrayOf10000Objects(benchmark::State &state) {
+  const std::string js = R"(const items = [];
+for (let i = 0; i < 10000; i++) {
+  items.push({ id: i, tags: ["a", "b"] });
+}
+let sum = 0;
+for (let i = 0; i < items.length; i++) {
+  sum += items[i].id + items[i].tags.length;
+}
+if (sum !== 50015000 || items[10000] !== undefined) throw new Error("wrong sum");
+)";
+  for (auto _ : state)
+    if (!run_js(state, js))
+      return;
+}
+BENCHMARK(BM_MemberReadsOverAnArrayOf10000Objects)->Unit(benchmark::kMillisecond);
 
 } // namespace

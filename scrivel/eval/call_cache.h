@@ -72,14 +72,15 @@ inline bool within_ceilings(const Interp &in, const Dynamic &v) {
   return Flow::normal;
 }
 
-// A native call on the arguments as they are.
+// A native call on the arguments as they are. A pure function leaves its receiver as it was:
+// nothing of it to measure again.
 [[gnu::always_inline]] inline Flow call_direct(Interp &in, const ResolvedFn &fn,
                                                std::string_view name,
                                                std::span<Dynamic *const> args, bool receiver,
                                                Position pos, Dynamic &out) {
   CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
   NativeResult r = fn.native(ctx, args);
-  return finish_native(in, r, args, receiver, pos, out);
+  return finish_native(in, r, args, receiver && !(fn.flags & fn_flags::pure), pos, out);
 }
 
 // Runs a resolved native function; print and debug hand their text to the host.

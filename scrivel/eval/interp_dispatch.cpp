@@ -57,7 +57,8 @@ Flow run_native_prepared(Interp &in, const ResolvedFn &fn, std::string_view name
   } close{opened};
   CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
   NativeResult r = fn.native(ctx, std::span<Dynamic *const>(ptrs, n));
-  return finish_native(in, r, args, first_by_ref && method, pos, out);
+  return finish_native(in, r, args, first_by_ref && method && !(fn.flags & fn_flags::pure), pos,
+                       out);
 }
 
 } // namespace

@@ -280,7 +280,8 @@ const std::vector<Case> &cases() {
       {"length and optional members",
        B,
        "arr.length;\na?.b;",
-       "js_length(arr);\n({ let __o = a; if !js_nullish(__o) { __o.b } else { () } });\n",
+       "js_length(arr);\n({ let __o = a; if !js_nullish(__o) { js_read(__o, [\"b\"]) } else { () "
+       "} });\n",
        {}},
       {"new",
        B,
@@ -291,9 +292,9 @@ const std::vector<Case> &cases() {
        B,
        "a?.b?.c.d(1)?.[k];",
        "({ let __o = a; let __n = false; if !__n && js_nullish(__o) { __n = true; } if !__n { "
-       "__o = __o.b; } if !__n && js_nullish(__o) { __n = true; } if !__n { __o = __o.c; } if "
-       "!__n { __o = __o.d(1); } if !__n && js_nullish(__o) { __n = true; } if !__n { __o = "
-       "__o[k]; } if __n { () } else { __o } });\n",
+       "__o = js_read(__o, [\"b\"]); } if !__n && js_nullish(__o) { __n = true; } if !__n { __o "
+       "= js_read(__o, [\"c\"]); } if !__n { __o = __o.d(1); } if !__n && js_nullish(__o) { __n "
+       "= true; } if !__n { __o = js_read(__o, [k], 1); } if __n { () } else { __o } });\n",
        {}},
       {"a bit shift is marked",
        B,
@@ -316,8 +317,8 @@ const std::vector<Case> &cases() {
       {"Scrivel words after a dot use the index form",
        B,
        "o.private;\no.default;\no.in;\nfunction F() { this.default = 1; }",
-       "let F = ();\nF = || { this[\"default\"] = 1 "
-       "};\no[\"private\"];\no[\"default\"];\no[\"in\"];\n",
+       "let F = ();\nF = || { this[\"default\"] = 1 };\njs_read(o, [\"private\"]);\njs_read(o, "
+       "[\"default\"]);\njs_read(o, [\"in\"]);\n",
        {}},
       {"names Scrivel cannot spell are encoded",
        B,
@@ -420,7 +421,40 @@ const std::vector<Case> &cases() {
        "js_call_global(\"calc\", [1]);\n",
        {}},
       {"an undeclared function in bruno mode", B, "calc(1);", "calc(1);\n", {}},
-      {"a computed callee", B, "xs[0](1);", "js_call(xs[0], [1]);\n", {}},
+      {"a computed callee", B, "xs[0](1);", "js_call(js_read(xs, [0], 1), [1]);\n", {}},
+      // Reads: past an array's end or of a property a string lacks, JavaScript gives undefined.
+      {"reads go the JavaScript way, one call for a run of links",
+       B,
+       "t[1];\ns.personId;\na.b[0].c;",
+       "js_read(t, [1], 1);\njs_read(s, [\"personId\"]);\njs_read(a, [\"b\", 0, \"c\"], 2);\n",
+       {}},
+      {"a method's receiver and a write stay paths into the variable",
+       B,
+       "a.b.push(1);\na.b[0] = 2;\na.c.d += 1;",
+       "a.b.js_push([1]);\na.b[0] = 2;\na.c.d += 1;\n",
+       {}},
+      {"a property of this is read directly",
+       B,
+       "function F() { return this.x.y; }",
+       "let F = ();\nF = || js_read(this.x, [\"y\"]);\n",
+       {}},
+      {"an optional link inside a chain ends the whole chain",
+       B,
+       "a?.b.c;",
+       "({ let __o = a; let __n = false; if !__n && js_nullish(__o) { __n = true; } if !__n { __o "
+       "= js_read(__o, [\"b\"]); } if !__n { __o = js_read(__o, [\"c\"]); } if __n { () } else { "
+       "__o } });\n",
+       {}},
+      {"members after a Bruno response's property",
+       B,
+       "res.body.items[0].id;",
+       "js_read(js_read(res.body, [\"items\"]), [0, \"id\"], 1);\n",
+       {}},
+      {"members after a Postman call",
+       P,
+       "pm.response.json().data[0];",
+       "js_read(pm.response.json(), [\"data\", 0], 2);\n",
+       {}},
       {"Object statics", B, "Object.create();\nObject.hasOwn(o, k);", "#{};\n(k in o);\n", {}},
       {"spread arguments build an array",
        B,
@@ -628,7 +662,7 @@ const std::vector<Case> &cases() {
       {"the rest of a response chain",
        B,
        "res.getBody().items.length;",
-       "res.getBody().items.len();\n",
+       "js_length(js_read(res.getBody(), [\"items\"]));\n",
        {}},
       {"res as a query", B, "res(p);", "bruno_query(res.getBody(), p);\n", {}},
       {"headerList.each writes the context back",
@@ -654,7 +688,7 @@ const std::vector<Case> &cases() {
       {"a plain method on a response value goes on to the call rules",
        B,
        "res.getBody().items.forEach((i) => f(i));",
-       "js_array_for_each(res.getBody().items, |i| f(i), 1);\n",
+       "js_array_for_each(js_read(res.getBody(), [\"items\"]), |i| f(i), 1);\n",
        {}},
 
       // Classes.

@@ -96,8 +96,18 @@ std::vector<ChainSegment> rest(const std::vector<ChainSegment> &segments, std::s
 
 } // namespace
 
+// Members that end the chain are read the JavaScript way; those before a method call stay the
+// receiver's path, which the method may change in place.
 std::string append_segments(std::string head, const std::vector<ChainSegment> &segments) {
-  for (const ChainSegment &s : segments) {
+  std::size_t last_call = segments.size();
+  for (std::size_t i = segments.size(); i-- > 0;)
+    if (segments[i].call) {
+      last_call = i;
+      break;
+    }
+  const std::size_t reads_from = last_call == segments.size() ? 0 : last_call + 1;
+  for (std::size_t i = 0; i < reads_from; ++i) {
+    const ChainSegment &s = segments[i];
     if (s.call)
       head += "." + call_text(s);
     else if (s.name.starts_with('['))
@@ -107,7 +117,8 @@ std::string append_segments(std::string head, const std::vector<ChainSegment> &s
     else
       head += member_suffix(s.name);
   }
-  return head;
+  return read_segments(std::move(head), segments.data() + reads_from,
+                       segments.data() + segments.size());
 }
 
 std::optional<std::string> map_request_response_chain(std::string_view root,
@@ -208,8 +219,17 @@ bool chain_renders_as(const std::vector<ChainSegment> &segments, std::size_t cou
     return false;
   if (count >= 2 && !segments[count - 2].call && segments[count - 2].name == "headerList")
     return false;
-  const std::vector<ChainSegment> head(segments.begin(),
-                                       segments.begin() + static_cast<std::ptrdiff_t>(count - 1));
+  std::vector<ChainSegment> head(segments.begin(),
+                                 segments.begin() + static_cast<std::ptrdiff_t>(count - 1));
+  // Members before a method stay a path: map the head the way it is written before a call.
+  constexpr std::string_view probe = ".__probe()";
+  head.push_back({true, "__probe", {}});
+  if (const auto before_call = map_bruno_chain(head, bruno_mode);
+      before_call && before_call->ends_with(probe))
+    return before_call->substr(0, before_call->size() - probe.size()) + "." +
+               call_text(segments[count - 1]) ==
+           text;
+  head.pop_back();
   const auto mapped = map_bruno_chain(head, bruno_mode);
   return mapped && *mapped + "." + call_text(segments[count - 1]) == text;
 }

@@ -235,7 +235,7 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
     if (it != ctx.aliases.end())
       tag = it->second;
   }
-  const std::string r = lower_expression(ctx, object_id);
+  const std::string r = lower_receiver(ctx, object_id);
   if (tag == "URLSearchParams") {
     if (m == "toString" && n == 0)
       return "form_encode(" + r + ")";

@@ -163,6 +163,37 @@ void unsupported_chain(LoweringContext &ctx, std::uint32_t start, std::uint32_t 
 
 } // namespace
 
+std::string read_segments(std::string head, const ChainSegment *first, const ChainSegment *last) {
+  std::string keys;
+  std::uint64_t bracketed = 0;
+  std::size_t count = 0;
+  auto flush = [&] {
+    if (count > 0)
+      head = js_read_text(head, keys, bracketed);
+    keys.clear();
+    bracketed = 0;
+    count = 0;
+  };
+  for (const ChainSegment *s = first; s != last; ++s) {
+    if (s->name == "length") {
+      flush();
+      head = "js_length(" + head + ")";
+      continue;
+    }
+    keys += count == 0 ? "" : ", ";
+    if (s->name.starts_with('[')) {
+      keys += s->name.substr(1, s->name.size() - 2);
+      bracketed |= std::uint64_t{1} << count;
+    } else {
+      keys += quote_script_string(property_name(s->name));
+    }
+    if (++count == 32)
+      flush();
+  }
+  flush();
+  return head;
+}
+
 std::vector<ChainSegment> flatten_call_chain(LoweringContext &ctx, NodeId id) {
   std::vector<ChainSegment> out;
   flatten(ctx, id, false, out);

@@ -17,6 +17,10 @@ struct ChainSegment {
   std::vector<std::string> args;
 };
 
+// Member segments (no calls) read after `head` the JavaScript way: js_read of their keys, and
+// js_length for "length".
+std::string read_segments(std::string head, const ChainSegment *first, const ChainSegment *last);
+
 // expect(x).to.be.a(k) gives the call expect(x), the names to and be, the call a(k).
 std::vector<ChainSegment> flatten_call_chain(LoweringContext &ctx, NodeId id);
 // The same, with regular-expression arguments in their marked form.

@@ -38,6 +38,9 @@ std::string script_identifier(std::string_view name);
 // "." + name, or the index form for names Scrivel cannot take after a dot.
 std::string member_suffix(std::string_view name);
 std::string property_name(std::string_view name);
+// A JavaScript read of the keys (Scrivel expressions, comma-separated) from the object; bit i of
+// `bracketed` marks a key written in brackets.
+std::string js_read_text(std::string_view object, std::string_view keys, std::uint64_t bracketed);
 bool scope_declares_name(const LoweringContext &ctx, std::string_view name);
 void declare_name(LoweringContext &ctx, std::string_view name);
 bool is_sandbox_name(std::string_view name);
@@ -82,6 +85,8 @@ std::string lower_expression(LoweringContext &ctx, NodeId id);
 std::string lower_assignment(LoweringContext &ctx, NodeId id);
 std::string lower_chain_element(LoweringContext &ctx, NodeId id);
 std::string lower_member_target(LoweringContext &ctx, NodeId id);
+// A method call's receiver: a path into its variable, so that the method can change it.
+std::string lower_receiver(LoweringContext &ctx, NodeId id);
 std::string lower_regexp_argument(LoweringContext &ctx, NodeId id);
 std::string materialize_regexp_marker(std::string_view text);
 std::string lower_call(LoweringContext &ctx, NodeId id);

@@ -458,13 +458,71 @@ std::string lower_static_member(LoweringContext &ctx, NodeId id) {
     return "js_length(" + o + ")";
   if (ctx.getter_names.contains(name))
     return "js_get(" + o + ", " + quote_script_string(name) + ")";
-  return o + member_suffix(property_name(name));
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::ThisExpression)
+    return o + member_suffix(property_name(name));
+  return js_read_text(o, quote_script_string(property_name(name)), 0);
+}
+
+// Links the lowering maps itself (the library and Bruno objects, Number and Math, accessors,
+// length, private names) and a property of `this`, the object its method runs on, are no
+// plain reads.
+bool is_read_link(LoweringContext &ctx, NodeId id) {
+  if (id == kNoNode)
+    return false;
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::MemberExpression || n.b == kNoNode || n.a == kNoNode ||
+      n.has(flag::optional) || ctx.node(n.a).kind == JsKind::Super)
+    return false;
+  if (n.has(flag::computed))
+    return true;
+  const JsNode &property = ctx.node(n.b);
+  if (property.kind != JsKind::Identifier || ctx.node(n.a).kind == JsKind::ThisExpression ||
+      property.text == "length" || ctx.getter_names.contains(property.text))
+    return false;
+  const std::vector<std::string> path = member_path(ctx, id);
+  if (path.empty())
+    return true;
+  if (path.size() == 2 && ctx.node(n.a).kind == JsKind::Identifier &&
+      (path[0] == "Number" || path[0] == "Math"))
+    return false;
+  if (is_one_of(path[0], {"bru", "req", "res"}) && !ctx.postman_mode &&
+      !scope_declares_name(ctx, path[0]))
+    return false;
+  return !may_name_library(ctx, path[0]);
+}
+
+// A run of plain member reads as one js_read of their keys: one call however long the run, and
+// the walk copies only the value it ends on.
+std::string lower_read_chain(LoweringContext &ctx, NodeId id) {
+  constexpr std::size_t most_keys = 32;
+  std::vector<NodeId> links;
+  NodeId at = id;
+  while (links.size() < most_keys && is_read_link(ctx, at)) {
+    links.push_back(at);
+    at = ctx.node(at).a;
+  }
+  const std::string base = lower_expression(ctx, at);
+  std::string keys;
+  std::uint64_t bracketed = 0;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const JsNode &link = ctx.node(links[links.size() - 1 - i]);
+    keys += i == 0 ? "" : ", ";
+    if (link.has(flag::computed)) {
+      keys += lower_expression(ctx, link.b);
+      bracketed |= std::uint64_t{1} << i;
+    } else {
+      keys += quote_script_string(property_name(ctx.node(link.b).text));
+    }
+  }
+  return js_read_text(base, keys, bracketed);
 }
 
 std::string lower_member(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   if (n.b == kNoNode)
     return unsupported_expression(ctx, span_of(n));
+  if (is_read_link(ctx, id))
+    return lower_read_chain(ctx, id);
   if (n.has(flag::computed))
     return lower_expression(ctx, n.a) + "[" + lower_expression(ctx, n.b) + "]";
   return lower_static_member(ctx, id);
@@ -560,6 +618,28 @@ std::string lower_class_expression(LoweringContext &ctx, NodeId id) {
 } // namespace
 
 std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id);
+
+std::string lower_receiver(LoweringContext &ctx, NodeId id) {
+  std::vector<NodeId> links;
+  NodeId at = id;
+  while (is_read_link(ctx, at)) {
+    links.push_back(at);
+    at = ctx.node(at).a;
+  }
+  if (links.empty())
+    return lower_expression(ctx, id);
+  // The links stay a path into the variable, as the base's own lowering would write them.
+  const NestingGuard guard(ctx);
+  if (guard.too_deep())
+    return unsupported_expression(ctx, span_of(ctx.node(id)));
+  std::string out = lower_expression(ctx, at);
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    const JsNode &link = ctx.node(*it);
+    out += link.has(flag::computed) ? "[" + lower_expression(ctx, link.b) + "]"
+                                    : member_suffix(property_name(ctx.node(link.b).text));
+  }
+  return out;
+}
 
 std::string lower_expression(LoweringContext &ctx, NodeId id) {
   if (id == kNoNode)
@@ -749,6 +829,23 @@ std::string lower_member_target(LoweringContext &ctx, NodeId id) {
   return unsupported_expression(ctx, span_of(n));
 }
 
+// One member link of an optional chain read from the object text: `this`'s own properties and
+// private names directly, every other the JavaScript way.
+std::string chain_read(LoweringContext &ctx, const std::string &object, const JsNode &link) {
+  const JsNode &property = ctx.node(link.b);
+  if (link.has(flag::computed))
+    return js_read_text(object, lower_expression(ctx, link.b), 1);
+  if (property.kind == JsKind::PrivateIdentifier)
+    return object + ".__js_priv_" + property.text;
+  if (object == "this" || object == "__this" || ctx.getter_names.contains(property.text))
+    return ctx.getter_names.contains(property.text)
+               ? "js_get(" + object + ", " + quote_script_string(property.text) + ")"
+               : object + member_suffix(property_name(property.text));
+  if (property.text == "length")
+    return "js_length(" + object + ")";
+  return js_read_text(object, quote_script_string(property_name(property.text)), 0);
+}
+
 // A chain with several optional links as one block that walks the links in turn: its nesting
 // stays the same however long the chain (Scrivel bounds nesting), and a nullish link ends the
 // whole chain with undefined, as JavaScript's does.
@@ -762,7 +859,9 @@ std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id) {
   }
   const auto optional_links = std::count_if(
       links.begin(), links.end(), [&](NodeId l) { return ctx.node(l).has(flag::optional); });
-  if (optional_links < 2 || at == kNoNode)
+  // One optional link on the outside needs no block: nothing follows it.
+  if (optional_links == 0 || at == kNoNode ||
+      (optional_links == 1 && ctx.node(links.front()).has(flag::optional)))
     return std::nullopt;
   std::reverse(links.begin(), links.end());
   auto args_of = [&](const JsNode &call) {
@@ -787,12 +886,13 @@ std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id) {
       const std::string access = link.has(flag::computed)
                                      ? "[" + lower_expression(ctx, link.b) + "]"
                                      : member_suffix(property_name(ctx.node(link.b).text));
-      step = "__o" + access;
       // A method call keeps its receiver.
       if (i + 1 < links.size() && ctx.node(links[i + 1]).kind == JsKind::CallExpression &&
           !ctx.node(links[i + 1]).has(flag::optional) && access.starts_with('.')) {
-        step += "(" + args_of(ctx.node(links[i + 1])) + ")";
+        step = "__o" + access + "(" + args_of(ctx.node(links[i + 1])) + ")";
         ++i;
+      } else {
+        step = chain_read(ctx, "__o", link);
       }
     }
     out += " if !__n { __o = " + step + "; }";
@@ -829,11 +929,10 @@ std::string lower_chain_element(LoweringContext &ctx, NodeId id) {
     if (!n.has(flag::computed) && property.kind == JsKind::PrivateIdentifier)
       return unsupported_expression(ctx, span_of(n));
     const std::string o = part(n.a);
-    const std::string access = n.has(flag::computed) ? "[" + lower_expression(ctx, n.b) + "]"
-                                                     : member_suffix(property_name(property.text));
     if (n.has(flag::optional))
-      return "({ let __o = " + o + "; if !js_nullish(__o) { __o" + access + " } else { () } })";
-    return o + access;
+      return "({ let __o = " + o + "; if !js_nullish(__o) { " + chain_read(ctx, "__o", n) +
+             " } else { () } })";
+    return chain_read(ctx, o, n);
   }
   return unsupported_expression(ctx, span_of(n));
 }

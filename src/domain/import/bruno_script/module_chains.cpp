@@ -472,19 +472,21 @@ std::string mark_legacy_global_use(LoweringContext &ctx, std::string_view root, 
 
 std::optional<std::string> apply_chain_tail(std::string text,
                                             const std::vector<ChainSegment> &rest) {
-  for (const ChainSegment &s : rest) {
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    const ChainSegment &s = rest[i];
     if (s.call && s.name.empty() && !text.empty()) {
       text = fmt::format("js_call({}, [{}])", text, join(s.args));
+      ++i;
       continue;
     }
     if (s.call)
       return std::nullopt;
-    if (s.name == "length")
-      text = fmt::format("js_length({})", text);
-    else if (s.name.starts_with('['))
-      text += s.name;
-    else
-      text += member_suffix(s.name);
+    std::size_t end = i;
+    while (end < rest.size() && !rest[end].call)
+      ++end;
+    text = read_segments(std::move(text), rest.data() + i, rest.data() + end);
+    i = end;
   }
   return text;
 }

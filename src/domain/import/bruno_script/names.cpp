@@ -114,6 +114,13 @@ std::string property_name(std::string_view name) {
   return name == "prototype" ? std::string("__js_proto") : std::string(name);
 }
 
+std::string js_read_text(std::string_view object, std::string_view keys, std::uint64_t bracketed) {
+  std::string out = fmt::format("js_read({}, [{}]", object, keys);
+  if (bracketed != 0)
+    out += fmt::format(", {}", bracketed);
+  return out + ")";
+}
+
 bool scope_declares_name(const LoweringContext &ctx, std::string_view name) {
   return std::any_of(ctx.function_scopes.begin(), ctx.function_scopes.end(),
                      [&](const NameSet &s) { return s.contains(name); });

@@ -4,7 +4,9 @@
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
+#include "domain/script/js/utf16_text.h"
 #include "domain/script/js_null.h"
+#include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -27,6 +29,7 @@ using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
 constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 
 const Array &args_of(const Dynamic &v) { return read_through(v).as_array(); }
@@ -338,6 +341,102 @@ NativeResult f_index(const CallContext &ctx, CallArgs a) {
   return js_get_property(ctx, *a[0], key);
 }
 
+// An array index as JavaScript reads one from a key: a whole number, or its canonical text.
+std::optional<std::size_t> array_index_of(const Dynamic &key) {
+  if (key.is_int())
+    return key.as_int() >= 0 ? std::optional<std::size_t>(key.as_int()) : std::nullopt;
+  if (key.is_float()) {
+    const double f = key.as_float();
+    if (f >= 0 && f < 4294967295.0 && std::trunc(f) == f)
+      return static_cast<std::size_t>(f);
+    return std::nullopt;
+  }
+  const auto *s = string_of(key);
+  if (!s)
+    return std::nullopt;
+  const std::string_view digits = s->view();
+  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
+    return std::nullopt;
+  std::size_t i = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+  if (ec != std::errc() || end != digits.data() + digits.size() || i >= 4294967295u)
+    return std::nullopt;
+  return i;
+}
+
+std::string key_text(const Dynamic &key) {
+  if (const auto *s = string_of(key))
+    return s->str();
+  return js_string_of(key);
+}
+
+// Node names the key in every form; the Bruno dialect names it only after a dot.
+scrivel::EvalErrorPtr read_failure(const CallContext &ctx, const Dynamic &object,
+                                   const Dynamic &key, bool bracketed) {
+  const std::string shown = object.is_unit() ? "undefined" : "null";
+  if (run_handles(ctx).setup->syntax != ScriptSyntax::bruno)
+    return js_error("TypeError: Cannot read properties of " + shown + " (reading '" +
+                    key_text(key) + "')");
+  if (bracketed)
+    return js_error("TypeError: cannot read property of " + shown);
+  return js_error("TypeError: cannot read property '" + key_text(key) + "' of " + shown);
+}
+
+// A property read along a path, the JavaScript way: a read past an array's end or of a
+// property a string, number or object lacks gives undefined; only undefined and null refuse.
+// The walk goes by reference and copies only what it ends on. Bit i of `bracketed` marks a key
+// written in brackets.
+NativeResult read_path(const CallContext &ctx, const Dynamic &root, const Array &keys,
+                       std::int64_t bracketed) {
+  const Dynamic *at = &root;
+  Dynamic held;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Dynamic &v = read_through(*at);
+    const Dynamic &key = read_through(keys[i]);
+    if (v.is_unit() || is_js_null(v))
+      return std::unexpected(read_failure(ctx, v, key, i < 63 && ((bracketed >> i) & 1) != 0));
+    const Dynamic *next = nullptr;
+    Dynamic made;
+    if (v.is(Kind::map)) {
+      const std::string name = key_text(key);
+      next = v.as_map().find(name);
+      if (!next)
+        made = SELVOR_TRY(js_get_property(ctx, v, name));
+    } else if (v.is(Kind::array) || v.is_string()) {
+      if (const auto index = array_index_of(key)) {
+        if (v.is(Kind::array)) {
+          const Array &list = v.as_array();
+          if (*index < list.size())
+            next = &list[*index];
+        } else {
+          const std::u16string units = utf16_of(v.as_string().view());
+          if (*index < units.size())
+            made = Dynamic::from_text(utf8_of(std::u16string_view(units).substr(*index, 1)));
+        }
+      } else {
+        made = SELVOR_TRY(js_get_property(ctx, v, key_text(key)));
+      }
+    } else {
+      made = SELVOR_TRY(js_get_property(ctx, v, key_text(key)));
+    }
+    if (next) {
+      at = next;
+    } else {
+      held = std::move(made);
+      at = &held;
+    }
+  }
+  return at == &held ? std::move(held) : at->clone();
+}
+
+NativeResult f_read(const CallContext &ctx, CallArgs a) {
+  return read_path(ctx, *a[0], args_of(*a[1]), 0);
+}
+
+NativeResult f_read_marked(const CallContext &ctx, CallArgs a) {
+  return read_path(ctx, *a[0], args_of(*a[1]), a[2]->as_int());
+}
+
 NativeResult f_at(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const double n = js_number_of(*a[1]);
@@ -416,7 +515,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_call_with_this", f_call_with_this, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_init", f_super_init, M | V, 3, {T::any, T::any, T::array}},
     {"js_super_call", f_super_call, M | V, 4, {T::any, T::any, T::string, T::array}},
-    {"js_get", f_get, V, 2, {T::any, T::string}},
+    {"js_get", f_get, M | P | V, 2, {T::any, T::string}},
     {"js_set", f_set, M | V, 3, {T::any, T::string, T::any}},
     {"js_object_integrity", f_object_integrity, 0, 2, {T::any, T::string}},
     {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
@@ -431,6 +530,8 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_iter", f_iter, V, 1, {T::any}, T::array},
     {"chai_assert_check", f_assert_check, 0, 2, {T::boolean, T::string}, T::boolean},
     {"js_index", f_index, V, 2, {T::any, T::any}},
+    {"js_read", f_read, M | P | V, 2, {T::any, T::array}},
+    {"js_read", f_read_marked, M | P | V, 3, {T::any, T::array, T::integer}},
     {"js_object_with", f_object_with, 0, 3, {T::map, T::any, T::any}, T::map},
     {"js_map_from", f_map_from, V, 1, {T::any}, T::map},
     {"js_set_from", f_set_from, V, 1, {T::any}, T::array},

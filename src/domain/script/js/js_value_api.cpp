@@ -31,6 +31,7 @@ using scrivel::Kind;
 using scrivel::NativeResult;
 using scrivel::ScriptMap;
 namespace T = scrivel::type_ids;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t P = scrivel::fn_flags::pure;
 
 NativeResult text(std::string s) { return Dynamic::from_text(s); }
@@ -436,7 +437,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"to_json", f_to_json_container, P, 1, {T::array}},
     {"to_json", f_to_json_spaced, P, 3, {T::any, T::any, T::any}},
     {"js_string", f_string, P, 1, {T::any}, T::string},
-    {"js_length", f_length, P, 1, {T::any}},
+    {"js_length", f_length, M | P, 1, {T::any}},
     {"js_div", f_div, P, 2, {T::any, T::any}},
     {"js_mod", f_mod, P, 2, {T::any, T::any}},
     {"js_number", f_number, P, 1, {T::any}, T::floating},

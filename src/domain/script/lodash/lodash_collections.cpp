@@ -312,9 +312,13 @@ std::expected<std::pair<Dynamic, std::size_t>, scrivel::EvalErrorPtr> sum_of(con
   Dynamic total;
   std::size_t n = 0;
   bool any = false;
-  if (!is_array(c.at(0)))
+  // A string is array-like: its UTF-16 units are added.
+  if (c.at(0).is_string())
+    n = collection_entries(c.at(0)).size();
+  else if (is_array(c.at(0)))
+    n = c.at(0).as_array().size();
+  else
     return std::pair{Dynamic(), std::size_t{0}};
-  n = c.at(0).as_array().size();
   SELVOR_TRY(each(c, spec, [&](Entry &, Dynamic r) {
     if (r.is_unit())
       return true;

@@ -43,10 +43,30 @@ TEST_P(LibraryCase, GivesWhatTheLibraryGives) {
   }
 }
 
+// GROUP.native.js calls the script functions of the same names (range, clone_deep, ...) where
+// GROUP.js calls lodash; a Bruno script calls an undeclared function by its own name.
+TEST_P(LibraryCase, NativeFunctionsGiveWhatLodashGives) {
+  const fs::path natives = cases_folder() / (GetParam() + ".native.js");
+  if (!fs::exists(natives))
+    return;
+  const ScriptRun run =
+      run_script(read_fixture(natives), ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  EXPECT_EQ(first_error(run), "") << GetParam();
+  std::string all;
+  for (const auto &line : run.result.console_lines)
+    all += line + "\n";
+  const std::vector<std::string> want =
+      lines_of(read_fixture(cases_folder() / (GetParam() + ".out")));
+  const std::vector<std::string> got = lines_of(all);
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+    EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<none>")
+        << GetParam() << " native case " << i;
+}
+
 std::vector<std::string> case_names() {
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(cases_folder()))
-    if (entry.path().extension() == ".js")
+    if (entry.path().extension() == ".js" && !entry.path().stem().string().ends_with(".native"))
       names.push_back(entry.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -100,6 +120,13 @@ TEST(LibraryLimits, HugeResultsEndWithARangeError) {
       EXPECT_NE(first_error(run).find(c.error), std::string::npos)
           << c.code << " as " << enum_text(syntax) << ": " << first_error(run);
     }
+  }
+  // The script functions run lodash's bodies, limits included.
+  for (const char *code :
+       {"let r = range(0, 1000000000);", "let r = range_step(0, 2000000000, 2);"}) {
+    const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+    EXPECT_NE(first_error(run).find("RangeError: Invalid array length"), std::string::npos)
+        << code << ": " << first_error(run);
   }
 }
 
