@@ -1,14 +1,15 @@
 // Frames of the response body view over a 100 MiB JSON body (the body compare_jq.sh gives
 // jq; read from SELVOR_JSON_BENCH_FILE when set): applying the response, the formatted text
 // swapped in, scrolling a page per frame at the top, middle and end, typing a search and a
-// fold toggle. Only the rows in view may be built, so each frame stays far under 8 ms.
-#include "app/build_selvor_app.h"
+// fold toggle. Only the rows in view may be built, so each frame stays far under 8 ms, and
+// the main thread applies a response within a frame: preparing it is the transfer thread's.
 #include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
-#include "app/send/send_road.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/tabs.h"
+#include "app/startup/run_startup.h"
+#include "gui/testing/headless_platform.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/process.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -71,53 +73,83 @@ ResponseRecord record() {
   return r;
 }
 
-// One main window showing the response, built once for the whole program.
+// The program as it starts on an empty data folder, its storage live, showing the response.
 struct Bench {
   support::TempDir dir;
   gui::TestApp test;
   std::optional<gui::Entity<SelvorApp>> entity;
-  std::optional<gui::TestWindow> window;
+  gui::WindowId window_id{};
   std::string tab;
 
   Bench() {
     register_selvor_actions();
     body(); // generated once here, outside every timed loop
-    std::filesystem::create_directories(dir.path() / "data");
-    SelvorApp built =
-        build_selvor_app(test.app(), {}, default_app_services(), AppFiles{dir.path() / "data"});
-    entity = test.app().create<SelvorApp>(std::move(built));
-    send::attach_send_road(test.app(), *entity, dir.path() / "data");
-    window.emplace(test.open(*entity, {1200, 800}));
+    StartupOptions options;
+    options.services = default_app_services();
+    options.data_folder = dir.path() / "data";
+    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+      window_id = id;
+      entity = e;
+    };
+    on_app_launched(test.app(), std::move(options));
+    test.run_until_parked();
+    if (!entity) {
+      std::fprintf(stderr, "the main window did not open\n");
+      std::abort();
+    }
+    window().platform_window().resize({1200, 800});
+    app().settings.onboarding_done = true;
     app().layout.response_split_fraction = 0.7f;
     shell::new_request_tab(app().shell);
     tab = app().shell.tabs.request_tabs.back().id;
+    frame();
   }
+  gui::TestWindow window() { return gui::TestWindow(test, window_id); }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity->read()); }
   void frame() {
     test.app().notify(entity->id());
-    window->draw();
+    window().draw();
   }
   // Draws one frame without running queued work: the headless background runs on this
-  // thread, and the formatting it holds runs on a worker in the program.
+  // thread, and what it holds runs on workers in the program.
   void frame_only() {
     test.app().notify(entity->id());
-    auto &w = window->platform_window();
+    auto &w = window().platform_window();
     w.frame_requested = false;
     w.callbacks.frame();
   }
-  // Applies the body as received and draws its first frame; the formatting waits.
-  void apply(ResponseRecord r) {
+  // Runs the queued background work alone, as the program's workers would.
+  void run_workers() {
+    while (static_cast<gui::DeterministicBackground &>(test.platform().background()).run_ready())
+      ;
+  }
+  // The response as a send's transfer thread hands it over, prepared off the main thread.
+  static send::ReadyResponse prepared() { return send::ready_response(record()); }
+  // Applies the prepared response on the main thread and draws its first frame; the
+  // formatting waits.
+  void apply(send::ReadyResponse r) {
     send::apply_response_to_tab(app(), tab, std::move(r), test.app());
     frame_only();
   }
-  // Waits for the formatted text and draws it.
+  // Waits for the formatted text of the response shown and draws it.
   void settle() {
     const ResponseRecord *r = panels::active_response(app());
-    while (!r || !r->display) {
+    while (r && !r->display) {
       test.run_until_parked();
       frame();
       r = panels::active_response(app());
     }
+  }
+  // The formatted response shown, applied first when none is.
+  void shown() {
+    if (!panels::active_response(app()))
+      apply(prepared());
+    settle();
+  }
+  // The formatted text is in, its landing still queued for the main thread.
+  bool formatted_waiting() {
+    run_workers();
+    return test.platform().foreground().has_ready();
   }
 };
 
@@ -126,11 +158,25 @@ Bench &bench() {
   return b;
 }
 
+// The part a send's transfer thread does before the main thread sees the response.
+void BM_PrepareOffMainThread(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResponseRecord r = record();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(send::ready_response(std::move(r)));
+  }
+}
+BENCHMARK(BM_PrepareOffMainThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The main thread's share: applying the prepared response (tab, project entry, history,
+// stored response, save queued) and its first frame, the previous response freed off it.
 void BM_ApplyToFirstFrame(benchmark::State &state) {
   Bench &b = bench();
   for (auto _ : state) {
     state.PauseTiming();
-    ResponseRecord r = record();
+    b.settle(); // the previous response formatted and shown, as a user would see it
+    send::ReadyResponse r = Bench::prepared();
     state.ResumeTiming();
     b.apply(std::move(r));
   }
@@ -138,12 +184,15 @@ void BM_ApplyToFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ApplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// From the apply to the first frame of the pretty text, the formatting included (here on
+// this thread; on a worker in the program).
 void BM_PrettyTextSwappedIn(benchmark::State &state) {
   Bench &b = bench();
   for (auto _ : state) {
     state.PauseTiming();
-    b.apply(record());
+    send::ReadyResponse r = Bench::prepared();
     state.ResumeTiming();
+    b.apply(std::move(r));
     b.settle();
   }
   const ResponseRecord *r = panels::active_response(b.app());
@@ -151,10 +200,27 @@ void BM_PrettyTextSwappedIn(benchmark::State &state) {
 }
 BENCHMARK(BM_PrettyTextSwappedIn)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The main thread's share of the swap: the formatted text landing in the tab and its frame.
+void BM_SwapInOnMainThread(benchmark::State &state) {
+  Bench &b = bench();
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.apply(Bench::prepared());
+    const bool waiting = b.formatted_waiting();
+    state.ResumeTiming();
+    if (!waiting)
+      state.SkipWithError("the formatted text did not come");
+    b.test.platform().foreground().run_ready();
+    b.frame_only();
+  }
+  b.settle();
+}
+BENCHMARK(BM_SwapInOnMainThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A page per frame from a row: 0 (top), the middle or the end.
 void BM_ScrollFrame(benchmark::State &state) {
   Bench &b = bench();
-  b.settle();
+  b.shown();
   auto &scroll = b.app().panels.response_rows_scroll;
   const std::size_t rows = panels::visible_response_rows(b.app())->size();
   const std::size_t start = state.range(0) == 0 ? 0 : state.range(0) == 1 ? rows / 2 : rows - 1;
@@ -170,10 +236,28 @@ void BM_ScrollFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScrollFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A page per frame through the body as received (one 100 MiB line in 512-byte rows), before
+// its formatting lands: only the part of each row that fills the window is laid out.
+void BM_ScrollReceivedFrame(benchmark::State &state) {
+  Bench &b = bench();
+  b.apply(Bench::prepared());
+  auto &scroll = b.app().panels.response_rows_scroll;
+  scroll.set_list_position({0, 0});
+  b.frame_only();
+  const float page = scroll.viewport().size.height;
+  for (auto _ : state) {
+    scroll.scroll_by({0, -page});
+    b.frame_only();
+  }
+  state.counters["top_row"] = static_cast<double>(scroll.list_position().item);
+  b.settle();
+}
+BENCHMARK(BM_ScrollReceivedFrame)->Unit(benchmark::kMillisecond);
+
 // One typed character per frame, alternating "Lisbo" and "Lisbon".
 void BM_TypeSearchFrame(benchmark::State &state) {
   Bench &b = bench();
-  b.settle();
+  b.shown();
   b.app().panels.response_search_open = true;
   bool longer = false;
   for (auto _ : state) {
@@ -187,7 +271,7 @@ BENCHMARK(BM_TypeSearchFrame)->Unit(benchmark::kMillisecond);
 
 void BM_FoldToggleFrame(benchmark::State &state) {
   Bench &b = bench();
-  b.settle();
+  b.shown();
   b.app().panels.response_rows_scroll.set_list_position({4'000'000, 0});
   for (auto _ : state) {
     panels::toggle_response_fold(b.app(), 4'000'001);

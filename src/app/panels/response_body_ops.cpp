@@ -23,6 +23,26 @@ struct RowsCache {
   std::shared_ptr<const VisibleRows> rows;
 };
 
+std::shared_ptr<const gui::TextLayout> lay_out_row(gui::TextSystem &text_system,
+                                                   std::string_view row) {
+  gui::TextRun run;
+  run.len = row.size();
+  run.font.family = "JetBrains Mono";
+  gui::TextParams params;
+  params.font_size = response_font_size;
+  params.line_height = response_row_height;
+  return text_system.layout(row, {run}, params);
+}
+
+// The byte offset after `count` characters of `text`, or its size.
+std::size_t after_characters(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (; i < text.size() && count > 0; --count)
+    for (++i; i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;)
+      ++i;
+  return i;
+}
+
 std::size_t digits_of(std::size_t n) {
   std::size_t d = 1;
   while (n >= 10) {
@@ -295,6 +315,27 @@ std::optional<std::pair<std::size_t, float>> response_body_scroll_metrics(const 
   return std::pair{rows->row_at(*k), point.x - view.left() - scroll.offset().x};
 }
 
+std::size_t response_row_shown_bytes(gui::TextSystem &text_system, std::string_view row,
+                                     float width) {
+  if (width <= 0)
+    return row.size();
+  // A cell of the font is about 8.1 px, and printable ASCII takes a cell each; narrower
+  // glyphs (marks, controls, fallback fonts) are caught by measuring the cut.
+  std::size_t characters = static_cast<std::size_t>(width / 8) + 2;
+  for (;;) {
+    if (row.size() <= characters)
+      return row.size();
+    const std::size_t end = after_characters(row, characters);
+    if (end >= row.size())
+      return end;
+    const std::string_view cut = row.substr(0, end);
+    if (std::all_of(cut.begin(), cut.end(), [](char c) { return c >= 0x20 && c < 0x7F; }) ||
+        lay_out_row(text_system, cut)->width() >= width)
+      return end;
+    characters *= 2;
+  }
+}
+
 std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row, float x,
                                                      gui::TextSystem &text_system) {
   const ResponseRecord *r = active_response(app);
@@ -308,13 +349,7 @@ std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::
     return a;
   const float xr =
       std::max(0.f, x - response_text_x(r->row_starts.size(), response_body_loading(app)));
-  gui::TextRun run;
-  run.len = b - a;
-  run.font.family = "JetBrains Mono";
-  gui::TextParams params;
-  params.font_size = response_font_size;
-  params.line_height = response_row_height;
-  auto layout = text_system.layout(text.substr(a, b - a), {run}, params);
+  auto layout = lay_out_row(text_system, text.substr(a, b - a));
   if (xr >= layout->width())
     return b;
   return a + layout->index_for_x(0, xr);

@@ -73,6 +73,9 @@ float response_text_x(std::size_t row_count, bool loading);
 // The row under a window point, and x from the list's left edge.
 std::optional<std::pair<std::size_t, float>> response_body_scroll_metrics(const SelvorApp &app,
                                                                           gui::Point point);
+// How much of a row to lay out: rows are clipped at the list's edge, so a long row needs only
+// the bytes that fill `width` (its whole text when shorter); 0 keeps the whole row.
+std::size_t response_row_shown_bytes(gui::TextSystem &text, std::string_view row, float width);
 // The byte offset of the shown text under x on a row.
 std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::size_t row, float x,
                                                      gui::TextSystem &text);

@@ -32,6 +32,12 @@ std::string_view content_type(const std::vector<HeaderPair> &headers) {
   return {};
 }
 
+// Returning a large body's pages to the system can take longer than a frame: a worker does it.
+template <class T> void release_off_main(gui::App &cx, T value) {
+  auto held = std::make_shared<T>(std::move(value));
+  cx.background().post([held]() mutable { held.reset(); });
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &rows,
@@ -106,6 +112,7 @@ ResponseRecord copy_tab_response(const ResponseRecord &r) {
   copy.status_text = r.status_text;
   copy.headers = r.headers;
   copy.body = r.body;
+  copy.raw = r.raw; // the bytes as received, when the body is not them
   copy.test_results = r.test_results;
   copy.error = r.error;
   copy.next_request = r.next_request;
@@ -154,8 +161,10 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   if (!ready.light)
     ready.light = std::make_shared<const ResponseRecord>(copy_tab_response(response));
   auto *tab = find_tab(app, tab_id);
-  if (tab)
+  if (tab && tab->last_response) {
+    release_off_main(cx, std::move(*tab->last_response));
     tab->last_response.reset();
+  }
   const std::uint64_t revision = bump_response_revision(app, tab_id);
 
   const bool deferred = !response.error && is_large_json_response(response);
@@ -183,14 +192,18 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   if (tab)
     tab->last_response = std::move(response);
 
-  if (active)
-    state.last_project_request_id = add_project_request(app, label, ready.light);
+  if (active) {
+    std::shared_ptr<const ResponseRecord> replaced;
+    state.last_project_request_id = add_project_request(app, label, ready.light, &replaced);
+    if (replaced)
+      release_off_main(cx, std::move(replaced));
+  }
   // The history keeps what was sent, from whichever tab, with its response; the save below
-  // writes both.
+  // writes both. The storage shares the light copy's body: nothing is copied here.
   if (tab) {
     storage::add_history_request(app, label, &tab->request);
     if (app.services.storage && tab->last_response)
-      if (auto kept = app.services.storage->keep_response(*tab->last_response)) {
+      if (auto kept = app.services.storage->keep_response(ready.light)) {
         app.history.front().response_id = kept;
         tab->response_id = kept;
       }

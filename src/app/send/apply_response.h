@@ -38,7 +38,8 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse res
 // A body over the formatting bound that looks like JSON by media type or first character.
 bool is_large_json_response(const ResponseRecord &response);
 
-// The light copy a project request entry keeps: no line index, raw bytes or captures.
+// The light copy a project request entry and the stored response keep: no line index or
+// captures.
 ResponseRecord copy_tab_response(const ResponseRecord &response);
 
 // Queues the tab's stored response for background formatting when it is large, unformatted

@@ -23,7 +23,8 @@ std::string add_project_request(SelvorApp &app, std::string_view label, Response
 }
 
 std::string add_project_request(SelvorApp &app, std::string_view label,
-                                std::shared_ptr<const ResponseRecord> response) {
+                                std::shared_ptr<const ResponseRecord> response,
+                                std::shared_ptr<const ResponseRecord> *replaced) {
   const RequestState &request = shell::active_request_tab(app.shell).request;
   const std::string key = request_state_fingerprint(request);
   auto &list = app.project_requests;
@@ -31,7 +32,8 @@ std::string add_project_request(SelvorApp &app, std::string_view label,
     return request_state_fingerprint(item.request) == key;
   });
   if (same != list.end()) {
-    app.sends.project_responses.erase(same->id);
+    if (auto old = app.sends.project_responses.extract(same->id); old && replaced)
+      *replaced = std::move(old.mapped());
     list.erase(same);
   }
   RequestItem item;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,10 +75,14 @@ public:
   // Whether a save is queued or being written.
   virtual bool save_pending() { return false; }
   // Keeps a response for the saves to write until it is on disk; its stored id, which a
-  // history entry names. None where responses are not kept.
-  virtual std::optional<std::string> keep_response(const ResponseRecord &response) {
+  // history entry names. None where responses are not kept. The record is shared, not copied:
+  // nobody may change it afterwards.
+  virtual std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) {
     (void)response;
     return std::nullopt;
+  }
+  std::optional<std::string> keep_response(const ResponseRecord &response) {
+    return keep_response(std::make_shared<const ResponseRecord>(response));
   }
   // A response kept before, read back from the data folder.
   virtual std::optional<ResponseRecord> load_stored_response(const std::string &response_id) {

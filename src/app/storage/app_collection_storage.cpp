@@ -381,10 +381,11 @@ bool AppCollectionStorage::save_pending() {
   return !root.empty() && writer().has_pending_tree_save(root);
 }
 
-std::optional<std::string> AppCollectionStorage::keep_response(const ResponseRecord &response) {
-  if (locked_out())
+std::optional<std::string>
+AppCollectionStorage::keep_response(std::shared_ptr<const ResponseRecord> response) {
+  if (locked_out() || !response)
     return std::nullopt;
-  auto stored = response_to_store(response);
+  auto stored = response_to_store(std::move(response));
   std::string id = stored.response.id;
   std::lock_guard lock(mutex_);
   responses_.push_back(std::move(stored));
@@ -409,7 +410,8 @@ AppCollectionStorage::load_stored_response(const std::string &response_id) {
         r.size_bytes = pending.response.size_bytes;
         r.headers = pending.response.headers;
         r.test_results = pending.response.test_results;
-        r.body = pending.body.value_or("");
+        if (pending.body)
+          take_received_bytes(r, *pending.body, is_image_media_type(r.headers));
         return r;
       }
   }

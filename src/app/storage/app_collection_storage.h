@@ -55,7 +55,8 @@ public:
                                                           LoadProblems &problems) override;
   bool linked_file_changed(const std::filesystem::path &path) override;
   bool save_pending() override;
-  std::optional<std::string> keep_response(const ResponseRecord &response) override;
+  using CollectionStorageServices::keep_response;
+  std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) override;
   std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
   void save_profile_tree(SelvorApp &app) override;
   void flush_storage_writer() override;

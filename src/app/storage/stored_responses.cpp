@@ -22,7 +22,8 @@ std::optional<std::string> file_bytes(const fs::path &path) {
 
 } // namespace
 
-persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
+persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRecord> shared) {
+  const ResponseRecord &response = *shared;
   persistence::ResponseToStore out;
   StoredResponse &s = out.response;
   s.id = uuid_v7();
@@ -34,8 +35,10 @@ persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
   s.size_bytes = response.size_bytes;
   s.headers = response.headers;
   s.test_results = response.test_results;
+  // The bytes as received: the body is their lossy text when they were not UTF-8.
+  const std::string &bytes = response.raw ? *response.raw : response.body;
   if (!response.error)
-    out.body = response.body;
+    out.body = std::shared_ptr<const std::string>(std::move(shared), &bytes);
   return out;
 }
 
@@ -65,7 +68,7 @@ std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
     auto body = check_response_blob(*stored->body, *bytes);
     if (!body)
       return std::nullopt;
-    r.body = std::move(*body);
+    take_received_bytes(r, std::move(*body), is_image_media_type(r.headers));
   }
   return r;
 }

@@ -4,6 +4,7 @@
 #include "domain/response/response_record.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,9 +12,9 @@
 // named by its digest.
 namespace selvor::storage {
 
-// The response as it is stored, under a new id; the body's reference is made when it is
-// written, off the main thread.
-persistence::ResponseToStore response_to_store(const ResponseRecord &response);
+// The response as it is stored, under a new id, its body shared with `response`; the body's
+// reference is made when it is written, off the main thread.
+persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRecord> response);
 
 // A stored response read back with its body checked against its digest; none when it is not
 // there or does not read.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ namespace selvor::persistence {
 // A response to keep with a history entry or favorite: its document and the body text.
 struct ResponseToStore {
   StoredResponse response;
-  std::optional<std::string> body;
+  // Shared with the response shown and never changed: a save copies no body.
+  std::shared_ptr<const std::string> body;
 };
 
 // A self-contained copy of everything one save writes. Nothing in it refers back to the

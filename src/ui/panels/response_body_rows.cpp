@@ -178,12 +178,16 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                                            .text_color(c.text_placeholder)
                                            .child(gui::text(std::to_string(row + 1)))));
     }
+    std::string_view shown = in.text.substr(a, b - a);
+    if (in.text_system)
+      shown =
+          shown.substr(0, panels::response_row_shown_bytes(*in.text_system, shown, in.clip_width));
     auto content = gui::div()
                        .flex_row()
                        .items_center()
                        .h(panels::response_row_height)
                        .whitespace_nowrap()
-                       .child(row_text_element(in.text.substr(a, b - a), a, in));
+                       .child(row_text_element(shown, a, in));
     if (folded)
       std::move(content).child(
           gui::div().text_color(c.text_placeholder).child(gui::text(fold_summary(*fold))));

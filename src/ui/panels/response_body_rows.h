@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace gui {
+class TextSystem;
+}
+
 namespace selvor {
 struct SelvorApp;
 }
@@ -37,6 +41,10 @@ struct ResponseBodyRowInputs {
   float phase = 0;
   ResponseLanguage language = ResponseLanguage::Plain;
   gui::WeakEntity<SelvorApp> app;
+  // Long rows are cut to what fills this width (the window's), measured here; without
+  // them rows are whole.
+  gui::TextSystem *text_system = nullptr;
+  float clip_width = 0;
 };
 
 // One element per visible row in [start, end); rows that do not resolve are left out.

@@ -321,7 +321,7 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   auto rows =
       gui::uniform_list(
           "response-body-rows", visible->size(),
-          [weak, in](std::size_t a, std::size_t b, gui::Window &) {
+          [weak, in](std::size_t a, std::size_t b, gui::Window &w) {
             auto e = weak.upgrade();
             if (!e)
               return std::vector<gui::AnyElement>{};
@@ -331,6 +331,8 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
               return std::vector<gui::AnyElement>{};
             ResponseBodyRowInputs x = in;
             x.text = shown_response_text(*rec);
+            x.text_system = &w.app().text_system();
+            x.clip_width = w.viewport_size().width;
             x.row_starts = &rec->row_starts;
             x.folds = &rec->folds;
             x.folded = &s.shell.focus.collapsed_response_folds;

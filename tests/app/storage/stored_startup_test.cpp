@@ -1,6 +1,7 @@
 // The window's start-up and saves against real files: what is saved comes back after a
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
+#include "app/send/apply_response.h"
 #include "app/services/sidebar_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/project_picker.h"
@@ -13,6 +14,7 @@
 #include "app/storage/history_entries.h"
 #include "app/storage/linked_commands.h"
 #include "app/storage/linked_reload.h"
+#include "app/storage/stored_responses.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/persistence/profile_tree_writer.h"
 #include "domain/records/library_tree.h"
@@ -868,6 +870,54 @@ TEST_F(StoredStartup, ResponsesOfTheHistoryComeBackIntoTabs) {
       put(e.path(), "not deflate");
   storage::show_stored_response(app(), *tab);
   EXPECT_FALSE(tab->last_response);
+}
+
+// A response applied as a send hands it over (prepared off the main thread, its bytes shared
+// with the stored copy, not copied) is written with the bytes received: a large JSON body
+// formatted later, bytes that are not UTF-8, an image.
+TEST_F(StoredStartup, AppliedResponsesAreStoredWithTheBytesReceived) {
+  start();
+  shell::new_request_tab(app().shell);
+  const std::string tab_id = shell::active_request_tab(app().shell).id;
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/stored";
+  std::string large = "[";
+  for (int i = 0; large.size() < 300000; ++i)
+    large += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + "}";
+  large += "]";
+  struct Case {
+    std::string type;
+    std::string bytes;
+  } cases[] = {
+      {"application/json", large},
+      {"application/octet-stream", std::string("\x00\x01\xFF\xFE"
+                                               "bin\x80",
+                                               8)},
+      {"image/png", std::string("\x89PNG\r\n\x1A\n\xFF", 9)},
+  };
+  for (const auto &c : cases) {
+    ResponseRecord r;
+    r.status = 200;
+    r.status_text = "OK";
+    r.ok = true;
+    r.headers = {{"Content-Type", c.type}};
+    r.size_bytes = c.bytes.size();
+    take_received_bytes(r, c.bytes, is_image_media_type(r.headers));
+    send::apply_response_to_tab(app(), tab_id, send::ready_response(std::move(r)), test_->app());
+    const auto &tab = shell::active_request_tab(app().shell);
+    ASSERT_TRUE(tab.response_id) << c.type;
+    EXPECT_EQ(app().history.front().response_id, tab.response_id);
+    save_and_flush();
+    ASSERT_TRUE(tab.last_response);
+    EXPECT_EQ(tab.last_response->raw.value_or(tab.last_response->body), c.bytes) << c.type;
+    if (c.bytes == large) {
+      EXPECT_NE(tab.last_response->display_text().find("\n  {"), std::string::npos);
+    }
+    auto stored = storage::load_stored_response(data(), *tab.response_id);
+    ASSERT_TRUE(stored) << c.type;
+    EXPECT_EQ(stored->raw.value_or(stored->body), c.bytes) << c.type;
+    const std::vector<HeaderPair> headers{{"Content-Type", c.type}};
+    EXPECT_EQ(stored->headers, headers);
+  }
 }
 
 // The response a tab showed comes back with the tab after a restart, even once its history

@@ -251,7 +251,7 @@ TEST_F(ProfileTreeWriter, StoredResponsesLiveWhileAnEntryRefersToThem) {
   ResponseToStore stored;
   stored.response.id = "resp-1";
   stored.response.status = 200;
-  stored.body = "hello";
+  stored.body = std::make_shared<const std::string>("hello");
   stored.response.body = blob_reference_for(*stored.body, "text/plain");
   snapshot.responses.push_back(stored);
   save();

@@ -111,7 +111,7 @@ persistence::ProfileTreeSnapshot sample(const fs::path &linked, bool edited) {
   response.response.status = 200;
   response.response.status_text = "OK";
   response.response.ok = true;
-  response.body = R"({"status":"up"})";
+  response.body = std::make_shared<const std::string>(R"({"status":"up"})");
   response.response.size_bytes = response.body->size();
   response.response.body = blob_reference_for(*response.body, "application/json");
   s.responses.push_back(std::move(response));

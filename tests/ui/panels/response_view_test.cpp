@@ -6,6 +6,7 @@
 #include "app/send/apply_response.h"
 #include "app/shell/tabs.h"
 #include "gui/testing/headless_platform.h"
+#include "gui/text/text_system.h"
 #include "support/process.h"
 #include "ui/panels/response_view.h"
 
@@ -333,6 +334,50 @@ TEST_F(ResponseViewTest, HitTestsMapPointsToRowsAndOffsets) {
   EXPECT_FALSE(panels.end_response_selection_drag(app()));
   app().response_panel = ResponsePanelTab::headers;
   EXPECT_FALSE(panels.point_in_response_body(app(), p));
+}
+
+// Rows are clipped at the list's edge, so a long row lays out only the text that fills the
+// window: a prefix of the row at least as wide as the window, whatever its characters take.
+TEST_F(ResponseViewTest, LongRowsDrawOnlyTheTextThatFillsTheWindow) {
+  auto &text_system = w.test().app().text_system();
+  const float window_width = win().window().viewport_size().width;
+  auto width_of = [&](std::string_view s) {
+    gui::TextRun run;
+    run.len = s.size();
+    run.font.family = "JetBrains Mono";
+    gui::TextParams params;
+    params.font_size = panels::response_font_size;
+    params.line_height = panels::response_row_height;
+    return text_system.layout(s, {run}, params)->width();
+  };
+  struct Case {
+    const char *name;
+    std::string unit;
+  } cases[] = {
+      {"ascii", "abcd"},
+      {"combining marks", "e\xCC\x81"},
+      {"wide characters", "\xE6\xBC\xA2"},
+      {"control characters", "a\x01"},
+  };
+  for (const Case &c : cases) {
+    std::string body;
+    while (body.size() < 1500)
+      body += c.unit;
+    ResponseRecord r = json_response(body);
+    r.headers = {{"Content-Type", "text/plain"}};
+    open_tab_with(std::move(r));
+    const ResponseRecord &shown_record = *panels::active_response(app());
+    const std::string_view row = row_text(shown_record.display_text(), shown_record.row_starts, 0);
+    const std::string drawn = text("response-row-0");
+    ASSERT_TRUE(drawn.starts_with("1")) << c.name;
+    const std::string_view cut = std::string_view(drawn).substr(1);
+    EXPECT_TRUE(row.starts_with(cut)) << c.name;
+    EXPECT_LT(cut.size(), row.size()) << c.name;
+    EXPECT_GE(width_of(cut), window_width) << c.name;
+  }
+  // A row that fits is drawn whole.
+  open_tab_with(json_response(seven_rows));
+  EXPECT_EQ(text("response-row-2"), "3  \"b\": [");
 }
 
 TEST(ResponseFileName, FromTheDispositionElseTheMediaType) {
