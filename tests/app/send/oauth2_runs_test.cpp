@@ -97,12 +97,17 @@ TEST_F(OAuth2Runs, AFetchWhoseTabClosedStoresNothing) {
 }
 
 TEST_F(OAuth2Runs, SendFetchesTheTokenFirstAndSendsWithIt) {
+  // httpbin's /bearer strips leading "B", "e", "a", "r" from the token it echoes: read the
+  // header itself.
+  tab().request.url = support::HttpbinPeer::shared().url("/headers");
   act([](SelvorApp &a) { send::send_request(a); });
   EXPECT_EQ(f.app().status_message, "Fetching an access token before sending…");
   EXPECT_TRUE(f.app().sends.sending.empty()) << "not sending during the token step";
   ASSERT_TRUE(f.run_until([&] { return answered(); }));
   EXPECT_EQ(tab().last_response->status, 200) << tab().last_response->body;
-  EXPECT_NE(tab().last_response->body.find(oauth().token.access_token), std::string::npos);
+  EXPECT_NE(tab().last_response->body.find("\"Bearer " + oauth().token.access_token + "\""),
+            std::string::npos)
+      << tab().last_response->body;
   EXPECT_FALSE(oauth().token.access_token.empty());
 }
 
