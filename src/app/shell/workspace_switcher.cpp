@@ -113,7 +113,11 @@ void confirm_workspace_switcher(SelvorApp &app) {
 }
 
 void create_workspace(SelvorApp &app, const std::string &name) {
-  if (app.collections_loading || app.workspace_switching) {
+  if (app.workspace_switching) {
+    set_status(app, std::string(still_loading));
+    return;
+  }
+  if (app.collections_loading) {
     set_status(app, std::string(collections_loading));
     return;
   }

@@ -104,7 +104,13 @@ TEST(WorkspaceSwitcher, CreatingRefusesWhileCollectionsLoadAndNamesUniquely) {
   create_workspace(f.app(), "Prod");
   EXPECT_EQ(f.app().workspaces.size(), 3u);
   EXPECT_EQ(f.app().status_message, "Collections are still loading — try again in a moment");
+  // During a switch it is the workspace that loads.
   f.app().collections_loading = false;
+  f.app().workspace_switching = true;
+  create_workspace(f.app(), "Prod");
+  EXPECT_EQ(f.app().workspaces.size(), 3u);
+  EXPECT_EQ(f.app().status_message, "A workspace is still loading — try again in a moment");
+  f.app().workspace_switching = false;
   create_workspace(f.app(), "prod");
   ASSERT_EQ(f.app().workspaces.size(), 4u);
   EXPECT_EQ(f.app().workspaces.back().name, "prod 2");
