@@ -681,6 +681,14 @@ NativeResult c_iv(const CallContext &, CallArgs a) {
 NativeResult c_salt(const CallContext &, CallArgs a) {
   return cp(a).salt ? word_array(*cp(a).salt) : Dynamic();
 }
+// The texts CryptoJS.mode.X and CryptoJS.pad.X stand for, so that a result's own settings can
+// be handed back to decrypt; undefined for a result read from text.
+NativeResult c_mode(const CallContext &, CallArgs a) {
+  return cp(a).mode.empty() ? Dynamic() : Dynamic::from_text(cp(a).mode);
+}
+NativeResult c_padding(const CallContext &, CallArgs a) {
+  return cp(a).padding.empty() ? Dynamic() : Dynamic::from_text(cp(a).padding);
+}
 NativeResult c_to_string(const CallContext &, CallArgs a) {
   return Dynamic::from_text(cipher_params_text(cp(a)));
 }
@@ -716,6 +724,8 @@ const scrivel::NativeFnDesc table[] = {
     {"get$key", c_key, P, 1, {C}, W},
     {"get$iv", c_iv, P, 1, {C}},
     {"get$salt", c_salt, P, 1, {C}},
+    {"get$mode", c_mode, P, 1, {C}},
+    {"get$padding", c_padding, P, 1, {C}},
     {"to_string", c_to_string, P, 1, {C}, S},
     {"to_string", c_to_string, P, 2, {C, A}, S},
     {"to_debug", c_to_string, P, 1, {C}, S},
