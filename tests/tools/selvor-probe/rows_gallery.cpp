@@ -1,5 +1,7 @@
 #include "rows_gallery.h"
 
+#include "app/layout/code_languages.h"
+#include "app/panels/variable_suggestions.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
@@ -12,12 +14,17 @@
 #include "ui/rows/auth_options.h"
 #include "ui/rows/cookie_manager_view.h"
 #include "ui/rows/drag_preview_labels.h"
+#include "ui/rows/git_list_chips.h"
 #include "ui/rows/multipart_row.h"
+#include "ui/rows/oauth2_param_row.h"
 #include "ui/rows/option_rows.h"
+#include "ui/rows/report_rows.h"
 #include "ui/rows/response_example_row.h"
 #include "ui/rows/response_header_row.h"
 #include "ui/rows/response_test_row.h"
+#include "ui/rows/switch_track.h"
 #include "ui/rows/template_suggestion_row.h"
+#include "ui/rows/var_suggestion_row.h"
 #include "ui/rows/variable_rows.h"
 
 namespace probe {
@@ -120,10 +127,153 @@ gui::Div section(std::string title, const ui::ShellColors &c) {
                                                 .child(gui::text(std::move(title))));
 }
 
+gui::Div card(float width, const ui::ShellColors &c) {
+  return gui::div()
+      .w(width)
+      .p(4)
+      .flex_col()
+      .gap(2)
+      .rounded(8)
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.elevated_surface_background);
+}
+
+// The chip look the git panel hands in.
+gui::Div ref_chip(const std::string &name, bool checked_out, const ui::ShellColors &c) {
+  return gui::div()
+      .px(6)
+      .h(18)
+      .rounded(4)
+      .flex_row()
+      .items_center()
+      .text_size(11)
+      .bg(checked_out ? c.text_accent.with_alpha(0.32f) : c.element_background)
+      .text_color(checked_out ? c.text_accent : c.text_muted)
+      .child(gui::text(name));
+}
+
+// The second band: OAuth 2.0 parameters, variable suggestions, code languages, raw formats,
+// switches, report and filter tabs, tooltip lines, keystrokes, git chips, screenshot chips.
+gui::AnyElement second_band(const SelvorApp &a, gui::WeakEntity<SelvorApp> weak,
+                            gui::Window &window, const ui::ShellColors &c) {
+  auto oauth = section("OAUTH 2.0 PARAMETERS (the second disabled)", c);
+  const std::vector<OAuth2Param> params = {
+      {OAuth2ParamStage::token, "audience", "https://api.example.com", ParamPlacement::body, true},
+      {OAuth2ParamStage::authorization, "prompt", "consent", ParamPlacement::query, false}};
+  for (std::size_t i = 0; i < params.size(); ++i)
+    oauth.child(ui::oauth2_param_row(params[i], i, nullptr, weak, c));
+
+  auto suggestions = section("ADD A VARIABLE (an environment to activate first)", c);
+  auto suggestion_card = card(320, c);
+  const std::vector<panels::VariableSuggestion> targets = {
+      {panels::SuggestionKind::defining_environment, "env-2", "Staging"},
+      {panels::SuggestionKind::globals, std::nullopt, "Globals"},
+      {panels::SuggestionKind::collection, "col-1", "Collection \u00b7 Orders"},
+      {panels::SuggestionKind::new_environment, std::nullopt, "New environment"}};
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    suggestion_card.child(ui::var_suggestion_row(weak, i, targets[i], "page", c));
+  suggestions.child(std::move(suggestion_card));
+
+  auto menus = section("CODE LANGUAGES (the first chosen, the third hovered) AND RAW FORMATS", c);
+  auto languages = card(180, c);
+  for (std::size_t i = 0; i < layout::code_languages.size(); ++i)
+    languages.child(ui::code_language_option(a, weak, i, c));
+  auto formats = card(140, c);
+  for (std::size_t i = 0; i < 4; ++i)
+    formats.child(ui::raw_format_row(a, weak, i, c));
+  menus.child(gui::div()
+                  .flex_row()
+                  .gap(16)
+                  .items_start()
+                  .child(std::move(languages))
+                  .child(std::move(formats)));
+
+  auto switches = section("SETTINGS SWITCHES (on, off)", c);
+  for (bool on : {true, false})
+    switches.child(gui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(10)
+                       .child(ui::switch_track(on ? "gallery-switch-on" : "gallery-switch-off",
+                                               "gallery", on, a.shell, window, c))
+                       .child(gui::text(on ? "Follow redirects" : "Encode URL")));
+
+  auto report = section("IMPORT REPORT (Skipped chosen) AND RUNNER FILTERS (Failed chosen)", c);
+  const std::vector<ui::ImportReportEntry> entries = {
+      {"Orders / List orders", "", false},
+      {"Orders / Legacy SOAP", "WebSocket requests are not imported", true},
+      {"Orders / Upload", "pm.sendRequest translated", false}};
+  auto tabs = gui::div().flex_row().gap(4);
+  const auto report_tabs = ui::import_report_tabs(entries, 1);
+  for (std::size_t i = 0; i < report_tabs.size(); ++i)
+    tabs.child(
+        ui::render_import_report_tab(weak, i, report_tabs[i], ui::ImportReportKind::skipped, c));
+  report.child(std::move(tabs))
+      .children(ui::import_report_rows(entries, ui::ImportReportKind::skipped, c));
+  auto filters = gui::div().flex_row().gap(4);
+  for (const ui::RunnerFilterItem &f :
+       std::vector<ui::RunnerFilterItem>{{"All", 12, 0}, {"Passed", 9, 1}, {"Failed", 3, 2}})
+    filters.child(ui::render_runner_filter_tab(weak, f, 2, c));
+  report.child(std::move(filters));
+
+  auto lines = section("STACK TOOLTIP AND KEYSTROKES", c);
+  auto tooltip = card(360, c);
+  tooltip.children(
+      ui::stack_tooltip_lines({"TypeError: Cannot read properties of undefined (reading 'id')",
+                               "    at post-response (Orders / List orders:3:18)"},
+                              c.text_muted));
+  lines.child(std::move(tooltip))
+      .child(gui::div().flex_row().gap(4).children(
+          ui::keystroke_labels({"ctrl-shift-p", "ctrl-enter"}, c.text_muted)));
+
+  auto chips = section("HISTORY TAGS, GRAPH REFS (main checked out), SCREENSHOTS", c);
+  const DiffCommitScope commit{"a1b2c3d", "", {"v1.2.0", "release"}, std::nullopt};
+  chips.child(gui::div().flex_row().gap(4).children(
+      ui::history_tag_chips(weak, 0, commit, [&c](const std::string &name) -> gui::AnyElement {
+        return ref_chip(name, false, c);
+      })));
+  const std::vector<ui::GraphRef> refs = {{"main", ui::GraphRef::Kind::checked_out},
+                                          {"origin/main", ui::GraphRef::Kind::remote},
+                                          {"v1.2.0", ui::GraphRef::Kind::tag}};
+  chips.child(gui::div().flex_row().gap(4).children(ui::graph_ref_chips(
+      weak, 0, commit, refs, [&c](const std::string &name, bool checked_out, gui::ElementId id) {
+        return ref_chip(name, checked_out, c).id(id);
+      })));
+  chips.child(gui::div().flex_row().gap(6).child(
+      ui::feedback_screenshot_chip(weak, 0, "/home/ada/Pictures/window.png", c)));
+
+  return gui::div()
+      .flex_col()
+      .gap(14)
+      .child(std::move(oauth).w(900))
+      .child(gui::div()
+                 .flex_row()
+                 .gap(20)
+                 .child(gui::div()
+                            .flex_col()
+                            .gap(14)
+                            .w(600)
+                            .child(std::move(suggestions))
+                            .child(std::move(switches)))
+                 .child(gui::div()
+                            .flex_col()
+                            .gap(14)
+                            .grow()
+                            .child(std::move(menus))
+                            .child(std::move(report)))
+                 .child(gui::div()
+                            .flex_col()
+                            .gap(14)
+                            .w(420)
+                            .child(std::move(lines))
+                            .child(std::move(chips))));
+}
+
 struct RowsGallery {
   gui::Entity<SelvorApp> app;
 
-  gui::AnyElement render(gui::Window &, gui::Context<RowsGallery> &) {
+  gui::AnyElement render(gui::Window &window, gui::Context<RowsGallery> &) {
     const SelvorApp &a = app.read();
     auto weak = app.downgrade();
     const auto &c = ui::default_shell_colors();
@@ -234,42 +384,47 @@ struct RowsGallery {
     drag.children(ui::drag_preview_labels(
         {"Users / List users", "Orders / " + std::string(120, 'x') + " / the end"}, c.text));
 
+    auto first_band = gui::div()
+                          .flex_row()
+                          .gap(20)
+                          .child(gui::div()
+                                     .flex_col()
+                                     .gap(14)
+                                     .w(600)
+                                     .child(std::move(paths))
+                                     .child(std::move(captures))
+                                     .child(std::move(vars))
+                                     .child(std::move(parts))
+                                     .child(std::move(form))
+                                     .child(std::move(checks))
+                                     .child(std::move(popup)))
+                          .child(gui::div()
+                                     .flex_col()
+                                     .gap(14)
+                                     .grow()
+                                     .child(std::move(methods))
+                                     .child(std::move(modes))
+                                     .child(std::move(cookies)))
+                          .child(gui::div()
+                                     .flex_col()
+                                     .gap(14)
+                                     .w(420)
+                                     .child(std::move(tests))
+                                     .child(std::move(examples))
+                                     .child(std::move(auth))
+                                     .child(std::move(drag)));
     return gui::div()
         .id("rows-gallery")
         .size_full()
-        .flex_row()
-        .gap(20)
+        .flex_col()
+        .gap(28)
         .p(20)
         .bg(c.panel_background)
         .text_color(c.text)
         .font_family("Inter")
         .text_size(13)
-        .child(gui::div()
-                   .flex_col()
-                   .gap(14)
-                   .w(600)
-                   .child(std::move(paths))
-                   .child(std::move(captures))
-                   .child(std::move(vars))
-                   .child(std::move(parts))
-                   .child(std::move(form))
-                   .child(std::move(checks))
-                   .child(std::move(popup)))
-        .child(gui::div()
-                   .flex_col()
-                   .gap(14)
-                   .grow()
-                   .child(std::move(methods))
-                   .child(std::move(modes))
-                   .child(std::move(cookies)))
-        .child(gui::div()
-                   .flex_col()
-                   .gap(14)
-                   .w(420)
-                   .child(std::move(tests))
-                   .child(std::move(examples))
-                   .child(std::move(auth))
-                   .child(std::move(drag)));
+        .child(std::move(first_band))
+        .child(second_band(a, weak, window, c));
   }
 };
 
@@ -281,7 +436,7 @@ std::expected<gui::WindowId, std::string> open_rows_gallery(gui::App &app) {
   auto gallery = app.create<RowsGallery>(RowsGallery{root});
   gui::WindowOptions options;
   options.title = "Selvor rows gallery";
-  options.size = {1720, 1000};
+  options.size = {1720, 1560};
   options.client_decorations = false;
   auto opened =
       app.open_window(options, [gallery](gui::Window &) { return gui::AnyView::of(gallery); });
