@@ -23,9 +23,8 @@ struct FilterSegmentLook {
 FilterSegmentLook filter_segment_look(std::size_t position, std::size_t last, bool chosen,
                                       bool dark, const ShellColors &c);
 
-// The segments "All", "Installed", "Not Installed" (ids extensions-filter-N); the dividers are of
-// colour `rule`. A press chooses the filter and sends
-// the card list back to its top.
+// The segments "All", "Installed", "Not Installed" (ids extensions-filter-N), the dividers in
+// `rule`. A press chooses the filter and sends the card list back to its top.
 std::vector<gui::AnyElement> extensions_filter_tabs(layout::ExtensionsFilter chosen,
                                                     std::size_t last, gui::Hsla rule, bool dark,
                                                     const ShellColors &c,
