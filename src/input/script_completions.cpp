@@ -1,7 +1,7 @@
 #include "input/script_completions.h"
 
 #include "domain/script/assertions.h"
-#include "domain/script/script_help.h"
+#include "domain/script/help/script_help.h"
 #include "input/text_boundaries.h"
 
 #include <unicode/unistr.h>
@@ -14,7 +14,7 @@ namespace {
 
 HelpEntry entry_of(const domain::script::ScriptHelpEntry &row) {
   return {std::string(row.name), std::string(row.signature), std::string(row.description),
-          static_cast<HelpKind>(row.kind)};
+          static_cast<HelpKind>(static_cast<std::uint8_t>(row.kind))};
 }
 
 std::vector<HelpEntry> from_rows(std::span<const domain::script::ScriptHelpEntry> rows) {
@@ -81,8 +81,9 @@ std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field
   const bool before = field.kind == FieldKind::ScriptPreRequest ||
                       (field.kind == FieldKind::ScopeScript &&
                        field.row == static_cast<uint64_t>(ScriptPhase::BeforeRequest));
-  return from_rows(
-      domain::script::script_help_table(static_cast<selvor::ScriptSyntax>(syntax), before));
+  return from_rows(domain::script::script_help_table(static_cast<selvor::ScriptSyntax>(syntax),
+                                                     before ? selvor::ScriptKind::before_request
+                                                            : selvor::ScriptKind::tests));
 }
 
 std::vector<ScriptCompletionItem>

@@ -23,15 +23,17 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
     size_t size;
     std::string first;
   };
+  // Rows nothing runs (has_var, the *_unset, *_clear and *_to_map shorthands, type_of,
+  // bru.getProcessEnv) are not offered.
   const Case cases[] = {
-      {field(FieldKind::ScriptPreRequest), ScriptSyntax::Scrivel, 99, "set_header"},
-      {field(FieldKind::ScriptTests), ScriptSyntax::Scrivel, 117, "test"},
-      {FieldId::scope_script(ScriptPhase::BeforeRequest), ScriptSyntax::Scrivel, 99, "set_header"},
+      {field(FieldKind::ScriptPreRequest), ScriptSyntax::Scrivel, 87, "set_header"},
+      {field(FieldKind::ScriptTests), ScriptSyntax::Scrivel, 105, "test"},
+      {FieldId::scope_script(ScriptPhase::BeforeRequest), ScriptSyntax::Scrivel, 87, "set_header"},
       {FieldId::scope_script(ScriptPhase::AfterResponse), ScriptSyntax::Postman, 60,
        "pm.environment.get"},
       {field(FieldKind::ScriptPreRequest), ScriptSyntax::Postman, 55, "pm.environment.get"},
-      {field(FieldKind::ScriptPreRequest), ScriptSyntax::Bruno, 49, "bru.getEnvVar"},
-      {field(FieldKind::ScriptAfterResponse), ScriptSyntax::Bruno, 55, "bru.getEnvVar"},
+      {field(FieldKind::ScriptPreRequest), ScriptSyntax::Bruno, 48, "bru.getEnvVar"},
+      {field(FieldKind::ScriptAfterResponse), ScriptSyntax::Bruno, 54, "bru.getEnvVar"},
       {FieldId::at_row(FieldKind::AssertExpression, 0), ScriptSyntax::Postman, 6, "res.status"},
       {FieldId::at_row(FieldKind::AssertOperator, 0), ScriptSyntax::Scrivel, 28, "eq"},
   };
@@ -43,8 +45,8 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
   }
   EXPECT_FALSE(script_help_catalogue(field(FieldKind::Body), ScriptSyntax::Scrivel));
   auto after = *script_help_catalogue(field(FieldKind::ScriptTests), ScriptSyntax::Scrivel);
-  EXPECT_EQ(after[98].name, "res");
-  EXPECT_EQ(after[98].kind, HelpKind::Value);
+  EXPECT_EQ(after[86].name, "res");
+  EXPECT_EQ(after[86].kind, HelpKind::Value);
   // Each phase's own rows follow the rows the two phases share.
   struct Tail {
     FieldKind kind;
@@ -57,9 +59,9 @@ TEST(ScriptCompletions, CataloguesFollowTheFieldAndTheSyntax) {
        "pm.execution.skipRequest"},
       {FieldKind::ScriptAfterResponse, ScriptSyntax::Postman, 43, "pm.require", "pm.test",
        "pm.response.to.have.jsonSchema"},
-      {FieldKind::ScriptPreRequest, ScriptSyntax::Bruno, 38, "JSON.stringify", "req.setUrl",
+      {FieldKind::ScriptPreRequest, ScriptSyntax::Bruno, 37, "JSON.stringify", "req.setUrl",
        "bru.runner.skipRequest"},
-      {FieldKind::ScriptAfterResponse, ScriptSyntax::Bruno, 38, "JSON.stringify", "test",
+      {FieldKind::ScriptAfterResponse, ScriptSyntax::Bruno, 37, "JSON.stringify", "test",
        "res.getUrl"},
   };
   for (const auto &t : tails) {
@@ -144,7 +146,7 @@ TEST(ScriptCompletions, TypedWordsListTheirRowsInTableOrder) {
   auto var = listed(FieldKind::ScriptPreRequest, ScriptSyntax::Scrivel, "var");
   ASSERT_FALSE(var.empty());
   EXPECT_EQ(var.front(), "set_var");
-  EXPECT_EQ(var.back(), "vars_to_map");
+  EXPECT_EQ(var.back(), "vars_has");
   EXPECT_NE(std::find(var.begin(), var.end(), "env_set"), var.end()); // by its description
   auto has = [](const V &v, const char *name) {
     return std::find(v.begin(), v.end(), name) != v.end();
