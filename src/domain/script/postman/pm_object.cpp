@@ -29,6 +29,11 @@ std::optional<NativeResult> PmClass::call_method(const CallContext &, const PmHa
   return std::nullopt;
 }
 
+std::optional<NativeResult> PmClass::invoke(const CallContext &, const PmHandle &,
+                                            std::vector<Dynamic> &) {
+  return std::nullopt;
+}
+
 std::optional<NativeResult> PmClass::construct(const CallContext &, const PmHandle &,
                                                std::vector<Dynamic> &) {
   return std::nullopt;
@@ -43,6 +48,16 @@ PmHandle as_pm_object(const Dynamic &value) {
   if (!v.is(scrivel::Kind::host) || v.as_host().host_type_id() != PmObject::type_id)
     return nullptr;
   return static_cast<const PmObject &>(v.as_host()).handle();
+}
+
+std::vector<std::string> pm_key_list(const PmClass &c) {
+  if (auto elements = c.element_list()) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < elements->size(); ++i)
+      keys.push_back(std::to_string(i));
+    return keys;
+  }
+  return c.own_keys();
 }
 
 Dynamic function_value(std::string_view name) {
