@@ -5,11 +5,12 @@
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
-#include "domain/script/postman/pm_require.h"
 #include "domain/script/postman/pm_list.h"
 #include "domain/script/postman/pm_request_body.h"
+#include "domain/script/postman/pm_require.h"
 #include "domain/script/postman/pm_send_request.h"
 #include "domain/script/postman/pm_small_objects.h"
+#include "domain/script/postman/pm_url.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "domain/text/ascii.h"
@@ -159,299 +160,6 @@ HeaderRows rows_of(const Dynamic &map_value, std::string_view key) {
 
 // ----- url
 
-class Url final : public PmClass {
-public:
-  // The query and the path variables are live lists: changing them changes the text.
-  explicit Url(const std::string &raw)
-      : query_(std::make_shared<PmList>(PmListKind::param)),
-        variables_(std::make_shared<PmList>(PmListKind::param)) {
-    std::string rest = raw;
-    if (const std::size_t h = rest.find('#'); h != std::string::npos) {
-      hash_ = rest.substr(h + 1);
-      rest.resize(h);
-    }
-    if (const std::size_t q = rest.find('?'); q != std::string::npos) {
-      for (Dynamic &item : parse_query_text(std::string_view(rest).substr(q + 1)))
-        static_cast<PmList &>(*query_).add(item);
-      rest.resize(q);
-    }
-    base_ = std::move(rest);
-    std::vector<std::string> seen;
-    for (const std::string &segment : segments()) {
-      if (!segment.starts_with(':'))
-        continue;
-      const std::string name = segment.substr(1, segment.find('.') - 1);
-      if (name.empty() || std::find(seen.begin(), seen.end(), name) != seen.end())
-        continue;
-      seen.push_back(name);
-      ScriptMap m;
-      m.set("key", Dynamic::from_text(name));
-      static_cast<PmList &>(*variables_).add(Dynamic::from_map(std::move(m)));
-    }
-  }
-  std::string_view class_name() const override { return "Url"; }
-  std::string text_form() const override { return text(false); }
-
-  NativeResult get_property(const CallContext &, const PmHandle &self,
-                            std::string_view name) override {
-    if (name == "protocol") {
-      const std::size_t p = base_.find("://");
-      return p == std::string::npos ? Dynamic() : Dynamic::from_text(base_.substr(0, p));
-    }
-    if (name == "host") {
-      const std::string h = host();
-      if (h.empty())
-        return Dynamic();
-      Array parts;
-      for (const std::string &label : split_at(h, '.'))
-        parts.push_back(Dynamic::from_text(label));
-      return Dynamic::from_array(std::move(parts));
-    }
-    if (name == "port") {
-      const std::string authority = authority_text();
-      const std::size_t colon = authority.rfind(':');
-      return colon == std::string::npos || authority.find(']', colon) != std::string::npos
-                 ? Dynamic()
-                 : Dynamic::from_text(authority.substr(colon + 1));
-    }
-    if (name == "path") {
-      if (!has_path())
-        return Dynamic();
-      Array parts;
-      for (const std::string &segment : segments())
-        parts.push_back(Dynamic::from_text(segment));
-      return Dynamic::from_array(std::move(parts));
-    }
-    if (name == "hash")
-      return hash_ ? Dynamic::from_text(*hash_) : Dynamic();
-    if (name == "query")
-      return pm_value(query_);
-    if (name == "variables")
-      return pm_value(variables_);
-    for (std::string_view m :
-         {"getHost", "getPath", "getQueryString", "getPathWithQuery", "getRaw", "getRemote",
-          "toString", "toJSON", "addQueryParams", "removeQueryParams"})
-      if (name == m)
-        return bound_pm_method(self, name);
-    return Dynamic();
-  }
-
-  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
-                            Dynamic value) override {
-    if (name == "query")
-      if (PmHandle h = as_pm_object(value))
-        query_ = h;
-    return Dynamic();
-  }
-
-  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
-                                          std::string_view name, Args &a) override {
-    if (name == "getHost")
-      return NativeResult(Dynamic::from_text(host()));
-    if (name == "getPath")
-      return NativeResult(Dynamic::from_text(path(js_truthy_value(arg(a, 0)))));
-    if (name == "getQueryString")
-      return NativeResult(Dynamic::from_text(query()));
-    if (name == "getPathWithQuery")
-      return NativeResult(Dynamic::from_text(path_with_query()));
-    if (name == "getRaw")
-      return NativeResult(std::unexpected(
-          js_error("Error: `Url#getRaw` has been discontinued, use `Url#toString` instead.")));
-    if (name == "toString")
-      return NativeResult(Dynamic::from_text(text(js_truthy_value(arg(a, 0)))));
-    if (name == "getRemote") {
-      std::string remote = host();
-      const std::string authority = authority_text();
-      const std::size_t colon = authority.rfind(':');
-      if (colon != std::string::npos && colon + 1 < authority.size() &&
-          authority.find(']', colon) == std::string::npos)
-        remote += authority.substr(colon);
-      else if (js_truthy_value(arg(a, 0)))
-        remote += base_.starts_with("https://") ? ":443" : ":80";
-      return NativeResult(Dynamic::from_text(remote));
-    }
-    if (name == "toJSON")
-      return NativeResult(plain_map());
-    if (name == "addQueryParams") {
-      if (auto list = std::dynamic_pointer_cast<PmList>(query_))
-        list->populate(arg(a, 0));
-      return NativeResult(Dynamic());
-    }
-    if (name == "removeQueryParams") {
-      std::vector<std::string> names;
-      const Dynamic &v = read_through(arg(a, 0));
-      if (v.is(Kind::array)) {
-        for (const Dynamic &e : v.as_array()) {
-          const Dynamic *key = item_field(e, "key");
-          names.push_back(js_string_of(key ? *key : read_through(e)));
-        }
-      } else {
-        names.push_back(js_string_of(v));
-      }
-      if (auto list = std::dynamic_pointer_cast<PmList>(query_)) {
-        Array kept;
-        for (const Dynamic &item : list->items()) {
-          const Dynamic *key = item_field(item, "key");
-          const std::string k = key ? js_string_of(*key) : "";
-          if (std::find(names.begin(), names.end(), k) == names.end())
-            kept.push_back(read_through(item).clone());
-        }
-        list->clear();
-        for (Dynamic &item : kept)
-          list->add(item);
-      }
-      return NativeResult(Dynamic());
-    }
-    return std::nullopt;
-  }
-
-  std::string path_with_query() const {
-    const std::string q = query();
-    return path(false) + (q.empty() ? "" : "?" + q);
-  }
-
-  std::vector<std::string> own_keys() const override {
-    std::vector<std::string> keys;
-    if (base_.find("://") != std::string::npos)
-      keys.push_back("protocol");
-    const std::string authority = authority_text();
-    if (const std::size_t colon = authority.rfind(':');
-        colon != std::string::npos && authority.find(']', colon) == std::string::npos)
-      keys.push_back("port");
-    if (has_path())
-      keys.push_back("path");
-    if (hash_)
-      keys.push_back("hash");
-    if (!host().empty())
-      keys.push_back("host");
-    keys.push_back("query");
-    keys.push_back("variables");
-    return keys;
-  }
-
-  Dynamic plain_map() const override {
-    ScriptMap m;
-    for (std::string_view k : {"protocol", "port", "path", "hash", "host"}) {
-      Dynamic v = part(k);
-      if (!v.is_unit())
-        m.set(scrivel::ImmutableString(k), std::move(v));
-    }
-    m.set("query", query_->plain_map());
-    m.set("variable", variables_->plain_map());
-    return Dynamic::from_map(std::move(m));
-  }
-
-private:
-  static std::vector<std::string> split_at(std::string_view text, char at) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t next = text.find(at, start);
-      out.emplace_back(text.substr(start, next - start));
-      if (next == std::string_view::npos)
-        return out;
-      start = next + 1;
-    }
-  }
-  Dynamic part(std::string_view k) const {
-    if (k == "protocol") {
-      const std::size_t p = base_.find("://");
-      return p == std::string::npos ? Dynamic() : Dynamic::from_text(base_.substr(0, p));
-    }
-    if (k == "hash")
-      return hash_ ? Dynamic::from_text(*hash_) : Dynamic();
-    if (k == "port") {
-      const std::string authority = authority_text();
-      const std::size_t colon = authority.rfind(':');
-      return colon == std::string::npos || authority.find(']', colon) != std::string::npos
-                 ? Dynamic()
-                 : Dynamic::from_text(authority.substr(colon + 1));
-    }
-    Array parts;
-    if (k == "path") {
-      if (!has_path())
-        return Dynamic();
-      for (const std::string &segment : segments())
-        parts.push_back(Dynamic::from_text(segment));
-    } else {
-      if (host().empty())
-        return Dynamic();
-      for (const std::string &label : split_at(host(), '.'))
-        parts.push_back(Dynamic::from_text(label));
-    }
-    return Dynamic::from_array(std::move(parts));
-  }
-  std::string after_scheme() const {
-    const std::size_t p = base_.find("://");
-    return p == std::string::npos ? base_ : base_.substr(p + 3);
-  }
-  std::string authority_text() const {
-    const std::string rest = after_scheme();
-    return rest.substr(0, rest.find('/'));
-  }
-  std::string host() const {
-    std::string a = authority_text();
-    if (const std::size_t at = a.rfind('@'); at != std::string::npos)
-      a = a.substr(at + 1);
-    const std::size_t colon = a.rfind(':');
-    if (colon != std::string::npos && a.find(']', colon) == std::string::npos)
-      a.resize(colon);
-    return a;
-  }
-  bool has_path() const { return after_scheme().find('/') != std::string::npos; }
-  std::vector<std::string> segments() const {
-    const std::string rest = after_scheme();
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string::npos)
-      return {};
-    return split_at(std::string_view(rest).substr(slash + 1), '/');
-  }
-  // ":id" segments take their variable's value unless the path is asked for unresolved.
-  std::string path(bool unresolved) const {
-    if (!has_path())
-      return "/";
-    std::string out;
-    auto variables = std::dynamic_pointer_cast<PmList>(variables_);
-    for (const std::string &segment : segments()) {
-      std::string s = segment;
-      if (!unresolved && variables && segment.size() > 1 && segment[0] == ':') {
-        const std::string name = segment.substr(1, segment.find('.') - 1);
-        const Dynamic value = variables->get(Dynamic::from_text(name));
-        if (const auto *text = string_of(value); text && !text->view().empty())
-          s = text->str() + segment.substr(1 + name.size());
-      }
-      out += "/" + s;
-    }
-    return out;
-  }
-  std::string query() const {
-    auto list = std::dynamic_pointer_cast<PmList>(query_);
-    return list ? query_text(list->items()) : std::string();
-  }
-  std::string text(bool force_protocol) const {
-    std::string out = base_;
-    if (force_protocol && base_.find("://") == std::string::npos)
-      out = "http://" + out;
-    if (has_path()) {
-      // Keep the written authority, resolve the path.
-      const std::size_t p = out.find("://");
-      const std::size_t slash = out.find('/', p == std::string::npos ? 0 : p + 3);
-      out = out.substr(0, slash) + path(false);
-    }
-    if (auto list = std::dynamic_pointer_cast<PmList>(query_);
-        list && std::any_of(list->items().begin(), list->items().end(),
-                            [](const Dynamic &item) { return !item_disabled(item); }))
-      out += "?" + query_text(list->items());
-    if (hash_)
-      out += "#" + *hash_;
-    return out;
-  }
-  std::string base_;
-  std::optional<std::string> hash_;
-  PmHandle query_;
-  PmHandle variables_;
-};
-
 // ----- request
 
 class Request final : public PmClass {
@@ -459,7 +167,7 @@ public:
   // A detached request (the SDK's new Request, a clone) is never read back into the send.
   Request(const Dynamic &req, bool detached = false)
       : headers_(std::make_shared<PmList>(PmListKind::header)), detached_(detached) {
-    url_ = pm_value(std::make_shared<Url>(map_text(req, "url")));
+    url_ = pm_value(new_url_from_text(map_text(req, "url")));
     method_ = Dynamic::from_text(map_text(req, "method"));
     for (const auto &[k, v] : rows_of(req, "headerRows"))
       headers_->add(make_key_value_item(k, v));
@@ -510,7 +218,7 @@ public:
   NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view name,
                             Dynamic value) override {
     if (name == "url")
-      set_url(value);
+      set_url(ctx, value);
     else if (name == "method")
       method_ = std::move(value);
     else if (name == "auth")
@@ -601,7 +309,7 @@ public:
       return NativeResult(Dynamic());
     if (name == "update") {
       if (auto url = spec_field(&ctx, a0, "url"))
-        set_url(*url);
+        set_url(ctx, *url);
       if (auto header = spec_field(&ctx, a0, "header"); header && js_truthy_value(*header)) {
         headers_->clear();
         headers_->populate(*header);
@@ -699,15 +407,14 @@ private:
       "removeHeader", "upsertHeader",   "addQueryParams", "removeQueryParams", "size",
       "toJSON",       "clone"};
 
-  void set_url(const Dynamic &value) {
-    if (as_pm_object(value) && class_name_of(value) == "Url")
+  void set_url(const CallContext &ctx, const Dynamic &value) {
+    if (std::dynamic_pointer_cast<Url>(as_pm_object(value))) {
       url_ = value.clone();
-    else
-      url_ = pm_value(std::make_shared<Url>(js_string_of(value)));
-  }
-  static std::string_view class_name_of(const Dynamic &v) {
-    PmHandle h = as_pm_object(v);
-    return h ? h->class_name() : std::string_view();
+      return;
+    }
+    auto url = std::make_shared<Url>();
+    url->fill(&ctx, value);
+    url_ = pm_value(url);
   }
   void set_body(const CallContext &ctx, const Dynamic &value) {
     if (as_pm_object(value))
@@ -736,9 +443,9 @@ private:
     const bool from_header = body_size.has_value();
     const std::int64_t body = body_size.value_or(static_cast<std::int64_t>(body_text().size()));
     std::string target;
-    if (PmHandle url = as_pm_object(url_); url && url->class_name() == "Url") {
-      auto *u = static_cast<Url *>(url.get());
-      target = u->path_with_query();
+    if (auto u = std::dynamic_pointer_cast<Url>(as_pm_object(url_))) {
+      const std::string q = u->query_string();
+      target = u->path_text(false) + (q.empty() ? "" : "?" + q);
     }
     const std::string line = js_string_of(method_) + " " + target + " HTTP/X.X\r\n\r\n";
     const auto header = static_cast<std::int64_t>(line.size() + headers_->text_form().size());
@@ -1342,7 +1049,7 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
 
 Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
 
-PmHandle new_pm_url(std::string raw) { return std::make_shared<Url>(std::move(raw)); }
+PmHandle new_pm_url(std::string raw) { return new_url_from_text(raw); }
 PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
 PmHandle new_pm_header_list(HeaderRows rows) {

@@ -55,10 +55,10 @@ struct PmRunInput {
   // The packages pm.require loads; none when the run has no package library.
   std::shared_ptr<const ScriptPackages> packages = nullptr;
   // Collection, folders and request on the way, and the name of the one whose script runs.
-  std::vector<std::string> location;
-  std::optional<std::string> location_current;
+  std::vector<std::string> location = {};
+  std::optional<std::string> location_current = std::nullopt;
   // pm.environment.name; none without an active environment.
-  std::optional<std::string> environment_name;
+  std::optional<std::string> environment_name = std::nullopt;
 };
 
 // The root object `pm` of one script run.

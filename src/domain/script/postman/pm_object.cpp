@@ -172,6 +172,14 @@ NativeResult new_call(const CallContext &ctx, CallArgs a) {
       js_error("TypeError: " + std::string(self->class_name()) + " is not a constructor"));
 }
 
+// toString with an argument is the class's own method (Url's toString(forceProtocol)).
+NativeResult to_string_with(const CallContext &ctx, CallArgs a) {
+  PmHandle self = as_pm_object(*a[0]);
+  if (!self)
+    return no_object();
+  return dispatch(ctx, self, "toString", copy_args(a, 1));
+}
+
 NativeResult text_form(const CallContext &, CallArgs a) {
   PmHandle self = as_pm_object(*a[0]);
   if (!self)
@@ -315,6 +323,7 @@ std::vector<scrivel::NativeFnDesc> build_table() {
   t.push_back({"js_new", new_call, V, 2, {pm_t, T::array}});
   t.push_back({"to_string", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_debug", text_form, 0, 1, {pm_t}, T::string});
+  t.push_back({"to_string", to_string_with, V, 2, {pm_t, T::any}});
   for (std::uint8_t n = 0; n <= max_forwarded - 1; ++n) {
     scrivel::NativeFnDesc d{
         "pm_call_method", pm_call_method, V, static_cast<std::uint8_t>(n + 2), {pm_t, T::any}};

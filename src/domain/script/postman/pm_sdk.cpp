@@ -8,6 +8,7 @@
 #include "domain/script/postman/pm_classes.h"
 #include "domain/script/postman/pm_list.h"
 #include "domain/script/postman/pm_request_body.h"
+#include "domain/script/postman/pm_url.h"
 #include "domain/script/value_text.h"
 #include "domain/text/ascii.h"
 #include "scrivel/types/script_map.h"
@@ -389,9 +390,11 @@ public:
   }
   std::optional<NativeResult> construct(const CallContext &ctx, const PmHandle &,
                                         Args &a) override {
-    if (name_ == "Url")
-      return NativeResult(
-          pm_value(new_pm_url(string_of(arg(a, 0)) ? js_string_of(arg(a, 0)) : "")));
+    if (name_ == "Url") {
+      auto url = new_url_from_text("");
+      url->fill(&ctx, arg(a, 0));
+      return NativeResult(pm_value(url));
+    }
     if (name_ == "Header")
       return NativeResult(header_item(a));
     if (name_ == "Request")

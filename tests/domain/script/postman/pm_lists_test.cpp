@@ -304,4 +304,71 @@ pm.request.headers.add({key: "X-Off", value: "0", disabled: true});)js",
   }
 }
 
+// Measured with newman 6.2.2, which agrees but for the path variables' "type" field; the
+// writes after the first lines follow the Url's own rules (a query written as text is ignored).
+TEST(PmUrl, PartsTextsAndWrites) {
+  EXPECT_EQ(
+      console_of(R"js(
+const show = (t) => { const u = new sdk.Url(t); console.log(JSON.stringify(u.toJSON()), "|", u.toString(), "|", u.getPath(), "|", u.getHost()); };
+show("");
+show("   ");
+show("{{baseUrl}}/users/:id?x=1");
+show("{{host}}:{{port}}/x");
+show("{{a.b}}.c");
+show("{{a{b}}.c");
+show("localhost:3000/a");
+show("http://[::1]:8080/x");
+show("http://[::1]/x");
+show("http://u:p@w@a.b/x");
+show("http://u@a.b/x");
+show("file:///C:/dir/f.txt");
+show("http:///x");
+show("http:\\\\a.b\\x");
+show("a.b:");
+show("http://a.b/c?");
+show("http://a.b/c#");
+show("http://a.b/");
+show("http://a.b");
+const v = new sdk.Url("{{baseUrl}}/users/:id?x=1");
+v.variables.upsert({key: "id", value: "7"});
+console.log(v.toString(), v.getPath(), v.getPath(true), new sdk.Url("localhost:3000/a").toString(true));
+console.log(new sdk.Url("HTTP://A.B:443/Path?q=1#f").getOAuth1BaseUrl(), new sdk.Url("https://a.b/x").getRemote(), new sdk.Url("https://a.b/x").getRemote(true));
+const w = new sdk.Url("https://a.b/x");
+w.host = "c.d"; w.port = 81; w.hash = "h"; w.query = "x=1";
+console.log(w.toString(), JSON.stringify(w.host));
+w.update({protocol: "ftp", host: "e.f", path: "/p/q", query: {a: 1, b: "2"}});
+console.log(w.toString(), JSON.stringify(Object.keys(w)));
+const z = new sdk.Url({host: "g.h", path: "/"});
+console.log(z.toString(), JSON.stringify(z.path));
+pm.request.url = {protocol: "https", host: ["i", "j"], path: ["k"]};
+console.log(pm.request.url.toString());
+)js"),
+      (std::vector<std::string>{
+          R"x({"query":[],"variable":[]} |  | / | )x",
+          R"x({"query":[],"variable":[]} |  | / | )x",
+          R"x({"path":["users",":id"],"host":["{{baseUrl}}"],"query":[{"key":"x","value":"1"}],"variable":[{"key":"id"}]} | {{baseUrl}}/users/:id?x=1 | /users/:id | {{baseUrl}})x",
+          R"x({"port":"{{port}}","path":["x"],"host":["{{host}}"],"query":[],"variable":[]} | {{host}}:{{port}}/x | /x | {{host}})x",
+          R"x({"host":["{{a.b}}","c"],"query":[],"variable":[]} | {{a.b}}.c | / | {{a.b}}.c)x",
+          R"x({"host":["{{a{b}}","c"],"query":[],"variable":[]} | {{a{b}}.c | / | {{a{b}}.c)x",
+          R"x({"port":"3000","path":["a"],"host":["localhost"],"query":[],"variable":[]} | localhost:3000/a | /a | localhost)x",
+          R"x({"protocol":"http","port":"8080","path":["x"],"host":["[::1]"],"query":[],"variable":[]} | http://[::1]:8080/x | /x | [::1])x",
+          R"x({"protocol":"http","path":["x"],"host":["[::1]"],"query":[],"variable":[]} | http://[::1]/x | /x | [::1])x",
+          R"x({"auth":{"user":"u","password":"p@w"},"protocol":"http","path":["x"],"host":["a","b"],"query":[],"variable":[]} | http://u:p@w@a.b/x | /x | a.b)x",
+          R"x({"auth":{"user":"u"},"protocol":"http","path":["x"],"host":["a","b"],"query":[],"variable":[]} | http://u@a.b/x | /x | a.b)x",
+          R"x({"protocol":"file","path":["C:","dir","f.txt"],"query":[],"variable":[]} | file:///C:/dir/f.txt | /C:/dir/f.txt | )x",
+          R"x({"protocol":"http","host":["x"],"query":[],"variable":[]} | http://x | / | x)x",
+          R"x({"protocol":"http","path":["x"],"host":["a","b"],"query":[],"variable":[]} | http://a.b/x | /x | a.b)x",
+          R"x({"port":"","host":["a","b"],"query":[],"variable":[]} | a.b: | / | a.b)x",
+          R"x({"protocol":"http","path":["c"],"host":["a","b"],"query":[{"key":"","value":null}],"variable":[]} | http://a.b/c? | /c | a.b)x",
+          R"x({"protocol":"http","path":["c"],"hash":"","host":["a","b"],"query":[],"variable":[]} | http://a.b/c# | /c | a.b)x",
+          R"x({"protocol":"http","path":[""],"host":["a","b"],"query":[],"variable":[]} | http://a.b/ | / | a.b)x",
+          R"x({"protocol":"http","host":["a","b"],"query":[],"variable":[]} | http://a.b | / | a.b)x",
+          R"x({{baseUrl}}/users/7?x=1 /users/7 /users/:id http://localhost:3000/a)x",
+          R"x(http://a.b/Path a.b a.b:443)x",
+          R"x(https://c.d:81/x#h ["c","d"])x",
+          R"x(ftp://e.f/p/q?a&b=2 ["protocol","path","host","query","variables"])x",
+          R"x(g.h/ [""])x",
+          R"x(https://i.j/k)x"}));
+}
+
 } // namespace
