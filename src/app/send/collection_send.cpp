@@ -52,6 +52,7 @@ std::expected<CollectionSend, Error> send_collection_request(const LibraryCollec
   context.local_files =
       std::make_shared<LocalFileGate>(LocalFileTrust{}, options.allow_local_files);
   context.inherited = gather_scope_scripts(collection, item->id, item->request.runtime);
+  context.location = script_location(collection, item->id, context.request_name);
   context.store->update([&](VariableScopes &s) {
     s = variable_scopes_from_context(variables);
     s.folder_upward = path->empty();

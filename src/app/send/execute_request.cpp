@@ -62,6 +62,9 @@ ChainContext chain_of(RunContext &context) {
   chain.base.info.request_id = context.request_id;
   chain.base.info.environment_name = context.environment_label;
   chain.base.info.collection_name = context.collection_name;
+  chain.base.info.location = context.location;
+  if (chain.base.info.location.empty())
+    chain.base.info.location.push_back(context.request_name);
   chain.base.collection_root = context.collection_root;
   chain.base.cookie_jar = context.jar;
   chain.base.cookie_url = context.url_text;

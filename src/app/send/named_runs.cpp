@@ -114,6 +114,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   context.collection_name = state->collection.name;
   context.environment_label = state->environment_label;
   context.inherited = gather_scope_scripts(state->collection, item.id, item.request.runtime);
+  context.location = script_location(state->collection, item.id, context.request_name);
   context.jar = state->jar;
   context.cancel = state->cancel;
   context.local_files = state->local_files;

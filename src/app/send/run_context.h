@@ -25,6 +25,8 @@ struct RunContext {
   std::string collection_id;
   std::string collection_name;
   std::vector<domain::script::ScriptScopeRecord> inherited;
+  // Collection, folders and request names; empty for a request outside a collection.
+  std::vector<std::string> location;
   std::shared_ptr<VariableStore> store = new_variable_scopes();
   std::shared_ptr<domain::script::SharedCookieJar> jar =
       std::make_shared<domain::script::SharedCookieJar>();

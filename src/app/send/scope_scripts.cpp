@@ -31,6 +31,17 @@ folder_path_to_request(const std::vector<CollectionNode> &tree, std::string_view
   return path;
 }
 
+std::vector<std::string> script_location(const LibraryCollection &collection,
+                                         std::string_view request_id,
+                                         const std::string &request_name) {
+  std::vector<std::string> names{collection.name};
+  if (auto path = folder_path_to_request(collection.items, request_id))
+    for (const auto *folder : *path)
+      names.push_back(folder->name);
+  names.push_back(request_name);
+  return names;
+}
+
 domain::script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope,
                                                      const std::optional<std::string> &folder_id,
                                                      const RequestRuntime &request) {

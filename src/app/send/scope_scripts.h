@@ -4,6 +4,7 @@
 #include "domain/script/script_chain.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace selvor::send {
 // none when the request is not in the tree.
 std::optional<std::vector<const FolderNode *>>
 folder_path_to_request(const std::vector<CollectionNode> &tree, std::string_view request_id);
+
+// The collection's name, each folder's on the way and the request's: where a script runs.
+std::vector<std::string> script_location(const LibraryCollection &collection,
+                                         std::string_view request_id,
+                                         const std::string &request_name);
 
 // A collection's or folder's scripts and assertion rows without the scripts the request
 // switched off ("collection|tests", "<folder id>|before-request").

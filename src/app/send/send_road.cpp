@@ -131,6 +131,7 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   state.file_gates[tab_id] = context.local_files;
   if (collection) {
     context.inherited = gather_scope_scripts(*collection, request_id, tab.request.runtime);
+    context.location = script_location(*collection, request_id, context.request_name);
     context.collection_id = collection->id;
     context.collection_name = collection->name;
     if (!collection->linked_path.empty())

@@ -222,8 +222,13 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
                                   const VariableChangeLog &log, const OrderedStringMap &locals) {
   if (p.method)
     request.method = upper_trimmed(*p.method);
-  if (p.url)
+  // The new URL text carries its query: separate rows would replace it.
+  if (p.url) {
     request.url = *p.url;
+    request.params.clear();
+  }
+  if (p.header_rows)
+    request.headers = *p.header_rows;
   if (p.body)
     request.body = *p.body;
   if (p.timeout_ms)

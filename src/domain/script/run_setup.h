@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selvor::domain::script {
 
@@ -29,6 +30,8 @@ struct ScriptRunInfo {
   std::string event_name;
   std::string environment_name;
   std::string collection_name;
+  // The names on the way to the request: collection, folders, request.
+  std::vector<std::string> location;
   std::int64_t iteration = 0;
   std::int64_t iteration_count = 1;
 };

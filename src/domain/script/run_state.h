@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/body.h"
 #include "domain/records/ordered_string_map.h"
 #include "domain/records/stored_response.h"
 #include "scrivel/types/script_map.h"
@@ -35,6 +36,8 @@ using NamePairs = std::vector<std::pair<std::string, std::string>>;
 
 // Request changes a before-request script recorded, applied after its scope ran.
 struct PendingRequestChanges {
+  // Every header row at once (a Postman script's header list); applied before the sets.
+  std::optional<std::vector<KeyValue>> header_rows;
   NamePairs header_sets;
   std::vector<std::string> header_removals;
   NamePairs param_sets;

@@ -43,6 +43,8 @@ struct EngineRun {
   scrivel::Scope scope;
   // The legacy `tests` object of a Postman script, read after the run.
   postman::PmHandle legacy_tests;
+  // `pm` of a Postman run: its request is read back after a before-request run.
+  Dynamic pm;
   // The request record behind a Bruno script's `req`, read back after the run.
   bruno::RequestHandle bruno_request;
 };
@@ -155,9 +157,20 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   const ScriptRunSetup &setup = *run.handles->setup;
   Dynamic req = build_req_object(request);
   Dynamic info = build_info_object(setup.info);
-  postman::PmRunInput input{&req, res_object, &info, res_object == nullptr};
+  postman::PmRunInput input;
+  input.req = &req;
+  input.res = res_object;
+  input.info = &info;
+  input.before_request = res_object == nullptr;
+  input.location = setup.info.location;
+  if (!setup.info.request_name.empty())
+    input.location_current = setup.info.request_name;
+  // The send's label for no active environment is no name.
+  if (!setup.info.environment_name.empty() && setup.info.environment_name != "No environment")
+    input.environment_name = setup.info.environment_name;
   input.packages = setup.packages;
   Dynamic pm = postman::build_pm_root(input);
+  run.pm = pm.clone();
   run.scope.push("Buffer", postman::buffer_class_value());
   run.scope.push("Blob", postman::blob_class_value(false));
   run.scope.push("File", postman::blob_class_value(true));
@@ -272,11 +285,14 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   record_legacy_tests(*run);
   auto handles = run->handles;
   auto bruno_request = std::move(run->bruno_request);
+  const Dynamic pm = std::move(run->pm);
   run.reset();
   result.test_results = handles->results->take();
   RunState state = handles->context->take();
   if (bruno_request)
     bruno::record_changes_to_pending(*bruno_request, request, state.pending);
+  if (!pm.is_unit())
+    postman::record_pm_request_changes(pm, state.pending);
   apply_script_request_changes(request, state.pending, state.change_log, state.run_vars);
   if (pending_out)
     *pending_out = std::move(state.pending);

@@ -2,6 +2,7 @@
 
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_object.h"
 #include "domain/script/value_text.h"
 #include "domain/text/ascii.h"
 #include "scrivel/types/display.h"
@@ -90,6 +91,13 @@ struct Writer {
           current, out);
     case Kind::map:
       return object(v.as_map(), current, out);
+    case Kind::host:
+      if (auto pm = postman::as_pm_object(v)) {
+        const Dynamic plain_form = pm->plain_map();
+        return value(plain_form, current, out);
+      }
+      out += json_quote_string(script_value_to_text(v));
+      return JsonWrite::written;
     default:
       out += json_quote_string(script_value_to_text(v));
       return JsonWrite::written;

@@ -6,6 +6,7 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js/utf16_text.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_object.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/fn_ptr.h"
@@ -87,6 +88,13 @@ NativeResult f_call(const CallContext &ctx, CallArgs a) {
         js_error("TypeError: Class constructor cannot be invoked without 'new'"));
   if (auto f = fn_value(callee))
     return call_with_this(ctx, *f, nullptr, copies(args_of(*a[1])));
+  if (auto pm = postman::as_pm_object(callee)) {
+    auto args = copies(args_of(*a[1]));
+    if (auto r = pm->is_callable() ? pm->invoke(ctx, pm, args) : std::nullopt)
+      return std::move(*r);
+    return std::unexpected(
+        js_error("TypeError: " + std::string(pm->class_name()) + " is not a function"));
+  }
   return std::unexpected(
       js_error("TypeError: " + script_value_to_text(callee) + " is not a function"));
 }
@@ -215,6 +223,12 @@ NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (v.is(Kind::array))
     return Dynamic::from_array(index_texts(v.as_array().size()));
+  if (auto pm = postman::as_pm_object(v)) {
+    Array out;
+    for (auto &key : postman::pm_key_list(*pm))
+      out.push_back(Dynamic::from_text(key));
+    return Dynamic::from_array(std::move(out));
+  }
   if (v.is_string()) {
     auto chars = js_iterate_to_array(ctx, v);
     return Dynamic::from_array(index_texts(chars ? chars->size() : 0));

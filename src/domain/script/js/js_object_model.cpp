@@ -330,6 +330,9 @@ std::expected<Array, scrivel::EvalErrorPtr> js_iterate_to_array(const scrivel::C
       out.push_back(item.clone());
     return out;
   }
+  if (auto pm = postman::as_pm_object(v))
+    if (auto elements = pm->element_list())
+      return std::move(*elements);
   if (v.is_string()) {
     Array out;
     const std::string_view text = v.as_string().view();

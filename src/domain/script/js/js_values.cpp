@@ -1,6 +1,7 @@
 #include "domain/script/js/js_values.h"
 
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_object.h"
 #include "domain/script/value_text.h"
 #include "domain/text/ascii.h"
 #include "scrivel/types/fn_ptr.h"
@@ -157,6 +158,10 @@ std::string_view js_typeof(const Dynamic &value) noexcept {
     return "function";
   case Kind::map:
     return v.as_map().find("__js_proto") ? "function" : "object";
+  case Kind::host: {
+    const auto pm = postman::as_pm_object(v);
+    return pm && pm->is_callable() ? "function" : "object";
+  }
   default:
     return "object";
   }
@@ -294,6 +299,10 @@ std::string js_string_of(const Dynamic &value) {
   }
   case Kind::fn_ptr:
     return "function " + v.as_fn_ptr().fn_name.str() + "() { [native code] }";
+  case Kind::host:
+    if (auto pm = postman::as_pm_object(v))
+      return pm->text_form();
+    return script_value_to_text(v);
   default:
     return script_value_to_text(v);
   }

@@ -5,11 +5,15 @@
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_list.h"
+#include "domain/script/postman/pm_request_body.h"
 #include "domain/script/postman/pm_require.h"
 #include "domain/script/postman/pm_send_request.h"
 #include "domain/script/postman/pm_small_objects.h"
+#include "domain/script/postman/pm_url.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/value_text.h"
+#include "domain/text/ascii.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
@@ -17,6 +21,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace selvor::domain::script::postman {
 
@@ -73,13 +79,18 @@ struct TierFunctions {
 
 class VariableScope final : public PmClass {
 public:
-  explicit VariableScope(TierFunctions f) : f_(f) {}
+  explicit VariableScope(TierFunctions f, std::optional<std::string> name = std::nullopt)
+      : f_(f), name_(std::move(name)) {}
   std::string_view class_name() const override { return "VariableScope"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
     for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject", "replaceIn"})
       if (name == m)
         return bound_pm_method(self, name);
+    if (name == "mutations")
+      return pm_value(new_mutation_tracker(mutations_));
+    if (name == "name" && name_)
+      return Dynamic::from_text(*name_);
     return Dynamic();
   }
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
@@ -101,16 +112,20 @@ public:
     }
     if (name == "set") {
       auto r = call(f_.set, two(Dynamic::from_text(text_arg(a, 0)), arg(a, 1).clone()));
-      if (r && *r)
+      if (r && *r) {
+        ++*mutations_;
         return NativeResult(Dynamic());
+      }
       return r;
     }
     if (name == "has")
       return call(f_.has, one(Dynamic::from_text(text_arg(a, 0))));
     if (name == "unset") {
       auto r = call(f_.unset, one(Dynamic::from_text(text_arg(a, 0))));
-      if (r && *r)
+      if (r && *r) {
+        ++*mutations_;
         return NativeResult(Dynamic());
+      }
       return r;
     }
     if (name == "clear") {
@@ -128,154 +143,8 @@ public:
 
 private:
   TierFunctions f_;
-};
-
-// ----- header lists
-
-class HeaderList final : public PmClass {
-public:
-  HeaderList(HeaderRows rows, bool request) : rows_(std::move(rows)), request_(request) {}
-  std::string_view class_name() const override { return "HeaderList"; }
-  const HeaderRows &rows() const { return rows_; }
-
-  NativeResult get_property(const CallContext &, const PmHandle &self,
-                            std::string_view name) override {
-    if (name == "length")
-      return Dynamic();
-    for (std::string_view m : {"get", "has", "toObject", "all", "count", "each", "one", "add",
-                               "upsert", "remove", "filter", "find", "map", "idx", "indexOf"})
-      if (name == m)
-        return bound_pm_method(self, name);
-    return Dynamic();
-  }
-
-  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
-                                          std::string_view name, Args &a) override {
-    if (name == "get") {
-      const std::string key = text_arg(a, 0);
-      for (const auto &[k, v] : rows_)
-        if (same_name(k, key))
-          return NativeResult(Dynamic::from_text(v));
-      return NativeResult(Dynamic());
-    }
-    if (name == "has") {
-      const std::string key = text_arg(a, 0);
-      const bool found = std::any_of(rows_.begin(), rows_.end(),
-                                     [&](const auto &r) { return same_name(r.first, key); });
-      return NativeResult(Dynamic::from_bool(found));
-    }
-    if (name == "one") {
-      const std::string key = text_arg(a, 0);
-      for (const auto &[k, v] : rows_)
-        if (same_name(k, key))
-          return NativeResult(row(k, v));
-      return NativeResult(Dynamic());
-    }
-    if (name == "toObject") {
-      ScriptMap m;
-      for (const auto &[k, v] : rows_)
-        m.set(scrivel::ImmutableString(lower(k)), Dynamic::from_text(v));
-      return NativeResult(Dynamic::from_map(std::move(m)));
-    }
-    if (name == "all")
-      return NativeResult(all());
-    if (name == "count")
-      return NativeResult(Dynamic::from_int(static_cast<std::int64_t>(rows_.size())));
-    if (name == "idx") {
-      const double i = js_number_of(arg(a, 0));
-      if (i >= 0 && i < static_cast<double>(rows_.size()))
-        return NativeResult(row(rows_[static_cast<std::size_t>(i)].first,
-                                rows_[static_cast<std::size_t>(i)].second));
-      return NativeResult(Dynamic());
-    }
-    if (name == "each" || name == "map" || name == "filter" || name == "find")
-      return walk(ctx, name, arg(a, 0));
-    if (name == "add" || name == "upsert")
-      return add(ctx, arg(a, 0), name == "upsert");
-    if (name == "remove") {
-      if (!request_)
-        return NativeResult(Dynamic());
-      const std::string key = js_string_of(arg(a, 0));
-      std::erase_if(rows_, [&](const auto &r) { return same_name(r.first, key); });
-      return call_native(ctx, "remove_header", one(Dynamic::from_text(key)));
-    }
-    return std::nullopt;
-  }
-
-  std::vector<std::string> own_keys() const override { return {}; }
-  Dynamic plain_map() const override { return all(); }
-
-private:
-  static std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char &c : out)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  }
-  static Dynamic row(std::string_view k, std::string_view v) {
-    ScriptMap m;
-    m.set("key", Dynamic::from_text(k));
-    m.set("value", Dynamic::from_text(v));
-    return Dynamic::from_map(std::move(m));
-  }
-  Dynamic all() const {
-    Array out;
-    for (const auto &[k, v] : rows_)
-      out.push_back(row(k, v));
-    return Dynamic::from_array(std::move(out));
-  }
-  NativeResult walk(const CallContext &ctx, std::string_view how, const Dynamic &fn) {
-    const Dynamic &f = read_through(fn);
-    if (!f.is(Kind::fn_ptr))
-      return std::unexpected(js_error("TypeError: " + js_string_of(f) + " is not a function"));
-    // The callback may change the list: walk a copy.
-    const HeaderRows snapshot = rows_;
-    Array kept;
-    for (const auto &[k, v] : snapshot) {
-      auto r = call_with_this(ctx, f.as_fn_ptr(), nullptr, one(row(k, v)));
-      if (!r)
-        return r;
-      if (how == "map")
-        kept.push_back(std::move(*r));
-      else if ((how == "filter" || how == "find") && js_truthy_value(read_through(*r))) {
-        if (how == "find")
-          return row(k, v);
-        kept.push_back(row(k, v));
-      }
-    }
-    if (how == "find")
-      return Dynamic();
-    if (how == "each")
-      return Dynamic();
-    return Dynamic::from_array(std::move(kept));
-  }
-  NativeResult add(const CallContext &ctx, const Dynamic &value, bool upsert) {
-    const ScriptMap *m = map_of(value);
-    std::string key, val;
-    if (m) {
-      key = map_text(value, "key");
-      val = map_text(value, "value");
-    } else {
-      const std::string text = js_string_of(value);
-      const std::size_t colon = text.find(':');
-      key = std::string(trim_name(text.substr(0, colon)));
-      val = colon == std::string::npos ? "" : std::string(trim_name(text.substr(colon + 1)));
-    }
-    if (key.empty())
-      return Dynamic();
-    if (upsert)
-      std::erase_if(rows_, [&](const auto &r) { return same_name(r.first, key); });
-    rows_.emplace_back(key, val);
-    if (!request_)
-      return Dynamic();
-    auto r = call_native(ctx, "set_header", two(Dynamic::from_text(key), Dynamic::from_text(val)));
-    if (!r)
-      return r;
-    return Dynamic();
-  }
-
-  HeaderRows rows_;
-  bool request_;
+  std::optional<std::string> name_;
+  std::shared_ptr<std::uint64_t> mutations_ = std::make_shared<std::uint64_t>(0);
 };
 
 HeaderRows rows_of(const Dynamic &map_value, std::string_view key) {
@@ -291,199 +160,314 @@ HeaderRows rows_of(const Dynamic &map_value, std::string_view key) {
 
 // ----- url
 
-class Url final : public PmClass {
-public:
-  explicit Url(std::string raw) : raw_(std::move(raw)) {}
-  std::string_view class_name() const override { return "Url"; }
-  std::string text_form() const override { return raw_; }
-
-  NativeResult get_property(const CallContext &, const PmHandle &self,
-                            std::string_view name) override {
-    if (name == "protocol") {
-      const std::size_t p = raw_.find("://");
-      return p == std::string::npos ? Dynamic() : Dynamic::from_text(raw_.substr(0, p));
-    }
-    if (name == "host") {
-      Array parts;
-      std::string h = host();
-      std::size_t at = 0;
-      while (at <= h.size() && !h.empty()) {
-        std::size_t dot = h.find('.', at);
-        if (dot == std::string::npos)
-          dot = h.size();
-        parts.push_back(Dynamic::from_text(h.substr(at, dot - at)));
-        at = dot + 1;
-      }
-      return Dynamic::from_array(std::move(parts));
-    }
-    if (name == "port") {
-      const std::string authority = authority_text();
-      const std::size_t colon = authority.rfind(':');
-      return colon == std::string::npos ? Dynamic()
-                                        : Dynamic::from_text(authority.substr(colon + 1));
-    }
-    if (name == "path") {
-      Array parts;
-      std::string p = path();
-      std::size_t at = 1;
-      while (at <= p.size() && p.size() > 1) {
-        std::size_t slash = p.find('/', at);
-        if (slash == std::string::npos)
-          slash = p.size();
-        parts.push_back(Dynamic::from_text(p.substr(at, slash - at)));
-        at = slash + 1;
-      }
-      return Dynamic::from_array(std::move(parts));
-    }
-    for (std::string_view m :
-         {"getHost", "getPath", "getQueryString", "getPathWithQuery", "getRaw"})
-      if (name == m)
-        return bound_pm_method(self, name);
-    return Dynamic();
-  }
-
-  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
-                                          std::string_view name, Args &) override {
-    if (name == "getHost")
-      return NativeResult(Dynamic::from_text(host()));
-    if (name == "getPath")
-      return NativeResult(Dynamic::from_text(path()));
-    if (name == "getQueryString")
-      return NativeResult(Dynamic::from_text(query()));
-    if (name == "getPathWithQuery") {
-      const std::string q = query();
-      return NativeResult(Dynamic::from_text(path() + (q.empty() ? "" : "?" + q)));
-    }
-    if (name == "getRaw" || name == "toString")
-      return NativeResult(Dynamic::from_text(raw_));
-    return std::nullopt;
-  }
-
-private:
-  std::string after_scheme() const {
-    const std::size_t p = raw_.find("://");
-    return p == std::string::npos ? raw_ : raw_.substr(p + 3);
-  }
-  std::string authority_text() const {
-    const std::string rest = after_scheme();
-    return rest.substr(0, rest.find_first_of("/?#"));
-  }
-  std::string host() const {
-    std::string a = authority_text();
-    if (const std::size_t at = a.rfind('@'); at != std::string::npos)
-      a = a.substr(at + 1);
-    return a.substr(0, a.rfind(':') == std::string::npos ? a.size() : a.rfind(':'));
-  }
-  std::string path() const {
-    const std::string rest = after_scheme();
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string::npos)
-      return "/";
-    std::string p = rest.substr(slash);
-    return p.substr(0, p.find_first_of("?#"));
-  }
-  std::string query() const {
-    const std::size_t q = raw_.find('?');
-    if (q == std::string::npos)
-      return "";
-    std::string s = raw_.substr(q + 1);
-    return s.substr(0, s.find('#'));
-  }
-  std::string raw_;
-};
-
 // ----- request
 
 class Request final : public PmClass {
 public:
-  // A detached request (the SDK's new Request) changes nothing of the run's own request.
-  Request(const Dynamic &req, bool before, bool detached = false)
-      : url_(std::make_shared<Url>(map_text(req, "url"))), method_(map_text(req, "method")),
-        body_(map_text(req, "body")),
-        headers_(std::make_shared<HeaderList>(rows_of(req, "headerRows"), before && !detached)),
-        detached_(detached) {}
+  // A detached request (the SDK's new Request, a clone) is never read back into the send.
+  Request(const Dynamic &req, bool detached = false)
+      : headers_(std::make_shared<PmList>(PmListKind::header)), detached_(detached) {
+    url_ = pm_value(new_url_from_text(map_text(req, "url")));
+    method_ = Dynamic::from_text(map_text(req, "method"));
+    for (const auto &[k, v] : rows_of(req, "headerRows"))
+      headers_->add(make_key_value_item(k, v));
+    if (const std::string body = map_text(req, "body"); !body.empty())
+      body_ = pm_value(new_request_body(nullptr, Dynamic::from_text(body)));
+    initial_url_ = js_string_of(url_);
+    initial_method_ = js_string_of(method_);
+    initial_body_ = body_text();
+    initial_headers_ = header_rows();
+  }
   std::string_view class_name() const override { return "Request"; }
-  const HeaderList &headers() const { return *headers_; }
+  bool detached() const { return detached_; }
 
-  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+  // The header list as rows, disabled items left out.
+  const HeaderRows &header_rows() const {
+    rows_cache_.clear();
+    for (const Dynamic &item : headers_->items())
+      if (!item_disabled(item)) {
+        const Dynamic *k = item_field(item, "key");
+        const Dynamic *v = item_field(item, "value");
+        rows_cache_.emplace_back(k ? js_string_of(*k) : "", v ? script_value_to_text(*v) : "");
+      }
+    return rows_cache_;
+  }
+
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
     if (name == "url")
-      return pm_value(url_);
+      return url_.clone();
     if (name == "method")
-      return Dynamic::from_text(method_);
+      return method_.clone();
     if (name == "headers")
       return pm_value(headers_);
-    if (name == "body") {
-      ScriptMap m;
-      m.set("mode", Dynamic::from_text("raw"));
-      m.set("raw", Dynamic::from_text(body_));
-      return Dynamic::from_map(std::move(m));
-    }
+    if (name == "body")
+      return body_.clone();
+    if (name == "auth")
+      return auth_.clone();
+    if (name == "to")
+      return new_assertion(pm_value(self));
+    for (std::string_view m : request_methods)
+      if (name == m)
+        return bound_pm_method(self, name);
+    if (const Dynamic *v = extra_.find(name))
+      return v->clone();
     return Dynamic();
   }
 
   NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view name,
                             Dynamic value) override {
-    if (name == "url") {
-      url_ = std::make_shared<Url>(js_string_of(value));
-      if (detached_)
-        return Dynamic();
-      return call_native(ctx, "set_url", one(Dynamic::from_text(url_->text_form())));
-    }
-    if (name == "method") {
-      method_ = js_string_of(value);
-      if (detached_)
-        return Dynamic();
-      return call_native(ctx, "set_method", one(Dynamic::from_text(method_)));
-    }
+    if (name == "url")
+      set_url(ctx, value);
+    else if (name == "method")
+      method_ = std::move(value);
+    else if (name == "auth")
+      auth_ = std::move(value);
+    else if (name == "body")
+      set_body(ctx, value);
+    else if (name != "headers")
+      extra_.set(scrivel::ImmutableString(name), std::move(value));
     return Dynamic();
   }
 
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                           std::string_view name, Args &a) override {
-    if (name == "addHeader" || name == "upsertHeader")
-      return headers_->call_method(ctx, self, name == "addHeader" ? "add" : "upsert", a);
-    if (name == "removeHeader")
-      return headers_->call_method(ctx, self, "remove", a);
+    const Dynamic &a0 = arg(a, 0).is_unit() ? arg(a, 0) : read_through(arg(a, 0));
+    if (name == "addHeader") {
+      headers_->add(a0);
+      return NativeResult(Dynamic());
+    }
+    if (name == "removeHeader") {
+      std::string key;
+      if (string_of(a0))
+        key = script_value_to_text(a0);
+      else if (const Dynamic *k = item_field(a0, "key"))
+        key = js_string_of(*k);
+      const Dynamic *ignore = item_field(arg(a, 1), "ignoreCase");
+      const bool fold = ignore && js_truthy_value(*ignore);
+      if (!key.empty()) {
+        Array kept;
+        for (const Dynamic &item : headers_->items()) {
+          const Dynamic *k = item_field(item, "key");
+          const std::string text = k ? js_string_of(*k) : "";
+          if (fold ? !same_name(text, key) : text != key)
+            kept.push_back(read_through(item).clone());
+        }
+        headers_->clear();
+        for (Dynamic &item : kept)
+          headers_->add(item);
+      }
+      return NativeResult(Dynamic());
+    }
+    if (name == "upsertHeader") {
+      const Dynamic *key = item_field(a0, "key");
+      if (!key || !js_truthy_value(*key))
+        return NativeResult(Dynamic());
+      const Dynamic *value = item_field(a0, "value");
+      Array items = headers_->copies();
+      for (Dynamic &item : items)
+        if (const Dynamic *k = item_field(item, "key"); k && chai_deep_equal(*k, *key)) {
+          writable_map_of(item)->set("value", value ? value->clone() : Dynamic());
+          headers_->clear();
+          for (Dynamic &i : items)
+            headers_->add(i);
+          return NativeResult(Dynamic());
+        }
+      headers_->add(a0);
+      return NativeResult(Dynamic());
+    }
+    if (name == "getHeaders") {
+      const auto option = [&](std::string_view k) {
+        const Dynamic *v = item_field(arg(a, 0), k);
+        return v ? v->clone() : Dynamic();
+      };
+      const Dynamic ignore = option("ignoreCase");
+      Args flags;
+      flags.push_back(option("enabled"));
+      flags.push_back(Dynamic::from_bool(!js_truthy_value(ignore)));
+      flags.push_back(option("multiValue"));
+      flags.push_back(option("sanitizeKeys"));
+      return NativeResult(headers_->to_object(flags));
+    }
+    if (name == "forEachHeader") {
+      for (Dynamic &item : headers_->copies()) {
+        Args two_args;
+        two_args.push_back(std::move(item));
+        two_args.push_back(pm_value(self));
+        auto r = call_list_callback(ctx, a0, std::move(two_args), "Request");
+        if (!r)
+          return NativeResult(std::move(r));
+      }
+      return NativeResult(Dynamic());
+    }
+    if (name == "addQueryParams" || name == "removeQueryParams") {
+      if (PmHandle url = as_pm_object(url_))
+        return url->call_method(ctx, url, name, a);
+      return NativeResult(Dynamic());
+    }
+    if (name == "authorizeUsing")
+      return NativeResult(Dynamic());
+    if (name == "update") {
+      if (auto url = spec_field(&ctx, a0, "url"))
+        set_url(ctx, *url);
+      if (auto header = spec_field(&ctx, a0, "header"); header && js_truthy_value(*header)) {
+        headers_->clear();
+        headers_->populate(*header);
+      }
+      if (auto method = spec_field(&ctx, a0, "method"))
+        method_ = Dynamic::from_text(is_js_nullish(*method) ? std::string("GET")
+                                                            : ascii_upper(js_string_of(*method)));
+      else if (const ScriptMap *m = map_of(a0); m && !is_js_null(a0) && m->find("method"))
+        method_ = Dynamic::from_text("GET");
+      if (auto body = spec_field(&ctx, a0, "body"))
+        body_ = pm_value(new_request_body(&ctx, *body));
+      return NativeResult(Dynamic());
+    }
+    if (name == "toJSON")
+      return NativeResult(plain_map());
+    if (name == "clone") {
+      auto copy = std::make_shared<Request>(spec(), true);
+      copy->method_ = Dynamic::from_text(ascii_upper(js_string_of(method_)));
+      if (js_truthy_value(auth_))
+        copy->auth_ = auth_.clone();
+      return NativeResult(pm_value(copy));
+    }
+    if (name == "size")
+      return NativeResult(size());
     return std::nullopt;
   }
 
   std::vector<std::string> own_keys() const override {
-    return {"url", "method", "headers", "body"};
+    std::vector<std::string> keys = {"url", "headers", "method"};
+    if (!read_through(body_).is_unit())
+      keys.push_back("body");
+    return keys;
   }
+
   // What sendRequest sends for this request.
   Dynamic spec() const {
     ScriptMap m;
-    m.set("url", Dynamic::from_text(url_->text_form()));
-    m.set("method", Dynamic::from_text(method_));
+    m.set("url", Dynamic::from_text(js_string_of(url_)));
+    m.set("method", Dynamic::from_text(js_string_of(method_)));
     Array header;
-    for (const auto &[k, v] : headers_->rows()) {
-      ScriptMap row;
-      row.set("key", Dynamic::from_text(k));
-      row.set("value", Dynamic::from_text(v));
-      header.push_back(Dynamic::from_map(std::move(row)));
-    }
+    for (const auto &[k, v] : header_rows())
+      header.push_back(make_key_value_item(k, v));
     m.set("header", Dynamic::from_array(std::move(header)));
-    if (!body_.empty()) {
-      ScriptMap body;
-      body.set("mode", Dynamic::from_text("raw"));
-      body.set("raw", Dynamic::from_text(body_));
-      m.set("body", Dynamic::from_map(std::move(body)));
+    if (const std::string body = body_text(); !body.empty()) {
+      ScriptMap b;
+      b.set("mode", Dynamic::from_text("raw"));
+      b.set("raw", Dynamic::from_text(body));
+      m.set("body", Dynamic::from_map(std::move(b)));
     }
     return Dynamic::from_map(std::move(m));
   }
   Dynamic plain_map() const override {
     ScriptMap m;
-    m.set("url", Dynamic::from_text(url_->text_form()));
-    m.set("method", Dynamic::from_text(method_));
-    m.set("header", headers_->plain_map());
+    m.set("url", Dynamic::from_text(js_string_of(url_)));
+    m.set("method", method_.clone());
+    if (!headers_->items().empty())
+      m.set("header", headers_->plain_map());
+    if (PmHandle body = as_pm_object(body_))
+      m.set("body", body->plain_map());
+    if (!read_through(auth_).is_unit())
+      m.set("auth", auth_.clone());
     return Dynamic::from_map(std::move(m));
   }
 
+  // The changes the send takes from a before-request run.
+  void record_changes(PendingRequestChanges &pending) const {
+    if (detached_)
+      return;
+    const std::string url = js_string_of(url_);
+    if (url != initial_url_)
+      pending.url = url;
+    if (const std::string method = js_string_of(method_); method != initial_method_)
+      pending.method = method;
+    if (header_rows() != initial_headers_) {
+      std::vector<KeyValue> rows;
+      for (const Dynamic &item : headers_->items()) {
+        const Dynamic *k = item_field(item, "key");
+        const Dynamic *v = item_field(item, "value");
+        const Dynamic *d = item_field(item, "disabled");
+        rows.push_back(KeyValue{k ? js_string_of(*k) : "",
+                                v ? script_value_to_text(*v) : "",
+                                {},
+                                !(d && js_truthy_value(*d))});
+      }
+      pending.header_rows = std::move(rows);
+    }
+    if (auto body = as_request_body(body_); body && body->mode() == "raw")
+      if (const std::string text = body->text_form(); text != initial_body_)
+        pending.body = text;
+  }
+
 private:
-  std::shared_ptr<Url> url_;
-  std::string method_;
-  std::string body_;
-  std::shared_ptr<HeaderList> headers_;
+  static constexpr std::array<std::string_view, 12> request_methods = {
+      "update",       "authorizeUsing", "getHeaders",     "forEachHeader",     "addHeader",
+      "removeHeader", "upsertHeader",   "addQueryParams", "removeQueryParams", "size",
+      "toJSON",       "clone"};
+
+  void set_url(const CallContext &ctx, const Dynamic &value) {
+    if (std::dynamic_pointer_cast<Url>(as_pm_object(value))) {
+      url_ = value.clone();
+      return;
+    }
+    auto url = std::make_shared<Url>();
+    url->fill(&ctx, value);
+    url_ = pm_value(url);
+  }
+  void set_body(const CallContext &ctx, const Dynamic &value) {
+    if (as_pm_object(value))
+      body_ = value.clone();
+    else if (read_through(value).is_unit())
+      body_ = Dynamic();
+    else
+      body_ = pm_value(new_request_body(&ctx, value));
+  }
+  std::string body_text() const {
+    auto body = as_request_body(body_);
+    return body ? body->text_form() : std::string();
+  }
+  Dynamic size() const {
+    const Dynamic length = headers_->get(Dynamic::from_text("Content-Length"));
+    std::optional<std::int64_t> body_size;
+    if (read_through(length).is_int()) {
+      body_size = read_through(length).as_int();
+    } else if (!read_through(length).is_unit()) {
+      const std::string text = js_string_of(length);
+      std::int64_t n = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+        body_size = n;
+    }
+    const bool from_header = body_size.has_value();
+    const std::int64_t body = body_size.value_or(static_cast<std::int64_t>(body_text().size()));
+    std::string target;
+    if (auto u = std::dynamic_pointer_cast<Url>(as_pm_object(url_))) {
+      const std::string q = u->query_string();
+      target = u->path_text(false) + (q.empty() ? "" : "?" + q);
+    }
+    const std::string line = js_string_of(method_) + " " + target + " HTTP/X.X\r\n\r\n";
+    const auto header = static_cast<std::int64_t>(line.size() + headers_->text_form().size());
+    ScriptMap m;
+    m.set("body", Dynamic::from_int(body));
+    m.set("header", Dynamic::from_int(header));
+    m.set("total", Dynamic::from_int(body + header));
+    m.set("source", Dynamic::from_text(from_header ? "CONTENT-LENGTH" : "COMPUTED"));
+    return Dynamic::from_map(std::move(m));
+  }
+
+  Dynamic url_;
+  Dynamic method_;
+  std::shared_ptr<PmList> headers_;
+  Dynamic body_;
+  Dynamic auth_;
+  ScriptMap extra_;
+  std::string initial_url_;
+  std::string initial_body_;
+  std::string initial_method_;
+  HeaderRows initial_headers_;
+  mutable HeaderRows rows_cache_;
   bool detached_ = false;
 };
 
@@ -507,7 +491,9 @@ public:
                             ? read_through(*header_size).as_int()
                             : 0;
     data_.headers = rows_of(res, "headerRows");
-    headers_ = std::make_shared<HeaderList>(data_.headers, false);
+    headers_ = std::make_shared<PmList>(PmListKind::header);
+    for (const auto &[k, v] : data_.headers)
+      headers_->add(make_key_value_item(k, v));
   }
   std::string_view class_name() const override { return "Response"; }
   const PmResponseData &data() const { return data_; }
@@ -579,19 +565,27 @@ private:
            std::to_string(col);
   }
   PmResponseData data_;
-  std::shared_ptr<HeaderList> headers_;
+  std::shared_ptr<PmList> headers_;
 };
 
 // ----- execution and info
 
 class Execution final : public PmClass {
 public:
+  Execution(std::vector<std::string> location, std::optional<std::string> current)
+      : location_(std::move(location)), current_(std::move(current)) {}
   std::string_view class_name() const override { return "Execution"; }
   NativeResult get_property(const CallContext &, const PmHandle &self,
                             std::string_view name) override {
     if (name == "skipRequest" || name == "setNextRequest" || name == "runRequest")
       return bound_pm_method(self, name);
+    // A snapshot at each read, as Postman makes one.
+    if (name == "location")
+      return pm_value(new_execution_location(location_, current_));
     return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    return {"skipRequest", "location", "setNextRequest"};
   }
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
@@ -623,6 +617,10 @@ public:
       return call_native(ctx, "stop_execution", {});
     return call_native(ctx, "set_next_request", one(Dynamic::from_text(js_string_of(v))));
   }
+
+private:
+  std::vector<std::string> location_;
+  std::optional<std::string> current_;
 };
 
 class Info final : public PmClass {
@@ -691,29 +689,35 @@ PmHandle new_cookie_jar();
 class CookieList final : public PmClass {
 public:
   std::string_view class_name() const override { return "CookieList"; }
-  NativeResult get_property(const CallContext &, const PmHandle &self,
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
                             std::string_view name) override {
-    for (std::string_view m : {"get", "has", "toObject", "count", "all", "jar"})
-      if (name == m)
-        return bound_pm_method(self, name);
-    return Dynamic();
+    if (name == "jar")
+      return bound_pm_method(self, name);
+    return list(ctx)->get_property(ctx, inner_, name);
   }
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
-    if (name == "get")
-      return call_native(ctx, "cookie_get", one(Dynamic::from_text(text_arg(a, 0))));
-    if (name == "has")
-      return call_native(ctx, "cookie_has", one(Dynamic::from_text(text_arg(a, 0))));
-    if (name == "toObject")
-      return call_native(ctx, "cookie_to_object", {});
-    if (name == "count")
-      return call_native(ctx, "cookie_count", {});
-    if (name == "all")
-      return call_native(ctx, "cookie_all", {});
     if (name == "jar")
       return NativeResult(pm_value(new_cookie_jar()));
-    return std::nullopt;
+    return list(ctx)->call_method(ctx, inner_, name, a);
   }
+  std::vector<std::string> own_keys() const override { return {"members", "reference", "Type"}; }
+  Dynamic plain_map() const override { return inner_ ? inner_->plain_map() : Dynamic(); }
+  std::string text_form() const override { return inner_ ? inner_->text_form() : ""; }
+
+private:
+  // The request's cookies from the jar, read at the first use; the list is not refreshed
+  // from the jar afterwards.
+  const std::shared_ptr<PmList> &list(const CallContext &ctx) {
+    if (!inner_) {
+      inner_ = std::make_shared<PmList>(PmListKind::cookie);
+      if (auto all = call_native(ctx, "cookie_all", {}); all && read_through(*all).is(Kind::array))
+        for (const Dynamic &c : read_through(*all).as_array())
+          inner_->append_item(read_through(c).clone());
+    }
+    return inner_;
+  }
+  std::shared_ptr<PmList> inner_;
 };
 
 // ----- the programmatic cookie jar
@@ -869,9 +873,9 @@ public:
 
   std::vector<std::string> own_keys() const override {
     std::vector<std::string> keys = {
-        "info",      "globals",       "environment", "collectionVariables",
-        "variables", "iterationData", "request",     "response",
-        "execution", "test",          "expect"};
+        "info",       "vault",         "globals",   "environment", "collectionVariables",
+        "variables",  "iterationData", "request",   "response",    "cookies",
+        "visualizer", "sendRequest",   "execution", "test",        "expect"};
     if (!response)
       std::erase(keys, "response");
     if (packages)
@@ -1045,24 +1049,34 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
 
 Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
 
-PmHandle new_pm_url(std::string raw) { return std::make_shared<Url>(std::move(raw)); }
-PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, false, true); }
+PmHandle new_pm_url(std::string raw) { return new_url_from_text(raw); }
+PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
 PmHandle new_pm_header_list(HeaderRows rows) {
-  return std::make_shared<HeaderList>(std::move(rows), false);
+  auto list = std::make_shared<PmList>(PmListKind::header);
+  for (const auto &[k, v] : rows)
+    list->add(make_key_value_item(k, v));
+  return list;
 }
 
 const HeaderRows *pm_request_headers(const Dynamic &v) {
   PmHandle h = as_pm_object(v);
   auto *r = dynamic_cast<const Request *>(h.get());
-  return r ? &r->headers().rows() : nullptr;
+  return r ? &r->header_rows() : nullptr;
+}
+
+void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending) {
+  auto *root = dynamic_cast<const Postman *>(as_pm_object(pm).get());
+  if (auto *r = root ? dynamic_cast<const Request *>(root->request.get()) : nullptr)
+    r->record_changes(pending);
 }
 
 Dynamic build_pm_root(const PmRunInput &input) {
   auto root = std::make_shared<Postman>();
   root->environment = std::make_shared<VariableScope>(
       TierFunctions{"get_env_var", "set_env_var", "env_has", "unset_env_var", "clear_env_vars",
-                    "env_vars_object"});
+                    "env_vars_object"},
+      input.environment_name);
   root->globals = std::make_shared<VariableScope>(
       TierFunctions{"get_global_var", "set_global_var", "globals_has", "unset_global_var",
                     "clear_global_vars", "global_vars_object"});
@@ -1074,10 +1088,10 @@ Dynamic build_pm_root(const PmRunInput &input) {
   root->iteration_data = std::make_shared<VariableScope>(
       TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
   const Dynamic none;
-  root->request = std::make_shared<Request>(input.req ? *input.req : none, input.before_request);
+  root->request = std::make_shared<Request>(input.req ? *input.req : none);
   if (input.res)
     root->response = std::make_shared<Response>(*input.res);
-  root->execution = std::make_shared<Execution>();
+  root->execution = std::make_shared<Execution>(input.location, input.location_current);
   root->cookies = std::make_shared<CookieList>();
   root->vault = new_pm_vault();
   root->visualizer = new_pm_visualizer();

@@ -31,6 +31,9 @@ const PmResponseData *pm_response_data(const Dynamic &v);
 // The request object's headers when the value is pm.request, else none.
 const HeaderRows *pm_request_headers(const Dynamic &v);
 
+// What the send takes from pm.request after a before-request run: a changed URL (its query
+// then in the text), method, header rows and raw body.
+void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending);
 // The url, method, header and body of a Request object, or none for another value.
 std::optional<Dynamic> pm_request_spec(const Dynamic &v);
 // A Response object over the plain res map of an exchange.
@@ -51,6 +54,11 @@ struct PmRunInput {
   bool before_request = true;
   // The packages pm.require loads; none when the run has no package library.
   std::shared_ptr<const ScriptPackages> packages = nullptr;
+  // Collection, folders and request on the way, and the name of the one whose script runs.
+  std::vector<std::string> location = {};
+  std::optional<std::string> location_current = std::nullopt;
+  // pm.environment.name; none without an active environment.
+  std::optional<std::string> environment_name = std::nullopt;
 };
 
 // The root object `pm` of one script run.

@@ -3,6 +3,7 @@
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_small_objects.h"
 #include "domain/script/value_text.h"
 #include "scrivel/types/script_map.h"
 
@@ -26,6 +27,39 @@ const Dynamic &arg(const Args &a, std::size_t i) {
   static const Dynamic none;
   return i < a.size() ? a[i] : none;
 }
+
+// The legacy `cheerio`: loading or calling it gives a document that answers nothing, so a
+// script that selects in a page reads undefined instead of failing.
+class LegacyCheerio final : public PmClass {
+public:
+  // What require gives is no legacy use.
+  explicit LegacyCheerio(bool legacy) : legacy_(legacy) {}
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
+                            std::string_view name) override {
+    note(ctx);
+    return name == "load" ? bound_pm_method(self, name) : Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &) override {
+    note(ctx);
+    if (name != "load")
+      return std::nullopt;
+    return NativeResult(pm_value(new_inert_object()));
+  }
+  bool is_callable() const override { return true; }
+  std::optional<NativeResult> invoke(const CallContext &ctx, const PmHandle &, Args &) override {
+    note(ctx);
+    return NativeResult(pm_value(new_inert_object()));
+  }
+
+private:
+  void note(const CallContext &ctx) const {
+    if (legacy_)
+      postman::note(ctx, "cheerio");
+  }
+  bool legacy_;
+};
 
 // A copy of a variable tier as the run began; later changes through pm do not show.
 class LegacySnapshot final : public PmClass {
@@ -204,6 +238,8 @@ private:
 
 } // namespace
 
+Dynamic legacy_cheerio(bool legacy) { return pm_value(std::make_shared<LegacyCheerio>(legacy)); }
+
 std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
                                                                    bool has_response) {
   auto env = std::make_shared<LegacySnapshot>("environment", "env_vars_object");
@@ -214,6 +250,7 @@ std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic
   out.emplace_back("environment", pm_value(env));
   out.emplace_back("globals", pm_value(globals));
   out.emplace_back("data", pm_value(std::make_shared<LegacySnapshot>("data", "data_to_map")));
+  out.emplace_back("cheerio", legacy_cheerio(true));
   return out;
 }
 

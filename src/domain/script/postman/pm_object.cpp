@@ -29,6 +29,11 @@ std::optional<NativeResult> PmClass::call_method(const CallContext &, const PmHa
   return std::nullopt;
 }
 
+std::optional<NativeResult> PmClass::invoke(const CallContext &, const PmHandle &,
+                                            std::vector<Dynamic> &) {
+  return std::nullopt;
+}
+
 std::optional<NativeResult> PmClass::construct(const CallContext &, const PmHandle &,
                                                std::vector<Dynamic> &) {
   return std::nullopt;
@@ -43,6 +48,16 @@ PmHandle as_pm_object(const Dynamic &value) {
   if (!v.is(scrivel::Kind::host) || v.as_host().host_type_id() != PmObject::type_id)
     return nullptr;
   return static_cast<const PmObject &>(v.as_host()).handle();
+}
+
+std::vector<std::string> pm_key_list(const PmClass &c) {
+  if (auto elements = c.element_list()) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < elements->size(); ++i)
+      keys.push_back(std::to_string(i));
+    return keys;
+  }
+  return c.own_keys();
 }
 
 Dynamic function_value(std::string_view name) {
@@ -155,6 +170,14 @@ NativeResult new_call(const CallContext &ctx, CallArgs a) {
     return std::move(*r);
   return std::unexpected(
       js_error("TypeError: " + std::string(self->class_name()) + " is not a constructor"));
+}
+
+// toString with an argument is the class's own method (Url's toString(forceProtocol)).
+NativeResult to_string_with(const CallContext &ctx, CallArgs a) {
+  PmHandle self = as_pm_object(*a[0]);
+  if (!self)
+    return no_object();
+  return dispatch(ctx, self, "toString", copy_args(a, 1));
 }
 
 NativeResult text_form(const CallContext &, CallArgs a) {
@@ -300,6 +323,7 @@ std::vector<scrivel::NativeFnDesc> build_table() {
   t.push_back({"js_new", new_call, V, 2, {pm_t, T::array}});
   t.push_back({"to_string", text_form, 0, 1, {pm_t}, T::string});
   t.push_back({"to_debug", text_form, 0, 1, {pm_t}, T::string});
+  t.push_back({"to_string", to_string_with, V, 2, {pm_t, T::any}});
   for (std::uint8_t n = 0; n <= max_forwarded - 1; ++n) {
     scrivel::NativeFnDesc d{
         "pm_call_method", pm_call_method, V, static_cast<std::uint8_t>(n + 2), {pm_t, T::any}};

@@ -35,10 +35,16 @@ public:
   virtual std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
                                                   std::string_view name,
                                                   std::vector<Dynamic> &args);
+  // Calling the object as a function; none: it is no function.
+  virtual bool is_callable() const { return false; }
+  virtual std::optional<NativeResult> invoke(const CallContext &ctx, const PmHandle &self,
+                                             std::vector<Dynamic> &args);
   // `new` on the object; none: it is no constructor.
   virtual std::optional<NativeResult> construct(const CallContext &ctx, const PmHandle &self,
                                                 std::vector<Dynamic> &args);
   virtual std::vector<std::string> own_keys() const { return {}; }
+  // The values iteration and Array.from give; none: the object is not iterable.
+  virtual std::optional<scrivel::Array> element_list() const { return std::nullopt; }
   // JSON text, deep equality and display read this.
   virtual Dynamic plain_map() const;
   virtual std::string text_form() const { return "[object Object]"; }
@@ -66,6 +72,8 @@ Dynamic pm_value(PmHandle impl);
 PmHandle as_pm_object(const Dynamic &v);
 // What reading a method as a property gives: calling it calls the method.
 Dynamic bound_pm_method(const PmHandle &self, std::string_view name);
+// Object.keys and for...in: the class's own keys, or the indices of its elements.
+std::vector<std::string> pm_key_list(const PmClass &c);
 // A function value naming a script function.
 Dynamic function_value(std::string_view name);
 

@@ -1,4 +1,6 @@
 #include "domain/script/postman/pm_sandbox_api.h"
+
+#include "domain/script/postman/pm_legacy.h"
 #include "domain/script/postman/pm_sdk.h"
 
 #include "domain/script/js/js_object_model.h"
@@ -152,9 +154,11 @@ NativeResult f_require_module(const CallContext &, CallArgs a) {
   while (!trimmed.empty() && trimmed.back() == ' ')
     trimmed.remove_suffix(1);
   // Modules of the sandbox that scripts load for what they declare, not for calls.
-  static constexpr std::array<std::string_view, 14> empty_modules = {
-      "path",    "util",     "sugar",    "events",      "stream",         "timers", "cheerio",
-      "lodash3", "backbone", "punycode", "liquid-json", "string_decoder", "atob",   "btoa"};
+  if (trimmed == "cheerio")
+    return legacy_cheerio(false);
+  static constexpr std::array<std::string_view, 13> empty_modules = {
+      "path",     "util",     "sugar",       "events",         "stream", "timers", "lodash3",
+      "backbone", "punycode", "liquid-json", "string_decoder", "atob",   "btoa"};
   for (std::string_view m : empty_modules)
     if (trimmed == m)
       return Dynamic::from_map({});

@@ -6,6 +6,9 @@
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/postman/pm_classes.h"
+#include "domain/script/postman/pm_list.h"
+#include "domain/script/postman/pm_request_body.h"
+#include "domain/script/postman/pm_url.h"
 #include "domain/script/value_text.h"
 #include "domain/text/ascii.h"
 #include "scrivel/types/script_map.h"
@@ -64,18 +67,7 @@ std::vector<std::string> split(std::string_view text, char at) {
 
 // QueryParam.parse: a piece without "=" has the value null.
 Dynamic query_param_parse(const Dynamic &value) {
-  Array out;
-  const std::string text = js_string_of(value);
-  if (text.empty())
-    return Dynamic::from_array(std::move(out));
-  for (const std::string &piece : split(text, '&')) {
-    ScriptMap m;
-    const std::size_t eq = piece.find('=');
-    m.set("key", Dynamic::from_text(piece.substr(0, eq)));
-    m.set("value", eq == std::string::npos ? js_null() : Dynamic::from_text(piece.substr(eq + 1)));
-    out.push_back(Dynamic::from_map(std::move(m)));
-  }
-  return Dynamic::from_array(std::move(out));
+  return Dynamic::from_array(parse_query_text(js_string_of(value)));
 }
 
 // Url.parse: the raw argument and the URL's parts; a part that is not there is undefined.
@@ -394,25 +386,35 @@ public:
       return NativeResult(name_ == "Url" ? url_parse_map(v) : query_param_parse(v));
     if (method == "unparse")
       return NativeResult(query_param_unparse(v));
-    bool is = false;
-    if (name_ == "PropertyList")
-      is = of == "HeaderList" || of == "CookieList";
-    else if (name_ != "Header" && name_ != "Cookie" && name_ != "RequestBody")
-      is = of == name_;
-    return NativeResult(Dynamic::from_bool(is));
+    return NativeResult(Dynamic::from_bool(is_instance(v, of)));
   }
-  std::optional<NativeResult> construct(const CallContext &, const PmHandle &, Args &a) override {
-    if (name_ == "Url")
-      return NativeResult(
-          pm_value(new_pm_url(string_of(arg(a, 0)) ? js_string_of(arg(a, 0)) : "")));
+  std::optional<NativeResult> construct(const CallContext &ctx, const PmHandle &,
+                                        Args &a) override {
+    if (name_ == "Url") {
+      auto url = new_url_from_text("");
+      url->fill(&ctx, arg(a, 0));
+      return NativeResult(pm_value(url));
+    }
     if (name_ == "Header")
       return NativeResult(header_item(a));
     if (name_ == "Request")
       return NativeResult(request_from_spec(arg(a, 0)));
     if (name_ == "Response")
       return NativeResult(response_from_options(arg(a, 0)));
-    if (name_ == "HeaderList")
-      return NativeResult(pm_value(new_pm_header_list(rows_from(arg(a, 1)))));
+    if (name_ == "HeaderList") {
+      auto list = std::make_shared<PmList>(PmListKind::header);
+      list->populate(arg(a, 1));
+      return NativeResult(pm_value(list));
+    }
+    if (name_ == "CookieList") {
+      auto list = std::make_shared<PmList>(PmListKind::cookie);
+      if (arg(a, 1).is(Kind::array))
+        for (const Dynamic &e : arg(a, 1).as_array())
+          list->add(e);
+      return NativeResult(pm_value(list));
+    }
+    if (name_ == "RequestBody")
+      return NativeResult(pm_value(new_request_body(&ctx, arg(a, 0))));
     if (name_ == "Collection")
       return NativeResult(collection_from(arg(a, 0)));
     if (name_ == "VariableScope")
@@ -421,6 +423,22 @@ public:
   }
 
 private:
+  // By the class behind the object, never by its properties.
+  bool is_instance(const Dynamic &v, std::string_view of) const {
+    auto list = as_pm_list(v);
+    const bool cookie_wrapper = of == "CookieList" && !list;
+    if (name_ == "PropertyList")
+      return list || cookie_wrapper;
+    if (name_ == "CookieList")
+      return cookie_wrapper || (list && list->kind() == PmListKind::cookie);
+    if (name_ == "HeaderList")
+      return list && list->kind() == PmListKind::header;
+    if (name_ == "RequestBody")
+      return as_request_body(v) != nullptr;
+    if (name_ == "Header" || name_ == "Cookie")
+      return false;
+    return of == name_ && !list;
+  }
   bool has_static(std::string_view method) const {
     return std::ranges::any_of(
         statics, [&](const Static &s) { return s.owner == name_ && s.method == method; });

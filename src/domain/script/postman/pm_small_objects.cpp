@@ -92,7 +92,100 @@ private:
   }
 };
 
+// "01" and "+1" are 1; "-1", "+" and overflow are no index.
+std::optional<std::size_t> index_name(std::string_view name) {
+  if (name.starts_with('+'))
+    name.remove_prefix(1);
+  if (name.empty())
+    return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10)
+      return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return static_cast<std::size_t>(n);
+}
+
+class ExecutionLocation final : public PmClass {
+public:
+  ExecutionLocation(std::vector<std::string> items, std::optional<std::string> current)
+      : items_(std::move(items)), current_(std::move(current)) {}
+  std::string_view class_name() const override { return "ExecutionLocation"; }
+  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    if (name == "length")
+      return Dynamic::from_int(static_cast<std::int64_t>(items_.size()));
+    if (name == "current")
+      return current_ ? Dynamic::from_text(*current_) : Dynamic();
+    if (auto i = index_name(name); i && *i < items_.size())
+      return Dynamic::from_text(items_[*i]);
+    return Dynamic();
+  }
+  std::optional<scrivel::Array> element_list() const override {
+    scrivel::Array out;
+    for (const auto &item : items_)
+      out.push_back(Dynamic::from_text(item));
+    return out;
+  }
+  Dynamic plain_map() const override { return Dynamic::from_array(*element_list()); }
+  std::string text_form() const override {
+    std::string out;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      out += (i ? "," : "") + items_[i];
+    return out;
+  }
+
+private:
+  std::vector<std::string> items_;
+  std::optional<std::string> current_;
+};
+
+class MutationTracker final : public PmClass {
+public:
+  explicit MutationTracker(std::shared_ptr<const std::uint64_t> counter)
+      : counter_(std::move(counter)) {}
+  std::string_view class_name() const override { return "MutationTracker"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    return name == "count" ? bound_pm_method(self, name) : Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &) override {
+    if (name != "count")
+      return std::nullopt;
+    return NativeResult(Dynamic::from_int(static_cast<std::int64_t>(*counter_)));
+  }
+
+private:
+  std::shared_ptr<const std::uint64_t> counter_;
+};
+
+class InertObject final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Object"; }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &, std::string_view,
+                                          Args &) override {
+    return NativeResult(Dynamic());
+  }
+  bool is_callable() const override { return true; }
+  std::optional<NativeResult> invoke(const CallContext &, const PmHandle &, Args &) override {
+    return NativeResult(pm_value(std::make_shared<InertObject>()));
+  }
+};
+
 } // namespace
+
+PmHandle new_execution_location(std::vector<std::string> items,
+                                std::optional<std::string> current) {
+  return std::make_shared<ExecutionLocation>(std::move(items), std::move(current));
+}
+PmHandle new_mutation_tracker(std::shared_ptr<const std::uint64_t> counter) {
+  return std::make_shared<MutationTracker>(std::move(counter));
+}
+PmHandle new_inert_object() { return std::make_shared<InertObject>(); }
 
 PmHandle new_pm_vault() { return std::make_shared<Vault>(); }
 PmHandle new_pm_visualizer() { return std::make_shared<Visualizer>(); }
