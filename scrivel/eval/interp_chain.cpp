@@ -196,10 +196,11 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
   for (std::size_t i = 0; i < n; ++i)
     argv[i + 1] = &args[i];
   std::span<Dynamic *const> list(argv, n + 1);
+  // The cached native's call checks the receiver it may have changed; a second check would
+  // measure it all again and lose the push's incremental measure.
   if (const ResolvedFn *fn = cached_plain_method(m, in.env_version, list))
-    TRY_FLOW(call_cached_native_method(in, *fn, m.name.view(), list, l.pos, out));
-  else
-    TRY_FLOW(in.eval_method_call(&m, *slot, true, std::span<Dynamic>(args, n), l.pos, out));
+    return call_cached_native_method(in, *fn, m.name.view(), list, l.pos, out);
+  TRY_FLOW(in.eval_method_call(&m, *slot, true, std::span<Dynamic>(args, n), l.pos, out));
   if (in.measure_limits)
     if (auto e = in.check_sizes(*slot))
       return in.fail_at(std::move(e), l.pos);

@@ -7,6 +7,7 @@
 #include "domain/script/js_null.h"
 #include "domain/script/postman/pm_object.h"
 #include "domain/script/value_text.h"
+#include "scrivel/eval/data_sizes.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -87,6 +88,10 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   Array &list = array_in_place(*a[0]);
   for (const auto &item : a[1]->as_array())
     list.push_back(item.clone());
+  // One element more: the size check after the call measures only it, so a loop of pushes
+  // stays linear.
+  if (a[1]->as_array().size() == 1)
+    scrivel::note_array_push(list);
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
 }
 
