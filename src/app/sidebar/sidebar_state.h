@@ -84,12 +84,12 @@ struct SidebarState {
   // Rows built and laid out by the last frame, for tests and the benchmark.
   std::size_t rows_built_last_frame = 0;
 
-  // Request rows.
+  // Request rows; the hovered row, the highlights and the hover card's fade are the shell's
+  // animations.
   std::optional<std::string> selected_request;
-  std::optional<std::string> hovered_request;
-  Transition hover_card;
-  std::map<std::string, Transition> row_hover;
   std::map<std::string, RowSpan> row_spans;
+  // The shown list's scroll position at the last frame; a change hides the hover card.
+  float list_scroll_top = 0;
   Transition list_hover;
 
   // Where the collection or folder menu opened; the request menu keeps its own.

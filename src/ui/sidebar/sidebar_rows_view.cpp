@@ -1,12 +1,17 @@
 #include "ui/sidebar/sidebar_rows_view.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/animations.h"
 #include "app/sidebar/request_labels.h"
 #include "app/sidebar/sidebar_rows.h"
 #include "app/sidebar/tree_edits.h"
 #include "domain/opencollection/item_names.h"
+#include "domain/records/library_tree.h"
+#include "domain/text/blank.h"
+#include "domain/url/request_url.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
@@ -20,6 +25,9 @@ namespace selvor::ui {
 namespace {
 
 using K = sidebar::SidebarRowKind;
+
+// The hover background's alpha over the border colour at a full highlight.
+constexpr float row_hover_alpha = 0.35f;
 
 float row_indent(std::uint64_t depth) {
   return depth == 0 ? 0.f : 21.f + 27.f * static_cast<float>(depth - 1);
@@ -264,6 +272,32 @@ gui::Div with_indent(gui::AnyElement content, const sidebar::SidebarRow &row, bo
   return wrap;
 }
 
+struct RowLabel {
+  std::string text;
+  bool is_name = false;
+};
+
+// The name when there is one and rows are not labelled by endpoint, else the endpoint.
+RowLabel row_label(const SelvorApp &app, const RequestItem &item) {
+  auto name = opencollection::explicit_request_name(item);
+  if (name && !app.settings.label_requests_by_endpoint)
+    return {*name, true};
+  return {sidebar::endpoint_text(item.request), false};
+}
+
+const RequestItem *find_request_by_id(const SelvorApp &app, const std::string &id) {
+  for (const auto &r : app.history)
+    if (r.id == id)
+      return &r;
+  for (const auto &r : app.favorites)
+    if (r.id == id)
+      return &r;
+  for (const auto &c : app.collections())
+    if (const RequestItem *r = find_request_in_tree(c.items, id))
+      return r;
+  return nullptr;
+}
+
 } // namespace
 
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
@@ -278,6 +312,47 @@ std::string fit_request_label(float sidebar_width, bool compact, const std::stri
   return first_chars(label, static_cast<std::size_t>(std::max(keep, 0L))) + "\u2026";
 }
 
+gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, gui::Instant now) {
+  const auto &anim = app.shell.animations;
+  const std::string &id = anim.sidebar_hover_row;
+  if (id.empty() || app.sidebar.selected_request == id)
+    return gui::div();
+  float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
+  auto span = app.sidebar.row_spans.find(id);
+  const RequestItem *item = find_request_by_id(app, id);
+  if (t <= 0 || span == app.sidebar.row_spans.end() || !item)
+    return gui::div();
+  float width = app.layout.sidebar_width_px;
+  std::string label = row_label(app, *item).text;
+  if (fit_request_label(width, app.settings.compact_sidebar, label, overflow, 0) == label)
+    return gui::div();
+  std::string url =
+      apply_path_params(request_url_with_query(item->request), item->request.path_params);
+  if (trim_unicode(url).empty())
+    return gui::div();
+  const ThemePalette &p = app.palette;
+  return gui::anchored(
+      gui::Point{width + 6 - 4 * (1 - t), span->second.top},
+      gui::div()
+          .id("sidebar-hover-card")
+          .flex_row()
+          .items_center()
+          .h(span->second.height)
+          .max_w(480)
+          .px(10)
+          .rounded(6)
+          .border(1)
+          .border_color(p.border)
+          .bg(p.panel)
+          .text_color(p.text)
+          .opacity(t)
+          .font_family("JetBrains Mono")
+          .text_size(11.5f)
+          .overflow_hidden()
+          .child(gui::div().min_w(0).whitespace_nowrap().text_ellipsis().overflow_hidden().child(
+              gui::text(std::move(url)))));
+}
+
 gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRowArgs &args) {
   const SelvorApp &app = cx.app;
   const ThemePalette &p = app.palette;
@@ -285,8 +360,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
   bool compact = app.settings.compact_sidebar;
   bool by_endpoint = app.settings.label_requests_by_endpoint;
   auto name = opencollection::explicit_request_name(item);
-  bool use_name = name && !by_endpoint;
-  std::string label = use_name ? *name : sidebar::endpoint_text(item.request);
+  auto [label, use_name] = row_label(app, item);
   label =
       fit_request_label(app.layout.sidebar_width_px, compact, label, args.overflow, args.indent);
   std::string detail = by_endpoint && name ? *name : std::string();
@@ -318,6 +392,10 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
     text_column.child(
         gui::div().text_size(11).text_color(p.muted).whitespace_nowrap().child(gui::text(second)));
 
+  // The highlight fades the hover background and the delete button in together.
+  float highlight = shell::sidebar_row_hover_value(app.shell, item.id, cx.now);
+  gui::Hsla background =
+      selected ? p.accent.with_alpha(0.18f) : p.border.with_alpha(row_hover_alpha * highlight);
   auto row = gui::div()
                  .id(args.id_prefix + "-" + item.id)
                  .flex_row()
@@ -327,10 +405,7 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                  .min_h(compact ? 24 : 44)
                  .rounded(6)
                  .relative()
-                 .bg(selected ? p.accent.with_alpha(0.18f) : gui::Hsla{})
-                 .hover([hover = p.border.with_alpha(0.35f)](gui::Style &s) {
-                   s.background = gui::Fill::solid(hover);
-                 })
+                 .bg(background)
                  .child(gui::div()
                             .id(args.id_prefix + "-main-" + item.id)
                             .flex_row()
@@ -353,32 +428,63 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                             .child(std::move(text_column)));
   if (compact && !age.empty())
     row.child(gui::div().text_size(11).text_color(p.muted).child(gui::text(age)));
-  row.child(gui::div()
-                .id(args.id_prefix + "-delete-" + item.id)
-                .group("history-item-delete")
-                .size(28)
-                .flex_none()
-                .flex_row()
-                .items_center()
-                .justify_center()
-                .rounded(6)
-                .opacity(0)
-                .hover([](gui::Style &s) { s.opacity = 1; })
-                .child(gui::svg("icons/x.svg").size(15).color(p.muted))
-                .on_mouse_down(gui::MouseButton::left,
-                               [update = cx.update, id = item.id, kind = args.source.kind](
-                                   const gui::MouseDownEvent &e, gui::Window &w) {
-                                 w.stop_propagation();
-                                 update([&](SelvorApp &a) {
-                                   if (kind == sidebar::RequestSource::Kind::history)
-                                     sidebar::remove_history_request(a, id);
-                                   else if (kind == sidebar::RequestSource::Kind::favorites)
-                                     sidebar::remove_favorite(a, id);
-                                   else
-                                     // A saved request goes only once confirmed.
-                                     sidebar::ask_delete_request(a, id, e.position);
-                                 });
-                               }));
+  if (cx.spans)
+    row.child(gui::canvas(
+                  [spans = cx.spans, id = item.id](gui::Bounds b, gui::Window &) {
+                    (*spans)[id] = sidebar::RowSpan{b.top(), b.size.height};
+                  },
+                  {})
+                  .absolute()
+                  .top(0)
+                  .left(0)
+                  .size_full());
+  float delete_right = 2.f + (args.overflow ? 8.f : 0.f) + 4.f * highlight;
+  // The row's colour as it shows over the panel.
+  gui::Hsla fade = p.panel.blend(background);
+  row.child(
+      gui::div()
+          .absolute()
+          .top(0)
+          .bottom(0)
+          .right(delete_right)
+          .flex_row()
+          .items_center()
+          .pl(16)
+          .opacity(highlight)
+          // The end of the label fades out under the button.
+          .bg(gui::Fill::linear_gradient(90,
+                                         {{0, fade.with_alpha(0)}, {0.5f, fade.with_alpha(0.76f)}}))
+          .child(gui::div()
+                     .id(args.id_prefix + "-delete-" + item.id)
+                     .group("history-item-delete")
+                     .size(28)
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .rounded(6)
+                     .hover([on = method_color("DELETE")](gui::Style &s) {
+                       s.background = gui::Fill::solid(on.with_alpha(0.22f));
+                     })
+                     .child(gui::svg("icons/x.svg").size(15).color(p.muted))
+                     .on_mouse_down(gui::MouseButton::left,
+                                    [update = cx.update, id = item.id, kind = args.source.kind](
+                                        const gui::MouseDownEvent &e, gui::Window &w) {
+                                      w.stop_propagation();
+                                      update([&](SelvorApp &a) {
+                                        if (kind == sidebar::RequestSource::Kind::history)
+                                          sidebar::remove_history_request(a, id);
+                                        else if (kind == sidebar::RequestSource::Kind::favorites)
+                                          sidebar::remove_favorite(a, id);
+                                        else
+                                          // A saved request goes only once confirmed.
+                                          sidebar::ask_delete_request(a, id, e.position);
+                                      });
+                                    })));
+  std::move(row).on_hover([update = cx.update, id = item.id](bool over, gui::Window &w) {
+    gui::Instant now = w.now();
+    update([&](SelvorApp &a) { shell::set_sidebar_row_hover(a.shell, id, over, now); });
+  });
   return std::move(row)
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, id = item.id, renaming](const gui::MouseDownEvent &e,

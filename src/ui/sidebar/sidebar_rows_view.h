@@ -2,10 +2,12 @@
 
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/sidebar_rows.h"
+#include "app/sidebar/sidebar_state.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace gui {
@@ -29,6 +31,9 @@ struct SidebarRowContext {
   bool overflow = false;
   // The name field of the row being renamed; unset when no rename runs.
   std::function<gui::AnyElement()> rename_field;
+  gui::Instant now{};
+  // Where request rows record their place for the hover card; none in previews.
+  std::map<std::string, sidebar::RowSpan> *spans = nullptr;
 };
 
 gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t index);
@@ -42,6 +47,10 @@ struct RequestRowArgs {
 };
 
 gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRowArgs &args);
+
+// The card beside the sidebar with the full URL of the hovered request whose label was cut;
+// an empty element when none shows.
+gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, gui::Instant now);
 
 // The label cut to the width the sidebar leaves it, estimated from the character count.
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,

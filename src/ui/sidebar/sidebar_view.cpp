@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_view.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/animations.h"
 #include "app/shell/focus.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/list_splice.h"
@@ -142,9 +143,26 @@ gui::AnyElement history_empty(const SelvorApp &app, bool query) {
                                  : "Paste a curl command or send a request to build history.")));
 }
 
+// A scrolled list moves its rows from under the card, so the card goes at once.
+void hide_card_on_scroll(SelvorApp &app, gui::Instant now) {
+  auto &state = app.sidebar;
+  const gui::ListState &list =
+      app.sidebar_view == SidebarView::history ? state.history_list : state.collections_list;
+  float top = list.scroll_top();
+  if (top == state.list_scroll_top)
+    return;
+  state.list_scroll_top = top;
+  auto &anim = app.shell.animations;
+  float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
+  if (anim.sidebar_hover_row.empty() && t <= 0)
+    return;
+  anim.sidebar_hover_row.clear();
+  anim.sidebar_list_hover = {};
+}
+
 } // namespace
 
-gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx) {
+gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
   sidebar::bind_sidebar(app, cx.app(), cx.weak_self());
   SidebarUpdate update = [weak = cx.weak_self()](const std::function<void(SelvorApp &)> &fn) {
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
@@ -161,6 +179,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
   auto rename_field = rename_field_builder(app, cx);
 
   gui::AnyElement list;
+  bool overflow = false;
   if (app.sidebar_view == SidebarView::history) {
     std::vector<const RequestItem *> shown;
     std::vector<std::string> keys;
@@ -178,10 +197,11 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
       const SelvorApp *self = &app;
       list =
           gui::list("sidebar-list", state.history_list,
-                    [self, rows, update, shown = std::move(shown)](std::size_t i, gui::Window &) {
+                    [self, rows, update, shown = std::move(shown)](std::size_t i, gui::Window &w) {
                       if (i >= shown.size())
                         return gui::AnyElement(gui::div());
-                      SidebarRowContext rc{*self, *rows, update, false, {}};
+                      auto *spans = &const_cast<SelvorApp *>(self)->sidebar.row_spans;
+                      SidebarRowContext rc{*self, *rows, update, false, {}, w.now(), spans};
                       return render_request_row(rc, {"history-item",
                                                      shown[i],
                                                      {sidebar::RequestSource::Kind::history, {}},
@@ -196,13 +216,15 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
     if (rows->keys != state.collection_keys)
       sidebar::splice_list_keys(state.collections_list, state.collection_keys, rows->keys);
     const SelvorApp *self = &app;
-    bool overflow =
+    overflow =
         state.collections_list.content_height() > state.collections_list.viewport_height() + 0.5f;
     state.rows_built_last_frame = 0;
     list = gui::list("collections-list", state.collections_list,
-                     [self, rows, update, overflow, rename_field](std::size_t i, gui::Window &) {
-                       const_cast<SelvorApp *>(self)->sidebar.rows_built_last_frame++;
-                       SidebarRowContext rc{*self, *rows, update, overflow, rename_field};
+                     [self, rows, update, overflow, rename_field](std::size_t i, gui::Window &w) {
+                       auto &state = const_cast<SelvorApp *>(self)->sidebar;
+                       state.rows_built_last_frame++;
+                       SidebarRowContext rc{*self,        *rows,   update,          overflow,
+                                            rename_field, w.now(), &state.row_spans};
                        return render_sidebar_row(rc, i);
                      })
                .grow()
@@ -226,6 +248,8 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
                                   });
                                 });
   }
+
+  hide_card_on_scroll(app, window.now());
 
   return gui::div()
       .id("sidebar")
@@ -264,7 +288,8 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &, gui::Context<Selvo
                  .bottom(0)
                  .right(-4)
                  .w(8)
-                 .cursor(gui::CursorStyle::column_resize));
+                 .cursor(gui::CursorStyle::column_resize))
+      .child(render_request_hover_card(app, overflow, window.now()));
 }
 
 } // namespace selvor::ui
