@@ -26,8 +26,8 @@ public:
   Dynamic plain_map() const override;
   std::string text_form() const override;
 
-  // Fills the body from a text (a raw body) or a spec {mode, raw, urlencoded, ...}; a spec
-  // without a truthy mode changes nothing.
+  // Fills the body from a text (a raw body) or an options object {mode, raw, urlencoded, ...};
+  // options without a truthy mode change nothing.
   void fill(const CallContext *ctx, const Dynamic &spec);
   bool is_empty() const;
   // The "mode" entry's text, empty without one.
@@ -38,10 +38,11 @@ private:
   scrivel::ScriptMap entries_;
 };
 
-// A new body filled from the spec.
+// A new body filled from a text or an options object.
 std::shared_ptr<RequestBody> new_request_body(const CallContext *ctx, const Dynamic &spec);
 std::shared_ptr<RequestBody> as_request_body(const Dynamic &value);
-// A key of a spec: an object map's entry or a pm object's property; none when absent.
+// A key of an options object: an object map's entry or a pm object's property; none when
+// absent.
 std::optional<Dynamic> spec_field(const CallContext *ctx, const Dynamic &spec,
                                   std::string_view name);
 

@@ -26,7 +26,7 @@ public:
   Dynamic plain_map() const override;
   std::string text_form() const override { return text(false); }
 
-  // From a URL text, or from a spec {protocol, host, path, query, ...}.
+  // From a URL text, or from an options object {protocol, host, path, query, ...}.
   void fill(const CallContext *ctx, const Dynamic &value);
   std::string text(bool force_protocol) const;
   std::string host_text() const;
