@@ -15,6 +15,12 @@ const scrivel::Dynamic &read_through(const scrivel::Dynamic &v) noexcept {
   return *cur;
 }
 
+const scrivel::Dynamic &arg_or_undefined(const std::vector<scrivel::Dynamic> &args,
+                                         std::size_t i) noexcept {
+  static const scrivel::Dynamic none;
+  return i < args.size() ? read_through(args[i]) : none;
+}
+
 bool is_js_null(const scrivel::Dynamic &v) noexcept {
   const auto &r = read_through(v);
   return r.is(scrivel::Kind::host) && r.as_host().host_type_id() == JsNull::type_id;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace selvor::domain::script {
 
@@ -24,5 +25,8 @@ scrivel::Dynamic js_null();
 bool is_js_null(const scrivel::Dynamic &v) noexcept;
 // The value itself, or the one a readable shared cell holds.
 const scrivel::Dynamic &read_through(const scrivel::Dynamic &v) noexcept;
+// A native call's argument i, read through; unit (undefined) when the call has fewer.
+const scrivel::Dynamic &arg_or_undefined(const std::vector<scrivel::Dynamic> &args,
+                                         std::size_t i) noexcept;
 
 } // namespace selvor::domain::script

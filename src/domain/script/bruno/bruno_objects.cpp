@@ -23,11 +23,6 @@ using Args = std::vector<Dynamic>;
 
 namespace {
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 Dynamic copy_map(const ScriptMap &m) { return Dynamic::from_map(m.clone()); }
 
 Dynamic copy_array(const Array &a) {
@@ -116,9 +111,9 @@ public:
     std::lock_guard hold(r_->lock);
     ScriptRequestState &r = *r_;
     if (name == "setUrl") {
-      r.url = script_value_to_text(arg(a, 0));
+      r.url = script_value_to_text(arg_or_undefined(a, 0));
     } else if (name == "setMethod") {
-      r.method = script_value_to_text(arg(a, 0));
+      r.method = script_value_to_text(arg_or_undefined(a, 0));
     } else if (name == "getHost" || name == "getQueryString") {
       auto parts = url_split_parts(r.url);
       return NativeResult(Dynamic::from_text(!parts              ? ""
@@ -127,31 +122,32 @@ public:
     } else if (name == "getPath") {
       return NativeResult(Dynamic::from_text(path_with_params(r)));
     } else if (name == "setHeaders") {
-      const ScriptMap *m = map_of(arg(a, 0));
+      const ScriptMap *m = map_of(arg_or_undefined(a, 0));
       if (!m)
         return std::nullopt;
       r.headers = m->clone();
     } else if (name == "deleteHeaders") {
-      const Dynamic &list = arg(a, 0);
+      const Dynamic &list = arg_or_undefined(a, 0);
       if (!list.is(Kind::array))
         return std::nullopt;
       for (const Dynamic &n : list.as_array())
         remove_header_exact(r, script_value_to_text(n));
     } else if (name == "getHeader") {
-      const Dynamic *v = r.headers.find(script_value_to_text(arg(a, 0)));
+      const Dynamic *v = r.headers.find(script_value_to_text(arg_or_undefined(a, 0)));
       return NativeResult(v ? v->clone() : Dynamic());
     } else if (name == "setHeader") {
-      r.headers.set(ImmutableString(script_value_to_text(arg(a, 0))), arg(a, 1).clone());
+      r.headers.set(ImmutableString(script_value_to_text(arg_or_undefined(a, 0))),
+                    arg_or_undefined(a, 1).clone());
     } else if (name == "deleteHeader") {
-      remove_header_exact(r, script_value_to_text(arg(a, 0)));
+      remove_header_exact(r, script_value_to_text(arg_or_undefined(a, 0)));
     } else if (name == "getBody") {
-      if (a.size() >= 1 && truthy_option(arg(a, 0), "raw"))
+      if (a.size() >= 1 && truthy_option(arg_or_undefined(a, 0), "raw"))
         return NativeResult(r.body.clone());
       return NativeResult(headers_say_json(r.headers) ? parse_body_if_json(r.body)
                                                       : r.body.clone());
     } else if (name == "setBody") {
-      const Dynamic &v = arg(a, 0);
-      const bool raw = a.size() >= 2 && truthy_option(arg(a, 1), "raw");
+      const Dynamic &v = arg_or_undefined(a, 0);
+      const bool raw = a.size() >= 2 && truthy_option(arg_or_undefined(a, 1), "raw");
       r.body_changed = true;
       if (!raw && (v.is(Kind::array) || v.is(Kind::map)) && headers_say_json(r.headers)) {
         r.parsed_body = v.clone();
@@ -161,10 +157,10 @@ public:
         r.parsed_body = v.clone();
       }
     } else if (name == "setMaxRedirects") {
-      const Dynamic &v = arg(a, 0);
+      const Dynamic &v = arg_or_undefined(a, 0);
       r.max_redirects = v.is_int() ? std::optional<std::int64_t>(v.as_int()) : std::nullopt;
     } else if (name == "setTimeout") {
-      r.timeout = arg(a, 0).clone();
+      r.timeout = arg_or_undefined(a, 0).clone();
     } else if (name == "getPathParams") {
       Array out;
       for (const Dynamic &item : r.path_params) {
@@ -183,9 +179,9 @@ public:
       return NativeResult(Dynamic::from_text(auth_mode(r)));
     } else if (name == "disableParsingResponseJson") {
     } else if (name == "onFail") {
-      if (!arg(a, 0).is(Kind::fn_ptr))
-        return NativeResult(std::unexpected(
-            js_error("Error: " + script_value_to_text(arg(a, 0)) + " is not a function")));
+      if (!arg_or_undefined(a, 0).is(Kind::fn_ptr))
+        return NativeResult(std::unexpected(js_error(
+            "Error: " + script_value_to_text(arg_or_undefined(a, 0)) + " is not a function")));
     } else {
       return std::nullopt;
     }
@@ -310,7 +306,7 @@ public:
     std::lock_guard hold(r_->lock);
     ScriptResponseState &r = *r_;
     if (name == "getHeader") {
-      const ImmutableString *n = string_of(arg(a, 0));
+      const ImmutableString *n = string_of(arg_or_undefined(a, 0));
       if (!n || !r.headers_present)
         return NativeResult(js_null());
       const Dynamic *v = r.headers.find(ascii_lower(n->str()));
@@ -327,8 +323,8 @@ public:
       return NativeResult(Dynamic::from_array(std::move(bytes)));
     }
     if (name == "setBody") {
-      r.raw_body = text_of_data(arg(a, 0));
-      r.data = arg(a, 0).clone();
+      r.raw_body = text_of_data(arg_or_undefined(a, 0));
+      r.data = arg_or_undefined(a, 0).clone();
       r.body_replaced = true;
       return NativeResult(Dynamic());
     }

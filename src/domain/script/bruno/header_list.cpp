@@ -27,11 +27,6 @@ using Snapshot = std::vector<std::pair<std::string, Dynamic>>;
 
 namespace {
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
 }
@@ -108,7 +103,7 @@ public:
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
     if (name == "get" || name == "one") {
-      const std::string key = script_value_to_text(arg(a, 0));
+      const std::string key = script_value_to_text(arg_or_undefined(a, 0));
       Array all = items();
       for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (same_name(entry_key(*it), key))
@@ -120,9 +115,10 @@ public:
     if (name == "count")
       return NativeResult(Dynamic::from_int(static_cast<std::int64_t>(items().size())));
     if (name == "has")
-      return NativeResult(Dynamic::from_bool(has(arg(a, 0), a.size() >= 2 ? &arg(a, 1) : nullptr)));
+      return NativeResult(Dynamic::from_bool(
+          has(arg_or_undefined(a, 0), a.size() >= 2 ? &arg_or_undefined(a, 1) : nullptr)));
     if (name == "indexOf")
-      return NativeResult(Dynamic::from_int(index_of(arg(a, 0))));
+      return NativeResult(Dynamic::from_int(index_of(arg_or_undefined(a, 0))));
     if (name == "toString")
       return NativeResult(Dynamic::from_text(text_form()));
     if (name == "toObject")
@@ -136,25 +132,27 @@ public:
       return NativeResult(std::unexpected(js_error("TypeError: not a function")));
     // The rest change the list.
     if (name == "add" || name == "append")
-      return done(add(arg(a, 0), a.size() >= 2 && name == "add" ? &arg(a, 1) : nullptr));
+      return done(add(arg_or_undefined(a, 0),
+                      a.size() >= 2 && name == "add" ? &arg_or_undefined(a, 1) : nullptr));
     if (name == "upsert") {
-      if (const ImmutableString *s = string_of(arg(a, 0)))
-        return set_item(s->str(), a.size() >= 2 ? arg(a, 1).clone() : Dynamic());
-      return upsert(arg(a, 0));
+      if (const ImmutableString *s = string_of(arg_or_undefined(a, 0)))
+        return set_item(s->str(), a.size() >= 2 ? arg_or_undefined(a, 1).clone() : Dynamic());
+      return upsert(arg_or_undefined(a, 0));
     }
     if (name == "remove")
       return remove(ctx, a);
     if (name == "clear")
       return done(clear());
     if (name == "populate")
-      return done(populate(arg(a, 0)));
+      return done(populate(arg_or_undefined(a, 0)));
     if (name == "repopulate") {
       if (auto e = clear(); !e)
         return NativeResult(std::unexpected(std::move(e.error())));
-      return done(populate(arg(a, 0)));
+      return done(populate(arg_or_undefined(a, 0)));
     }
     if (name == "assimilate")
-      return done(assimilate(arg(a, 0), a.size() >= 2 && js_truthy_value(arg(a, 1))));
+      return done(assimilate(arg_or_undefined(a, 0),
+                             a.size() >= 2 && js_truthy_value(arg_or_undefined(a, 1))));
     return std::nullopt;
   }
 
@@ -226,10 +224,11 @@ private:
   }
 
   Dynamic to_object(const Args &a) const {
-    const bool exclude_disabled = a.size() >= 1 && js_truthy_value(arg(a, 0));
-    const bool lower_keys = a.size() >= 2 && arg(a, 1).is_bool() && !arg(a, 1).as_bool();
-    const bool first_wins = a.size() >= 3 && js_truthy_value(arg(a, 2));
-    const bool skip_empty = a.size() >= 4 && js_truthy_value(arg(a, 3));
+    const bool exclude_disabled = a.size() >= 1 && js_truthy_value(arg_or_undefined(a, 0));
+    const bool lower_keys =
+        a.size() >= 2 && arg_or_undefined(a, 1).is_bool() && !arg_or_undefined(a, 1).as_bool();
+    const bool first_wins = a.size() >= 3 && js_truthy_value(arg_or_undefined(a, 2));
+    const bool skip_empty = a.size() >= 4 && js_truthy_value(arg_or_undefined(a, 3));
     ScriptMap m;
     for (const Dynamic &item : items()) {
       if (exclude_disabled && item_disabled(item))
@@ -247,10 +246,10 @@ private:
   }
 
   NativeResult walk(const CallContext &ctx, std::string_view how, Args &a) {
-    const Dynamic &f = arg(a, 0);
+    const Dynamic &f = arg_or_undefined(a, 0);
     if (!f.is(Kind::fn_ptr))
       return std::unexpected(js_error("TypeError: " + js_string_of(f) + " is not a function"));
-    Dynamic self = a.size() >= 2 ? arg(a, 1).clone() : Dynamic();
+    Dynamic self = a.size() >= 2 ? arg_or_undefined(a, 1).clone() : Dynamic();
     const Array all = items();
     Array kept;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -276,21 +275,21 @@ private:
   }
 
   NativeResult reduce(const CallContext &ctx, Args &a) {
-    const Dynamic &f = arg(a, 0);
+    const Dynamic &f = arg_or_undefined(a, 0);
     if (!f.is(Kind::fn_ptr))
       return std::unexpected(js_error("TypeError: " + js_string_of(f) + " is not a function"));
     const Array all = items();
     std::size_t at = 0;
     Dynamic acc;
     if (a.size() >= 2) {
-      acc = arg(a, 1).clone();
+      acc = arg_or_undefined(a, 1).clone();
     } else if (all.empty()) {
       return std::unexpected(js_error("TypeError: Reduce of empty array with no initial value"));
     } else {
       acc = all[0].clone();
       at = 1;
     }
-    Dynamic self = a.size() >= 3 ? arg(a, 2).clone() : Dynamic();
+    Dynamic self = a.size() >= 3 ? arg_or_undefined(a, 2).clone() : Dynamic();
     for (; at < all.size(); ++at) {
       Args call_args;
       call_args.push_back(std::move(acc));
@@ -351,9 +350,9 @@ private:
   NativeResult remove(const CallContext &ctx, Args &a) {
     if (!record_)
       return std::unexpected(read_only());
-    const Dynamic &target = arg(a, 0);
+    const Dynamic &target = arg_or_undefined(a, 0);
     if (target.is(Kind::fn_ptr)) {
-      Dynamic self = a.size() >= 2 ? arg(a, 1).clone() : Dynamic();
+      Dynamic self = a.size() >= 2 ? arg_or_undefined(a, 1).clone() : Dynamic();
       for (const Dynamic &item : items()) {
         Args call_args;
         call_args.push_back(item.clone());

@@ -19,11 +19,6 @@ namespace {
 using scrivel::Kind;
 using Args = std::vector<Dynamic>;
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 bool is_number(const Dynamic &v) { return v.is_int() || v.is_float(); }
 double number(const Dynamic &v) {
   return v.is_int() ? static_cast<double>(v.as_int()) : v.as_float();
@@ -54,7 +49,7 @@ std::expected<std::string, scrivel::EvalErrorPtr> bytes_in(const CallContext &ct
 }
 
 NativeResult alloc(const CallContext &ctx, const Args &a) {
-  const Dynamic &size = arg(a, 0);
+  const Dynamic &size = arg_or_undefined(a, 0);
   if (!is_number(size))
     return std::unexpected(type_error("\"size\" argument must be of type number"));
   const double n = number(size);
@@ -63,10 +58,12 @@ NativeResult alloc(const CallContext &ctx, const Args &a) {
     return std::unexpected(js_error("RangeError: The value \"" + number_text(n) +
                                     "\" is invalid for option \"size\""));
   std::string bytes(static_cast<std::size_t>(n), '\0');
-  const Dynamic &fill = arg(a, 1);
+  const Dynamic &fill = arg_or_undefined(a, 1);
   std::string pattern;
   if (fill.is_string()) {
-    auto p = bytes_in(ctx, fill, arg(a, 2).is_string() ? js_string_of(arg(a, 2)) : "utf8");
+    auto p = bytes_in(ctx, fill,
+                      arg_or_undefined(a, 2).is_string() ? js_string_of(arg_or_undefined(a, 2))
+                                                         : "utf8");
     if (!p)
       return std::unexpected(std::move(p.error()));
     pattern = std::move(*p);
@@ -83,7 +80,7 @@ NativeResult alloc(const CallContext &ctx, const Args &a) {
 }
 
 NativeResult concat(const Args &a) {
-  const Dynamic &list = arg(a, 0);
+  const Dynamic &list = arg_or_undefined(a, 0);
   if (!list.is(Kind::array))
     return std::unexpected(type_error("\"list\" argument must be an Array of Buffers"));
   std::string bytes;
@@ -92,7 +89,7 @@ NativeResult concat(const Args &a) {
       return std::unexpected(type_error("\"list\" argument must be an Array of Buffers"));
     bytes += buffer_bytes(e);
   }
-  if (const Dynamic &total = arg(a, 1); is_number(total)) {
+  if (const Dynamic &total = arg_or_undefined(a, 1); is_number(total)) {
     const double t = std::max(0.0, std::trunc(number(total)));
     if (t > static_cast<double>(script_string_bytes))
       return std::unexpected(js_error("RangeError: The value \"" + number_text(t) +
@@ -103,9 +100,10 @@ NativeResult concat(const Args &a) {
 }
 
 NativeResult compare(const Args &a) {
-  if (!is_buffer(arg(a, 0)) || !is_buffer(arg(a, 1)))
+  if (!is_buffer(arg_or_undefined(a, 0)) || !is_buffer(arg_or_undefined(a, 1)))
     return std::unexpected(type_error("Arguments must be Buffers"));
-  const std::string x = buffer_bytes(arg(a, 0)), y = buffer_bytes(arg(a, 1));
+  const std::string x = buffer_bytes(arg_or_undefined(a, 0)),
+                    y = buffer_bytes(arg_or_undefined(a, 1));
   const auto ux = std::basic_string_view<unsigned char>(
       reinterpret_cast<const unsigned char *>(x.data()), x.size());
   const auto uy = std::basic_string_view<unsigned char>(
@@ -140,29 +138,32 @@ public:
                                           std::string_view name, Args &a) override {
     if (name == "alloc" || name == "allocUnsafe" || name == "allocUnsafeSlow") {
       Args size;
-      size.push_back(arg(a, 0).clone());
+      size.push_back(arg_or_undefined(a, 0).clone());
       return alloc(ctx, name == "alloc" ? a : size);
     }
     if (name == "from") {
       Args args;
-      args.push_back(arg(a, 0).clone());
-      args.push_back(Dynamic::from_text(arg(a, 1).is_string() ? js_string_of(arg(a, 1)) : "utf8"));
+      args.push_back(arg_or_undefined(a, 0).clone());
+      args.push_back(Dynamic::from_text(
+          arg_or_undefined(a, 1).is_string() ? js_string_of(arg_or_undefined(a, 1)) : "utf8"));
       return call_native(ctx, "buffer_from", std::move(args));
     }
     if (name == "isBuffer")
-      return NativeResult(Dynamic::from_bool(as_word_array(arg(a, 0)) != nullptr));
+      return NativeResult(Dynamic::from_bool(as_word_array(arg_or_undefined(a, 0)) != nullptr));
     if (name == "isEncoding")
-      return NativeResult(
-          Dynamic::from_bool(arg(a, 0).is_string() && known_encoding(js_string_of(arg(a, 0)))));
+      return NativeResult(Dynamic::from_bool(arg_or_undefined(a, 0).is_string() &&
+                                             known_encoding(js_string_of(arg_or_undefined(a, 0)))));
     if (name == "byteLength") {
-      const Dynamic &v = arg(a, 0);
+      const Dynamic &v = arg_or_undefined(a, 0);
       if (as_word_array(v))
         return NativeResult(Dynamic::from_int(static_cast<std::int64_t>(buffer_bytes(v).size())));
       if (!v.is_string())
         return NativeResult(std::unexpected(
             type_error("The \"string\" argument must be of type string or an instance of Buffer "
                        "or ArrayBuffer.")));
-      auto bytes = bytes_in(ctx, v, arg(a, 1).is_string() ? js_string_of(arg(a, 1)) : "utf8");
+      auto bytes = bytes_in(
+          ctx, v,
+          arg_or_undefined(a, 1).is_string() ? js_string_of(arg_or_undefined(a, 1)) : "utf8");
       if (!bytes)
         return NativeResult(std::unexpected(std::move(bytes.error())));
       return NativeResult(Dynamic::from_int(static_cast<std::int64_t>(bytes->size())));
@@ -209,18 +210,18 @@ public:
   std::string_view class_name() const override { return file_ ? "File" : "Blob"; }
   std::optional<NativeResult> construct(const CallContext &, const PmHandle &, Args &a) override {
     auto blob = std::make_shared<BlobObject>();
-    if (const Dynamic &parts = arg(a, 0); parts.is(Kind::array))
+    if (const Dynamic &parts = arg_or_undefined(a, 0); parts.is(Kind::array))
       for (const auto &e : parts.as_array()) {
         const Dynamic &part = read_through(e);
         blob->size += static_cast<std::int64_t>(as_word_array(part) ? buffer_bytes(part).size()
                                                                     : js_string_of(part).size());
       }
-    const Dynamic &options = arg(a, file_ ? 2 : 1);
+    const Dynamic &options = arg_or_undefined(a, file_ ? 2 : 1);
     if (const scrivel::ScriptMap *m = map_of(options))
       if (const Dynamic *t = m->find("type"))
         blob->type = js_string_of(*t);
     if (file_) {
-      blob->name = js_string_of(arg(a, 1));
+      blob->name = js_string_of(arg_or_undefined(a, 1));
       const scrivel::ScriptMap *m = map_of(options);
       const Dynamic *when = m ? m->find("lastModified") : nullptr;
       blob->last_modified =

@@ -24,11 +24,6 @@ using scrivel::Kind;
 using scrivel::ScriptMap;
 using Args = std::vector<Dynamic>;
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 constexpr std::array<std::string_view, 28> list_methods = {
     "add",        "append",      "assimilate", "all",      "clear",    "count",   "each",
     "eachParent", "filter",      "find",       "get",      "has",      "idx",     "indexOf",
@@ -453,9 +448,10 @@ void PmList::populate(const Dynamic &value) {
 }
 
 Dynamic PmList::to_object(const Args &a) const {
-  const bool exclude_disabled = js_truthy_value(arg(a, 0));
-  const bool case_sensitive = !folds_case() || (a.size() >= 2 && js_truthy_value(arg(a, 1)));
-  const bool sanitise = a.size() >= 4 && js_truthy_value(arg(a, 3));
+  const bool exclude_disabled = js_truthy_value(arg_or_undefined(a, 0));
+  const bool case_sensitive =
+      !folds_case() || (a.size() >= 2 && js_truthy_value(arg_or_undefined(a, 1)));
+  const bool sanitise = a.size() >= 4 && js_truthy_value(arg_or_undefined(a, 3));
   ScriptMap out;
   for (const Dynamic &item : items_) {
     const Dynamic *key = item_field(item, key_field());
@@ -528,10 +524,10 @@ NativeResult PmList::get_property(const CallContext &, const PmHandle &self,
 
 std::optional<NativeResult> PmList::call_method(const CallContext &ctx, const PmHandle &,
                                                 std::string_view name, Args &a) {
-  const Dynamic &a0 = arg(a, 0);
+  const Dynamic &a0 = arg_or_undefined(a, 0);
   const auto copy_at = [&](std::size_t i) { return read_through(items_[i]).clone(); };
   if (name == "add" || name == "append") {
-    add(a0, a.size() > 1 ? &arg(a, 1) : nullptr);
+    add(a0, a.size() > 1 ? &arg_or_undefined(a, 1) : nullptr);
     return NativeResult(Dynamic());
   }
   if (name == "all" || name == "toJSON")
@@ -555,7 +551,8 @@ std::optional<NativeResult> PmList::call_method(const CallContext &ctx, const Pm
     if (folds_case())
       key = unicode_lower(key);
     for (const Dynamic &item : items_)
-      if (item_key(item) == key && (a.size() < 2 || js_strict_equal(item_value(item), arg(a, 1))))
+      if (item_key(item) == key &&
+          (a.size() < 2 || js_strict_equal(item_value(item), arg_or_undefined(a, 1))))
         return NativeResult(Dynamic::from_bool(true));
     return NativeResult(Dynamic::from_bool(false));
   }
@@ -585,7 +582,7 @@ std::optional<NativeResult> PmList::call_method(const CallContext &ctx, const Pm
     Dynamic item = to_item(a0, nullptr);
     std::size_t at = name == "prepend" ? 0 : items_.size();
     if (name != "prepend") {
-      const Dynamic &reference = arg(a, 1);
+      const Dynamic &reference = arg_or_undefined(a, 1);
       for (std::size_t i = 0; i < items_.size(); ++i)
         if (js_strict_equal(items_[i], reference) || chai_deep_equal(items_[i], reference)) {
           at = name == "insert" ? i : i + 1;
@@ -656,7 +653,7 @@ std::optional<NativeResult> PmList::call_method(const CallContext &ctx, const Pm
         seen.push_back(js_string_of(*m->find(key_field())));
         upsert(item);
       }
-    if (js_truthy_value(arg(a, 1)))
+    if (js_truthy_value(arg_or_undefined(a, 1)))
       std::erase_if(items_, [&](const Dynamic &item) {
         const ScriptMap *m = map_of(item);
         const Dynamic *k = m ? m->find(key_field()) : nullptr;
@@ -710,7 +707,7 @@ std::optional<NativeResult> PmList::call_method(const CallContext &ctx, const Pm
     std::size_t i = 0;
     Dynamic acc;
     if (a.size() >= 2) {
-      acc = arg(a, 1).clone();
+      acc = arg_or_undefined(a, 1).clone();
     } else {
       if (snapshot.empty())
         return NativeResult(Dynamic());

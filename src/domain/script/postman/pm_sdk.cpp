@@ -30,11 +30,6 @@ constexpr std::array<std::string_view, 13> class_names = {
     "HeaderList",    "PropertyList", "Collection", "RequestBody", "Header",
     "Cookie",        "QueryParam",   "Item"};
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 const Dynamic *entry(const Dynamic &map, std::string_view key) {
   const ScriptMap *m = map_of(map);
   const Dynamic *v = m && !is_js_null(map) ? m->find(key) : nullptr;
@@ -200,16 +195,16 @@ Dynamic response_from_options(const Dynamic &options) {
 // new Header(value, key), or new Header("Name: value"): a plain row marked as the SDK's.
 Dynamic header_item(const Args &a) {
   std::string key, value;
-  if (a.size() > 1 && !arg(a, 1).is_unit()) {
-    key = js_string_of(arg(a, 1));
-    value = js_string_of(arg(a, 0));
-  } else if (map_of(arg(a, 0)) && !is_js_null(arg(a, 0))) {
-    const Dynamic *k = entry(arg(a, 0), "key");
-    const Dynamic *v = entry(arg(a, 0), "value");
+  if (a.size() > 1 && !arg_or_undefined(a, 1).is_unit()) {
+    key = js_string_of(arg_or_undefined(a, 1));
+    value = js_string_of(arg_or_undefined(a, 0));
+  } else if (map_of(arg_or_undefined(a, 0)) && !is_js_null(arg_or_undefined(a, 0))) {
+    const Dynamic *k = entry(arg_or_undefined(a, 0), "key");
+    const Dynamic *v = entry(arg_or_undefined(a, 0), "value");
     key = k ? js_string_of(*k) : "";
     value = v ? script_value_to_text(*v) : "";
   } else {
-    const std::string text = js_string_of(arg(a, 0));
+    const std::string text = js_string_of(arg_or_undefined(a, 0));
     const std::size_t colon = text.find(':');
     key = std::string(trim_ascii(std::string_view(text).substr(0, colon)));
     value = colon == std::string::npos
@@ -238,13 +233,13 @@ public:
   }
   std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
                                           std::string_view name, Args &a) override {
-    const std::string key = js_string_of(arg(a, 0));
+    const std::string key = js_string_of(arg_or_undefined(a, 0));
     if (name == "get") {
       const Dynamic *v = values_.find(key);
       return NativeResult(v ? v->clone() : Dynamic());
     }
     if (name == "set") {
-      values_.set(scrivel::ImmutableString(key), arg(a, 1).clone());
+      values_.set(scrivel::ImmutableString(key), arg_or_undefined(a, 1).clone());
       return NativeResult(Dynamic());
     }
     if (name == "has")
@@ -380,7 +375,7 @@ public:
                                           std::string_view method, Args &a) override {
     if (!has_static(method))
       return std::nullopt;
-    const Dynamic &v = arg(a, 0);
+    const Dynamic &v = arg_or_undefined(a, 0);
     const std::string_view of = class_of(v);
     if (method == "parse")
       return NativeResult(name_ == "Url" ? url_parse_map(v) : query_param_parse(v));
@@ -392,33 +387,33 @@ public:
                                         Args &a) override {
     if (name_ == "Url") {
       auto url = new_url_from_text("");
-      url->fill(&ctx, arg(a, 0));
+      url->fill(&ctx, arg_or_undefined(a, 0));
       return NativeResult(pm_value(url));
     }
     if (name_ == "Header")
       return NativeResult(header_item(a));
     if (name_ == "Request")
-      return NativeResult(request_from_spec(arg(a, 0)));
+      return NativeResult(request_from_spec(arg_or_undefined(a, 0)));
     if (name_ == "Response")
-      return NativeResult(response_from_options(arg(a, 0)));
+      return NativeResult(response_from_options(arg_or_undefined(a, 0)));
     if (name_ == "HeaderList") {
       auto list = std::make_shared<PmList>(PmListKind::header);
-      list->populate(arg(a, 1));
+      list->populate(arg_or_undefined(a, 1));
       return NativeResult(pm_value(list));
     }
     if (name_ == "CookieList") {
       auto list = std::make_shared<PmList>(PmListKind::cookie);
-      if (arg(a, 1).is(Kind::array))
-        for (const Dynamic &e : arg(a, 1).as_array())
+      if (arg_or_undefined(a, 1).is(Kind::array))
+        for (const Dynamic &e : arg_or_undefined(a, 1).as_array())
           list->add(e);
       return NativeResult(pm_value(list));
     }
     if (name_ == "RequestBody")
-      return NativeResult(pm_value(new_request_body(&ctx, arg(a, 0))));
+      return NativeResult(pm_value(new_request_body(&ctx, arg_or_undefined(a, 0))));
     if (name_ == "Collection")
-      return NativeResult(collection_from(arg(a, 0)));
+      return NativeResult(collection_from(arg_or_undefined(a, 0)));
     if (name_ == "VariableScope")
-      return NativeResult(variable_scope_from(arg(a, 0)));
+      return NativeResult(variable_scope_from(arg_or_undefined(a, 0)));
     return std::nullopt;
   }
 

@@ -13,11 +13,6 @@ namespace {
 
 using Args = std::vector<Dynamic>;
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 class Vault final : public PmClass {
 public:
   std::string_view class_name() const override { return "Vault"; }
@@ -33,8 +28,9 @@ public:
                                           std::string_view name, Args &a) override {
     if (name != "get" && name != "set" && name != "unset")
       return std::nullopt;
-    const std::string key = a.empty() ? "undefined" : js_string_of(arg(a, 0));
-    return deliver_pm_outcome(ctx, Dynamic(), outcome(ctx, name, key, arg(a, 1)), Dynamic());
+    const std::string key = a.empty() ? "undefined" : js_string_of(arg_or_undefined(a, 0));
+    return deliver_pm_outcome(ctx, Dynamic(), outcome(ctx, name, key, arg_or_undefined(a, 1)),
+                              Dynamic());
   }
 
 private:
@@ -72,13 +68,13 @@ public:
       return NativeResult(Dynamic());
     if (name != "set")
       return std::nullopt;
-    const Dynamic &template_text = arg(a, 0);
+    const Dynamic &template_text = arg_or_undefined(a, 0);
     if (!string_of(template_text))
       return failure("Invalid template. Template must be of type string, found ", template_text);
     for (auto [i, what] : {std::pair<std::size_t, const char *>{1, "Invalid data. Data must be an "
                                                                    "object, found "},
                            {2, "Invalid options. Options must be an object, found "}}) {
-      const Dynamic &v = arg(a, i);
+      const Dynamic &v = arg_or_undefined(a, i);
       if (js_truthy_value(v) && js_type_of_value(v) != "object")
         return failure(what, v);
     }

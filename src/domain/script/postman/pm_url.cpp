@@ -22,11 +22,6 @@ using scrivel::Kind;
 using scrivel::ScriptMap;
 using Args = std::vector<Dynamic>;
 
-const Dynamic &arg(const Args &a, std::size_t i) {
-  static const Dynamic none;
-  return i < a.size() ? read_through(a[i]) : none;
-}
-
 constexpr std::array<std::string_view, 12> url_methods = {
     "update",   "addQueryParams", "removeQueryParams", "getRaw",
     "toString", "getPath",        "getQueryString",    "getPathWithQuery",
@@ -459,7 +454,7 @@ NativeResult Url::set_property(const CallContext &, const PmHandle &, std::strin
 
 std::optional<NativeResult> Url::call_method(const CallContext &ctx, const PmHandle &,
                                              std::string_view name, Args &a) {
-  const Dynamic &a0 = arg(a, 0);
+  const Dynamic &a0 = arg_or_undefined(a, 0);
   if (name == "update") {
     fill(&ctx, a0);
     return NativeResult(Dynamic());
