@@ -35,16 +35,7 @@ gui::AnyElement render_disk_conflict(RootFrame &f, gui::Window &) {
   if (!conflict)
     return {};
   const std::string name = conflict->request_name;
-  auto run = [update = f.update](void (*op)(SelvorApp &)) {
-    return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
-      w.stop_propagation();
-      update([&](shell::ShellState &s) {
-        if (s.app)
-          op(*s.app);
-      });
-      w.refresh();
-    };
-  };
+  auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
   const gui::Hsla hover = c.element_hover, border = c.border,
                   danger_hover = c.error.with_alpha(0.18f);
   auto neutral = [&](const char *id, const char *label, void (*op)(SelvorApp &)) {

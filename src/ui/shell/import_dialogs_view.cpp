@@ -214,16 +214,7 @@ gui::AnyElement render_yaak_key_prompt(RootFrame &f, gui::Window &) {
                                       })
                        .child(modal_field(f, key, "Workspace key (optional) \u2014 YK\u2026"))));
   }
-  auto run = [update = f.update](void (*op)(SelvorApp &)) {
-    return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
-      w.stop_propagation();
-      update([&](shell::ShellState &s) {
-        if (s.app)
-          op(*s.app);
-      });
-      w.refresh();
-    };
-  };
+  auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
   auto card =
       render_modal_card(c)
           .id("yaak-key-card")

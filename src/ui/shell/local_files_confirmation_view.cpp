@@ -24,16 +24,7 @@ gui::AnyElement render_local_files_confirmation(RootFrame &f, gui::Window &) {
   if (!app || !app->sends.local_files.ask)
     return {};
   const send::LocalFilesRefusal &asked = app->sends.local_files.ask->refusal;
-  auto run = [update = f.update](void (*op)(SelvorApp &)) {
-    return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
-      w.stop_propagation();
-      update([&](shell::ShellState &s) {
-        if (s.app)
-          op(*s.app);
-      });
-      w.refresh();
-    };
-  };
+  auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
   const bool one = asked.files.size() == 1;
   auto files = gui::div()
                    .id("local-files-list")

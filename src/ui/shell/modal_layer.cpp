@@ -1,6 +1,8 @@
 #include "ui/shell/modal_layer.h"
 
+#include "app/shell/shell_state.h"
 #include "gui/element/text.h"
+#include "gui/window/window.h"
 
 namespace selvor::ui {
 
@@ -73,6 +75,19 @@ gui::Div danger_dialog_button(std::string id, std::string label, const ShellColo
       .border_color(c.error.with_alpha(0.28f))
       .text_color(c.error)
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+}
+
+gui::Div::Listener<gui::MouseDownEvent>
+app_press(std::function<void(const std::function<void(shell::ShellState &)> &)> update,
+          void (*op)(SelvorApp &)) {
+  return [update = std::move(update), op](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update([&](shell::ShellState &s) {
+      if (s.app)
+        op(*s.app);
+    });
+    w.refresh();
+  };
 }
 
 } // namespace selvor::ui

@@ -6,6 +6,13 @@
 #include <functional>
 #include <string>
 
+namespace selvor {
+struct SelvorApp;
+}
+namespace selvor::shell {
+struct ShellState;
+}
+
 namespace selvor::ui {
 
 // The full-window scrim of a modal (black at 42 %), its child centred. It takes every press;
@@ -19,5 +26,9 @@ gui::Div dialog_button(std::string id, std::string label);
 // The neutral one: a variant border that hovers; and the error-coloured one for what destroys.
 gui::Div neutral_dialog_button(std::string id, std::string label, const ShellColors &colors);
 gui::Div danger_dialog_button(std::string id, std::string label, const ShellColors &colors);
+// A dialog button's press: it stops there, runs `op` on the open app (none: nothing) and redraws.
+gui::Div::Listener<gui::MouseDownEvent>
+app_press(std::function<void(const std::function<void(shell::ShellState &)> &)> update,
+          void (*op)(SelvorApp &));
 
 } // namespace selvor::ui

@@ -5,28 +5,9 @@
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "ui/shell/modal_layer.h"
 
 namespace selvor::ui {
-namespace {
-
-gui::Div dialog_button(const std::string &id, const std::string &label) {
-  return gui::div()
-      .id(id)
-      .h(30)
-      .px(12)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(6)
-      .border(1)
-      .text_size(12.5f)
-      .font_weight(gui::FontWeight::medium)
-      .cursor_pointer()
-      .child(gui::text(label));
-}
-
-} // namespace
-
 gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
   const ShellColors &c = f.colors;
   const auto &pending = *f.shell.overlays.pending_delete;
@@ -41,16 +22,7 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
                      "and cannot be undone."
                    : "\"? This will remove its collections, environments and tabs and cannot "
                      "be undone.");
-  auto run = [update = f.update](void (*op)(SelvorApp &)) {
-    return [update, op](const gui::MouseDownEvent &, gui::Window &w) {
-      w.stop_propagation();
-      update([&](shell::ShellState &s) {
-        if (s.app)
-          op(*s.app);
-      });
-      w.refresh();
-    };
-  };
+  auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
   gui::Hsla hover = c.element_hover, border = c.border, danger_hover = c.error.with_alpha(0.18f);
   auto cancel = dialog_button("pending-delete-cancel", "Cancel")
                     .border_color(c.border_variant)
