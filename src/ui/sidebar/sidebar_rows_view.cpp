@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/animations.h"
+#include "app/sidebar/request_actions.h"
 #include "app/sidebar/request_labels.h"
 #include "app/sidebar/sidebar_rows.h"
 #include "app/sidebar/tree_edits.h"
@@ -285,19 +286,6 @@ RowLabel row_label(const SelvorApp &app, const RequestItem &item) {
   return {sidebar::endpoint_text(item.request), false};
 }
 
-const RequestItem *find_request_by_id(const SelvorApp &app, const std::string &id) {
-  for (const auto &r : app.history)
-    if (r.id == id)
-      return &r;
-  for (const auto &r : app.favorites)
-    if (r.id == id)
-      return &r;
-  for (const auto &c : app.collections())
-    if (const RequestItem *r = find_request_in_tree(c.items, id))
-      return r;
-  return nullptr;
-}
-
 } // namespace
 
 std::string fit_request_label(float sidebar_width, bool compact, const std::string &label,
@@ -319,7 +307,7 @@ gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, g
     return gui::div();
   float t = shell::eased_record_value(anim.sidebar_list_hover, now, shell::indicator_duration)[0];
   auto span = app.sidebar.row_spans.find(id);
-  const RequestItem *item = find_request_by_id(app, id);
+  const RequestItem *item = sidebar::find_sidebar_request(app, id);
   if (t <= 0 || span == app.sidebar.row_spans.end() || !item)
     return gui::div();
   float width = app.layout.sidebar_width_px;
