@@ -11,6 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
 
 namespace selvor::platform {
 
@@ -64,7 +69,7 @@ bool holds(const fs::path &path, std::string_view bytes) {
   return at_end && current == bytes;
 }
 
-std::expected<void, FileWriteError> make_folders(const fs::path &folder) {
+std::expected<void, FileWriteError> make_folders(const fs::path &folder, ::mode_t mode) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode))
@@ -72,9 +77,9 @@ std::expected<void, FileWriteError> make_folders(const fs::path &folder) {
     return std::unexpected(os_error(ENOTDIR));
   }
   if (folder.has_parent_path() && folder.parent_path() != folder)
-    if (auto up = make_folders(folder.parent_path()); !up)
+    if (auto up = make_folders(folder.parent_path(), mode); !up)
       return up;
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+  if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
     return std::unexpected(os_error(errno));
   return {};
 }
@@ -87,7 +92,137 @@ void sync_folder(const fs::path &folder) {
   ::close(fd);
 }
 
+std::optional<std::uint64_t> decimal(std::string_view text) {
+  if (text.empty() || text.size() > 20)
+    return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+struct TempName {
+  std::uint64_t pid = 0;
+  std::uint64_t nanos = 0;
+};
+
+// ".NAME.tmp-PID-NANOS-SEQ", as `atomic_temp_path` makes them.
+std::optional<TempName> parse_temp_name(std::string_view name) {
+  const auto at = name.rfind(".tmp-");
+  if (name.size() < 2 || name.front() != '.' || at == std::string_view::npos || at < 2)
+    return std::nullopt;
+  std::string_view rest = name.substr(at + 5);
+  std::uint64_t parts[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const auto dash = i < 2 ? rest.find('-') : rest.size();
+    if (dash == std::string_view::npos)
+      return std::nullopt;
+    auto value = decimal(rest.substr(0, dash));
+    if (!value)
+      return std::nullopt;
+    parts[i] = *value;
+    rest = i < 2 ? rest.substr(dash + 1) : std::string_view();
+  }
+  return TempName{parts[0], parts[1]};
+}
+
+std::optional<std::uint64_t> boot_time_seconds() {
+  std::ifstream in("/proc/stat");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("btime "))
+      return decimal(line.substr(6));
+  return std::nullopt;
+}
+
+// When a running process started, in nanoseconds since 1970 (whole seconds precise); none when
+// it is not running.
+std::optional<std::uint64_t> process_start_nanos(std::uint64_t pid, bool &running) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  running = static_cast<bool>(in);
+  if (!running)
+    return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string stat = text.str();
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos)
+    return std::nullopt;
+  // The start time is the 22nd field; the 3rd is the first after the command's ")".
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i)
+    if (i == 22) {
+      const auto ticks = decimal(field);
+      const auto boot = boot_time_seconds();
+      const long per_second = ::sysconf(_SC_CLK_TCK);
+      if (!ticks || !boot || per_second <= 0)
+        return std::nullopt;
+      return (*boot * 1000000000ULL) +
+             (*ticks * 1000000000ULL / static_cast<std::uint64_t>(per_second));
+    }
+  return std::nullopt;
+}
+
+bool is_stale(const TempName &name) {
+  bool running = false;
+  const auto started = process_start_nanos(name.pid, running);
+  if (!running)
+    return true;
+  // A process whose id was taken again: the file is older than it. The start time is known to
+  // the second only, so a margin keeps a file of the running writer from ever being taken.
+  constexpr std::uint64_t margin = 5'000'000'000ULL;
+  return started && name.nanos + margin < *started;
+}
+
+void sweep_once(const fs::path &folder) {
+  // Never destroyed: writer threads may still write while the process ends.
+  static auto *mutex = new std::mutex;
+  static auto *swept = new std::set<fs::path>;
+  {
+    std::lock_guard lock(*mutex);
+    if (!swept->insert(folder).second)
+      return;
+  }
+  remove_stale_temp_files(folder, false);
+}
+
 } // namespace
+
+std::vector<fs::path> remove_stale_temp_files(const fs::path &folder, bool recursive) {
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  auto visit = [&](const fs::directory_entry &entry) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || entry.is_symlink(entry_ec))
+      return;
+    const auto name = parse_temp_name(entry.path().filename().native());
+    if (name && is_stale(*name) && ::unlink(entry.path().c_str()) == 0)
+      removed.push_back(entry.path());
+  };
+  if (recursive) {
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end; it.increment(ec)) {
+      // No writer of ours writes into a repository's own store or a package tree.
+      const auto name = it->path().filename();
+      std::error_code dir_ec;
+      if ((name == ".git" || name == "node_modules") && it->is_directory(dir_ec)) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      visit(*it);
+    }
+  } else {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      visit(*it);
+  }
+  return removed;
+}
 
 fs::path atomic_temp_path(const fs::path &target) {
   std::string name = target.filename().string();
@@ -101,17 +236,24 @@ fs::path atomic_temp_path(const fs::path &target) {
                                  std::to_string(nanos) + "-" + std::to_string(sequence));
 }
 
-std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path &path,
-                                                                  std::string_view bytes) {
+std::expected<WriteOutcome, FileWriteError>
+write_file_atomically(const fs::path &path, std::string_view bytes, FileAccess access) {
   if (holds(path, bytes))
     return WriteOutcome::unchanged;
   const fs::path parent = path.parent_path();
   if (parent.empty() || !path.has_filename() || path.filename() == ".." || path.filename() == ".")
     return std::unexpected(FileWriteError{std::make_error_code(std::errc::invalid_argument),
                                           "managed path has no parent: " + path.string()});
-  SELVOR_TRY(make_folders(parent));
+  const bool private_file = access == FileAccess::private_to_user;
+  // The umask applies to what is made with the wider modes.
+  SELVOR_TRY(make_folders(parent, private_file ? 0700 : 0777));
+  sweep_once(parent);
+  struct stat replaced {};
+  const bool keeps_mode =
+      !private_file && ::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   const fs::path temp = atomic_temp_path(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        private_file || keeps_mode ? 0600 : 0666);
   if (fd < 0) {
     auto error = os_error(errno);
     return std::unexpected(error);
@@ -121,6 +263,15 @@ std::expected<WriteOutcome, FileWriteError> write_file_atomically(const fs::path
     ::unlink(temp.c_str());
     return std::unexpected(os_error(error));
   };
+  if (keeps_mode) {
+    // The owner first: changing it may clear the set-id bits that the mode then restores.
+    // Only the system's administrator may give a file away; anyone else keeps it as theirs.
+    if (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) {
+      [[maybe_unused]] const int owned = ::fchown(fd, replaced.st_uid, replaced.st_gid);
+    }
+    if (::fchmod(fd, replaced.st_mode & 07777) != 0)
+      return fail(errno);
+  }
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)

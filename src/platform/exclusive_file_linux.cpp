@@ -9,7 +9,8 @@ namespace selvor::platform {
 
 std::expected<void, Error> create_file_exclusively(const std::filesystem::path &path,
                                                    std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // The umask gives the mode, as for any file an editor makes.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0)
     return std::unexpected(Error(std::strerror(errno)));
   std::size_t done = 0;

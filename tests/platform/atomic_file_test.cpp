@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -75,6 +77,111 @@ TEST(AtomicFile, ASymbolicLinkIsReplacedNotWrittenThrough) {
   ASSERT_TRUE(write_file_atomically(link, "new"));
   EXPECT_EQ(support::read_text_file(outside), "keep");
   EXPECT_EQ(support::read_text_file(link), "new");
+}
+
+::mode_t mode_of(const fs::path &path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(AtomicFile, ModesOfReplacedAndNewFiles) {
+  using selvor::platform::FileAccess;
+  const ::mode_t old_mask = ::umask(022);
+  struct Case {
+    const char *name;
+    FileAccess access;
+    std::optional<::mode_t> before; // none: the file is new
+    ::mode_t file_after;
+    ::mode_t folder_after; // of a folder the write makes
+  };
+  const Case cases[] = {
+      {"a linked file keeps 0644", FileAccess::as_user_default, 0644, 0644, 0755},
+      {"a script keeps its execute bits", FileAccess::as_user_default, 0755, 0755, 0755},
+      {"a read-only file stays read-only", FileAccess::as_user_default, 0444, 0444, 0755},
+      {"a group-writable file stays so", FileAccess::as_user_default, 0664, 0664, 0755},
+      {"a new linked file gets the umask's default", FileAccess::as_user_default, std::nullopt,
+       0644, 0755},
+      {"a private file is 0600 whatever it was", FileAccess::private_to_user, 0644, 0600, 0700},
+      {"a new private file is 0600", FileAccess::private_to_user, std::nullopt, 0600, 0700},
+  };
+  for (const Case &c : cases) {
+    support::TempDir dir;
+    const fs::path file = dir.path() / "made" / "below" / "request.yml";
+    if (c.before) {
+      fs::create_directories(file.parent_path());
+      support::write_text_file(file, "old");
+      ASSERT_EQ(::chmod(file.c_str(), *c.before), 0);
+    }
+    ASSERT_TRUE(write_file_atomically(file, "new", c.access)) << c.name;
+    EXPECT_EQ(support::read_text_file(file), "new") << c.name;
+    EXPECT_EQ(mode_of(file), c.file_after) << c.name;
+    if (!c.before)
+      EXPECT_EQ(mode_of(file.parent_path()), c.folder_after) << c.name;
+  }
+  ::umask(old_mask);
+}
+
+// ".NAME.tmp-PID-NANOS-SEQ" with the given process and time.
+std::string temp_name(std::string_view name, long pid, std::uint64_t nanos) {
+  return "." + std::string(name) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(nanos) +
+         "-7";
+}
+
+TEST(AtomicFile, TemporaryFilesOfWritersNoLongerRunningAreRemoved) {
+  support::TempDir dir;
+  // A process that has ended: its id names no running writer.
+  support::TempDir logs;
+  auto ended = support::ChildProcess::spawn({"true"}, logs.path() / "log");
+  const long gone = ended.pid();
+  ended.wait();
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {temp_name("request.yml", gone, now), true},
+      // This process's id, from long before it started: an earlier process had that id.
+      {temp_name("request.yml", ::getpid(), 1000), true},
+      // This process, now: a write that may be under way.
+      {temp_name("request.yml", ::getpid(), now), false},
+      {temp_name("folder.yml", 1, now), false},
+      {".request.yml.tmp-x-1-2", false},
+      {"request.yml.tmp-1-2-3", false},
+      {".request.yml.tmp-" + std::to_string(gone) + "-1", false},
+      {"notes.txt", false},
+  };
+  const fs::path below = dir.path() / "nested" / "deeper";
+  fs::create_directories(below);
+  for (const fs::path &folder : {dir.path(), below})
+    for (const Case &c : cases)
+      support::write_text_file(folder / c.name, "x");
+  const fs::path link = dir.path() / temp_name("link", gone, now);
+  fs::create_symlink(dir.path() / "notes.txt", link);
+
+  // Only the folder itself first, then everything below it.
+  auto removed = selvor::platform::remove_stale_temp_files(dir.path(), false);
+  EXPECT_EQ(removed.size(), 2u);
+  for (const Case &c : cases) {
+    EXPECT_EQ(fs::exists(dir.path() / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(below / c.name)) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  removed = selvor::platform::remove_stale_temp_files(dir.path(), true);
+  EXPECT_EQ(removed.size(), 2u);
+  for (const Case &c : cases)
+    EXPECT_EQ(fs::exists(below / c.name), !c.removed) << c.name;
+
+  // The first write into a folder clears it too.
+  const fs::path fresh = dir.path() / "fresh";
+  fs::create_directories(fresh);
+  support::write_text_file(fresh / cases[0].name, "x");
+  ASSERT_TRUE(write_file_atomically(fresh / "request.yml", "new"));
+  EXPECT_FALSE(fs::exists(fresh / cases[0].name));
 }
 
 TEST(AtomicFile, TemporaryNamesAndAsideNames) {

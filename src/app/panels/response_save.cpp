@@ -104,7 +104,7 @@ gui::Task<void> save_task(gui::WeakEntity<SelvorApp> weak, gui::App &cx,
   // The task is made before the co_await: g++ 12 frees temporaries of a co_await twice.
   std::string target = *path;
   auto write = cx.background().spawn([content = std::move(content), target] {
-    return platform::write_file_atomically(target, *content);
+    return platform::write_file_atomically(target, *content, platform::FileAccess::as_user_default);
   });
   auto written = co_await write;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &c) {

@@ -66,6 +66,11 @@ public:
     problems.push_back({folder, "linked folders cannot be read back yet"});
     return std::nullopt;
   }
+  // A collection just read from a folder the user opened, before it joins the library: its files
+  // count as made from it, so that the saves after it write only what is edited.
+  virtual void note_linked_collection_read(const LibraryCollection &collection) {
+    (void)collection;
+  }
   // Whether a file or folder below a linked folder now differs from what this program last
   // read or wrote there.
   virtual bool linked_file_changed(const std::filesystem::path &path) {

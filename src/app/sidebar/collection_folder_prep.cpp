@@ -89,7 +89,7 @@ void assign_collection_id(LibraryCollection &collection, const std::string &id,
       key = key.substr(old_prefix.size());
     else if (auto slash = key.rfind('/'); slash != std::string::npos)
       key = key.substr(slash + 1);
-    env.id = id + "/" + key;
+    env.id = fmt::format("{}/{}", id, key);
   }
   if (collection.selected_environment_id) {
     const std::string &sel = *collection.selected_environment_id;
@@ -182,6 +182,8 @@ bool insert_opened_collection(SelvorApp &app, LibraryCollection collection,
     if (comparable_folder(c.linked_path) == folder)
       return true;
   set_unreadable_files(app, collection.id, std::move(unreadable));
+  if (app.services.storage)
+    app.services.storage->note_linked_collection_read(collection);
   app.expanded_collections.insert(collection.id);
   library.push_back(std::move(collection));
   app.layout.sidebar_collapsed = false;

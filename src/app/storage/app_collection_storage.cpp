@@ -12,6 +12,7 @@
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/yaml/yaml_parse.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +129,21 @@ void AppCollectionStorage::seed_render_keys(const LibraryCollection &read,
     writer().seed_render_keys(std::move(root), read, read_after);
 }
 
+void AppCollectionStorage::sweep_temp_files(const fs::path &folder) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!swept_.insert(folder).second)
+      return;
+  }
+  // Safe beside this process's own writes: only files of writers no longer running go.
+  platform::remove_stale_temp_files(folder, true);
+}
+
+void AppCollectionStorage::note_linked_collection_read(const LibraryCollection &collection) {
+  if (!collection.linked_path.empty())
+    seed_render_keys(collection, writer().trees_written());
+}
+
 bool AppCollectionStorage::linked_file_changed(const fs::path &path) {
   return storage::linked_file_changed(*baseline_, path);
 }
@@ -141,6 +157,8 @@ ProfileTree AppCollectionStorage::load_profile_tree(const std::filesystem::path 
                                                     LoadProblems &problems) {
   // The second program on one data folder reads it but never writes over the first's files.
   lock_data_folder(data_folder);
+  if (!locked_out())
+    sweep_temp_files(data_folder);
   auto loaded = storage::load_profile_tree(data_folder, problems);
   remember(loaded.unread);
   {
@@ -223,6 +241,8 @@ AppCollectionStorage::load_linked_collections(const std::filesystem::path &works
     if (!c.placeholder && !c.linked_path.empty()) {
       remember_linked_folder(c.linked_path);
       seed_render_keys(c, read_after);
+      if (!locked_out())
+        sweep_temp_files(c.linked_path);
     }
   // A refused workspace.json loses the links: its bytes are kept aside before a save.
   for (std::size_t i = before; i < problems.size(); ++i)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace selvor::storage {
@@ -53,6 +54,7 @@ public:
   std::optional<LibraryCollection> read_linked_collection(const std::string &collection_id,
                                                           const std::string &folder,
                                                           LoadProblems &problems) override;
+  void note_linked_collection_read(const LibraryCollection &collection) override;
   bool linked_file_changed(const std::filesystem::path &path) override;
   bool save_pending() override;
   using CollectionStorageServices::keep_response;
@@ -78,6 +80,9 @@ private:
   // The writer takes a linked collection just read as what its request files were made from.
   void seed_render_keys(const LibraryCollection &read, std::uint64_t read_after);
   StorageWriter &writer();
+  // Removes the temporary files that writers killed mid-save left in the folder and below it;
+  // once per folder.
+  void sweep_temp_files(const std::filesystem::path &folder);
 
   std::filesystem::path data_folder_;
   StorageWriter *writer_ = nullptr;
@@ -86,6 +91,7 @@ private:
   std::optional<platform::InstanceLock> lock_;
   std::filesystem::path locked_folder_;
   std::optional<std::string> locked_out_;
+  std::set<std::filesystem::path> swept_;
   // Responses every save carries until their document is on disk.
   std::vector<persistence::ResponseToStore> responses_;
   struct OutcomeSink;

@@ -103,7 +103,8 @@ bool holds_no_files(const fs::path &folder) {
 
 } // namespace
 
-AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done) {
+AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::path> &aside_done,
+                                  const fs::path &data_root) {
   AppliedPlan out;
   bool write_failed = false;
   for (const auto &path : plan.keep_aside) {
@@ -125,7 +126,10 @@ AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan, std::set<fs::
     for (const auto &[path, bytes] : plan.writes) {
       if (plan.written_last.contains(path) != last)
         continue;
-      if (auto ok = platform::write_file_atomically(path, bytes); !ok) {
+      const auto access = data_root.empty() || below(path, data_root)
+                              ? platform::FileAccess::private_to_user
+                              : platform::FileAccess::as_user_default;
+      if (auto ok = platform::write_file_atomically(path, bytes, access); !ok) {
         keep_first(out, path, ok.error().message);
         write_failed = true;
       } else if (*ok == platform::WriteOutcome::written) {

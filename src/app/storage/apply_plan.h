@@ -24,8 +24,10 @@ struct AppliedPlan {
 // Carries a plan out: unreadable files set aside first (each at most once per `aside_done`),
 // then every write in path order, then the deletions, which are skipped when any write
 // failed, so that no file is lost whose replacement is not on disk. A folder the user deleted
-// goes to the desktop's trash rather than away.
+// goes to the desktop's trash rather than away. Files inside `data_root` stay private to the
+// user; the others (linked folders) keep their modes, and new ones get the umask's default.
 AppliedPlan apply_tree_write_plan(persistence::TreeWritePlan plan,
-                                  std::set<std::filesystem::path> &aside_done);
+                                  std::set<std::filesystem::path> &aside_done,
+                                  const std::filesystem::path &data_root = {});
 
 } // namespace selvor::storage

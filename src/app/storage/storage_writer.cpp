@@ -132,7 +132,8 @@ bool StorageWriter::send(Job job) {
   return true;
 }
 
-bool StorageWriter::queue_profile_tree(fs::path root, persistence::ProfileTreeSnapshot snapshot,
+bool StorageWriter::queue_profile_tree(const fs::path &root,
+                                       persistence::ProfileTreeSnapshot snapshot,
                                        std::vector<persistence::WorkspaceName> workspaces,
                                        std::shared_ptr<LinkedBaseline> baseline) {
   const std::uint64_t generation = ++generation_;
@@ -240,7 +241,7 @@ void StorageWriter::loop() {
       } else if (auto *flush = std::get_if<FlushJob>(&*job)) {
         flush->reply->set_value();
       } else if (auto *file = std::get_if<ManagedFileJob>(&*job)) {
-        handle_file(std::move(*file));
+        handle_file(*file);
       } else {
         handle_tree(std::move(std::get<ProfileTreeJob>(*job)));
       }
@@ -261,7 +262,7 @@ void StorageWriter::loop() {
   queue_.clear();
 }
 
-void StorageWriter::handle_file(ManagedFileJob job) {
+void StorageWriter::handle_file(const ManagedFileJob &job) {
   auto &last = last_written_[job.path];
   if (job.generation < last)
     return;
@@ -331,7 +332,7 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
     written_by.insert_or_assign(path, count);
   for (const auto &path : plan.deletes)
     written_by.insert_or_assign(path, count);
-  auto applied = apply_tree_write_plan(std::move(plan), aside_done_);
+  auto applied = apply_tree_write_plan(std::move(plan), aside_done_, job.root);
   trees_written_.store(count);
   outcome.error = std::move(applied.error);
   outcome.files_written = applied.files_written;

@@ -68,7 +68,8 @@ public:
   // Each returns false when the writer is gone and the job was dropped.
   // With a baseline, the save's view of the linked folders is that baseline's when it is
   // written (its pending folders read first), and what it writes is recorded there.
-  bool queue_profile_tree(std::filesystem::path root, persistence::ProfileTreeSnapshot snapshot,
+  bool queue_profile_tree(const std::filesystem::path &root,
+                          persistence::ProfileTreeSnapshot snapshot,
                           std::vector<persistence::WorkspaceName> workspaces,
                           std::shared_ptr<LinkedBaseline> baseline = nullptr);
   bool queue_managed_file(std::filesystem::path path, std::string bytes);
@@ -114,7 +115,7 @@ private:
   std::optional<Job> take(bool wait);
   void loop();
   void handle_tree(ProfileTreeJob job);
-  void handle_file(ManagedFileJob job);
+  void handle_file(const ManagedFileJob &job);
   void finish_pending(const std::filesystem::path &root);
   void report(const StorageOutcome &outcome);
 

@@ -28,7 +28,8 @@ std::optional<std::string> read_if_present(const fs::path &path) {
 
 // Replaced in one step: a crash or a full disk leaves the old file, never part of the new one.
 std::expected<void, Error> write_text(const fs::path &path, const std::string &text) {
-  if (auto ok = platform::write_file_atomically(path, text); !ok) {
+  if (auto ok = platform::write_file_atomically(path, text, platform::FileAccess::as_user_default);
+      !ok) {
     return std::unexpected("Can't write " + path.string() + ": " + ok.error().message);
   }
   return {};

@@ -1,6 +1,7 @@
 #include "domain/persistence/collection_folder_writer.h"
 
 #include "domain/opencollection/auth_block.h"
+#include "domain/opencollection/environment_patch.h"
 #include "domain/opencollection/environments.h"
 #include "domain/opencollection/request_write.h"
 #include "domain/opencollection/runtime_block.h"
@@ -58,6 +59,7 @@ struct TreeWriter {
   const fs::path &collection_folder;
   bool linked;
   OverlayAccumulators &overlays;
+  const std::string &collection_id;
   // Texts of opencollection.yml and the folder.yml files down to the current folder.
   std::vector<std::string> scope_texts;
   // How a linked folder reads a script without `syntax`.
@@ -135,7 +137,7 @@ struct TreeWriter {
     const fs::path path = request_file_path(parent, root, item, linked);
     if (linked && !split.paths.empty())
       keep_shared_paths(path, split);
-    const std::string owner = "request/" + item.id;
+    const std::string owner = request_owner_key(collection_id, item.id, linked);
     merge_overlay_entries(overlays.request_secrets, owner, split.secrets);
     merge_overlay_entries(overlays.request_paths, owner, split.paths);
     RequestFileMeta meta;
@@ -180,7 +182,7 @@ bool same_rows(const std::vector<EnvVar> &a, const std::vector<EnvVar> &b) {
     return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i].key != b[i].key || a[i].value != b[i].value || a[i].enabled != b[i].enabled ||
-        a[i].secret != b[i].secret)
+        a[i].secret != b[i].secret || a[i].kind != b[i].kind)
       return false;
   return true;
 }
@@ -192,6 +194,28 @@ std::optional<CollectionEnvironment> parsed_environment(const fs::path &path,
     return std::nullopt;
   auto env = opencollection::parse_environment_file(*text, fallback);
   return env ? std::optional(std::move(*env)) : std::nullopt;
+}
+
+// An environment file of the user's changes only where its rows do: edited rows are rewritten
+// in place and the rest of its text stays as it is. A ".local.yml" file's name is not its own.
+void plan_environment_file(TreeWritePlan &plan, const fs::path &path, std::string_view stem,
+                           const std::string &name, const std::vector<EnvVar> &rows,
+                           bool named = true) {
+  const auto text = existing_text(path);
+  std::optional<CollectionEnvironment> current;
+  if (text)
+    if (auto env = opencollection::parse_environment_file(*text, stem))
+      current = std::move(*env);
+  if (current && (!named || current->name == name)) {
+    if (same_rows(current->variables, rows))
+      return;
+    if (auto patched = opencollection::patch_environment_rows(*text, rows)) {
+      plan.write(path, std::move(*patched));
+      return;
+    }
+  }
+  if (auto fresh = environment_file_text(name, rows))
+    plan.write(path, std::move(*fresh));
 }
 
 bool has_yml_extension_any_case(const fs::path &path) {
@@ -252,21 +276,15 @@ void linked_environments(TreeWritePlan &plan, const LibraryCollection &collectio
                                opencollection::environment_id_for_file(collection.id, env.name);
     auto split = split_variable_secrets(prefix, shared_rows);
     merge_overlay_entries(variable_secrets, "", split.secrets);
-    auto current = parsed_environment(shared, stem);
-    if (!current || current->name != env.name || !same_rows(current->variables, split.rows))
-      if (auto text = environment_file_text(env.name, split.rows))
-        plan.write(shared, std::move(*text));
+    plan_environment_file(plan, shared, stem, env.name, split.rows);
     const fs::path local = opencollection::environment_local_path(shared);
-    auto current_local = parsed_environment(local, stem);
     if (local_rows.empty()) {
-      if (current_local)
+      if (parsed_environment(local, stem))
         plan.remove(local);
       continue;
     }
     any_local = true;
-    if (!current_local || !same_rows(current_local->variables, local_rows))
-      if (auto text = environment_file_text(env.name, local_rows))
-        plan.write(local, std::move(*text));
+    plan_environment_file(plan, local, stem, env.name, local_rows, false);
   }
   if (any_local) {
     const fs::path ignore = folder / ".gitignore";
@@ -360,7 +378,7 @@ void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &colle
   auto split = split_variable_secrets("collection/" + collection.id, collection.variables);
   merge_overlay_entries(overlays.variable_secrets, "", split.secrets);
   const fs::path root_file = collection_folder / "opencollection.yml";
-  TreeWriter tree{plan, tree_folder, collection_folder, linked, overlays, {}};
+  TreeWriter tree{plan, tree_folder, collection_folder, linked, overlays, collection.id, {}};
   if (linked) {
     const auto existing = existing_text(root_file);
     if (existing)

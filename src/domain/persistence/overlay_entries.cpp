@@ -21,6 +21,17 @@ void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
   }
 }
 
+std::string request_owner_key(std::string_view collection_id, std::string_view request_id,
+                              bool linked) {
+  if (!linked)
+    return legacy_request_owner_key(request_id);
+  return "collection/" + std::string(collection_id) + "/request/" + std::string(request_id);
+}
+
+std::string legacy_request_owner_key(std::string_view request_id) {
+  return "request/" + std::string(request_id);
+}
+
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
                                        const std::vector<LibraryCollection> &collections) {
   std::set<std::string_view> ids;

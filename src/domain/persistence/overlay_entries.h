@@ -20,6 +20,13 @@ void merge_overlay_entries(FieldTextMap &accumulator, std::string_view prefix,
 FieldTextMap entries_outside_workspace(const FieldTextMap &overlay, std::string_view workspace_id,
                                        const std::vector<LibraryCollection> &collections);
 
+// The owner key of a saved request's overlay entries. The ids of a linked collection's requests
+// are paths inside its folder, equal in two folders, so their keys name the collection too.
+std::string request_owner_key(std::string_view collection_id, std::string_view request_id,
+                              bool linked);
+// The key older saves gave a linked request: read where the collection's own has nothing.
+std::string legacy_request_owner_key(std::string_view request_id);
+
 // The rows with every secret value emptied, and "prefix.variables[i].value" for each secret
 // row whose value was not empty.
 struct SplitVariables {

@@ -58,6 +58,18 @@ RowEntry row_entry(const RequestState &request, std::string_view path) {
 
 } // namespace
 
+bool holds_placeholder(std::string_view value) {
+  for (auto open = value.find("{{"); open != std::string_view::npos;
+       open = value.find("{{", open + 2)) {
+    const auto close = value.find("}}", open + 2);
+    if (close == std::string_view::npos)
+      return false;
+    if (!trim_unicode(value.substr(open + 2, close - open - 2)).empty())
+      return true;
+  }
+  return false;
+}
+
 bool is_machine_local_path(std::string_view path) {
   path = trim_unicode(path);
   if (path.empty())
@@ -104,14 +116,24 @@ SplitRequest split_request_secrets(const RequestState &request) {
     into.insert_or_assign(std::string(path), std::move(value));
     value.clear();
   };
+  // A value that names a variable ("token={{token}}") holds no secret: it is the shared text
+  // every teammate needs, and stays in the file.
+  auto take_secret = [&](std::string_view path, std::string &value) {
+    if (!holds_placeholder(value))
+      take(split.secrets, path, value);
+  };
   for_each_request_secret(split.request, [&](std::string_view path, std::string &value) {
-    take(split.secrets, path, value);
+    // A variable the user marked secret is theirs to mark, placeholder or not.
+    if (path.starts_with("vars."))
+      take(split.secrets, path, value);
+    else
+      take_secret(path, value);
   });
   for (std::size_t i = 0; i < split.request.headers.size(); ++i)
     if (is_sensitive_header(split.request.headers[i].key))
-      take(split.secrets, fmt::format("headers[{}].value", i), split.request.headers[i].value);
+      take_secret(fmt::format("headers[{}].value", i), split.request.headers[i].value);
   // Machine-specific, and it may carry credentials.
-  take(split.secrets, "settings.proxy_url", split.request.settings.proxy_url);
+  take_secret("settings.proxy_url", split.request.settings.proxy_url);
   // Paths relative to the collection travel with it; absolute ones name this machine's files.
   if (is_machine_local_path(split.request.binary_file))
     take(split.paths, "binary_file", split.request.binary_file);
@@ -133,6 +155,9 @@ std::expected<RequestState, DocumentError> apply_request_secrets(RequestState re
       std::string *field = request_field_at(request, path);
       if (field == nullptr)
         return std::unexpected(DocumentError::invalid_overlay_field(path));
+      // The shared file names a variable there now: an older value kept aside is out of date.
+      if (map == &secrets && !path.starts_with("vars.") && holds_placeholder(*field))
+        continue;
       *field = value;
     }
   return request;

@@ -25,7 +25,8 @@ struct SplitRequest {
   FieldTextMap paths;
 };
 
-// Empty values are not recorded. Never fails.
+// Empty values are not recorded, nor secret fields whose value holds a "{{name}}" placeholder
+// (they hold no secret and stay in the shared copy). Never fails.
 SplitRequest split_request_secrets(const RequestState &request);
 
 // Puts split values back. An entry naming a field the request does not have (an unknown path or
@@ -38,6 +39,8 @@ std::string *request_field_at(RequestState &request, std::string_view path);
 
 // Absolute: begins with "/" or "\" or a drive letter and ":", after leading white space.
 bool is_machine_local_path(std::string_view path);
+// Whether the text holds a "{{name}}" placeholder with a name inside.
+bool holds_placeholder(std::string_view value);
 // Whether a header's value is a credential (compared without regard to case).
 bool is_sensitive_header(std::string_view name);
 

@@ -85,4 +85,45 @@ TEST(CrashSafety, EveryFileIsItsOldOrNewVersionAfterEachKill) {
   }
 }
 
+// Killed mid-save 40 times, then started once: no temporary file is left anywhere, and every
+// file reads as its old or its new version.
+TEST(CrashSafety, AStartAfterKillsLeavesNoTemporaryFile) {
+  support::TempDir top, logs;
+  const fs::path dir = top.path() / "data";
+  const fs::path log = logs.path() / "probe.log";
+  run_probe({"storage", "save-sample", dir.string()}, log);
+  const Files before = files_under(top.path());
+  run_probe({"storage", "save-sample", dir.string(), "--edited"}, log);
+  const Files after = files_under(top.path());
+
+  const std::regex temporary(R"((.*/)?\.[^/]+\.tmp-\d+-\d+-\d+)");
+  std::mt19937 random(4040);
+  std::uniform_int_distribution<int> delay_us(0, 40000);
+  for (int kill = 0; kill < 40; ++kill) {
+    std::vector<std::string> argv{probe, "storage", "save-sample", dir.string(), "--loop"};
+    if (kill % 2)
+      argv.push_back("--edited");
+    auto child = support::ChildProcess::spawn(argv, log);
+    for (int i = 0; i < 2000 && support::read_text_file(log).find("looping") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+    EXPECT_EQ(child.wait(), -1);
+  }
+
+  const Files killed = files_under(top.path());
+  for (const auto &[path, bytes] : before) {
+    auto at = killed.find(path);
+    ASSERT_NE(at, killed.end()) << "missing: " << path;
+    EXPECT_TRUE(at->second == bytes || at->second == after.at(path)) << "neither version: " << path;
+  }
+
+  run_probe({"app", "start", dir.string()}, log);
+  const std::string report = support::read_text_file(log);
+  EXPECT_NE(report.find("\"status_is_error\": false"), std::string::npos) << report;
+  for (const auto &[path, bytes] : files_under(top.path()))
+    EXPECT_FALSE(std::regex_match(path, temporary)) << "left after the start: " << path;
+}
+
 } // namespace

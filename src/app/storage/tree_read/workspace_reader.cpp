@@ -33,23 +33,28 @@ read_globals(const fs::path &path, const FieldTextMap &environments, LoadFailure
 // Linked request files carry their secrets in the overlays too. A request whose entries do
 // not fit keeps its file's values: dropping it would let the next save sweep its file away.
 void restore_request_secrets(std::vector<CollectionNode> &nodes, const SecretOverlayMaps &overlays,
-                             const std::string &folder, LoadFailures &failures) {
+                             const LinkedCollection &link, LoadFailures &failures) {
   for (auto &node : nodes) {
     if (auto *folder_node = std::get_if<FolderNode>(&node)) {
-      restore_request_secrets(folder_node->children, overlays, folder, failures);
+      restore_request_secrets(folder_node->children, overlays, link, failures);
       continue;
     }
     auto &item = std::get<RequestItem>(node);
-    const std::string owner = "request/" + item.id;
+    const std::string owner = persistence::request_owner_key(link.id, item.id, true);
     auto secrets = overlay_subset(overlays.requests, owner);
     auto paths = overlay_subset(overlays.paths, owner);
+    if (secrets.empty() && paths.empty()) {
+      const std::string legacy = persistence::legacy_request_owner_key(item.id);
+      secrets = overlay_subset(overlays.requests, legacy);
+      paths = overlay_subset(overlays.paths, legacy);
+    }
     if (secrets.empty() && paths.empty())
       continue;
     auto restored = apply_request_secrets(item.request, secrets, paths);
     if (restored)
       item.request = std::move(*restored);
     else
-      failures.push_back({folder, restored.error().text()});
+      failures.push_back({link.path, restored.error().text()});
   }
 }
 
@@ -148,7 +153,7 @@ std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &
   }
   assign_collection_id(c, link.id, link.path);
   restore_collection_secrets(c, overlays.environments);
-  restore_request_secrets(c.items, overlays, link.path, failures);
+  restore_request_secrets(c.items, overlays, link, failures);
   return c;
 }
 
@@ -189,7 +194,7 @@ SecretOverlayMaps load_workspace_tree(const fs::path &root, const std::string &w
                                       bool with_collections, ProfileTree &tree,
                                       LoadFailures &failures, UnreadPaths &unread) {
   const fs::path ws = persistence::workspace_folder_path(root, workspace_id);
-  const SecretOverlayMaps overlays = read_secret_overlays(root, failures);
+  SecretOverlayMaps overlays = read_secret_overlays(root, failures);
   startup_trace_mark("overlays read");
   if (with_collections) {
     auto scan = load_collections(ws / "collections", overlays, failures);

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -118,14 +119,12 @@ TEST_F(LinkedFixtures, EveryFolderLoadsAndAnUnchangedSaveLeavesItAsItWas) {
     for (const auto &[path, _] : after)
       paths_after.push_back(path);
     EXPECT_EQ(paths_after, paths_before);
-    // Files change only where a secret header moved to this machine's overlay.
-    for (const auto &[path, text] : after) {
-      if (text != before[f][path]) {
-        EXPECT_NE(before[f][path].find("Cookie"), std::string::npos) << path;
-      }
-    }
+    // Not one byte changes: a secret header that names a variable ("token={{token}}") holds
+    // no secret and stays in the shared file.
+    for (const auto &[path, text] : after)
+      EXPECT_EQ(text, before[f][path]) << path;
   }
-  // And everything reads back as it was, those values from the overlay.
+  // And everything reads back as it was.
   LoadFailures again;
   EXPECT_EQ(load(again), collections);
 }
@@ -159,6 +158,54 @@ TEST_F(LinkedFixtures, SecretsSetInTheWindowComeBackFromTheOverlaysOnly) {
   EXPECT_EQ(restored->request.auth.token, "LINKED-REQUEST-SECRET");
   EXPECT_EQ(back.environments.front().variables.back().value, "LINKED-ENV-SECRET");
   EXPECT_EQ(back.variables.back().value, "LINKED-ROOT-SECRET");
+}
+
+// One variable edited in an environment of each folder: its file changes in that row's lines
+// only, and its typed values keep their types.
+TEST_F(LinkedFixtures, AnEnvironmentEditChangesThatRowOnly) {
+  LoadFailures failures;
+  auto collections = load(failures);
+  std::size_t edited = 0;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    auto &c = collections[i];
+    if (c.environments.empty() || c.environments.front().variables.empty())
+      continue;
+    c.environments.front().variables.front().value = "edited-value";
+    ++edited;
+  }
+  ASSERT_GE(edited, 4u);
+  std::map<fs::path, std::map<fs::path, std::string>> before;
+  for (const auto &f : folders)
+    before[f] = files_of(f);
+  save(collections);
+  for (const auto &f : folders) {
+    SCOPED_TRACE(f.filename().string());
+    for (const auto &[path, text] : files_of(f)) {
+      const std::string &old = before[f][path];
+      if (text == old)
+        continue;
+      EXPECT_EQ(path.parent_path(), "environments") << path;
+      // Line by line, the file differs in one line: the edited value.
+      std::istringstream a(old), b(text);
+      std::string la, lb;
+      int differing = 0;
+      while (true) {
+        const bool more_a = static_cast<bool>(std::getline(a, la));
+        const bool more_b = static_cast<bool>(std::getline(b, lb));
+        if (!more_a || !more_b) {
+          EXPECT_EQ(more_a, more_b) << path;
+          break;
+        }
+        if (la != lb) {
+          ++differing;
+          EXPECT_NE(lb.find("edited-value"), std::string::npos) << path << ": " << lb;
+        }
+      }
+      EXPECT_EQ(differing, 1) << path;
+    }
+  }
+  LoadFailures again;
+  EXPECT_EQ(load(again), collections);
 }
 
 } // namespace
@@ -197,6 +244,51 @@ TEST(LinkedFolderCollections, AMissingFolderLeavesOneProblemAndItsPlaceholder) {
   EXPECT_EQ(collections[2].name, "three");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].path, missing);
+}
+
+// Two linked folders with a request at the same path keep their secrets apart; an entry of an
+// older save, keyed by the request's path alone, is still read where the collection has none.
+TEST(LinkedRequestSecrets, EachCollectionKeepsItsOwnAndOlderEntriesStillRead) {
+  support::TempDir dir;
+  std::vector<LinkedCollection> links;
+  for (const char *name : {"one", "two"}) {
+    const fs::path folder = dir.path() / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "opencollection.yml")
+        << "opencollection: 1.0.0\ninfo:\n  name: " << name << "\n";
+    std::ofstream(folder / "ping.yml")
+        << "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n  url: http://127.0.0.1:9/\n"
+           "  headers:\n    - name: Authorization\n      value: ''\n";
+    links.push_back({std::string("lnk-") + name, folder.string()});
+  }
+  const fs::path root = dir.path() / "data";
+  LoadFailures failures;
+  auto collections = linked_folder_collections(links, {}, failures);
+  ASSERT_EQ(collections.size(), 2u);
+  const char *secrets[] = {"Bearer ONE-SECRET", "Bearer TWO-SECRET"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    RequestItem *request = first_request(collections[i].items);
+    ASSERT_TRUE(request);
+    request->request.headers.at(0).value = secrets[i];
+  }
+  persistence::ProfileTreeSnapshot s;
+  s.active_workspace_id = "w";
+  s.collections = collections;
+  std::set<fs::path> aside;
+  auto applied =
+      apply_tree_write_plan(persistence::write_profile_tree(root, s, {{"w", "W"}}), aside, root);
+  ASSERT_FALSE(applied.error) << *applied.error;
+  auto back = linked_folder_collections(links, read_secret_overlays(root, failures), failures);
+  ASSERT_EQ(back.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(first_request(back[i].items)->request.headers.at(0).value, secrets[i]) << i;
+
+  // A secret kept before the keys named the collection.
+  SecretOverlayMaps older;
+  older.requests = {{"request/oc-ping.yml.headers[0].value", "Bearer OLDER"}};
+  back = linked_folder_collections(links, older, failures);
+  for (auto &c : back)
+    EXPECT_EQ(first_request(c.items)->request.headers.at(0).value, "Bearer OLDER");
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "domain/records/variables.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::opencollection {
+
+// An environment file's text with `rows` as its variables, edited in place: a changed row's
+// lines are rewritten in the file's indentation (keys it did not write stay unwritten, a typed
+// value keeps its `type`), added rows go after the last one, removed rows' lines go, and every
+// other byte stays. None when the text does not read, its rows cannot be found line by line, or
+// the result would not read back as `rows`: the caller then writes the file anew.
+std::optional<std::string> patch_environment_rows(std::string_view existing,
+                                                  const std::vector<EnvVar> &rows);
+
+} // namespace selvor::opencollection

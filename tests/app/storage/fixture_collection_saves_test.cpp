@@ -1,0 +1,145 @@
+// Real collections kept in git by their authors: opening one, restarting and saving everything
+// writes none of its files; one edited URL saved writes that one file and keeps its mode.
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "app/services/window_shell_services.h"
+#include "app/sidebar/started_window.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace selvor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n = 0; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, n);
+  const int status = pipe ? ::pclose(pipe) : -1;
+  EXPECT_EQ(status, 0) << command << "\n" << out;
+  return out;
+}
+
+std::string git(const fs::path &folder, const std::string &args) {
+  return run("git -C '" + folder.string() + "' -c user.name=t -c user.email=t@example.com " + args);
+}
+
+// Every file but git's own: its mode, its modification time and its bytes.
+using FileState = std::tuple<unsigned, std::int64_t, std::string>;
+std::map<std::string, FileState> files_of(const fs::path &folder) {
+  std::map<std::string, FileState> out;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path().filename() == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    out[fs::relative(it->path(), folder).string()] = {
+        st.st_mode & 07777, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+        support::read_text_file(it->path())};
+  }
+  return out;
+}
+
+const RequestItem *first_request(const std::vector<CollectionNode> &nodes) {
+  for (const auto &node : nodes) {
+    if (const auto *item = std::get_if<RequestItem>(&node))
+      return item;
+    if (const auto *found = first_request(std::get<FolderNode>(node).children))
+      return found;
+  }
+  return nullptr;
+}
+
+const LibraryCollection *linked_at(SelvorApp &app, const fs::path &folder) {
+  for (const auto &c : app.collections())
+    if (fs::path(c.linked_path) == folder)
+      return &c;
+  return nullptr;
+}
+
+std::vector<std::string> fixture_collections() {
+  std::vector<std::string> out;
+  for (const auto &entry :
+       fs::directory_iterator(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection"))
+    if (entry.is_directory())
+      out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(FixtureCollectionSaves, OpeningRestartingAndSavingWriteNothingAndAnEditWritesOneFile) {
+  const auto names = fixture_collections();
+  ASSERT_GE(names.size(), 6u);
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    testing::StartedWindow w;
+    const fs::path folder = w.copy_of_fixture(name);
+    git(folder, "init -q");
+    git(folder, "add -A");
+    git(folder, "commit -q -m fixture");
+    const auto committed = files_of(folder);
+
+    w.open(folder);
+    w.flush();
+    ASSERT_NE(linked_at(w.app(), folder), nullptr);
+    EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "");
+    EXPECT_EQ(files_of(folder), committed);
+
+    // Restarted and opened again, then everything saved.
+    w.stop();
+    w.start();
+    ASSERT_NE(linked_at(w.app(), folder), nullptr);
+    w.open(folder);
+    EXPECT_TRUE(w.window().keystrokes("ctrl-shift-s"));
+    w.settle();
+    w.app().services.storage->save_profile_tree(w.app());
+    w.flush();
+    EXPECT_EQ(git(folder, "status --porcelain --untracked-files=all"), "");
+    EXPECT_EQ(files_of(folder), committed);
+
+    // One URL edited and saved as the window saves a tab.
+    const LibraryCollection *c = linked_at(w.app(), folder);
+    ASSERT_NE(c, nullptr);
+    const RequestItem *item = first_request(c->items);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->id.starts_with("oc-"));
+    const std::string file = item->id.substr(3);
+    shell::RequestTab tab;
+    tab.id = "request-tab-900";
+    tab.request = item->request;
+    tab.request.url = "http://127.0.0.1:9/edited";
+    tab.collection_id = c->id;
+    tab.saved_request_id = item->id;
+    w.app().shell.tabs.request_tabs.push_back(tab);
+    w.app().services.window_shell->save_request_to_collection(w.app(), tab.id);
+    w.flush();
+    EXPECT_EQ(git(folder, "status -z --porcelain --untracked-files=all"),
+              " M " + file + std::string(1, '\0'));
+    EXPECT_EQ(git(folder, "diff -z --numstat"), "1\t1\t" + file + std::string(1, '\0'));
+    const auto now = files_of(folder);
+    ASSERT_TRUE(now.contains(file));
+    EXPECT_EQ(std::get<0>(now.at(file)), std::get<0>(committed.at(file)));
+    EXPECT_NE(std::get<2>(now.at(file)).find("http://127.0.0.1:9/edited"), std::string::npos);
+  }
+}
+
+} // namespace
+} // namespace selvor

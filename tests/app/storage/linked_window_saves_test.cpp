@@ -1,0 +1,84 @@
+// A collection its author keeps in git, in the real window: opening it and restarting changes
+// no file of it; one URL edited and saved with Ctrl+S changes that one file, mode kept.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status = -1;
+  std::string out;
+};
+
+// `window run` on an X server of its own; leak checks are off for the child, whose X client
+// libraries keep allocations to the end.
+Run run_scenario(const std::string &scenario, const fs::path &dir, const fs::path &collection) {
+  const fs::path out = dir / "out.txt";
+  const std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
+                          " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                          std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
+                          (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / scenario).string() +
+                          " --data " + (dir / "data").string() + " --shots " +
+                          (dir / "shots").string() + " --var 'COLLECTION=" + collection.string() +
+                          "' > " + out.string() + " 2>&1";
+  Run r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = support::read_text_file(out);
+  return r;
+}
+
+std::string git(const fs::path &folder, const std::string &args) {
+  const std::string cmd = "git -C '" + folder.string() +
+                          "' -c user.name=t -c user.email=t@example.com " + args + " 2>&1";
+  std::string out;
+  FILE *pipe = ::popen(cmd.c_str(), "r");
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+    out += buffer;
+  EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0) << cmd << "\n" << out;
+  return out;
+}
+
+unsigned mode_of(const fs::path &path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(LinkedWindowSaves, OpeningAndRestartingWriteNothingAndCtrlSWritesTheEditedFile) {
+  support::TempDir dir;
+  const fs::path collection = dir.path() / "restful-booker";
+  fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
+               "opencollection/NaomiMiyake__restful-booker-bruno",
+           collection, fs::copy_options::recursive);
+  git(collection, "init -q");
+  git(collection, "add -A");
+  git(collection, "commit -q -m fixture");
+  const fs::path edited = collection / "API-001 Get booking list.yml";
+  const unsigned mode = mode_of(edited);
+
+  auto r = run_scenario("linked_open_restart.json", dir.path(), collection);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(git(collection, "status --porcelain --untracked-files=all"), "");
+
+  r = run_scenario("linked_edit_save.json", dir.path(), collection);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(git(collection, "status --porcelain --untracked-files=all"),
+            " M \"API-001 Get booking list.yml\"\n");
+  EXPECT_EQ(git(collection, "diff --numstat"), "1\t1\tAPI-001 Get booking list.yml\n");
+  EXPECT_EQ(mode_of(edited), mode);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// An edit in the environment panel changes the rows it edits and nothing else of the file: no
+// re-indentation, no keys added to other rows, typed values keep their type.
+#include "domain/opencollection/environment_patch.h"
+#include "domain/opencollection/environments.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace selvor::opencollection {
+namespace {
+
+constexpr const char *typed_file = "name: Local\n"
+                                   "\n"
+                                   "variables:\n"
+                                   "  - name: host\n"
+                                   "    value: http://localhost:8080\n"
+                                   "  - name: typed_env_num\n"
+                                   "    value:\n"
+                                   "      type: number\n"
+                                   "      data: \"300\"\n"
+                                   "  - name: token\n"
+                                   "    secret: true\n"
+                                   "\n"
+                                   "# kept for the team\n";
+
+constexpr const char *flat_file = "name: dev\n"
+                                  "variables:\n"
+                                  "- name: baseurl\n"
+                                  "  value: restful-booker.herokuapp.com\n"
+                                  "- name: username\n"
+                                  "  value: admin\n"
+                                  "- name: password\n"
+                                  "  value: password123\n";
+
+struct Case {
+  const char *name;
+  const char *before;
+  std::function<void(std::vector<EnvVar> &)> edit;
+  std::optional<std::string> after; // none: the file cannot be edited in place
+};
+
+TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
+  const Case cases[] = {
+      {"a plain value", typed_file, [](auto &rows) { rows[0].value = "http://localhost:9090"; },
+       std::string(typed_file).replace(std::string(typed_file).find("8080"), 4, "9090")},
+      {"a typed value keeps its type and quotes", typed_file,
+       [](auto &rows) { rows[1].value = "301"; },
+       std::string(typed_file).replace(std::string(typed_file).find("\"300\""), 5, "\"301\"")},
+      {"a disabled row gains the one key", flat_file, [](auto &rows) { rows[1].enabled = false; },
+       std::string("name: dev\n"
+                   "variables:\n"
+                   "- name: baseurl\n"
+                   "  value: restful-booker.herokuapp.com\n"
+                   "- name: username\n"
+                   "  value: admin\n"
+                   "  enabled: false\n"
+                   "- name: password\n"
+                   "  value: password123\n")},
+      {"an added row goes after the last one", typed_file,
+       [](auto &rows) {
+         EnvVar row;
+         row.key = "extra";
+         row.value = "1";
+         rows.push_back(row);
+       },
+       std::string(typed_file)
+           .replace(std::string(typed_file).find("\n\n# kept"), 0,
+                    "\n  - name: extra\n    value: '1'")},
+      {"a removed row takes only its lines", flat_file,
+       [](auto &rows) { rows.erase(rows.begin() + 1); },
+       std::string("name: dev\n"
+                   "variables:\n"
+                   "- name: baseurl\n"
+                   "  value: restful-booker.herokuapp.com\n"
+                   "- name: password\n"
+                   "  value: password123\n")},
+      {"line endings stay", "name: e\r\nvariables:\r\n  - name: a\r\n    value: x\r\n",
+       [](auto &rows) { rows[0].value = "y"; },
+       std::string("name: e\r\nvariables:\r\n  - name: a\r\n    value: y\r\n")},
+      {"flow-style rows are not edited line by line", "name: e\nvariables: [{name: a, value: x}]\n",
+       [](auto &rows) { rows[0].value = "y"; }, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    auto env = parse_environment_file(c.before, "e");
+    ASSERT_TRUE(env) << c.name;
+    std::vector<EnvVar> rows = env->variables;
+    c.edit(rows);
+    const auto patched = patch_environment_rows(c.before, rows);
+    EXPECT_EQ(patched, c.after) << c.name;
+    if (!patched)
+      continue;
+    auto back = parse_environment_file(*patched, "e");
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(back->variables, rows) << c.name;
+  }
+}
+
+TEST(EnvironmentPatch, UnchangedRowsGiveTheSameText) {
+  auto env = parse_environment_file(typed_file, "e");
+  ASSERT_TRUE(env);
+  EXPECT_EQ(patch_environment_rows(typed_file, env->variables), std::string(typed_file));
+}
+
+} // namespace
+} // namespace selvor::opencollection
