@@ -141,7 +141,8 @@ AskpassServer::start(std::shared_ptr<PromptQueue> queue) {
     program = settings().program;
     parent = settings().parent;
   }
-  const std::filesystem::path base = parent.empty() ? platform::runtime_folder() : parent;
+  const std::filesystem::path base =
+      parent.empty() ? platform::runtime_folder() : std::filesystem::path(parent);
   // A fresh folder only: one already there (left by another process, or planted) is never
   // reused, so nobody else can hold the socket's place.
   std::filesystem::path folder;
