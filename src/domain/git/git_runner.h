@@ -1,0 +1,57 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor::git {
+
+// What a git run reads of a password bridge: the helper program git starts for a question,
+// and the socket that helper talks to.
+struct GitBridge {
+  std::string program;
+  std::string socket;
+};
+
+// Success: git's output; failure: the message for the user.
+using GitResult = std::expected<std::string, std::string>;
+using GitDone = std::expected<void, std::string>;
+using GitArgs = std::vector<std::string>;
+
+// Git with "--no-optional-locks" and "-c core.longpaths=true": the standard output untrimmed.
+GitResult run_git(const std::string &folder, const GitArgs &args,
+                  const GitBridge *bridge = nullptr);
+// `run_git` without a bridge, the output trimmed at both ends.
+GitResult run_git_trimmed(const std::string &folder, const GitArgs &args);
+// Git with "--no-optional-locks" only: standard output, then standard error on its own line,
+// trimmed. Fetch, pull and push talk through it.
+GitResult run_git_with_prompt(const std::string &folder, const GitArgs &args,
+                              const GitBridge *bridge = nullptr);
+// One "git apply --recount [--ignore-whitespace] EXTRA -" with the patch on standard input.
+GitDone run_git_apply(const std::string &folder, const std::string &patch, const GitArgs &extra,
+                      bool ignore_whitespace);
+// `run_git_apply`, once more with "--ignore-whitespace" when the first run fails; the first
+// run's message when both fail.
+GitDone apply_patch(const std::string &folder, const std::string &patch, const GitArgs &extra);
+
+// The failure text of a run that exited with a non-zero code.
+std::string git_exit_message(std::string_view first_arg, std::string_view err);
+
+// One finished (or unstartable, exit code -1) git run, as the recorder sees it.
+struct GitRunRecord {
+  std::vector<std::string> argv;
+  int exit_code = 0;
+};
+// Every run from now on is handed to `recorder` (from the thread that ran it); an empty
+// function stops the recording.
+void set_git_run_recorder(std::function<void(const GitRunRecord &)> recorder);
+
+// The program started as git; "git" unless a test names another one.
+void set_git_program(std::string program);
+
+// White space trimmed at both ends.
+std::string trim_git_text(std::string_view text);
+
+} // namespace selvor::git

@@ -1,0 +1,130 @@
+#include "platform/askpass_socket.h"
+
+#include "platform/child_process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace selvor::platform {
+
+std::expected<AskpassSocket, std::string> AskpassSocket::listen(const std::string &path) {
+  sockaddr_un address{};
+  if (path.find('\0') != std::string::npos)
+    return std::unexpected("paths may not contain interior null bytes");
+  if (path.size() >= sizeof address.sun_path)
+    return std::unexpected("path must be shorter than SUN_LEN");
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0)
+    return std::unexpected(os_error_text(errno));
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, 5) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(os_error_text(error));
+  }
+  return AskpassSocket(fd);
+}
+
+AskpassSocket::AskpassSocket(AskpassSocket &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+AskpassSocket &AskpassSocket::operator=(AskpassSocket &&other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+AskpassSocket::~AskpassSocket() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+AskpassSocket::Accept AskpassSocket::accept(int &connection) {
+  int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0)
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED
+               ? Accept::would_block
+               : Accept::failed;
+  // The folder is private, but the socket still answers only our own user: a password goes
+  // nowhere else.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+    ::close(fd);
+    return Accept::would_block;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  connection = fd;
+  return Accept::connection;
+}
+
+std::optional<std::string> read_question(int connection) {
+  std::string question;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::nullopt;
+    }
+    if (n == 0)
+      return question;
+    std::string_view chunk(buffer, static_cast<std::size_t>(n));
+    if (auto nul = chunk.find('\0'); nul != std::string_view::npos) {
+      question.append(chunk.substr(0, nul));
+      return question;
+    }
+    question.append(chunk);
+  }
+}
+
+void answer_and_close(int connection, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(connection);
+}
+
+std::expected<void, std::string> make_fresh_private_folder(const std::filesystem::path &folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0)
+    return std::unexpected(os_error_text(errno));
+  return {};
+}
+
+std::filesystem::path runtime_folder() {
+  if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(xdg, ec))
+      return xdg;
+  }
+  std::error_code ec;
+  auto temp = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : temp;
+}
+
+std::expected<std::string, std::string> own_executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec)
+    return std::unexpected(os_error_text(ec.value()));
+  return path.string();
+}
+
+} // namespace selvor::platform

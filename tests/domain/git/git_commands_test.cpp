@@ -1,0 +1,156 @@
+#include "domain/git/git_commands.h"
+#include "git_repo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace selvor::git {
+namespace {
+
+using testing::GitRepo;
+
+TEST(GitIgnoreRules, BuildsPatternsAndAppendsOnce) {
+  const std::pair<std::pair<const char *, bool>, const char *> patterns[] = {
+      {{"requests/get.yml", false}, "/requests/get.yml"},
+      {{"build/", false}, "/build/"},
+      {{"logs", true}, "/logs/"},
+      {{"a*b?.yml", false}, "/a\\*b\\?.yml"},
+      {{"#notes", false}, "/\\#notes"},
+      {{"x#y", false}, "/x#y"},
+      {{"!keep", false}, "/\\!keep"},
+      {{"name ", false}, "/name\\ "},
+  };
+  for (const auto &[in, out] : patterns)
+    EXPECT_EQ(gitignore_pattern(in.first, in.second), out) << in.first;
+  EXPECT_EQ(append_unique_line("a\nb", "c"), "a\nb\nc\n");
+  EXPECT_EQ(append_unique_line("a\r\nc\r\n", "c"), std::nullopt);
+  EXPECT_EQ(append_unique_line("", "c"), "c\n");
+  // A CRLF file stays CRLF.
+  EXPECT_EQ(append_unique_line("a\r\nb\r\n", "c"), "a\r\nb\r\nc\r\n");
+}
+
+TEST(GitIgnoreRules, WritesIgnoreAndExcludeFilesSafely) {
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  repo.write(".gitignore", "node_modules\r\n");
+  ::chmod((repo.root / ".gitignore").c_str(), 0640);
+  EXPECT_EQ(add_to_gitignore(root, "out.log", false), true);
+  EXPECT_EQ(add_to_gitignore(root, "out.log", false), false);
+  EXPECT_EQ(support::read_text_file(repo.root / ".gitignore"), "node_modules\r\n/out.log\r\n");
+  EXPECT_EQ(add_to_git_exclude(root, "local", true), true);
+  EXPECT_EQ(support::read_text_file(repo.root / ".git/info/exclude").substr(0, 0), "");
+  EXPECT_NE(support::read_text_file(repo.root / ".git/info/exclude").find("/local/\n"),
+            std::string::npos);
+  // A path with a line break would make two patterns.
+  EXPECT_FALSE(add_to_gitignore(root, "a\nb", false));
+  EXPECT_FALSE(add_to_git_exclude(root, "a\rb", false));
+  // A file we cannot read as text is never written over.
+  repo.write(".gitignore", "bad \xff\n");
+  EXPECT_FALSE(add_to_gitignore(root, "x", false));
+  EXPECT_EQ(support::read_text_file(repo.root / ".gitignore"), "bad \xff\n");
+}
+
+TEST(GitCommitDraft, ReadsWritesAndRemoves) {
+  struct Case {
+    const char *text;
+    std::optional<CommitDraft> draft;
+  };
+  const Case cases[] = {
+      {R"({"message":"hi","signoff":true})", CommitDraft{"hi", true}},
+      {R"( {"message":"only"} )", CommitDraft{"only", false}},
+      {R"({"signoff":true})", std::nullopt},
+      {R"(["m", true])", CommitDraft{"m", true}},
+      {R"({"message":"a","message":"b"})", std::nullopt},
+      {R"({"message":1})", std::nullopt},
+      {R"({"message":"x"} trailing)", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(parse_commit_draft(c.text), c.draft) << c.text;
+  EXPECT_EQ(commit_draft_text({"a \"q\"\né", false}),
+            "{\"message\":\"a \\\"q\\\"\\né\",\"signoff\":false}");
+
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  const auto file = repo.root / ".git/selvor-commit-draft.json";
+  ASSERT_TRUE(write_commit_draft(root, {"Fix the thing\n\nbody", true}));
+  EXPECT_EQ(load_commit_draft(root).draft, (CommitDraft{"Fix the thing\n\nbody", true}));
+  ASSERT_TRUE(write_commit_draft(root, {"   ", false}));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  support::TempDir plain;
+  EXPECT_EQ(write_commit_draft(plain.path().string(), {"x", false}),
+            std::unexpected("No git directory"));
+}
+
+TEST(GitPullRequestUrl, EncodesTheBranch) {
+  struct Case {
+    const char *remote, *branch;
+    std::optional<std::string> url;
+  };
+  const Case cases[] = {
+      {"git@github.com:ada/api.git", "fix#2", "https://github.com/ada/api/pull/new/fix%232"},
+      {"https://user@github.com/ada/api/", "feature/a b",
+       "https://github.com/ada/api/pull/new/feature/a%20b"},
+      {"ssh://git@gitlab.com:22/g/sub/p.git", "x?y",
+       "https://gitlab.com/g/sub/p/-/merge_requests/new?merge_request%5Bsource_branch%5D=x%3Fy"},
+      {"https://bitbucket.org/t/r", "a&b",
+       "https://bitbucket.org/t/r/pull-requests/new?source=a%26b"},
+      {"https://codeberg.org/a/b", "main", std::nullopt},
+      {"https://github.com/only", "main", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(pull_request_url(c.remote, c.branch), c.url) << c.remote;
+}
+
+TEST(GitCommands, NeverTakeANameForAPathOrAnOption) {
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  std::filesystem::create_directories(repo.root / "items");
+  repo.write("items/a.yml", "one\n");
+  repo.commit("one", 1700000000);
+  repo.write("items/a.yml", "edited\n");
+  // No branch "items": the checkout fails instead of restoring the folder.
+  EXPECT_FALSE(switch_branch(root, "items"));
+  EXPECT_EQ(support::read_text_file(repo.root / "items/a.yml"), "edited\n");
+  struct Refusal {
+    GitDone result;
+    const char *message;
+  };
+  const Refusal refusals[] = {
+      {switch_branch(root, "--orphan=x"), "A branch name cannot start with \"-\""},
+      {create_branch(root, "-f"), "A branch name cannot start with \"-\""},
+      {delete_branch(root, "--all", false), "A branch name cannot start with \"-\""},
+      {add_remote(root, "origin", "--upload-pack=touch x"), "A remote URL cannot start with \"-\""},
+      {add_remote(root, "-x", "u"), "A remote name cannot start with \"-\""},
+  };
+  for (const auto &r : refusals)
+    EXPECT_EQ(r.result, std::unexpected(r.message));
+  EXPECT_TRUE(create_branch(root, "feature/x"));
+  EXPECT_TRUE(switch_branch(root, "main"));
+  EXPECT_TRUE(delete_branch(root, "feature/x", false));
+}
+
+TEST(GitCommands, StagesManyPathsInRuns) {
+  GitRepo repo;
+  const std::string root = repo.root.string();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 250; ++i) {
+    paths.push_back("f" + std::to_string(i) + ".yml");
+    repo.write(paths.back(), "x\n");
+  }
+  std::vector<GitRunRecord> runs;
+  set_git_run_recorder([&](const GitRunRecord &r) { runs.push_back(r); });
+  ASSERT_TRUE(stage_paths(root, paths));
+  set_git_run_recorder({});
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].argv.size(), runs[0].argv.size() - 50);
+  EXPECT_EQ(read_status(root, false)->entries.size(), 250u);
+  EXPECT_EQ(read_status(root, false)->entries[0].x, U'A');
+  ASSERT_TRUE(unstage_paths(root, paths));
+  EXPECT_EQ(read_status(root, false)->entries[0].x, U'?');
+  EXPECT_TRUE(stage_paths(root, {}));
+}
+
+} // namespace
+} // namespace selvor::git
