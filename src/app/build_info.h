@@ -10,5 +10,9 @@ std::string_view version();
 std::string_view commit_id();
 // The release channel text fixed when the build was configured ("dev", "preview", "stable").
 std::string_view release_channel_text();
+// The minisign public key updates must be signed with; empty when the build takes none.
+std::string_view update_public_key();
+// The crash report service's upload address; empty when the build sends no reports.
+std::string_view crash_upload_endpoint();
 
 } // namespace selvor

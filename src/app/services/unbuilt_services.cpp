@@ -8,6 +8,7 @@
 #include "app/shell/shell_window_services.h"
 #include "app/shell/theme_selector.h"
 #include "app/sidebar/app_sidebar.h"
+#include "update/app_updates.h"
 
 #include "app/selvor_app.h"
 #include "platform/program_runs.h"
@@ -167,7 +168,7 @@ AppServices default_app_services() {
   s.themes = std::make_shared<shell::ShellThemes>();
   s.git_sync = std::make_shared<UnbuiltGitSync>();
   s.onboarding = std::make_shared<UnbuiltOnboarding>();
-  s.updates_crash = std::make_shared<UnbuiltUpdatesCrash>();
+  s.updates_crash = std::make_shared<update::AppUpdates>();
   s.window_shell = std::make_shared<ShellWindowServices>();
   s.git = std::make_shared<UnbuiltGitRepository>();
   s.requests = std::make_shared<send::SendServices>();

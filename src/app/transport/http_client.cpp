@@ -321,6 +321,12 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
             describe_error(CURLE_OPERATION_TIMEDOUT, "", url, request.timeout_secs));
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     }
+    if (request.connect_timeout_secs > 0)
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout_secs));
+    if (request.stall_timeout_secs > 0) {
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout_secs));
+    }
 
     if (method == "HEAD") {
       curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
@@ -352,7 +358,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
         v = value.empty() ? *jar_cookies : value + "; " + *jar_cookies;
         has_cookie = true;
       }
-      add(v.empty() ? name + ";" : name + ": " + v);
+      add(v.empty() ? name + ";" : std::string(name).append(": ").append(v));
     }
     if (jar_cookies && !has_cookie)
       add("Cookie: " + *jar_cookies);
@@ -367,7 +373,9 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
         return std::unexpected(fmt::format("The response is larger than {}, more than one "
                                            "response may hold in memory.",
                                            size_text(options.max_body_bytes)));
-      return std::unexpected(describe_error(rc, error, url, request.timeout_secs));
+      return std::unexpected(
+          describe_error(rc, error, url,
+                         request.timeout_secs ? request.timeout_secs : request.stall_timeout_secs));
     }
 
     long status = 0;

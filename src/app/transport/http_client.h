@@ -35,6 +35,10 @@ struct HttpRequest {
   std::optional<std::string> body;
   // Whole seconds for the whole exchange, redirects included; 0 means none.
   std::uint64_t timeout_secs = 0;
+  // For long transfers: seconds to connect, and seconds without a byte before the exchange
+  // fails; 0 means none.
+  std::uint64_t connect_timeout_secs = 0;
+  std::uint64_t stall_timeout_secs = 0;
 };
 
 // Receives the final response of an exchange as it arrives, from the sending thread: the

@@ -1,0 +1,119 @@
+#include "crash_reports/crash_upload.h"
+
+#include "app/build_info.h"
+#include "app/storage/data_root.h"
+#include "app/transport/http_client.h"
+#include "base/hex.h"
+#include "domain/crash/crash_record.h"
+#include "domain/response/reason_phrase.h"
+#include "domain/text/blank.h"
+#include "platform/secure_random.h"
+#include "platform/thread_name.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace selvor::crash {
+namespace fs = std::filesystem;
+namespace {
+
+std::optional<std::string> read_whole(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
+    return std::nullopt;
+  return s;
+}
+
+void remove_pair(const fs::path &dump, const fs::path &record) {
+  std::error_code ec;
+  fs::remove(dump, ec);
+  fs::remove(record, ec);
+}
+
+} // namespace
+
+fs::path crash_folder() { return resolve_data_root() / "local" / "crashes"; }
+
+UploadForm crash_upload_form(const std::vector<std::pair<std::string, std::string>> &fields,
+                             std::string_view dump) {
+  std::array<std::uint8_t, 16> random{};
+  platform::fill_secure_random(random);
+  std::string boundary =
+      "selvor-" + hex_text(std::string_view(reinterpret_cast<const char *>(random.data()), 16));
+  UploadForm form;
+  form.content_type = "multipart/form-data; boundary=" + boundary;
+  for (const auto &[name, value] : fields)
+    form.body += fmt::format("--{}\r\nContent-Disposition: form-data; name=\"{}\"\r\n\r\n{}\r\n",
+                             boundary, name, value);
+  form.body += fmt::format("--{}\r\nContent-Disposition: form-data; name=\"upload_file_minidump\"; "
+                           "filename=\"minidump.dmp\"\r\nContent-Type: "
+                           "application/octet-stream\r\n\r\n",
+                           boundary);
+  form.body.append(dump);
+  form.body += fmt::format("\r\n--{}--\r\n", boundary);
+  return form;
+}
+
+std::expected<std::size_t, Error> upload_crash_reports(const fs::path &folder,
+                                                       const std::string &endpoint) {
+  auto client = transport::HttpClient::default_client();
+  std::size_t sent = 0;
+  for (const auto &[dump, record_path] :
+       list_pending_crash_reports(folder, fs::file_time_type::clock::now())) {
+    auto text = read_whole(record_path);
+    auto record = text ? read_crash_record(*text) : std::nullopt;
+    if (!record) {
+      remove_pair(dump, record_path);
+      continue;
+    }
+    if (record->session.commit_sha == "no sha")
+      continue;
+    auto bytes = read_whole(dump);
+    if (!bytes)
+      continue;
+    auto form = crash_upload_form(crash_report_fields(*record), *bytes);
+    transport::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint;
+    request.headers = {{"Content-Type", form.content_type}};
+    request.body = std::move(form.body);
+    request.timeout_secs = 60;
+    auto response = client.send(request);
+    if (!response)
+      return std::unexpected(response.error());
+    if (response->status < 200 || response->status > 299) {
+      auto phrase = reason_phrase(response->status);
+      return std::unexpected(Error(fmt::format("upload rejected with {} {}", response->status,
+                                               phrase.empty() ? "<unknown status code>" : phrase)));
+    }
+    remove_pair(dump, record_path);
+    ++sent;
+  }
+  return sent;
+}
+
+void spawn_crash_report_upload() {
+  std::string endpoint(trim_unicode(crash_upload_endpoint()));
+  if (endpoint.empty())
+    return;
+  try {
+    std::thread([endpoint] {
+      platform::set_current_thread_name("crash-report-upload");
+      auto result = upload_crash_reports(crash_folder(), endpoint);
+      if (!result)
+        std::fprintf(stderr, "crash reports: %s\n", result.error().message.c_str());
+    }).detach();
+  } catch (const std::system_error &) {
+    // No thread: the reports wait for the next start.
+  }
+}
+
+} // namespace selvor::crash

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/error.h"
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::crash {
+
+// Where crash dumps and their records wait: local/crashes in the data folder.
+std::filesystem::path crash_folder();
+
+// One multipart/form-data body: the text parts in order, then the dump as the file part.
+struct UploadForm {
+  std::string content_type;
+  std::string body;
+};
+UploadForm crash_upload_form(const std::vector<std::pair<std::string, std::string>> &fields,
+                             std::string_view dump);
+
+// Posts each pending report of `folder` to `endpoint` and deletes what the service took; the
+// number sent, or why the run stopped (the report that failed and later ones stay).
+std::expected<std::size_t, Error> upload_crash_reports(const std::filesystem::path &folder,
+                                                       const std::string &endpoint);
+
+// Starts the "crash-report-upload" thread when the build names an endpoint; a failure is one
+// "crash reports: " line on standard error.
+void spawn_crash_report_upload();
+
+} // namespace selvor::crash

@@ -1,0 +1,118 @@
+#include "platform/crash_handlers.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace selvor::platform {
+namespace {
+
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+
+std::atomic<int> link_fd{-1};
+std::atomic<bool> crash_in_progress{false};
+CrashContextBlock crash_block;
+
+// One write of the header and the 20-byte request, one read of the answer's header.
+bool exchange_request(int fd, std::uint32_t code) {
+  unsigned char frame[28] = {};
+  auto put = [&](int at, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      frame[at + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+  };
+  put(0, 0, 4);  // kind: dump request
+  put(4, 20, 4); // body length
+  put(8, reinterpret_cast<std::uint64_t>(&crash_block), 8);
+  put(16, static_cast<std::uint64_t>(::getpid()), 4);
+  put(20, static_cast<std::uint64_t>(::syscall(SYS_gettid)), 4);
+  put(24, code, 4);
+  if (::send(fd, frame, sizeof frame, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof frame))
+    return false;
+  unsigned char answer[8];
+  std::size_t got = 0;
+  while (got < sizeof answer) {
+    ssize_t n = ::read(fd, answer + got, sizeof answer - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return answer[0] == 1 && answer[1] == 0 && answer[2] == 0 && answer[3] == 0;
+}
+
+void on_fatal_signal(int signal, siginfo_t *info, void *context) {
+  int fd = link_fd.load();
+  // Only the first crash asks for a dump; another thread crashing meanwhile waits here
+  // until the first one's signal ends the process.
+  if (fd >= 0 && !crash_in_progress.exchange(true)) {
+    crash_block.signal = signal;
+    crash_block.code = info ? info->si_code : 0;
+    crash_block.address = info ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
+    if (context) {
+      const auto *uc = static_cast<const ucontext_t *>(context);
+      std::memcpy(crash_block.registers, uc->uc_mcontext.gregs, sizeof crash_block.registers);
+    }
+    (void)exchange_request(fd, static_cast<std::uint32_t>(signal));
+  } else if (fd >= 0) {
+    while (true)
+      ::pause();
+  }
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(signal, &dfl, nullptr);
+  ::raise(signal);
+}
+
+} // namespace
+
+void install_crash_signal_stack() {
+  constexpr std::size_t size = 64 * 1024;
+  void *mem = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED)
+    return;
+  stack_t st{};
+  st.ss_sp = mem;
+  st.ss_size = size;
+  ::sigaltstack(&st, nullptr);
+}
+
+std::expected<void, std::string> attach_crash_handlers(int fd) {
+  int expected = -1;
+  if (!link_fd.compare_exchange_strong(expected, fd))
+    return std::unexpected(std::string("crash handlers are attached already"));
+  install_crash_signal_stack();
+  struct sigaction sa {};
+  sa.sa_sigaction = on_fatal_signal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  for (int s : fatal_signals)
+    if (::sigaction(s, &sa, nullptr) != 0)
+      return std::unexpected(std::string(std::strerror(errno)));
+  return {};
+}
+
+bool request_crash_dump_here(std::uint32_t code) {
+  int fd = link_fd.load();
+  if (fd < 0)
+    return false;
+  if (crash_in_progress.exchange(true))
+    return true;
+  ucontext_t uc{};
+  ::getcontext(&uc);
+  crash_block.signal = 0;
+  crash_block.code = 0;
+  crash_block.address = 0;
+  std::memcpy(crash_block.registers, uc.uc_mcontext.gregs, sizeof crash_block.registers);
+  return exchange_request(fd, code);
+}
+
+bool crash_handlers_attached() { return link_fd.load() >= 0; }
+
+} // namespace selvor::platform

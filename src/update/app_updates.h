@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/services/unbuilt_services.h"
+#include "gui/core/subscription.h"
+#include "update/update_flow.h"
+
+#include <memory>
+
+namespace selvor::update {
+
+// The automatic update of the running program: checks at start and hourly, the download
+// and staging on background tasks, the hand-over to the helper at restart or quit; and the
+// capture and upload of crash reports. The feedback form is still the stand-in's.
+class AppUpdates : public UnbuiltUpdatesCrash {
+public:
+  AppUpdates();
+  void start_auto_update(SelvorApp &app) override;
+  void check_for_updates_from_menu(SelvorApp &app) override;
+  UpdateStatus update_status(const SelvorApp &app) override;
+  std::string download_page_url(const SelvorApp &app) override;
+  void spawn_crash_report_upload() override;
+  void run_crash_sidecar(const std::optional<std::string> &name) override;
+  void arm_crash_capture() override;
+
+  struct State;
+
+private:
+  std::shared_ptr<State> state_;
+};
+
+// Starts one check on `app`'s executors; what the status bar and status line show follows it.
+void update_check_ui_task(SelvorApp &app, const std::shared_ptr<AppUpdates::State> &state,
+                          bool user_initiated);
+
+// Removes updates, install and old when they are empty folders.
+void clear_update_folders(const std::filesystem::path &root);
+
+// The quit hook's work: starts the helper with "--launch false" when an update is staged.
+// Whether it started one.
+bool apply_staged_update_on_quit(const std::filesystem::path &root);
+
+} // namespace selvor::update

@@ -1,0 +1,178 @@
+#include "app/storage/data_root.h"
+#include "crash_capture/crash_capture.h"
+#include "domain/crash/crash_mask.h"
+#include "domain/crash/crash_record.h"
+#include "support/process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace selvor::crash {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path bin = fs::canonical(SELVOR_BIN_DIR);
+const std::string selvor = (bin / "selvor").string();
+const std::string probe = (bin / "selvor-probe").string();
+
+// HOME and the runtime folder in a temporary folder, capture on.
+struct CrashHome {
+  support::TempDir dir;
+  CrashHome(const char *test) {
+    setenv("HOME", dir.path().c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    fs::create_directories(dir.path() / "run");
+    setenv("XDG_RUNTIME_DIR", (dir.path() / "run").c_str(), 1);
+    setenv("SELVOR_GENERATE_MINIDUMPS", "1", 1);
+    if (test)
+      setenv("SELVOR_CRASH_TEST", test, 1);
+    else
+      unsetenv("SELVOR_CRASH_TEST");
+  }
+  ~CrashHome() {
+    unsetenv("SELVOR_CRASH_TEST");
+    unsetenv("SELVOR_GENERATE_MINIDUMPS");
+  }
+  fs::path crashes() const { return resolve_data_root() / "local" / "crashes"; }
+  std::vector<fs::path> files() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(crashes(), ec))
+      out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// The reader's verdict on a dump; its last line is "ok" when every check held.
+std::string check_dump(const fs::path &dump, std::uint32_t code, const std::string &module,
+                       const fs::path &log) {
+  auto run = support::ChildProcess::spawn(
+      {"python3", std::string(SELVOR_SOURCE_DIR) + "/tests/support/minidump_check.py",
+       dump.string(), std::to_string(code), module},
+      log);
+  run.wait();
+  return support::read_text_file(log);
+}
+
+TEST(CrashCapture, SelfTestsLeaveAPairOrNothing) {
+  struct Case {
+    const char *test;
+    bool pair;
+    std::uint32_t code;
+    std::optional<std::string> panic;
+  } cases[] = {
+      {"segfault", true, 11, std::nullopt},
+      {"panic", true, 0x0CCA11ED, std::string(crash_self_test_sentence)},
+      {"abort", false, 0, std::nullopt},
+  };
+  for (const auto &c : cases) {
+    CrashHome home(c.test);
+    auto log = home.dir.path() / "selvor.log";
+    auto app = support::ChildProcess::spawn({selvor}, log);
+    EXPECT_EQ(app.wait(), -1) << c.test << " ends by its signal\n" << support::read_text_file(log);
+    auto files = home.files();
+    if (!c.pair) {
+      EXPECT_TRUE(files.empty()) << c.test;
+      continue;
+    }
+    ASSERT_EQ(files.size(), 2u) << c.test << "\n" << support::read_text_file(log);
+    EXPECT_EQ(files[0].extension(), ".dmp");
+    EXPECT_EQ(files[1], fs::path(files[0]).replace_extension(".json"));
+    auto record = read_crash_record(support::read_text_file(files[1]));
+    ASSERT_TRUE(record) << c.test;
+    EXPECT_EQ(record->os, "linux");
+    EXPECT_EQ(record->arch, "x86_64");
+    EXPECT_FALSE(record->minidump_error) << *record->minidump_error;
+    EXPECT_EQ(record->session.binary, "selvor");
+    EXPECT_EQ(files[0].stem(), record->session.session_id);
+    EXPECT_EQ(record->panic.has_value(), c.panic.has_value()) << c.test;
+    if (record->panic && c.panic) {
+      EXPECT_EQ(record->panic->message, *c.panic);
+      EXPECT_TRUE(record->panic->location.starts_with("src/crash_capture/crash_capture.cpp:"))
+          << record->panic->location;
+    }
+    auto verdict = check_dump(files[0], c.code, selvor, home.dir.path() / "check.log");
+    EXPECT_TRUE(verdict.ends_with("ok\n")) << c.test << "\n" << verdict;
+  }
+}
+
+TEST(CrashCapture, BackgroundThreadAndTwoAtOnce) {
+  for (const char *kind : {"thread", "two"}) {
+    CrashHome home(nullptr);
+    auto log = home.dir.path() / "probe.log";
+    auto app = support::ChildProcess::spawn({probe, "crash", "provoke", kind, selvor}, log);
+    const int pid = app.pid();
+    EXPECT_EQ(app.wait(), -1) << kind << "\n" << support::read_text_file(log);
+    auto files = home.files();
+    ASSERT_EQ(files.size(), 2u) << kind << "\n" << support::read_text_file(log);
+    auto verdict = check_dump(files[0], 11, probe, home.dir.path() / "check.log");
+    EXPECT_TRUE(verdict.ends_with("ok\n")) << kind << "\n" << verdict;
+    // The crashing thread is not the main one, whose id is the process's.
+    EXPECT_EQ(verdict.find("crashing thread " + std::to_string(pid) + " "), std::string::npos)
+        << verdict;
+  }
+}
+
+TEST(CrashCapture, ServersEndWithoutFiles) {
+  {
+    CrashHome home(nullptr);
+    // Started by hand, nobody connects: it gives up on its own.
+    auto log = home.dir.path() / "server.log";
+    auto server = support::ChildProcess::spawn(
+        {selvor, "--crash-handler", (home.dir.path() / "run" / "lone.sock").string()}, log);
+    EXPECT_EQ(server.wait(), 0);
+    EXPECT_TRUE(home.files().empty());
+    // Nothing follows the option: the process just ends.
+    auto bare = support::ChildProcess::spawn({selvor, "x", "--crash-handler"}, log);
+    EXPECT_EQ(bare.wait(), 0);
+  }
+  {
+    CrashHome home(nullptr);
+    auto log = home.dir.path() / "probe.log";
+    auto app = support::ChildProcess::spawn({probe, "crash", "provoke", "wait", selvor}, log);
+    while (support::read_text_file(log).find("armed") == std::string::npos && app.running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(app.running()) << support::read_text_file(log);
+    std::vector<fs::path> sockets;
+    for (const auto &e : fs::directory_iterator(home.dir.path() / "run"))
+      sockets.push_back(e.path());
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(fs::status(sockets[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    // The program alone, not its process group: the server must notice by itself.
+    ::kill(app.pid(), SIGKILL);
+    app.wait();
+    // The server drops a client silent for 60 seconds and removes its folder.
+    for (int i = 0; i < 1500 && fs::exists(sockets[0]); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(sockets[0]));
+    EXPECT_TRUE(home.files().empty());
+  }
+}
+
+TEST(CrashCapture, SwitchesAndMessages) {
+  struct Case {
+    const char *value;
+    bool on;
+  } cases[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false}, {"yes", false}};
+  for (const auto &c : cases) {
+    setenv("SELVOR_GENERATE_MINIDUMPS", c.value, 1);
+    EXPECT_EQ(should_capture_crashes(), c.on) << c.value;
+  }
+  unsetenv("SELVOR_GENERATE_MINIDUMPS");
+  EXPECT_EQ(sanitize_panic_message("byte index 5 is out of bounds of `secret text`"),
+            "byte index 5 is out of bounds of `<redacted>`");
+  EXPECT_EQ(sanitize_panic_message("begin <= end (4 <= 2) when slicing `abc`"),
+            "begin <= end (4 <= 2) when slicing `abc`");
+  EXPECT_EQ(sanitize_panic_message("index 3 of `x`"), "index 3 of `x`");
+  auto s = new_session_info();
+  EXPECT_EQ(s.session_id.size(), 36u);
+  EXPECT_EQ(s.session_id[14], '4');
+  EXPECT_NE(new_session_info().session_id, s.session_id);
+}
+
+} // namespace
+} // namespace selvor::crash

@@ -1,0 +1,203 @@
+#include "base/try.h"
+#include "domain/update/minisign.h"
+#include "support/peers.h"
+#include "support/process.h"
+#include "support/update_release.h"
+#include "update/release_check.h"
+#include "update/update_download.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace selvor::update {
+namespace {
+namespace fs = std::filesystem;
+using support::ArchiveMember;
+using Kind = ArchiveMember::Kind;
+
+const std::string helper_binary = std::string(SELVOR_BIN_DIR) + "/selvor-update-helper";
+
+std::vector<ArchiveMember> release_members(const std::string &version) {
+  return {{"selvor", "#!/bin/sh\necho 'Selvor " + version + "'\n", Kind::file, 0755},
+          {"tools", "", Kind::folder, 0755}};
+}
+
+// An installation root holding an old program and the real helper.
+struct Installation {
+  support::TempDir dir;
+  fs::path root() const { return dir.path(); }
+  Installation() {
+    support::write_text_file(root() / "selvor", "#!/bin/sh\necho 'Selvor 0.1.0'\n");
+    fs::permissions(root() / "selvor", fs::perms::owner_all);
+    fs::create_directories(root() / "tools");
+    fs::copy_file(helper_binary, root() / helper_relative_path);
+  }
+};
+
+// Serves `release` as the feed's one offer of `version` and stages it into `root`.
+struct Feed {
+  support::NginxPeer &nginx = support::NginxPeer::shared();
+  std::string publish(const std::string &name, const std::vector<ArchiveMember> &members,
+                      const support::MinisignKeys &keys, const std::string &comment) {
+    auto file = nginx.www() / name;
+    support::write_tarball(file, members);
+    keys.sign(file, comment);
+    return nginx.http_url("/" + name);
+  }
+  void offer(const std::string &version, const std::string &url) {
+    auto feed = nginx.www() / ("feed-" + std::to_string(++count) + ".json");
+    support::write_text_file(feed, R"({"version":")" + version + R"(","url":")" + url + R"("})");
+    setenv("SELVOR_UPDATE_API_URL", nginx.http_url("/" + feed.filename().string()).c_str(), 1);
+    unsetenv("SELVOR_UPDATE_REPOSITORY");
+  }
+  int count = 0;
+};
+
+std::expected<fs::path, Error> check_and_stage(const fs::path &root, const MinisignKey &key,
+                                               const char *installed = "0.1.0") {
+  auto found = fetch_latest_release("stable", installed);
+  if (!found)
+    return std::unexpected(found.error());
+  if (!*found)
+    return std::unexpected(Error("none"));
+  auto progress = std::make_shared<std::atomic<std::uint64_t>>(progress_unknown);
+  auto archive = SELVOR_TRY(download_update(root, **found, progress));
+  EXPECT_EQ(progress->load(), 1'000'000u);
+  return stage_update(root, **found, archive, key);
+}
+
+TEST(UpdateStage, SignedReleaseIsStagedAndSwappedInByTheHelper) {
+  support::MinisignKeys keys;
+  Feed feed;
+  feed.offer("9.9.9", feed.publish("good.tar.gz", release_members("9.9.9"), keys,
+                                   "selvor 9.9.9 linux x86_64"));
+  Installation inst;
+  auto key = read_minisign_key(keys.public_key_line());
+  ASSERT_TRUE(key);
+  auto helper = check_and_stage(inst.root(), *key);
+  ASSERT_TRUE(helper) << helper.error().message;
+  EXPECT_EQ(*helper, inst.root() / "tools/selvor-update-helper");
+  EXPECT_TRUE(fs::exists(inst.root() / "install/selvor"));
+  auto marker = support::read_text_file(inst.root() / "updates/versions.txt");
+  EXPECT_TRUE(marker.starts_with("9.9.9\n")) << marker;
+
+  auto log = inst.root() / "helper-run.log";
+  auto run = support::ChildProcess::spawn({helper->string(), "--launch", "false"}, log);
+  EXPECT_EQ(run.wait(), 0);
+  auto version_log = inst.root() / "version.log";
+  auto version =
+      support::ChildProcess::spawn({(inst.root() / "selvor").string(), "--version"}, version_log);
+  EXPECT_EQ(version.wait(), 0);
+  EXPECT_EQ(support::read_text_file(version_log), "Selvor 9.9.9\n");
+  for (const char *gone : {"updates", "install", "old"})
+    EXPECT_FALSE(fs::exists(inst.root() / gone)) << gone;
+
+  std::string lines = support::read_text_file(inst.root() / "selvor-update-helper.log");
+  std::vector<std::string> messages;
+  for (std::size_t at = 0; at < lines.size();) {
+    auto nl = lines.find('\n', at);
+    auto line = lines.substr(at, nl - at);
+    ASSERT_EQ(line[0], '[') << line;
+    messages.push_back(line.substr(line.find("] ") + 2));
+    at = nl + 1;
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "======= Starting Selvor update =======", "Moving selvor -> old/selvor",
+                          "Moving install/selvor -> selvor", "Removing updates", "Removing install",
+                          "Removing old", "Update completed successfully"}));
+}
+
+TEST(UpdateStage, RefusedReleasesLeaveNothingStaged) {
+  support::MinisignKeys keys, other_keys;
+  auto key = *read_minisign_key(keys.public_key_line());
+  Feed feed;
+  const std::string comment = "selvor 9.9.9 linux x86_64";
+  struct Case {
+    const char *name;
+    std::function<void()> offer;
+    const char *message;
+  } cases[] = {
+      {"a flipped byte",
+       [&] {
+         auto url = feed.publish("flipped.tar.gz", release_members("9.9.9"), keys, comment);
+         auto file = feed.nginx.www() / "flipped.tar.gz";
+         std::string bytes = support::read_text_file(file);
+         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+         support::write_text_file(file, bytes);
+         feed.offer("9.9.9", url);
+       },
+       "the update's signature could not be verified"},
+      {"another key",
+       [&] {
+         feed.offer("9.9.9",
+                    feed.publish("other.tar.gz", release_members("9.9.9"), other_keys, comment));
+       },
+       "the update was signed with another key"},
+      {"a comment naming another version",
+       [&] {
+         feed.offer("9.9.9", feed.publish("older.tar.gz", release_members("9.9.8"), keys,
+                                          "selvor 9.9.8 linux x86_64"));
+       },
+       "the update's signature is for \"selvor 9.9.8 linux x86_64\", not for selvor 9.9.9"},
+      {"plain http to another host", [&] { feed.offer("9.9.9", "http://example.com/u.tar.gz"); },
+       "updates are downloaded over https only, not from http://example.com/u.tar.gz"},
+      {"the same version",
+       [&] {
+         feed.offer("0.1.0", feed.publish("same.tar.gz", release_members("0.1.0"), keys,
+                                          "selvor 0.1.0 linux x86_64"));
+       },
+       "none"},
+      {"an older version",
+       [&] {
+         feed.offer("0.0.9", feed.publish("old.tar.gz", release_members("0.0.9"), keys,
+                                          "selvor 0.0.9 linux x86_64"));
+       },
+       "none"},
+      {"a parent path",
+       [&] {
+         auto m = release_members("9.9.9");
+         m.push_back({"../x", "evil"});
+         feed.offer("9.9.9", feed.publish("parent.tar.gz", m, keys, comment));
+       },
+       "the update archive holds a path outside its folder: ../x"},
+      {"a link",
+       [&] {
+         auto m = release_members("9.9.9");
+         m.push_back({"tools/selvor-update-helper", "/bin/sh", Kind::symlink});
+         feed.offer("9.9.9", feed.publish("link.tar.gz", m, keys, comment));
+       },
+       "the update archive holds something other than a file: tools/selvor-update-helper"},
+      {"a missing archive", [&] { feed.offer("9.9.9", feed.nginx.http_url("/missing.tar.gz")); },
+       "update download answered 404 Not Found"},
+  };
+  for (const auto &c : cases) {
+    Installation inst;
+    c.offer();
+    auto staged = check_and_stage(inst.root(), key);
+    ASSERT_FALSE(staged) << c.name;
+    EXPECT_EQ(staged.error().message, c.message) << c.name;
+    EXPECT_FALSE(fs::exists(inst.root() / "updates/versions.txt")) << c.name;
+    EXPECT_TRUE(!fs::exists(inst.root() / "install") || fs::is_empty(inst.root() / "install"))
+        << c.name;
+    EXPECT_FALSE(fs::exists(inst.root().parent_path() / "x")) << c.name;
+  }
+}
+
+TEST(UpdateStage, FailedDownloadKeepsTheStagedUpdate) {
+  support::MinisignKeys keys;
+  auto key = *read_minisign_key(keys.public_key_line());
+  Feed feed;
+  Installation inst;
+  feed.offer("9.9.9", feed.publish("kept.tar.gz", release_members("9.9.9"), keys,
+                                   "selvor 9.9.9 linux x86_64"));
+  ASSERT_TRUE(check_and_stage(inst.root(), key));
+  feed.offer("9.9.10", feed.nginx.http_url("/gone.tar.gz"));
+  auto again = check_and_stage(inst.root(), key);
+  ASSERT_FALSE(again);
+  EXPECT_TRUE(support::read_text_file(inst.root() / "updates/versions.txt").starts_with("9.9.9\n"));
+  EXPECT_TRUE(fs::exists(inst.root() / "install/selvor"));
+}
+
+} // namespace
+} // namespace selvor::update
