@@ -115,6 +115,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
     tab.id = "request-tab-1";
     if (a.services.onboarding)
       tab.request = a.services.onboarding->sample_request_state();
+    tab.opened_with = tab.request;
     a.shell.tabs.request_tabs.push_back(std::move(tab));
   }
   // 2. Numbering.
@@ -202,7 +203,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   return a;
 }
 
-void start_app_keymap(gui::App &app, gui::Entity<SelvorApp> entity,
+void start_app_keymap(gui::App &app, const gui::Entity<SelvorApp> &entity,
                       const std::filesystem::path &data_folder) {
   auto runtime = std::make_shared<KeymapRuntime>(app, data_folder / "keymap.json");
   std::optional<std::string> status;

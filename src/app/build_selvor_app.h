@@ -24,7 +24,7 @@ std::optional<std::uint64_t> request_tab_number(std::string_view id);
 layout::LayoutState layout_values_from(const UiDocument &ui);
 
 // Starts the keymap of a built root object; call once it lives in the app's object store.
-void start_app_keymap(gui::App &app, gui::Entity<SelvorApp> entity,
+void start_app_keymap(gui::App &app, const gui::Entity<SelvorApp> &entity,
                       const std::filesystem::path &data_folder);
 
 } // namespace selvor

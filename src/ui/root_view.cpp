@@ -7,6 +7,7 @@
 #include "app/shell/hosted_fields.h"
 #include "app/shell/project_picker.h"
 #include "app/shell/switchers.h"
+#include "app/shell/tab_edits.h"
 #include "app/shell/upkeep.h"
 #include "gui/element/div.h"
 #include "gui/exec/foreground_executor.h"
@@ -47,6 +48,7 @@ ui::TitleBarModel title_model(const SelvorApp &app) {
 gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
   attach_shell(app, cx);
   shell::sync_hosted_fields(app, cx, window);
+  shell::follow_autosave(app);
   sidebar::bind_sidebar(app, cx.app(), cx.weak_self());
   ui::ShellUpdate update =
       [weak = cx.weak_self()](const std::function<void(shell::ShellState &)> &fn) {

@@ -13,6 +13,7 @@
 #include "app/services/theme_services.h"
 #include "app/services/window_shell_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/tab_edits.h"
 #include "app/shell/tabs.h"
 #include "gui/core/app.h"
 #include "gui/window/window.h"
@@ -134,8 +135,7 @@ std::string_view close_tab(SelvorApp &app) {
     return "close_runner_tab";
   }
   if (!tabs.request_tabs.empty()) {
-    shell::close_tab(app.shell, tabs.active_request_tab_id);
-    return "close_tab";
+    return shell::close_tab_asking(app, tabs.active_request_tab_id) ? "close_tab" : "ask_close_tab";
   }
   return "nothing";
 }
@@ -164,13 +164,7 @@ std::string_view run_case(SelvorApp &app, AppActionIndex index, gui::Window *win
   case 1:
     if (s.tabs.git_graph_page_shown)
       x.git->close_git_graph_page(app);
-    while (!s.tabs.request_tabs.empty()) {
-      auto before = s.tabs.request_tabs.size();
-      shell::close_tab(s, s.tabs.request_tabs.front().id);
-      if (s.tabs.request_tabs.size() == before)
-        break;
-    }
-    return "close_all_tabs";
+    return shell::close_all_tabs_asking(app) ? "close_all_tabs" : "ask_close_all_tabs";
   case 2:
     x.window_shell->save_request_to_collection(app, s.tabs.active_request_tab_id);
     return "save_request_to_collection";

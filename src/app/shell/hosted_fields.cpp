@@ -397,6 +397,25 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
            !field_model_text(app, k.field);
   });
 
+  // The active tab's request changed under its inputs (another request loaded into the tab,
+  // a reload from disk, an undo of the root's own editing): each input shows the request it
+  // edits again, focused or not, so that typing never starts from another request's text.
+  ti->hosted.for_each([&](const input::HostedKey &k, input::HostedInput &e) {
+    if (!e.input || !field_is_request_scoped(k.field) ||
+        k.owner != app.shell.tabs.active_request_tab_id)
+      return;
+    auto model = field_model_text(app, k.field);
+    if (!model || *model == e.synced_text)
+      return;
+    (void)e.input.update([&](TextInput &t, TextInput::Cx &icx) {
+      if (t.text != *model)
+        t.set_text(*model, icx);
+    });
+    e.synced_text = *model;
+    if (focused && k == *focused)
+      sync_input_selection(app, k, e.input.read());
+  });
+
   for (FieldKind kind : app_level_fields) {
     const FieldId f = field(kind);
     auto model = field_model_text(app, f);

@@ -22,6 +22,9 @@ struct RequestTab {
   std::optional<std::string> saved_request_id;
   // The stored response the tab shows, loaded the first time it is viewed.
   std::optional<std::string> response_id;
+  // What the tab was opened with when that was not the blank request: a history entry, a
+  // request of a collection kept in the data folder. Edits are measured against it.
+  std::optional<RequestState> opened_with;
 };
 
 // What the strip needs of a runner tab; the runner keeps the rest of it.

@@ -6,7 +6,9 @@
 #include "app/services/collection_storage_services.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/attach_shell.h"
+#include "app/shell/loaded_workspace.h"
 #include "app/shell/save_to_collection.h"
+#include "app/shell/tab_edits.h"
 #include "app/shell/workspace_switcher.h"
 
 #include <algorithm>
@@ -64,6 +66,15 @@ void ShellWindowServices::cancel_pending_delete(SelvorApp &app) {
 void ShellWindowServices::confirm_pending_delete(SelvorApp &app) {
   attach_shell(app);
   shell::confirm_pending_delete(app);
+}
+
+void ShellWindowServices::apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
+  attach_shell(app);
+  shell::apply_loaded_workspace(app, std::move(loaded));
+}
+
+bool ShellWindowServices::tab_is_modified(const SelvorApp &app, const std::string &tab_id) {
+  return shell::tab_is_modified(app, tab_id);
 }
 
 } // namespace selvor

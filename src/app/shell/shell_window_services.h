@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/services/unbuilt_services.h"
+#include "app/services/window_shell_services.h"
 
 namespace selvor {
 
 // The window shell's answers to the application core, where the shell has them.
-class ShellWindowServices final : public UnbuiltWindowShell {
+class ShellWindowServices final : public WindowShellServices {
 public:
   void save_request_to_collection(SelvorApp &app, const std::string &tab_id) override;
   void toggle_settings(SelvorApp &app) override;
@@ -16,6 +16,8 @@ public:
   void confirm_pending_delete(SelvorApp &app) override;
   void confirm_workspace_switcher(SelvorApp &app) override;
   void move_workspace_highlight(SelvorApp &app, int delta) override;
+  void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) override;
+  bool tab_is_modified(const SelvorApp &app, const std::string &tab_id) override;
 };
 
 } // namespace selvor

@@ -3,12 +3,14 @@
 #include "app/shell/request_tab.h"
 #include "app/shell/tab_key.h"
 #include "gui/element/scroll_handle.h"
+#include "gui/exec/clock.h"
 #include "input/field_id.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selvor::shell {
@@ -45,6 +47,14 @@ struct TabState {
   std::vector<std::uint8_t> closed_tab_kinds; // 0 request, 1 runner
   bool tab_strip_scrolled_by_user = false;
   gui::ScrollHandle tab_strip_scroll;
+  // The close asked once for a tab with unsaved edits ("*" for every tab); the next close of
+  // the same tab goes ahead.
+  std::optional<std::string> close_asked;
+  // Autosave: since when the active tab's edits wait, the check arranged for later, and the
+  // request of the last write that left the tab modified (not tried again until it changes).
+  std::optional<gui::Instant> autosave_pending_since;
+  bool autosave_check_posted = false;
+  std::optional<std::pair<std::string, RequestState>> autosave_failed;
 };
 
 } // namespace selvor::shell

@@ -1,6 +1,7 @@
 #include "app/sidebar/request_actions.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/tab_edits.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/environments.h"
 #include "app/storage/history_entries.h"
@@ -18,6 +19,7 @@ void load_into(SelvorApp &app, shell::RequestTab &tab, const RequestItem &item,
   tab.collection_id = collection;
   tab.saved_request_id = collection ? std::optional<std::string>(item.id) : std::nullopt;
   tab.response_id = item.response_id;
+  tab.opened_with = item.request;
   storage::show_stored_response(app, tab);
 }
 
@@ -49,6 +51,11 @@ void open_request_in_active_tab(SelvorApp &app, const std::string &id) {
   const RequestItem *item = find_sidebar_request(app, id);
   if (!item)
     return;
+  // The active tab is reused only when nothing of it would be lost.
+  if (const auto &active = shell::active_request_tab(app.shell);
+      active.id == app.shell.tabs.active_request_tab_id &&
+      shell::tab_has_unsaved_edits(app, active))
+    return open_request_tab(app, id);
   RequestItem copy = *item;
   auto collection = collection_of_request(app, id);
   if (app.shell.tabs.request_tabs.empty())

@@ -4,6 +4,7 @@
 #include "app/layout/tab_label.h"
 #include "app/services/collection_runner_services.h"
 #include "app/services/git_repository_services.h"
+#include "app/shell/tab_edits.h"
 #include "app/shell/tabs.h"
 #include "gui/element/animation.h"
 #include "gui/element/div.h"
@@ -29,6 +30,9 @@ struct TabContent {
   Action activate;
   Action close;
   std::vector<std::string> tooltip_lines;
+  // The tab holds edits that only it keeps.
+  bool unsaved = false;
+  std::string unsaved_mark_id;
 };
 
 constexpr float tab_width = 190;
@@ -60,7 +64,7 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
     tab.tooltip(lines_tooltip(std::move(t.tooltip_lines), c));
   if (!active && previous_inactive)
     tab.child(gui::div().absolute().left(0).top(8).w(1).h(16).bg(c.border));
-  tab.child(
+  auto body =
       gui::div()
           .id("tab-body")
           .flex_row()
@@ -82,7 +86,15 @@ gui::AnyElement tab_chrome(TabContent t, bool active, bool previous_inactive, bo
                      .whitespace_nowrap()
                      .overflow_hidden()
                      .text_ellipsis()
-                     .child(gui::text(t.label))));
+                     .child(gui::text(t.label)));
+  if (t.unsaved)
+    body.child(gui::div()
+                   .id(gui::ElementId(t.unsaved_mark_id))
+                   .flex_none()
+                   .size(6)
+                   .rounded(999)
+                   .bg(c.text_accent));
+  tab.child(std::move(body));
   std::string close_group = t.group + "-close";
   gui::Hsla placeholder = c.text_placeholder;
   auto close =
@@ -160,8 +172,10 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
         shell::activate_request_tab(a.shell, id);
       };
       t.close = [id = tab->id](SelvorApp &a, auto &, gui::Window &) {
-        shell::close_tab(a.shell, id);
+        shell::close_tab_asking(a, id);
       };
+      t.unsaved = shell::tab_has_unsaved_edits(app, *tab);
+      t.unsaved_mark_id = "unsaved-mark-" + tab->id;
       break;
     }
     case shell::TabKind::runner: {

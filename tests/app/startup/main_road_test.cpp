@@ -1,3 +1,4 @@
+#include "../window_scenario.h"
 #include "support/peers.h"
 #include "support/process.h"
 
@@ -14,26 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-  int status = -1;
-  std::string out;
-};
-
-// `window run` on an X server of its own. Leak checks are off for the child: the X and D-Bus
-// client libraries keep allocations to the end of the process.
-Run run_scenario(const fs::path &scenario, const fs::path &dir, const std::string &vars) {
-  auto out = dir / "out.txt";
-  std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
-                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
-                    std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " + scenario.string() +
-                    " --data " + (dir / "data").string() + " --shots " + (dir / "shots").string() +
-                    vars + " > " + out.string() + " 2>&1";
-  Run r;
-  int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = support::read_text_file(out);
-  return r;
-}
+using selvor::testing::run_scenario;
 
 std::vector<std::string> lines_of(const fs::path &file) {
   std::istringstream in(support::read_text_file(file));
@@ -57,9 +39,10 @@ TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
-// The walk of a new user: onboarding, Open Collection (with a request file that does not read,
-// listed with its reason), a request from the sidebar, an edited URL sent three ways, the
-// response, Ctrl+S, quit and start again: tabs and the response come back.
+// The walk of a new user: onboarding, autosave turned off (only Ctrl+S writes), Open Collection
+// (with a request file that does not read, listed with its reason), a request from the sidebar,
+// an edited URL sent three ways, the response, Ctrl+S, quit and start again: tabs and the
+// response come back.
 TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
   auto httpbin = support::HttpbinPeer::start();
   support::TempDir dir;
@@ -72,8 +55,8 @@ TEST(MainRoad, ANewUserOpensEditsSendsSavesAndRestarts) {
                             " --var HTTPBIN=" + httpbin->url(""));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
-  for (auto shot : {"01-first-start.png", "07-collection-opened.png", "09-broken-file-listed.png",
-                    "13-request-opened.png"})
+  for (auto shot : {"01-first-start.png", "12-collection-opened.png", "14-broken-file-listed.png",
+                    "18-request-opened.png"})
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot;
 
   // Ctrl+S changed the URL line of the request file and nothing else; no other file moved.

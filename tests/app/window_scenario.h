@@ -1,0 +1,34 @@
+#pragma once
+
+#include "support/process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace selvor::testing {
+
+struct ScenarioRun {
+  int status = -1;
+  std::string out;
+};
+
+// `window run` of a scenario on an X server of its own, its data and screenshots under `dir`.
+// Leak checks are off for the child: the X and D-Bus client libraries keep allocations to the
+// end of the process.
+inline ScenarioRun run_scenario(const std::filesystem::path &scenario,
+                                const std::filesystem::path &dir, const std::string &vars) {
+  auto out = dir / "out.txt";
+  std::string cmd = "env -u QT_QPA_PLATFORM HOME=" + dir.string() +
+                    " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                    std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " + scenario.string() +
+                    " --data " + (dir / "data").string() + " --shots " + (dir / "shots").string() +
+                    vars + " > " + out.string() + " 2>&1";
+  ScenarioRun r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = support::read_text_file(out);
+  return r;
+}
+
+} // namespace selvor::testing
