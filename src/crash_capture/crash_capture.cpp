@@ -213,6 +213,8 @@ void arm_crash_capture(const fs::path &program) {
     return;
   }
   std::set_terminate(on_terminate);
+  // The main thread's own signal stack, so that even an overflow of its stack is caught.
+  platform::install_crash_signal_stack();
   try {
     std::thread(crash_monitor, new_session_info(), program, *folder / "crash.sock").detach();
   } catch (const std::system_error &) {

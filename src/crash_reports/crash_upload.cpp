@@ -7,6 +7,7 @@
 #include "domain/crash/crash_record.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/blank.h"
+#include "platform/crash_handlers.h"
 #include "platform/secure_random.h"
 #include "platform/thread_name.h"
 
@@ -107,6 +108,7 @@ void spawn_crash_report_upload() {
   try {
     std::thread([endpoint] {
       platform::set_current_thread_name("crash-report-upload");
+      platform::install_crash_signal_stack();
       auto result = upload_crash_reports(crash_folder(), endpoint);
       if (!result)
         std::fprintf(stderr, "crash reports: %s\n", result.error().message.c_str());

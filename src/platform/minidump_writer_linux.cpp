@@ -94,34 +94,48 @@ std::vector<Mapping> read_maps(const std::string &text) {
   return maps;
 }
 
-// The GNU build id in an ELF file's notes.
+// Bytes [at, at + size) of a file; fewer at its end.
+std::string read_part(std::ifstream &in, std::uint64_t at, std::size_t size) {
+  std::string buf(size, '\0');
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(at));
+  in.read(buf.data(), static_cast<std::streamsize>(size));
+  buf.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return buf;
+}
+
+// The GNU build id in an ELF file's notes, reading only its headers and notes.
 std::string build_id_of(const fs::path &file) {
-  std::string elf = read_text(file);
-  if (elf.size() < sizeof(Elf64_Ehdr) || elf.compare(0, 4,
-                                                     "\x7f"
-                                                     "ELF") != 0)
+  std::ifstream in(file, std::ios::binary);
+  std::string head = read_part(in, 0, sizeof(Elf64_Ehdr));
+  if (head.size() < sizeof(Elf64_Ehdr) || head.compare(0, 4,
+                                                       "\x7f"
+                                                       "ELF") != 0)
     return {};
   Elf64_Ehdr eh;
-  std::memcpy(&eh, elf.data(), sizeof eh);
+  std::memcpy(&eh, head.data(), sizeof eh);
+  std::string table =
+      read_part(in, eh.e_phoff, static_cast<std::size_t>(eh.e_phnum) * eh.e_phentsize);
   for (int i = 0; i < eh.e_phnum; ++i) {
-    std::size_t at = eh.e_phoff + static_cast<std::size_t>(i) * eh.e_phentsize;
-    if (at + sizeof(Elf64_Phdr) > elf.size())
+    std::size_t at = static_cast<std::size_t>(i) * eh.e_phentsize;
+    if (at + sizeof(Elf64_Phdr) > table.size())
       break;
     Elf64_Phdr ph;
-    std::memcpy(&ph, elf.data() + at, sizeof ph);
-    if (ph.p_type != PT_NOTE || ph.p_offset + ph.p_filesz > elf.size())
+    std::memcpy(&ph, table.data() + at, sizeof ph);
+    if (ph.p_type != PT_NOTE || ph.p_filesz > (1u << 20))
       continue;
-    std::size_t n = ph.p_offset, end = ph.p_offset + ph.p_filesz;
+    std::string notes = read_part(in, ph.p_offset, static_cast<std::size_t>(ph.p_filesz));
+    std::size_t n = 0, end = notes.size();
     while (n + 12 <= end) {
       std::uint32_t namesz, descsz, type;
-      std::memcpy(&namesz, elf.data() + n, 4);
-      std::memcpy(&descsz, elf.data() + n + 4, 4);
-      std::memcpy(&type, elf.data() + n + 8, 4);
+      std::memcpy(&namesz, notes.data() + n, 4);
+      std::memcpy(&descsz, notes.data() + n + 4, 4);
+      std::memcpy(&type, notes.data() + n + 8, 4);
       std::size_t name_at = n + 12, desc_at = name_at + ((namesz + 3) & ~3u);
       if (desc_at + descsz > end)
         break;
-      if (type == NT_GNU_BUILD_ID && namesz == 4 && elf.compare(name_at, 4, "GNU\0", 4) == 0)
-        return elf.substr(desc_at, descsz);
+      if (type == NT_GNU_BUILD_ID && namesz == 4 && notes.compare(name_at, 4, "GNU\0", 4) == 0)
+        return notes.substr(desc_at, descsz);
       n = desc_at + ((descsz + 3) & ~3u);
     }
   }

@@ -21,20 +21,32 @@ const std::string probe = (bin / "selvor-probe").string();
 // HOME and the runtime folder in a temporary folder, capture on.
 struct CrashHome {
   support::TempDir dir;
-  CrashHome(const char *test) {
-    setenv("HOME", dir.path().c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    fs::create_directories(dir.path() / "run");
-    setenv("XDG_RUNTIME_DIR", (dir.path() / "run").c_str(), 1);
-    setenv("SELVOR_GENERATE_MINIDUMPS", "1", 1);
-    if (test)
-      setenv("SELVOR_CRASH_TEST", test, 1);
+  // What the variables held before, put back afterwards for the tests that follow.
+  std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+  void set(const char *name, const char *value) {
+    const char *was = std::getenv(name);
+    saved.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    if (value)
+      setenv(name, value, 1);
     else
-      unsetenv("SELVOR_CRASH_TEST");
+      unsetenv(name);
+  }
+  explicit CrashHome(const char *test) {
+    fs::create_directories(dir.path() / "run");
+    set("HOME", dir.path().c_str());
+    set("XDG_DATA_HOME", nullptr);
+    set("XDG_RUNTIME_DIR", (dir.path() / "run").c_str());
+    set("SELVOR_GENERATE_MINIDUMPS", "1");
+    set("SELVOR_CRASH_TEST", test);
   }
   ~CrashHome() {
-    unsetenv("SELVOR_CRASH_TEST");
-    unsetenv("SELVOR_GENERATE_MINIDUMPS");
+    // Each name is saved once, so the order of putting back does not matter.
+    for (const auto &[name, value] : saved) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
   }
   fs::path crashes() const { return resolve_data_root() / "local" / "crashes"; }
   std::vector<fs::path> files() const {

@@ -38,6 +38,10 @@ struct Installation {
 // Serves `release` as the feed's one offer of `version` and stages it into `root`.
 struct Feed {
   support::NginxPeer &nginx = support::NginxPeer::shared();
+  Feed() = default;
+  Feed(const Feed &) = delete;
+  Feed &operator=(const Feed &) = delete;
+  ~Feed() { unsetenv("SELVOR_UPDATE_API_URL"); }
   std::string publish(const std::string &name, const std::vector<ArchiveMember> &members,
                       const support::MinisignKeys &keys, const std::string &comment) {
     auto file = nginx.www() / name;

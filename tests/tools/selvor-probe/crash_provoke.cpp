@@ -18,7 +18,7 @@ namespace {
 
 int run(probe::Args args) {
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: selvor-probe crash provoke thread|two|wait SELVOR\n");
+    std::fprintf(stderr, "usage: selvor-probe crash provoke thread|two|many|wait SELVOR\n");
     return 2;
   }
   std::string kind(args[0]);
@@ -46,6 +46,22 @@ int run(probe::Args args) {
       });
     for (auto &t : threads)
       t.join();
+  } else if (kind == "many") {
+    // Forty threads in all, the main one faulting; the time of the fault goes first.
+    std::vector<std::thread> idle;
+    idle.reserve(39);
+    std::atomic<bool> stop{false};
+    for (int i = 0; i < 39; ++i)
+      idle.emplace_back([&] {
+        while (!stop.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      });
+    std::printf("fault %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()));
+    std::fflush(stdout);
+    fault();
   } else if (kind == "wait") {
     while (true)
       std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -56,6 +72,7 @@ int run(probe::Args args) {
 } // namespace
 
 SELVOR_PROBE_COMMAND("crash provoke",
-                     "crash provoke thread|two|wait SELVOR   arm crash capture with SELVOR as the "
-                     "dump server, then crash a background thread, two at once, or wait",
+                     "crash provoke thread|two|many|wait SELVOR   arm crash capture with SELVOR as "
+                     "the dump server, then crash a background thread, two at once, the main one "
+                     "of forty, or wait",
                      run);
