@@ -3,6 +3,7 @@
 #include "base/try.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -170,8 +172,10 @@ std::optional<std::uint64_t> process_start_nanos(std::uint64_t pid, bool &runnin
 bool is_stale(const TempName &name) {
   bool running = false;
   const auto started = process_start_nanos(name.pid, running);
+  // A process this one may not look at (another user's, where /proc hides them) still runs.
   if (!running)
-    return true;
+    return name.pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()) ||
+           (::kill(static_cast<pid_t>(name.pid), 0) != 0 && errno == ESRCH);
   // A process whose id was taken again: the file is older than it. The start time is known to
   // the second only, so a margin keeps a file of the running writer from ever being taken.
   constexpr std::uint64_t margin = 5'000'000'000ULL;

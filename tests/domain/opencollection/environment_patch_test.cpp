@@ -76,6 +76,13 @@ TEST(EnvironmentPatch, AnEditChangesItsRowAndNothingElse) {
                    "  value: restful-booker.herokuapp.com\n"
                    "- name: password\n"
                    "  value: password123\n")},
+      {"a comment in the row stays",
+       "name: e\nvariables:\n  - name: host # the server\n    value: a\n",
+       [](auto &rows) { rows[0].value = "b"; },
+       std::string("name: e\nvariables:\n  - name: host # the server\n    value: b\n")},
+      {"a value that needs quotes gets them", "name: e\nvariables:\n  - name: n\n    value: a\n",
+       [](auto &rows) { rows[0].value = "300"; },
+       std::string("name: e\nvariables:\n  - name: n\n    value: '300'\n")},
       {"line endings stay", "name: e\r\nvariables:\r\n  - name: a\r\n    value: x\r\n",
        [](auto &rows) { rows[0].value = "y"; },
        std::string("name: e\r\nvariables:\r\n  - name: a\r\n    value: y\r\n")},
