@@ -404,13 +404,14 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
     n = static_cast<std::int64_t>(v.as_array().size());
   else if (v.is(Kind::map) && !is_regexp(v) && !v.as_map().find("__js_proto"))
     n = static_cast<std::int64_t>(js_ordered_keys(v.as_map()).size());
+  // chai raises these as assertion errors, whether or not `not` is set.
   else if (v.is(Kind::fn_ptr) || v.is(Kind::map))
-    return std::unexpected(js_error("TypeError: " + prefix(x) + ".empty was passed a function"));
+    return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function"));
   else if (auto pm = postman::as_pm_object(v))
     n = static_cast<std::int64_t>(pm->own_keys().size());
   else
-    return std::unexpected(js_error("TypeError: " + prefix(x) +
-                                    ".empty was passed non-string primitive " + chai_inspect(v)));
+    return std::unexpected(
+        assertion_error(prefix(x) + ".empty was passed non-string primitive " + chai_inspect(v)));
   return finish(x, n == 0, "expected #{this} to be empty", "expected #{this} not to be empty");
 }
 
@@ -483,6 +484,16 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
       count = Dynamic::from_int(text_units(v));
     else if (v.is(Kind::array))
       count = Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+    // chai first asks for the length property, on an assertion without the chain's flags.
+    if (!is_numeric_value(count)) {
+      Assertion plain = x.copy();
+      plain.flags = 0;
+      if (auto e = check(plain, false,
+                         "expected #{this} to have property " +
+                             chai_inspect(Dynamic::from_text("length")),
+                         ""))
+        return std::unexpected(std::move(e));
+    }
     measured = is_numeric_value(count) ? numeric_value(count) : NAN;
   }
   const double bound = numeric_value(n);
