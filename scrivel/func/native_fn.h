@@ -57,7 +57,7 @@ struct NativeFnDesc {
   NativeFn fn;
   std::uint8_t flags;
   std::uint8_t param_count;
-  TypeId params[5];
+  TypeId params[6]; // a receiver and five arguments at most
   // What the function gives back, for listings and help (any: varies).
   TypeId ret = type_ids::any;
 };

@@ -148,9 +148,9 @@ template <class T> NativeResult is_even(const CallContext &, CallArgs a) {
   return Dynamic::from_bool((arg<T>(a[0]) & 1) == 0);
 }
 
-// The operand is written once: the smallest value already carries its sign.
+// "-" and then the operand, whose own sign makes two ("Negation overflow: --128").
 template <class T> NativeResult negation_overflow(T x) {
-  return pkg::fail(arithmetic_error("Negation overflow: " + text(x)));
+  return pkg::fail(arithmetic_error("Negation overflow: -" + text(x)));
 }
 template <class T> NativeResult neg(const CallContext &, CallArgs a) {
   T x = arg<T>(a[0]);

@@ -67,8 +67,11 @@ EvalErrorPtr sort_by_callback(const CallContext &ctx, Array &x, const FnPtr &f) 
     Dynamic v[] = {a.clone(), b.clone()};
     NativeResult r = ctx.call_fn_ptr(f, nullptr, v);
     if (!r) {
-      failure = std::move(r.error());
-      return false;
+      // A failing comparer is dropped and the kinds decide; a run that is being stopped
+      // (limits, cancellation) stops here.
+      if (!error_is_catchable(*r.error()))
+        failure = std::move(r.error());
+      return !failure && inner(a).type_id() < inner(b).type_id();
     }
     const Dynamic &d = inner(*r);
     if (d.is_int())
@@ -132,8 +135,9 @@ std::expected<bool, EvalErrorPtr> arrays_equal(const CallContext &ctx, const Arr
 
 NativeResult done(EvalErrorPtr e) { return e ? pkg::fail(std::move(e)) : Dynamic(); }
 
-// Each element against the last kept one. A missing "==" counts as "not equal"; any other
-// failure of the comparer is the answer, the array left as it was.
+// Each element against the last kept one. A failing comparer counts as "not equal" and is
+// dropped; only a run that is being stopped (limits, cancellation) ends it, the array left
+// as it was.
 EvalErrorPtr dedup_by(const CallContext &ctx, Array &x, const FnPtr &f) {
   if (x.size() < 2)
     return nullptr;
@@ -142,7 +146,7 @@ EvalErrorPtr dedup_by(const CallContext &ctx, Array &x, const FnPtr &f) {
   for (std::size_t i = 1; i < x.size(); ++i) {
     Dynamic v[] = {x[kept].clone(), x[i].clone()};
     NativeResult r = ctx.call_fn_ptr(f, nullptr, v);
-    if (!r && !missing_eq(*r.error()))
+    if (!r && !error_is_catchable(*r.error()))
       return std::move(r.error());
     if (r && callback_accepts(*r))
       drop[i] = true;

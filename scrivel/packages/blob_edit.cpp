@@ -177,13 +177,15 @@ NativeResult shift(const CallContext &, CallArgs a) {
   return Dynamic::from_int(v);
 }
 
+// Unlike get and insert, an index before the start is not clipped to the first byte: it is
+// outside the blob, so nothing goes.
 NativeResult remove(const CallContext &, CallArgs a) {
   Blob &b = bytes(a[0]);
-  std::size_t i = index_of(a[1]->as_int(), b.size());
-  if (i >= b.size())
+  auto i = pkg::element_index(a[1]->as_int(), static_cast<std::int64_t>(b.size()));
+  if (!i)
     return Dynamic::from_int(0);
-  std::uint8_t v = b[i];
-  b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
+  std::uint8_t v = b[static_cast<std::size_t>(*i)];
+  b.erase(b.begin() + static_cast<std::ptrdiff_t>(*i));
   return Dynamic::from_int(v);
 }
 

@@ -295,8 +295,8 @@ EvalErrorPtr err_negative_power(std::int64_t a, std::int64_t b) {
   return arith2("**", "Integer raised to a negative power", a, b);
 }
 EvalErrorPtr err_negation_overflow(std::int64_t a) {
-  // The operand is written once: the smallest value already carries its sign.
-  return arithmetic_error("Negation overflow: " + std::to_string(a));
+  // "-" and then the operand, whose own sign makes two: "Negation overflow: --9223372036854775808".
+  return arithmetic_error("Negation overflow: -" + std::to_string(a));
 }
 
 EvalErrorPtr err_mismatch(std::string expected, std::string actual, Position pos) {

@@ -59,10 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
              "[1, 2, 3, 4]"},
         Case{"fn same(a, b) { a == b } let a = [1, 1, 2, 2, 2, 3, 1]; a.dedup(\"same\"); a",
              "[1, 2, 3, 1]"},
-        Case{"fn bad(a, b) { throw 1 } let a = [1, 1]; a.dedup(\"bad\"); a",
-             "error: Runtime error: 1"},
-        Case{"fn bad(a, b) { throw 1 } let a = [1, 1]; try { a.dedup(\"bad\") } catch {} a",
-             "[1, 1]"},
+        // A comparer that throws counts as "not equal": nothing goes, nothing is raised.
+        Case{"fn bad(a, b) { throw 1 } let a = [1, 1]; a.dedup(\"bad\"); a", "[1, 1]"},
+        Case{"fn odd(a, b) { if b == 2 { throw 1 } a == b } let a = [1, 1, 2, 2]; "
+             "a.dedup(\"odd\"); a",
+             "[1, 2, 2]"},
         Case{"[1, 2].map(\"nosuch\")", "error: Function not found: nosuch (i64, i64)"},
         Case{"fn f(x) { throw 7 } [1].all(\"f\")", "error: Runtime error: 7"}));
 
@@ -85,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"fn lt(a, b) { a < b } let a = [3, 1, 2, 5, 4]; a.sort(\"lt\"); a", "[1, 2, 3, 4, 5]"},
         Case{"fn cmp(a, b) { a - b } let a = [3, 1, 2]; a.sort(\"cmp\"); a", "[1, 2, 3]"},
+        // A comparer that throws is dropped: the kinds decide, each kind keeping its order.
         Case{"fn bad(a, b) { throw 1 } let a = [3, \"a\", 1, \"b\", 2.0, 0]; a.sort(\"bad\"); a",
-             "error: Runtime error: 1"},
+             "[3, 1, 0, \"a\", \"b\", 2.0]"},
         Case{"fn bad(a, b) { throw 1 } let a = [3, \"a\", 1]; try { a.sort(\"bad\") } catch {} a",
-             "[3, \"a\", 1]"},
+             "[3, 1, \"a\"]"},
         Case{"fn lt(a, b) { a < b } let a = []; for i in 0..30 { a.push((i * 7) % 30) } "
              "a.sort(\"lt\"); let b = []; for i in 0..30 { b.push(i) } `${a}` == `${b}`",
              "true"},
@@ -99,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fn bad(a, b) { throw 1 } let a = []; for i in 0..25 { a.push(if i % 2 == 0 { i } "
              "else { `${i}` }) } a.sort(\"bad\"); let b = []; for i in 0..13 { b.push(i * 2) } "
              "for i in 0..12 { b.push(`${i * 2 + 1}`) } `${a}` == `${b}`",
-             "error: Runtime error: 1"},
+             "true"},
         Case{"fn odd(a, b) { if type_of(a) == type_of(b) { 0 } else { 0.5 } } let a = []; "
              "for i in 0..25 { a.push(if i % 2 == 0 { i } else { `${i}` }) } a.sort(\"odd\"); "
              "let b = []; for i in 0..13 { b.push(i * 2) } "

@@ -127,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
              "[\"a\", \"d\", \"bb\", \"cc\"]"},
         Case{"let a = [1, 3, 2]; a.sort(|x, y| x > y); a", "[3, 2, 1]"},
         Case{"let a = [1, 3, 2]; a.sort_by(|x, y| 0.5); a", "[1, 3, 2]"},
-        Case{"let a = [1, 3, 2]; a.sort(|x, y| throw 1)", "error: Runtime error: 1"},
+        // A throwing comparer is dropped: the kinds decide, so one kind keeps its order and
+        // mixed kinds fall into groups.
+        Case{"let a = [1, 3, 2]; a.sort(|x, y| throw 1); a", "[1, 3, 2]"},
+        Case{"let a = [1, \"b\", 2, \"a\"]; "
+             "a.sort(|x, y| if type_of(x) == type_of(y) { x < y } else { throw 1 }); a",
+             "[1, 2, \"a\", \"b\"]"},
         Case{"let a = [2, 1]; [a.order(), a, a.order_desc(), a.order(|x, y| y - x), a]",
              "[[1, 2], [2, 1], [2, 1], [2, 1], [2, 1]]"},
         Case{"const A = [2, 1]; A.order()",

@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{B "b.insert(100, 9); b.insert(0, 8); b.to_array()", "[8, 1, 2, 3, 4, 9]"},
         Case{B "[b.pop(), b.shift(), b.remove(-1), b.remove(7), b.to_array(), blob().pop()]",
              "[4, 1, 3, 0, [2], 0]"},
+        // An index before the start removes nothing, where get reads the first byte.
+        Case{B "[b.remove(-5), b.get(-5), b.remove(-4), b.to_array()]", "[0, 1, 1, [2, 3, 4]]"},
         Case{B "[b.contains(3), b.contains(259), b.contains(9), b.len, b.is_empty, "
                "blob().is_empty()]",
              "[true, true, false, 4, false, true]"},

@@ -2,6 +2,7 @@
 
 #include "domain/script/bruno/bruno_objects.h"
 #include "domain/script/bruno/bruno_query.h"
+#include "domain/script/chai/chai_checks.h"
 #include "domain/script/chai/chai_json_words.h"
 #include "domain/script/chai/chai_runtime.h"
 #include "domain/script/crypto_js/crypto_js_api.h"
@@ -14,6 +15,7 @@
 #include "domain/script/lodash/lodash_api.h"
 #include "domain/script/node/node_modules.h"
 #include "domain/script/postman/pm_classes.h"
+#include "domain/script/postman/pm_legacy.h"
 #include "domain/script/postman/pm_sandbox_api.h"
 #include "domain/script/postman/pm_sdk.h"
 #include "domain/script/schema/json_schema.h"
@@ -80,6 +82,9 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
        {js_builtin_functions(), js_regex_functions(), js_buffer_functions()}},
   };
   const FunctionTable extras[] = {js_value_functions(),
+                                  postman::legacy_helper_functions(),
+                                  vault_functions(),
+                                  chai_check_functions(),
                                   script_text_functions(),
                                   random_functions(),
                                   helper_functions(),

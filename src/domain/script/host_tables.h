@@ -20,6 +20,8 @@ std::span<const scrivel::NativeFnDesc> http_functions();
 std::span<const scrivel::NativeFnDesc> test_assert_functions();
 std::span<const scrivel::NativeFnDesc> cookie_functions();
 std::span<const scrivel::NativeFnDesc> random_functions();
+// vault_get, vault_set, vault_unset (entries kept as "vault:" global variables) and dynamic.
+std::span<const scrivel::NativeFnDesc> vault_functions();
 // Digests, hex, form and URL coding, URL parts and header rows of the script API.
 std::span<const scrivel::NativeFnDesc> helper_functions();
 

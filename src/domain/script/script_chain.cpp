@@ -15,6 +15,8 @@
 #include "platform/thread_stack.h"
 #include "scrivel/types/script_map.h"
 
+#include <ranges>
+
 namespace selvor::domain::script {
 
 namespace {
@@ -178,7 +180,11 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
     run.scope.push("pm", std::move(pm));
     return;
   }
-  for (auto &[name, value] : postman::legacy_object_globals(pm, res_object != nullptr))
+  const Dynamic *url = req.as_map().find("url");
+  for (auto &[name, value] : postman::legacy_object_globals(
+           pm, res_object != nullptr,
+           postman::legacy_request_map(request, setup.info, url ? url->clone() : Dynamic()),
+           postman::pm_root_cookies(pm)))
     run.scope.push(name, std::move(value));
   run.scope.push("pm", std::move(pm));
   run.legacy_tests = postman::new_legacy_tests();
@@ -447,8 +453,8 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
   std::vector<const ScriptScopeRecord *> scopes;
   if (own)
     scopes.push_back(&*own);
-  for (auto it = inherited.rbegin(); it != inherited.rend(); ++it)
-    scopes.push_back(&*it);
+  for (const ScriptScopeRecord &s : std::views::reverse(inherited))
+    scopes.push_back(&s);
   // Made only when a scope runs: it parses the whole body.
   std::optional<Dynamic> res_object;
   for (const ScriptScopeRecord *scope : scopes) {

@@ -1,5 +1,6 @@
 #include "domain/script/value_text.h"
 
+#include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/script/js_null.h"
 #include "domain/script/word_array.h"
@@ -205,6 +206,8 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
 // Builds script values from RapidJSON's events, so a large body is read in one pass.
 struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBuilder> {
   bool js_null_for_null = false;
+  // Open containers allowed at once; none: no bound.
+  std::optional<std::size_t> depth_limit;
   struct Frame {
     bool is_map;
     scrivel::Array array;
@@ -241,6 +244,8 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
     return put(Dynamic::from_text(std::string_view(s, n)));
   }
   bool StartObject() {
+    if (depth_limit && stack.size() >= *depth_limit)
+      return false;
     stack.push_back(Frame{true, {}, {}, {}});
     return true;
   }
@@ -254,6 +259,8 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
     return put(Dynamic::from_map(std::move(f.map)));
   }
   bool StartArray() {
+    if (depth_limit && stack.size() >= *depth_limit)
+      return false;
     stack.push_back(Frame{false, {}, {}, {}});
     return true;
   }
@@ -274,9 +281,13 @@ std::string script_value_to_json_text(const Dynamic &v) {
   return out;
 }
 
-std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null) {
+namespace {
+
+std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_null,
+                                       std::optional<std::size_t> depth_limit) {
   ScriptBuilder builder;
   builder.js_null_for_null = js_null_for_null;
+  builder.depth_limit = depth_limit;
   rapidjson::MemoryStream ms(text.data(), text.size());
   rapidjson::Reader reader;
   constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag |
@@ -290,6 +301,23 @@ std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_
       return std::nullopt;
   }
   return std::move(builder.result);
+}
+
+} // namespace
+
+std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null) {
+  return parse_json_with(text, js_null_for_null, std::nullopt);
+}
+
+std::expected<Dynamic, std::string> parse_json_document(std::string_view text,
+                                                        bool js_null_for_null) {
+  if (auto v = parse_json_with(text, js_null_for_null, json_nesting_limit))
+    return std::move(*v);
+  // The fast reader only says that it failed: the strict reader says why and where.
+  auto checked = parse_json(text, JsonSyntax::strict);
+  if (!checked)
+    return std::unexpected(checked.error().text());
+  return std::unexpected(std::string("Unexpected token in JSON"));
 }
 
 } // namespace selvor::domain::script

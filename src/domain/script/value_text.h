@@ -2,6 +2,7 @@
 
 #include "scrivel/types/dynamic.h"
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ std::string script_value_to_json_text(const scrivel::Dynamic &v);
 // Parses one JSON document (only white space may follow). JSON null becomes JsNull when
 // js_null_for_null is set, unit otherwise. None when the text is no JSON.
 std::optional<scrivel::Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null);
+// The same, within the strict reader's nesting bound; a failure is the strict reader's message
+// with its place.
+std::expected<scrivel::Dynamic, std::string> parse_json_document(std::string_view text,
+                                                                 bool js_null_for_null);
 
 // The first text of a value when it is a string (through a shared cell).
 const scrivel::ImmutableString *string_of(const scrivel::Dynamic &v) noexcept;

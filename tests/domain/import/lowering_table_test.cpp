@@ -390,7 +390,7 @@ const std::vector<Case> &cases() {
       {"Math",
        B,
        "Math.max();\nMath.max(1, 2);\nMath.foo(1);",
-       "();\njs_math(\"max\", [1, 2]);\n() /* TODO (script): Math.foo(1) */;\n",
+       "js_math(\"max\", []);\njs_math(\"max\", [1, 2]);\n() /* TODO (script): Math.foo(1) */;\n",
        {"unsupported expression: Math.foo(1)"}},
       {"Number statics and parseInt",
        B,
@@ -820,6 +820,7 @@ TEST_P(LoweringTable, TranslatesAndCompiles) {
   const LoweredScript lowered = lower_javascript(c.javascript, c.mode);
   EXPECT_EQ(lowered.text, c.scrivel);
   std::vector<std::string> messages;
+  messages.reserve(lowered.diagnostics.size());
   for (const auto &d : lowered.diagnostics)
     messages.push_back(d.message);
   EXPECT_EQ(messages, c.diagnostics);

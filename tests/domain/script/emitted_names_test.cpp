@@ -21,24 +21,15 @@ std::set<std::string, std::less<>> registered_names() {
   return names;
 }
 
-// Not built yet: the rest of the sandbox's helpers and the vault. Each leaves this list when
-// it is registered.
-const std::set<std::string, std::less<>> not_built_yet = {
-    "assert_that", "chai_equal", "chai_regex_test", "chai_throws",
-    "is_def_var",  "vault_get",  "vault_set",       "vault_unset"};
-
 // The engine's own keyword functions, answered before any registration.
-const std::set<std::string, std::less<>> engine_keywords = {"type_of"};
+const std::set<std::string, std::less<>> engine_keywords = {"type_of", "is_def_var"};
 
 TEST(EmittedNames, EveryEmittedFunctionIsRegistered) {
   const auto registered = registered_names();
   for (std::string_view name : selvor::bruno_script::emitted_function_names()) {
     if (engine_keywords.contains(name))
       continue;
-    if (not_built_yet.contains(name))
-      EXPECT_FALSE(registered.contains(name)) << name << " is registered now: take it off the list";
-    else
-      EXPECT_TRUE(registered.contains(name)) << name << " is emitted but not registered";
+    EXPECT_TRUE(registered.contains(name)) << name << " is emitted but not registered";
   }
 }
 

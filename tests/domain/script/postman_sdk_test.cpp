@@ -30,12 +30,11 @@ console.log(sdk.PropertyList.isPropertyList(pm.request.headers), sdk.HeaderList.
   sdk.HeaderList.isHeaderList(pm.request.headers), sdk.Url.isUrl("https://a.test/"));
 )"),
       (std::vector<std::string>{
-          "Url true",
-          R"({"raw":"{{b}}/x?y=1","path":["x"],"host":["{{b}}"],"query":[{"key":"y","value":"1"}]} true)",
+          "Url true", R"({"raw":"{{b}}/x?y=1","path":["x"],"host":["{{b}}"],"query":["y=1"]} true)",
           R"({"raw":5,"host":["5"]})",
-          R"({"raw":"https://u:p@a.test:8080/x/y?a=1&b#top","protocol":"https","port":"8080",)"
-          R"("path":["x","y"],"host":["a","test"],"query":[{"key":"a","value":"1"},{"key":"b","value":null}],)"
-          R"("hash":"top"})",
+          std::string(R"({"raw":"https://u:p@a.test:8080/x/y?a=1&b#top","protocol":"https",)") +
+              R"("port":"8080","path":["x","y"],"host":["a","test"],"query":["a=1","b"],)" +
+              R"("hash":"top"})",
           R"([{"key":"a","value":"1"},{"key":"b","value":null}] a=1&b "")",
           "true false true false"}));
 }

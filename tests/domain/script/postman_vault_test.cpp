@@ -1,4 +1,5 @@
-// pm.vault over the vault the host supplies (never the variables), and pm.visualizer's checks.
+// pm.vault over the vault the host supplies, else over "vault:" globals, and pm.visualizer's
+// checks.
 #include "domain/script/script_chain.h"
 #include "domain/script/script_vault.h"
 #include "run_script.h"
@@ -35,7 +36,7 @@ public:
 SingleRunOutcome run_with_vault(const std::string &code, std::shared_ptr<ScriptVault> vault,
                                 std::shared_ptr<selvor::VariableStore> store) {
   ChainContext chain;
-  chain.store = store;
+  chain.store = std::move(store);
   chain.base.vault = std::move(vault);
   selvor::RuntimeScript script{ScriptKind::before_request, code, ScriptSyntax::postman};
   return run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
@@ -60,15 +61,16 @@ pm.vault.unset("token").then(() => pm.vault.get("token")).then(v => console.log(
   EXPECT_TRUE(out.result.change_log.empty());
 }
 
-TEST(PmVault, WithoutAVaultItRefuses) {
+// Without a vault of the host's, an entry is the global variable "vault:" + its name.
+TEST(PmVault, WithoutAVaultItKeepsGlobalVariables) {
   const auto out = run_with_vault(R"(
-pm.vault.set("k", "secret").then(() => console.log("kept"), e => console.log(String(e)));
+pm.vault.set("k", "secret").then(() => console.log("kept", pm.globals.get("vault:k")));
 )",
                                   nullptr, selvor::new_variable_scopes());
   ASSERT_FALSE(out.result.error) << *out.result.error;
-  EXPECT_EQ(out.result.console_lines,
-            std::vector<std::string>{"Error: vault: there is no vault to keep secrets in"});
-  EXPECT_TRUE(out.result.change_log.empty());
+  EXPECT_EQ(out.result.console_lines, std::vector<std::string>{"kept secret"});
+  ASSERT_EQ(out.result.change_log.size(), 1u);
+  EXPECT_EQ(out.result.change_log[0].name, "vault:k");
 }
 
 TEST(PmVisualizer, ChecksItsArguments) {

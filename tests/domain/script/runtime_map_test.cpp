@@ -47,51 +47,6 @@ std::vector<MapRow> map_rows() {
   return rows;
 }
 
-// Not registered with these kinds yet (the Postman-only helpers, the vault, the header, URL and
-// hash groups under the map's names): take a row off once it is.
-const std::set<std::string, std::less<>> not_built_yet = {
-    "isEven(int)",
-    "isOdd(int)",
-    "hex(int)",
-    "ordinalize(int)",
-    "format(float)",
-    "format(int, string)",
-    "daysAfter(int, any)",
-    "daysBefore(int, any)",
-    "has(string, string)",
-    "shift(string, int)",
-    "camelize(string)",
-    "camelize(string, bool)",
-    "spacify(string)",
-    "underscore(string)",
-    "none(array, any)",
-    "any(array, any)",
-    "average(array)",
-    "once(fn)",
-    "sugar_once_call()",
-    "sugar_once_call(any)",
-    "sugar_once_call(any, any)",
-    "sugar_once_call(any, any, any)",
-    "sugar_once_call(any, any, any, any)",
-    "sugar_once_call(any, any, any, any, any)",
-    "sugar_once_call(any, any, any, any, any, any)",
-    "vault_get(any)",
-    "vault_set(any, any)",
-    "vault_unset(any)",
-    "chai_has_property(any, any, bool)",
-    "chai_property_value(any, any, bool)",
-    "chai_property_equals(any, any, any, bool, bool)",
-    "chai_equal(any, any, bool)",
-    "chai_include(any, any, bool, bool)",
-    "chai_members(any, array, bool, bool, bool)",
-    "chai_keys(any, any, bool, bool)",
-    "chai_throws(fn, any, any)",
-    "chai_delta(any, any, string, any)",
-    "chai_regex_test(any, map)",
-    "dynamic(string)",
-    "url_legacy_parse(string, bool)",
-    "assert_that(bool, any, string)"};
-
 // The engine's keyword function answers these before any native of the name is looked up.
 const std::set<std::string, std::less<>> engine_keywords = {"type_of(any)"};
 
@@ -103,9 +58,8 @@ TEST(RuntimeMap, EveryRowIsRegisteredWithItsKinds) {
     for (const std::string &sig : listing(kind, selvor::ScriptSyntax::postman))
       registered.insert(sig);
   for (const MapRow &r : rows) {
-    if (not_built_yet.contains(r.row) || engine_keywords.contains(r.row))
-      EXPECT_FALSE(registered.contains(r.row))
-          << r.row << " is registered now: take it off the list";
+    if (engine_keywords.contains(r.row))
+      EXPECT_FALSE(registered.contains(r.row)) << r.row << " is the engine's keyword";
     else
       EXPECT_TRUE(registered.contains(r.row)) << r.row << " is in the map but not registered";
   }

@@ -63,6 +63,7 @@ std::string joined(const std::vector<std::string> &items, std::size_t from = 0) 
 std::string array_text(LoweringContext &ctx, const CallParts &c) {
   if (c.args.size() == c.node->list_size) {
     std::vector<std::string> args;
+    args.reserve(c.lowered.size());
     for (const std::string &a : c.lowered)
       args.push_back(materialize_regexp_marker(a));
     return "[" + joined(args) + "]";
@@ -105,8 +106,10 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
       return "js_number(" + a + ")";
     if (name == "Boolean")
       return "js_truthy(" + a + ")";
+    // The global forms convert their argument first (isNaN("abc") is true), unlike
+    // Number.isNaN and Number.isFinite.
     if (name == "isNaN" || name == "isFinite")
-      return "js_number_static(" + quote_script_string(name) + ", [" + a + "])";
+      return "js_number_static(" + quote_script_string(name) + ", [js_number(" + a + ")])";
     if (name == "parseInt")
       return "js_parse_int(" + a + ", ())";
     if (name == "parseFloat")
@@ -287,9 +290,8 @@ std::optional<std::string> method_call(LoweringContext &ctx, const CallParts &c)
                  : unsupported_expression(ctx, span_of(*c.node));
     if (object.text == "Date" && m == "UTC" && n >= 1)
       return "js_date_utc([" + args + "])";
+    // Math.max() is -Infinity and Math.min() Infinity, as JavaScript answers.
     if (object.text == "Math") {
-      if ((m == "min" || m == "max") && n == 0)
-        return std::string("()");
       return is_math_function(m) ? "js_math(" + quote_script_string(m) + ", [" + args + "])"
                                  : unsupported_expression(ctx, span_of(*c.node));
     }
@@ -449,8 +451,13 @@ std::string lower_call(LoweringContext &ctx, NodeId id) {
       return *mapped;
   }
   if (!c.path.empty() && may_name_library(ctx, c.path[0])) {
-    std::vector<ChainSegment> segments = call_segments(ctx, id);
     const auto alias = ctx.aliases.find(c.path[0]);
+    // assert's match, doesNotMatch and throws tell a regular expression literal by its
+    // marker, which only the pattern form of the chain keeps.
+    const bool patterns = alias != ctx.aliases.end() && alias->second == "assert" &&
+                          callee.kind == JsKind::MemberExpression;
+    std::vector<ChainSegment> segments =
+        patterns ? flatten_call_chain_patterns(ctx, id) : call_segments(ctx, id);
     if (!segments.empty() && alias != ctx.aliases.end())
       segments[0].name = alias->second;
     const bool local_root = ctx.postman_mode && local(ctx, c.path[0]) && alias == ctx.aliases.end();

@@ -74,6 +74,30 @@ std::optional<std::string> object_tag(LoweringContext &ctx, NodeId init, std::st
       (path[1] == "from" || path[1] == "alloc" || path[1] == "allocUnsafe" || path[1] == "concat");
   if (buffer_from && (n.kind == JsKind::CallExpression || n.kind == JsKind::MemberExpression))
     return "Buffer";
+  // new Ajv().compile(schema), without a name for the Ajv object.
+  auto inline_ajv = [&]() -> std::string {
+    if (n.kind != JsKind::CallExpression || n.a == kNoNode)
+      return {};
+    const JsNode &callee = ctx.node(n.a);
+    if (callee.kind != JsKind::MemberExpression || callee.a == kNoNode || callee.b == kNoNode ||
+        ctx.node(callee.b).text != "compile")
+      return {};
+    const JsNode &made = ctx.node(callee.a);
+    if (made.kind != JsKind::NewExpression || made.a == kNoNode ||
+        ctx.node(made.a).kind != JsKind::Identifier)
+      return {};
+    const std::string &cls = ctx.node(made.a).text;
+    if (cls != "Ajv" && !tag_of(ctx, cls).starts_with("ajv"))
+      return {};
+    const auto options = ctx.list(made);
+    return !options.empty() && is_all_errors_option(ctx, options[0]) ? "ajv_all" : "ajv";
+  };
+  if (const std::string tag = inline_ajv(); !tag.empty()) {
+    const auto args = ctx.list(n);
+    if (args.size() == 1 && ctx.node(args[0]).kind != JsKind::SpreadElement)
+      return (tag == "ajv_all" ? "ajv_validator_all:" : "ajv_validator:") +
+             lower_expression(ctx, args[0]);
+  }
   if (n.kind == JsKind::CallExpression && path.size() == 2 && path[1] == "compile") {
     const auto args = ctx.list(n);
     const std::string tag = tag_of(ctx, path[0]);
@@ -148,6 +172,9 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
           else
             value = "()";
         }
+      } else if (t.kind == JsKind::Identifier && tag_of(ctx, t.text).starts_with("ajv_validator")) {
+        // Its calls are lowered by name: the variable itself holds nothing.
+        value = "()";
       } else {
         value = lower_expression(ctx, init);
       }

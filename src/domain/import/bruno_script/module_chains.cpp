@@ -247,20 +247,30 @@ std::optional<std::string> crypto(const Segments &chain) {
     const ChainSegment &s = chain[i];
     // What follows a text or an array: JavaScript's own methods.
     if (s.call && s.name == "join")
-      text = "js_join(" + text + ", " + arg(s, 0, "\",\"") + ")";
+      text = fmt::format("js_join({}, {})", text, arg(s, 0, "\",\""));
     else if (s.call && (s.name == "slice" || s.name == "substring" || s.name == "substr"))
-      text = "js_slice(" + text + ", " + quoted(s.name) + ", " + arg(s, 0) + ", " + arg(s, 1) + ")";
+      text = fmt::format("js_slice({}, {}, {}, {})", text, quoted(s.name), arg(s, 0), arg(s, 1));
     else if (s.call)
-      text += "." + (s.name == "toString" ? std::string("to_string") : s.name) + "(" +
-              join(s.args) + ")";
+      text += fmt::format(".{}({})", s.name == "toString" ? std::string("to_string") : s.name,
+                          join(s.args));
     else if (s.name == "length")
-      text = "js_length(" + text + ")";
+      text = fmt::format("js_length({})", text);
     else if (s.name.starts_with('['))
       text += s.name;
     else
       text += "." + s.name;
   }
   return text;
+}
+
+// An error class given as an argument: the bare name, or the text the lowering makes of it.
+std::optional<std::string> error_class_argument(const std::string &lowered) {
+  std::string_view name = lowered;
+  if (name.size() > 2 && name.front() == '"' && name.back() == '"')
+    name = name.substr(1, name.size() - 2);
+  if (!is_error_class_identifier(name))
+    return std::nullopt;
+  return std::string(name);
 }
 
 std::optional<std::string> node_assert(const Segments &chain) {
@@ -287,8 +297,8 @@ std::optional<std::string> node_assert(const Segments &chain) {
     std::string x = "()", y = "()", message = "()";
     if (count >= 2) {
       const std::string &a1 = c.args[1];
-      if (is_error_class_identifier(a1)) {
-        x = quoted(a1);
+      if (auto name = error_class_argument(a1)) {
+        x = quoted(*name);
         message = m2;
       } else if (a1.starts_with("/*re*/")) {
         y = "#{substring: " + a1.substr(6) + "}";
@@ -305,7 +315,7 @@ std::optional<std::string> node_assert(const Segments &chain) {
   }
   if (n == "doesNotThrow" || n == "doesNotReject") {
     const std::string message =
-        count >= 2 && !is_error_class_identifier(c.args[1]) ? c.args[1] : std::string("()");
+        count >= 2 && !error_class_argument(c.args[1]) ? c.args[1] : std::string("()");
     return that("!chai_throws(" + a0 + ", (), ())", message, quoted("Got unwanted exception."));
   }
   if (n == "ifError")
@@ -537,6 +547,12 @@ std::optional<std::string> lower_module_chain(const std::vector<ChainSegment> &c
   if (tag.starts_with("ajv_validator")) {
     if (chain.size() >= 2 && !chain[1].call && chain[1].name == "errors")
       return with_tail("ajv_errors()", chain, 2);
+    // validate(data): the function compile gave, with the schema it was made from.
+    const bool all = tag.starts_with("ajv_validator_all:");
+    if (chain.size() >= 2 && chain[1].call && chain[1].name.empty() && !chain[1].args.empty())
+      return with_tail("ajv_validate(" + tag.substr(tag.find(':') + 1) + ", " + chain[1].args[0] +
+                           ", " + (all ? "true" : "false") + ")",
+                       chain, 2);
     return std::nullopt;
   }
   if (tag.starts_with("xml2js_parser:")) {

@@ -63,7 +63,7 @@ NativeResult give(Assertion a) {
   return Dynamic::from_host(std::make_unique<Assertion>(std::move(a)));
 }
 
-scrivel::EvalErrorPtr assertion_error(std::string text) {
+scrivel::EvalErrorPtr assertion_error(const std::string &text) {
   return js_error("AssertionError: " + text);
 }
 
@@ -89,7 +89,7 @@ scrivel::EvalErrorPtr check(const Assertion &a, bool outcome, std::string_view p
   replace_all(text, "#{exp}", chai_obj_display(expected ? *expected : none));
   if (a.message)
     text = *a.message + ": " + text;
-  return assertion_error(std::move(text));
+  return assertion_error(text);
 }
 
 NativeResult finish(const Assertion &a, bool outcome, std::string_view positive,
@@ -276,6 +276,22 @@ PathInfo path_info(const CallContext &ctx, const Dynamic &subject, std::string_v
   return info;
 }
 
+} // namespace
+
+std::optional<Dynamic> chai_path_value(const CallContext &ctx, const Dynamic &value,
+                                       std::string_view path, bool nested) {
+  if (!nested)
+    return property_of(ctx, value, path);
+  PathInfo info = path_info(ctx, value, path);
+  if (!info.exists)
+    return std::nullopt;
+  return std::move(info.value);
+}
+
+bool chai_is_regexp(const Dynamic &v) { return is_regexp(v); }
+
+namespace {
+
 // ----- entry points and words
 
 NativeResult f_expect(const CallContext &, CallArgs a) {
@@ -388,13 +404,14 @@ NativeResult f_empty(const CallContext &, CallArgs a) {
     n = static_cast<std::int64_t>(v.as_array().size());
   else if (v.is(Kind::map) && !is_regexp(v) && !v.as_map().find("__js_proto"))
     n = static_cast<std::int64_t>(js_ordered_keys(v.as_map()).size());
+  // chai raises these as assertion errors, whether or not `not` is set.
   else if (v.is(Kind::fn_ptr) || v.is(Kind::map))
-    return std::unexpected(js_error("TypeError: " + prefix(x) + ".empty was passed a function"));
+    return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function"));
   else if (auto pm = postman::as_pm_object(v))
     n = static_cast<std::int64_t>(pm->own_keys().size());
   else
-    return std::unexpected(js_error("TypeError: " + prefix(x) +
-                                    ".empty was passed non-string primitive " + chai_inspect(v)));
+    return std::unexpected(
+        assertion_error(prefix(x) + ".empty was passed non-string primitive " + chai_inspect(v)));
   return finish(x, n == 0, "expected #{this} to be empty", "expected #{this} not to be empty");
 }
 
@@ -467,6 +484,16 @@ template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
       count = Dynamic::from_int(text_units(v));
     else if (v.is(Kind::array))
       count = Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+    // chai first asks for the length property, on an assertion without the chain's flags.
+    if (!is_numeric_value(count)) {
+      Assertion plain = x.copy();
+      plain.flags = 0;
+      if (auto e = check(plain, false,
+                         "expected #{this} to have property " +
+                             chai_inspect(Dynamic::from_text("length")),
+                         ""))
+        return std::unexpected(std::move(e));
+    }
     measured = is_numeric_value(count) ? numeric_value(count) : NAN;
   }
   const double bound = numeric_value(n);
@@ -876,12 +903,16 @@ NativeResult f_match(const CallContext &ctx, CallArgs a) {
                 "expected #{this} to match " + shown, "expected #{this} not to match " + shown);
 }
 
-bool members_match(const Array &subset, const Array &superset, bool contains, bool ordered,
-                   bool deep) {
+} // namespace
+
+bool chai_members_match(const Array &subset, const Array &superset, bool contains, bool ordered,
+                        bool deep) {
   auto eq = [&](const Dynamic &p, const Dynamic &q) {
     return deep ? chai_deep_equal(p, q) : js_strict_equal(p, q);
   };
-  if (!contains && subset.size() != superset.size())
+  // An expected list longer than the actual one never matches (and an ordered walk would
+  // read past the actual's end).
+  if (subset.size() > superset.size() || (!contains && subset.size() != superset.size()))
     return false;
   if (ordered) {
     for (std::size_t i = 0; i < subset.size(); ++i)
@@ -903,6 +934,8 @@ bool members_match(const Array &subset, const Array &superset, bool contains, bo
   return true;
 }
 
+namespace {
+
 NativeResult f_members(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
   const Dynamic &want = read_through(*a[1]);
@@ -923,7 +956,7 @@ NativeResult f_members(const CallContext &, CallArgs a) {
     neg = "expected #{this} to not have the same " + subject + " as #{exp}";
   }
   const bool ok =
-      members_match(want.as_array(), v.as_array(), contains, ordered, x.has(Assertion::deep));
+      chai_members_match(want.as_array(), v.as_array(), contains, ordered, x.has(Assertion::deep));
   return finish(x, ok, pos, neg, &want, &v);
 }
 
@@ -1052,7 +1085,8 @@ NativeResult require_response(const Assertion &x, const postman::PmResponseData 
 
 NativeResult status_code_check(const Assertion &x, const postman::PmResponseData &r,
                                const Dynamic &want) {
-  const double e = numeric_value(want);
+  // JavaScript's number of the argument, so statusCode("204") holds on a 204.
+  const double e = js_number_of(want);
   const Dynamic shown = js_number_value(e);
   const Dynamic code = r.code ? Dynamic::from_int(*r.code) : Dynamic();
   return finish(x, r.code && static_cast<double>(*r.code) == e,
@@ -1104,6 +1138,31 @@ template <int Class> NativeResult f_status_class(const CallContext &, CallArgs a
   return finish(x, r->code && *r->code / 100 == Class,
                 "expected response code to be #{exp}XX but found #{act}",
                 "expected response code to not be #{exp}XX", &want, &got);
+}
+
+// statusCodeClass(n): the expected class as given, compared strictly with the code's.
+NativeResult f_status_code_class(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const postman::PmResponseData *r = nullptr;
+  if (auto e = require_response(x, r); !e)
+    return e;
+  const Dynamic &want = read_through(*a[1]);
+  const Dynamic got = r->code ? Dynamic::from_int(*r->code / 100) : Dynamic::from_float(NAN);
+  return finish(x, js_strict_equal(got, want),
+                "expected response code to be #{exp}XX but found #{act}",
+                "expected response code to not be #{exp}XX", &want, &got);
+}
+
+// postmanRequest, postmanResponse and postmanRequestOrResponse.
+template <bool Response, bool Request>
+NativeResult f_subject_kind(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const bool ok = (Response && postman::pm_response_data(x.subject)) ||
+                  (Request && postman::pm_request_headers(x.subject));
+  const std::string what = Response && Request ? "a postman request or response object"
+                           : Response          ? "a postman response object"
+                                               : "a postman request object";
+  return finish(x, ok, "expecting " + what + " but got #{this}", "not expecting " + what);
 }
 
 NativeResult f_error_class(const CallContext &, CallArgs a) {
@@ -1336,6 +1395,10 @@ std::vector<D> build_table() {
     word(w, f_flag<Assertion::length>);
   word("ok", f_ok);
   // Postman's response words.
+  word("postmanRequest", f_subject_kind<false, true>);
+  word("postmanResponse", f_subject_kind<true, false>);
+  word("postmanRequestOrResponse", f_subject_kind<true, true>);
+  method("statusCodeClass", f_status_code_class, 1, 1);
   word("info", f_status_class<1>);
   word("success", f_status_class<2>);
   word("redirection", f_status_class<3>);

@@ -50,6 +50,16 @@ scrivel::Dynamic new_assertion(scrivel::Dynamic subject);
 // JavaScript's deep equality as chai's eql sees it: 0 and -0 differ, NaN equals NaN.
 bool chai_deep_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
 
+// The value at a property name, or at a nested path ("a.b[1].c") when nested is set; none
+// when it does not resolve.
+std::optional<scrivel::Dynamic> chai_path_value(const scrivel::CallContext &ctx,
+                                                const scrivel::Dynamic &value,
+                                                std::string_view path, bool nested);
+// chai's members: one-to-one unless ordered; contains allows actual to hold more.
+bool chai_members_match(const scrivel::Array &expected, const scrivel::Array &actual, bool contains,
+                        bool ordered, bool deep);
+bool chai_is_regexp(const scrivel::Dynamic &v);
+
 // chai_expect, chai_fail and every word of the chain, Postman's response words included.
 std::span<const scrivel::NativeFnDesc> chai_functions();
 

@@ -33,7 +33,7 @@ constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t P = scrivel::fn_flags::pure;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 
-NativeResult text(std::string s) { return Dynamic::from_text(s); }
+NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 std::string text_of(const Dynamic &v) { return js_string_of(v); }
 
 Array &array_in_place(Dynamic &v) {
@@ -213,7 +213,11 @@ double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
     i += 2;
     radix = 16;
   }
-  double value = 0;
+  // The digits in an unsigned 128-bit integer, rounded to a float once; beyond its range
+  // the value is an infinity.
+  unsigned __int128 value = 0;
+  bool beyond = false;
+  constexpr auto most = ~static_cast<unsigned __int128>(0);
   std::size_t digits = 0;
   for (; i < s.size(); ++i) {
     const char16_t c = s[i];
@@ -223,12 +227,17 @@ double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
                                      : 99;
     if (d >= radix)
       break;
-    value = value * radix + d;
+    const auto r128 = static_cast<unsigned __int128>(radix);
+    if (value > (most - static_cast<unsigned __int128>(d)) / r128)
+      beyond = true;
+    else
+      value = value * r128 + static_cast<unsigned __int128>(d);
     ++digits;
   }
   if (digits == 0)
     return NAN;
-  return negative ? -value : value;
+  const double magnitude = beyond ? INFINITY : static_cast<double>(value);
+  return negative ? -magnitude : magnitude;
 }
 
 NativeResult f_parse_float(const CallContext &, CallArgs a) {
@@ -331,12 +340,13 @@ NativeResult f_math(const CallContext &, CallArgs a) {
     r = std::cosh(x);
   else if (name == "tanh")
     r = std::tanh(x);
-  else if (name == "asinh")
-    r = std::asinh(x);
-  else if (name == "acosh")
-    r = std::acosh(x);
+  else if (name == "asinh") {
+    const double m = std::fabs(x);
+    r = std::copysign(std::log1p(m + m / (1 / m + std::hypot(1.0, 1 / m))), x);
+  } else if (name == "acosh")
+    r = x < 1 ? NAN : std::log(x + std::sqrt(x + 1) * std::sqrt(x - 1));
   else if (name == "atanh")
-    r = std::atanh(x);
+    r = 0.5 * std::log1p(2 * x / (1 - x));
   else if (name == "pow")
     r = std::pow(x, y);
   else if (name == "atan2")

@@ -6,6 +6,7 @@
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
+#include "domain/script/postman/pm_buffer.h"
 #include "domain/script/postman/pm_object.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/run_setup.h"
@@ -34,7 +35,7 @@ namespace T = scrivel::type_ids;
 constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t P = scrivel::fn_flags::pure;
 
-NativeResult text(std::string s) { return Dynamic::from_text(s); }
+NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 NativeResult boolean(bool b) { return Dynamic::from_bool(b); }
 
 NativeResult f_truthy(const CallContext &, CallArgs a) { return boolean(js_truthy_value(*a[0])); }
@@ -168,10 +169,21 @@ NativeResult f_to_json_spaced(const CallContext &, CallArgs a) {
 }
 
 NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
-  const bool js = run_handles(ctx).setup->syntax != ScriptSyntax::scrivel;
-  auto v = parse_json_to_script(a[0]->as_string().view(), js);
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  const bool postman = syntax == ScriptSyntax::postman;
+  std::string_view text = a[0]->as_string().view();
+  // Postman drops one byte-order mark, also one that went through a wrong character set.
+  if (postman)
+    for (std::string_view mark : {"\xEF\xBB\xBF", "\xC3\xAF\xC2\xBB\xC2\xBF", "\xC3\xBE\xC3\xBF",
+                                  "\xC3\xBF\xC3\xBE", "\xEB\xAE\xBF"})
+      if (text.starts_with(mark)) {
+        text.remove_prefix(mark.size());
+        break;
+      }
+  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words.
+  auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
   if (!v)
-    return std::unexpected(js_error("SyntaxError: Unexpected token in JSON"));
+    return std::unexpected(js_error("SyntaxError: " + v.error()));
   return std::move(*v);
 }
 
@@ -245,6 +257,8 @@ bool text_is_error_of(std::string_view text, std::string_view name) {
 }
 
 NativeResult f_instanceof(const CallContext &, CallArgs a) {
+  if (auto blob = postman::blob_instance_of(*a[0], *a[1]))
+    return boolean(*blob);
   const Dynamic &value = read_through(*a[0]);
   std::vector<std::string> chain;
   if (const ScriptMap *m = map_of(value))

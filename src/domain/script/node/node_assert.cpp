@@ -1,4 +1,4 @@
-// node_assert_strict_equal: Node's assert.strictEqual with its message forms.
+// node_assert_strict_equal and assert_that: Node's assert module with its message forms.
 #include "domain/script/node/node_modules.h"
 
 #include "domain/script/js/js_display.h"
@@ -122,10 +122,22 @@ scrivel::NativeResult strict_equal(const scrivel::CallContext &, scrivel::CallAr
   return Dynamic();
 }
 
+// The other assert functions, translated into a condition, the script's message (unit when it
+// gave none) and Node's own message.
+scrivel::NativeResult assert_that(const scrivel::CallContext &, scrivel::CallArgs a) {
+  if (read_through(*a[0]).as_bool())
+    return Dynamic();
+  const Dynamic &message = read_through(*a[1]);
+  return std::unexpected(
+      js_error("AssertionError: " + (message.is_unit() ? read_through(*a[2]).as_string().str()
+                                                       : script_value_to_text(message))));
+}
+
 namespace T = scrivel::type_ids;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 const scrivel::NativeFnDesc table[] = {
     {"node_assert_strict_equal", strict_equal, V, 3, {T::any, T::any, T::any}},
+    {"assert_that", assert_that, V, 3, {T::boolean, T::any, T::string}},
 };
 
 } // namespace

@@ -373,7 +373,7 @@ NativeResult f_qs_unescape(const CallContext &, CallArgs a) {
 namespace T = scrivel::type_ids;
 constexpr std::uint8_t P = scrivel::fn_flags::pure;
 const scrivel::NativeFnDesc table[] = {
-    {"url_legacy_parse", f_parse, P, 2, {T::string, T::any}, T::map},
+    {"url_legacy_parse", f_parse, P, 2, {T::string, T::boolean}, T::map},
     {"url_legacy_format", f_format, P, 1, {T::any}, T::string},
     {"url_legacy_resolve", f_resolve, P, 2, {T::string, T::string}, T::string},
     {"qs_parse", f_qs_parse, P, 3, {T::string, T::any, T::any}, T::map},

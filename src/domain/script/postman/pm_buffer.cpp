@@ -25,7 +25,7 @@ double number(const Dynamic &v) {
 }
 
 // Postman's sandbox words its errors as the buffer package does.
-scrivel::EvalErrorPtr type_error(std::string text) { return js_error("TypeError: " + text); }
+scrivel::EvalErrorPtr type_error(const std::string &text) { return js_error("TypeError: " + text); }
 
 std::string number_text(double n) {
   if (std::isnan(n))
@@ -38,10 +38,10 @@ std::string number_text(double n) {
 bool is_buffer(const Dynamic &v) { return v.is_string() || as_word_array(v) != nullptr; }
 
 std::expected<std::string, scrivel::EvalErrorPtr> bytes_in(const CallContext &ctx, const Dynamic &v,
-                                                           std::string encoding) {
+                                                           const std::string &encoding) {
   Args a;
   a.push_back(v.clone());
-  a.push_back(Dynamic::from_text(std::move(encoding)));
+  a.push_back(Dynamic::from_text(encoding));
   auto r = call_native(ctx, "buffer_from", std::move(a));
   if (!r)
     return std::unexpected(std::move(r.error()));
@@ -208,6 +208,13 @@ class BlobClass final : public PmClass {
 public:
   explicit BlobClass(bool file) : file_(file) {}
   std::string_view class_name() const override { return file_ ? "File" : "Blob"; }
+  bool is_file() const { return file_; }
+  bool is_callable() const override { return true; }
+  std::optional<NativeResult> invoke(const CallContext &, const PmHandle &, Args &) override {
+    return NativeResult(
+        std::unexpected(js_error("TypeError: Class constructor " + std::string(class_name()) +
+                                 " cannot be invoked without 'new'")));
+  }
   std::optional<NativeResult> construct(const CallContext &, const PmHandle &, Args &a) override {
     auto blob = std::make_shared<BlobObject>();
     if (const Dynamic &parts = arg_or_undefined(a, 0); parts.is(Kind::array))
@@ -241,5 +248,14 @@ private:
 
 Dynamic buffer_class_value() { return pm_value(std::make_shared<BufferClass>()); }
 Dynamic blob_class_value(bool file) { return pm_value(std::make_shared<BlobClass>(file)); }
+
+std::optional<bool> blob_instance_of(const Dynamic &value, const Dynamic &cls) {
+  auto *c = dynamic_cast<const BlobClass *>(as_pm_object(cls).get());
+  if (!c)
+    return std::nullopt;
+  auto *b = dynamic_cast<const BlobObject *>(as_pm_object(value).get());
+  // A File is a Blob too.
+  return b && (!c->is_file() || b->name.has_value());
+}
 
 } // namespace selvor::domain::script::postman

@@ -589,8 +589,15 @@ public:
   }
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
-    if (name == "skipRequest")
-      return call_native(ctx, "skip_request", {});
+    if (name == "skipRequest") {
+      auto r = call_native(ctx, "skip_request", {});
+      if (!r)
+        return r;
+      // Postman ends the script here; the runner reads the signal as a skip, not a failure.
+      auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorTerminated, ctx.pos);
+      e->value = Dynamic::from_text("pm.execution.skipRequest");
+      return NativeResult(std::unexpected(std::move(e)));
+    }
     if (name == "runRequest")
       return run_request(ctx, arg(a, 0));
     if (name == "setNextRequest")
@@ -669,6 +676,7 @@ public:
   }
   std::vector<std::string> own_keys() const override {
     std::vector<std::string> keys;
+    keys.reserve(entries.size());
     for (const auto &e : entries)
       keys.push_back(e.first);
     return keys;
@@ -1049,10 +1057,10 @@ std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
 
 Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
 
-PmHandle new_pm_url(std::string raw) { return new_url_from_text(raw); }
+PmHandle new_pm_url(const std::string &raw) { return new_url_from_text(raw); }
 PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
 PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
-PmHandle new_pm_header_list(HeaderRows rows) {
+PmHandle new_pm_header_list(const HeaderRows &rows) {
   auto list = std::make_shared<PmList>(PmListKind::header);
   for (const auto &[k, v] : rows)
     list->add(make_key_value_item(k, v));
@@ -1099,6 +1107,11 @@ Dynamic build_pm_root(const PmRunInput &input) {
     root->info = std::make_shared<Info>(input.info->clone());
   root->packages = input.packages;
   return pm_value(root);
+}
+
+Dynamic pm_root_cookies(const Dynamic &root) {
+  auto *r = dynamic_cast<const Postman *>(as_pm_object(root).get());
+  return r && r->cookies ? pm_value(r->cookies) : Dynamic();
 }
 
 bool legacy_sandbox_in_force(std::string_view code) {

@@ -41,10 +41,10 @@ Dynamic pm_response_value(const Dynamic &res);
 
 // The classes as the SDK's `new` builds them, tied to nothing of the run: a Url over its text,
 // a Request and a Response over maps of the shape of the plain req and res maps, a header list.
-PmHandle new_pm_url(std::string raw);
+PmHandle new_pm_url(const std::string &raw);
 PmHandle new_pm_request(const Dynamic &req);
 PmHandle new_pm_response(const Dynamic &res);
-PmHandle new_pm_header_list(HeaderRows rows);
+PmHandle new_pm_header_list(const HeaderRows &rows);
 
 // The request and response a run's `pm` shows, taken from the plain req and res maps.
 struct PmRunInput {
@@ -64,6 +64,8 @@ struct PmRunInput {
 // The root object `pm` of one script run.
 Dynamic build_pm_root(const PmRunInput &input);
 
+// pm.cookies of a root object made by build_pm_root.
+Dynamic pm_root_cookies(const Dynamic &root);
 // Whether a script gets the legacy sandbox globals: all but those that begin with the
 // "use sandbox2" directive.
 bool legacy_sandbox_in_force(std::string_view code);

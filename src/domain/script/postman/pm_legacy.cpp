@@ -17,9 +17,9 @@ using scrivel::Kind;
 using scrivel::ScriptMap;
 using Args = std::vector<Dynamic>;
 
-void note(const CallContext &ctx, std::string name) {
+void note(const CallContext &ctx, const std::string &name) {
   Args a;
-  a.push_back(Dynamic::from_text(std::move(name)));
+  a.push_back(Dynamic::from_text(name));
   (void)call_native(ctx, "pm_legacy_use", std::move(a));
 }
 
@@ -66,6 +66,9 @@ class LegacySnapshot final : public PmClass {
 public:
   LegacySnapshot(std::string name, std::string_view source)
       : name_(std::move(name)), source_(source) {}
+  // A snapshot made at installation.
+  LegacySnapshot(std::string name, ScriptMap entries)
+      : name_(std::move(name)), entries_(std::move(entries)), filled_(true) {}
   std::string_view class_name() const override { return "Object"; }
 
   NativeResult get_property(const CallContext &ctx, const PmHandle &,
@@ -122,6 +125,31 @@ private:
   std::string_view source_;
   ScriptMap entries_;
   bool filled_ = false;
+};
+
+// responseCookies: pm.cookies itself, each use warned about.
+class LegacyView final : public PmClass {
+public:
+  LegacyView(std::string name, PmHandle inner) : name_(std::move(name)), inner_(std::move(inner)) {}
+  std::string_view class_name() const override { return inner_->class_name(); }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &,
+                            std::string_view key) override {
+    note(ctx, name_);
+    return inner_->get_property(ctx, inner_, key);
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    note(ctx, name_);
+    return inner_->call_method(ctx, inner_, name, a);
+  }
+  std::vector<std::string> own_keys() const override { return inner_->own_keys(); }
+  std::optional<scrivel::Array> element_list() const override { return inner_->element_list(); }
+  Dynamic plain_map() const override { return inner_->plain_map(); }
+  std::string text_form() const override { return inner_->text_form(); }
+
+private:
+  std::string name_;
+  PmHandle inner_;
 };
 
 class PostmanLegacy final : public PmClass {
@@ -241,7 +269,9 @@ private:
 Dynamic legacy_cheerio(bool legacy) { return pm_value(std::make_shared<LegacyCheerio>(legacy)); }
 
 std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
-                                                                   bool has_response) {
+                                                                   bool has_response,
+                                                                   scrivel::ScriptMap request,
+                                                                   const Dynamic &cookies) {
   auto env = std::make_shared<LegacySnapshot>("environment", "env_vars_object");
   auto globals = std::make_shared<LegacySnapshot>("globals", "global_vars_object");
   std::vector<std::pair<std::string, Dynamic>> out;
@@ -250,8 +280,68 @@ std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic
   out.emplace_back("environment", pm_value(env));
   out.emplace_back("globals", pm_value(globals));
   out.emplace_back("data", pm_value(std::make_shared<LegacySnapshot>("data", "data_to_map")));
+  out.emplace_back("request",
+                   pm_value(std::make_shared<LegacySnapshot>("request", std::move(request))));
+  if (has_response)
+    if (PmHandle jar = as_pm_object(cookies))
+      out.emplace_back("responseCookies",
+                       pm_value(std::make_shared<LegacyView>("responseCookies", jar)));
   out.emplace_back("cheerio", legacy_cheerio(true));
   return out;
+}
+
+scrivel::ScriptMap legacy_request_map(const RequestState &request, const ScriptRunInfo &info,
+                                      const Dynamic &url) {
+  ScriptMap m;
+  auto text_or_undefined = [](const std::string &t) {
+    return t.empty() ? Dynamic() : Dynamic::from_text(t);
+  };
+  m.set("id", text_or_undefined(info.request_id));
+  m.set("name", text_or_undefined(info.request_name));
+  m.set("description", Dynamic());
+  // toObject's form: enabled headers, names in lower case, a repeated name as a list.
+  ScriptMap headers;
+  for (const KeyValue &h : request.headers) {
+    if (!h.enabled || h.key.empty())
+      continue;
+    std::string key = h.key;
+    for (char &c : key)
+      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    Dynamic value = Dynamic::from_text(h.value);
+    if (Dynamic *seen = headers.find(key)) {
+      if (!seen->is(Kind::array)) {
+        scrivel::Array both;
+        both.push_back(seen->clone());
+        *seen = Dynamic::from_array(std::move(both));
+      }
+      seen->as_array().push_back(std::move(value));
+    } else {
+      headers.set(scrivel::ImmutableString(key), std::move(value));
+    }
+  }
+  m.set("headers", Dynamic::from_map(std::move(headers)));
+  m.set("method", Dynamic::from_text(request.method));
+  m.set("url", url.clone());
+  Dynamic data = Dynamic::from_map({});
+  if (request.body_mode == BodyMode::raw && !request.body.empty()) {
+    data = Dynamic::from_text(request.body);
+  } else if (request.body_mode == BodyMode::form_url_encoded ||
+             request.body_mode == BodyMode::multipart_form) {
+    ScriptMap fields;
+    auto add = [&](bool enabled, const std::string &key, const std::string &value) {
+      if (enabled)
+        fields.set(scrivel::ImmutableString(key), Dynamic::from_text(value));
+    };
+    for (const KeyValue &f : request.form_params)
+      if (request.body_mode == BodyMode::form_url_encoded)
+        add(f.enabled, f.key, f.value);
+    for (const MultipartParam &f : request.multipart_params)
+      if (request.body_mode == BodyMode::multipart_form && f.kind == MultipartKind::text)
+        add(f.enabled, f.key, f.value);
+    data = Dynamic::from_map(std::move(fields));
+  }
+  m.set("data", std::move(data));
+  return m;
 }
 
 } // namespace selvor::domain::script::postman

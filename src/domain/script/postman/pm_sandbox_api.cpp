@@ -1,5 +1,6 @@
 #include "domain/script/postman/pm_sandbox_api.h"
 
+#include "domain/script/postman/pm_buffer.h"
 #include "domain/script/postman/pm_legacy.h"
 #include "domain/script/postman/pm_sdk.h"
 
@@ -64,6 +65,10 @@ NativeResult f_call_global(const CallContext &ctx, CallArgs a) {
       return std::nullopt;
     return read_through(*v).clone();
   });
+  // Blob and File are in the run's scope rather than in the globals: called without new,
+  // they refuse as JavaScript's classes do.
+  if (!found && (name == "Blob" || name == "File"))
+    found = blob_class_value(name == "File");
   if (!found)
     return std::unexpected(js_error("ReferenceError: " + name + " is not defined"));
   Dynamic args = read_through(*a[1]).clone();

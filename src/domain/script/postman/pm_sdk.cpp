@@ -73,9 +73,9 @@ Dynamic url_parse_map(const Dynamic &value) {
     hash = Dynamic::from_text(rest.substr(h + 1));
     rest.resize(h);
   }
-  // As newman's SDK gives them: {key, value} items, not the raw pieces.
+  // The raw pieces, each still "name=value".
   if (const std::size_t q = rest.find('?'); q != std::string::npos) {
-    query = query_param_parse(Dynamic::from_text(rest.substr(q + 1)));
+    query = texts(split(std::string_view(rest).substr(q + 1), '&'));
     rest.resize(q);
   }
   if (const std::size_t p = rest.find("://"); p != std::string::npos) {

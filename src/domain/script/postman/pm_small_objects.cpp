@@ -1,5 +1,6 @@
 #include "domain/script/postman/pm_small_objects.h"
 
+#include "domain/script/error_text.h"
 #include "domain/script/js/js_object_model.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
@@ -34,11 +35,27 @@ public:
   }
 
 private:
+  // Without a host vault an entry is the global variable "vault:" + key, as vault_get,
+  // vault_set and vault_unset keep it.
+  static PmOutcome through_variables(const CallContext &ctx, std::string_view name,
+                                     const std::string &key, const Dynamic &value) {
+    std::vector<Dynamic> args;
+    args.push_back(Dynamic::from_text(key));
+    if (name == "set")
+      args.push_back(value.clone());
+    auto r = call_native(ctx, "vault_" + std::string(name), std::move(args));
+    if (!r)
+      return js_error_message(*r.error(), run_handles(ctx).setup->syntax);
+    if (name == "get" && !read_through(*r).is_unit())
+      return std::move(*r);
+    return js_null();
+  }
+
   static PmOutcome outcome(const CallContext &ctx, std::string_view name, const std::string &key,
                            const Dynamic &value) {
     const std::shared_ptr<ScriptVault> &vault = run_handles(ctx).setup->vault;
     if (!vault)
-      return std::string("Error: vault: there is no vault to keep secrets in");
+      return through_variables(ctx, name, key, value);
     if (name == "get") {
       auto v = vault->get(key);
       return v ? Dynamic::from_text(*v) : js_null();
