@@ -304,7 +304,7 @@ TEST(GitPanelOperations, StagesTenThousandFilesInRunsAndCommits) {
   w.finish();
   EXPECT_TRUE(collection_git::panel(w.app()).notice->ends_with(" Many"))
       << *collection_git::panel(w.app()).notice;
-  EXPECT_EQ(w.repo.run("git ls-files many | wc -l"), "10000\n");
+  EXPECT_EQ(w.repo.run("(git ls-files many | wc -l)"), "10000\n");
 }
 
 TEST(GitPanelRemotes, PushPullFetchAndForcePushAgainstTheDaemon) {
