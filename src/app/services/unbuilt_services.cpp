@@ -1,5 +1,7 @@
 #include "app/services/unbuilt_services.h"
+#include "app/collection_git/app_git_repository.h"
 #include "app/panels/app_request_panels.h"
+#include "domain/git/git_tools.h"
 
 #include "app/storage/app_collection_storage.h"
 #include "app/text_input/app_text_input.h"
@@ -11,7 +13,6 @@
 #include "update/app_updates.h"
 
 #include "app/selvor_app.h"
-#include "platform/program_runs.h"
 
 #include <cstdio>
 
@@ -59,14 +60,8 @@ ThemeList UnbuiltThemes::builtin_theme_families(const std::vector<std::filesyste
   return ThemeList{{ThemeEntry{std::string(default_theme_name), default_theme_palette()}}, 0};
 }
 
-bool UnbuiltGitSync::git_cli_available() {
-  static const bool runs = platform::program_runs("git", {"--version"});
-  return runs;
-}
-bool UnbuiltGitSync::github_cli_available() {
-  static const bool runs = platform::program_runs("gh", {"--version"});
-  return runs;
-}
+bool UnbuiltGitSync::git_cli_available() { return git::git_cli_available(); }
+bool UnbuiltGitSync::github_cli_available() { return git::github_cli_available(); }
 
 void UnbuiltWindowShell::apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   collections_mut(app) = std::move(loaded.collections);
@@ -170,7 +165,7 @@ AppServices default_app_services() {
   s.onboarding = std::make_shared<UnbuiltOnboarding>();
   s.updates_crash = std::make_shared<update::AppUpdates>();
   s.window_shell = std::make_shared<ShellWindowServices>();
-  s.git = std::make_shared<UnbuiltGitRepository>();
+  s.git = std::make_shared<AppGitRepository>();
   s.requests = std::make_shared<send::SendServices>();
   s.sidebar = std::make_shared<AppSidebar>();
   s.runner = std::make_shared<UnbuiltCollectionRunner>();

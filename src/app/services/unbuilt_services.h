@@ -187,44 +187,6 @@ public:
   void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) override;
 };
 
-class UnbuiltGitRepository : public GitRepositoryServices {
-public:
-  bool picker_open(const SelvorApp &) override { return false; }
-  bool panel_visible(const SelvorApp &) override { return false; }
-  void close_project_diff_view(SelvorApp &) override {}
-  void close_git_graph_page(SelvorApp &) override {}
-  std::optional<std::string_view> handle_git_key(SelvorApp &, const gui::KeyDownEvent &) override {
-    return std::nullopt;
-  }
-  bool panel_has_open_state(const SelvorApp &) override { return false; }
-  void reset_project_diff(SelvorApp &) override {}
-  void close_git_picker(SelvorApp &) override {}
-  bool history_keys_active(const SelvorApp &) override { return false; }
-  void move_commit_selection(SelvorApp &, int) override {}
-  void open_commit_menu(SelvorApp &) override {}
-  void open_selected_commit_diff(SelvorApp &) override {}
-  void move_picker_selection(SelvorApp &, int) override {}
-  void confirm_picker_selection(SelvorApp &, bool) override {}
-  void start_commit(SelvorApp &) override {}
-  void create_branch(SelvorApp &) override {}
-  void run_stash_action(SelvorApp &) override {}
-  void submit_git_secret(SelvorApp &) override {}
-  void submit_git_remote_url(SelvorApp &) override {}
-  void cancel_credential_prompt(SelvorApp &) override {}
-  void close_stash_modal(SelvorApp &) override {}
-  void close_commit_modal(SelvorApp &) override {}
-  void dismiss_git_confirmation(SelvorApp &) override {}
-  bool project_diff_is_set(const SelvorApp &) override { return false; }
-  void show_project_diff_page(SelvorApp &) override {}
-  void show_git_graph_page(SelvorApp &) override {}
-  GitPanelView git_panel_view(const SelvorApp &) override { return {}; }
-  void set_git_panel_open(SelvorApp &, bool) override {}
-  void follow_git_panel_settings(SelvorApp &) override {}
-  GitModalsView git_modals_view(const SelvorApp &) override { return {}; }
-  void open_git_picker(SelvorApp &, std::size_t, bool) override {}
-  void run_git_confirmation(SelvorApp &) override {}
-};
-
 class UnbuiltRequestExecution : public RequestExecutionServices {
 public:
   void send_request(SelvorApp &) override {}

@@ -1,6 +1,7 @@
 #include "app/startup/run_startup.h"
 
 #include "app/build_selvor_app.h"
+#include "app/collection_git/app_git_repository.h"
 #include "app/dispatch/root_listeners.h"
 #include "app/send/send_road.h"
 #include "app/services/collection_storage_services.h"
@@ -56,6 +57,7 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
     auto entity = app.create<SelvorApp>(std::move(root));
     start_app_keymap(app, entity, options->data_folder);
     send::attach_send_road(app, entity, options->data_folder);
+    attach_git_panel(app, entity);
     register_app_lifecycle_hooks(app, entity);
     start_background_work(app, entity, options->data_folder);
     bool upload = false;
@@ -107,7 +109,7 @@ void on_app_launched(gui::App &app, StartupOptions options) {
   run_startup(std::move(loads), app, shared).detach();
 }
 
-void register_app_lifecycle_hooks(gui::App &app, gui::Entity<SelvorApp> entity) {
+void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &entity) {
   auto weak = entity.downgrade();
   app.on_window_closed([&app, weak](gui::WindowId) {
        if (app.windows().empty()) {

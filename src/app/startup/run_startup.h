@@ -25,6 +25,6 @@ void on_app_launched(gui::App &app, StartupOptions options);
 
 // Window closed: quits when no window is left, else saves. Quit: saves and waits until the
 // storage writer has written everything, however long that takes.
-void register_app_lifecycle_hooks(gui::App &app, gui::Entity<SelvorApp> entity);
+void register_app_lifecycle_hooks(gui::App &app, const gui::Entity<SelvorApp> &entity);
 
 } // namespace selvor

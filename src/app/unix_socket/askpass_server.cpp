@@ -56,16 +56,28 @@ std::optional<std::string> AskpassWait::wait() const {
 }
 
 bool PromptQueue::push(AskpassRequest request) {
-  std::lock_guard lock(mutex_);
-  if (closed_)
-    return false;
-  queue_.push_back(std::move(request));
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_)
+      return false;
+    queue_.push_back(std::move(request));
+    wake = wake_;
+  }
+  if (wake)
+    wake();
   return true;
+}
+
+void PromptQueue::on_push(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
 }
 
 std::vector<AskpassRequest> PromptQueue::take_all() {
   std::lock_guard lock(mutex_);
   std::vector<AskpassRequest> out;
+  out.reserve(queue_.size());
   for (auto &r : queue_)
     out.push_back(std::move(r));
   queue_.clear();

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,8 +61,11 @@ public:
   std::vector<AskpassRequest> take_all();
   void close();
   bool closed() const;
+  // Called (on the listener's thread) after each question is queued.
+  void on_push(std::function<void()> wake);
 
 private:
+  std::function<void()> wake_;
   mutable std::mutex mutex_;
   std::deque<AskpassRequest> queue_;
   bool closed_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/build_selvor_app.h"
+#include "app/collection_git/app_git_repository.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "gui/testing/test_app.h"
@@ -15,7 +16,7 @@
 namespace selvor::testing {
 
 // Git and sync states a test sets; everything else as the stand-ins answer.
-struct FakeGit : UnbuiltGitRepository {
+struct FakeGit : AppGitRepository {
   bool picker = false, panel = false, history = false, open_state = false;
   bool picker_open(const SelvorApp &) override { return picker; }
   bool panel_visible(const SelvorApp &) override { return panel; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection_git/app_git_repository.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
@@ -69,7 +70,7 @@ private:
       r.calls.push_back("runner filter " + std::to_string(filter));
     }
   };
-  struct Git : UnbuiltGitRepository {
+  struct Git : AppGitRepository {
     explicit Git(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     bool project_diff_is_set(const SelvorApp &) override { return r.project_diff; }

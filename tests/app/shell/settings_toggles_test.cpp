@@ -1,3 +1,4 @@
+#include "app/collection_git/app_git_repository.h"
 #include "app/shell/settings_sections.h"
 #include "app/shell/settings_toggles.h"
 #include "app/shell/tabs.h"
@@ -14,7 +15,7 @@ namespace {
 
 using testing::ShellApp;
 
-struct RecordingGit : UnbuiltGitRepository {
+struct RecordingGit : AppGitRepository {
   int follows = 0;
   void follow_git_panel_settings(SelvorApp &) override { ++follows; }
 };

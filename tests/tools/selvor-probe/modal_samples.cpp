@@ -1,4 +1,5 @@
 #include "modal_samples.h"
+#include "app/collection_git/app_git_repository.h"
 
 #include "app/services/unbuilt_services.h"
 #include "app/shell/app_menu_rows.h"
@@ -14,7 +15,7 @@ namespace {
 
 using namespace selvor;
 
-struct SampleGit : UnbuiltGitRepository {
+struct SampleGit : AppGitRepository {
   GitModalsView view;
   GitModalsView git_modals_view(const SelvorApp &) override { return view; }
 };

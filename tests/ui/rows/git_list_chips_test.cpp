@@ -1,4 +1,5 @@
 // The per-item pieces of the git lists and the feedback form, their presses through the seams.
+#include "app/collection_git/app_git_repository.h"
 #include "rows_window.h"
 
 #include "app/services/unbuilt_services.h"
@@ -34,7 +35,7 @@ TEST(KeystrokeLabels, ModifiersInTheirOrderAndTheKeyCapitalised) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(keystroke_label_text(c.keystroke), c.label) << c.keystroke;
-  RowsWindow w([](const SelvorApp &, gui::WeakEntity<SelvorApp>) {
+  RowsWindow w([](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     std::vector<gui::AnyElement> out;
     auto labels = keystroke_labels({"a", "ctrl-s"}, default_shell_colors().text_muted);
     for (std::size_t i = 0; i < labels.size(); ++i)
@@ -46,7 +47,7 @@ TEST(KeystrokeLabels, ModifiersInTheirOrderAndTheKeyCapitalised) {
   EXPECT_EQ(w.text("label-1"), "Ctrl-S");
 }
 
-struct RecordingGit : UnbuiltGitRepository {
+struct RecordingGit : AppGitRepository {
   std::vector<std::string> calls;
   std::vector<DiffCommitScope> scopes;
   void set_diff_commit(SelvorApp &, const DiffCommitScope &scope, gui::Point) override {
@@ -67,7 +68,7 @@ TEST(GitListChips, ChipsMakeTheirCommitTheDiffScope) {
   auto graph_chip = [](const std::string &name, bool checked_out, gui::ElementId id) {
     return gui::div().id(std::move(id)).child(gui::text(checked_out ? "* " + name : name));
   };
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp> weak) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
     auto out = history_tag_chips(weak, 4, commit, chip);
     for (auto &e : graph_ref_chips(weak, 7, commit, refs, graph_chip))
       out.push_back(std::move(e));
@@ -109,7 +110,7 @@ TEST(FeedbackScreenshots, RemoveAsksForTheChipsOwnIndex) {
   auto updates = std::make_shared<Updates>();
   std::vector<std::filesystem::path> shots = {
       "/tmp/a.png", "/tmp/" + std::string(120, 'b') + ".png", "/tmp/c.png"};
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp> weak) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
     for (std::size_t i = 0; i < shots.size(); ++i)
       out.push_back(feedback_screenshot_chip(weak, i, shots[i], default_shell_colors()));

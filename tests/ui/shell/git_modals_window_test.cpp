@@ -1,6 +1,7 @@
 // The git modals and the import dialogs in the real main window, over recording git and
 // import services: what each shows of their state, and which operation each press and key
 // reaches.
+#include "app/collection_git/app_git_repository.h"
 #include "app/services/git_sync_services.h"
 #include "app/shell/git_modals.h"
 #include "app/sidebar/sidebar_window.h"
@@ -12,7 +13,7 @@ namespace {
 
 using testing::SidebarWindow;
 
-struct RecordingGit : UnbuiltGitRepository {
+struct RecordingGit : AppGitRepository {
   GitModalsView view;
   bool picker = false;
   std::vector<std::string> calls;

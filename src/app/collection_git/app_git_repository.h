@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/collection_git/git_panel_state.h"
+#include "app/services/git_repository_services.h"
+
+namespace gui {
+class App;
+template <class T> class Entity;
+} // namespace gui
+
+namespace selvor {
+
+// The git panel's state and operations behind the application core. The panel's own views,
+// its picker, project diff and graph pages come with their pages and answer as closed here.
+class AppGitRepository : public GitRepositoryServices {
+public:
+  bool picker_open(const SelvorApp &app) override;
+  bool panel_visible(const SelvorApp &app) override;
+  void close_project_diff_view(SelvorApp &) override {}
+  void close_git_graph_page(SelvorApp &) override {}
+  std::optional<std::string_view> handle_git_key(SelvorApp &, const gui::KeyDownEvent &) override {
+    return std::nullopt;
+  }
+  bool panel_has_open_state(const SelvorApp &app) override;
+  void reset_project_diff(SelvorApp &) override {}
+  void close_git_picker(SelvorApp &app) override;
+  bool history_keys_active(const SelvorApp &) override { return false; }
+  void move_commit_selection(SelvorApp &, int) override {}
+  void open_commit_menu(SelvorApp &) override {}
+  void open_selected_commit_diff(SelvorApp &) override {}
+  void move_picker_selection(SelvorApp &, int) override {}
+  void confirm_picker_selection(SelvorApp &, bool) override {}
+  void start_commit(SelvorApp &app) override;
+  void create_branch(SelvorApp &app) override;
+  void run_stash_action(SelvorApp &app) override;
+  void submit_git_secret(SelvorApp &app) override;
+  void submit_git_remote_url(SelvorApp &app) override;
+  void cancel_credential_prompt(SelvorApp &app) override;
+  void close_stash_modal(SelvorApp &app) override;
+  void close_commit_modal(SelvorApp &app) override;
+  void dismiss_git_confirmation(SelvorApp &app) override;
+  bool project_diff_is_set(const SelvorApp &) override { return false; }
+  void show_project_diff_page(SelvorApp &) override {}
+  void show_git_graph_page(SelvorApp &) override {}
+  GitPanelView git_panel_view(const SelvorApp &app) override;
+  void set_git_panel_open(SelvorApp &app, bool open) override;
+  void follow_git_panel_settings(SelvorApp &app) override;
+  GitModalsView git_modals_view(const SelvorApp &app) override;
+  void open_git_picker(SelvorApp &app, std::size_t tab, bool as_modal) override;
+  void run_git_confirmation(SelvorApp &app) override;
+
+  collection_git::GitPanelState state;
+};
+
+// Gives the panel the application's handles and starts its 700 ms status poll.
+void attach_git_panel(gui::App &app, const gui::Entity<SelvorApp> &entity);
+
+} // namespace selvor

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/unix_socket/askpass_server.h"
+#include "domain/git/git_commands.h"
+#include "domain/git/git_lines.h"
+#include "domain/git/git_status.h"
+#include "domain/records/git_panel_prefs.h"
+#include "gui/core/entity.h"
+#include "gui/exec/clock.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gui {
+class App;
+}
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::collection_git {
+
+// A destructive action waiting for the user's yes.
+struct GitConfirmation {
+  enum class Action : std::uint8_t {
+    discard_paths,
+    force_push,
+    restore_hunk,
+    force_delete_branch,
+    drop_stash,
+    uncommit,
+    force_delete_remote_branch,
+    restore_hunk_in_project_diff,
+  };
+  Action action = Action::discard_paths;
+  std::vector<std::string> paths;
+  std::string branch;
+  std::size_t stash_index = 0;
+  std::string title, message, confirm_label;
+};
+
+struct StagingJob {
+  std::vector<std::string> paths;
+  bool stage = true;
+};
+
+// 0 all changes with untracked files, 1 tracked files, 2 staged changes, 3 closed.
+inline constexpr std::uint8_t stash_dialog_closed = 3;
+
+// Everything the git panel knows of its target's repository and every flag that orders its
+// work. Main thread only; background work gets copies.
+struct GitPanelState {
+  // The application's handles, for the background reads and their completions.
+  gui::App *gui_app = nullptr;
+  gui::WeakEntity<SelvorApp> self;
+
+  // Target, repository and tabs.
+  std::optional<std::string> selected_target_id;
+  std::optional<git::RepoStatus> status;
+  std::optional<std::string> status_folder;
+  bool not_a_repository = false;
+  bool panel_open = false;
+  bool history_tab = false;
+  GitPanelPrefs prefs;
+  bool collapse_untracked = false;
+  bool ask_before_discard = true;
+
+  // Lists of a full refresh.
+  std::vector<std::string> remotes;
+  std::vector<git::RemoteHost> remote_icons;
+  std::vector<git::BranchRef> branches;
+  std::uint64_t branches_generation = 0, stashes_generation = 0;
+  std::vector<std::pair<std::string, bool>> branch_names;
+  std::vector<git::StashEntry> stashes;
+  std::uint64_t stash_count = 0;
+  std::vector<std::string> default_branch_hints;
+  std::optional<std::string> configured_default_branch;
+  std::optional<std::pair<std::string, bool>> last_commit;
+  std::optional<std::string> head_short_sha;
+  std::optional<std::string> pushed_upstream_remote;
+
+  // Changes list.
+  std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> diff_line_counts;
+  std::optional<std::uint64_t> diff_stats_fingerprint;
+  std::uint64_t index_fingerprint = 0, worktree_fingerprint = 0;
+  std::vector<std::string> conflict_paths, resolved_conflicts;
+
+  // History.
+  std::vector<git::CommitRow> history;
+  bool history_loaded = false;
+  std::optional<std::string> history_error;
+
+  // Commit editor and draft.
+  std::string commit_message;
+  bool commit_amend = false, commit_signoff = false, commit_no_verify = false;
+  bool commit_editor_open = false;
+  std::string stash_message;
+  std::uint8_t stash_dialog = stash_dialog_closed;
+  std::string remote_url_text;
+  std::string branch_name_text;
+  bool branch_input_open = false;
+  std::map<std::string, std::string> commit_message_drafts;
+  std::optional<std::string> draft_root;
+  bool draft_had_conflicts = false;
+  std::string saved_draft_message;
+  std::optional<gui::Instant> draft_edit_since;
+
+  // Operation, notice and remote results.
+  std::optional<std::string> operation;
+  std::optional<std::string> notice;
+  bool notice_is_error = false;
+  std::optional<gui::Instant> notice_at;
+  bool no_remote = false;
+  std::optional<std::string> remote_output;
+  std::vector<bool> remote_output_flags;
+
+  // Credential prompt: the question on screen, its reply slot, the questions behind it.
+  std::optional<std::string> credential_prompt;
+  std::optional<AskpassReply> askpass_reply;
+  std::shared_ptr<PromptQueue> prompt_queue;
+  std::string secret_text;
+  // Every question shown, in order, for the probe and the tests.
+  std::vector<std::string> prompts_seen;
+
+  // Refresh scheduling.
+  bool refresh_running = false;
+  bool refresh_full_requested = false;
+  bool refresh_requested = false;
+  std::optional<gui::Instant> last_refresh_at, last_full_refresh_at;
+  std::optional<gui::Instant> fs_changed_at, saved_at;
+  std::uint64_t seen_revision = 0;
+  bool staging_running = false;
+  std::deque<StagingJob> staging_queue;
+
+  std::optional<GitConfirmation> confirmation;
+  bool picker_open = false;
+  bool picker_modal = false;
+  std::size_t picker_tab = 0;
+};
+
+// The panel state of the application's git service (one per window).
+GitPanelState &panel(SelvorApp &app);
+const GitPanelState &panel(const SelvorApp &app);
+
+} // namespace selvor::collection_git

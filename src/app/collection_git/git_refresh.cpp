@@ -1,0 +1,381 @@
+#include "app/collection_git/git_refresh.h"
+
+#include "app/collection_git/git_draft.h"
+#include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
+#include "gui/core/app.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/foreground_executor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace selvor::collection_git {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool same_folder(const std::string &a, const std::string &b) {
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// At least `seconds` whole seconds have passed since `at`.
+bool whole_seconds_old(std::optional<gui::Instant> at, gui::Instant now, int seconds) {
+  return at && std::chrono::duration_cast<std::chrono::seconds>(now - *at).count() >= seconds;
+}
+
+bool older_than(std::optional<gui::Instant> at, gui::Instant now, gui::Duration d) {
+  return at && now - *at >= d;
+}
+
+gui::Task<void> apply_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest request,
+                           gui::Task<RefreshResult> read) {
+  auto result = co_await read;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    apply_git_status(app, request, std::move(result));
+    cx.notify();
+  });
+}
+
+void update_conflict_memory(GitPanelState &git) {
+  if (!git.status) {
+    git.conflict_paths.clear();
+    git.resolved_conflicts.clear();
+    return;
+  }
+  std::vector<std::string> now;
+  for (const auto &e : git.status->entries)
+    if (git::entry_in_conflict(e))
+      now.push_back(e.path);
+  for (const auto &p : now)
+    if (std::find(git.conflict_paths.begin(), git.conflict_paths.end(), p) ==
+        git.conflict_paths.end())
+      git.conflict_paths.push_back(p);
+  if (now.empty() && !git.conflict_paths.empty() && git.status->entries.empty())
+    git.conflict_paths.clear();
+  std::vector<std::string> resolved;
+  for (const auto &p : git.conflict_paths)
+    if (std::find(now.begin(), now.end(), p) == now.end())
+      resolved.push_back(p);
+  if (resolved != git.resolved_conflicts)
+    git.resolved_conflicts = std::move(resolved);
+}
+
+} // namespace
+
+void notify_git_panel(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.gui_app)
+    return;
+  git.gui_app->foreground().post([weak = git.self] {
+    (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+  });
+}
+
+std::optional<git::GitTarget> current_git_target(const SelvorApp &app) {
+  auto targets = git::git_targets(app.collections());
+  if (targets.empty())
+    return std::nullopt;
+  if (const auto &id = panel(app).selected_target_id)
+    for (auto &t : targets)
+      if (t.collection_id == *id)
+        return t;
+  return targets.front();
+}
+
+std::optional<std::string> working_folder(const SelvorApp &app) {
+  if (panel(app).status)
+    return panel(app).status->root;
+  if (auto target = current_git_target(app))
+    return target->folder;
+  return std::nullopt;
+}
+
+std::optional<std::string> known_repo_root(const std::string &folder,
+                                           const std::optional<git::RepoStatus> &status) {
+  if (!status || !same_folder(status->root, folder))
+    return std::nullopt;
+  std::error_code ec;
+  if (!fs::exists(fs::path(status->root) / ".git", ec))
+    return std::nullopt;
+  return status->root;
+}
+
+void switch_git_target(SelvorApp &app, const std::string &collection_id) {
+  auto &git = panel(app);
+  const auto old_target = current_git_target(app);
+  std::optional<std::string> new_folder;
+  for (const auto &t : git::git_targets(app.collections()))
+    if (t.collection_id == collection_id)
+      new_folder = t.folder;
+  flush_commit_draft(app);
+  if (old_target)
+    git.commit_message_drafts[old_target->folder] = commit_message(app);
+  std::string restored;
+  if (new_folder)
+    if (auto it = git.commit_message_drafts.find(*new_folder);
+        it != git.commit_message_drafts.end()) {
+      restored = it->second;
+      git.commit_message_drafts.erase(it);
+    }
+  set_commit_message(app, restored);
+  git.selected_target_id = collection_id;
+  git.status.reset();
+  git.status_folder.reset();
+  git.branch_names.clear();
+  git.notice.reset();
+  git.refresh_full_requested = true;
+}
+
+PollDecision decide_refresh(const PollInputs &in) {
+  PollDecision d;
+  d.activity = older_than(in.saved_at, in.now, 300ms) ||
+               (!in.saved_at && older_than(in.fs_changed_at, in.now, 250ms));
+  const bool full_due =
+      !in.last_full_refresh_at || whole_seconds_old(in.last_full_refresh_at, in.now, 5);
+  if (in.refresh_full_requested)
+    return {true, true, d.activity};
+  if (in.refresh_requested)
+    return {true, in.target_changed, d.activity};
+  if (in.target_changed)
+    return {true, true, d.activity};
+  if (d.activity)
+    return {true, full_due, true};
+  const int interval = in.watcher_reliable ? 5 : 1;
+  if (!in.last_refresh_at || whole_seconds_old(in.last_refresh_at, in.now, interval))
+    return {true, full_due, false};
+  return {};
+}
+
+bool refresh_gate_open(const SelvorApp &app) {
+  const auto &git = panel(app);
+  const bool panel_seen =
+      git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
+  const bool shows = panel_seen || git.prefs.show_count_badge;
+  return shows && !git.refresh_running && !git.operation && !app.collections_loading;
+}
+
+RefreshResult read_git_status(const RefreshRequest &request, const std::function<void()> &flush) {
+  RefreshResult out;
+  if (request.activity && flush)
+    flush();
+  std::string root;
+  std::expected<git::RepoStatus, std::string> status = std::unexpected(std::string());
+  if (!request.known_root) {
+    auto top = git::find_repo_toplevel(request.folder);
+    if (!top) {
+      out.outcome = RefreshResult::History::rows;
+      out.branch_names.emplace();
+      return out;
+    }
+    root = *top;
+    status = git::read_status(root, true);
+  } else {
+    root = *request.known_root;
+    status = git::read_status(root, request.full);
+  }
+  if (!status) {
+    out.outcome = RefreshResult::History::failed;
+    out.error = status.error();
+    return out;
+  }
+  out.status = std::move(*status);
+  if (request.full) {
+    out.full_read = true;
+    out.stashes = git::read_stashes(root);
+    auto remotes = git::list_remotes(root);
+    out.remotes = remotes ? *remotes : std::vector<std::string>{};
+    auto branches = git::read_branches(root);
+    out.branches = branches ? *branches : std::vector<git::BranchRef>{};
+    out.pushed_upstream_remote = git::read_pushed_upstream_remote(root);
+    if (!out.status->header.branch)
+      if (auto sha = git::run_git_trimmed(root, {"rev-parse", "--short=8", "HEAD"}))
+        out.head_short_sha = *sha;
+    out.hints = git::read_default_branch_hints(root);
+    out.branch_names = git::read_branch_names(root);
+    out.last_commit = git::read_last_commit(root);
+    if (request.want_history) {
+      auto log = git::run_git(root, {"log", "-n", std::to_string(request.history_limit),
+                                     "--pretty=format:%H%x1f%s%x1f%an%x1f%ae%x1f%ct%x1f%D"});
+      if (!log) {
+        out.outcome = RefreshResult::History::message;
+        out.history_message = log.error();
+      } else {
+        out.outcome = RefreshResult::History::rows;
+        for (auto line : git::output_lines(*log))
+          if (auto row = git::parse_history_log_line(line))
+            out.history_rows.push_back(std::move(*row));
+      }
+    }
+  }
+  out.fingerprints = git::status_fingerprints(*out.status);
+  if (request.want_diff_stats && request.previous_fingerprint != out.fingerprints.worktree)
+    out.diff_line_counts = git::read_diff_numstat(root);
+  return out;
+}
+
+void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result) {
+  auto &git = panel(app);
+  const auto now = git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
+  git.refresh_running = false;
+  git.last_refresh_at = now;
+  const auto target = current_git_target(app);
+  if (!target || !same_folder(target->folder, request.folder)) {
+    git.refresh_full_requested = true;
+    return;
+  }
+  if (git.staging_running || !git.staging_queue.empty()) {
+    git.refresh_requested = true;
+    return;
+  }
+  if (result.outcome == RefreshResult::History::failed) {
+    git.status_folder = request.folder;
+    git.notice = result.error;
+    git.notice_is_error = true;
+    return;
+  }
+  if (result.full_read) {
+    git.stash_count = result.stashes.size();
+    git.remotes = std::move(result.remotes);
+    git.stashes = std::move(result.stashes);
+    git.branches = std::move(result.branches);
+    git.default_branch_hints = std::move(result.hints.hints);
+    git.configured_default_branch = std::move(result.hints.configured);
+    git.remote_icons = std::move(result.remote_icons);
+    git.pushed_upstream_remote = std::move(result.pushed_upstream_remote);
+    git.head_short_sha = std::move(result.head_short_sha);
+    ++git.branches_generation;
+    ++git.stashes_generation;
+  } else if (!result.status) {
+    git.stash_count = 0;
+    git.remotes.clear();
+    git.stashes.clear();
+    git.branches.clear();
+    ++git.branches_generation;
+    ++git.stashes_generation;
+    git.pushed_upstream_remote.reset();
+  }
+  // A quick refresh reads no branch header: the last full one's stays.
+  if (result.status && git.status && request.known_root && !request.full) {
+    const auto &old = git.status->header;
+    auto &h = result.status->header;
+    h.branch = old.branch;
+    h.upstream = old.upstream;
+    h.ahead = old.ahead;
+    h.behind = old.behind;
+    h.upstream_gone = old.upstream_gone;
+  }
+  git.not_a_repository = !result.status;
+  git.status = std::move(result.status);
+  if (result.branch_names)
+    git.branch_names = std::move(*result.branch_names);
+  if (result.full_read) {
+    git.last_commit = std::move(result.last_commit);
+    git.last_full_refresh_at = now;
+  }
+  if (result.outcome == RefreshResult::History::rows && result.full_read) {
+    git.history = std::move(result.history_rows);
+    git.history_loaded = true;
+    git.history_error.reset();
+  } else if (result.outcome == RefreshResult::History::message) {
+    git.history.clear();
+    git.history_loaded = true;
+    git.history_error = result.history_message;
+  }
+  if (result.diff_line_counts) {
+    git.diff_line_counts = std::move(*result.diff_line_counts);
+    git.diff_stats_fingerprint = result.fingerprints.worktree;
+  }
+  git.status_folder = request.folder;
+  git.index_fingerprint = result.fingerprints.index;
+  git.worktree_fingerprint = result.fingerprints.worktree;
+  if (git.status)
+    run_draft_rules(app, git.status->root);
+}
+
+void poll_git_status(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.gui_app)
+    return;
+  const auto now = git.gui_app->foreground().now();
+  if (git.notice_at && whole_seconds_old(git.notice_at, now, 6)) {
+    git.notice.reset();
+    git.notice_at.reset();
+    notify_git_panel(app);
+  }
+  update_conflict_memory(git);
+  if (!refresh_gate_open(app))
+    return;
+  const auto target = current_git_target(app);
+  if (!target)
+    return;
+  PollInputs in;
+  in.now = now;
+  in.refresh_full_requested = git.refresh_full_requested;
+  in.refresh_requested = git.refresh_requested;
+  in.target_changed = !git.status_folder || !same_folder(*git.status_folder, target->folder);
+  std::optional<std::string> known_root;
+  if (!in.target_changed && git.status)
+    known_root = known_repo_root(target->folder, git.status);
+  if (git.staging_running || !git.staging_queue.empty())
+    return;
+  in.saved_at = git.saved_at;
+  in.fs_changed_at = git.fs_changed_at;
+  in.last_refresh_at = git.last_refresh_at;
+  in.last_full_refresh_at = git.last_full_refresh_at;
+  // Without a change feed from the watcher the status is read every second.
+  in.watcher_reliable = false;
+  const auto decision = decide_refresh(in);
+  if (!decision.due)
+    return;
+  git.refresh_running = true;
+  git.refresh_full_requested = false;
+  git.refresh_requested = false;
+  git.saved_at.reset();
+  git.fs_changed_at.reset();
+  RefreshRequest request;
+  request.previous_fingerprint = git.diff_stats_fingerprint;
+  request.folder = target->folder;
+  request.known_root = known_root;
+  request.activity = decision.activity;
+  request.full = decision.full;
+  request.want_history = git.history_tab;
+  request.want_diff_stats = git.prefs.diff_stats;
+  auto storage = app.services.storage;
+  auto read = git.gui_app->background().spawn([request, storage] {
+    return read_git_status(request, [storage] {
+      if (storage)
+        storage->flush_storage_writer();
+    });
+  });
+  apply_task(git.self, request, std::move(read)).detach();
+}
+
+namespace {
+
+void schedule_poll(gui::App *gui_app, const gui::WeakEntity<SelvorApp> &weak) {
+  gui_app->foreground().post_at(gui_app->foreground().now() + 700ms, [gui_app, weak] {
+    const bool alive =
+        weak.update([](SelvorApp &app, gui::Context<SelvorApp> &) { poll_git_status(app); })
+            .has_value();
+    if (alive)
+      schedule_poll(gui_app, weak);
+  });
+}
+
+} // namespace
+
+void start_git_status_poll(SelvorApp &app) {
+  if (panel(app).gui_app)
+    schedule_poll(panel(app).gui_app, panel(app).self);
+}
+
+void note_target_folder_change(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.fs_changed_at && git.gui_app)
+    git.fs_changed_at = git.gui_app->foreground().now();
+}
+
+} // namespace selvor::collection_git

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/collection_git/git_panel_state.h"
+#include "domain/git/git_lines.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::collection_git {
+
+// The target of the panel: the selected linked collection, else the first one.
+std::optional<git::GitTarget> current_git_target(const SelvorApp &app);
+void switch_git_target(SelvorApp &app, const std::string &collection_id);
+// The folder an operation runs in: the status root, else the target's folder.
+std::optional<std::string> working_folder(const SelvorApp &app);
+// The status root when it is the target folder itself and holds a ".git".
+std::optional<std::string> known_repo_root(const std::string &folder,
+                                           const std::optional<git::RepoStatus> &status);
+
+// What the poll weighs, copied out of the panel state.
+struct PollInputs {
+  gui::Instant now{};
+  bool refresh_full_requested = false;
+  bool refresh_requested = false;
+  bool target_changed = false;
+  std::optional<gui::Instant> saved_at, fs_changed_at, last_refresh_at, last_full_refresh_at;
+  // The linked-folder watcher runs and none of its watches failed: the periodic refresh can
+  // wait 5 seconds instead of 1.
+  bool watcher_reliable = false;
+};
+struct PollDecision {
+  bool due = false;
+  bool full = false;
+  bool activity = false;
+  bool operator==(const PollDecision &) const = default;
+};
+PollDecision decide_refresh(const PollInputs &in);
+
+// Whether anything on screen shows repository data, and nothing holds the refresh back.
+bool refresh_gate_open(const SelvorApp &app);
+
+struct RefreshRequest {
+  std::optional<std::uint64_t> previous_fingerprint;
+  std::string folder;
+  std::optional<std::string> known_root;
+  bool activity = false;
+  bool full = false;
+  bool want_history = false;
+  bool want_diff_stats = false;
+  std::size_t history_limit = 500;
+};
+
+struct RefreshResult {
+  enum class History : std::uint8_t { rows, message, not_read, failed };
+  History outcome = History::not_read;
+  std::string error;
+  std::optional<git::RepoStatus> status;
+  std::vector<git::CommitRow> history_rows;
+  std::string history_message;
+  bool full_read = false;
+  std::vector<std::string> remotes;
+  std::vector<git::BranchRef> branches;
+  std::vector<git::StashEntry> stashes;
+  git::DefaultBranchHints hints;
+  std::vector<git::RemoteHost> remote_icons;
+  std::optional<std::string> pushed_upstream_remote, head_short_sha;
+  std::optional<std::vector<std::pair<std::string, bool>>> branch_names;
+  std::optional<std::pair<std::string, bool>> last_commit;
+  git::StatusFingerprints fingerprints;
+  std::optional<std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>> diff_line_counts;
+};
+
+// The background read; `flush` waits for pending saves when the refresh follows activity.
+RefreshResult read_git_status(const RefreshRequest &request, const std::function<void()> &flush);
+// The foreground step: writes the result into the panel when it still belongs to the target.
+void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result);
+
+// The 700 ms poll: expires notices, keeps the conflict memory and starts a refresh when due.
+void poll_git_status(SelvorApp &app);
+// Starts the poll's periodic task on the application's main thread.
+void start_git_status_poll(SelvorApp &app);
+
+// The linked-folder watcher saw a change under the selected target.
+void note_target_folder_change(SelvorApp &app);
+
+// Requests a redraw of the window.
+void notify_git_panel(SelvorApp &app);
+
+} // namespace selvor::collection_git

@@ -1,0 +1,204 @@
+#include "git_panel_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace selvor::testing {
+namespace {
+
+namespace cg = collection_git;
+using namespace std::chrono_literals;
+
+TEST(GitPollDecision, WeighsRequestsActivityAndThePeriod) {
+  const gui::Instant t0{std::chrono::seconds(1000)};
+  struct Case {
+    const char *name;
+    cg::PollInputs in;
+    cg::PollDecision expected;
+  };
+  auto at = [&](gui::Duration ago) {
+    return std::optional<gui::Instant>(gui::Instant{t0.since_origin - ago});
+  };
+  const Case cases[] = {
+      {"full requested",
+       {t0, true, false, false, {}, {}, at(100ms), at(100ms), true},
+       {true, true, false}},
+      {"requested, same target",
+       {t0, false, true, false, {}, {}, at(100ms), at(100ms), true},
+       {true, false, false}},
+      {"requested, new target",
+       {t0, false, true, true, {}, {}, at(100ms), at(100ms), true},
+       {true, true, false}},
+      {"target changed",
+       {t0, false, false, true, {}, {}, at(100ms), at(100ms), true},
+       {true, true, false}},
+      {"save 299 ms ago", {t0, false, false, false, at(299ms), {}, at(100ms), at(100ms), true}, {}},
+      {"save 300 ms ago",
+       {t0, false, false, false, at(300ms), {}, at(100ms), at(1s), true},
+       {true, false, true}},
+      {"save, full 5 s old",
+       {t0, false, false, false, at(300ms), {}, at(100ms), at(5s), true},
+       {true, true, true}},
+      {"file change 250 ms ago",
+       {t0, false, false, false, {}, at(250ms), at(100ms), at(4999ms), true},
+       {true, false, true}},
+      {"file change 249 ms ago",
+       {t0, false, false, false, {}, at(249ms), at(100ms), at(100ms), true},
+       {}},
+      {"periodic 1 s without watcher",
+       {t0, false, false, false, {}, {}, at(1s), at(2s), false},
+       {true, false, false}},
+      {"periodic 999 ms", {t0, false, false, false, {}, {}, at(999ms), at(2s), false}, {}},
+      {"periodic 4.9 s with watcher",
+       {t0, false, false, false, {}, {}, at(4900ms), at(4900ms), true},
+       {}},
+      {"periodic 5 s with watcher, full",
+       {t0, false, false, false, {}, {}, at(5s), at(5s), true},
+       {true, true, false}},
+      {"never refreshed", {t0, false, false, false, {}, {}, {}, {}, true}, {true, true, false}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(cg::decide_refresh(c.in), c.expected) << c.name;
+}
+
+TEST(GitRefresh, ReadsTheRepositoryAndCarriesTheHeaderOver) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.run("git checkout -q -b feature && git remote add origin /nonexistent && "
+             "git config branch.feature.remote origin && "
+             "git config branch.feature.merge refs/heads/feature && "
+             "git update-ref refs/remotes/origin/feature HEAD");
+  w.repo.run("git commit -q --allow-empty -m two");
+  w.link(w.repo.root);
+  auto &git = collection_git::panel(w.app());
+  ASSERT_TRUE(git.status);
+  EXPECT_EQ(git.status->header.branch, "feature");
+  EXPECT_EQ(git.status->header.upstream, "origin/feature");
+  EXPECT_EQ(git.status->header.ahead, 1u);
+  EXPECT_EQ(git.branch_names.size(), 2u);
+  EXPECT_EQ(git.last_commit, (std::pair<std::string, bool>{"two", true}));
+  EXPECT_FALSE(git.head_short_sha);
+  const auto index_fp = git.index_fingerprint;
+  // A quick refresh reads no header: the full one's stays; the fingerprints follow the edit.
+  w.repo.write("a.yml", "edited outside\n");
+  cg::RefreshRequest quick;
+  quick.folder = w.repo.root.string();
+  quick.known_root = cg::known_repo_root(quick.folder, git.status);
+  ASSERT_TRUE(quick.known_root);
+  cg::apply_git_status(w.app(), quick, cg::read_git_status(quick, {}));
+  EXPECT_EQ(git.status->header.upstream, "origin/feature");
+  EXPECT_EQ(git.status->header.ahead, 1u);
+  EXPECT_NE(git.index_fingerprint, index_fp);
+  // Detached HEAD: the short sha is read.
+  w.repo.run("git checkout -q --detach");
+  w.refresh();
+  EXPECT_FALSE(git.status->header.branch);
+  ASSERT_TRUE(git.head_short_sha);
+  EXPECT_EQ(git.head_short_sha->size(), 8u);
+}
+
+TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  git::testing::GitRepo other;
+  other.write("b.yml", "b\n");
+  other.commit("b", 1700000000);
+  w.link(w.repo.root, "a");
+  cg::RefreshRequest for_a;
+  for_a.folder = w.repo.root.string();
+  for_a.full = true;
+  auto result = cg::read_git_status(for_a, {});
+  LibraryCollection b;
+  b.id = "b";
+  b.name = "b";
+  b.linked_path = other.root.string();
+  collections_mut(w.app()).push_back(b);
+  cg::switch_git_target(w.app(), "b");
+  auto &git = collection_git::panel(w.app());
+  EXPECT_FALSE(git.status);
+  git.refresh_full_requested = false;
+  cg::apply_git_status(w.app(), for_a, std::move(result));
+  EXPECT_FALSE(git.status);
+  EXPECT_FALSE(git.status_folder);
+  EXPECT_TRUE(git.refresh_full_requested);
+  w.refresh();
+  EXPECT_EQ(git.status->root, other.root.string());
+}
+
+TEST(GitRefresh, AFolderOutsideARepositoryIsNoError) {
+  GitPanelWindow w;
+  support::TempDir plain;
+  w.link(plain.path());
+  EXPECT_FALSE(collection_git::panel(w.app()).status);
+  EXPECT_TRUE(collection_git::panel(w.app()).not_a_repository);
+  EXPECT_FALSE(collection_git::panel(w.app()).notice);
+  cg::start_init(w.app());
+  w.finish();
+  EXPECT_EQ(collection_git::panel(w.app()).notice, "Initialized a Git repository");
+  w.refresh();
+  ASSERT_TRUE(collection_git::panel(w.app()).status);
+  EXPECT_EQ(collection_git::panel(w.app()).status->header.branch, "main");
+}
+
+TEST(GitRefresh, NoticesExpireAtTheFirstPollSixSecondsOn) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.link(w.repo.root);
+  cg::start_create_branch(w.app(), "x");
+  w.finish();
+  ASSERT_EQ(collection_git::panel(w.app()).notice, "Created x");
+  w.window.test().advance_clock(5s);
+  EXPECT_EQ(collection_git::panel(w.app()).notice, "Created x");
+  w.window.test().advance_clock(2s);
+  EXPECT_FALSE(collection_git::panel(w.app()).notice);
+}
+
+TEST(GitDraft, SavedAfterTypingAndRestoredIntoAnEmptyBox) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.link(w.repo.root);
+  const auto file = w.repo.root / ".git/selvor-commit-draft.json";
+  collection_git::panel(w.app()).commit_signoff = true;
+  w.app().shell.field_texts[FieldKind::GitCommitMessage] = "Draft text";
+  w.refresh();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  w.window.test().advance_clock(700ms);
+  w.refresh();
+  w.window.settle();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(support::read_text_file(file), R"({"message":"Draft text","signoff":true})");
+
+  // A new start with an empty box restores it; a typed message wins.
+  w.window.stop();
+  for (const std::string typed : {"", "Mine"}) {
+    SCOPED_TRACE(typed);
+    GitPanelWindow again;
+    if (!typed.empty())
+      again.app().shell.field_texts[FieldKind::GitCommitMessage] = typed;
+    again.link(w.repo.root);
+    EXPECT_EQ(cg::commit_message(again.app()), typed.empty() ? "Draft text" : typed);
+    EXPECT_EQ(collection_git::panel(again.app()).commit_signoff, typed.empty());
+  }
+}
+
+TEST(GitDraft, AConflictedMergeFillsAnEmptyBox) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.link(w.repo.root);
+  w.repo.run("git checkout -q -b side && echo s > a.yml && git commit -qam s && git checkout -q "
+             "main && echo m > a.yml && git commit -qam m && (git merge side >/dev/null 2>&1 || "
+             "true)");
+  w.refresh();
+  w.window.settle();
+  EXPECT_EQ(cg::commit_message(w.app()), "Merge branch 'side'");
+}
+
+} // namespace
+} // namespace selvor::testing
