@@ -55,7 +55,7 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
           fn(a.shell);
         });
       };
-  const ui::ShellColors colors = ui::shell_colors_over(app.palette);
+  const ui::ShellColors colors = ui::shell_colors_of(theme_colors(app));
   ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {},
                   {},        {}};
   f.title.open_workspace_switcher = [update](gui::Window &) {
