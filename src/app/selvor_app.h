@@ -103,7 +103,6 @@ struct SelvorApp {
 
   // Themes.
   ThemeList themes;
-  ThemePalette palette;
 
   // Sends in flight, the response bookkeeping and parked bodies.
   send::SendState sends;
@@ -129,6 +128,9 @@ struct SelvorApp {
   std::string recording_message;
   // The action recorded last and when, for the page to highlight.
   std::pair<AppActionIndex, gui::Instant> last_recorded{no_app_action, {}};
+  // The keymap page's base keymap drop-down and the option under the pointer.
+  bool preset_menu_open = false;
+  std::optional<std::size_t> hovered_preset_option;
   // The response shown while no tab is active.
   bool scratch_response = false;
   // Request and response side by side (else stacked).

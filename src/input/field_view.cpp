@@ -63,6 +63,8 @@ gui::Div caret_anchor(const TextInput &in) {
 
 } // namespace
 
+void set_default_field_theme(const FieldTheme &theme) { default_theme = theme; }
+
 gui::Div single_line_field(const FieldViewArgs &args) {
   const FieldTheme &t = args.theme ? *args.theme : default_theme;
   bool multi = is_multiline_kind(args.field.kind);

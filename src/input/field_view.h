@@ -34,6 +34,10 @@ struct FieldViewArgs {
   std::function<void(const FieldId &, size_t offset)> clicked_at;
 };
 
+// The colours of fields drawn without a theme of their own: those of the theme in use, which
+// the root view sets before it draws the frame.
+void set_default_field_theme(const FieldTheme &theme);
+
 // The frame of a search box or form field around its input; a press focuses the field.
 gui::Div single_line_field(const FieldViewArgs &args);
 

@@ -1,5 +1,8 @@
 #include "ui/root_view.h"
 
+#include "input/field_view.h"
+#include "ui/panels/kv_grid.h"
+
 #include "app/dispatch/root_listeners.h"
 #include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
@@ -57,7 +60,8 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
           fn(a.shell);
         });
       };
-  const ui::ShellColors colors = ui::shell_colors_over(app.palette);
+  const ui::ShellColors colors = ui::shell_colors_of(theme_colors(app));
+  input::set_default_field_theme(ui::editor_theme(colors));
   ui::RootFrame f{app.shell, colors, title_model(app), {}, update, ui::idle_stage_from_env(), {},
                   {},        {}};
   f.title.open_workspace_switcher = [update](gui::Window &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/themes/theme_list.h"
 #include "gui/geometry/color.h"
 
 #include <filesystem>
@@ -11,7 +12,7 @@ namespace selvor {
 
 struct SelvorApp;
 
-// The colours the root view draws with.
+// The few colours the sidebar draws with, taken from the theme in use.
 struct ThemePalette {
   gui::Hsla background;
   gui::Hsla panel;
@@ -22,18 +23,13 @@ struct ThemePalette {
   gui::Hsla error;
 };
 
-struct ThemeEntry {
-  std::string name;
-  ThemePalette palette;
-};
+gui::Hsla theme_hsla(ThemeRgba c);
+ThemePalette theme_palette_of(const ThemeColors &colors);
 
-// The theme list with the chosen entry.
-struct ThemeList {
-  std::vector<ThemeEntry> themes;
-  size_t chosen = 0;
-};
-
-inline constexpr std::string_view default_theme_name = "One Dark";
+// The colours of the selected theme, or the fallback colours when none is selected.
+const ThemeColors &theme_colors(const SelvorApp &app);
+ThemePalette theme_palette(const SelvorApp &app);
+bool theme_is_light(const SelvorApp &app);
 
 // One card of the Extensions page: a gallery entry or an installed theme extension.
 struct ExtensionCard {
@@ -55,9 +51,8 @@ class ThemeServices {
 public:
   virtual ~ThemeServices() = default;
   virtual std::vector<std::filesystem::path> load_user_themes() = 0;
-  // The built-in families and the themes of the folders, "One Dark" chosen (else index 0).
+  // The built-in families and the themes of the folders, "One Dark" selected (else index 0).
   virtual ThemeList builtin_theme_families(const std::vector<std::filesystem::path> &folders) = 0;
-  virtual ThemePalette default_theme_palette() = 0;
   virtual void open_theme_selector(SelvorApp &app) = 0;
   virtual void cancel_theme_selection(SelvorApp &app) = 0;
   virtual void confirm_theme_selection(SelvorApp &app) = 0;

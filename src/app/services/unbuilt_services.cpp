@@ -50,16 +50,6 @@ void UnbuiltRequestExecution::save_cookie_jar(SelvorApp &app) {
   set_status(app, std::string(save_unavailable_message), true);
 }
 
-ThemePalette UnbuiltThemes::default_theme_palette() {
-  using gui::rgb;
-  return ThemePalette{rgb(0x1e1f26), rgb(0x25262f), rgb(0x363845), rgb(0xe6e6ef),
-                      rgb(0x9a9cb0), rgb(0x7aa2f7), rgb(0xf7768e)};
-}
-
-ThemeList UnbuiltThemes::builtin_theme_families(const std::vector<std::filesystem::path> &) {
-  return ThemeList{{ThemeEntry{std::string(default_theme_name), default_theme_palette()}}, 0};
-}
-
 bool UnbuiltGitSync::git_cli_available() { return git::git_cli_available(); }
 bool UnbuiltGitSync::github_cli_available() { return git::github_cli_available(); }
 

@@ -82,24 +82,6 @@ public:
                                                   std::uint64_t row) override;
 };
 
-class UnbuiltThemes : public ThemeServices {
-public:
-  std::vector<std::filesystem::path> load_user_themes() override { return {}; }
-  ThemeList builtin_theme_families(const std::vector<std::filesystem::path> &) override;
-  ThemePalette default_theme_palette() override;
-  void open_theme_selector(SelvorApp &) override {}
-  void cancel_theme_selection(SelvorApp &) override {}
-  void confirm_theme_selection(SelvorApp &) override {}
-  void move_theme_highlight(SelvorApp &, int) override {}
-  bool theme_gallery_shown(const SelvorApp &) override { return false; }
-  void close_theme_gallery(SelvorApp &) override {}
-  void search_theme_gallery(SelvorApp &) override {}
-  std::optional<int> settings_sub_form(const SelvorApp &) override { return std::nullopt; }
-  bool settings_form_operation_running(const SelvorApp &) override { return false; }
-  void cancel_settings_form_operation(SelvorApp &) override {}
-  void activate_extensions_tab(SelvorApp &) override {}
-};
-
 class UnbuiltGitSync : public GitSyncServices {
 public:
   SyncRemote load_sync_remote() override { return {}; }

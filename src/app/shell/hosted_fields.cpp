@@ -220,14 +220,12 @@ HostedFieldSettings hosted_field_settings(const SelvorApp &app, FieldKind kind) 
 }
 
 input::InputColors input_colors_from_theme(const SelvorApp &app) {
-  if (app.themes.chosen >= app.themes.themes.size())
-    return input::text_input_colors({}, 0);
-  const ThemePalette &p = app.palette;
+  const ThemeColors &t = theme_colors(app);
   input::InputColors c;
-  c.text = p.text;
-  c.caret = p.accent;
-  c.placeholder = p.muted;
-  c.selection = p.accent.with_alpha(0.18f);
+  c.text = theme_hsla(t.text);
+  c.caret = theme_hsla(t.accent);
+  c.placeholder = theme_hsla(t.text_placeholder);
+  c.selection = theme_hsla(t.accent_selection_soft);
   return c;
 }
 

@@ -41,33 +41,18 @@ const std::array<ThemeFamily, 3> &theme_families() {
 
 std::string current_theme_name(const SelvorApp &app) {
   const auto &t = app.themes;
-  return t.chosen < t.themes.size() ? t.themes[t.chosen].name : std::string(default_theme_name);
-}
-
-bool current_theme_is_light(const SelvorApp &app) {
-  const auto &t = app.themes;
-  if (t.chosen < t.themes.size())
-    return t.themes[t.chosen].palette.background.l > 0.5f;
-  for (const auto &f : theme_families())
-    if (current_theme_name(app) == f.light)
-      return true;
-  return false;
+  return t.selected < t.entries.size() ? t.entries[t.selected].name
+                                       : std::string(default_theme_name);
 }
 
 void apply_theme_by_name(SelvorApp &app, std::string_view name) {
   auto &t = app.themes;
-  auto find = [&](std::string_view n) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < t.themes.size(); ++i)
-      if (t.themes[i].name == n)
-        return i;
-    return std::nullopt;
-  };
-  std::size_t index = find(name).or_else([&] { return find(default_theme_name); }).value_or(0);
+  std::size_t index =
+      find_theme(t, name).or_else([&] { return find_theme(t, default_theme_name); }).value_or(0);
   std::string chosen(default_theme_name);
-  if (index < t.themes.size()) {
-    t.chosen = index;
-    app.palette = t.themes[index].palette;
-    chosen = t.themes[index].name;
+  if (index < t.entries.size()) {
+    t.selected = index;
+    chosen = t.entries[index].name;
   }
   app.settings.theme = chosen;
   set_status(app, "Theme: " + chosen);

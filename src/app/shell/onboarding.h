@@ -31,7 +31,6 @@ const std::array<ThemeFamily, 3> &theme_families();
 // The name of the active theme, "One Dark" when the chosen index is outside the list.
 std::string current_theme_name(const SelvorApp &app);
 // The active theme draws on a light background.
-bool current_theme_is_light(const SelvorApp &app);
 
 // Makes the first theme of that name active (else "One Dark", else the first), reports
 // "Theme: " with the theme actually chosen and saves.

@@ -18,10 +18,9 @@ std::string trimmed_lower(std::string_view text) { return unicode_lower(trim_uni
 
 // Draws the window with theme `index` without choosing it.
 void preview(SelvorApp &app, std::size_t index) {
-  if (index >= app.themes.themes.size())
+  if (index >= app.themes.entries.size())
     return;
-  app.themes.chosen = index;
-  app.palette = app.themes.themes[index].palette;
+  app.themes.selected = index;
 }
 
 } // namespace
@@ -31,7 +30,7 @@ std::vector<std::size_t> filter_theme_list(const SelvorApp &app) {
   const std::string query = trimmed_lower(q == app.shell.field_texts.end() ? "" : q->second);
   const auto &names = app.shell.theme_selector.names;
   std::vector<std::size_t> out;
-  const auto &themes = app.themes.themes;
+  const auto &themes = app.themes.entries;
   for (std::size_t i = 0; i < themes.size(); ++i) {
     if (names && std::find(names->begin(), names->end(), themes[i].name) == names->end())
       continue;
@@ -48,7 +47,7 @@ void open_theme_selector(SelvorApp &app, std::optional<std::vector<std::string>>
   s.field_texts[FieldKind::ThemeSelectorSearch].clear();
   s.theme_selector.names = std::move(names);
   s.theme_selector.before = current_theme_name(app);
-  s.theme_selector.highlight = app.themes.chosen;
+  s.theme_selector.highlight = app.themes.selected;
   s.theme_selector.scroll = gui::ScrollHandle();
   s.overlays.theme_selector_open = true;
   focus_field(s, field(FieldKind::ThemeSelectorSearch));
@@ -91,7 +90,7 @@ void close_theme_selector(SelvorApp &app) {
 }
 
 void confirm_theme_selection(SelvorApp &app) {
-  const auto &themes = app.themes.themes;
+  const auto &themes = app.themes.entries;
   const std::size_t h = app.shell.theme_selector.highlight;
   const std::string name = h < themes.size() ? themes[h].name : std::string(default_theme_name);
   preview(app, h);
@@ -105,7 +104,7 @@ void confirm_theme_selection(SelvorApp &app) {
 void cancel_theme_selection(SelvorApp &app) {
   const std::string before =
       app.shell.theme_selector.before.value_or(std::string(default_theme_name));
-  const auto &themes = app.themes.themes;
+  const auto &themes = app.themes.entries;
   auto find = [&](std::string_view name) {
     return std::find_if(themes.begin(), themes.end(),
                         [&](const ThemeEntry &t) { return t.name == name; });

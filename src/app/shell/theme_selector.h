@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/unbuilt_services.h"
+#include "app/themes/app_themes.h"
 
 #include <cstddef>
 #include <optional>
@@ -33,8 +33,9 @@ void close_theme_selector(SelvorApp &app);
 void keep_theme_highlight_listed(SelvorApp &app);
 
 // The selector's operations behind the theme services.
-class ShellThemes : public UnbuiltThemes {
+class ShellThemes : public AppThemes {
 public:
+  using AppThemes::AppThemes;
   void open_theme_selector(SelvorApp &app) override { shell::open_theme_selector(app); }
   void cancel_theme_selection(SelvorApp &app) override { shell::cancel_theme_selection(app); }
   void confirm_theme_selection(SelvorApp &app) override { shell::confirm_theme_selection(app); }

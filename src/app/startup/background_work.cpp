@@ -60,16 +60,8 @@ gui::Task<void> tab_responses_task(gui::WeakEntity<SelvorApp> weak, gui::Task<Ta
 gui::Task<void> merge_themes_task(gui::WeakEntity<SelvorApp> weak, gui::Task<ThemeList> rebuilt) {
   auto list = co_await rebuilt;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    list.chosen = choose_theme_index(list, app.settings.theme);
-    bool changed = list.themes.size() != app.themes.themes.size();
-    for (size_t i = 0; !changed && i < list.themes.size(); ++i)
-      changed = list.themes[i].name != app.themes.themes[i].name;
-    if (changed) {
-      app.themes = std::move(list);
-      if (app.themes.chosen < app.themes.themes.size())
-        app.palette = app.themes.themes[app.themes.chosen].palette;
+    if (merge_theme_entries(app.themes, std::move(list.entries)))
       cx.notify();
-    }
     startup_trace_mark("themes merged");
   });
 }

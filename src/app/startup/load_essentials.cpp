@@ -65,18 +65,10 @@ void sanitize_profile_tree(ProfileTree &tree) {
 }
 
 size_t choose_theme_index(const ThemeList &themes, const std::string &settings_theme) {
-  auto find = [&](std::string_view name) -> std::optional<size_t> {
-    for (size_t i = 0; i < themes.themes.size(); ++i)
-      if (themes.themes[i].name == name)
-        return i;
-    return std::nullopt;
-  };
   std::string_view wanted = settings_theme.empty() ? default_theme_name : settings_theme;
-  if (auto i = find(wanted))
-    return *i;
-  if (auto i = find(default_theme_name))
-    return *i;
-  return 0;
+  return find_theme(themes, wanted)
+      .or_else([&] { return find_theme(themes, default_theme_name); })
+      .value_or(0);
 }
 
 StartupEssentials load_essentials(const AppServices &services,
@@ -105,7 +97,7 @@ StartupEssentials load_essentials(const AppServices &services,
   out.cookie_jar = std::move(side->cookies);
   out.sync_remote = std::move(side->sync_remote);
   out.themes = std::move(side->themes);
-  out.themes.chosen = choose_theme_index(out.themes, out.profile.settings.theme);
+  out.themes.selected = choose_theme_index(out.themes, out.profile.settings.theme);
   memory_probe("after themes");
   startup_trace_mark("themes ready");
   return out;

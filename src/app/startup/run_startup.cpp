@@ -42,10 +42,6 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
                             std::shared_ptr<StartupOptions> options) {
   StartupEssentials essentials = co_await loads;
   startup_trace_mark("essential loaded");
-  const ThemeList &themes = essentials.themes;
-  ThemePalette palette = themes.chosen < themes.themes.size()
-                             ? themes.themes[themes.chosen].palette
-                             : options->services.themes->default_theme_palette();
   auto window_options =
       main_window_options(app.platform().primary_display_bounds(), release_channel());
   auto held = std::make_shared<StartupEssentials>(std::move(essentials));
@@ -53,7 +49,6 @@ gui::Task<void> run_startup(gui::Task<StartupEssentials> loads, gui::App &app,
   auto opened = app.open_window(window_options, [&](gui::Window &) {
     SelvorApp root =
         build_selvor_app(app, std::move(*held), options->services, AppFiles{options->data_folder});
-    root.palette = palette;
     auto entity = app.create<SelvorApp>(std::move(root));
     start_app_keymap(app, entity, options->data_folder);
     send::attach_send_road(app, entity, options->data_folder);

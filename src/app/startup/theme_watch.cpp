@@ -25,13 +25,13 @@ struct ThemeFolderWatch {
 } // namespace
 
 void replace_themes_keeping_choice(SelvorApp &app, ThemeList list) {
-  const bool had = app.themes.chosen < app.themes.themes.size();
-  const std::string name = had ? app.themes.themes[app.themes.chosen].name : "One Dark";
-  list.chosen = choose_theme_index(list, name);
-  const bool moved = list.chosen >= list.themes.size() || list.themes[list.chosen].name != name;
+  const bool had = app.themes.selected < app.themes.entries.size();
+  const std::string name =
+      had ? app.themes.entries[app.themes.selected].name : std::string(default_theme_name);
+  list.selected = choose_theme_index(list, name);
+  const bool moved =
+      list.selected >= list.entries.size() || list.entries[list.selected].name != name;
   app.themes = std::move(list);
-  if (app.themes.chosen < app.themes.themes.size())
-    app.palette = app.themes.themes[app.themes.chosen].palette;
   if (moved && app.services.storage)
     app.services.storage->save_profile_tree(app);
 }

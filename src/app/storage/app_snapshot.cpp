@@ -9,8 +9,8 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   s.active_workspace_id = app.active_workspace_id;
   s.settings = app.settings;
   s.settings.git_sync_interval_minutes = app.git_sync_interval_minutes;
-  if (app.themes.chosen < app.themes.themes.size())
-    s.settings.theme = app.themes.themes[app.themes.chosen].name;
+  if (app.themes.selected < app.themes.entries.size())
+    s.settings.theme = app.themes.entries[app.themes.selected].name;
 
   const auto &l = app.layout;
   s.ui.sidebar_width = l.sidebar_width;

@@ -221,8 +221,8 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                    .overflow_hidden()
                    .border(1)
                    .border_color(group_border);
-  for (auto &segment : extensions_filter_tabs(filter, 2, group_border,
-                                              !shell::current_theme_is_light(app), c, weak))
+  for (auto &segment :
+       extensions_filter_tabs(filter, 2, group_border, !theme_is_light(app), c, weak))
     chips.child(std::move(segment));
 
   auto header =

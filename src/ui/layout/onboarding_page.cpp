@@ -104,7 +104,7 @@ struct PreviewColours {
 };
 
 PreviewColours preview_colours(const ThemeEntry &theme) {
-  const ShellColors c = shell_colors_over(theme.palette);
+  const ShellColors c = shell_colors_of(theme.colors);
   return {c.title_bar_background,
           c.panel_background,
           c.background,
@@ -163,7 +163,7 @@ std::vector<gui::AnyElement> theme_cards(const SelvorApp &app, bool dark, const 
   for (const auto &family : shell::theme_families()) {
     const std::string name(dark ? family.dark : family.light);
     const ThemeEntry *theme = nullptr;
-    for (const auto &t : app.themes.themes)
+    for (const auto &t : app.themes.entries)
       if (t.name == name)
         theme = &t;
     const bool selected = name == active;
@@ -343,7 +343,7 @@ gui::Div nav_button(const char *id, const char *label, bool primary, const Shell
 } // namespace
 
 gui::AnyElement theme_choices(const SelvorApp &app, const ShellColors &c, const AppHandle &weak) {
-  const bool light = shell::current_theme_is_light(app);
+  const bool light = theme_is_light(app);
   auto modes = segmented_bar(c);
   for (int dark = 0; dark < 2; ++dark) {
     if (dark)

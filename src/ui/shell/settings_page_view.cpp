@@ -12,6 +12,8 @@
 #include "gui/window/window.h"
 #include "ui/layout/onboarding_page.h"
 #include "ui/rows/switch_track.h"
+#include "ui/settings/keymap_page_view.h"
+#include "ui/settings/theme_section_view.h"
 
 namespace selvor::ui {
 namespace {
@@ -242,7 +244,7 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
     const auto &weak = f.shell.self;
     auto shown = [&](SettingsPanel p) { return match->panels[static_cast<std::size_t>(p)]; };
     if (shown(SettingsPanel::keymap)) {
-      body.child(gui::div().px(32).py(12).child(keymap_choices(app, c, weak)));
+      body.child(render_keymap_page(f, window));
     } else if (shown(SettingsPanel::import)) {
       body.child(gui::div()
                      .px(32)
@@ -257,7 +259,7 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
       body.child(render_sync_section(f, window));
     } else {
       if (shown(SettingsPanel::theme))
-        body.child(gui::div().px(32).py(12).child(theme_choices(app, c, weak)));
+        body.child(render_theme_section(f, !match->rows.empty()));
       if (shown(SettingsPanel::script_syntax))
         body.child(script_syntax_block(f, app));
       for (std::size_t k = 0; k < match->rows.size(); ++k)

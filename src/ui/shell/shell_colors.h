@@ -31,13 +31,12 @@ struct ShellColors {
   gui::Hsla info;                        // info, else hint, else terminal.ansi.blue
   gui::Hsla magenta;                     // terminal.ansi.magenta
   WindowBackground background_appearance = WindowBackground::opaque;
+  ThemeAppearance appearance = ThemeAppearance::dark;
 };
 
-// The built-in colour record, used when no theme is loaded.
+// The fallback colours, used where no theme is selected.
 const ShellColors &default_shell_colors();
-// A theme's colours; keys it does not set keep the built-in colour.
-ShellColors shell_colors_from(const ThemeStyle &style);
-// A theme list entry's palette over the built-in colour record.
-ShellColors shell_colors_over(const ThemePalette &palette);
+// The colours of a resolved theme.
+ShellColors shell_colors_of(const ThemeColors &colors);
 
 } // namespace selvor::ui

@@ -19,7 +19,7 @@ constexpr float row_height = 28;
 // Built while the list lays out, after the frame is gone: it holds copies, not the frame.
 gui::AnyElement theme_row(const ShellColors &c, const ShellUpdate &update, const SelvorApp &app,
                           std::size_t theme) {
-  const auto &entry = app.themes.themes[theme];
+  const auto &entry = app.themes.entries[theme];
   const bool lit = theme == app.shell.theme_selector.highlight;
   const gui::Hsla hover = c.element_hover;
   auto box = gui::div()

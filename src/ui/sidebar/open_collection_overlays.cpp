@@ -80,7 +80,7 @@ gui::AnyElement progress_overlay(SelvorApp &app, const ShellColors &colors, cons
   const auto &flow = app.sidebar.open_collection_flow;
   if (!flow)
     return gui::div();
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   auto card = render_modal_card(colors)
                   .id("open-collection-window")
                   .w(380)
@@ -108,7 +108,7 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
   const auto &sel = app.sidebar.open_collection_selection;
   if (!sel)
     return gui::div();
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   std::string filter = sidebar::open_collection_filter(app);
   auto visible = sidebar::matching_candidate_indices(*sel, filter);
   std::size_t selected = 0;

@@ -127,7 +127,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
   if (row.index >= app.collections().size())
     return gui::div();
   const LibraryCollection &c = app.collections()[row.index];
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   bool open = app.expanded_collections.contains(c.id);
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::CollectionRename, c.id, c.id});
   auto header = tree_row(p, "collection-header-" + c.id).child(folder_icon(p, open));
@@ -168,7 +168,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
 
 gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection &c,
                            const FolderNode &f) {
-  const ThemePalette &p = cx.app.palette;
+  const ThemePalette p = theme_palette(cx.app);
   bool open = cx.app.expanded_collections.contains(f.id);
   bool renaming = renaming_here(cx, sidebar::RenameTarget{FieldKind::FolderRename, c.id, f.id});
   auto row = tree_row(p, "folder-header-" + f.id).child(folder_icon(p, open));
@@ -194,7 +194,7 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
 // A file of the collection's folder that could not be read: its path and, below, why.
 gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollection &c,
                                const sidebar::SidebarRow &row) {
-  const ThemePalette &p = cx.app.palette;
+  const ThemePalette p = theme_palette(cx.app);
   auto it = cx.app.sidebar.unreadable.find(c.id);
   if (it == cx.app.sidebar.unreadable.end() || row.path_start >= it->second.size())
     return gui::div();
@@ -229,7 +229,7 @@ gui::AnyElement unreadable_row(const SidebarRowContext &cx, const LibraryCollect
 }
 
 gui::AnyElement skeleton_row(const SidebarRowContext &cx, std::uint64_t n) {
-  const ThemePalette &p = cx.app.palette;
+  const ThemePalette p = theme_palette(cx.app);
   static constexpr float widths[] = {132, 96, 118};
   float opacity = 1;
   if (cx.app.settings.animations) {
@@ -318,7 +318,7 @@ gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, g
       apply_path_params(request_url_with_query(item->request), item->request.path_params);
   if (trim_unicode(url).empty())
     return gui::div();
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   return gui::anchored(
       gui::Point{width + 6 - 4 * (1 - t), span->second.top},
       gui::div()
@@ -343,7 +343,7 @@ gui::AnyElement render_request_hover_card(const SelvorApp &app, bool overflow, g
 
 gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRowArgs &args) {
   const SelvorApp &app = cx.app;
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   const RequestItem &item = *args.request;
   bool compact = app.settings.compact_sidebar;
   bool by_endpoint = app.settings.label_requests_by_endpoint;
@@ -500,7 +500,7 @@ gui::AnyElement render_sidebar_row(const SidebarRowContext &cx, std::size_t inde
     return gui::div();
   const auto &row = cx.rows.rows[index];
   const SelvorApp &app = cx.app;
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   bool project = app.sidebar_view == SidebarView::project;
   gui::AnyElement content;
   switch (row.kind) {

@@ -48,7 +48,7 @@ const char *search_placeholder(SidebarView v) {
 }
 
 gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) {
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   auto row = gui::div()
                  .id("sidebar-tabs")
                  .flex_row()
@@ -134,11 +134,11 @@ gui::AnyElement history_empty(const SelvorApp &app, bool query) {
   return gui::div().p(8).child(
       gui::div()
           .border(1)
-          .border_color(app.palette.border)
+          .border_color(theme_palette(app).border)
           .rounded(8)
           .p(10)
           .text_size(12.5f)
-          .text_color(app.palette.muted)
+          .text_color(theme_palette(app).muted)
           .child(gui::text(query ? "No matching requests."
                                  : "Paste a curl command or send a request to build history.")));
 }
@@ -170,7 +170,7 @@ gui::AnyElement render_sidebar(SelvorApp &app, gui::Window &window, gui::Context
       c.notify();
     });
   };
-  const ThemePalette &p = app.palette;
+  const ThemePalette p = theme_palette(app);
   std::string query = sidebar::sidebar_query(sidebar::field_text(app, FieldKind::SidebarSearch));
   auto &state = app.sidebar;
   // A rename whose field lost the focus keeps what was typed.

@@ -5,6 +5,7 @@
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/shell_state.h"
+#include "app/themes/app_themes.h"
 
 #include <map>
 #include <memory>
@@ -79,7 +80,7 @@ private:
     bool panel_has_open_state(const SelvorApp &) override { return r.git_open_state; }
     void reset_project_diff(SelvorApp &) override { r.calls.push_back("reset project diff"); }
   };
-  struct Themes : UnbuiltThemes {
+  struct Themes : AppThemes {
     explicit Themes(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void activate_extensions_tab(SelvorApp &) override { r.calls.push_back("extensions"); }

@@ -11,8 +11,8 @@ namespace {
 ThemeList list_of(std::initializer_list<const char *> names, std::size_t chosen = 0) {
   ThemeList list;
   for (const char *n : names)
-    list.themes.push_back({n, {}});
-  list.chosen = chosen;
+    list.entries.push_back({n, {}, {}});
+  list.selected = chosen;
   return list;
 }
 
@@ -38,8 +38,8 @@ TEST(ThemeWatch, ARebuiltListKeepsTheChosenTheme) {
     app.services.storage = storage;
     app.themes = c.before;
     replace_themes_keeping_choice(app, c.rebuilt);
-    ASSERT_LT(app.themes.chosen, app.themes.themes.size());
-    EXPECT_EQ(app.themes.themes[app.themes.chosen].name, c.chosen);
+    ASSERT_LT(app.themes.selected, app.themes.entries.size());
+    EXPECT_EQ(app.themes.entries[app.themes.selected].name, c.chosen);
     EXPECT_EQ(storage->saves() > 0, c.saved) << c.chosen;
   }
 }

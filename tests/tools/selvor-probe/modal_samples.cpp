@@ -1,5 +1,6 @@
 #include "modal_samples.h"
 #include "app/collection_git/app_git_repository.h"
+#include "app/themes/app_themes.h"
 
 #include "app/services/unbuilt_services.h"
 #include "app/shell/app_menu_rows.h"
@@ -44,7 +45,7 @@ struct SampleSync : UnbuiltGitSync {
   }
 };
 
-struct SampleGallery : UnbuiltThemes {
+struct SampleGallery : AppThemes {
   std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) override {
     return {{"nord", "Nord", "Arctic Studio", "An arctic, north-bluish colour palette.", "", true,
              false, "1.2.0"},

@@ -31,8 +31,6 @@ struct TemplateFieldTest : ::testing::Test {
     env.variables = {host};
     f.app().environments = {env};
     f.app().active_environment_id = "e1";
-    f.app().palette.accent = gui::hsla(0.6f, 0.8f, 0.6f, 1);
-    f.app().palette.error = gui::hsla(0, 0.8f, 0.6f, 1);
     request().url = "https://{{host}}/{{$today}}/{{missing}}";
     // A new tab focuses its URL; the test starts away from it.
     shell::drop_focus(f.app().shell);

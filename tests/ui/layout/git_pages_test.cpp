@@ -1,5 +1,6 @@
 #include "app/layout/git_tab_labels.h"
 #include "app/layout/installed_extensions.h"
+#include "app/themes/app_themes.h"
 #include "layout_window.h"
 #include "ui/layout/extensions_page.h"
 
@@ -106,7 +107,7 @@ TEST(GitPages, TheGraphPageKeepsADragGoingAndEndsItOnAnyLeftRelease) {
 }
 
 // The gallery as a test sets it.
-struct Gallery : UnbuiltThemes {
+struct Gallery : AppThemes {
   std::vector<ExtensionCard> cards;
   GalleryLoad load = GalleryLoad::loading;
   std::vector<std::string> pressed;

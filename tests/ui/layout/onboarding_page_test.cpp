@@ -29,29 +29,30 @@ struct FakeScans : UnbuiltOnboarding {
   }
 };
 
-ThemePalette palette(bool light) {
-  ThemePalette p;
-  p.background = light ? gui::hsla(0, 0, 0.98f, 1) : gui::hsla(0, 0, 0.12f, 1);
-  p.panel = p.background;
-  p.text = light ? gui::hsla(0, 0, 0.1f, 1) : gui::hsla(0, 0, 0.9f, 1);
-  return p;
+ThemeColors palette(bool light) {
+  ThemeColors c = fallback_theme_colors();
+  const float bg = light ? 0.98f : 0.12f, fg = light ? 0.1f : 0.9f;
+  c.background = c.panel_background = ThemeRgba{bg, bg, bg, 1};
+  c.text = ThemeRgba{fg, fg, fg, 1};
+  c.appearance = light ? ThemeAppearance::light : ThemeAppearance::dark;
+  return c;
 }
 
 // A fresh window on the onboarding page with the six built-in variants loaded.
 struct Onboarding {
   AppWindow w;
   std::shared_ptr<FakeScans> scans = std::make_shared<FakeScans>();
-  Onboarding(std::string theme = "One Dark") {
+  explicit Onboarding(const std::string &theme = "One Dark") {
     app().services.onboarding = scans;
     ThemeList list;
     for (const auto &f : shell::theme_families()) {
-      list.themes.push_back({std::string(f.light), palette(true)});
-      list.themes.push_back({std::string(f.dark), palette(false)});
+      list.entries.push_back({std::string(f.light), palette(true), {}});
+      list.entries.push_back({std::string(f.dark), palette(false), {}});
     }
-    list.themes.push_back({"Custom", palette(false)});
-    for (std::size_t i = 0; i < list.themes.size(); ++i)
-      if (list.themes[i].name == theme)
-        list.chosen = i;
+    list.entries.push_back({"Custom", palette(false), {}});
+    for (std::size_t i = 0; i < list.entries.size(); ++i)
+      if (list.entries[i].name == theme)
+        list.selected = i;
     app().themes = list;
     redraw();
   }
@@ -124,8 +125,9 @@ TEST(OnboardingPage, AnUnknownThemeFallsBackAndReportsWhatWasChosen) {
   EXPECT_EQ(shell::current_theme_name(f.app()), "One Dark");
   EXPECT_EQ(f.app().status_message, "Theme: One Dark");
   // A card whose theme is not loaded is drawn empty and still falls back on click.
-  f.app().themes.themes.erase(f.app().themes.themes.begin() + 2, f.app().themes.themes.begin() + 4);
-  f.app().themes.chosen = 1;
+  f.app().themes.entries.erase(f.app().themes.entries.begin() + 2,
+                               f.app().themes.entries.begin() + 4);
+  f.app().themes.selected = 1;
   f.redraw();
   f.click("Ayu Dark");
   EXPECT_EQ(f.app().status_message, "Theme: One Dark");

@@ -32,7 +32,7 @@ TEST(SettingsOverlayView, NavigationShowsTheSectionsAndTheChosenPage) {
   for (int i = 0; i < 11; ++i)
     EXPECT_TRUE(f.has("settings-nav-page-" + std::to_string(i))) << i;
   EXPECT_TRUE(f.has("settings-animations-toggle"));
-  EXPECT_TRUE(f.has("theme-mode-1"));
+  EXPECT_TRUE(f.has("settings-select-theme"));
   ASSERT_TRUE(f.window.click("settings-nav-page-7"));
   f.redraw();
   EXPECT_EQ(f.app().shell.settings_section, 7u);
@@ -50,7 +50,7 @@ TEST(SettingsOverlayView, SearchNarrowsTheListAndTheScrimCloses) {
   f.redraw();
   EXPECT_FALSE(f.has("settings-nav-page-0"));
   EXPECT_TRUE(f.has("settings-nav-page-8"));
-  EXPECT_TRUE(f.has("base_keymap_selection-0"));
+  EXPECT_TRUE(f.has("settings-base-keymap"));
   // A press inside the window keeps it; the dark area around closes it and empties the search.
   auto win = *f.window.find("settings-window");
   f.window.mouse_down(win.center());

@@ -14,13 +14,13 @@ struct Selector : ShellApp {
   Selector() {
     ThemeList list;
     for (const char *name : {"One Light", "One Dark", "Ayu Light", "Ayu Dark", "Gruvbox Dark"}) {
-      ThemePalette p;
-      p.background = gui::hsla(0, 0, static_cast<float>(list.themes.size()) / 10, 1);
-      list.themes.push_back({name, p});
+      ThemeColors c = fallback_theme_colors();
+      const float grey = static_cast<float>(list.entries.size()) / 10;
+      c.background = ThemeRgba{grey, grey, grey, 1};
+      list.entries.push_back({name, c, {}});
     }
-    list.chosen = 1;
+    list.selected = 1;
     app().themes = list;
-    app().palette = list.themes[1].palette;
     shell::open_theme_selector(app());
     redraw();
   }
@@ -69,7 +69,7 @@ TEST(ThemeSelector, ArrowsPreviewWithWrapAndEscapePutsTheOpeningThemeBack) {
   EXPECT_EQ(f.active(), "Gruvbox Dark");
   shell::move_theme_selection(f.app(), 1);
   EXPECT_EQ(f.active(), "One Light");
-  EXPECT_EQ(f.app().palette.background, f.app().themes.themes[0].palette.background);
+  EXPECT_EQ(theme_colors(f.app()).background, f.app().themes.entries[0].colors.background);
   shell::cancel_theme_selection(f.app());
   EXPECT_EQ(f.active(), "One Dark");
   EXPECT_EQ(f.app().status_message, "before");

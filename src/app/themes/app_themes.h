@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/services/theme_services.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace selvor {
+
+// The three theme families built into the program, in load order; an absent one is empty.
+std::array<std::string_view, 3> embedded_theme_documents();
+
+// The theme registry: the embedded families and the user's theme folders.
+class AppThemes : public ThemeServices {
+public:
+  // Without a data root, the program's own is used.
+  explicit AppThemes(std::optional<std::filesystem::path> data_root = std::nullopt)
+      : data_root_(std::move(data_root)) {}
+
+  std::vector<std::filesystem::path> load_user_themes() override;
+  ThemeList builtin_theme_families(const std::vector<std::filesystem::path> &folders) override;
+
+  void open_theme_selector(SelvorApp &) override {}
+  void cancel_theme_selection(SelvorApp &) override {}
+  void confirm_theme_selection(SelvorApp &) override {}
+  void move_theme_highlight(SelvorApp &, int) override {}
+  bool theme_gallery_shown(const SelvorApp &) override { return false; }
+  void close_theme_gallery(SelvorApp &) override {}
+  void search_theme_gallery(SelvorApp &) override {}
+  std::optional<int> settings_sub_form(const SelvorApp &) override { return std::nullopt; }
+  bool settings_form_operation_running(const SelvorApp &) override { return false; }
+  void cancel_settings_form_operation(SelvorApp &) override {}
+  void activate_extensions_tab(SelvorApp &) override {}
+
+private:
+  std::optional<std::filesystem::path> data_root_;
+};
+
+} // namespace selvor

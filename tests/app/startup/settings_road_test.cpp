@@ -1,0 +1,48 @@
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new user in the real window under its own X server: the settings search, a toggle, the
+// theme selector's preview, cancel and choice, a recorded shortcut, and a restart that keeps
+// them all.
+TEST(MainRoad, SettingsThemesAndARecordedShortcutSurviveARestart) {
+  support::TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  support::write_text_file(dir.path() / "data" / "keymap.json",
+                           "// my own bindings\n[\n  {\"bindings\": {}}\n]\n");
+  const auto out = dir.path() / "out.txt";
+  const std::string cmd =
+      "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
+      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/settings_themes.json").string() + " --data " +
+      (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() +
+      " --var DATA=" + (dir.path() / "data").string() + " > " + out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  const std::string log = support::read_text_file(out);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
+  EXPECT_NE(log.find("passed: "), std::string::npos) << log;
+  // The live preview draws the window in another theme than the one it started with.
+  const auto shots = dir.path() / "shots";
+  std::string first, second;
+  for (const auto &e : fs::directory_iterator(shots)) {
+    const std::string name = e.path().filename().string();
+    if (name.find("selector-open") != std::string::npos)
+      first = support::read_text_file(e.path());
+    if (name.find("preview-up.png") != std::string::npos)
+      second = support::read_text_file(e.path());
+  }
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+}
+
+} // namespace
