@@ -7,15 +7,27 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 namespace gui {
 
 namespace {
+// Not a static with a destructor: Qt makes its own statics (the font database, the font
+// engines) after the application, so exit handlers would destroy them first and the
+// application's destructor would then use them freed.
 std::unique_ptr<QApplication> &qt_application() {
-  static std::unique_ptr<QApplication> app;
-  return app;
+  static auto *app = new std::unique_ptr<QApplication>();
+  return *app;
+}
+
+// Exit handlers run in the reverse order of their registration, Qt's statics among them.
+// Registered again after each moment that makes some (the application, the first fonts, the
+// first layout), the application is destroyed while everything it uses still lives, in a
+// process that never shuts it down itself (the headless tests and tools).
+void shut_down_at_exit() {
+  std::atexit([] { shutdown_qt_application(); });
 }
 } // namespace
 
@@ -30,6 +42,7 @@ void ensure_qt_application() {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   qt_application() = std::make_unique<QApplication>(argc, argv);
+  shut_down_at_exit();
 }
 
 void shutdown_qt_application() { qt_application().reset(); }
@@ -135,6 +148,8 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
     }
   impl_->current.clear();
   impl_->previous.clear();
+  static const bool after_fonts = (shut_down_at_exit(), true);
+  (void)after_fonts;
   return {};
 }
 
@@ -259,6 +274,8 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
   out->width_ = widest;
   out->native_ = std::shared_ptr<const void>(ql, ql.get());
   impl_->current.emplace(std::move(key), out);
+  static const bool after_layout = (shut_down_at_exit(), true);
+  (void)after_layout;
   return out;
 }
 

@@ -24,8 +24,8 @@ private:
 
 // Creates the process's Qt application object once (needed before fonts or painting).
 void ensure_qt_application();
-// Destroys it while Qt's own statics still live; a program that registered fonts must call
-// this before it exits (the platform does, when it goes).
+// Destroys it while Qt's own statics still live (the window platform does, when it goes). A
+// process that never calls it has it destroyed by its exit handlers, ahead of those statics.
 void shutdown_qt_application();
 
 } // namespace gui

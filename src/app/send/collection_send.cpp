@@ -7,6 +7,8 @@
 #include "domain/exchange/variable_scopes_from_context.h"
 #include "domain/records/library_tree.h"
 
+#include <ranges>
+
 namespace selvor::send {
 
 std::expected<CollectionSend, Error> send_collection_request(const LibraryCollection &collection,
@@ -31,9 +33,9 @@ std::expected<CollectionSend, Error> send_collection_request(const LibraryCollec
     if (environment_name.empty())
       return std::unexpected("No environment named \"" + *options.environment + "\"");
   }
-  for (auto it = path->rbegin(); it != path->rend(); ++it)
-    variables.folder_variables.insert(variables.folder_variables.end(), (*it)->variables.begin(),
-                                      (*it)->variables.end());
+  for (const auto &folder : std::views::reverse(*path))
+    variables.folder_variables.insert(variables.folder_variables.end(), folder->variables.begin(),
+                                      folder->variables.end());
   variables.request_variables = item->request.vars.pre_request;
 
   RunContext context;
@@ -45,6 +47,10 @@ std::expected<CollectionSend, Error> send_collection_request(const LibraryCollec
   context.variables = variables;
   if (!options.collection_folder.empty())
     context.collection_root = options.collection_folder;
+  context.files_folder = request_files_folder(collection.linked_path.empty()
+                                                  ? options.collection_folder
+                                                  : std::filesystem::path(collection.linked_path),
+                                              item->id);
   if (options.jar)
     context.jar = options.jar;
   if (options.control)
@@ -61,7 +67,7 @@ std::expected<CollectionSend, Error> send_collection_request(const LibraryCollec
 
   ExecutionTrace trace;
   auto lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
-  auto result = execute_request(item->request, std::move(lines), context, &trace);
+  auto result = execute_request(item->request, lines, context, &trace);
   CollectionSend out;
   out.sent = std::move(trace.sent);
   out.response = std::move(result.record);

@@ -3,6 +3,7 @@
 #include "app/script/script_sender.h"
 #include "app/send/oauth2_runs.h"
 #include "base/try.h"
+#include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/oauth2/token_decision.h"
 #include "domain/script/assertions.h"
@@ -227,9 +228,10 @@ void run_post_response_phase(transport::ExchangeResult &result, const RequestSta
     trace->after = std::move(post);
 }
 
-transport::ExchangeResult execute_request(const RequestState &request,
-                                          std::optional<std::vector<std::string>> cookie_lines,
-                                          const RunContext &caller, ExecutionTrace *trace) {
+transport::ExchangeResult
+execute_request(const RequestState &request,
+                const std::optional<std::vector<std::string>> &cookie_lines,
+                const RunContext &caller, ExecutionTrace *trace) {
   const auto start = std::chrono::steady_clock::now();
   RunContext context = build_outgoing_request(caller, request, cookie_lines);
   transport::ExchangeResult result;
@@ -274,8 +276,11 @@ transport::ExchangeResult execute_request(const RequestState &request,
   auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
   RequestState wire = sent;
   wire.runtime = {};
+  if (context.files_folder)
+    resolve_body_file_paths(wire, *context.files_folder);
   transport::SendOptions options;
   options.cancel = &context.cancel->flag;
+  options.body_to_new_origin = redirect_file_check(context.local_files, wire);
   auto refused = app::refused_url_scheme(wire.url);
   if (!refused)
     refused = context.local_files->refuse(wire);

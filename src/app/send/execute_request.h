@@ -47,10 +47,10 @@ struct ExecutionTrace {
 // The pipeline: before-request scripts, the exchange, the captures, the after-response
 // scripts. Never fails as a call; every failure is the record's error. `request` is the
 // tab's request with its templates not yet expanded.
-transport::ExchangeResult execute_request(const RequestState &request,
-                                          std::optional<std::vector<std::string>> cookie_lines,
-                                          const RunContext &context,
-                                          ExecutionTrace *trace = nullptr);
+transport::ExchangeResult
+execute_request(const RequestState &request,
+                const std::optional<std::vector<std::string>> &cookie_lines,
+                const RunContext &context, ExecutionTrace *trace = nullptr);
 
 // The after-response phase on a finished record: captures into the store, then the scripts,
 // assertion rows and tests of every scope; cookie lines follow the jar.

@@ -3,6 +3,7 @@
 #include "app/transport/exchange.h"
 #include "domain/body/request_body.h"
 #include "domain/json/json.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/text/ascii.h"
 #include "domain/url/url.h"
 #include "platform/atomic_file.h"
@@ -57,7 +58,7 @@ std::vector<std::string> request_local_files(const RequestState &request) {
 }
 
 std::string local_files_destination(std::string_view url) {
-  const std::string text(trim_ascii(url));
+  std::string text(trim_ascii(url));
   auto parsed = url::parse_url(text.find("://") == std::string::npos ? "http://" + text : text);
   if (!parsed || !parsed->host)
     return text;
@@ -138,8 +139,26 @@ std::optional<std::string> LocalFileGate::refuse(const RequestState &wire) {
   const auto files = request_local_files(wire);
   if (files.empty())
     return std::nullopt;
-  LocalFilesRefusal refusal{local_files_destination(wire.url), {}};
+  LocalFilesRefusal refusal{local_files_destination(wire.url), {}, {}};
   refusal.files = unconfirmed_local_files(trust_, refusal.destination, files);
+  return keep_refusal(std::move(refusal));
+}
+
+std::optional<std::string> LocalFileGate::refuse_redirect(const RequestState &wire,
+                                                          std::string_view from_url,
+                                                          std::string_view next_url) {
+  if (read_all_)
+    return std::nullopt;
+  const auto files = request_body_local_paths(wire);
+  if (files.empty())
+    return std::nullopt;
+  LocalFilesRefusal refusal{
+      local_files_destination(next_url), {}, local_files_destination(from_url)};
+  refusal.files = unconfirmed_local_files(trust_, refusal.destination, files);
+  return keep_refusal(std::move(refusal));
+}
+
+std::optional<std::string> LocalFileGate::keep_refusal(LocalFilesRefusal refusal) {
   if (refusal.files.empty())
     return std::nullopt;
   std::string text = local_files_refused_text(refusal);
@@ -154,9 +173,35 @@ std::optional<LocalFilesRefusal> LocalFileGate::refusal() const {
   return refused_;
 }
 
+std::function<std::optional<std::string>(const std::string &, const std::string &)>
+redirect_file_check(std::shared_ptr<LocalFileGate> gate, const RequestState &wire) {
+  return [gate = std::move(gate), &wire](const std::string &from, const std::string &to) {
+    return gate->refuse_redirect(wire, from, to);
+  };
+}
+
 std::string local_files_refused_text(const LocalFilesRefusal &refusal) {
-  return fmt::format("Not sent: {} {} not confirmed for {}", listed(refusal.files),
-                     refusal.files.size() == 1 ? "was" : "were", refusal.destination);
+  const std::string why =
+      fmt::format("{} {} not confirmed for {}", listed(refusal.files),
+                  refusal.files.size() == 1 ? "was" : "were", refusal.destination);
+  if (!refusal.redirected_from.empty())
+    return fmt::format("Redirect to {} not followed: {}", refusal.destination, why);
+  return "Not sent: " + why;
+}
+
+std::optional<std::filesystem::path> request_files_folder(const std::filesystem::path &folder,
+                                                          std::string_view request_id) {
+  if (folder.empty() || !request_id.starts_with("oc-"))
+    return std::nullopt;
+  // A folder that keeps its requests in a hidden tree has them there.
+  std::error_code ec;
+  const auto root =
+      std::filesystem::is_directory(folder / ".selvor", ec) ? folder / ".selvor" : folder;
+  const auto relative = request_id.substr(3);
+  const auto slash = relative.rfind('/');
+  return slash == std::string_view::npos
+             ? root
+             : persistence::join_relative_path(root, relative.substr(0, slash));
 }
 
 } // namespace selvor::send

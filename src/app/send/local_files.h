@@ -5,7 +5,9 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -51,6 +53,9 @@ std::expected<void, Error> save_local_file_trust(const std::filesystem::path &fi
 struct LocalFilesRefusal {
   std::string destination;
   std::vector<std::string> files;
+  // Where the request went first when a redirect would have carried the files on; empty when
+  // the request itself was to go to `destination`.
+  std::string redirected_from;
 };
 
 // What one execution may read, with its named runs: the trust as the send started. Shared by
@@ -63,9 +68,14 @@ public:
 
   // None when `wire` may be sent as it is; else why not, the refusal kept for the window.
   std::optional<std::string> refuse(const RequestState &wire);
+  // The same for a redirect from `from_url` that would carry the body of `wire` on to
+  // `next_url`: the body's files must be let reach that destination too.
+  std::optional<std::string> refuse_redirect(const RequestState &wire, std::string_view from_url,
+                                             std::string_view next_url);
   std::optional<LocalFilesRefusal> refusal() const;
 
 private:
+  std::optional<std::string> keep_refusal(LocalFilesRefusal refusal);
   LocalFileTrust trust_;
   // A caller without a window, told to read every file.
   bool read_all_ = false;
@@ -73,7 +83,18 @@ private:
   std::optional<LocalFilesRefusal> refused_;
 };
 
-// "Not sent: /a/b.bin was not confirmed for http://host".
+// The exchange's redirect check for a send of `wire` through `gate`; `wire` outlives the
+// exchange.
+std::function<std::optional<std::string>(const std::string &from, const std::string &to)>
+redirect_file_check(std::shared_ptr<LocalFileGate> gate, const RequestState &wire);
+
+// "Not sent: /a/b.bin was not confirmed for http://host"; for a redirect, "Redirect to
+// http://other not followed: /a/b.bin was not confirmed for http://other".
 std::string local_files_refused_text(const LocalFilesRefusal &refusal);
+
+// The folder that relative body file paths of a saved request are read from: its own file's
+// folder, for a request of a collection linked from `linked_folder`; none for any other.
+std::optional<std::filesystem::path>
+request_files_folder(const std::filesystem::path &linked_folder, std::string_view request_id);
 
 } // namespace selvor::send

@@ -56,7 +56,7 @@ bool ask_before_reading_local_files(SelvorApp &app, const std::string &tab_id,
   const auto files = request_local_files(expanded);
   if (files.empty())
     return false;
-  LocalFilesRefusal refusal{local_files_destination(url), {}};
+  LocalFilesRefusal refusal{local_files_destination(url), {}, {}};
   refusal.files = unconfirmed_local_files(trust_of(app), refusal.destination, files);
   if (refusal.files.empty())
     return false;

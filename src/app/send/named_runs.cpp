@@ -9,6 +9,8 @@
 #include "domain/script/run_variables.h"
 #include "domain/script/targets.h"
 
+#include <ranges>
+
 namespace selvor::send {
 
 namespace {
@@ -102,9 +104,9 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   VariableContext scope = state->base;
   scope.collection_variables = state->collection.variables;
   scope.folder_variables.clear();
-  for (auto it = entry.folders.rbegin(); it != entry.folders.rend(); ++it)
-    scope.folder_variables.insert(scope.folder_variables.end(), (*it)->variables.begin(),
-                                  (*it)->variables.end());
+  for (const auto &folder : std::views::reverse(entry.folders))
+    scope.folder_variables.insert(scope.folder_variables.end(), folder->variables.begin(),
+                                  folder->variables.end());
   scope.request_variables = item.request.vars.pre_request;
 
   RunContext context;
@@ -118,6 +120,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   context.jar = state->jar;
   context.cancel = state->cancel;
   context.local_files = state->local_files;
+  context.files_folder = request_files_folder(state->collection.linked_path, item.id);
   context.variables = scope;
   context.store->update([&](VariableScopes &s) {
     s = variable_scopes_from_context(scope);
@@ -133,7 +136,7 @@ run_named(const std::shared_ptr<const RunRequestState> &state,
   if (state->cookies_enabled)
     lines = jar_cookie_lines(state->jar->copy(), cookie_clock_now());
   ExecutionTrace trace;
-  auto result = execute_request(item.request, std::move(lines), context, &trace);
+  auto result = execute_request(item.request, lines, context, &trace);
   ResponseRecord &record = result.record;
   for (auto &t : record.test_results)
     t.via.insert(t.via.begin(), item.name);

@@ -33,6 +33,9 @@ struct RunContext {
   // The context the send expanded with: what scripts' own texts and named lookups read.
   VariableContext variables;
   std::optional<std::filesystem::path> collection_root;
+  // Where relative body file paths are read from: the request file's folder in a linked
+  // collection. Without one they stay as written.
+  std::optional<std::filesystem::path> files_folder;
   domain::script::RunNamedRequest run_named_request;
   // The collection's package library for pm.require; none without one.
   std::shared_ptr<const domain::script::ScriptPackages> packages;

@@ -12,6 +12,7 @@
 #include "app/send/streamed_send.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
+#include "domain/body/request_body.h"
 #include "domain/exchange/variable_scopes_from_context.h"
 #include "domain/script/script_packages.h"
 #include "domain/template/template.h"
@@ -94,9 +95,15 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   RequestState expanded = expand_request_templates(request, CapturedTime::now(), variables);
   const std::string full_url =
       apply_path_params(request_url_with_query(expanded), expanded.path_params);
+  const LibraryCollection *collection = tab_collection(app, tab);
+  const std::string request_id = tab.saved_request_id.value_or("");
+  const auto files_folder =
+      collection ? request_files_folder(collection->linked_path, request_id) : std::nullopt;
+  RequestState reads = expanded;
+  if (files_folder)
+    resolve_body_file_paths(reads, *files_folder);
   // Asked before the token step too: a cancelled question sends nothing at all.
-  if (ask_before_reading_local_files(app, tab_id, expanded, full_url, skip_token_step,
-                                     token_failure))
+  if (ask_before_reading_local_files(app, tab_id, reads, full_url, skip_token_step, token_failure))
     return;
   if (!skip_token_step && start_send_token_step(app, tab_id))
     return;
@@ -118,8 +125,6 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   JarSnapshot jar = attach_jar_cookies(app.cookie_jar, app.settings.cookies_enabled,
                                        has_cookie_header(expanded), cookie_clock_now());
 
-  const LibraryCollection *collection = tab_collection(app, tab);
-  const std::string request_id = tab.saved_request_id.value_or("");
   RunContext context;
   context.request_name = request_label(app, tab);
   context.request_id = request_id;
@@ -128,6 +133,7 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   context.cancel = cancel;
   context.token_failure = std::move(token_failure);
   context.local_files = local_file_gate(app);
+  context.files_folder = files_folder;
   state.file_gates[tab_id] = context.local_files;
   if (collection) {
     context.inherited = gather_scope_scripts(*collection, request_id, tab.request.runtime);

@@ -5,6 +5,7 @@
 #include "app/send/send_road.h"
 #include "app/send/stream_channel.h"
 #include "app/transport/exchange.h"
+#include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/template/template.h"
@@ -51,8 +52,9 @@ private:
 };
 
 // The transfer thread: the before-request phase, then the exchange with its body streamed.
-void stream_request(const std::shared_ptr<StreamChannel> &channel, RequestState request,
-                    std::optional<std::vector<std::string>> cookie_lines, RunContext caller) {
+void stream_request(const std::shared_ptr<StreamChannel> &channel, const RequestState &request,
+                    const std::optional<std::vector<std::string>> &cookie_lines,
+                    const RunContext &caller) {
   const auto start = Clock::now();
   const std::atomic<bool> &cancel = caller.cancel->flag;
   RunContext context = build_outgoing_request(caller, request, cookie_lines);
@@ -77,6 +79,8 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, RequestState 
   auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
   RequestState wire = before->request;
   wire.runtime = {};
+  if (context.files_folder)
+    resolve_body_file_paths(wire, *context.files_folder);
   auto refused = app::refused_url_scheme(wire.url);
   if (!refused)
     refused = context.local_files->refuse(wire);
@@ -92,6 +96,7 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, RequestState 
   transport::SendOptions options;
   options.cancel = &cancel;
   options.sink = &sink;
+  options.body_to_new_origin = redirect_file_check(context.local_files, wire);
   auto response = transport::send_with_auth(wire, store, options);
   if (cancel.load())
     return; // a cancelled send says nothing more

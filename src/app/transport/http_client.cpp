@@ -407,6 +407,10 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
                    iequals_ascii(kv.first, "content-length");
           });
         }
+        const bool new_origin = origin_of(*next) != origin_of(url);
+        if (new_origin && body && method != "HEAD" && options.body_to_new_origin)
+          if (auto stop = options.body_to_new_origin(url, *next))
+            return std::unexpected(*stop);
         if (origin_of(*next) != first_origin)
           std::erase_if(headers, [](const auto &kv) { return is_origin_bound(kv.first); });
         url = *next;

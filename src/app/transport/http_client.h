@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,11 @@ struct SendOptions {
   std::uint64_t max_body_bytes = 1ull << 30;
   // When set, the final response's body goes to the sink instead of into the response.
   ResponseSink *sink = nullptr;
+  // Asked before a redirect carries the request body on to another origin (a 307 or 308, or
+  // a 301 or 302 of a method other than POST), with the URL it came from and the one it
+  // leads to; a text stops the exchange there, with that text as its error.
+  std::function<std::optional<std::string>(const std::string &from, const std::string &to)>
+      body_to_new_origin;
 };
 
 struct HttpResponse {

@@ -296,4 +296,16 @@ std::vector<std::string> request_body_local_paths(const RequestState &request) {
   return paths;
 }
 
+void resolve_body_file_paths(RequestState &request, const std::filesystem::path &folder) {
+  auto resolve = [&](std::string &text) {
+    const std::filesystem::path path{std::string(trim_unicode(text))};
+    if (!path.empty() && path.is_relative())
+      text = (folder / path).lexically_normal().string();
+  };
+  resolve(request.binary_file);
+  for (auto &row : request.multipart_params)
+    if (row.kind == MultipartKind::file)
+      resolve(row.value);
+}
+
 } // namespace selvor

@@ -4,6 +4,7 @@
 #include "domain/records/request.h"
 
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,9 @@ std::expected<std::optional<PreparedBody>, Error> prepare_request_body(const Req
 // Every local file that prepare_request_body would read for this request, in reading order,
 // so that the send step can show them before anything is read.
 std::vector<std::string> request_body_local_paths(const RequestState &request);
+
+// Relative body file paths (the binary file, multipart file rows) joined to `folder`, the
+// folder of the request's own file; absolute paths and blank ones stay as they are.
+void resolve_body_file_paths(RequestState &request, const std::filesystem::path &folder);
 
 } // namespace selvor

@@ -64,9 +64,15 @@ gui::AnyElement render_local_files_confirmation(RootFrame &f, gui::Window &) {
                      .font_weight(gui::FontWeight::semibold)
                      .text_color(c.text)
                      .child(gui::text(one ? "Send a local file?" : "Send local files?")))
-          .child(message(fmt::format("This request reads {} of this computer and sends {} to {}:",
-                                     one ? "this file" : "these files", one ? "it" : "them",
-                                     asked.destination)))
+          .child(message(
+              asked.redirected_from.empty()
+                  ? fmt::format("This request reads {} of this computer and sends {} to {}:",
+                                one ? "this file" : "these files", one ? "it" : "them",
+                                asked.destination)
+                  : fmt::format("{} redirects this request to {}, which would receive {} of "
+                                "this computer:",
+                                asked.redirected_from, asked.destination,
+                                one ? "this file" : "these files")))
           .child(std::move(files))
           .child(message(fmt::format("If you send, Selvor will not ask again for {} and this "
                                      "host on this computer.",

@@ -7,10 +7,13 @@
 #include "app/send/collection_send.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/started_window.h"
+#include "domain/body/request_body.h"
 #include "domain/opencollection/collection_folder.h"
 #include "support/peers.h"
 #include "support/process.h"
+#include "support/scripted_server.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -279,6 +282,159 @@ TEST(LocalFilesSendRoad, AFileAScriptChoseIsAskedAboutBeforeItIsRead) {
   ASSERT_TRUE(settle_until_answered(w));
   EXPECT_NE(response_of(w).body.find("bytes a script chose"), std::string::npos)
       << response_of(w).body;
+}
+
+// A redirect that would carry a file's bytes on to another host asks again, naming that host;
+// until the user says Send, the other host receives nothing.
+TEST(LocalFilesSendRoad, ARedirectToAnotherHostAsksBeforeTheFileGoesThere) {
+  const std::string host = support::HttpbinPeer::shared().url("");
+  for (const char *status : {"307", "308"}) {
+    support::ScriptedServer other(200, "text/plain", "other host");
+    SharedFolder shared(host);
+    const std::string payload = (shared.files / "payload.txt").string();
+    support::write_text_file(shared.root / "moved.yml",
+                             fmt::format("info:\n  name: moved\n  type: http\n  seq: 4\n"
+                                         "http:\n  method: POST\n"
+                                         "  url: '{}/redirect-to?url={}&status_code={}'\n"
+                                         "  body:\n    type: file\n    data:\n"
+                                         "      - filePath: {}\n        selected: true\n",
+                                         host, other.url("/sink"), status, payload));
+    const auto before = shared.contents();
+    testing::StartedWindow w;
+    w.open(shared.root);
+    open_request(w, "oc-moved.yml");
+    w.click("send-button");
+    ASSERT_TRUE(w.app().sends.local_files.ask) << status;
+    EXPECT_EQ(w.app().sends.local_files.ask->refusal.destination, host);
+    w.click("local-files-send");
+    ASSERT_TRUE(settle_until_answered(w)) << status;
+    const std::string destination = local_files_destination(other.url(""));
+    EXPECT_EQ(response_of(w).error,
+              fmt::format("Redirect to {0} not followed: {1} was not confirmed for {0}",
+                          destination, payload))
+        << status;
+    EXPECT_TRUE(other.requests().empty()) << status;
+
+    ASSERT_TRUE(w.shown("local-files-confirmation")) << status;
+    const auto &ask = w.app().sends.local_files.ask;
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->refusal.destination, destination);
+    EXPECT_EQ(ask->refusal.redirected_from, host);
+    EXPECT_EQ(ask->refusal.files, std::vector<std::string>{payload});
+    // Cancel sends nothing anywhere.
+    w.click("local-files-cancel");
+    EXPECT_TRUE(other.requests().empty()) << status;
+
+    w.click("send-button");
+    ASSERT_TRUE(settle_until_answered(w)) << status;
+    EXPECT_TRUE(other.requests().empty()) << status;
+    ASSERT_TRUE(w.app().sends.local_files.ask) << status;
+    w.click("local-files-send");
+    ASSERT_TRUE(settle_until_answered(w)) << status;
+    EXPECT_EQ(response_of(w).status, 200) << status;
+    ASSERT_EQ(other.requests().size(), 1u) << status;
+    EXPECT_EQ(other.requests()[0].method, "POST");
+    EXPECT_EQ(other.requests()[0].body, "bytes from the shared folder");
+    w.stop();
+    EXPECT_EQ(shared.contents(), before) << status;
+  }
+}
+
+// Relative body paths are read beside the request's own file, whatever the working folder,
+// and the question names the file that is read.
+TEST(LocalFilesSendRoad, RelativePathsAreReadBesideTheRequestFile) {
+  const std::string host = support::HttpbinPeer::shared().url("");
+  SharedFolder shared(host);
+  fs::create_directories(shared.root / "uploads" / "attachments");
+  support::write_text_file(shared.root / "uploads" / "attachments" / "note.txt",
+                           "bytes beside the request");
+  support::write_text_file(shared.root / "uploads" / "attachments" / "doc.txt",
+                           "a document beside it");
+  support::write_text_file(shared.root / "uploads" / "folder.yml",
+                           "info:\n  name: uploads\n  type: folder\n  seq: 1\n");
+  support::write_text_file(shared.root / "uploads" / "relative.yml",
+                           "info:\n  name: relative\n  type: http\n  seq: 1\n"
+                           "http:\n  method: POST\n  url: " +
+                               host +
+                               "/post\n  body:\n    type: file\n    data:\n"
+                               "      - filePath: attachments/note.txt\n        selected: true\n");
+  support::write_text_file(shared.root / "uploads" / "relative-form.yml",
+                           "info:\n  name: relative-form\n  type: http\n  seq: 2\n"
+                           "http:\n  method: POST\n  url: " +
+                               host +
+                               "/post\n  body:\n    type: multipart-form\n    data:\n"
+                               "      - name: doc\n        type: file\n        value:\n"
+                               "          - ./attachments/../attachments/doc.txt\n");
+  const auto before = shared.contents();
+  const fs::path beside = fs::canonical(shared.root) / "uploads" / "attachments";
+  const struct {
+    const char *id;
+    fs::path read;
+    const char *bytes;
+    const char *as_written;
+  } cases[] = {
+      {"oc-uploads/relative.yml", beside / "note.txt", "bytes beside the request",
+       "attachments/note.txt"},
+      {"oc-uploads/relative-form.yml", beside / "doc.txt", "a document beside it",
+       "./attachments/../attachments/doc.txt"},
+  };
+  testing::StartedWindow w;
+  w.open(shared.root);
+  for (const auto &c : cases) {
+    open_request(w, c.id);
+    w.click("send-button");
+    ASSERT_TRUE(w.app().sends.local_files.ask) << c.id;
+    EXPECT_EQ(w.app().sends.local_files.ask->refusal.files,
+              std::vector<std::string>{c.read.string()})
+        << c.id;
+    EXPECT_EQ(w.window().text_of("local-files-file-0").value_or(""), c.read.string());
+    w.click("local-files-send");
+    ASSERT_TRUE(settle_until_answered(w)) << c.id;
+    EXPECT_EQ(response_of(w).status, 200) << c.id << ": " << response_of(w).error.value_or("");
+    EXPECT_NE(response_of(w).body.find(c.bytes), std::string::npos) << response_of(w).body;
+    // The request keeps its path as written.
+    const auto &request = active_tab(w.app()).request;
+    EXPECT_EQ(request.body_mode == BodyMode::binary_file ? request.binary_file
+                                                         : request.multipart_params.at(0).value,
+              c.as_written)
+        << c.id;
+  }
+  w.stop();
+  EXPECT_EQ(shared.contents(), before);
+}
+
+TEST(LocalFiles, WhereRelativeBodyPathsAreRead) {
+  const struct {
+    const char *folder;
+    const char *id;
+    std::optional<fs::path> read_in;
+  } folders[] = {
+      {"/work/api", "oc-login.yml", fs::path("/work/api")},
+      {"/work/api", "oc-users/admin/create.yml", fs::path("/work/api/users/admin")},
+      {"/work/api", "oc-../up/x.yml", fs::path("/work/api/up")},
+      {"", "oc-login.yml", std::nullopt},
+      {"/work/api", "request-17", std::nullopt},
+  };
+  for (const auto &c : folders)
+    EXPECT_EQ(request_files_folder(c.folder, c.id), c.read_in) << c.folder << " " << c.id;
+
+  RequestState request;
+  request.binary_file = " data/a.bin ";
+  request.multipart_params = {MultipartParam{}, MultipartParam{}, MultipartParam{},
+                              MultipartParam{}};
+  request.multipart_params[0].kind = MultipartKind::file;
+  request.multipart_params[0].value = "../b.png";
+  request.multipart_params[1].kind = MultipartKind::file;
+  request.multipart_params[1].value = "/abs/c.txt";
+  request.multipart_params[2].kind = MultipartKind::text;
+  request.multipart_params[2].value = "plain/text";
+  request.multipart_params[3].kind = MultipartKind::file;
+  request.multipart_params[3].value = "  ";
+  resolve_body_file_paths(request, "/work/api/users");
+  EXPECT_EQ(request.binary_file, "/work/api/users/data/a.bin");
+  const std::vector<std::string> rows{"/work/api/b.png", "/abs/c.txt", "plain/text", "  "};
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(request.multipart_params[i].value, rows[i]) << i;
 }
 
 // A caller without a window reads a named file only when it says so.

@@ -4,6 +4,7 @@
 #include "domain/response/reason_phrase.h"
 
 #include "support/peers.h"
+#include "support/scripted_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -115,7 +116,7 @@ TEST(HttpClient, StatusGzipAndHeadersInOrder) {
   EXPECT_TRUE(head.body.empty());
 }
 
-HttpClient client_with(RequestSettings settings,
+HttpClient client_with(const RequestSettings &settings,
                        std::shared_ptr<CookieStoreHooks> store = nullptr) {
   auto c = HttpClient::build(settings, std::move(store));
   EXPECT_TRUE(c) << (c ? "" : c.error());
@@ -204,6 +205,64 @@ TEST(HttpClient, CredentialsStayWithTheirOrigin) {
   EXPECT_EQ(h["X-Other"], "kept");
 }
 
+// A body that a redirect would carry to another origin is handed to the check first; a text
+// from it stops the exchange before the new origin gets anything.
+TEST(HttpClient, ABodyGoesToAnotherOriginOnlyPastTheCheck) {
+  support::ScriptedServer other(200, "text/plain", "other host");
+  const std::string to_other = "/redirect-to?url=" + other.url("/sink") + "&status_code=";
+  const struct {
+    const char *name;
+    const char *method;
+    std::string path;
+    bool stop;
+    // Whether the check is asked, and what reaches the other host.
+    bool asked;
+    std::string other_method;
+    std::string other_body;
+  } cases[] = {
+      {"307 to another origin, stopped", "POST", to_other + "307", true, true, "", ""},
+      {"308 to another origin, let go", "POST", to_other + "308", false, true, "POST", "payload"},
+      {"302 of a PUT keeps the body", "PUT", to_other + "302", true, true, "", ""},
+      {"303 turns into a GET without a body", "POST", to_other + "303", true, false, "GET", ""},
+      {"307 to the same origin", "POST", "/redirect-to?url=%2Fanything&status_code=307", true,
+       false, "", ""},
+  };
+  std::size_t seen = 0;
+  for (const auto &c : cases) {
+    std::vector<std::pair<std::string, std::string>> asked;
+    SendOptions options;
+    options.body_to_new_origin = [&](const std::string &from, const std::string &to) {
+      asked.emplace_back(from, to);
+      return c.stop ? std::optional<std::string>("stopped for " + to) : std::nullopt;
+    };
+    auto r = HttpClient::default_client().send(
+        {c.method, httpbin().url(c.path), {}, std::string("payload"), 0}, options);
+    if (c.asked) {
+      ASSERT_EQ(asked.size(), 1u) << c.name;
+      EXPECT_EQ(asked[0].first, httpbin().url(c.path)) << c.name;
+      EXPECT_EQ(asked[0].second, other.url("/sink")) << c.name;
+    } else {
+      EXPECT_TRUE(asked.empty()) << c.name;
+    }
+    if (c.asked && c.stop) {
+      ASSERT_FALSE(r) << c.name;
+      EXPECT_EQ(r.error().message, "stopped for " + other.url("/sink")) << c.name;
+    } else {
+      ASSERT_TRUE(r) << c.name << ": " << r.error().message;
+      EXPECT_EQ(r->status, 200) << c.name;
+    }
+    const auto got = other.requests();
+    if (c.other_method.empty()) {
+      EXPECT_EQ(got.size(), seen) << c.name << ": the other host was reached";
+      continue;
+    }
+    ASSERT_EQ(got.size(), seen + 1) << c.name;
+    EXPECT_EQ(got.back().method, c.other_method) << c.name;
+    EXPECT_EQ(got.back().body, c.other_body) << c.name;
+    seen = got.size();
+  }
+}
+
 // A store that keeps name=value per host, enough to see that every hop goes through it.
 class MapStore : public CookieStoreHooks {
 public:
@@ -214,7 +273,7 @@ public:
       return std::nullopt;
     std::string out;
     for (const auto &[k, v] : cookies)
-      out += (out.empty() ? "" : "; ") + k + "=" + v;
+      out.append(out.empty() ? "" : "; ").append(k).append("=").append(v);
     return out;
   }
   void store_set_cookie(const std::string &, std::string_view value) override {
@@ -343,7 +402,8 @@ TEST(HttpClient, HttpsCertificatesAndHttp2) {
 
 TEST(HttpClient, ThroughAProxy) {
   auto proxy = support::TinyproxyPeer::start();
-  for (std::string setting : {proxy->url(), proxy->url().substr(7)}) { // with and without scheme
+  for (const std::string &setting :
+       {proxy->url(), proxy->url().substr(7)}) { // with and without scheme
     RequestSettings s;
     s.proxy_url = setting;
     auto r = send_ok(client_with(s), {"GET", httpbin().url("/headers"), {}, std::nullopt, 10});
