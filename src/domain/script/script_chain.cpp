@@ -13,7 +13,10 @@
 #include "domain/script/script_objects.h"
 #include "domain/script/undefined_names.h"
 #include "platform/thread_stack.h"
+#include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
+
+#include <ranges>
 
 namespace selvor::domain::script {
 
@@ -38,6 +41,8 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
 }
 
 struct EngineRun {
+  // Goes last, once every value of the run has gone: it frees the cycles among its objects.
+  scrivel::ReferenceRegistry references;
   std::shared_ptr<RunHandles> handles;
   std::unique_ptr<scrivel::Engine> engine;
   scrivel::Scope scope;
@@ -111,7 +116,10 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
 // caller is on.
 EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
   EvalErrorPtr error;
-  platform::run_with_stack(script_stack_bytes, [&] { error = run_to_end(run, code); });
+  platform::run_with_stack(script_stack_bytes, [&] {
+    const scrivel::ReferenceRegistryScope objects(run.references);
+    error = run_to_end(run, code);
+  });
   return error;
 }
 
@@ -447,8 +455,8 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
   std::vector<const ScriptScopeRecord *> scopes;
   if (own)
     scopes.push_back(&*own);
-  for (auto it = inherited.rbegin(); it != inherited.rend(); ++it)
-    scopes.push_back(&*it);
+  for (const auto &scope : std::views::reverse(inherited))
+    scopes.push_back(&scope);
   // Made only when a scope runs: it parses the whole body.
   std::optional<Dynamic> res_object;
   for (const ScriptScopeRecord *scope : scopes) {

@@ -286,7 +286,7 @@ const std::vector<Case> &cases() {
       {"new",
        B,
        "new Date();\nnew Set();\nnew Foo(1, 2);\nnew URLSearchParams(q);",
-       "now();\n[];\njs_new(Foo, [1, 2]);\nurl_search_params(js_string(q));\n",
+       "js_date_object(now());\n[];\njs_new(Foo, [1, 2]);\nurl_search_params(js_string(q));\n",
        {}},
       {"a chain of optional links is one block",
        B,
@@ -820,6 +820,7 @@ TEST_P(LoweringTable, TranslatesAndCompiles) {
   const LoweredScript lowered = lower_javascript(c.javascript, c.mode);
   EXPECT_EQ(lowered.text, c.scrivel);
   std::vector<std::string> messages;
+  messages.reserve(lowered.diagnostics.size());
   for (const auto &d : lowered.diagnostics)
     messages.push_back(d.message);
   EXPECT_EQ(messages, c.diagnostics);

@@ -63,6 +63,7 @@ std::string joined(const std::vector<std::string> &items, std::size_t from = 0) 
 std::string array_text(LoweringContext &ctx, const CallParts &c) {
   if (c.args.size() == c.node->list_size) {
     std::vector<std::string> args;
+    args.reserve(c.lowered.size());
     for (const std::string &a : c.lowered)
       args.push_back(materialize_regexp_marker(a));
     return "[" + joined(args) + "]";
@@ -111,10 +112,15 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
       return "js_parse_int(" + a + ", ())";
     if (name == "parseFloat")
       return "js_parse_float(" + a + ")";
+    // JavaScript's answers ("a b" gives "a%20b"), not the form encoding of url_encode.
     if (name == "encodeURIComponent")
-      return "url_encode(js_string(" + a + "))";
+      return "js_encode_uri_component(" + a + ")";
     if (name == "decodeURIComponent")
-      return "url_decode(js_string(" + a + "))";
+      return "js_decode_uri_component(" + a + ")";
+    if (name == "encodeURI")
+      return "js_encode_uri(" + a + ")";
+    if (name == "decodeURI")
+      return "js_decode_uri(" + a + ")";
     if (name == "structuredClone")
       return a;
     if (name == "xml2Json" && !local(ctx, name)) {
