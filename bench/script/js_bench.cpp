@@ -1,7 +1,7 @@
 // The JavaScript emulation's costs with the operation limit off: a 300-line Postman test
 // script prepared once and run from the cache, JSON.parse and JSON.stringify of a 5 MB body, a
-// comparator sort of 10^4 objects and member reads over them. node runs the same files for
-// comparison (bench/script/compare_node.sh).
+// comparator sort of 10^4 objects, member reads over them and a forEach that changes each. node
+// runs the same files for comparison (bench/script/compare_node.sh).
 #include "domain/script/engine_builder.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/script_cache.h"
@@ -26,11 +26,15 @@ std::shared_ptr<RunHandles> js_handles() {
 }
 
 // Runs a Postman script through the cache in a fresh after-response engine without limits.
-bool run_js(benchmark::State &state, const std::string &js) {
+// With `copies`, objects and arrays are copied on assignment as Scrivel's own values are, the
+// way scripts ran before they were shared: the cost of sharing is the difference.
+bool run_js(benchmark::State &state, const std::string &js, bool copies = false) {
   auto prepared =
       compiled_script_cache(selvor::ScriptSyntax::postman, selvor::ScriptKind::tests, js);
   auto engine = build_script_engine(EngineKind::after_response, js_handles());
   engine->limits.operations_limit = 0;
+  if (copies)
+    engine->options &= static_cast<std::uint16_t>(~scrivel::language_options::reference_containers);
   auto r = engine->eval(prepared->text);
   if (!r) {
     state.SkipWithError("the script failed");
@@ -53,13 +57,14 @@ std::string test_script(int lines) {
   return js;
 }
 
+// Arg 1: objects shared (as scripts run); arg 0: copied, as before they were shared.
 void BM_PreparedPostmanScriptFromTheCache(benchmark::State &state) {
   const std::string js = test_script(300);
   for (auto _ : state)
-    if (!run_js(state, js))
+    if (!run_js(state, js, state.range(0) == 0))
       return;
 }
-BENCHMARK(BM_PreparedPostmanScriptFromTheCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparedPostmanScriptFromTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::string body_of(std::size_t bytes) {
   std::string s = "[";
@@ -91,10 +96,10 @@ items.sort((a, b) => a.id - b.id);
 if (items[0].id !== 0) throw new Error("unsorted");
 )";
   for (auto _ : state)
-    if (!run_js(state, js))
+    if (!run_js(state, js, state.range(0) == 0))
       return;
 }
-BENCHMARK(BM_ComparatorSortOf10000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparatorSortOf10000Objects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Member reads inside a loop over a large array: `.length` and each `items[i].x` read the
 // array by reference and copy only what they end on.
@@ -110,9 +115,26 @@ for (let i = 0; i < items.length; i++) {
 if (sum !== 50015000 || items[10000] !== undefined) throw new Error("wrong sum");
 )";
   for (auto _ : state)
-    if (!run_js(state, js))
+    if (!run_js(state, js, state.range(0) == 0))
       return;
 }
-BENCHMARK(BM_MemberReadsOverAnArrayOf10000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberReadsOverAnArrayOf10000Objects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A forEach over 10^4 objects that changes each one through the callback's argument, which is
+// the array's own object (node runs the same program in compare_node.sh). Copied (arg 0), the
+// change is lost, so only the shared run checks it.
+void BM_ForEachMutationOver10000Objects(benchmark::State &state) {
+  const bool copies = state.range(0) == 0;
+  const std::string js = std::string(R"(const items = [];
+for (let i = 0; i < 10000; i++) {
+  items.push({ n: i });
+}
+items.forEach((o) => { o.n *= 10; });
+)") + (copies ? "" : "if (items[9999].n !== 99990) throw new Error(\"not changed\");\n");
+  for (auto _ : state)
+    if (!run_js(state, js, copies))
+      return;
+}
+BENCHMARK(BM_ForEachMutationOver10000Objects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

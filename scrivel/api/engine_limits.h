@@ -34,6 +34,9 @@ namespace language_options {
 inline constexpr std::uint16_t allow_redeclaration = 1u << 6;
 inline constexpr std::uint16_t missing_property_is_error = 1u << 8;
 inline constexpr std::uint16_t direct_operators = 1u << 9;
+// Array and map values are references, as a by-reference language's objects are: literals
+// and native results live in reference cells that assignment, arguments and containers share.
+inline constexpr std::uint16_t reference_containers = 1u << 10;
 inline constexpr std::uint16_t defaults = 0x027F;
 } // namespace language_options
 

@@ -4,6 +4,7 @@
 
 #include "scrivel/eval/interp.h"
 #include "scrivel/module/script_module.h"
+#include "scrivel/types/reference_cells.h"
 
 #include <cstdint>
 #include <iterator>
@@ -69,6 +70,9 @@ inline bool within_ceilings(const Interp &in, const Dynamic &v) {
     if (auto e = in.check_sizes(*args[0]))
       return in.fail_at(std::move(e), pos);
   out = std::move(*r);
+  if (in.reference_containers &&
+      (out.is(Kind::array) || out.is(Kind::map) || (out.is_shared() && !out.is_reference())))
+    adopt_references(out);
   return Flow::normal;
 }
 

@@ -10,6 +10,10 @@ namespace {
 
 void add_inner(DataSizes &s, const Dynamic &v) {
   const Dynamic *x = &v;
+  // An object inside is a value of its own, measured when it grows (and it may hold its
+  // container).
+  if (x->is_reference())
+    return;
   if (x->is_shared()) {
     x = x->peek_shared();
     if (!x)

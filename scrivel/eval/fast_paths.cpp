@@ -203,7 +203,7 @@ struct FastPaths {
       TRY_FLOW(arg(in, c->args[i].get(), vals[i]));
     std::size_t checked = first_by_ref ? 1 : 0;
     for (std::size_t i = checked; i < N; ++i)
-      if (vals[i].is_shared() && vals[i].as_shared().writing())
+      if (vals[i].is_shared() && vals[i].as_shared().writing() && !vals[i].as_shared().reference)
         return data_race(in, c, i - checked + 1);
     if (sf.body->stmts.empty()) {
       out.clear();
@@ -266,7 +266,8 @@ struct FastPaths {
       }
       if (args[i].is_shared()) {
         args[i] = std::move(args[i]).flatten();
-        if (args[i].is_shared() && args[i].as_shared().writing()) {
+        if (args[i].is_shared() && args[i].as_shared().writing() &&
+            !args[i].as_shared().reference) {
           scope.rewind(start);
           return data_race(in, c, i + 1);
         }

@@ -12,6 +12,7 @@
 #include "scrivel/types/display.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/keyed_hasher.h"
+#include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/value_hash.h"
 
@@ -30,6 +31,7 @@ Interp::Interp(Engine &e, Scope &s) : engine(e), scope(s), slots(s.slots()) {
   has_progress = static_cast<bool>(e.on_progress);
   counted = ops_limit != 0 || has_progress;
   direct_operators = (e.options & language_options::direct_operators) != 0;
+  reference_containers = (e.options & language_options::reference_containers) != 0;
   plain = direct_operators && !counted;
   push_version();
 }
@@ -128,6 +130,8 @@ Flow Interp::expr_slow(const Node *n, Dynamic &out) {
   switch (n->kind) {
   case NodeKind::Const:
     out = static_cast<const ConstNode *>(n)->value.clone();
+    if (reference_containers && (out.is(Kind::array) || out.is(Kind::map)))
+      adopt_references(out);
     return Flow::normal;
   case NodeKind::Closure:
     return eval_closure(static_cast<const ClosureNode *>(n), out);
@@ -136,7 +140,7 @@ Flow Interp::expr_slow(const Node *n, Dynamic &out) {
     Dynamic *slot = local_slot(l->offset, l->name);
     if (!slot)
       return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), n->pos));
-    if (slot->is_shared() && slot->as_shared().writing())
+    if (slot->is_shared() && slot->as_shared().writing() && !slot->as_shared().reference)
       return fail(EvalError::make(ErrorKind::ErrorDataRace));
     out = slot->clone();
     return Flow::normal;
@@ -238,7 +242,7 @@ Flow Interp::eval_var(const Node *n, Dynamic &out) {
   }
   if (auto found = scope.find(v->name.view(), floor)) {
     Dynamic &slot = scope.value(*found);
-    if (slot.is_shared() && slot.as_shared().writing())
+    if (slot.is_shared() && slot.as_shared().writing() && !slot.as_shared().reference)
       return fail(EvalError::make(ErrorKind::ErrorDataRace));
     out = slot.clone();
     return Flow::normal;
@@ -385,6 +389,8 @@ Flow Interp::eval_array(const ListNode *l, Dynamic &out) {
     arr.push_back(std::move(v));
   }
   out = Dynamic::from_array(std::move(arr));
+  if (reference_containers)
+    adopt_references(out);
   return Flow::normal;
 }
 
@@ -406,6 +412,8 @@ Flow Interp::eval_map(const MapLitNode *m, Dynamic &out) {
     map.set(key, std::move(v));
   }
   out = Dynamic::from_map(std::move(map));
+  if (reference_containers)
+    adopt_references(out);
   return Flow::normal;
 }
 
@@ -872,7 +880,7 @@ Flow Interp::exec_share(const ShareNode *n) {
     if (!found)
       return fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, name.str(), pos));
     Dynamic &slot = scope.value(*found);
-    if (!slot.is_shared())
+    if (!slot.is_shared() || slot.as_shared().reference)
       slot = Dynamic::make_shared(std::move(slot));
   }
   return Flow::normal;

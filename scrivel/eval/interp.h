@@ -146,6 +146,8 @@ public:
   // An operations limit or a progress callback is set.
   bool counted = false;
   bool direct_operators = true;
+  // Arrays and maps are reference values (language_options::reference_containers).
+  bool reference_containers = false;
   // Built-in operators and nothing to ask per operation: the fast paths' one test.
   bool plain = true;
 

@@ -55,7 +55,7 @@ Flow Interp::exec_assign(const AssignNode *n) {
   SharedCell *cell = nullptr;
   Dynamic keep_cell;
   Dynamic *target = slot;
-  if (slot->is_shared()) {
+  if (slot->is_shared() && !slot->as_shared().reference) {
     cell = &slot->as_shared();
     if (cell->borrow != 0)
       return fail(EvalError::make(ErrorKind::ErrorDataRace));

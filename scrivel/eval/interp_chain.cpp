@@ -110,6 +110,9 @@ bool method_may_change(const CallNode *m, std::uint64_t env_version) {
 // Shared cells opened along a chain; they count as being written until the chain ends.
 struct Guards {
   std::vector<SharedCell *> cells;
+  // Reference cells walked through: held, not borrowed, so that a call on the way may read
+  // them, and nothing the walk points into goes while it runs.
+  std::vector<Dynamic> held;
   ~Guards() {
     for (SharedCell *c : cells)
       c->borrow = 0;
@@ -183,6 +186,17 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
         cell->borrow = 0;
     }
   } open;
+  // A reference cell, held directly or in the variable's cell, is not opened here: the call
+  // borrows it itself (for reading when the method is pure), on a copy of the reference so
+  // that a callback may rebind the variable.
+  const Dynamic *reference = slot;
+  if (reference->is_shared() && !reference->as_shared().reference &&
+      reference->as_shared().value.is_reference() && !reference->as_shared().writing())
+    reference = &reference->as_shared().value;
+  if (reference->is_reference()) {
+    Dynamic receiver = reference->clone();
+    return in.eval_method_call(&m, receiver, true, std::span<Dynamic>(args, n), l.pos, out);
+  }
   if (slot->is_shared()) {
     SharedCell &cell = slot->as_shared();
     if (cell.borrow != 0)
@@ -266,10 +280,13 @@ Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
         }
       }
       std::vector<Dynamic *> argv;
+      argv.reserve(list.size());
       for (Dynamic &v : list)
         argv.push_back(&v);
       ++call_level;
-      Dynamic *map_obj = object.is_shared() ? &object.as_shared().value : &object;
+      // `this` is the reference itself, so that the method hands out the same object.
+      Dynamic *map_obj =
+          object.is_shared() && !object.is_reference() ? &object.as_shared().value : &object;
       Flow r = run_script_fn(*f.script_body, f.environment.get(), argv, map_obj, false, pos, out);
       --call_level;
       return r;
@@ -351,6 +368,8 @@ private:
   std::size_t next_arg_ = 0;
   Dynamic *cur_ = nullptr;
   bool cur_is_ref_ = true;
+  // The reference cell the current value is the inside of.
+  SharedCell *cur_reference_ = nullptr;
   Dynamic *cur_root_ = nullptr;
   ImmutableString base_name_;
 };
@@ -408,8 +427,20 @@ Flow ChainWalk::start_at_base() {
 }
 
 Flow ChainWalk::open_cell(Dynamic *&v) {
-  if (v->is_shared()) {
+  cur_reference_ = nullptr;
+  while (v->is_shared()) {
     SharedCell &cell = v->as_shared();
+    if (cell.reference) {
+      guards_.held.push_back(v->clone());
+      cur_reference_ = &cell;
+      v = &cell.value;
+      continue;
+    }
+    // A variable's cell that holds a reference cell is only read through.
+    if (cell.value.is_reference() && cell.borrow >= 0) {
+      v = &cell.value;
+      continue;
+    }
     if (cell.borrow != 0)
       return in_.fail(EvalError::make(ErrorKind::ErrorDataRace));
     cell.borrow = -1;
@@ -446,6 +477,8 @@ Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
 }
 
 Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
+  if (assigning && cur_reference_ && cur_reference_->borrow != 0)
+    return in_.fail(EvalError::make(ErrorKind::ErrorDataRace, l.pos));
   if (cur_->is(Kind::map)) {
     ScriptMap &m = cur_->as_map();
     if (assigning) {
@@ -517,6 +550,13 @@ Flow ChainWalk::property(std::size_t i, const ChainLink &l, bool assigning) {
 Flow ChainWalk::method(std::size_t i, const ChainLink &l) {
   std::span<Dynamic> args(method_args_.data() + next_arg_, l.method->args.size());
   next_arg_ += args.size();
+  if (cur_reference_) {
+    // On a reference cell the call borrows it itself: for reading when the method is pure.
+    Dynamic receiver = guards_.held.back().clone();
+    TRY_FLOW(in_.eval_method_call(l.method.get(), receiver, true, args, l.pos, temps_[i]));
+    take_temp(i);
+    return Flow::normal;
+  }
   TRY_FLOW(in_.eval_method_call(l.method.get(), *cur_, cur_is_ref_, args, l.pos, temps_[i]));
   if (method_may_change(l.method.get(), in_.env_version))
     backs_.mark_changed(cur_temp_);
@@ -717,6 +757,8 @@ Flow ChainWalk::index_by_indexer(std::size_t i, const ChainLink &l, bool assigni
 }
 
 Flow ChainWalk::index(std::size_t i, const ChainLink &l, bool assigning) {
+  if (assigning && cur_reference_ && cur_reference_->borrow != 0)
+    return in_.fail(EvalError::make(ErrorKind::ErrorDataRace, l.pos));
   Dynamic &idx = index_values_[i];
   const Dynamic *idx_inner = idx.is_shared() ? idx.peek_shared() : &idx;
   switch (cur_->kind()) {

@@ -3,6 +3,8 @@
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 
+#include <utility>
+
 namespace scrivel {
 
 namespace {
@@ -25,19 +27,40 @@ Flow run_native_prepared(Interp &in, const ResolvedFn &fn, std::string_view name
     vals = many_vals.data();
     ptrs = many_ptrs.data();
   }
-  SharedCell *opened = nullptr;
+  // The receiver's cells count as being written (read, for a pure method of a reference
+  // cell) until its checks are done; each goes back to the count it had.
+  struct Close {
+    std::pair<SharedCell *, std::int64_t> cells[4];
+    std::size_t n = 0;
+    ~Close() {
+      while (n > 0) {
+        --n;
+        cells[n].first->borrow = cells[n].second;
+      }
+    }
+  } close;
   for (std::size_t i = 0; i < n; ++i) {
     Dynamic *a = args[i];
     ptrs[i] = a;
     bool any = i < 8 && ((fn.any_params >> i) & 1);
     if (a->is_shared() && !any) {
-      SharedCell &cell = a->as_shared();
       if (i == 0 && method) {
-        if (cell.borrow != 0)
-          return in.fail(EvalError::make(ErrorKind::ErrorDataRace));
-        cell.borrow = -1;
-        opened = &cell;
-        ptrs[i] = &cell.value;
+        Dynamic *target = a;
+        while (target->is_shared() && close.n < 4) {
+          SharedCell &c = target->as_shared();
+          const bool read = c.reference && (fn.flags & fn_flags::pure);
+          if (!read && c.borrow != 0)
+            return in.fail(EvalError::make(ErrorKind::ErrorDataRace));
+          close.cells[close.n++] = {&c, c.borrow};
+          if (read) {
+            if (c.borrow >= 0)
+              ++c.borrow;
+          } else {
+            c.borrow = -1;
+          }
+          target = &c.value;
+        }
+        ptrs[i] = target;
       } else {
         vals[i] = a->clone_shared_inner();
         ptrs[i] = &vals[i];
@@ -47,14 +70,6 @@ Flow run_native_prepared(Interp &in, const ResolvedFn &fn, std::string_view name
       ptrs[0] = &vals[0];
     }
   }
-  // The receiver's cell counts as being written until its checks are done.
-  struct Close {
-    SharedCell *c;
-    ~Close() {
-      if (c)
-        c->borrow = 0;
-    }
-  } close{opened};
   CallContext ctx{in, name, fn.source.empty() ? nullptr : &fn.source, pos};
   NativeResult r = fn.native(ctx, std::span<Dynamic *const>(ptrs, n));
   return finish_native(in, r, args, first_by_ref && method && !(fn.flags & fn_flags::pure), pos,
@@ -168,7 +183,7 @@ Flow Interp::call_fn_by_hashes(const CallNode *site, std::string_view name, bool
                                std::span<Dynamic *const> args, bool first_by_ref, bool is_method,
                                BinOp op, Position pos, Dynamic &out) {
   for (std::size_t i = first_by_ref && !args.empty() ? 1 : 0, k = 1; i < args.size(); ++i, ++k)
-    if (args[i]->is_shared() && args[i]->as_shared().writing())
+    if (args[i]->is_shared() && args[i]->as_shared().writing() && !args[i]->as_shared().reference)
       return fail(EvalError::with_text(ErrorKind::ErrorDataRace, "argument #" + std::to_string(k) +
                                                                      " of function '" +
                                                                      std::string(name) + "'"));

@@ -25,7 +25,7 @@ IteratorFactory find_type_iterator(const Interp &in, TypeId type) {
 
 // Writes a loop variable, through its cell when a closure has shared it.
 void set_loop_var(Dynamic &slot, Dynamic v) {
-  if (slot.is_shared())
+  if (slot.is_shared() && !slot.as_shared().reference)
     slot.as_shared().value = std::move(v);
   else
     slot = std::move(v);
@@ -160,6 +160,9 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
     TRY_FLOW(expr(n->iterable.get(), iterable));
     iterable = std::move(iterable).flatten();
   }
+  // A reference container is looked at as it is now: a copy whose items are shared.
+  if (iterable.is_shared())
+    iterable = iterable.clone_shared_inner();
   IteratorFactory factory =
       find_type_iterator(*this, in_place ? type_ids::array : iterable.type_id());
   if (!factory)
@@ -288,8 +291,7 @@ Flow Interp::exec_for(const ForNode *n, Dynamic &out) {
       // As for ranges: the body's statements run as a plain list, one value reused.
       ++scope_level;
       Dynamic v;
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        const Dynamic &item = items[i];
+      for (const Dynamic &item : items) {
         if (loop_var->is_plain(Kind::integer) && item.is_plain(Kind::integer))
           loop_var->int_ref() = item.as_int();
         else

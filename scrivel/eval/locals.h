@@ -15,7 +15,7 @@ inline Flow open_local(Interp &in, const LocalNode *l, Dynamic *&slot) {
   slot = in.local_slot(l->offset, l->name);
   if (!slot)
     return in.fail(EvalError::with_text(ErrorKind::ErrorVariableNotFound, l->name.str(), l->pos));
-  if (slot->is_shared() && slot->as_shared().writing())
+  if (slot->is_shared() && slot->as_shared().writing() && !slot->as_shared().reference)
     return in.fail(EvalError::make(ErrorKind::ErrorDataRace));
   return Flow::normal;
 }

@@ -3,6 +3,7 @@
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/host_types.h"
+#include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/sized_number.h"
 
@@ -41,13 +42,24 @@ Dynamic Dynamic::from_host(std::unique_ptr<HostValue> h) {
   return d;
 }
 Dynamic Dynamic::make_shared(Dynamic inner) {
-  if (inner.is_shared())
+  if (inner.is_shared() && !inner.as_shared().reference)
     return inner;
   ValueAccess access = inner.access();
   auto *cell = new SharedCell;
   cell->value = std::move(inner);
   Dynamic d(Kind::shared);
   d.set_access_flat(access);
+  d.bits_.p = cell;
+  return d;
+}
+Dynamic Dynamic::make_reference(Dynamic inner) {
+  if (inner.is_shared() && inner.as_shared().reference)
+    return inner;
+  auto *cell = new SharedCell;
+  cell->value = std::move(inner);
+  cell->reference = true;
+  register_reference(*cell);
+  Dynamic d(Kind::shared);
   d.bits_.p = cell;
   return d;
 }
@@ -58,31 +70,8 @@ void Dynamic::release_slow() noexcept {
     ImmutableString::release_raw_ptr(bits_.p);
     break;
   case Kind::array:
-  case Kind::map: {
-    // Nested arrays and maps are released from a work list, not by recursion, so that a
-    // deeply nested value cannot exhaust the stack when it goes.
-    std::vector<Dynamic> work;
-    auto take_children = [&work](Dynamic &d) {
-      if (d.is(Kind::array)) {
-        for (Dynamic &e : d.as_array())
-          if (e.is(Kind::array) || e.is(Kind::map))
-            work.push_back(std::move(e));
-      } else {
-        for (auto &e : d.as_map().entries())
-          if (e.value.is(Kind::array) || e.value.is(Kind::map))
-            work.push_back(std::move(e.value));
-      }
-    };
-    try {
-      take_children(*this);
-      while (!work.empty()) {
-        Dynamic d = std::move(work.back());
-        work.pop_back();
-        take_children(d);
-      }
-    } catch (...) {
-      // Out of memory for the list: release the rest the ordinary way.
-    }
+  case Kind::map:
+    release_tree();
     if (is(Kind::array)) {
       forget_array_measure(static_cast<Array *>(bits_.p));
       delete static_cast<Array *>(bits_.p);
@@ -90,7 +79,6 @@ void Dynamic::release_slow() noexcept {
       delete static_cast<ScriptMap *>(bits_.p);
     }
     break;
-  }
   case Kind::blob:
     delete static_cast<Blob *>(bits_.p);
     break;
@@ -105,14 +93,50 @@ void Dynamic::release_slow() noexcept {
     break;
   case Kind::shared: {
     auto *cell = static_cast<SharedCell *>(bits_.p);
-    if (--cell->rc == 0)
+    if (cell->rc == 1)
+      release_tree();
+    if (--cell->rc == 0) {
+      unregister_reference(*cell);
       delete cell;
+    }
     break;
   }
   default:
     break;
   }
   bits_.word = 0;
+}
+
+// Nested arrays, maps and last holds of shared cells are released from a work list, not by
+// recursion, so that a deeply nested value cannot exhaust the stack when it goes.
+void Dynamic::release_tree() noexcept {
+  std::vector<Dynamic> work;
+  auto nested = [](const Dynamic &d) {
+    return d.is(Kind::array) || d.is(Kind::map) || (d.is_shared() && d.as_shared().rc == 1);
+  };
+  auto take_children = [&work, &nested](Dynamic &d) {
+    if (d.is(Kind::array)) {
+      for (Dynamic &e : d.as_array())
+        if (nested(e))
+          work.push_back(std::move(e));
+    } else if (d.is(Kind::map)) {
+      for (auto &e : d.as_map().entries())
+        if (nested(e.value))
+          work.push_back(std::move(e.value));
+    } else if (d.is_shared() && d.as_shared().rc == 1 && nested(d.as_shared().value)) {
+      work.push_back(std::move(d.as_shared().value));
+    }
+  };
+  try {
+    take_children(*this);
+    while (!work.empty()) {
+      Dynamic d = std::move(work.back());
+      work.pop_back();
+      take_children(d);
+    }
+  } catch (...) {
+    // Out of memory for the list: release the rest the ordinary way.
+  }
 }
 
 Dynamic Dynamic::clone_slow() const {
@@ -167,20 +191,29 @@ Dynamic Dynamic::clone_slow() const {
 }
 
 const Dynamic *Dynamic::peek_shared() const noexcept {
-  if (!is_shared() || as_shared().writing())
+  if (!is_shared())
     return nullptr;
-  return &as_shared().value;
+  const Dynamic *v = this;
+  while (v->is_shared()) {
+    // A reference cell is read while a method changes it: a read takes nothing from it.
+    if (v->as_shared().writing() && !v->as_shared().reference)
+      return nullptr;
+    v = &v->as_shared().value;
+  }
+  return v;
 }
 
 Dynamic Dynamic::clone_shared_inner() const {
   const Dynamic *v = this;
-  while (v->is_shared() && !v->as_shared().writing())
+  while (v->is_shared() && (!v->as_shared().writing() || v->as_shared().reference))
     v = &v->as_shared().value;
   return v->clone();
 }
 
 Dynamic Dynamic::flatten_shared() && {
   SharedCell &cell = as_shared();
+  if (cell.reference)
+    return std::move(*this);
   if (cell.rc == 1) {
     Dynamic inner = std::move(cell.value);
     reset();
@@ -188,7 +221,11 @@ Dynamic Dynamic::flatten_shared() && {
   }
   if (cell.writing())
     return std::move(*this);
-  Dynamic copy = cell.value.clone_shared_inner();
+  // A variable's cell gives a copy of its value; a reference cell inside it stays shared.
+  const Dynamic *v = &cell.value;
+  while (v->is_shared() && !v->as_shared().reference && !v->as_shared().writing())
+    v = &v->as_shared().value;
+  Dynamic copy = v->clone();
   reset();
   return copy;
 }
@@ -406,7 +443,8 @@ std::uint64_t refs_to(const Dynamic &v, const SharedCell *target,
 } // namespace
 
 void break_self_cycle(Dynamic &v) noexcept {
-  if (!v.is_shared())
+  // A reference cell's other holders may be held from outside: its registry frees its cycles.
+  if (!v.is_shared() || v.as_shared().reference)
     return;
   SharedCell &cell = v.as_shared();
   if (cell.rc < 2 || cell.borrow != 0)

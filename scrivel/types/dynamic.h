@@ -13,6 +13,7 @@ class Dynamic;
 class ScriptMap;
 struct FnPtr;
 struct SharedCell;
+class ReferenceRegistry;
 class HostValue;
 
 using Array = std::vector<Dynamic>;
@@ -121,8 +122,12 @@ public:
   static Dynamic from_fn_ptr(FnPtr f);
   static Dynamic from_timestamp(Timestamp t);
   static Dynamic from_host(std::unique_ptr<HostValue> h);
-  // Moves the value into a new shared cell (the variable keeps its access, tag 0).
+  // Moves the value into a new shared cell (the variable keeps its access, tag 0); a
+  // reference cell gets a cell of its own around it, so that the variable can be rebound.
   static Dynamic make_shared(Dynamic inner);
+  // Moves the value into a new reference cell: a value with identity, which copies share and
+  // flattening keeps (the objects of a language whose containers are references).
+  static Dynamic make_reference(Dynamic inner);
 
   Kind kind() const noexcept { return static_cast<Kind>(head_ & 0xff); }
   bool is(Kind k) const noexcept { return kind() == k; }
@@ -132,6 +137,7 @@ public:
   bool is_bool() const noexcept { return kind() == Kind::boolean; }
   bool is_string() const noexcept { return kind() == Kind::string; }
   bool is_shared() const noexcept { return kind() == Kind::shared; }
+  inline bool is_reference() const noexcept;
 
   bool as_bool() const noexcept { return (head_ >> 8) & 0xff; }
   std::int64_t as_int() const noexcept { return bits_.i; }
@@ -190,7 +196,7 @@ public:
     return k != static_cast<std::uint64_t>(Kind::string) &&
            k < static_cast<std::uint64_t>(Kind::array);
   }
-  // Without its outer shared cell where that can be done.
+  // Without its outer shared cell where that can be done; a reference cell stays.
   Dynamic flatten() && {
     if (!is_shared())
       return std::move(*this);
@@ -204,7 +210,7 @@ public:
   // Full type name; lives for the whole run.
   std::string_view type_name() const noexcept;
 
-  // Reads through a shared cell that is not being written; null otherwise.
+  // Reads through nested shared cells, none of them being written; null otherwise.
   const Dynamic *peek_shared() const noexcept;
 
 private:
@@ -215,6 +221,7 @@ private:
     head_ = 0;
   }
   void release_slow() noexcept;
+  void release_tree() noexcept;
   Dynamic clone_slow() const;
   void set_inner_access(ValueAccess a);
 
@@ -233,14 +240,22 @@ private:
 
 static_assert(sizeof(Dynamic) == 16, "Dynamic is two words");
 
-// Shared storage for `share`d variables and closures' captures.
+// Shared storage for `share`d variables and closures' captures, and the reference cells of
+// by-reference containers.
 struct SharedCell {
   std::uint64_t rc = 1;
   // 0 free, n > 0 readers, -1 one writer.
   std::int64_t borrow = 0;
   Dynamic value;
+  bool reference = false;
+  // A reference cell made during a run that keeps count of its cells (reference_cells.h).
+  ReferenceRegistry *registry = nullptr;
+  SharedCell *prev_in_registry = nullptr;
+  SharedCell *next_in_registry = nullptr;
   bool writing() const noexcept { return borrow < 0; }
 };
+
+inline bool Dynamic::is_reference() const noexcept { return is_shared() && as_shared().reference; }
 
 // Values of host-registered types (sized numbers, ranges, the host's own objects).
 class HostValue {

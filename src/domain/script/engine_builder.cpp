@@ -9,6 +9,7 @@
 #include "domain/script/dates/moment_api.h"
 #include "domain/script/event_loop.h"
 #include "domain/script/host_tables.h"
+#include "domain/script/js/js_date_tag.h"
 #include "domain/script/js/js_runtime.h"
 #include "domain/script/js/runtime_map.h"
 #include "domain/script/js_null.h"
@@ -85,6 +86,8 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
                                   postman::legacy_helper_functions(),
                                   vault_functions(),
                                   chai_check_functions(),
+                                  js_uri_functions(),
+                                  js_date_object_functions(),
                                   script_text_functions(),
                                   random_functions(),
                                   helper_functions(),
@@ -141,6 +144,10 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   engine->ceilings.string_bytes = script_string_bytes;
   engine->ceilings.array_items = script_array_items;
   engine->ceilings.map_entries = script_map_entries;
+  // JavaScript's objects and arrays are shared, not copied, by assignment, arguments and
+  // containers.
+  if (handles->setup->syntax != ScriptSyntax::scrivel)
+    engine->options |= scrivel::language_options::reference_containers;
   // Before a request http is always there; after it only with a sender.
   bool with_http = kind == EngineKind::before_request || handles->sender != nullptr;
   engine->base_modules.insert(engine->base_modules.begin() + 1,

@@ -13,6 +13,7 @@
 #include "domain/script/script_objects.h"
 #include "domain/script/undefined_names.h"
 #include "platform/thread_stack.h"
+#include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 
 #include <ranges>
@@ -40,6 +41,8 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
 }
 
 struct EngineRun {
+  // Goes last, once every value of the run has gone: it frees the cycles among its objects.
+  scrivel::ReferenceRegistry references;
   std::shared_ptr<RunHandles> handles;
   std::unique_ptr<scrivel::Engine> engine;
   scrivel::Scope scope;
@@ -113,7 +116,10 @@ EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
 // caller is on.
 EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
   EvalErrorPtr error;
-  platform::run_with_stack(script_stack_bytes, [&] { error = run_to_end(run, code); });
+  platform::run_with_stack(script_stack_bytes, [&] {
+    const scrivel::ReferenceRegistryScope objects(run.references);
+    error = run_to_end(run, code);
+  });
   return error;
 }
 

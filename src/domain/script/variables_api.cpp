@@ -1,7 +1,10 @@
 #include "base/try.h"
+#include "domain/script/dates/date_model.h"
 #include "domain/script/host_tables.h"
+#include "domain/script/js/js_date_tag.h"
 #include "domain/script/js/js_json.h"
 #include "domain/script/js/js_object_model.h"
+#include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/run_handles.h"
 #include "domain/script/run_variables.h"
@@ -322,6 +325,9 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
       line += "null";
     else if (v.is_string())
       line += v.as_string().view();
+    else if (is_js_date(v))
+      // The console shows a Date as its ISO text, without quotes.
+      line += dates::iso_text(static_cast<std::int64_t>(numeric_value(v))).value_or("Invalid Date");
     else if (v.is_int())
       line += js_number_to_string(static_cast<double>(v.as_int()));
     else if (v.is_float())
@@ -330,6 +336,12 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
                                                               : js_number_to_string(v.as_float());
     else if (v.is_unit())
       line += "undefined";
+    else if (v.is(scrivel::Kind::fn_ptr))
+      line += "[Function (anonymous)]";
+    else if (const Dynamic *name = v.is(scrivel::Kind::map) && v.as_map().find("__js_proto")
+                                       ? v.as_map().find("__js_name")
+                                       : nullptr)
+      line += "[class " + script_value_to_text(*name) + "]";
     else {
       std::string json;
       const JsonWrite r = json_stringify_value(v, "", "", json);

@@ -114,10 +114,15 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
       return "js_parse_int(" + a + ", ())";
     if (name == "parseFloat")
       return "js_parse_float(" + a + ")";
+    // JavaScript's answers ("a b" gives "a%20b"), not the form encoding of url_encode.
     if (name == "encodeURIComponent")
-      return "url_encode(js_string(" + a + "))";
+      return "js_encode_uri_component(" + a + ")";
     if (name == "decodeURIComponent")
-      return "url_decode(js_string(" + a + "))";
+      return "js_decode_uri_component(" + a + ")";
+    if (name == "encodeURI")
+      return "js_encode_uri(" + a + ")";
+    if (name == "decodeURI")
+      return "js_decode_uri(" + a + ")";
     if (name == "structuredClone")
       return a;
     if (name == "xml2Json" && !local(ctx, name)) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <ranges>
+#include <tuple>
 
 namespace selvor::bruno_script {
 namespace {
@@ -341,6 +342,39 @@ std::string lower_unary(LoweringContext &ctx, const JsNode &n) {
   return unsupported_expression(ctx, span_of(n));
 }
 
+// A member target whose object is not a path (m.get("k").c): the object goes into a temporary
+// first, which shares it, and the target is the temporary's member.
+std::optional<std::pair<std::string, std::string>> hoisted_target(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  if (n.kind != JsKind::MemberExpression || n.a == kNoNode || n.b == kNoNode)
+    return std::nullopt;
+  NodeId root = n.a;
+  while (true) {
+    const JsNode &r = ctx.node(root);
+    if (r.kind == JsKind::Identifier || r.kind == JsKind::ThisExpression)
+      return std::nullopt;
+    if ((r.kind == JsKind::MemberExpression || r.kind == JsKind::ParenthesizedExpression) &&
+        r.a != kNoNode) {
+      root = r.a;
+      continue;
+    }
+    break;
+  }
+  const std::string object = lower_expression(ctx, n.a);
+  const std::string t = temp_name(ctx, "object");
+  std::string target;
+  if (n.has(flag::computed)) {
+    target = t + "[" + lower_expression(ctx, n.b) + "]";
+  } else {
+    const JsNode &property = ctx.node(n.b);
+    if (property.kind == JsKind::PrivateIdentifier)
+      target = t + ".__js_priv_" + property.text;
+    else
+      target = t + member_suffix(property_name(property.text));
+  }
+  return std::pair{"let " + t + " = " + object + "; ", target};
+}
+
 std::string lower_update(LoweringContext &ctx, const JsNode &n) {
   if (stores_on_top_level_this(ctx, n.a))
     return unsupported_expression(ctx, span_of(n));
@@ -363,10 +397,15 @@ std::string lower_update(LoweringContext &ctx, const JsNode &n) {
       return "({ " + s + " })";
     return "({ let __v = pm_global_get(" + literal + "); " + s + "; __v })";
   }
-  const std::string t = lower_member_target(ctx, n.a);
+  std::string bind;
+  std::string t;
+  if (auto hoisted = hoisted_target(ctx, n.a))
+    std::tie(bind, t) = *hoisted;
+  else
+    t = lower_member_target(ctx, n.a);
   if (prefix)
-    return "({ " + t + " = " + t + " + " + d + "; " + t + " })";
-  return "({ let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
+    return "({ " + bind + t + " = " + t + " + " + d + "; " + t + " })";
+  return "({ " + bind + "let __v = " + t + "; " + t + " = " + t + " + " + d + "; __v })";
 }
 
 std::string lower_sequence(LoweringContext &ctx, const JsNode &n) {
@@ -572,13 +611,14 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
       return out + "]";
     }
     if (name == "Date") {
+      // A Date object: its milliseconds, marked so that JSON writes it as its ISO text.
       if (args.empty())
-        return "now()";
+        return "js_date_object(now())";
       if (args.size() == 1)
         return ctx.node(arg_ids[0]).kind == JsKind::NumberLiteral
-                   ? args[0]
-                   : "js_date_value(" + args[0] + ")";
-      return "parse_date(js_string(" + args[0] + "))";
+                   ? "js_date_object(" + args[0] + ")"
+                   : "js_date_object(js_date_value(" + args[0] + "))";
+      return "js_date_object(parse_date(js_string(" + args[0] + ")))";
     }
     if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError"}) &&
         !local)
@@ -633,8 +673,8 @@ std::string lower_receiver(LoweringContext &ctx, NodeId id) {
   if (guard.too_deep())
     return unsupported_expression(ctx, span_of(ctx.node(id)));
   std::string out = lower_expression(ctx, at);
-  for (auto it = links.rbegin(); it != links.rend(); ++it) {
-    const JsNode &link = ctx.node(*it);
+  for (const NodeId id_of_link : std::views::reverse(links)) {
+    const JsNode &link = ctx.node(id_of_link);
     out += link.has(flag::computed) ? "[" + lower_expression(ctx, link.b) + "]"
                                     : member_suffix(property_name(ctx.node(link.b).text));
   }
@@ -793,6 +833,15 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     return lower_global_assignment(ctx, target->text, op, lower_expression(ctx, n.b));
   if (!simple(*target))
     return unsupported_expression(ctx, span_of(n));
+  if (auto hoisted = hoisted_target(ctx, n.a)) {
+    const std::string v = lower_expression(ctx, n.b);
+    const auto &[bind, t] = *hoisted;
+    if (op == "=")
+      return "({ " + bind + t + " = " + v + " })";
+    if (op == "+=" || op == "-=" || op == "*=")
+      return "({ " + bind + t + " " + op + " " + v + " })";
+    return unsupported_expression(ctx, span_of(n));
+  }
   const std::string t = lower_member_target(ctx, n.a);
   const std::string v = lower_expression(ctx, n.b);
   if (op == "=")

@@ -8,6 +8,7 @@
 #include "domain/script/postman/pm_object.h"
 #include "domain/script/value_text.h"
 #include "scrivel/eval/data_sizes.h"
+#include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
@@ -445,7 +446,7 @@ NativeResult f_repeat(const CallContext &, CallArgs a) {
   std::string out;
   for (int i = 0; i < static_cast<int>(k); ++i)
     out += s;
-  return text(std::move(out));
+  return text(out);
 }
 
 NativeResult f_slice(const CallContext &, CallArgs a) {
@@ -584,7 +585,7 @@ NativeResult f_concat(const CallContext &, CallArgs a) {
   std::string out = text_of(v);
   for (const auto &item : items)
     out += text_of(item);
-  return text(std::move(out));
+  return text(out);
 }
 
 NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
@@ -645,8 +646,18 @@ NativeResult f_array_slice(const CallContext &, CallArgs a) {
 // Calls the callback with as many of (element, index, array) as it declares.
 template <typename Done>
 NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
-  const Array &list = a[0]->as_array();
-  const auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
+  // The items as they are when the call starts (a callback may change the array); the array
+  // itself is the third argument, the same object the script holds.
+  const Dynamic &array = read_through(*a[0]);
+  if (!array.is(Kind::array))
+    return std::unexpected(js_error("TypeError: not an array"));
+  const Array list = copy_of(array.as_array());
+  const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
+  auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
+  // A function passed by name declares how many it takes.
+  if (fn.script_body && fn.script_body->params.size() >= fn.curried.size())
+    arity = std::min<std::int64_t>(
+        arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::vector<Dynamic> args;
     if (arity > 0)
@@ -654,8 +665,8 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
     if (arity > 1)
       args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
     if (arity > 2)
-      args.push_back(Dynamic::from_array(copy_of(list)));
-    auto r = ctx.call_fn_ptr(a[1]->as_fn_ptr(), nullptr, args);
+      args.push_back(a[0]->is_reference() ? a[0]->clone() : Dynamic::from_array(copy_of(list)));
+    auto r = ctx.call_fn_ptr(fn, nullptr, args);
     if (!r)
       return r;
     if (auto answer = done(*r, i))
@@ -670,7 +681,7 @@ NativeResult f_array_for_each(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
-  const std::size_t n = a[0]->as_array().size();
+  const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
       return Dynamic::from_bool(true);
@@ -681,7 +692,7 @@ NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
 }
 
 NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
-  const std::size_t n = a[0]->as_array().size();
+  const std::size_t n = read_through(*a[0]).as_array().size();
   return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
     if (i == n)
       return Dynamic::from_int(-1);
@@ -719,14 +730,9 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_array_extend", f_array_extend, V, 2, {T::array, T::any}, T::array},
     {"js_array_slice", f_array_slice, P, 3, {T::array, T::any, T::any}, T::array},
     {"js_string_from_char_code", f_from_char_code, P, 1, {T::array}, T::string},
-    {"js_array_for_each", f_array_for_each, V, 3, {T::array, T::fn_ptr, T::integer}},
-    {"js_array_every", f_array_every, V, 3, {T::array, T::fn_ptr, T::integer}, T::boolean},
-    {"js_array_find_index",
-     f_array_find_index,
-     V,
-     3,
-     {T::array, T::fn_ptr, T::integer},
-     T::integer},
+    {"js_array_for_each", f_array_for_each, V, 3, {T::any, T::fn_ptr, T::integer}},
+    {"js_array_every", f_array_every, V, 3, {T::any, T::fn_ptr, T::integer}, T::boolean},
+    {"js_array_find_index", f_array_find_index, V, 3, {T::any, T::fn_ptr, T::integer}, T::integer},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "domain/script/js/js_json.h"
 
+#include "domain/script/dates/date_model.h"
+#include "domain/script/js/js_date_tag.h"
 #include "domain/script/js/js_values.h"
 #include "domain/script/js_null.h"
 #include "domain/script/postman/pm_object.h"
@@ -9,6 +11,7 @@
 #include "scrivel/types/script_map.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace selvor::domain::script {
@@ -22,6 +25,8 @@ constexpr std::size_t max_depth = 1000;
 
 struct Writer {
   std::string_view unit;
+  const scrivel::CallContext *ctx = nullptr;
+  scrivel::EvalErrorPtr error;
   // The shared cells being written, to find a value that holds itself.
   std::vector<const void *> open_cells;
   std::size_t depth = 0;
@@ -43,7 +48,22 @@ struct Writer {
         break;
       v = inner;
     }
-    JsonWrite result = plain(*v, current, out);
+    JsonWrite result = JsonWrite::written;
+    if (const Dynamic *to_json = ctx && v->is(Kind::map) ? v->as_map().find("toJSON") : nullptr;
+        to_json && to_json->is(Kind::fn_ptr)) {
+      // What the object's toJSON gives is written in its place.
+      Dynamic self = raw.clone();
+      auto r = ctx->call_fn_ptr(to_json->as_fn_ptr(), &self, {});
+      if (!r) {
+        error = std::move(r.error());
+        result = JsonWrite::failed;
+      } else {
+        const Dynamic given = std::move(*r);
+        result = value(given, current, out);
+      }
+    } else {
+      result = plain(*v, current, out);
+    }
     open_cells.resize(open_cells.size() - cells);
     return result;
   }
@@ -62,6 +82,13 @@ struct Writer {
     case Kind::integer:
     case Kind::floating: {
       const double x = numeric_value(v);
+      if (v.tag() == js_date_tag) {
+        // Date.prototype.toJSON: the ISO text, null for an invalid date.
+        const auto iso =
+            std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)) : std::nullopt;
+        out += iso ? json_quote_string(*iso) : "null";
+        return JsonWrite::written;
+      }
       out += std::isfinite(x) ? js_number_to_string(x) : "null";
       return JsonWrite::written;
     }
@@ -118,7 +145,7 @@ struct Writer {
       out += i == 0 ? open(inner) : separator(inner);
       const std::size_t before = out.size();
       const JsonWrite r = item(i, inner, out);
-      if (r == JsonWrite::circular || r == JsonWrite::too_deep)
+      if (r == JsonWrite::circular || r == JsonWrite::too_deep || r == JsonWrite::failed)
         return r;
       if (r == JsonWrite::nothing) {
         out.resize(before);
@@ -141,7 +168,7 @@ struct Writer {
     for (const std::string &key : js_ordered_keys(map)) {
       member.clear();
       const JsonWrite r = value(*map.find(key), inner, member);
-      if (r == JsonWrite::circular || r == JsonWrite::too_deep)
+      if (r == JsonWrite::circular || r == JsonWrite::too_deep || r == JsonWrite::failed)
         return r;
       if (r == JsonWrite::nothing)
         continue;
@@ -212,12 +239,15 @@ std::string json_quote_string(std::string_view text) {
 }
 
 JsonWrite json_stringify_value(const Dynamic &value, std::string_view unit,
-                               std::string_view current, std::string &out) {
-  Writer w{unit, {}, 0};
+                               std::string_view current, std::string &out,
+                               const scrivel::CallContext *ctx, scrivel::EvalErrorPtr *error) {
+  Writer w{unit, ctx, {}, {}, 0};
   const std::size_t before = out.size();
   const JsonWrite r = w.value(value, std::string(current), out);
   if (r != JsonWrite::written)
     out.resize(before);
+  if (error && w.error)
+    *error = std::move(w.error);
   return r;
 }
 

@@ -14,6 +14,8 @@
 
 #include <unicode/utf8.h>
 
+#include <ranges>
+
 namespace selvor::domain::script {
 
 using scrivel::Array;
@@ -145,8 +147,8 @@ JsResult js_new_instance(const scrivel::CallContext &ctx, const Dynamic &cls_val
   const ScriptMap &cls = *map_of(cls_value);
   const auto chain = js_class_chain(cls);
   ScriptMap instance;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const Dynamic *proto = it->as_map().find("__js_proto");
+  for (const Dynamic &c : std::views::reverse(chain)) {
+    const Dynamic *proto = c.as_map().find("__js_proto");
     if (const ScriptMap *p = proto ? map_of(*proto) : nullptr)
       for (const auto &entry : p->entries())
         instance.set(entry.key, entry.value.clone());
@@ -172,8 +174,8 @@ Dynamic js_length_of(const Dynamic &value) {
   if (v.is_string()) {
     std::int64_t units = 0;
     const std::string_view text = v.as_string().view();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(text[i]);
+    for (const char ch : text) {
+      const auto byte = static_cast<unsigned char>(ch);
       if ((byte & 0xC0) != 0x80)
         units += byte >= 0xF0 ? 2 : 1;
     }
@@ -201,6 +203,9 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
       return call_with_this(ctx, *getter, &self, {});
     }
     const Dynamic *v = m->find(name);
+    // A class's name is the one it was declared with.
+    if (!v && name == "name" && m->find("__js_proto"))
+      v = m->find("__js_name");
     return v ? v->clone() : Dynamic();
   }
   if (auto pm = postman::as_pm_object(object))

@@ -13,6 +13,8 @@ std::span<const scrivel::NativeFnDesc> js_object_functions();
 std::span<const scrivel::NativeFnDesc> js_builtin_functions();
 std::span<const scrivel::NativeFnDesc> js_regex_functions();
 std::span<const scrivel::NativeFnDesc> js_buffer_functions();
+// encodeURIComponent, encodeURI and their decoders, as JavaScript words them.
+std::span<const scrivel::NativeFnDesc> js_uri_functions();
 // typeof, json_path and the pattern functions of the script library.
 std::span<const scrivel::NativeFnDesc> script_text_functions();
 

@@ -140,9 +140,13 @@ NativeResult f_caught(const CallContext &ctx, CallArgs a) {
   return text(js_error_message(*e, syntax));
 }
 
-NativeResult json_result(const Dynamic &v, std::string_view unit, bool unit_when_nothing) {
+NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_view unit,
+                         bool unit_when_nothing) {
   std::string out;
-  const JsonWrite r = json_stringify_value(v, unit, "", out);
+  scrivel::EvalErrorPtr error;
+  const JsonWrite r = json_stringify_value(v, unit, "", out, &ctx, &error);
+  if (r == JsonWrite::failed)
+    return std::unexpected(std::move(error));
   if (r == JsonWrite::circular || r == JsonWrite::too_deep)
     return std::unexpected(js_error(json_write_error_text(r)));
   if (r == JsonWrite::nothing)
@@ -150,13 +154,15 @@ NativeResult json_result(const Dynamic &v, std::string_view unit, bool unit_when
   return Dynamic::from_text(out);
 }
 
-NativeResult f_to_json(const CallContext &, CallArgs a) { return json_result(*a[0], "", true); }
-NativeResult f_to_json_container(const CallContext &, CallArgs a) {
-  return json_result(*a[0], "", false);
+NativeResult f_to_json(const CallContext &ctx, CallArgs a) {
+  return json_result(ctx, *a[0], "", true);
+}
+NativeResult f_to_json_container(const CallContext &ctx, CallArgs a) {
+  return json_result(ctx, *a[0], "", false);
 }
 // JSON.stringify(value, replacer, space): a numeric space indents by that many spaces (at most
 // 10), a text space by its first ten characters.
-NativeResult f_to_json_spaced(const CallContext &, CallArgs a) {
+NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
   std::string unit;
   const Dynamic &space = read_through(*a[2]);
   if (is_numeric_value(space)) {
@@ -165,7 +171,7 @@ NativeResult f_to_json_spaced(const CallContext &, CallArgs a) {
   } else if (const auto *s = string_of(space)) {
     unit = std::string(s->view().substr(0, 10));
   }
-  return json_result(*a[0], unit, true);
+  return json_result(ctx, *a[0], unit, true);
 }
 
 NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
@@ -355,7 +361,7 @@ NativeResult fixed(double x, const Dynamic &digits) {
   auto r = js_to_fixed(x, digits);
   if (!r)
     return std::unexpected(js_error(r.error().message));
-  return text(std::move(*r));
+  return text(*r);
 }
 NativeResult f_to_fixed(const CallContext &, CallArgs a) {
   return fixed(numeric_value(*a[0]), *a[1]);

@@ -160,6 +160,9 @@ std::string_view js_typeof(const Dynamic &value) noexcept {
     return v.as_map().find("__js_proto") ? "function" : "object";
   case Kind::host: {
     const auto pm = postman::as_pm_object(v);
+    // A name nothing declares reads as undefined to typeof, which JavaScript never refuses.
+    if (pm && pm->class_name() == "undefined")
+      return "undefined";
     return pm && pm->is_callable() ? "function" : "object";
   }
   default:
@@ -295,6 +298,21 @@ std::string js_string_of(const Dynamic &value) {
       return "/" + (source ? js_string_of(*source) : std::string()) + "/" +
              (flags ? js_string_of(*flags) : std::string());
     }
+    // An instance of a class that extends Error reads as Error.prototype.toString does.
+    if (const Dynamic *chain = m.find("__js_class"); chain && read_through(*chain).is(Kind::array))
+      for (const Dynamic &c : read_through(*chain).as_array())
+        if (const auto *name = string_of(c); name && name->view() == "Error") {
+          const Dynamic *n = m.find("name");
+          const Dynamic *msg = m.find("message");
+          const std::string shown = n && !n->is_unit() ? js_string_of(*n) : "Error";
+          std::string text = msg && !msg->is_unit() ? js_string_of(*msg) : "";
+          if (shown.empty() || text.empty())
+            return shown.empty() ? text : shown;
+          std::string out = shown;
+          out += ": ";
+          out += text;
+          return out;
+        }
     return "[object Object]";
   }
   case Kind::fn_ptr:
@@ -307,6 +325,17 @@ std::string js_string_of(const Dynamic &value) {
     return script_value_to_text(v);
   }
 }
+
+namespace {
+
+bool holds_reference(const Dynamic &v) noexcept {
+  for (const Dynamic *cur = &v; cur->is_shared(); cur = &cur->as_shared().value)
+    if (cur->as_shared().reference)
+      return true;
+  return false;
+}
+
+} // namespace
 
 bool js_strict_equal(const Dynamic &value_a, const Dynamic &value_b) {
   const Dynamic &a = read_through(value_a);
@@ -334,7 +363,10 @@ bool js_strict_equal(const Dynamic &value_a, const Dynamic &value_b) {
   case Kind::host:
     return &a.as_host() == &b.as_host();
   default:
-    // Objects are values here: two of them are the same object when they hold the same.
+    // An object in a reference cell is itself: the same object or another one. Objects the
+    // host built as plain values are the same when they hold the same.
+    if (holds_reference(value_a) || holds_reference(value_b))
+      return &a == &b;
     return script_values_deep_equal(a, b);
   }
 }
