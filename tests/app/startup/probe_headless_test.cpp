@@ -32,7 +32,7 @@ TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
   };
   const Case cases[] = {
       {"text-input ab left backspace", R"("text":"b")"},
-      {"app start " + data + "/start", R"("active_tab":"request-tab-1")"},
+      {"app start " + data + "/start", R"("active_tab": "request-tab-1")"},
       {"app keys " + data + "/keys ctrl-n", R"("operation":"new_request_tab")"},
   };
   for (const Case &c : cases) {
