@@ -31,14 +31,22 @@ void shut_down_at_exit() {
 }
 } // namespace
 
-void ensure_qt_application() {
+void ensure_qt_application(bool offscreen) {
   if (QCoreApplication::instance())
     return;
   // The program's name comes from the first window's options (its app_id); until then Qt
-  // gets a neutral one.
+  // gets a neutral one. The platform goes on the command line rather than into the
+  // environment, so programs this one starts still get the user's display.
   static int argc = 1;
   static char name[] = "app";
-  static char *argv[] = {name, nullptr};
+  static char platform_flag[] = "-platform";
+  static char platform_name[] = "offscreen";
+  static char *argv[] = {name, nullptr, nullptr, nullptr};
+  argc = 1;
+  if (offscreen) {
+    argv[argc++] = platform_flag;
+    argv[argc++] = platform_name;
+  }
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   qt_application() = std::make_unique<QApplication>(argc, argv);

@@ -23,7 +23,9 @@ private:
 };
 
 // Creates the process's Qt application object once (needed before fonts or painting).
-void ensure_qt_application();
+// Offscreen: the process draws to memory only and needs no display (tests, headless tools);
+// it holds for the whole process, so the first caller decides.
+void ensure_qt_application(bool offscreen = false);
 // Destroys it while Qt's own statics still live (the window platform does, when it goes). A
 // process that never calls it has it destroyed by its exit handlers, ahead of those statics.
 void shutdown_qt_application();

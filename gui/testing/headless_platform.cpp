@@ -63,8 +63,10 @@ HeadlessPlatform::HeadlessPlatform() = default;
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 TextSystem &HeadlessPlatform::text_system() {
-  if (!text_)
+  if (!text_) {
+    ensure_qt_application(/*offscreen=*/true);
     text_ = std::make_unique<QtTextSystem>();
+  }
   return *text_;
 }
 

@@ -191,6 +191,10 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   const std::optional<std::string> failure_of_token = response.token_failure;
   if (tab)
     tab->last_response = std::move(response);
+  if (active) { // a new body starts at its top, not where the previous one was scrolled to
+    app.panels.response_rows_scroll.set_list_position({});
+    app.panels.response_rows_scroll.set_offset({0, 0});
+  }
 
   if (active) {
     std::shared_ptr<const ResponseRecord> replaced;

@@ -117,6 +117,13 @@ void send_request(SelvorApp &app, bool skip_token_step, std::optional<std::strin
   state.started_at.erase(tab_id);
   if (state.pulse && state.pulse->tab_id == tab_id)
     state.pulse.reset();
+  // An earlier failure says nothing about this send: shown while it runs or after a Cancel, it
+  // would read as this request's outcome.
+  if (auto *sent = shell::active_request_tab_mut(app.shell);
+      sent && sent->last_response && sent->last_response->error) {
+    sent->last_response.reset();
+    sent->response_id.reset();
+  }
 
   set_status(app, request_state_eq(expanded, request) ? "Sending request" : "Sending " + full_url);
   shell::dismiss_overlays(app.shell);

@@ -4,16 +4,22 @@
 #include "app/send/scope_scripts.h"
 #include "domain/records/library_tree.h"
 
+#include <ranges>
+
 namespace selvor::send {
 
 namespace {
 
 std::optional<std::string> selected_collection_environment(const SelvorApp &app,
                                                            const LibraryCollection &c) {
+  // The collection's own choice; a choice read from the session waits here only until the
+  // collection has loaded.
+  if (c.selected_environment_id)
+    return c.selected_environment_id;
   if (auto it = app.collection_environment_ids.find(c.id);
       it != app.collection_environment_ids.end())
     return it->second;
-  return c.selected_environment_id;
+  return std::nullopt;
 }
 
 } // namespace
@@ -40,9 +46,9 @@ VariableContext request_variable_context(const SelvorApp &app, const shell::Requ
     ctx.selected_collection_environment = selected_collection_environment(app, *c);
     if (tab.saved_request_id)
       if (auto path = folder_path_to_request(c->items, *tab.saved_request_id))
-        for (auto it = path->rbegin(); it != path->rend(); ++it)
-          ctx.folder_variables.insert(ctx.folder_variables.end(), (*it)->variables.begin(),
-                                      (*it)->variables.end());
+        for (const auto *folder : std::views::reverse(*path))
+          ctx.folder_variables.insert(ctx.folder_variables.end(), folder->variables.begin(),
+                                      folder->variables.end());
   }
   return ctx;
 }

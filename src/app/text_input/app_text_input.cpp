@@ -4,6 +4,7 @@
 
 #include "app/dispatch/focused_field_keys.h"
 #include "app/selvor_app.h"
+#include "app/send/send_scope.h"
 #include "app/shell/field_text.h"
 #include "app/shell/hosted_fields.h"
 #include "app/shell/tabs.h"
@@ -207,8 +208,8 @@ void edit_model_text(SelvorApp &app, AppTextInput &ti, FieldEdit e, std::string_
   }
 }
 
-// The variables the placeholder list offers: the active tab's collection with its selected
-// environment, and the workspace environments with the selected one.
+// The variables the placeholder list offers and the field colours by: the same scope the send
+// expands with, so a placeholder shown as defined is one the send resolves.
 struct CompletionScope {
   VariableContext context;
   input::TemplateCompletionSource source;
@@ -216,29 +217,10 @@ struct CompletionScope {
 
 CompletionScope completion_scope(const SelvorApp &app) {
   CompletionScope s;
-  auto &c = s.context;
-  c.global_environments = app.environments;
-  c.selected_global_environment = app.active_environment_id;
-  const shell::RequestTab *tab = nullptr;
-  for (auto &t : app.shell.tabs.request_tabs)
-    if (t.id == app.shell.tabs.active_request_tab_id)
-      tab = &t;
-  if (tab && tab->collection_id)
-    for (auto &coll : app.collections())
-      if (coll.id == *tab->collection_id) {
-        c.collection_variables = coll.variables;
-        for (auto &e : coll.environments) {
-          Environment env;
-          env.id = e.id;
-          env.name = e.name;
-          env.variables = e.variables;
-          c.collection_environments.push_back(std::move(env));
-        }
-        if (auto it = app.collection_environment_ids.find(coll.id);
-            it != app.collection_environment_ids.end())
-          c.selected_collection_environment = it->second;
-        s.source.collection_name = coll.name;
-      }
+  const shell::RequestTab &tab = shell::active_request_tab(app.shell);
+  s.context = send::request_variable_context(app, tab);
+  if (const LibraryCollection *c = send::tab_collection(app, tab))
+    s.source.collection_name = c->name;
   return s;
 }
 

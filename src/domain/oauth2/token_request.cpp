@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 namespace selvor {
 namespace {
@@ -71,8 +72,16 @@ std::expected<OAuth2Token, Error> parse_oauth2_token_response(std::string_view b
     std::string_view t = trim(*expires);
     std::int64_t seconds = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
-    if (ec == std::errc() && end == t.data() + t.size() && !t.empty())
-      token.expires_at = now + seconds;
+    constexpr std::int64_t latest = std::numeric_limits<std::int64_t>::max();
+    const bool whole = !t.empty() && end == t.data() + t.size();
+    // A lifetime past what the clock can count does not run out, rather than wrapping round to
+    // expired; one far in the past has simply run out now.
+    std::int64_t at = 0;
+    if (whole && ec == std::errc::result_out_of_range)
+      token.expires_at = t.front() == '-' ? now : latest;
+    else if (whole && ec == std::errc())
+      token.expires_at =
+          __builtin_add_overflow(now, seconds, &at) ? (seconds < 0 ? now : latest) : at;
   }
   auto copy = [&](const char *name, std::string &into) {
     if (const auto *v = first(pairs, name))

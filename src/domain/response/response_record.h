@@ -41,4 +41,10 @@ struct ResponseRecord : ResponseBodyView {
   bool stop = false;
 };
 
+// The body view's formatting, except that bytes that are not text (an image, an archive) show
+// as one line with their size and type instead of as replaced characters.
+void format_response_body(ResponseRecord &r);
+// That line, or none for a body that is text.
+std::optional<std::string> binary_body_note(const ResponseRecord &r);
+
 } // namespace selvor

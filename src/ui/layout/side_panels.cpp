@@ -10,6 +10,7 @@
 #include "app/services/window_shell_services.h"
 #include "app/shell/focus.h"
 #include "app/sidebar/env_switcher.h"
+#include "app/sidebar/environments.h"
 #include "components/scrollbars/scrollbar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -215,17 +216,8 @@ gui::AnyElement render_code_side_panel(SelvorApp &app, gui::Window &window,
 }
 
 std::optional<std::string> active_environment_name(const SelvorApp &app) {
-  if (app.project_collection_id)
-    for (const auto &col : app.collections())
-      if (col.id == *app.project_collection_id && col.selected_environment_id)
-        for (const auto &env : col.environments)
-          if (env.id == *col.selected_environment_id)
-            return env.name;
-  if (app.active_environment_id)
-    for (const auto &env : app.environments)
-      if (env.id == *app.active_environment_id)
-        return env.name;
-  return std::nullopt;
+  // The switcher, the status bar and the send all read the active tab's collection.
+  return sidebar::active_environment_name(app);
 }
 
 gui::AnyElement render_env_side_panel(SelvorApp &app, gui::Window &window,

@@ -4,6 +4,7 @@
 #include "app/send/streamed_send.h"
 #include "app/shell/tabs.h"
 #include "support/peers.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,28 @@ TEST_P(SendRoad, ACancelledSendKeepsThePreviousResponseAndNoneOfItsCookies) {
   f.run_until([] { return false; }, 1500ms);
   EXPECT_NE(tab(id)->last_response->body.find("previous"), std::string::npos);
   EXPECT_TRUE(f.app().cookie_jar.empty());
+}
+
+// An earlier failure is not shown while the next send runs nor after it is cancelled: a
+// cancelled slow request must not read as the old URL's connection error.
+TEST_P(SendRoad, ANewSendLeavesTheEarlierFailureBehind) {
+  auto id = f.add_tab("http://127.0.0.1:" + std::to_string(support::free_port()) + "/gone").id;
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  ASSERT_TRUE(tab(id)->last_response && tab(id)->last_response->error);
+  tab(id)->request.url = url("/delay/1");
+  send();
+  EXPECT_FALSE(tab(id)->last_response) << "the failure of the earlier URL is gone";
+  f.update([](SelvorApp &a, gui::App &) { send::cancel_active_request(a); });
+  f.run_until([] { return false; }, 1500ms);
+  EXPECT_FALSE(tab(id)->last_response);
+  // A new response starts at its top, wherever the previous one was scrolled to.
+  f.app().panels.response_rows_scroll.set_list_position({40, 0});
+  tab(id)->request.url = url("/get?next=1");
+  send();
+  ASSERT_TRUE(f.run_until([&] { return settled(); }));
+  ASSERT_TRUE(tab(id)->last_response);
+  EXPECT_EQ(f.app().panels.response_rows_scroll.list_position().item, 0u);
 }
 
 TEST_P(SendRoad, ClosingASendingTabDropsItsAnswer) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace selvor {
 namespace {
 
@@ -30,6 +32,9 @@ TEST(OAuth2TokenDecision, RefreshFetchOrNothing) {
        false, OAuth2TokenSource::access_token, OAuth2TokenStep::none},
       {"empty id token", OAuth2GrantType::password, "a", "", "", std::nullopt, true, false,
        OAuth2TokenSource::id_token, OAuth2TokenStep::fetch},
+      {"lifetime at the clock's end", OAuth2GrantType::client_credentials, "a", "", "r",
+       std::numeric_limits<std::int64_t>::max(), true, true, OAuth2TokenSource::access_token,
+       OAuth2TokenStep::none},
       {"no expiry is never expired", OAuth2GrantType::password, "a", "", "r", std::nullopt, true,
        true, OAuth2TokenSource::access_token, OAuth2TokenStep::none},
   };

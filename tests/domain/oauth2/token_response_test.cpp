@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace selvor {
 namespace {
 
@@ -17,6 +19,13 @@ TEST(OAuth2TokenResponse, Reading) {
       {R"({"access_token":" abc ","expires_in":3600})", " abc ", "", 4600},
       {R"({"access_token":"abc","expires_in":59.5})", "abc", "", std::nullopt},
       {R"({"access_token":"abc","expires_in":null})", "abc", "", std::nullopt},
+      // Lifetimes past the clock's range never run out; they do not wrap round to expired.
+      {R"({"access_token":"abc","expires_in":9223372036854775807})", "abc", "",
+       std::numeric_limits<std::int64_t>::max()},
+      {R"({"access_token":"abc","expires_in":"99999999999999999999999"})", "abc", "",
+       std::numeric_limits<std::int64_t>::max()},
+      {R"({"access_token":"abc","expires_in":"-99999999999999999999999"})", "abc", "", 1000},
+      {R"({"access_token":"abc","expires_in":-60})", "abc", "", 940},
       {"access_token=a%2Bb&token_type=bearer&&x", "a+b", "bearer", std::nullopt},
       {R"({"error":"invalid_client","error_description":"bad secret","access_token":"x"})",
        std::nullopt, "invalid_client: bad secret", std::nullopt},

@@ -112,6 +112,9 @@ int run(probe::Args raw) {
     app.panels.response_search_case_sensitive = a.case_sensitive;
     app.panels.response_search_whole_word = a.whole_word;
     app.shell.field_texts[selvor::FieldKind::ResponseSearch] = a.query;
+    // A large body is searched in the background, as in the window: wait for it to land.
+    selvor::panels::refresh_response_search(app, test.app(), {});
+    test.run_until_parked();
     for (std::size_t k = 0; k < a.next; ++k)
       if (auto row = selvor::panels::search_response_body(app, false))
         selvor::panels::reveal_response_line(app, *row);

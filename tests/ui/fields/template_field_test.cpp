@@ -169,7 +169,9 @@ TEST_F(TemplateFieldTest, ChoosingAPlaceAddsTheVariableOrActivatesItsEnvironment
   EXPECT_EQ(f.app().status_message, "Add a value for this variable");
   EXPECT_TRUE(f.app().layout.env_panel_open);
 
-  // A new environment gets a name of its own each time.
+  // A new environment gets a name of its own each time. The globals resolve the name as the
+  // send does, so the added row goes first.
+  f.app().globals.clear();
   for (const char *name : {"New Environment", "New Environment 2"}) {
     shell::drop_focus(f.app().shell);
     redraw();

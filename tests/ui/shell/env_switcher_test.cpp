@@ -1,7 +1,11 @@
+#include "app/send/send_scope.h"
 #include "app/shell/shell_app.h"
+#include "app/shell/tabs.h"
 #include "app/shell/workspace_switcher.h"
 #include "app/sidebar/env_switcher.h"
 #include "app/sidebar/environments.h"
+#include "app/text_input/app_text_input.h"
+#include "domain/template/template.h"
 #include "ui/shell/env_switcher_view.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +144,49 @@ TEST(EnvSwitcherView, PressesApplyCreateAndAskToDeleteById) {
     f.redraw();
     EXPECT_FALSE(f.app().shell.overlays.env_switcher_open);
     EXPECT_EQ(f.app().shell.field_texts[FieldKind::EnvironmentSearch], "");
+  }
+}
+
+// The switcher's choice is what the status-bar chip, the environment panel, the URL field's
+// colouring and the send all read.
+TEST(EnvSwitcherView, TheChoiceIsShownEverywhereAndResolvesAlike) {
+  auto baseurl = [](const char *value) {
+    EnvVar v;
+    v.key = "baseurl";
+    v.value = value;
+    return v;
+  };
+  struct Case {
+    std::size_t row;
+    std::string shown, baseurl;
+  };
+  const Case cases[] = {
+      {1, "Dev", "http://dev.collection"},
+      {2, "Stage", "http://stage"},
+      {3, "Prod", "http://prod"},
+      {0, "No Environment", ""},
+  };
+  for (const Case &c : cases) {
+    EnvSwitcher f;
+    auto &col = collections_mut(f.app()).back();
+    col.environments[0].variables = {baseurl("http://dev.collection")};
+    col.environments[1].variables = {baseurl("http://stage")};
+    f.app().environments[0].variables = {baseurl("http://dev.workspace")};
+    f.app().environments[1].variables = {baseurl("http://prod")};
+    f.app().layout.env_panel_open = true;
+    f.redraw();
+    ASSERT_TRUE(f.window.click("env-switcher-row-" + std::to_string(c.row))) << c.shown;
+    f.redraw();
+    EXPECT_EQ(f.window.text_of("env-manager-button"), c.shown);
+    EXPECT_EQ(f.window.text_of("env-switcher-button"), c.shown);
+    const auto &tab = shell::active_request_tab(f.app().shell);
+    const VariableContext field = template_variable_context(f.app());
+    const VariableContext sent = send::request_variable_context(f.app(), tab);
+    const CapturedTime now{};
+    EXPECT_EQ(expand_placeholder("baseurl", now, field).value_or(""), c.baseurl) << c.shown;
+    EXPECT_EQ(expand_placeholder("baseurl", now, sent).value_or(""), c.baseurl) << c.shown;
+    EXPECT_EQ(unresolved_placeholder_variable("baseurl", field).has_value(), c.baseurl.empty())
+        << c.shown;
   }
 }
 

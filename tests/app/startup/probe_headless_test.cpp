@@ -1,0 +1,74 @@
+// The probe's headless commands run on a machine with no display at all, as on a server.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+std::pair<int, std::string> run(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe))
+    out += buf;
+  int status = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// No display of any kind, and no platform chosen for Qt by the test runner either.
+const std::string probe = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                          std::string(SELVOR_BIN_DIR) + "/selvor-probe";
+
+TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
+  support::TempDir dir;
+  const std::string data = dir.path().string();
+  struct Case {
+    std::string args, expect;
+  };
+  const Case cases[] = {
+      {"text-input ab left backspace", R"("text":"b")"},
+      {"app start " + data + "/start", R"("active_tab": "request-tab-1")"},
+      {"app keys " + data + "/keys ctrl-n", R"("operation":"new_request_tab")"},
+  };
+  for (const Case &c : cases) {
+    auto [status, out] = run(probe + " " + c.args + " 2>&1");
+    EXPECT_EQ(status, 0) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+// A body above the background-search size: the counter is the one the search lands with.
+TEST(ProbeHeadless, LargeBodySearchCountsEveryMatch) {
+  support::TempDir dir;
+  std::string body = "[";
+  const int items = 40000;
+  for (int i = 0; i < items; ++i)
+    body += std::string(i ? "," : "") + R"({"name":"needle )" + std::to_string(i) +
+            R"(","note":"hay"})";
+  body += "]";
+  ASSERT_GT(body.size(), 1u << 20);
+  const auto file = dir.path() / "big.json";
+  support::write_text_file(file, body);
+  const std::string show = probe + " response show " + file.string() +
+                           " --content-type application/json --rows 1:1 --search ";
+  struct Case {
+    std::string query, counter;
+  };
+  const Case cases[] = {
+      {"needle", "counter: 1/" + std::to_string(items)},
+      {"hay", "counter: 1/" + std::to_string(items)},
+      {"absent", "counter: 0/0"},
+  };
+  for (const Case &c : cases) {
+    auto [status, out] = run(show + c.query + " 2>&1");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(c.counter + "\n"), std::string::npos) << c.query << "\n" << out;
+  }
+}
+
+} // namespace
