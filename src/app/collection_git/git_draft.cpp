@@ -11,14 +11,9 @@
 #include <filesystem>
 
 namespace selvor::collection_git {
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool same_folder(const std::string &a, const std::string &b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
 
 gui::Task<void> restore_task(gui::WeakEntity<SelvorApp> weak, std::string root,
                              gui::Task<git::DraftLoad> load) {

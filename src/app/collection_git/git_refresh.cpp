@@ -15,11 +15,11 @@ namespace selvor::collection_git {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
-
 bool same_folder(const std::string &a, const std::string &b) {
   return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
+
+namespace {
 
 // At least `seconds` whole seconds have passed since `at`.
 bool whole_seconds_old(std::optional<gui::Instant> at, gui::Instant now, int seconds) {

@@ -13,6 +13,9 @@ struct SelvorApp;
 
 namespace selvor::collection_git {
 
+// Two spellings of one folder (a trailing slash, a "./") name the same repository.
+bool same_folder(const std::string &a, const std::string &b);
+
 // The target of the panel: the selected linked collection, else the first one.
 std::optional<git::GitTarget> current_git_target(const SelvorApp &app);
 void switch_git_target(SelvorApp &app, const std::string &collection_id);
