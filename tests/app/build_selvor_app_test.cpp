@@ -149,10 +149,10 @@ TEST(BuildSelvorApp, ProfileGivesTheStartingFields) {
 }
 
 TEST(ChooseTheme, FallsBackForDisplayAndKeepsTheSettingsName) {
-  ThemeList list{{{"Ayu Dark", {}}, {"One Dark", {}}, {"Gruvbox", {}}}, 0};
+  ThemeList list{{{"Ayu Dark", {}, {}}, {"One Dark", {}, {}}, {"Gruvbox", {}, {}}}, 0};
   EXPECT_EQ(choose_theme_index(list, "Gruvbox"), 2u);
   EXPECT_EQ(choose_theme_index(list, "Mid-edit Theme"), 1u);
-  ThemeList without{{{"Ayu Dark", {}}}, 0};
+  ThemeList without{{{"Ayu Dark", {}, {}}}, 0};
   EXPECT_EQ(choose_theme_index(without, "Gone"), 0u);
 }
 
