@@ -126,6 +126,14 @@ bool wait_for_port(int port, std::chrono::milliseconds timeout) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr = loopback(port);
     bool ok = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    // With nothing listening yet, a connect from an ephemeral port equal to the target port
+    // meets itself and succeeds; that is not the peer.
+    if (ok) {
+      sockaddr_in local{};
+      socklen_t len = sizeof local;
+      getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len);
+      ok = ntohs(local.sin_port) != port;
+    }
     close(fd);
     if (ok)
       return true;
