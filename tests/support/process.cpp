@@ -49,6 +49,7 @@ ChildProcess ChildProcess::spawn(const std::vector<std::string> &argv,
   posix_spawnattr_setpgroup(&attr, 0);
 
   std::vector<char *> args;
+  args.reserve(argv.size() + 1);
   for (const auto &a : argv)
     args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
@@ -113,7 +114,8 @@ sockaddr_in loopback(int port) {
 int free_port() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr = loopback(0);
-  bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+  if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("could not bind a loopback port for a test peer");
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
   close(fd);
