@@ -6,7 +6,7 @@
 using namespace selvor::domain::script;
 
 ScriptRun run_script(const std::string &code, selvor::ScriptKind kind,
-                     std::shared_ptr<selvor::VariableStore> store,
+                     const std::shared_ptr<selvor::VariableStore> &store,
                      std::optional<ExchangeResponse> response, selvor::ScriptSyntax syntax,
                      std::shared_ptr<const ScriptPackages> packages) {
   ScriptRun out;

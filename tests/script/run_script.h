@@ -15,7 +15,7 @@ struct ScriptRun {
 
 ScriptRun run_script(const std::string &code,
                      selvor::ScriptKind kind = selvor::ScriptKind::before_request,
-                     std::shared_ptr<selvor::VariableStore> store = nullptr,
+                     const std::shared_ptr<selvor::VariableStore> &store = nullptr,
                      std::optional<selvor::domain::script::ExchangeResponse> response = {},
                      selvor::ScriptSyntax syntax = selvor::ScriptSyntax::scrivel,
                      std::shared_ptr<const selvor::domain::script::ScriptPackages> packages = {});

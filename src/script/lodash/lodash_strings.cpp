@@ -295,21 +295,26 @@ JsResult words(const LodashCall &c) {
 JsResult camel_case(const LodashCall &c) {
   return compound(c, [](Text acc, const Text &w, std::size_t i) {
     const Text l = lower(w);
-    return acc + (i ? upper_first(l) : l);
+    acc += i ? upper_first(l) : l;
+    return acc;
   });
 }
 template <char16_t Sep> JsResult joined_lower(const LodashCall &c) {
   return compound(c, [](Text acc, const Text &w, std::size_t i) {
-    return acc + (i ? Text(1, Sep) : Text()) + lower(w);
+    if (i)
+      acc += Sep;
+    acc += lower(w);
+    return acc;
   });
 }
 JsResult upper_case(const LodashCall &c) {
-  return compound(
-      c, [](Text acc, const Text &w, std::size_t i) { return acc + (i ? u" " : u"") + upper(w); });
+  return compound(c, [](Text acc, const Text &w, std::size_t i) {
+    return (acc += i ? u" " : u"") += upper(w);
+  });
 }
 JsResult start_case(const LodashCall &c) {
   return compound(c, [](Text acc, const Text &w, std::size_t i) {
-    return acc + (i ? u" " : u"") + upper_first(w);
+    return (acc += i ? u" " : u"") += upper_first(w);
   });
 }
 JsResult capitalize(const LodashCall &c) { return text(upper_first(lower(text_arg(c, 0)))); }
@@ -419,7 +424,7 @@ JsResult split(const LodashCall &c) {
   if (limit == 0)
     return Dynamic::from_array(std::move(out));
   const Text s = text_arg(c, 0);
-  auto add = [&](Text piece) {
+  auto add = [&](const Text &piece) {
     if (static_cast<double>(out.size()) < limit)
       out.push_back(text(piece));
   };

@@ -10,7 +10,7 @@ using namespace selvor::domain::script;
 std::vector<std::string> run_lines(const std::string &code, std::shared_ptr<SharedCookieJar> jar) {
   ChainContext chain;
   chain.store = selvor::new_variable_scopes();
-  chain.base.cookie_jar = jar;
+  chain.base.cookie_jar = std::move(jar);
   chain.base.cookie_url = "http://example.com/a/b/c";
   selvor::RuntimeScript script{selvor::ScriptKind::tests, code, selvor::ScriptSyntax::scrivel};
   auto out = run_single_script(script, selvor::RequestState{}, ExchangeResponse{}, chain);

@@ -30,6 +30,7 @@ test("not satisfy", function () { expect(1).to.not.satisfy(function (n) { return
 test("not change", function () { expect(function () { o.n = 5; }).to.not.change(o, "n"); });
 )"),
             (std::vector<std::string>{
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
                 "FAIL wrong type: expected [Function] to throw 'TypeError' but 'Error: e' was "
                 "thrown",
                 "FAIL not throw fails: expected [Function] to not throw an error but 'Error: e' "
@@ -72,6 +73,7 @@ test("bad type", function () { expect(1).to.jsonSchema({ type: "text" }); });
 )"),
             (std::vector<std::string>{
                 "FAIL strict: JSON schema compile error: strict mode: unknown keyword: \"foo\"",
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
                 "FAIL text stays text: expected {\"n\":\"5\"} to match JSON schema, validation "
                 "errors: [{\"instancePath\":\"/n\",\"schemaPath\":\"#/properties/n/type\","
                 "\"keyword\":\"type\",\"params\":{\"type\":\"integer\"},\"message\":\"must be "

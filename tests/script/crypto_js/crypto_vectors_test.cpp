@@ -2,6 +2,8 @@
 // and "abc" (RFC 1321, FIPS 180-4), through the roads a JavaScript script has to them.
 #include "script/run_script.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,10 +51,12 @@ TEST(CryptoVectors, Rfc4648EncodingsInJavaScript) {
   std::vector<std::string> want;
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     const std::string t = std::string("\"") + texts[i] + "\"";
-    code += "console.log(CryptoJS.enc.Base64.stringify(CryptoJS.enc.Utf8.parse(" + t +
-            ")), CryptoJS.enc.Hex.stringify(CryptoJS.enc.Utf8.parse(" + t + ")), btoa(" + t +
-            "), Buffer.from(" + t + ").toString(\"base64\"), Buffer.from(" + t +
-            ").toString(\"hex\"), atob(\"" + base64[i] + "\"));\n";
+    code +=
+        fmt::format("console.log(CryptoJS.enc.Base64.stringify(CryptoJS.enc.Utf8.parse({0})), "
+                    "CryptoJS.enc.Hex.stringify(CryptoJS.enc.Utf8.parse({0})), btoa({0}), "
+                    "Buffer.from({0}).toString(\"base64\"), Buffer.from({0}).toString(\"hex\"), "
+                    "atob(\"{1}\"));\n",
+                    t, base64[i]);
     want.push_back(std::string(base64[i]) + " " + base16[i] + " " + base64[i] + " " + base64[i] +
                    " " + base16[i] + " " + texts[i]);
   }

@@ -143,8 +143,7 @@ std::string why_not(ScriptSyntax syntax, ScriptKind kind, const ScriptHelpEntry 
   // pm.require is there when the run has a package library.
   auto packages = std::make_shared<ScriptPackages>();
   (*packages)["@team/package"] = {"module.exports = 1;", std::nullopt};
-  const std::string error =
-      first_error(run_script(code, kind, nullptr, std::nullopt, syntax, packages));
+  std::string error = first_error(run_script(code, kind, nullptr, std::nullopt, syntax, packages));
   // A member called on an object that lacks it reads as a call on undefined.
   for (const char *missing :
        {"is not a function", "is not defined", "ReferenceError",

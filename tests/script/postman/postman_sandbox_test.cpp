@@ -26,6 +26,7 @@ postman.setNextRequest("next one");
 )");
   ASSERT_FALSE(run.result.error) << *run.result.error;
   const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
       "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use \"pm.environment.set()\" "
       "instead.",
       "[WARN] Using \"postman.setGlobalVariable\" is deprecated. Use \"pm.globals.set()\" instead.",

@@ -11,7 +11,7 @@ using selvor::RuntimeScript;
 using selvor::ScriptKind;
 using selvor::ScriptSyntax;
 
-ScriptScopeRecord scope(std::vector<std::pair<ScriptKind, std::string>> scripts,
+ScriptScopeRecord scope(const std::vector<std::pair<ScriptKind, std::string>> &scripts,
                         std::vector<RuntimeAssertion> assertions = {}) {
   ScriptScopeRecord s;
   for (auto &[k, code] : scripts)

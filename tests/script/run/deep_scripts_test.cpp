@@ -2,6 +2,8 @@
 // send's worker thread, under the sanitizers too; one level more is the limit's error.
 #include "script/run_script.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +26,7 @@ ScriptRun run_on_worker(const std::string &code) {
 std::string recursion(int levels, int calls) {
   std::string inner = "down(n - 1)";
   for (int i = 0; i < levels; ++i)
-    inner = "(" + inner + " + 1)";
+    inner = fmt::format("({} + 1)", inner);
   return "fn down(n) { if n == 0 { 0 } else { " + inner + " } }\nlog(down(" +
          std::to_string(calls) + "));";
 }

@@ -3,6 +3,8 @@
 
 #include "scrivel/api/engine.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -148,7 +150,7 @@ TEST(ScriptLimits, GrowingValuesStopAtTheirCeilingsInsteadOfTakingMemory) {
 TEST(ScriptLimits, TheDeepestScriptTheLimitsAllowFitsAWorkerThread) {
   std::string nested = "1";
   for (int i = 0; i < 30; ++i)
-    nested = "(" + nested + " + 1)";
+    nested = fmt::format("({} + 1)", nested);
   std::string code = "fn down(n) { if n == 0 { 0 } else { down(n - 1) + 1 } }\n"
                      "let a = down(90);\nlet b = " +
                      nested +

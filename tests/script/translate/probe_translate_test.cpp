@@ -2,6 +2,8 @@
 // their exit codes.
 #include "support/process.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,7 +76,7 @@ TEST_F(ProbeTranslate, TranslateGivesEachDiagnosticOnceAtItsLineAndColumn) {
   // reported once with or without --check.
   std::string deep = "x";
   for (int i = 0; i < 40; ++i)
-    deep = "[" + deep + "]";
+    deep = fmt::format("[{}]", deep);
   for (const char *args :
        {"script translate --syntax bruno", "script translate --syntax bruno --check"}) {
     const Output o = run(args, "const a = 1;\nconst y = " + deep + ";\n");

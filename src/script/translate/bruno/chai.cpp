@@ -2,6 +2,8 @@
 
 #include "script/translate/bruno/emitters.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -177,7 +179,7 @@ std::string read_segments(std::string head, const ChainSegment *first, const Cha
   for (const ChainSegment *s = first; s != last; ++s) {
     if (s->name == "length") {
       flush();
-      head = "js_length(" + head + ")";
+      head = fmt::format("js_length({})", head);
       continue;
     }
     keys += count == 0 ? "" : ", ";
