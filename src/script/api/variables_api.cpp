@@ -4,7 +4,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
-#include "script/moment/date_model.h"
+#include "script/moment/date_text.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
 #include "script/run/run_variables.h"

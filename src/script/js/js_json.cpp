@@ -4,7 +4,7 @@
 #include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
-#include "script/moment/date_model.h"
+#include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/display.h"

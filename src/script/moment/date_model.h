@@ -14,6 +14,8 @@ namespace selvor::domain::script::dates {
 
 inline constexpr std::int64_t invalid_instant = INT64_MIN;
 inline constexpr std::int64_t ms_per_day = 86400000;
+// JavaScript's time values reach ±8.64e15 ms.
+inline constexpr std::int64_t max_time = 8640000000000000;
 
 struct DateTime {
   std::int64_t year = 1970;
@@ -37,13 +39,6 @@ bool is_leap_year(std::int64_t year) noexcept;
 
 std::int64_t now_ms();
 
-// moment(value): undefined is now, numbers are instants, arrays are [year, month from 0, day,
-// hour, minute, second, ms], anything else is read as an ISO 8601 or RFC 2822 text.
-std::int64_t parse_date_input(const scrivel::Dynamic &value);
-std::int64_t parse_date_text(std::string_view text);
-// A number out of a script value, as moment reads amounts (texts parsed, others 0).
-double moment_number(const scrivel::Dynamic &value);
-
 // One of year, quarter, month, week, isoWeek, day, hour, minute, second, millisecond; none
 // for a name moment does not know.
 std::optional<std::string_view> normalize_unit(std::string_view unit);
@@ -52,20 +47,5 @@ std::int64_t add_months(std::int64_t instant, std::int64_t months);
 double month_difference(std::int64_t a, std::int64_t b);
 std::int64_t start_of(std::int64_t instant, std::string_view unit);
 std::int64_t end_of(std::int64_t instant, std::string_view unit);
-
-// "in 3 days", "2 hours ago", with moment's thresholds.
-std::string relative_text(std::int64_t delta, bool without_suffix);
-// moment's format tokens ("YYYY-MM-DD", "Do MMMM", "[at] LT"...), in UTC.
-std::string format_moment(std::int64_t instant, std::string_view pattern);
-std::string calendar_text(std::int64_t instant, std::int64_t reference);
-// "2024-01-05T10:30:00.000Z"; none for an invalid instant.
-std::optional<std::string> iso_text(std::int64_t instant);
-// Date.prototype.toString and toUTCString, in UTC.
-std::string date_string(std::int64_t instant);
-std::string utc_string(std::int64_t instant);
-// ISO 8601 week number and its year.
-int iso_week(const DateTime &t);
-// moment(text, format): the fields the format names, read from the text.
-std::int64_t parse_with_format(std::string_view text, std::string_view format);
 
 } // namespace selvor::domain::script::dates

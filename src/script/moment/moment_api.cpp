@@ -4,6 +4,7 @@
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/moment/date_model.h"
+#include "script/moment/date_text.h"
 #include "script/run/value_text.h"
 
 #include "scrivel/types/script_map.h"

@@ -8,6 +8,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/moment/date_model.h"
+#include "script/moment/date_text.h"
 #include "script/run/event_loop.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
