@@ -1,12 +1,12 @@
 // The library layer of Bruno scripts: schema validation of a 5 MB JSON body, xml2js of a 5 MB
 // XML body and a response query over 10^4 items. bench/script/compare_bruno_node.sh times ajv,
 // xml2js and the same query in node.
-#include "domain/script/bruno/bruno_query.h"
-#include "domain/script/engine_builder.h"
-#include "domain/script/event_loop.h"
-#include "domain/script/node/node_modules.h"
-#include "domain/script/schema/json_schema.h"
-#include "domain/script/value_text.h"
+#include "script/bruno/bruno_query.h"
+#include "script/node/node_modules.h"
+#include "script/run/engine_builder.h"
+#include "script/run/event_loop.h"
+#include "script/run/value_text.h"
+#include "script/schema/json_schema.h"
 
 #include <benchmark/benchmark.h>
 

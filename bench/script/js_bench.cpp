@@ -2,9 +2,9 @@
 // script prepared once and run from the cache, JSON.parse and JSON.stringify of a 5 MB body, a
 // comparator sort of 10^4 objects, member reads over them and a forEach that changes each. node
 // runs the same files for comparison (bench/script/compare_node.sh).
-#include "domain/script/engine_builder.h"
-#include "domain/script/event_loop.h"
-#include "domain/script/script_cache.h"
+#include "script/run/engine_builder.h"
+#include "script/run/event_loop.h"
+#include "script/run/script_cache.h"
 
 #include <benchmark/benchmark.h>
 

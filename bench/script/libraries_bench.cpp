@@ -4,7 +4,7 @@
 // BM_OpenSslPbkdf2 is OpenSSL's own PBKDF2 on the same input; bench/script/compare_libraries.sh
 // times the npm libraries in node. A test script may take 100,000 operations: too few for a loop
 // over 10^5 dates, so a run formats 2,000 (fifty runs are the 10^5).
-#include "domain/script/script_chain.h"
+#include "script/run/script_chain.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -1,9 +1,9 @@
 // The script host's costs: building an engine per script kind, a two-scope chain with a
 // five-test script, and an after-response script on a 50 MB JSON response (time and the
 // peak memory the run adds).
-#include "domain/script/engine_builder.h"
-#include "domain/script/event_loop.h"
-#include "domain/script/script_chain.h"
+#include "script/run/engine_builder.h"
+#include "script/run/event_loop.h"
+#include "script/run/script_chain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "domain/import/bruno_script/lowered_script.h"
-#include "domain/import/bruno_script/prepare_script.h"
-#include "domain/import/javascript/js_parser.h"
 #include "domain/yaml/yaml_json.h"
+#include "script/translate/bruno/lowered_script.h"
+#include "script/translate/bruno/prepare_script.h"
+#include "script/translate/javascript/js_parser.h"
 
 #include <benchmark/benchmark.h>
 #include <tree_sitter/api.h>

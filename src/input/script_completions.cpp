@@ -1,8 +1,7 @@
 #include "input/script_completions.h"
 
-#include "domain/script/assertions.h"
-#include "domain/script/help/script_help.h"
 #include "input/text_boundaries.h"
+#include "script/script_host.h"
 
 #include <unicode/unistr.h>
 
@@ -25,7 +24,7 @@ std::vector<HelpEntry> from_rows(std::span<const domain::script::ScriptHelpEntry
   return out;
 }
 
-std::vector<HelpEntry> from_rows(std::span<const domain::script::AssertionHelpRow> rows) {
+std::vector<HelpEntry> from_rows(std::span<const AssertionHelpRow> rows) {
   std::vector<HelpEntry> out;
   out.reserve(rows.size());
   for (auto &r : rows)
@@ -73,9 +72,9 @@ bool word_char(char c) {
 std::optional<std::vector<HelpEntry>> script_help_catalogue(const FieldId &field,
                                                             ScriptSyntax syntax) {
   if (field.kind == FieldKind::AssertExpression || field.kind == FieldKind::EnvCaptureExpression)
-    return from_rows(domain::script::assertion_operand_catalog());
+    return from_rows(assertion_operand_catalog());
   if (field.kind == FieldKind::AssertOperator)
-    return from_rows(domain::script::assertion_operator_catalog());
+    return from_rows(assertion_operator_catalog());
   if (!is_script_field(field))
     return std::nullopt;
   const bool before = field.kind == FieldKind::ScriptPreRequest ||

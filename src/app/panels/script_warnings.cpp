@@ -1,7 +1,7 @@
 #include "app/panels/script_warnings.h"
 
-#include "domain/import/bruno_script/prepare_script.h"
 #include "domain/text/blank.h"
+#include "script/script_host.h"
 
 #include <array>
 

@@ -3,8 +3,7 @@
 #include "app/transport/http_client.h"
 #include "domain/records/request.h"
 #include "domain/response/response_record.h"
-#include "domain/script/request_sender.h"
-#include "domain/script/script_cookie_jar.h"
+#include "script/script_host.h"
 
 #include <atomic>
 #include <memory>

@@ -7,10 +7,10 @@
 #include "app/services/text_input_services.h"
 #include "app/storage/history_entries.h"
 #include "domain/response/json_pretty.h"
-#include "domain/script/assertions.h"
 #include "domain/text/ascii.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
+#include "script/script_host.h"
 
 #include <fmt/format.h>
 

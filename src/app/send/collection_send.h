@@ -2,8 +2,7 @@
 
 #include "domain/records/library_collection.h"
 #include "domain/response/response_record.h"
-#include "domain/script/assertions.h"
-#include "domain/script/script_chain.h"
+#include "script/script_host.h"
 
 #include <expected>
 #include <filesystem>

@@ -6,11 +6,10 @@
 #include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/oauth2/token_decision.h"
-#include "domain/script/assertions.h"
-#include "domain/script/run_variables.h"
 #include "domain/template/template.h"
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
+#include "script/script_host.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "app/send/run_context.h"
 #include "app/transport/exchange.h"
 #include "domain/records/request.h"
-#include "domain/script/assertions.h"
+#include "script/script_host.h"
 
 #include <optional>
 #include <string>

@@ -5,9 +5,7 @@
 #include "app/send/scope_scripts.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/exchange/variable_scopes_from_context.h"
-#include "domain/script/assertions.h"
-#include "domain/script/run_variables.h"
-#include "domain/script/targets.h"
+#include "script/script_host.h"
 
 #include <ranges>
 

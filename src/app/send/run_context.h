@@ -3,9 +3,8 @@
 #include "app/send/local_files.h"
 #include "app/send/send_state.h"
 #include "domain/records/variable_scopes.h"
-#include "domain/script/run_setup.h"
-#include "domain/script/script_chain.h"
 #include "domain/template/variable_context.h"
+#include "script/script_host.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
-#include "domain/script/script_chain.h"
+#include "script/script_host.h"
 
 #include <optional>
 #include <string>

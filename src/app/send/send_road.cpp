@@ -14,12 +14,12 @@
 #include "app/shell/tabs.h"
 #include "domain/body/request_body.h"
 #include "domain/exchange/variable_scopes_from_context.h"
-#include "domain/script/script_packages.h"
 #include "domain/template/template.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
 #include "gui/exec/foreground_executor.h"
+#include "script/script_host.h"
 
 namespace selvor::send {
 

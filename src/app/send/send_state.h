@@ -4,9 +4,9 @@
 #include "app/send/transfer_threads.h"
 #include "domain/response/response_record.h"
 #include "domain/response/stored_body.h"
-#include "domain/script/run_setup.h"
 #include "gui/core/entity.h"
 #include "gui/exec/clock.h"
+#include "script/script_host.h"
 
 #include <atomic>
 #include <cstdint>

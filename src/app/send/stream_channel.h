@@ -2,7 +2,7 @@
 
 #include "app/send/execute_request.h"
 #include "domain/records/header_pair.h"
-#include "domain/script/script_chain.h"
+#include "script/script_host.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -12,7 +12,7 @@
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
-#include "domain/script/script_packages.h"
+#include "script/script_host.h"
 
 #include <string_view>
 

@@ -6,9 +6,8 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/git_repository_services.h"
 #include "app/services/text_input_services.h"
-#include "domain/import/postman_script/rewrite_script.h"
-#include "domain/import/postman_script/script_tree.h"
 #include "domain/url/request_url.h"
+#include "script/script_host.h"
 
 #include <algorithm>
 #include <string>

@@ -11,13 +11,13 @@
 #include "app/sidebar/shared_scripts.h"
 #include "app/text_input/curl_paste.h"
 #include "app/text_input/script_diagnostics.h"
-#include "domain/script/assertions.h"
 #include "gui/platform/platform.h"
 #include "input/body_search.h"
 #include "input/field_editing.h"
 #include "input/input_gallery.h"
 #include "input/text_boundaries.h"
 #include "input/text_input_actions.h"
+#include "script/script_host.h"
 
 #include <algorithm>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "domain/records/runtime.h"
-#include "domain/script/script_cache.h"
 #include "input/field_id.h"
+#include "script/script_host.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "domain/import/import_rows.h"
 
-#include "domain/script/assertions.h"
+#include "domain/records/assertion_operators.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
@@ -113,7 +113,7 @@ std::optional<RuntimeAssertion> bruno_assertion_row(const JsonValue &row) {
     word = "neq";
   a.comparison = "eq";
   a.value = value;
-  for (const auto &op : domain::script::assertion_operator_catalog())
+  for (const auto &op : assertion_operator_catalog())
     if (op.name == word) {
       a.comparison = word;
       if (operand_free(op.insert_text))

@@ -2,7 +2,6 @@
 
 #include "app/selvor_app.h"
 #include "app/sidebar/shared_scripts.h"
-#include "domain/import/bruno_script/lowered_script.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
@@ -10,6 +9,7 @@
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "input/field_view.h"
+#include "script/script_host.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
 #include "ui/panels/completion_popup.h"

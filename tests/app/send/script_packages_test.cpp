@@ -4,7 +4,7 @@
 
 #include "app/send/send_road.h"
 #include "app/shell/tabs.h"
-#include "domain/script/script_packages.h"
+#include "script/run/script_packages.h"
 #include "support/peers.h"
 
 #include <gtest/gtest.h>

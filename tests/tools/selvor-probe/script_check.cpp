@@ -2,7 +2,7 @@
 #include "probe.h"
 #include "script_common.h"
 
-#include "domain/script/js/script_preparation.h"
+#include "script/js/script_preparation.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/script/script_chain.h"
+#include "script/run/script_chain.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "probe.h"
 
-#include "domain/import/postman_script/rewrite_script.h"
+#include "script/translate/postman/rewrite_script.h"
 
 #include <cstdio>
 #include <fstream>

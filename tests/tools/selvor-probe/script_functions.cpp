@@ -1,10 +1,10 @@
 // selvor-probe script functions: the host's registrations of one script kind.
 #include "probe.h"
 
-#include "domain/script/engine_builder.h"
-#include "domain/script/event_loop.h"
-#include "domain/script/host_tables.h"
-#include "domain/script/js_null.h"
+#include "script/js/js_null.h"
+#include "script/run/engine_builder.h"
+#include "script/run/event_loop.h"
+#include "script/run/host_tables.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // selvor-probe script help: the help tables the script editor offers, per syntax and kind.
 #include "probe.h"
 
-#include "domain/script/help/script_help.h"
+#include "script/help/script_help.h"
 
 #include <algorithm>
 #include <cstdio>

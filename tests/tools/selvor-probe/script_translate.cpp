@@ -1,8 +1,8 @@
 #include "probe.h"
 
-#include "domain/import/bruno_script/compile_check.h"
-#include "domain/import/bruno_script/lowered_script.h"
-#include "domain/import/bruno_script/prepare_script.h"
+#include "script/translate/bruno/compile_check.h"
+#include "script/translate/bruno/lowered_script.h"
+#include "script/translate/bruno/prepare_script.h"
 
 #include <algorithm>
 #include <cstdio>

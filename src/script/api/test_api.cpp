@@ -1,0 +1,242 @@
+#include "script/js/js_null.h"
+#include "script/run/error_text.h"
+#include "script/run/event_loop.h"
+#include "script/run/host_tables.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/func/script_function.h"
+#include "scrivel/types/display.h"
+
+#include <algorithm>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::FnPtr;
+using scrivel::Kind;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+
+constexpr std::string_view still_running = "the test is still running";
+
+std::optional<std::size_t> append_row(const CallContext &ctx, TestResult row) {
+  auto &h = run_handles(ctx);
+  if (!h.results)
+    return std::nullopt;
+  return h.results->append(std::move(row));
+}
+
+TestResult row(std::string_view name, bool passed, std::optional<std::string> error = {}) {
+  TestResult r;
+  r.name = std::string(name);
+  r.passed = passed;
+  r.error = passed ? std::nullopt : std::move(error);
+  return r;
+}
+
+NativeResult sleep_ms(const CallContext &ctx, CallArgs a) {
+  std::int64_t ms = std::clamp<std::int64_t>(a[0]->as_int(), 0, 5000);
+  auto &control = *run_handles(ctx).setup->control;
+  if (!control.sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms))) {
+    auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorTerminated, ctx.pos);
+    e->value = Dynamic::from_text(control.stop_reason().value_or(std::string(deadline_text)));
+    return std::unexpected(std::move(e));
+  }
+  return unit_result();
+}
+
+void set_next(const CallContext &ctx, std::optional<std::string> name) {
+  run_handles(ctx).context->with([&](RunState &s) {
+    if (name) {
+      s.next.state = NextRequest::State::named;
+      s.next.name = std::move(*name);
+    } else {
+      s.stop = true;
+    }
+  });
+}
+
+NativeResult next_request_text(const CallContext &ctx, CallArgs a) {
+  set_next(ctx, std::string(trim_name(arg_text(a, 0))));
+  return unit_result();
+}
+
+NativeResult next_request_any(const CallContext &ctx, CallArgs a) {
+  if (read_through(*a[0]).is_unit())
+    set_next(ctx, std::nullopt);
+  else
+    set_next(ctx, std::string(trim_name(script_value_to_text(*a[0]))));
+  return unit_result();
+}
+
+NativeResult stop_execution(const CallContext &ctx, CallArgs) {
+  set_next(ctx, std::nullopt);
+  return unit_result();
+}
+
+NativeResult skip_request(const CallContext &ctx, CallArgs) {
+  run_handles(ctx).context->with([](RunState &s) { s.skip = true; });
+  return unit_result();
+}
+
+NativeResult test_index(const CallContext &ctx, CallArgs) {
+  auto &h = run_handles(ctx);
+  std::size_t n = h.results ? h.results->with([](auto &rows) { return rows.size(); }) : 0;
+  return Dynamic::from_int(static_cast<std::int64_t>(n));
+}
+
+NativeResult skip_test(const CallContext &ctx, CallArgs a) {
+  append_row(ctx, row("(skipped) " + std::string(arg_text(a, 0)), true));
+  return unit_result();
+}
+
+NativeResult test_passed(const CallContext &ctx, CallArgs a) {
+  append_row(ctx, row(arg_text(a, 0), a[1]->as_bool(), "assertion failed"));
+  return unit_result();
+}
+
+NativeResult test_message(const CallContext &ctx, CallArgs a) {
+  append_row(ctx, row(arg_text(a, 0), a[2]->as_bool(), std::string(arg_text(a, 1))));
+  return unit_result();
+}
+
+NativeResult test_body(const CallContext &ctx, CallArgs a) {
+  auto &h = run_handles(ctx);
+  auto &loop = *h.loop;
+  std::string name(arg_text(a, 0));
+  const FnPtr &f = read_through(*a[1]).as_fn_ptr();
+  bool done_style = f.script_body && f.script_body->params.size() > f.curried.size();
+  std::optional<std::size_t> position;
+  NativeResult outcome = unit_result();
+  std::uint64_t weight = 1;
+  if (done_style) {
+    position = append_row(ctx, row(name, false, std::string(still_running)));
+    if (!position)
+      return unit_result();
+    loop.add_pending_test(*position);
+    auto saved = loop.current_test;
+    loop.current_test = *position;
+    FnPtr done;
+    done.fn_name = scrivel::ImmutableString("js_test_done");
+    done.curried.push_back(Dynamic::from_int(static_cast<std::int64_t>(*position)));
+    std::vector<Dynamic> args;
+    args.push_back(Dynamic::from_fn_ptr(std::move(done)));
+    outcome = call_script_callback(ctx, f, std::move(args));
+    loop.current_test = saved;
+  } else {
+    ++loop.test_depth;
+    std::uint64_t awaits = loop.await_count;
+    outcome = call_script_callback(ctx, f, {});
+    if (loop.test_depth > 0)
+      --loop.test_depth;
+    weight = loop.await_count - awaits + 1;
+  }
+  std::optional<std::string> failure;
+  if (!outcome) {
+    const scrivel::EvalError &inner = scrivel::innermost_eval_error(*outcome.error());
+    // A JavaScript ReferenceError fails the test it is raised in, not the script.
+    const bool js_reference = h.setup->syntax != ScriptSyntax::scrivel &&
+                              inner.kind == scrivel::ErrorKind::ErrorVariableNotFound;
+    if (!scrivel::error_is_catchable(inner) && !js_reference)
+      return std::unexpected(std::move(outcome.error()));
+    failure = test_error_message(*outcome.error(), h.setup->syntax);
+  } else if (auto pid = promise_id_of(*outcome)) {
+    if (!done_style) {
+      position = append_row(ctx, row(name, false, std::string(still_running)));
+      if (!position)
+        return unit_result();
+      loop.add_pending_test(*position);
+    }
+    loop.add_promise_reaction(*pid, AsyncTestReaction{*position});
+    if (h.setup->syntax == ScriptSyntax::bruno)
+      loop.add_test_order(*position, weight);
+    return unit_result();
+  } else {
+    const Dynamic &v = read_through(*outcome);
+    if (v.is_bool() && !v.as_bool())
+      failure = "assertion failed";
+    else if (!v.is_unit() && !v.is_bool() && !js_truthy_value(v))
+      failure = "assertion returned falsy";
+  }
+  if (done_style) {
+    if (failure)
+      loop.record_async_test_outcome(*position, false, failure);
+    return unit_result();
+  }
+  position = append_row(ctx, row(name, !failure, failure));
+  if (position && h.setup->syntax == ScriptSyntax::bruno)
+    loop.add_test_order(*position, failure ? 0 : 1);
+  return unit_result();
+}
+
+NativeResult assert_plain(const CallContext &ctx, CallArgs a) {
+  if (a[0]->as_bool())
+    return unit_result();
+  append_row(ctx, row("assert", false, "assert(false)"));
+  return std::unexpected(scrivel::make_runtime_error("assert failed"));
+}
+
+NativeResult assert_message(const CallContext &ctx, CallArgs a) {
+  if (a[0]->as_bool())
+    return unit_result();
+  std::string message(arg_text(a, 1));
+  append_row(ctx, row("assert", false, message));
+  return std::unexpected(scrivel::make_runtime_error(message));
+}
+
+NativeResult assert_eq(const CallContext &ctx, CallArgs a) {
+  if (script_values_deep_equal(*a[0], *a[1])) {
+    append_row(ctx, row("assert_eq", true));
+    return unit_result();
+  }
+  std::string message =
+      "assert_eq failed: " + scrivel::debug_text(*a[0]) + " != " + scrivel::debug_text(*a[1]);
+  append_row(ctx, row("assert_eq", false, message));
+  return std::unexpected(scrivel::make_runtime_error(message));
+}
+
+constexpr scrivel::NativeFnDesc before_control[] = {
+    {"sleep", sleep_ms, V, 1, {T::integer}},
+    {"set_next_request", next_request_text, V, 1, {T::string}},
+    {"set_next_request", next_request_any, V, 1, {T::any}},
+    {"set_next_request", stop_execution, V, 0, {}},
+    {"stop_execution", stop_execution, V, 0, {}},
+    {"skip_request", skip_request, V, 0, {}},
+};
+
+constexpr scrivel::NativeFnDesc after_control[] = {
+    {"sleep", sleep_ms, V, 1, {T::integer}},
+    {"set_next_request", next_request_text, V, 1, {T::string}},
+    {"set_next_request", next_request_any, V, 1, {T::any}},
+    {"set_next_request", stop_execution, V, 0, {}},
+    {"stop_execution", stop_execution, V, 0, {}},
+    {"skip_request", skip_request, V, 0, {}},
+    {"test_index", test_index, V, 0, {}},
+    {"skip_test", skip_test, V, 1, {T::string}},
+};
+
+constexpr scrivel::NativeFnDesc tests[] = {
+    {"test", test_passed, V, 2, {T::string, T::boolean}},
+    {"test", test_message, V, 3, {T::string, T::string, T::boolean}},
+    {"test", test_body, V, 2, {T::string, T::fn_ptr}},
+    {"assert", assert_plain, V, 1, {T::boolean}},
+    {"assert", assert_message, V, 2, {T::boolean, T::string}},
+    {"assert_eq", assert_eq, V, 2, {T::any, T::any}},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> runner_control_functions(bool after_response) {
+  if (after_response)
+    return after_control;
+  return before_control;
+}
+
+std::span<const scrivel::NativeFnDesc> test_assert_functions() { return tests; }
+
+} // namespace selvor::domain::script

@@ -1,0 +1,259 @@
+// The request record of a Bruno script run: built from the request, read back as changes.
+#include "script/bruno/bruno_objects.h"
+
+#include "domain/text/ascii.h"
+#include "domain/url/request_url.h"
+#include "domain/url/url.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/run/script_objects.h"
+#include "script/run/value_text.h"
+
+namespace selvor::domain::script::bruno {
+
+using scrivel::Array;
+using scrivel::ImmutableString;
+using scrivel::Kind;
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+Dynamic item_map(std::initializer_list<std::pair<const char *, Dynamic *>> rows) {
+  ScriptMap m;
+  for (const auto &[k, v] : rows)
+    m.set(k, std::move(*v));
+  return Dynamic::from_map(std::move(m));
+}
+
+Dynamic form_item(const KeyValue &row) {
+  Dynamic name = Dynamic::from_text(row.key), value = Dynamic::from_text(row.value),
+          enabled = Dynamic::from_bool(true);
+  return item_map({{"name", &name}, {"value", &value}, {"enabled", &enabled}});
+}
+
+Dynamic default_content_type(const RequestState &r) {
+  switch (r.body_mode) {
+  case BodyMode::raw:
+    if (r.raw_format == RawFormat::json)
+      return Dynamic::from_text("application/json");
+    if (r.raw_format == RawFormat::xml)
+      return Dynamic::from_text("application/xml");
+    return r.body.empty() ? js_null() : Dynamic::from_text("text/plain");
+  case BodyMode::form_url_encoded:
+    return Dynamic::from_text("application/x-www-form-urlencoded");
+  case BodyMode::multipart_form:
+    return Dynamic::from_text("multipart/form-data");
+  case BodyMode::graph_ql:
+    return Dynamic::from_text("application/json");
+  default:
+    return js_null();
+  }
+}
+
+std::string body_text_of(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is_unit() || is_js_null(v))
+    return "";
+  if (const ImmutableString *s = string_of(v))
+    return s->str();
+  if (v.is(Kind::array) || v.is(Kind::map))
+    return script_value_to_json_text(v);
+  return script_value_to_text(v);
+}
+
+} // namespace
+
+std::string js_display_scalar(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is_unit())
+    return "undefined";
+  if (is_js_null(v))
+    return "null";
+  if (v.is_int())
+    return js_number_to_string(static_cast<double>(v.as_int()));
+  if (v.is_float())
+    return js_number_to_string(v.as_float());
+  return script_value_to_text(v);
+}
+
+bool headers_say_json(const ScriptMap &headers) {
+  const Dynamic *v = headers.find("Content-Type");
+  if (!v)
+    v = headers.find("content-type");
+  const ImmutableString *s = v ? string_of(*v) : nullptr;
+  if (!s)
+    return false;
+  std::string_view text = s->view();
+  text = trim(text.substr(0, text.find(';')));
+  return ascii_lower(text).find("json") != std::string::npos;
+}
+
+Dynamic parse_body_if_json(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (const ImmutableString *s = string_of(v))
+    if (auto parsed = parse_json_to_script(s->str(), true))
+      return std::move(*parsed);
+  return v.clone();
+}
+
+std::optional<std::pair<std::string, std::string>> split_header_line(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos)
+    return std::nullopt;
+  return std::pair{std::string(trim(text.substr(0, colon))),
+                   std::string(trim(text.substr(colon + 1)))};
+}
+
+std::optional<UrlParts> url_split_parts(std::string_view text) {
+  if (text.empty())
+    return std::nullopt;
+  if (text.find("{{") == std::string_view::npos)
+    if (auto u = url::parse_url(text); u && u->host && u->host->kind != url::HostKind::empty)
+      return UrlParts{u->host_and_port(), u->pathname(), u->query.value_or("")};
+  std::string_view rest = text;
+  if (const std::size_t sep = text.find("://");
+      sep != std::string_view::npos &&
+      text.substr(0, sep).find_first_of("/?#") == std::string::npos)
+    rest = text.substr(sep + 3);
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t end = rest.find_first_of("/?");
+  std::string_view authority = rest.substr(0, end);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
+  std::string_view after = end == std::string_view::npos ? "" : rest.substr(end);
+  const std::size_t q = after.find('?');
+  return UrlParts{std::string(authority), std::string(after.substr(0, q)),
+                  q == std::string_view::npos ? "" : std::string(after.substr(q + 1))};
+}
+
+RequestHandle request_body_to_script(const RequestState &request, std::string_view name) {
+  auto r = std::make_shared<ScriptRequestState>();
+  bool has_content_type = false;
+  for (const KeyValue &row : request.headers) {
+    if (trim(row.key).empty())
+      continue;
+    if (!row.enabled) {
+      r->disabled_headers.emplace_back(row.key, Dynamic::from_text(row.value));
+      continue;
+    }
+    r->headers.set(ImmutableString(row.key), Dynamic::from_text(row.value));
+    has_content_type = has_content_type || ascii_lower(row.key) == "content-type";
+  }
+  if (!has_content_type)
+    r->headers.set("content-type", default_content_type(request));
+  if (request.body_mode == BodyMode::form_url_encoded) {
+    Array items;
+    for (const KeyValue &row : request.form_params)
+      if (row.enabled)
+        items.push_back(form_item(row));
+    r->body = Dynamic::from_array(std::move(items));
+  } else if (!request.body.empty()) {
+    r->body = Dynamic::from_text(request.body);
+  }
+  for (const KeyValue &row : request.path_params) {
+    Dynamic n = Dynamic::from_text(row.key), v = Dynamic::from_text(row.value),
+            t = Dynamic::from_text("path");
+    r->path_params.push_back(item_map({{"name", &n}, {"value", &v}, {"type", &t}}));
+  }
+  r->url = apply_path_params(request_url_with_query(request), request.path_params);
+  r->method = request.method;
+  r->name = std::string(name);
+  if (headers_say_json(r->headers))
+    r->parsed_body = parse_body_if_json(r->body);
+  return r;
+}
+
+void record_changes_to_pending(ScriptRequestState &record, const RequestState &request,
+                               PendingRequestChanges &pending) {
+  std::lock_guard hold(record.lock);
+  const RequestHandle original = request_body_to_script(request, record.name);
+  if (record.method != original->method)
+    pending.method = record.method;
+  if (record.url != original->url)
+    pending.url = record.url;
+  if (record.body_changed)
+    pending.body = body_text_of(record.body);
+  bool headers_same = record.headers.size() == original->headers.size() &&
+                      record.removed_headers.empty() &&
+                      record.disabled_headers.size() == original->disabled_headers.size();
+  for (std::size_t i = 0; headers_same && i < record.headers.size(); ++i) {
+    const auto &a = record.headers.entries()[i];
+    const auto &b = original->headers.entries()[i];
+    headers_same = a.key.str() == b.key.str() && script_values_deep_equal(a.value, b.value);
+  }
+  if (!headers_same) {
+    // The record holds the whole header set: the request's rows are replaced by it.
+    for (const KeyValue &row : request.headers)
+      if (row.enabled && !trim(row.key).empty())
+        pending.header_removals.push_back(row.key);
+    for (const auto &name : record.removed_headers)
+      pending.header_removals.push_back(name);
+    for (const auto &e : record.headers.entries()) {
+      const Dynamic &v = read_through(e.value);
+      // The default content type is the send's to choose unless a script set one.
+      if (is_js_null(v) || v.is_unit())
+        continue;
+      pending.header_sets.emplace_back(e.key.str(), script_value_to_text(v));
+    }
+  }
+  const Dynamic &t = read_through(record.timeout);
+  if (t.is_int() && t.as_int() > 0)
+    pending.timeout_ms = t.as_int();
+  else if (t.is_float() && t.as_float() >= 1 && t.as_float() < 9e15)
+    pending.timeout_ms = static_cast<std::int64_t>(t.as_float());
+  if (record.max_redirects)
+    pending.max_redirects = *record.max_redirects;
+}
+
+ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url) {
+  auto r = std::make_shared<ScriptResponseState>();
+  const ScriptMap *m = map_of(res);
+  if (!m)
+    return r;
+  auto copy = [&](std::string_view key) {
+    const Dynamic *v = m->find(key);
+    return v ? read_through(*v).clone() : Dynamic();
+  };
+  r->status = copy("status");
+  r->status_text = copy("statusText");
+  r->response_time = copy("responseTime");
+  r->url = Dynamic::from_text(url);
+  r->data = copy("data");
+  r->body = r->data.clone();
+  if (const Dynamic *text = m->find("text"); text && string_of(*text))
+    r->raw_body = string_of(*text)->str();
+  if (const Dynamic *rows = m->find("headerRows"); rows && read_through(*rows).is(Kind::array)) {
+    r->headers_present = true;
+    for (const Dynamic &row : read_through(*rows).as_array()) {
+      const ScriptMap *h = map_of(row);
+      const Dynamic *k = h ? h->find("key") : nullptr;
+      const Dynamic *v = h ? h->find("value") : nullptr;
+      if (!k || !v)
+        continue;
+      // Node gives the names in lower case, set-cookie as a list, other repeats joined.
+      const std::string name = ascii_lower(script_value_to_text(*k));
+      Dynamic *seen = r->headers.find(name);
+      if (name == "set-cookie") {
+        if (!seen)
+          seen = &r->headers.set("set-cookie", Dynamic::from_array({}));
+        seen->as_array().push_back(v->clone());
+      } else if (seen) {
+        *seen = Dynamic::from_text(script_value_to_text(*seen) + ", " + script_value_to_text(*v));
+      } else {
+        r->headers.set(ImmutableString(name), v->clone());
+      }
+    }
+  }
+  return r;
+}
+
+} // namespace selvor::domain::script::bruno

@@ -1,0 +1,1275 @@
+#include "script/chai/chai_runtime.h"
+
+#include "base/try.h"
+#include "script/chai/chai_display.h"
+#include "script/chai/chai_words.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "script/js/utf16_text.h"
+#include "script/postman/pm_classes.h"
+#include "script/run/error_text.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+
+namespace selvor::domain::script {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+
+Assertion Assertion::copy() const {
+  Assertion a;
+  a.subject = subject.clone();
+  a.message = message;
+  a.flags = flags;
+  if (change)
+    a.change = ChangeRecord{change->description, change->initial.clone(),
+                            change->final_value.clone(), change->kind};
+  return a;
+}
+
+std::unique_ptr<scrivel::HostValue> Assertion::clone_host() const {
+  return std::make_unique<Assertion>(copy());
+}
+
+Dynamic new_assertion(Dynamic subject) {
+  auto a = std::make_unique<Assertion>();
+  a->subject = std::move(subject);
+  return Dynamic::from_host(std::move(a));
+}
+
+namespace {
+
+namespace T = scrivel::type_ids;
+constexpr scrivel::TypeId as_t = Assertion::type_id;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+
+} // namespace
+
+namespace chai_words {
+
+const Assertion &receiver(CallArgs a) {
+  return static_cast<const Assertion &>(read_through(*a[0]).as_host());
+}
+
+NativeResult give(Assertion a) {
+  return Dynamic::from_host(std::make_unique<Assertion>(std::move(a)));
+}
+
+} // namespace chai_words
+
+namespace {
+
+using chai_words::give;
+using chai_words::receiver;
+
+scrivel::EvalErrorPtr assertion_error(const std::string &text) {
+  return js_error("AssertionError: " + text);
+}
+
+void replace_all(std::string &text, std::string_view what, const std::string &with) {
+  std::size_t at = 0;
+  while ((at = text.find(what, at)) != std::string::npos) {
+    text.replace(at, what.size(), with);
+    at += with.size();
+  }
+}
+
+} // namespace
+
+namespace chai_words {
+
+// The outcome check every assertion ends in.
+scrivel::EvalErrorPtr check(const Assertion &a, bool outcome, std::string_view positive,
+                            std::string_view negated, const Dynamic *expected,
+                            const Dynamic *actual) {
+  const bool negate = a.has(Assertion::negate);
+  if (outcome != negate)
+    return nullptr;
+  std::string text(negate ? negated : positive);
+  const Dynamic none;
+  replace_all(text, "#{this}", chai_obj_display(a.subject));
+  replace_all(text, "#{act}", chai_obj_display(actual ? *actual : a.subject));
+  replace_all(text, "#{exp}", chai_obj_display(expected ? *expected : none));
+  if (a.message)
+    text = *a.message + ": " + text;
+  return assertion_error(text);
+}
+
+NativeResult finish(const Assertion &a, bool outcome, std::string_view positive,
+                    std::string_view negated, const Dynamic *expected, const Dynamic *actual) {
+  if (auto e = check(a, outcome, positive, negated, expected, actual))
+    return std::unexpected(std::move(e));
+  return give(a.copy());
+}
+
+} // namespace chai_words
+
+namespace {
+
+using chai_words::check;
+using chai_words::finish;
+
+// Arrays and objects are values here, with no identity to compare: chai's equal never holds
+// for them, as it does not for two JavaScript literals.
+bool strict_equal(const Dynamic &a, const Dynamic &b) {
+  const Dynamic &p = read_through(a);
+  const Dynamic &q = read_through(b);
+  for (const Dynamic *v : {&p, &q})
+    if (v->is(Kind::array) || v->is(Kind::map) || v->is(Kind::blob))
+      return false;
+  return js_strict_equal(p, q);
+}
+
+bool truthy(const Dynamic &v) { return js_truthy_value(read_through(v)); }
+
+// The receiver, with the message argument at `at` when one is given and truthy.
+Assertion with_message(CallArgs a, std::size_t at) {
+  Assertion out = receiver(a).copy();
+  if (a.size() > at && truthy(*a[at]))
+    out.message = js_string_of(*a[at]);
+  return out;
+}
+
+std::string prefix(const Assertion &a) { return a.message ? *a.message + ": " : std::string(); }
+
+bool is_regexp(const Dynamic &v) {
+  const ScriptMap *m = map_of(v);
+  const Dynamic *t = m ? m->find("__js_type") : nullptr;
+  return t && string_of(*t) && string_of(*t)->view() == "RegExp";
+}
+
+// chai's type word, lower case.
+std::string type_word(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (is_js_null(v))
+    return "null";
+  switch (v.kind()) {
+  case Kind::unit:
+    return "undefined";
+  case Kind::boolean:
+    return "boolean";
+  case Kind::integer:
+  case Kind::floating:
+    return "number";
+  case Kind::string:
+  case Kind::character:
+    return "string";
+  case Kind::array:
+    return "array";
+  case Kind::blob:
+    return "uint8array";
+  case Kind::fn_ptr:
+    return "function";
+  case Kind::map:
+    if (is_regexp(v))
+      return "regexp";
+    if (v.as_map().find("__js_proto"))
+      return "function";
+    return "object";
+  case Kind::host:
+    if (v.as_host().host_type_name().ends_with("JsPromise"))
+      return "promise";
+    return "object";
+  default:
+    return "object";
+  }
+}
+
+std::int64_t text_units(const Dynamic &v) {
+  return static_cast<std::int64_t>(utf16_of(js_string_of(v)).size());
+}
+
+bool is_text(const Dynamic &v) {
+  const Dynamic &r = read_through(v);
+  return r.is_string() || r.is(Kind::character);
+}
+
+// A property of a value as obj[name] reads it; none when the value has no such property.
+std::optional<Dynamic> property_of(const CallContext &ctx, const Dynamic &value,
+                                   std::string_view name) {
+  const Dynamic &v = read_through(value);
+  auto index = [&](std::size_t size) -> std::optional<std::size_t> {
+    std::size_t i = 0;
+    auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), i);
+    if (name.empty() || ec != std::errc() || p != name.data() + name.size() || i >= size)
+      return std::nullopt;
+    return i;
+  };
+  if (v.is(Kind::array)) {
+    if (name == "length")
+      return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+    if (auto i = index(v.as_array().size()))
+      return v.as_array()[*i].clone();
+    return std::nullopt;
+  }
+  if (is_text(v)) {
+    const std::u16string u = utf16_of(js_string_of(v));
+    if (name == "length")
+      return Dynamic::from_int(static_cast<std::int64_t>(u.size()));
+    if (auto i = index(u.size()))
+      return Dynamic::from_text(utf8_of(u.substr(*i, 1)));
+    return std::nullopt;
+  }
+  if (v.is(Kind::map)) {
+    if (is_marker_key(name))
+      return std::nullopt;
+    if (const Dynamic *f = v.as_map().find(name))
+      return f->clone();
+    return std::nullopt;
+  }
+  if (auto pm = postman::as_pm_object(v)) {
+    auto keys = pm->own_keys();
+    auto r = pm->get_property(ctx, pm, name);
+    if (!r)
+      return std::nullopt;
+    if (read_through(*r).is_unit() && std::find(keys.begin(), keys.end(), name) == keys.end())
+      return std::nullopt;
+    return std::move(*r);
+  }
+  return std::nullopt;
+}
+
+// chai's nested paths: "a.b[1].c", with "\." and "\[" for literal characters.
+std::vector<std::string> parse_path(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  auto flush = [&] {
+    if (!cur.empty())
+      parts.push_back(cur);
+    cur.clear();
+  };
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '\\' && i + 1 < path.size() &&
+        (path[i + 1] == '.' || path[i + 1] == '[' || path[i + 1] == ']')) {
+      cur += path[++i];
+    } else if (c == '.') {
+      flush();
+    } else if (c == '[') {
+      flush();
+      const std::size_t close = path.find(']', i);
+      if (close == std::string_view::npos) {
+        cur += path.substr(i);
+        break;
+      }
+      parts.emplace_back(path.substr(i + 1, close - i - 1));
+      i = close;
+    } else {
+      cur += c;
+    }
+  }
+  flush();
+  return parts;
+}
+
+struct PathInfo {
+  bool exists = false;
+  Dynamic value;
+};
+
+PathInfo path_info(const CallContext &ctx, const Dynamic &subject, std::string_view path) {
+  PathInfo info;
+  const auto parts = parse_path(path);
+  Dynamic cur = read_through(subject).clone();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    auto next = property_of(ctx, cur, parts[i]);
+    if (!next)
+      return info;
+    if (i + 1 == parts.size()) {
+      info.exists = true;
+      info.value = std::move(*next);
+      return info;
+    }
+    cur = std::move(*next);
+  }
+  return info;
+}
+
+} // namespace
+
+std::optional<Dynamic> chai_path_value(const CallContext &ctx, const Dynamic &value,
+                                       std::string_view path, bool nested) {
+  if (!nested)
+    return property_of(ctx, value, path);
+  PathInfo info = path_info(ctx, value, path);
+  if (!info.exists)
+    return std::nullopt;
+  return std::move(info.value);
+}
+
+bool chai_is_regexp(const Dynamic &v) { return is_regexp(v); }
+
+namespace {
+
+// ----- entry points and words
+
+NativeResult f_expect(const CallContext &, CallArgs a) {
+  auto out = std::make_unique<Assertion>();
+  out->subject = read_through(*a[0]).clone();
+  if (a.size() > 1 && truthy(*a[1]))
+    out->message = js_string_of(*a[1]);
+  return Dynamic::from_host(std::move(out));
+}
+
+NativeResult f_fail(const CallContext &, CallArgs a) {
+  if (a.empty())
+    return std::unexpected(assertion_error("expect.fail()"));
+  if (a.size() == 1)
+    return std::unexpected(
+        assertion_error(read_through(*a[0]).is_unit() ? "expect.fail()" : js_string_of(*a[0])));
+  if (!read_through(*a[2]).is_unit())
+    return std::unexpected(assertion_error(js_string_of(*a[2])));
+  return std::unexpected(assertion_error("expected " + chai_obj_display(*a[0]) + " to equal " +
+                                         chai_obj_display(*a[1])));
+}
+
+NativeResult f_chain(const CallContext &, CallArgs a) { return give(receiver(a).copy()); }
+
+template <std::uint16_t Set, std::uint16_t Clear = 0>
+NativeResult f_flag(const CallContext &, CallArgs a) {
+  Assertion out = receiver(a).copy();
+  out.flags = static_cast<std::uint16_t>((out.flags & ~Clear) | Set);
+  return give(std::move(out));
+}
+
+NativeResult f_invalid(const CallContext &, CallArgs a) {
+  return std::unexpected(js_error("Error: Invalid Chai property: " + script_value_to_text(*a[1])));
+}
+
+NativeResult check_status_pair(const Assertion &x, const postman::PmResponseData &r) {
+  const Dynamic ok_text = Dynamic::from_text("OK");
+  const Dynamic reason = Dynamic::from_text(r.reason);
+  if (auto e = check(x, r.reason == "OK",
+                     "expected response to have status reason #{exp} but got #{act}",
+                     "expected response to not have status reason #{act}", &ok_text, &reason))
+    return std::unexpected(std::move(e));
+  const Dynamic want = Dynamic::from_int(200);
+  const Dynamic code = r.code ? Dynamic::from_int(*r.code) : Dynamic();
+  return finish(x, r.code && *r.code == 200,
+                "expected response to have status code #{exp} but got #{act}",
+                "expected response to not have status code #{act}", &want, &code);
+}
+
+NativeResult f_ok(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  if (const auto *r = postman::pm_response_data(x.subject))
+    return check_status_pair(x, *r);
+  return finish(x, truthy(x.subject), "expected #{this} to be truthy",
+                "expected #{this} to be falsy");
+}
+
+NativeResult f_true(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const Dynamic &v = read_through(x.subject);
+  return finish(x, v.is_bool() && v.as_bool(), "expected #{this} to be true",
+                "expected #{this} to be false");
+}
+
+NativeResult f_false(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const Dynamic &v = read_through(x.subject);
+  return finish(x, v.is_bool() && !v.as_bool(), "expected #{this} to be false",
+                "expected #{this} to be true");
+}
+
+NativeResult f_null(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  return finish(x, is_js_null(x.subject), "expected #{this} to be null",
+                "expected #{this} not to be null");
+}
+
+NativeResult f_undefined(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  return finish(x, read_through(x.subject).is_unit(), "expected #{this} to be undefined",
+                "expected #{this} not to be undefined");
+}
+
+NativeResult f_nan(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  return finish(x, is_nan_value(x.subject), "expected #{this} to be NaN",
+                "expected #{this} not to be NaN");
+}
+
+NativeResult f_exist(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  return finish(x, !is_js_nullish(x.subject), "expected #{this} to exist",
+                "expected #{this} to not exist");
+}
+
+NativeResult f_finite(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const bool ok = is_numeric_value(x.subject) && std::isfinite(numeric_value(x.subject));
+  return finish(x, ok, "expected #{this} to be a finite number",
+                "expected #{this} to not be a finite number");
+}
+
+NativeResult f_empty(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  const Dynamic &v = read_through(x.subject);
+  std::int64_t n = 0;
+  if (is_text(v))
+    n = text_units(v);
+  else if (v.is(Kind::array))
+    n = static_cast<std::int64_t>(v.as_array().size());
+  else if (v.is(Kind::map) && !is_regexp(v) && !v.as_map().find("__js_proto"))
+    n = static_cast<std::int64_t>(js_ordered_keys(v.as_map()).size());
+  // chai raises these as assertion errors, whether or not `not` is set.
+  else if (v.is(Kind::fn_ptr) || v.is(Kind::map))
+    return std::unexpected(assertion_error(prefix(x) + ".empty was passed a function"));
+  else if (auto pm = postman::as_pm_object(v))
+    n = static_cast<std::int64_t>(pm->own_keys().size());
+  else
+    return std::unexpected(
+        assertion_error(prefix(x) + ".empty was passed non-string primitive " + chai_inspect(v)));
+  return finish(x, n == 0, "expected #{this} to be empty", "expected #{this} not to be empty");
+}
+
+// ----- equality
+
+NativeResult f_equal(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &want = read_through(*a[1]);
+  if (x.has(Assertion::deep))
+    return finish(x, chai_deep_equal(x.subject, want), "expected #{this} to deeply equal #{exp}",
+                  "expected #{this} to not deeply equal #{exp}", &want);
+  return finish(x, strict_equal(x.subject, want), "expected #{this} to equal #{exp}",
+                "expected #{this} to not equal #{exp}", &want);
+}
+
+NativeResult f_eql(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &want = read_through(*a[1]);
+  return finish(x, chai_deep_equal(x.subject, want), "expected #{this} to deeply equal #{exp}",
+                "expected #{this} to not deeply equal #{exp}", &want);
+}
+
+NativeResult f_equal_loose(const CallContext &, CallArgs a) {
+  Assertion x = receiver(a).copy();
+  if (read_through(*a[2]).is_bool() && read_through(*a[2]).as_bool())
+    x.flags |= Assertion::negate;
+  const Dynamic &want = read_through(*a[1]);
+  return finish(x, js_is_loosely_equal(x.subject, want), "expected #{this} to equal #{exp}",
+                "expected #{this} to not equal #{exp}", &want);
+}
+
+// ----- types
+
+NativeResult f_a(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  std::string want = js_string_of(*a[1]);
+  std::transform(want.begin(), want.end(), want.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const bool vowel = !want.empty() && std::string_view("aeiou").find(want[0]) != std::string::npos;
+  const std::string article = vowel ? "an " : "a ";
+  return finish(x, type_word(x.subject) == want, "expected #{this} to be " + article + want,
+                "expected #{this} not to be " + article + want);
+}
+
+// ----- comparisons
+
+enum class Cmp { above, least, below, most };
+
+template <Cmp C> NativeResult f_compare(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &n = read_through(*a[1]);
+  constexpr std::string_view word = C == Cmp::above   ? "above"
+                                    : C == Cmp::least ? "least"
+                                    : C == Cmp::below ? "below"
+                                                      : "most";
+  const bool length = x.has(Assertion::length);
+  const Dynamic &v = read_through(x.subject);
+  if (!length && !is_numeric_value(v)) {
+    const std::string shown = is_text(v) ? "'" + js_string_of(v) + "'" : js_string_of(v);
+    return std::unexpected(
+        assertion_error(prefix(x) + "expected " + shown + " to be a number or a date"));
+  }
+  if (!is_numeric_value(n))
+    return std::unexpected(
+        assertion_error(prefix(x) + "the argument to " + std::string(word) + " must be a number"));
+  double measured = numeric_value(v);
+  Dynamic count;
+  if (length) {
+    if (is_text(v))
+      count = Dynamic::from_int(text_units(v));
+    else if (v.is(Kind::array))
+      count = Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+    // chai first asks for the length property, on an assertion without the chain's flags.
+    if (!is_numeric_value(count)) {
+      Assertion plain = x.copy();
+      plain.flags = 0;
+      if (auto e = check(plain, false,
+                         "expected #{this} to have property " +
+                             chai_inspect(Dynamic::from_text("length")),
+                         ""))
+        return std::unexpected(std::move(e));
+    }
+    measured = is_numeric_value(count) ? numeric_value(count) : NAN;
+  }
+  const double bound = numeric_value(n);
+  bool ok = false;
+  switch (C) {
+  case Cmp::above:
+    ok = measured > bound;
+    break;
+  case Cmp::least:
+    ok = measured >= bound;
+    break;
+  case Cmp::below:
+    ok = measured < bound;
+    break;
+  case Cmp::most:
+    ok = measured <= bound;
+    break;
+  }
+  constexpr std::string_view phrase = C == Cmp::above   ? "above"
+                                      : C == Cmp::least ? "at least"
+                                      : C == Cmp::below ? "below"
+                                                        : "at most";
+  constexpr std::string_view opposite = C == Cmp::above   ? "at most"
+                                        : C == Cmp::least ? "below"
+                                        : C == Cmp::below ? "at least"
+                                                          : "above";
+  if (length) {
+    const std::string neg =
+        C == Cmp::least || C == Cmp::most
+            ? "expected #{this} to have a length " + std::string(opposite) + " #{exp}"
+            : "expected #{this} to not have a length " + std::string(phrase) + " #{exp}";
+    return finish(x, ok,
+                  "expected #{this} to have a length " + std::string(phrase) +
+                      " #{exp} but got #{act}",
+                  neg, &n, &count);
+  }
+  return finish(x, ok, "expected #{this} to be " + std::string(phrase) + " #{exp}",
+                "expected #{this} to be " + std::string(opposite) + " #{exp}", &n);
+}
+
+// ----- throw, satisfy, change (chai 4.4.1's messages)
+
+std::string error_name_of(const std::string &thrown) {
+  const std::size_t sep = thrown.find(": ");
+  return sep != std::string::npos && is_error_class_name(std::string_view(thrown).substr(0, sep))
+             ? thrown.substr(0, sep)
+             : std::string();
+}
+
+std::string error_message_of(const std::string &thrown) {
+  const std::string name = error_name_of(thrown);
+  return name.empty() ? thrown : thrown.substr(name.size() + 2);
+}
+
+NativeResult not_a_function_subject(const Assertion &x) {
+  return std::unexpected(
+      assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) + " to be a function"));
+}
+
+// expect(fn).to.throw([errorLike], [message]): a string that names an error class (what the
+// translation makes of TypeError and its kin) stands for the class.
+NativeResult f_throw(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 3);
+  const Dynamic &fn = read_through(x.subject);
+  if (!fn.is(Kind::fn_ptr))
+    return not_a_function_subject(x);
+  Dynamic error_like = a.size() > 1 ? read_through(*a[1]).clone() : Dynamic();
+  Dynamic matcher = a.size() > 2 ? read_through(*a[2]).clone() : Dynamic();
+  if (string_of(error_like) && !is_error_class_name(string_of(error_like)->view())) {
+    matcher = error_like.clone();
+    error_like = Dynamic();
+  } else if (is_regexp(error_like)) {
+    matcher = error_like.clone();
+    error_like = Dynamic();
+  }
+  auto outcome = call_with_this(ctx, fn.as_fn_ptr(), nullptr, {});
+  std::optional<std::string> thrown;
+  if (!outcome) {
+    const scrivel::EvalError &e = scrivel::innermost_eval_error(*outcome.error());
+    if (!scrivel::error_is_catchable(e) && e.kind != scrivel::ErrorKind::ErrorVariableNotFound)
+      return std::unexpected(std::move(outcome.error()));
+    thrown = js_error_message(e, run_handles(ctx).setup->syntax);
+  }
+  const bool negate = x.has(Assertion::negate);
+  const bool no_args = error_like.is_unit() && matcher.is_unit();
+  const std::string class_name = string_of(error_like) ? string_of(error_like)->str() : "";
+  const Dynamic act = thrown ? Dynamic::from_text(*thrown) : Dynamic();
+  if (no_args || !negate) {
+    const std::string what = class_name.empty() ? "an error" : class_name;
+    if (auto e =
+            check(x, thrown.has_value(), "expected #{this} to throw " + what,
+                  "expected #{this} to not throw an error but #{act} was thrown", nullptr, &act))
+      return std::unexpected(std::move(e));
+  }
+  if (thrown && !class_name.empty()) {
+    const Dynamic exp = Dynamic::from_text(class_name);
+    if (auto e = check(x, error_name_of(*thrown) == class_name,
+                       "expected #{this} to throw #{exp} but #{act} was thrown",
+                       "expected #{this} to not throw #{exp} but #{act} was thrown", &exp, &act))
+      return std::unexpected(std::move(e));
+  }
+  if (thrown && !matcher.is_unit() && !is_js_null(matcher)) {
+    const std::string message = error_message_of(*thrown);
+    bool ok = false;
+    std::string placeholder = "including";
+    if (is_regexp(matcher)) {
+      placeholder = "matching";
+      const ScriptMap *m = map_of(matcher);
+      auto r = postman::call_native(ctx, "js_string_match", [&] {
+        std::vector<Dynamic> args;
+        args.push_back(Dynamic::from_text(message));
+        args.push_back(Dynamic::from_text(js_string_of(*m->find("source"))));
+        args.push_back(Dynamic::from_text(m->find("flags") ? js_string_of(*m->find("flags")) : ""));
+        return args;
+      }());
+      if (!r)
+        return std::unexpected(std::move(r.error()));
+      ok = !read_through(*r).is_unit() && !is_js_null(*r);
+    } else {
+      ok = message.find(js_string_of(matcher)) != std::string::npos;
+    }
+    const Dynamic got = Dynamic::from_text(message);
+    if (auto e = check(
+            x, ok, "expected #{this} to throw error " + placeholder + " #{exp} but got #{act}",
+            "expected #{this} to throw error not " + placeholder + " #{exp}", &matcher, &got))
+      return std::unexpected(std::move(e));
+  }
+  Assertion next = x.copy();
+  next.subject = act.clone();
+  return give(std::move(next));
+}
+
+NativeResult f_satisfy(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &matcher = read_through(*a[1]);
+  if (!matcher.is(Kind::fn_ptr))
+    return std::unexpected(js_error("TypeError: matcher is not a function"));
+  std::vector<Dynamic> args;
+  args.push_back(read_through(x.subject).clone());
+  auto r = SELVOR_TRY(call_with_this(ctx, matcher.as_fn_ptr(), nullptr, std::move(args)));
+  const std::string shown = chai_obj_display(matcher);
+  const Dynamic want = Dynamic::from_bool(!x.has(Assertion::negate));
+  // chai's negated text has no space before the matcher.
+  return finish(x, truthy(r), "expected #{this} to satisfy " + shown,
+                "expected #{this} to not satisfy" + shown, &want, &r);
+}
+
+// expect(fn).to.change(getter, prop): the translation hands the object over as a function
+// that reads it, so the value is read again after fn has run.
+template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallArgs a) {
+  const std::string_view kind = Kind;
+  Assertion x = with_message(a, 3);
+  const Dynamic &fn = read_through(x.subject);
+  if (!fn.is(Kind::fn_ptr))
+    return not_a_function_subject(x);
+  const Dynamic &target = read_through(*a[1]);
+  const bool with_prop = a.size() > 2 && !is_js_nullish(read_through(*a[2]));
+  const std::string prop = with_prop ? js_string_of(*a[2]) : "";
+  auto read = [&]() -> NativeResult {
+    Dynamic v = target.clone();
+    if (v.is(Kind::fn_ptr)) {
+      auto r = call_with_this(ctx, v.as_fn_ptr(), nullptr, {});
+      if (!r)
+        return r;
+      v = std::move(*r);
+    }
+    if (!with_prop)
+      return v;
+    return js_get_property(ctx, v, prop);
+  };
+  auto initial = read();
+  if (!initial)
+    return initial;
+  if (kind != "change" && !is_numeric_value(read_through(*initial))) {
+    Assertion plain;
+    plain.subject = initial->clone();
+    plain.message = x.message;
+    if (auto e = check(plain, false, "expected #{this} to be a number", ""))
+      return std::unexpected(std::move(e));
+  }
+  SELVOR_TRY(call_with_this(ctx, fn.as_fn_ptr(), nullptr, {}));
+  auto final_value = read();
+  if (!final_value)
+    return final_value;
+  const std::string what = with_prop ? "." + prop : js_string_of(*initial);
+  bool outcome;
+  if (kind == "change") {
+    // Objects are values here: a changed object is one that no longer equals its old self.
+    outcome = !chai_deep_equal(*initial, *final_value);
+  } else {
+    const double i = numeric_value(*initial), f = numeric_value(*final_value);
+    outcome = kind == "increase" ? f > i : f < i;
+  }
+  x.change =
+      Assertion::ChangeRecord{what, initial->clone(), final_value->clone(), std::string(kind)};
+  return finish(x, outcome, "expected " + what + " to " + std::string(kind),
+                "expected " + what + " to not " + std::string(kind));
+}
+constexpr char change_kind[] = "change";
+constexpr char increase_kind[] = "increase";
+constexpr char decrease_kind[] = "decrease";
+
+NativeResult f_by(const CallContext &, CallArgs a) {
+  const Assertion &x = receiver(a);
+  if (!x.change)
+    return give(x.copy());
+  const Dynamic &delta = read_through(*a[1]);
+  const double d = std::fabs(is_numeric_value(delta) ? numeric_value(delta) : NAN);
+  const auto number = [](const Dynamic &v) {
+    return is_numeric_value(read_through(v)) ? numeric_value(v) : NAN;
+  };
+  const double i = number(x.change->initial), f = number(x.change->final_value);
+  const std::string &kind = x.change->kind;
+  const bool outcome = kind == "change"     ? std::fabs(f - i) == d
+                       : kind == "increase" ? f - i == d
+                                            : i - f == d;
+  const std::string tail = kind + " by " + js_string_of(delta);
+  return finish(x, outcome, "expected " + x.change->description + " to " + tail,
+                "expected " + x.change->description + " to not " + tail);
+}
+
+// The subject has a function under the name; no prototype chain here.
+NativeResult f_respond_to(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &method = read_through(*a[1]);
+  const ScriptMap *m = map_of(x.subject);
+  const Dynamic *member = m ? m->find(js_string_of(method)) : nullptr;
+  const bool ok = member && read_through(*member).is(Kind::fn_ptr);
+  const std::string shown = chai_inspect(method);
+  return finish(x, ok, "expected #{this} to respond to " + shown,
+                "expected #{this} to not respond to " + shown);
+}
+
+std::string constructor_name(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is_string())
+    return v.as_string().str();
+  if (const ScriptMap *m = map_of(v)) {
+    for (std::string_view key : {"__js_name", "name"})
+      if (const Dynamic *n = m->find(key); n && read_through(*n).is_string())
+        return read_through(*n).as_string().str();
+    return "an unnamed constructor";
+  }
+  if (v.is(Kind::fn_ptr))
+    return v.as_fn_ptr().fn_name.str();
+  return "an unnamed constructor";
+}
+
+NativeResult f_instance_of(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const std::string name = constructor_name(*a[1]);
+  std::vector<Dynamic> args;
+  args.push_back(x.subject.clone());
+  args.push_back(read_through(*a[1]).clone());
+  auto r = postman::call_native(ctx, "js_instanceof", std::move(args));
+  if (!r)
+    return r;
+  return finish(x, truthy(*r), "expected #{this} to be an instance of " + name,
+                "expected #{this} to not be an instance of " + name);
+}
+
+NativeResult f_within(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 3);
+  const double v = numeric_value(x.subject);
+  const double lo = numeric_value(*a[1]);
+  const double hi = numeric_value(*a[2]);
+  const std::string range = js_string_of(*a[1]) + ".." + js_string_of(*a[2]);
+  if (!is_numeric_value(x.subject))
+    return std::unexpected(assertion_error(prefix(x) + "expected " + chai_obj_display(x.subject) +
+                                           " to be a number or a date"));
+  return finish(x, v >= lo && v <= hi, "expected #{this} to be within " + range,
+                "expected #{this} to not be within " + range);
+}
+
+NativeResult f_close_to(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 3);
+  if (a.size() < 3 || !is_numeric_value(*a[2]))
+    return std::unexpected(
+        assertion_error(prefix(x) + "the arguments to closeTo or approximately must be numbers" +
+                        (a.size() < 3 ? ", and a delta is required" : "")));
+  const double d = numeric_value(*a[2]);
+  const std::string text = js_string_of(*a[1]) + " +/- " + js_string_of(*a[2]);
+  const bool ok = std::abs(numeric_value(x.subject) - numeric_value(*a[1])) <= d;
+  return finish(x, ok, "expected #{this} to be close to " + text,
+                "expected #{this} not to be close to " + text);
+}
+
+NativeResult f_length_of(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &n = read_through(*a[1]);
+  auto len = property_of(ctx, x.subject, "length");
+  if (!len) {
+    Assertion plain = x.copy();
+    plain.flags = 0;
+    return finish(plain, false,
+                  "expected #{this} to have property " + chai_inspect(Dynamic::from_text("length")),
+                  "");
+  }
+  return finish(x, js_strict_equal(*len, n),
+                "expected #{this} to have a length of #{exp} but got #{act}",
+                "expected #{this} to not have a length of #{act}", &n, &*len);
+}
+
+// ----- inclusion
+
+bool list_has(const Array &items, const Dynamic &v, bool deep) {
+  return std::any_of(items.begin(), items.end(), [&](const Dynamic &e) {
+    return deep ? chai_deep_equal(e, v) : strict_equal(e, v);
+  });
+}
+
+NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &name,
+                            const Dynamic *value);
+
+NativeResult f_include(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &want = read_through(*a[1]);
+  const Dynamic &v = read_through(x.subject);
+  const bool deep = x.has(Assertion::deep);
+  const std::string descriptor = deep ? "deep " : "";
+  const std::string pos = "expected #{this} to " + descriptor + "include #{exp}";
+  const std::string neg = "expected #{this} to not " + descriptor + "include #{exp}";
+  if (is_text(v)) {
+    if (!is_text(want))
+      return std::unexpected(js_error(
+          "AssertionError: " + prefix(x) +
+          "object tested must be an array, a map, an object, a set, a string, or a weakset, but " +
+          type_word(v) + " given"));
+    const bool ok = js_string_of(v).find(js_string_of(want)) != std::string::npos;
+    return finish(x, ok, pos, neg, &want);
+  }
+  if (v.is(Kind::array))
+    return finish(x, list_has(v.as_array(), want, deep), pos, neg, &want);
+  if (v.is(Kind::map) || postman::as_pm_object(v)) {
+    const ScriptMap *props = map_of(want);
+    if (!props)
+      return std::unexpected(
+          assertion_error(prefix(x) + "the given combination of arguments (" + type_word(v) +
+                          " and " + type_word(want) +
+                          ") is invalid for this assertion. You can use an array, a map, an "
+                          "object, a set, a string, or a weakset instead of a " +
+                          type_word(want)));
+    const auto keys = js_ordered_keys(*props);
+    const bool negate = x.has(Assertion::negate);
+    NativeResult first_error = give(x.copy());
+    std::size_t failures = 0;
+    for (const std::string &k : keys) {
+      NativeResult r = check_property(ctx, x.copy(), Dynamic::from_text(k), props->find(k));
+      if (!negate || keys.size() == 1) {
+        if (!r)
+          return r;
+        continue;
+      }
+      if (!r) {
+        if (failures++ == 0)
+          first_error = std::move(r);
+      }
+    }
+    if (negate && keys.size() > 1 && failures == keys.size())
+      return first_error;
+    return give(x.copy());
+  }
+  return std::unexpected(
+      assertion_error(prefix(x) +
+                      "object tested must be an array, a map, an object, a set, a string, or a "
+                      "weakset, but " +
+                      type_word(v) + " given"));
+}
+
+NativeResult f_one_of(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &list = read_through(*a[1]);
+  const bool ok =
+      list.is(Kind::array) && list_has(list.as_array(), x.subject, x.has(Assertion::deep));
+  return finish(x, ok, "expected #{this} to be one of #{exp}",
+                "expected #{this} to not be one of #{exp}", &list);
+}
+
+NativeResult f_string(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const std::string want = js_string_of(*a[1]);
+  const bool ok = js_string_of(x.subject).find(want) != std::string::npos;
+  const std::string shown = chai_inspect(Dynamic::from_text(want));
+  return finish(x, ok, "expected #{this} to contain " + shown,
+                "expected #{this} to not contain " + shown);
+}
+
+NativeResult f_match(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &re = read_through(*a[1]);
+  std::string source = js_string_of(re), flags;
+  if (const ScriptMap *m = is_regexp(re) ? map_of(re) : nullptr) {
+    source = js_string_of(*m->find("source"));
+    flags = m->find("flags") ? js_string_of(*m->find("flags")) : "";
+  }
+  auto r = postman::call_native(ctx, "js_string_match", [&] {
+    std::vector<Dynamic> args;
+    args.push_back(Dynamic::from_text(js_string_of(x.subject)));
+    args.push_back(Dynamic::from_text(source));
+    args.push_back(Dynamic::from_text(flags));
+    return args;
+  }());
+  if (!r)
+    return std::unexpected(std::move(r.error()));
+  const std::string shown = js_string_of(re);
+  return finish(x, !read_through(*r).is_unit() && !is_js_null(*r),
+                "expected #{this} to match " + shown, "expected #{this} not to match " + shown);
+}
+
+} // namespace
+
+bool chai_members_match(const Array &subset, const Array &superset, bool contains, bool ordered,
+                        bool deep) {
+  auto eq = [&](const Dynamic &p, const Dynamic &q) {
+    return deep ? chai_deep_equal(p, q) : js_strict_equal(p, q);
+  };
+  // An expected list longer than the actual one never matches (and an ordered walk would
+  // read past the actual's end).
+  if (subset.size() > superset.size() || (!contains && subset.size() != superset.size()))
+    return false;
+  if (ordered) {
+    for (std::size_t i = 0; i < subset.size(); ++i)
+      if (!eq(subset[i], superset[i]))
+        return false;
+    return true;
+  }
+  std::vector<bool> used(superset.size(), false);
+  for (const Dynamic &e : subset) {
+    bool found = false;
+    for (std::size_t i = 0; i < superset.size(); ++i)
+      if (!used[i] && eq(e, superset[i])) {
+        used[i] = found = true;
+        break;
+      }
+    if (!found)
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
+NativeResult f_members(const CallContext &, CallArgs a) {
+  Assertion x = with_message(a, 2);
+  const Dynamic &want = read_through(*a[1]);
+  const Dynamic &v = read_through(x.subject);
+  if (!v.is(Kind::array) || !want.is(Kind::array))
+    return std::unexpected(
+        assertion_error(prefix(x) + "expected " + chai_obj_display(v) + " to be an array"));
+  const bool contains = x.has(Assertion::contains);
+  const bool ordered = x.has(Assertion::ordered);
+  std::string pos, neg;
+  if (contains) {
+    const std::string subject = ordered ? "an ordered superset" : "a superset";
+    pos = "expected #{this} to be " + subject + " of #{exp}";
+    neg = "expected #{this} to not be " + subject + " of #{exp}";
+  } else {
+    const std::string subject = ordered ? "ordered members" : "members";
+    pos = "expected #{this} to have the same " + subject + " as #{exp}";
+    neg = "expected #{this} to not have the same " + subject + " as #{exp}";
+  }
+  const bool ok =
+      chai_members_match(want.as_array(), v.as_array(), contains, ordered, x.has(Assertion::deep));
+  return finish(x, ok, pos, neg, &want, &v);
+}
+
+// ----- properties
+
+NativeResult check_property(const CallContext &ctx, Assertion x, const Dynamic &name,
+                            const Dynamic *value) {
+  const bool nested = x.has(Assertion::nested);
+  const bool own = x.has(Assertion::own);
+  const bool deep = x.has(Assertion::deep);
+  const bool negate = x.has(Assertion::negate);
+  const Dynamic &v = read_through(x.subject);
+  if (is_js_nullish(v))
+    return std::unexpected(assertion_error(prefix(x) + "Target cannot be null or undefined"));
+  const std::string key = js_string_of(name);
+  std::optional<Dynamic> found;
+  if (nested) {
+    PathInfo info = path_info(ctx, v, key);
+    if (info.exists)
+      found = std::move(info.value);
+  } else {
+    found = property_of(ctx, v, key);
+    if (own && found && v.is(Kind::array) && key == "length")
+      found = property_of(ctx, v, key);
+  }
+  std::string descriptor;
+  if (deep)
+    descriptor += "deep ";
+  if (own)
+    descriptor += "own ";
+  if (nested)
+    descriptor += "nested ";
+  descriptor += "property ";
+  const std::string shown = descriptor + chai_inspect(name);
+  if (!negate || !value)
+    if (auto e = check(x, found.has_value(), "expected #{this} to have " + shown,
+                       "expected #{this} to not have " + shown))
+      return std::unexpected(std::move(e));
+  Dynamic got = found ? std::move(*found) : Dynamic();
+  if (value) {
+    const Dynamic &want = read_through(*value);
+    const bool equal =
+        found.has_value() && (deep ? chai_deep_equal(want, got) : js_strict_equal(want, got));
+    if (auto e = check(x, equal, "expected #{this} to have " + shown + " of #{exp}, but got #{act}",
+                       "expected #{this} to not have " + shown + " of #{act}", &want, &got))
+      return std::unexpected(std::move(e));
+  }
+  x.subject = std::move(got);
+  return give(std::move(x));
+}
+
+template <bool Own> NativeResult f_property(const CallContext &ctx, CallArgs a) {
+  Assertion x = with_message(a, 3);
+  if (Own)
+    x.flags |= Assertion::own;
+  return check_property(ctx, std::move(x), read_through(*a[1]), a.size() > 2 ? a[2] : nullptr);
+}
+
+NativeResult f_keys(const CallContext &, CallArgs a) {
+  Assertion x = receiver(a).copy();
+  const Dynamic &v = read_through(x.subject);
+  std::vector<std::string> actual;
+  if (v.is(Kind::map))
+    actual = js_ordered_keys(v.as_map());
+  else if (v.is(Kind::array))
+    for (std::size_t i = 0; i < v.as_array().size(); ++i)
+      actual.push_back(std::to_string(i));
+  std::vector<std::string> expected;
+  const Dynamic &first = read_through(*a[1]);
+  if (a.size() == 2 && first.is(Kind::array))
+    for (const Dynamic &k : first.as_array())
+      expected.push_back(js_string_of(k));
+  else if (a.size() == 2 && first.is(Kind::map))
+    expected = js_ordered_keys(first.as_map());
+  else
+    for (std::size_t i = 1; i < a.size(); ++i)
+      expected.push_back(js_string_of(*a[i]));
+  if (expected.empty())
+    return std::unexpected(js_error("Error: " + prefix(x) + "keys required"));
+  const bool any = x.has(Assertion::any);
+  const bool contains = x.has(Assertion::contains);
+  auto has = [&](const std::string &k) {
+    return std::find(actual.begin(), actual.end(), k) != actual.end();
+  };
+  bool ok;
+  if (any)
+    ok = std::any_of(expected.begin(), expected.end(), has);
+  else {
+    ok = std::all_of(expected.begin(), expected.end(), has);
+    if (!contains)
+      ok = ok && expected.size() == actual.size();
+  }
+  std::string list;
+  auto quoted = [](const std::string &k) { return chai_inspect(Dynamic::from_text(k)); };
+  if (expected.size() > 1) {
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i)
+      list += (i ? ", " : "") + quoted(expected[i]);
+    list += (any ? ", or " : ", and ") + quoted(expected.back());
+  } else {
+    list = quoted(expected[0]);
+  }
+  const std::string words = std::string(expected.size() > 1 ? "keys " : "key ") + list;
+  const std::string verb = contains ? "contain " : "have ";
+  Array exp_arr, act_arr;
+  for (auto &k : expected)
+    exp_arr.push_back(Dynamic::from_text(k));
+  for (auto &k : actual)
+    act_arr.push_back(Dynamic::from_text(k));
+  const Dynamic e = Dynamic::from_array(std::move(exp_arr));
+  const Dynamic act = Dynamic::from_array(std::move(act_arr));
+  return finish(x, ok, "expected #{this} to " + verb + words,
+                "expected #{this} to not " + verb + words, &e, &act);
+}
+
+} // namespace
+
+namespace chai_words {
+
+void WordTable::word(std::string_view w, scrivel::NativeFn f) {
+  // Getter names live as long as the table: keep them in static storage.
+  static std::deque<std::string> names;
+  names.push_back("get$" + std::string(w));
+  rows_.push_back({names.back(), f, 0, 1, {as_t}});
+}
+
+void WordTable::method(std::string_view name, scrivel::NativeFn f, std::uint8_t min_args,
+                       std::uint8_t max_args) {
+  for (std::uint8_t n = min_args; n <= max_args; ++n) {
+    scrivel::NativeFnDesc d{name, f, V, static_cast<std::uint8_t>(n + 1), {as_t}};
+    for (std::uint8_t i = 1; i <= n; ++i)
+      d.params[i] = T::any;
+    rows_.push_back(d);
+  }
+}
+
+} // namespace chai_words
+
+namespace {
+
+using D = scrivel::NativeFnDesc;
+
+std::vector<D> build_table() {
+  std::vector<D> t;
+  chai_words::WordTable words(t);
+  auto word = [&](std::string_view w, scrivel::NativeFn f) { words.word(w, f); };
+  auto method = [&](std::string_view name, scrivel::NativeFn f, std::uint8_t min_args,
+                    std::uint8_t max_args) { words.method(name, f, min_args, max_args); };
+  t.push_back({"index$get$", f_invalid, 0, 2, {as_t, T::string}});
+  t.push_back({"chai_expect", f_expect, 0, 1, {T::any}});
+  t.push_back({"chai_expect", f_expect, 0, 2, {T::any, T::any}});
+  t.push_back({"chai_fail", f_fail, V, 0, {}});
+  t.push_back({"chai_fail", f_fail, V, 1, {T::any}});
+  t.push_back({"chai_fail", f_fail, V, 3, {T::any, T::any, T::any}});
+  for (std::string_view w : {"to", "be", "been", "is_", "and", "has", "have", "with_", "that",
+                             "which", "at", "of", "same", "but", "does", "still", "also"})
+    word(w, f_chain);
+  word("not", f_flag<Assertion::negate>);
+  word("deep", f_flag<Assertion::deep>);
+  word("nested", f_flag<Assertion::nested>);
+  word("own", f_flag<Assertion::own>);
+  word("ordered", f_flag<Assertion::ordered>);
+  word("any", f_flag<Assertion::any, Assertion::all>);
+  word("all", f_flag<Assertion::all, Assertion::any>);
+  for (std::string_view w : {"itself", "a", "an"})
+    word(w, f_chain);
+  for (std::string_view w : {"include", "includes", "contain", "contains"})
+    word(w, f_flag<Assertion::contains>);
+  for (std::string_view w : {"length", "lengthOf"})
+    word(w, f_flag<Assertion::length>);
+  word("ok", f_ok);
+  chai_words::add_response_words(words);
+  // The value words and methods.
+  word("true_", f_true);
+  word("false_", f_false);
+  word("null_", f_null);
+  word("undefined", f_undefined);
+  word("NaN", f_nan);
+  word("exist", f_exist);
+  word("exists", f_exist);
+  word("empty", f_empty);
+  word("finite", f_finite);
+  for (std::string_view n : {"a", "an"})
+    method(n, f_a, 1, 2);
+  for (std::string_view n : {"include", "includes", "contain", "contains"})
+    method(n, f_include, 1, 2);
+  for (std::string_view n : {"equal", "equals", "eq"})
+    method(n, f_equal, 1, 2);
+  for (std::string_view n : {"eql", "eqls"})
+    method(n, f_eql, 1, 2);
+  for (std::string_view n : {"above", "gt", "greaterThan"})
+    method(n, f_compare<Cmp::above>, 1, 2);
+  for (std::string_view n : {"least", "gte", "greaterThanOrEqual"})
+    method(n, f_compare<Cmp::least>, 1, 2);
+  for (std::string_view n : {"below", "lt", "lessThan"})
+    method(n, f_compare<Cmp::below>, 1, 2);
+  for (std::string_view n : {"most", "lte", "lessThanOrEqual"})
+    method(n, f_compare<Cmp::most>, 1, 2);
+  for (std::string_view n : {"length", "lengthOf"})
+    method(n, f_length_of, 1, 2);
+  for (std::string_view n : {"match_", "matches"})
+    method(n, f_match, 1, 2);
+  method("string", f_string, 1, 2);
+  method("members", f_members, 1, 2);
+  method("oneOf", f_one_of, 1, 2);
+  method("within", f_within, 2, 3);
+  for (std::string_view n : {"closeTo", "approximately"})
+    method(n, f_close_to, 1, 3);
+  method("property", f_property<false>, 1, 3);
+  for (std::string_view n : {"ownProperty", "haveOwnProperty"})
+    method(n, f_property<true>, 1, 3);
+  for (std::string_view n : {"keys", "key"})
+    method(n, f_keys, 1, 4);
+  method("assert_equal_loose", f_equal_loose, 2, 2);
+  for (std::string_view n : {"throw_", "throws", "Throw"})
+    method(n, f_throw, 0, 3);
+  method("satisfy", f_satisfy, 1, 2);
+  method("satisfies", f_satisfy, 1, 2);
+  for (std::string_view n : {"change", "changes"})
+    method(n, f_change<change_kind>, 1, 3);
+  for (std::string_view n : {"increase", "increases"})
+    method(n, f_change<increase_kind>, 1, 3);
+  for (std::string_view n : {"decrease", "decreases"})
+    method(n, f_change<decrease_kind>, 1, 3);
+  method("by", f_by, 1, 1);
+  for (std::string_view n : {"respondTo", "respondsTo"})
+    method(n, f_respond_to, 1, 2);
+  for (std::string_view n : {"instanceof", "instanceOf"})
+    method(n, f_instance_of, 1, 2);
+  return t;
+}
+
+} // namespace
+
+bool chai_deep_equal(const Dynamic &ax, const Dynamic &bx) {
+  const Dynamic &a = read_through(ax);
+  const Dynamic &b = read_through(bx);
+  if (js_strict_equal(a, b)) {
+    if (is_numeric_value(a) && numeric_value(a) == 0)
+      return std::signbit(numeric_value(a)) == std::signbit(numeric_value(b));
+    return true;
+  }
+  if (is_numeric_value(a) && is_numeric_value(b))
+    return std::isnan(numeric_value(a)) && std::isnan(numeric_value(b));
+  if (is_js_nullish(a) || is_js_nullish(b))
+    return false;
+  if (type_word(a) != type_word(b))
+    return false;
+  if (a.is(Kind::array) && b.is(Kind::array)) {
+    const Array &p = a.as_array();
+    const Array &q = b.as_array();
+    if (p.size() != q.size())
+      return false;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (!chai_deep_equal(p[i], q[i]))
+        return false;
+    return true;
+  }
+  if (a.is(Kind::blob) && b.is(Kind::blob))
+    return a.as_blob() == b.as_blob();
+  if (is_regexp(a) && is_regexp(b))
+    return js_string_of(a) == js_string_of(b);
+  const ScriptMap *p = map_of(a);
+  const ScriptMap *q = map_of(b);
+  Dynamic pa, qb;
+  if (!p)
+    if (auto pm = postman::as_pm_object(a)) {
+      pa = pm->plain_map();
+      p = map_of(pa);
+    }
+  if (!q)
+    if (auto pm = postman::as_pm_object(b)) {
+      qb = pm->plain_map();
+      q = map_of(qb);
+    }
+  if (!p || !q)
+    return false;
+  auto pk = js_ordered_keys(*p);
+  auto qk = js_ordered_keys(*q);
+  std::stable_sort(pk.begin(), pk.end());
+  std::stable_sort(qk.begin(), qk.end());
+  if (pk != qk)
+    return false;
+  for (const std::string &k : pk)
+    if (!chai_deep_equal(*p->find(k), *q->find(k)))
+      return false;
+  return true;
+}
+
+std::span<const scrivel::NativeFnDesc> chai_functions() {
+  static const std::vector<scrivel::NativeFnDesc> table = build_table();
+  return table;
+}
+
+} // namespace selvor::domain::script

@@ -1,0 +1,269 @@
+// Node's Buffer texts and URLSearchParams maps.
+#include "domain/text/ascii.h"
+#include "domain/text/base64.h"
+#include "script/crypto_js/word_array.h"
+#include "script/js/js_buffer.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_runtime.h"
+#include "script/js/js_values.h"
+#include "script/js/utf16_text.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <unicode/utf8.h>
+
+#include <cmath>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+
+std::string encoding_of(const Dynamic &v) {
+  std::string name = script_value_to_text(v);
+  while (!name.empty() && name.front() == '"')
+    name.erase(name.begin());
+  while (!name.empty() && name.back() == '"')
+    name.pop_back();
+  return ascii_lower(name);
+}
+
+bool valid_utf8(std::string_view bytes) {
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(bytes.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, n, c);
+    if (c < 0)
+      return false;
+  }
+  return true;
+}
+
+std::uint8_t byte_of(const Dynamic &v) {
+  const double x = js_number_of(v);
+  if (std::isnan(x) || x < 0)
+    return 0;
+  return static_cast<std::uint8_t>(std::min(std::trunc(x), 255.0));
+}
+
+std::string bytes_of(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (const WordArray *w = as_word_array(v))
+    return std::string(w->bytes.begin(), w->bytes.end());
+  if (v.is(Kind::array)) {
+    std::string out;
+    for (const auto &e : v.as_array())
+      out += static_cast<char>(byte_of(e));
+    return out;
+  }
+  return script_value_to_text(v);
+}
+
+std::string hex_bytes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    const int hi = hex_digit_value(text[i]);
+    const int lo = hex_digit_value(text[i + 1]);
+    if (hi >= 0 && lo >= 0)
+      out += static_cast<char>(hi * 16 + lo);
+    else if (text[i] == '+' && lo >= 0)
+      out += static_cast<char>(lo);
+  }
+  return out;
+}
+
+// U+FFFD for each byte that does not start a valid sequence.
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(bytes.size());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, n, c);
+    append_utf8(out, c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+NativeResult f_buffer_from(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is(Kind::array) || as_word_array(v))
+    return buffer_value(bytes_of(v));
+  const std::string encoding = encoding_of(*a[1]);
+  const std::string text = script_value_to_text(v);
+  if (encoding == "hex")
+    return buffer_value(hex_bytes(text));
+  if (encoding == "base64") {
+    const std::string trimmed = utf8_of([&] {
+      std::u16string s = utf16_of(text);
+      std::size_t b = 0, e = s.size();
+      while (b < e && is_js_space(s[b]))
+        ++b;
+      while (e > b && is_js_space(s[e - 1]))
+        --e;
+      return s.substr(b, e - b);
+    }());
+    auto decoded = base64_decode_strict(trimmed);
+    return buffer_value(decoded ? std::move(*decoded) : std::string());
+  }
+  return Dynamic::from_text(text);
+}
+
+NativeResult f_buffer_to_string(const CallContext &, CallArgs a) {
+  const std::string bytes = bytes_of(*a[0]);
+  const std::string encoding = encoding_of(*a[1]);
+  if (encoding == "hex") {
+    return Dynamic::from_text(hex_text(bytes));
+  }
+  if (encoding == "base64")
+    return Dynamic::from_text(base64_standard(bytes));
+  return Dynamic::from_text(lossy_text(bytes));
+}
+
+// "+" is a space and percent escapes are bytes; bytes that are not UTF-8 become U+FFFD.
+std::string form_decode(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      bytes += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+               hex_digit_value(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return lossy_text(bytes);
+}
+
+// Adds a value under a name; a name seen again holds every value in order.
+void add_param(ScriptMap &m, std::string_view name, Dynamic value) {
+  Dynamic *old = m.find(name);
+  if (!old) {
+    m.set(scrivel::ImmutableString(name), std::move(value));
+    return;
+  }
+  if (!read_through(*old).is(Kind::array)) {
+    Array both;
+    both.push_back(old->clone());
+    *old = Dynamic::from_array(std::move(both));
+  }
+  old->as_array().push_back(std::move(value));
+}
+
+NativeResult f_search_params(const CallContext &, CallArgs a) {
+  std::u16string s = utf16_of(a[0]->as_string().view());
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_js_space(s[b]))
+    ++b;
+  while (e > b && is_js_space(s[e - 1]))
+    --e;
+  std::string text = utf8_of(s.substr(b, e - b));
+  std::size_t start = text.find_first_not_of('?');
+  text = start == std::string::npos ? std::string() : text.substr(start);
+  ScriptMap out;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t amp = text.find('&', at);
+    if (amp == std::string::npos)
+      amp = text.size();
+    const std::string_view piece = std::string_view(text).substr(at, amp - at);
+    if (!piece.empty()) {
+      const std::size_t eq = piece.find('=');
+      const std::string name = form_decode(piece.substr(0, eq));
+      const std::string value =
+          eq == std::string_view::npos ? std::string() : form_decode(piece.substr(eq + 1));
+      add_param(out, name, Dynamic::from_text(value));
+    }
+    at = amp + 1;
+  }
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult f_params_set(const CallContext &, CallArgs a) {
+  ScriptMap out = a[0]->as_map().clone();
+  out.set(scrivel::ImmutableString(script_value_to_text(*a[1])), a[2]->clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult f_params_append(const CallContext &, CallArgs a) {
+  ScriptMap out = a[0]->as_map().clone();
+  add_param(out, script_value_to_text(*a[1]), a[2]->clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+// URLSearchParams.get: null for a name that is not there, as JavaScript gives.
+NativeResult f_params_get(const CallContext &, CallArgs a) {
+  const Dynamic *v = a[0]->as_map().find(script_value_to_text(*a[1]));
+  if (!v)
+    return js_null();
+  const Dynamic &r = read_through(*v);
+  if (r.is(Kind::array))
+    return r.as_array().empty() ? Dynamic() : r.as_array()[0].clone();
+  return v->clone();
+}
+
+NativeResult f_params_get_all(const CallContext &, CallArgs a) {
+  const Dynamic *v = a[0]->as_map().find(script_value_to_text(*a[1]));
+  if (!v)
+    return Dynamic::from_array({});
+  if (read_through(*v).is(Kind::array))
+    return read_through(*v).clone();
+  Array one;
+  one.push_back(v->clone());
+  return Dynamic::from_array(std::move(one));
+}
+
+NativeResult f_params_has(const CallContext &, CallArgs a) {
+  return Dynamic::from_bool(a[0]->as_map().find(script_value_to_text(*a[1])) != nullptr);
+}
+
+NativeResult f_params_delete(const CallContext &, CallArgs a) {
+  const std::string name = script_value_to_text(*a[1]);
+  ScriptMap out;
+  for (const auto &entry : a[0]->as_map().entries())
+    if (entry.key.view() != name)
+      out.set(entry.key, entry.value.clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+const scrivel::NativeFnDesc buffer_table[] = {
+    {"buffer_from", f_buffer_from, P, 2, {T::any, T::string}},
+    {"buffer_to_string", f_buffer_to_string, P, 2, {T::any, T::string}, T::string},
+    {"url_search_params", f_search_params, P, 1, {T::string}, T::map},
+    {"url_params_set", f_params_set, P, 3, {T::map, T::any, T::any}, T::map},
+    {"url_params_append", f_params_append, P, 3, {T::map, T::any, T::any}, T::map},
+    {"url_params_get", f_params_get, P, 2, {T::map, T::any}},
+    {"url_params_get_all", f_params_get_all, P, 2, {T::map, T::any}, T::array},
+    {"url_params_has", f_params_has, P, 2, {T::map, T::any}, T::boolean},
+    {"url_params_delete", f_params_delete, P, 2, {T::map, T::any}, T::map},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_buffer_functions() { return buffer_table; }
+
+// A Buffer is text while its bytes are UTF-8; bytes that are not stay bytes, so that every
+// from/toString pair gives back what went in.
+Dynamic buffer_value(std::string bytes) {
+  if (valid_utf8(bytes))
+    return Dynamic::from_text(bytes);
+  return Dynamic::from_host(
+      std::make_unique<WordArray>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+}
+
+std::string buffer_bytes(const Dynamic &value) { return bytes_of(value); }
+
+} // namespace selvor::domain::script

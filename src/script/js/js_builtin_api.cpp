@@ -1,0 +1,742 @@
+// JavaScript's string, number, Math and array built-ins as the translation calls them.
+#include "base/try.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_runtime.h"
+#include "script/js/js_values.h"
+#include "script/js/utf16_text.h"
+#include "script/postman/pm_object.h"
+#include "script/run/value_text.h"
+#include "scrivel/eval/data_sizes.h"
+#include "scrivel/func/script_function.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+
+NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
+std::string text_of(const Dynamic &v) { return js_string_of(v); }
+
+Array &array_in_place(Dynamic &v) {
+  Dynamic *cur = &v;
+  while (cur->is_shared() && cur->peek_shared())
+    cur = const_cast<Dynamic *>(cur->peek_shared());
+  return cur->as_array();
+}
+
+Array copy_of(const Array &a) {
+  Array out;
+  out.reserve(a.size());
+  for (const auto &v : a)
+    out.push_back(v.clone());
+  return out;
+}
+
+// A relative index: the fraction cut, NaN as 0, a negative one counted from `size`.
+std::size_t relative(const Dynamic &v, std::size_t size, std::size_t if_unit) {
+  if (read_through(v).is_unit())
+    return if_unit;
+  double x = js_number_of(v);
+  if (std::isnan(x))
+    x = 0;
+  x = std::trunc(x);
+  const auto n = static_cast<double>(size);
+  if (x < 0)
+    x = std::max(0.0, n + x);
+  return static_cast<std::size_t>(std::min(x, n));
+}
+
+std::u16string trim16(std::u16string s, bool start, bool end) {
+  std::size_t b = 0, e = s.size();
+  while (start && b < e && is_js_space(s[b]))
+    ++b;
+  while (end && e > b && is_js_space(s[e - 1]))
+    --e;
+  return s.substr(b, e - b);
+}
+
+NativeResult f_trim(const CallContext &, CallArgs a) {
+  return text(utf8_of(trim16(utf16_of(a[0]->as_string().view()), true, true)));
+}
+NativeResult f_trim_start(const CallContext &, CallArgs a) {
+  return text(utf8_of(trim16(utf16_of(a[0]->as_string().view()), true, false)));
+}
+NativeResult f_trim_end(const CallContext &, CallArgs a) {
+  return text(utf8_of(trim16(utf16_of(a[0]->as_string().view()), false, true)));
+}
+
+NativeResult f_push(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  for (const auto &item : a[1]->as_array())
+    list.push_back(item.clone());
+  // One element more: the size check after the call measures only it, so a loop of pushes
+  // stays linear.
+  if (a[1]->as_array().size() == 1)
+    scrivel::note_array_push(list);
+  return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
+}
+
+std::string join(const Array &list, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i)
+      out += separator;
+    if (!is_js_nullish(list[i]))
+      out += text_of(list[i]);
+  }
+  return out;
+}
+
+NativeResult f_join(const CallContext &, CallArgs a) { return text(join(a[0]->as_array(), ",")); }
+NativeResult f_join_with(const CallContext &, CallArgs a) {
+  const Dynamic &sep = read_through(*a[1]);
+  const Array none;
+  return text(join(read_through(*a[0]).is(Kind::array) ? read_through(*a[0]).as_array() : none,
+                   sep.is_unit() ? "," : script_value_to_text(sep)));
+}
+
+NativeResult f_reverse(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  std::reverse(list.begin(), list.end());
+  return Dynamic::from_array(copy_of(list));
+}
+
+// The default order: undefined last, the rest by their texts as UTF-16 code units.
+void default_sort(Array &list) {
+  std::vector<std::pair<std::u16string, std::size_t>> keyed;
+  Array undefineds;
+  Array values;
+  for (auto &v : list) {
+    if (read_through(v).is_unit()) {
+      undefineds.push_back(std::move(v));
+      continue;
+    }
+    keyed.emplace_back(utf16_of(text_of(v)), values.size());
+    values.push_back(std::move(v));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &x, const auto &y) { return x.first < y.first; });
+  list.clear();
+  for (auto &[key, i] : keyed)
+    list.push_back(std::move(values[i]));
+  for (auto &v : undefineds)
+    list.push_back(std::move(v));
+}
+
+NativeResult f_sort(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  default_sort(list);
+  return Dynamic::from_array(copy_of(list));
+}
+
+NativeResult f_sort_with(const CallContext &ctx, CallArgs a) {
+  const Dynamic &compare = read_through(*a[1]);
+  Array &list = array_in_place(*a[0]);
+  if (!compare.is(Kind::fn_ptr)) {
+    default_sort(list);
+    return Dynamic::from_array(copy_of(list));
+  }
+  // A merge sort that stops at the comparator's first error, leaving the list as it was.
+  Array work = copy_of(list);
+  Array undefineds;
+  Array keep;
+  for (auto &v : work)
+    (read_through(v).is_unit() ? undefineds : keep).push_back(std::move(v));
+  scrivel::EvalErrorPtr failure;
+  auto less = [&](const Dynamic &x, const Dynamic &y) {
+    if (failure)
+      return false;
+    std::vector<Dynamic> args;
+    args.push_back(y.clone());
+    args.push_back(x.clone());
+    auto r = call_with_this(ctx, compare.as_fn_ptr(), nullptr, std::move(args));
+    if (!r) {
+      failure = std::move(r.error());
+      return false;
+    }
+    const double d = js_number_of(*r);
+    return d > 0;
+  };
+  std::vector<std::size_t> order(keep.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t i, std::size_t j) { return less(keep[i], keep[j]); });
+  if (failure)
+    return std::unexpected(std::move(failure));
+  Array sorted;
+  for (std::size_t i : order)
+    sorted.push_back(std::move(keep[i]));
+  for (auto &v : undefineds)
+    sorted.push_back(std::move(v));
+  list = std::move(sorted);
+  return Dynamic::from_array(copy_of(list));
+}
+
+double parse_int_text(std::string_view raw, const Dynamic &radix_value) {
+  std::u16string s = trim16(utf16_of(raw), true, false);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+    negative = s[i++] == u'-';
+  double r = read_through(radix_value).is_unit() ? 0 : js_number_of(radix_value);
+  int radix = std::isfinite(r) ? static_cast<int>(static_cast<std::int32_t>(std::trunc(r))) : 0;
+  bool strip_prefix = true;
+  if (radix != 0) {
+    if (radix < 2 || radix > 36)
+      return NAN;
+    if (radix != 16)
+      strip_prefix = false;
+  } else {
+    radix = 10;
+  }
+  if (strip_prefix && i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    i += 2;
+    radix = 16;
+  }
+  // The digits in an unsigned 128-bit integer, rounded to a float once; beyond its range
+  // the value is an infinity.
+  unsigned __int128 value = 0;
+  bool beyond = false;
+  constexpr auto most = ~static_cast<unsigned __int128>(0);
+  std::size_t digits = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    int d = c >= u'0' && c <= u'9'   ? c - u'0'
+            : c >= u'a' && c <= u'z' ? c - u'a' + 10
+            : c >= u'A' && c <= u'Z' ? c - u'A' + 10
+                                     : 99;
+    if (d >= radix)
+      break;
+    const auto r128 = static_cast<unsigned __int128>(radix);
+    if (value > (most - static_cast<unsigned __int128>(d)) / r128)
+      beyond = true;
+    else
+      value = value * r128 + static_cast<unsigned __int128>(d);
+    ++digits;
+  }
+  if (digits == 0)
+    return NAN;
+  const double magnitude = beyond ? INFINITY : static_cast<double>(value);
+  return negative ? -magnitude : magnitude;
+}
+
+NativeResult f_parse_float(const CallContext &, CallArgs a) {
+  return Dynamic::from_float(parse_float_prefix(text_of(*a[0])));
+}
+NativeResult f_parse_int(const CallContext &, CallArgs a) {
+  return Dynamic::from_float(parse_int_text(text_of(*a[0]), *a[1]));
+}
+
+NativeResult f_number_static(const CallContext &, CallArgs a) {
+  const std::string_view name = a[0]->as_string().view();
+  const Array &args = read_through(*a[1]).as_array();
+  const bool numeric = !args.empty() && is_numeric_value(args[0]);
+  const double x = args.empty() ? NAN : js_number_of(args[0]);
+  if (name == "isInteger")
+    return Dynamic::from_bool(numeric && std::isfinite(x) && x == std::trunc(x));
+  if (name == "isSafeInteger")
+    return Dynamic::from_bool(numeric && std::isfinite(x) && x == std::trunc(x) &&
+                              std::fabs(x) <= 9007199254740991.0);
+  if (name == "isNaN")
+    return Dynamic::from_bool(numeric && std::isnan(x));
+  if (name == "isFinite")
+    return Dynamic::from_bool(numeric && std::isfinite(x));
+  if (name == "parseFloat")
+    return Dynamic::from_float(args.empty() ? NAN : parse_float_prefix(text_of(args[0])));
+  if (name == "parseInt")
+    return Dynamic::from_float(
+        args.empty()
+            ? NAN
+            : parse_int_text(text_of(args[0]), args.size() > 1 ? args[1].clone() : Dynamic()));
+  return Dynamic();
+}
+
+Dynamic math_result(double r) {
+  if (std::isfinite(r) && std::fabs(r) < 9007199254740992.0 && r == std::trunc(r))
+    return Dynamic::from_int(static_cast<std::int64_t>(r));
+  return Dynamic::from_float(r);
+}
+
+std::int32_t to_int32(double x) {
+  if (std::isnan(x))
+    return 0;
+  x = std::trunc(x);
+  return static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+}
+
+NativeResult f_math(const CallContext &, CallArgs a) {
+  const std::string_view name = a[0]->as_string().view();
+  const Array &args = read_through(*a[1]).as_array();
+  std::vector<double> n;
+  for (const auto &v : args)
+    n.push_back(js_number_of(v));
+  const double x = n.empty() ? NAN : n[0];
+  const double y = n.size() < 2 ? NAN : n[1];
+  if (name == "random") {
+    std::uint64_t bits = 0;
+    randombytes_buf(&bits, sizeof bits);
+    return Dynamic::from_float(static_cast<double>(bits >> 11) * 0x1.0p-53);
+  }
+  double r = NAN;
+  if (name == "abs")
+    r = std::fabs(x);
+  else if (name == "ceil")
+    r = std::ceil(x);
+  else if (name == "floor")
+    r = std::floor(x);
+  else if (name == "trunc")
+    r = std::trunc(x);
+  else if (name == "sqrt")
+    r = std::sqrt(x);
+  else if (name == "cbrt")
+    r = std::cbrt(x);
+  else if (name == "exp")
+    r = std::exp(x);
+  else if (name == "expm1")
+    r = std::expm1(x);
+  else if (name == "log")
+    r = std::log(x);
+  else if (name == "log2")
+    r = std::log2(x);
+  else if (name == "log10")
+    r = std::log10(x);
+  else if (name == "log1p")
+    r = std::log1p(x);
+  else if (name == "sin")
+    r = std::sin(x);
+  else if (name == "cos")
+    r = std::cos(x);
+  else if (name == "tan")
+    r = std::tan(x);
+  else if (name == "asin")
+    r = std::asin(x);
+  else if (name == "acos")
+    r = std::acos(x);
+  else if (name == "atan")
+    r = std::atan(x);
+  else if (name == "sinh")
+    r = std::sinh(x);
+  else if (name == "cosh")
+    r = std::cosh(x);
+  else if (name == "tanh")
+    r = std::tanh(x);
+  else if (name == "asinh") {
+    const double m = std::fabs(x);
+    r = std::copysign(std::log1p(m + m / (1 / m + std::hypot(1.0, 1 / m))), x);
+  } else if (name == "acosh")
+    r = x < 1 ? NAN : std::log(x + std::sqrt(x + 1) * std::sqrt(x - 1));
+  else if (name == "atanh")
+    r = 0.5 * std::log1p(2 * x / (1 - x));
+  else if (name == "pow")
+    r = std::pow(x, y);
+  else if (name == "atan2")
+    r = std::atan2(x, y);
+  else if (name == "round") {
+    r = std::floor(x + 0.5);
+    if (r == 0 && (x < 0 || std::signbit(x)))
+      r = -0.0;
+  } else if (name == "sign")
+    r = std::isnan(x) || x == 0 ? x : (x > 0 ? 1 : -1);
+  else if (name == "max" || name == "min") {
+    const bool max = name == "max";
+    r = max ? -INFINITY : INFINITY;
+    for (double v : n) {
+      if (std::isnan(v)) {
+        r = NAN;
+        break;
+      }
+      r = max ? std::max(r, v) : std::min(r, v);
+    }
+  } else if (name == "hypot") {
+    r = 0;
+    for (double v : n)
+      r = std::hypot(r, v);
+  } else if (name == "imul")
+    r = static_cast<std::int32_t>(static_cast<std::uint32_t>(to_int32(x)) *
+                                  static_cast<std::uint32_t>(to_int32(y)));
+  else if (name == "clz32") {
+    const double c = std::isnan(x) || x < 0 ? 0 : std::min(std::trunc(x), 4294967295.0);
+    const auto u = static_cast<std::uint32_t>(c);
+    r = u == 0 ? 32 : __builtin_clz(u);
+  } else if (name == "fround")
+    r = static_cast<float>(x);
+  if (r == 0 && std::signbit(r) && std::isfinite(r))
+    return Dynamic::from_int(0);
+  return math_result(r);
+}
+
+NativeResult f_math_constant(const CallContext &, CallArgs a) {
+  const std::string_view name = a[0]->as_string().view();
+  const double x = name == "E"         ? 2.718281828459045
+                   : name == "PI"      ? 3.141592653589793
+                   : name == "LN2"     ? 0.6931471805599453
+                   : name == "LN10"    ? 2.302585092994046
+                   : name == "LOG2E"   ? 1.4426950408889634
+                   : name == "LOG10E"  ? 0.4342944819032518
+                   : name == "SQRT2"   ? 1.4142135623730951
+                   : name == "SQRT1_2" ? 0.7071067811865476
+                                       : NAN;
+  return Dynamic::from_float(x);
+}
+
+NativeResult f_pad_start(const CallContext &, CallArgs a) {
+  std::u16string s = utf16_of(text_of(*a[0]));
+  const double want = js_number_of(*a[1]);
+  std::u16string pad = read_through(*a[2]).is_unit() ? u" " : utf16_of(text_of(*a[2]));
+  if (std::isnan(want) || want <= static_cast<double>(s.size()) || pad.empty())
+    return text(utf8_of(s));
+  const auto fill = static_cast<std::size_t>(std::min(want, 1e7)) - s.size();
+  std::u16string out;
+  while (out.size() < fill)
+    out += pad;
+  out.resize(fill);
+  return text(utf8_of(out + s));
+}
+
+NativeResult f_char_at(const CallContext &, CallArgs a) {
+  const std::u16string s = utf16_of(text_of(*a[0]));
+  double i = js_number_of(*a[1]);
+  i = std::isnan(i) ? 0 : std::trunc(i);
+  if (i < 0 || i >= static_cast<double>(s.size()))
+    return text("");
+  return text(utf8_of(s.substr(static_cast<std::size_t>(i), 1)));
+}
+
+// String.prototype.charCodeAt: the UTF-16 unit at the index, NaN past either end.
+NativeResult f_char_code_at(const CallContext &, CallArgs a) {
+  const std::u16string s = utf16_of(text_of(*a[0]));
+  double i = a.size() > 1 ? js_number_of(*a[1]) : 0;
+  i = std::isnan(i) ? 0 : std::trunc(i);
+  if (i < 0 || i >= static_cast<double>(s.size()))
+    return Dynamic::from_float(std::numeric_limits<double>::quiet_NaN());
+  return Dynamic::from_int(s[static_cast<std::size_t>(i)]);
+}
+
+NativeResult f_repeat(const CallContext &, CallArgs a) {
+  const double n = js_number_of(*a[1]);
+  if (std::isnan(n) || std::isinf(n) || n < 0)
+    return std::unexpected(
+        scrivel::make_runtime_error("String.repeat count must be a finite non-negative number"));
+  const double k = std::trunc(n);
+  if (k > 100000)
+    return std::unexpected(
+        scrivel::make_runtime_error("String.repeat count exceeds the script limit"));
+  const std::string s = text_of(*a[0]);
+  std::string out;
+  for (int i = 0; i < static_cast<int>(k); ++i)
+    out += s;
+  return text(out);
+}
+
+NativeResult f_slice(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const std::string_view method = a[1]->as_string().view();
+  if (v.is(Kind::array)) {
+    const Array &list = v.as_array();
+    const std::size_t start = relative(*a[2], list.size(), 0);
+    const std::size_t end = relative(*a[3], list.size(), list.size());
+    Array out;
+    for (std::size_t i = start; i < end; ++i)
+      out.push_back(list[i].clone());
+    return Dynamic::from_array(std::move(out));
+  }
+  if (!v.is_string())
+    return text("");
+  const std::u16string s = utf16_of(v.as_string().view());
+  const double n = static_cast<double>(s.size());
+  auto number = [](const Dynamic &d, double if_unit) {
+    if (read_through(d).is_unit())
+      return if_unit;
+    const double x = js_number_of(d);
+    return std::isnan(x) ? 0 : std::trunc(x);
+  };
+  double from = 0, to = n;
+  if (method == "substring") {
+    from = std::clamp(number(*a[2], 0), 0.0, n);
+    to = std::clamp(number(*a[3], n), 0.0, n);
+    if (from > to)
+      std::swap(from, to);
+  } else if (method == "substr") {
+    from = number(*a[2], 0);
+    if (from < 0)
+      from = std::max(0.0, n + from);
+    from = std::min(from, n);
+    to = std::min(n, from + std::max(0.0, number(*a[3], n)));
+  } else {
+    from = number(*a[2], 0);
+    to = number(*a[3], n);
+    from = from < 0 ? std::max(0.0, n + from) : std::min(from, n);
+    to = to < 0 ? std::max(0.0, n + to) : std::min(to, n);
+    if (to < from)
+      to = from;
+  }
+  return text(
+      utf8_of(s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
+}
+
+NativeResult f_search(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const std::string_view method = a[1]->as_string().view();
+  // Host objects with list methods of their own (header lists) answer themselves.
+  if (postman::as_pm_object(v)) {
+    std::vector<Dynamic> owned;
+    owned.push_back(v.clone());
+    owned.push_back(read_through(*a[2]).clone());
+    return postman::call_native(ctx, method, std::move(owned));
+  }
+  const bool backward = method == "lastIndexOf";
+  const Dynamic &from_v = read_through(*a[3]);
+  auto answer = [&](std::int64_t at) -> NativeResult {
+    if (method == "includes")
+      return Dynamic::from_bool(at >= 0);
+    return Dynamic::from_int(at);
+  };
+  if (v.is(Kind::array)) {
+    const Array &list = v.as_array();
+    const auto n = static_cast<std::int64_t>(list.size());
+    // includes finds NaN; indexOf and lastIndexOf never do, as they compare with ===.
+    auto matches = [&](const Dynamic &item) {
+      if (is_nan_value(*a[2]))
+        return method == "includes" && is_nan_value(item);
+      return script_values_deep_equal(item, *a[2]);
+    };
+    if (!backward) {
+      std::int64_t start = 0;
+      if (!from_v.is_unit()) {
+        const double f = js_number_of(from_v);
+        start =
+            std::isnan(f) ? 0 : static_cast<std::int64_t>(std::trunc(std::clamp(f, -1e18, 1e18)));
+        if (start < 0)
+          start = std::max<std::int64_t>(0, start + n);
+      }
+      for (std::int64_t i = start; i < n; ++i)
+        if (matches(list[static_cast<std::size_t>(i)]))
+          return answer(i);
+      return answer(-1);
+    }
+    std::int64_t start = n - 1;
+    if (!from_v.is_unit()) {
+      const double f = js_number_of(from_v);
+      start = std::isnan(f) ? 0 : static_cast<std::int64_t>(std::trunc(std::clamp(f, -1e18, 1e18)));
+      if (start < 0)
+        start += n;
+      start = std::min(start, n - 1);
+    }
+    for (std::int64_t i = start; i >= 0; --i)
+      if (matches(list[static_cast<std::size_t>(i)]))
+        return answer(i);
+    return answer(-1);
+  }
+  const std::u16string s = utf16_of(text_of(v));
+  const std::u16string needle = utf16_of(text_of(*a[2]));
+  const auto len = static_cast<double>(s.size());
+  double start = backward ? len : 0;
+  if (!from_v.is_unit()) {
+    const double f = js_number_of(from_v);
+    start = std::isnan(f) ? 0 : std::clamp(std::trunc(f), 0.0, len);
+  }
+  if (needle.size() > s.size())
+    return answer(-1);
+  if (!backward) {
+    const auto at = s.find(needle, static_cast<std::size_t>(start));
+    return answer(at == std::u16string::npos ? -1 : static_cast<std::int64_t>(at));
+  }
+  const double last = std::min(start, len - static_cast<double>(needle.size()));
+  const auto at = s.rfind(needle, static_cast<std::size_t>(last));
+  return answer(at == std::u16string::npos ? -1 : static_cast<std::int64_t>(at));
+}
+
+NativeResult f_concat(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const Array &items = read_through(*a[1]).as_array();
+  if (v.is(Kind::array)) {
+    Array out = copy_of(v.as_array());
+    for (const auto &item : items) {
+      const Dynamic &i = read_through(item);
+      if (i.is(Kind::array))
+        for (const auto &e : i.as_array())
+          out.push_back(e.clone());
+      else
+        out.push_back(item.clone());
+    }
+    return Dynamic::from_array(std::move(out));
+  }
+  std::string out = text_of(v);
+  for (const auto &item : items)
+    out += text_of(item);
+  return text(out);
+}
+
+NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is(Kind::array) || v.is_string() || map_of(v)) {
+    if (map_of(v) && !map_of(v)->find("__js_iterator") && !map_of(v)->find("__js_generator"))
+      return Dynamic::from_array({});
+    auto values = js_iterate_to_array(ctx, v);
+    return Dynamic::from_array(values ? std::move(*values) : Array{});
+  }
+  return Dynamic::from_array({});
+}
+
+NativeResult f_from_char_code(const CallContext &, CallArgs a) {
+  std::u16string out;
+  for (const auto &code : read_through(*a[0]).as_array()) {
+    const double x = js_number_of(code);
+    out.push_back(static_cast<char16_t>(
+        std::isfinite(x) ? static_cast<std::int64_t>(std::trunc(x)) & 0xFFFF : 0));
+  }
+  return text(utf8_of(out));
+}
+
+NativeResult f_array_push(const CallContext &, CallArgs a) {
+  Array out = copy_of(a[0]->as_array());
+  out.push_back(a[1]->clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
+  Array out = copy_of(a[0]->as_array());
+  const Dynamic &source = read_through(*a[1]);
+  const scrivel::ScriptMap *m = map_of(source);
+  if (source.is(Kind::array) || source.is_string() ||
+      (m && (m->find("__js_iterator") || m->find("__js_generator")))) {
+    auto values = SELVOR_TRY(js_iterate_to_array(ctx, source));
+    for (auto &v : values)
+      out.push_back(std::move(v));
+    return Dynamic::from_array(std::move(out));
+  }
+  if (is_js_nullish(source) || m)
+    return std::unexpected(
+        js_error("TypeError: " + script_value_to_text(source) + " is not iterable"));
+  out.push_back(source.clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_array_slice(const CallContext &, CallArgs a) {
+  const Array &list = a[0]->as_array();
+  const std::size_t start = relative(*a[1], list.size(), 0);
+  const std::size_t end = relative(*a[2], list.size(), list.size());
+  Array out;
+  for (std::size_t i = start; i < end; ++i)
+    out.push_back(list[i].clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+// Calls the callback with as many of (element, index, array) as it declares.
+template <typename Done>
+NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
+  // The items as they are when the call starts (a callback may change the array); the array
+  // itself is the third argument, the same object the script holds.
+  const Dynamic &array = read_through(*a[0]);
+  if (!array.is(Kind::array))
+    return std::unexpected(js_error("TypeError: not an array"));
+  const Array list = copy_of(array.as_array());
+  const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
+  auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
+  // A function passed by name declares how many it takes.
+  if (fn.script_body && fn.script_body->params.size() >= fn.curried.size())
+    arity = std::min<std::int64_t>(
+        arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::vector<Dynamic> args;
+    if (arity > 0)
+      args.push_back(list[i].clone());
+    if (arity > 1)
+      args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
+    if (arity > 2)
+      args.push_back(a[0]->is_reference() ? a[0]->clone() : Dynamic::from_array(copy_of(list)));
+    auto r = ctx.call_fn_ptr(fn, nullptr, args);
+    if (!r)
+      return r;
+    if (auto answer = done(*r, i))
+      return std::move(*answer);
+  }
+  return done(Dynamic(), list.size()).value_or(Dynamic());
+}
+
+NativeResult f_array_for_each(const CallContext &ctx, CallArgs a) {
+  return each_element(
+      ctx, a, [](const Dynamic &, std::size_t) -> std::optional<Dynamic> { return std::nullopt; });
+}
+
+NativeResult f_array_every(const CallContext &ctx, CallArgs a) {
+  const std::size_t n = read_through(*a[0]).as_array().size();
+  return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+    if (i == n)
+      return Dynamic::from_bool(true);
+    if (!js_truthy_value(r))
+      return Dynamic::from_bool(false);
+    return std::nullopt;
+  });
+}
+
+NativeResult f_array_find_index(const CallContext &ctx, CallArgs a) {
+  const std::size_t n = read_through(*a[0]).as_array().size();
+  return each_element(ctx, a, [n](const Dynamic &r, std::size_t i) -> std::optional<Dynamic> {
+    if (i == n)
+      return Dynamic::from_int(-1);
+    if (js_truthy_value(r))
+      return Dynamic::from_int(static_cast<std::int64_t>(i));
+    return std::nullopt;
+  });
+}
+
+const scrivel::NativeFnDesc builtin_table[] = {
+    {"js_trim", f_trim, P, 1, {T::string}, T::string},
+    {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
+    {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},
+    {"js_push", f_push, M, 2, {T::array, T::array}, T::integer},
+    {"js_join", f_join, P, 1, {T::array}, T::string},
+    {"js_join", f_join_with, P, 2, {T::any, T::any}, T::string},
+    {"js_reverse", f_reverse, M, 1, {T::array}, T::array},
+    {"js_sort", f_sort, M, 1, {T::array}, T::array},
+    {"js_sort", f_sort_with, M | V, 2, {T::array, T::any}, T::array},
+    {"js_parse_float", f_parse_float, P, 1, {T::any}, T::floating},
+    {"js_parse_int", f_parse_int, P, 2, {T::any, T::any}, T::floating},
+    {"js_number_static", f_number_static, P, 2, {T::string, T::array}},
+    {"js_math", f_math, V, 2, {T::string, T::array}},
+    {"js_math_constant", f_math_constant, P, 1, {T::string}, T::floating},
+    {"js_string_pad_start", f_pad_start, P, 3, {T::any, T::any, T::any}, T::string},
+    {"js_string_char_at", f_char_at, P, 2, {T::any, T::any}, T::string},
+    {"charCodeAt", f_char_code_at, P, 1, {T::string}},
+    {"charCodeAt", f_char_code_at, P, 2, {T::string, T::any}},
+    {"js_string_repeat", f_repeat, P, 2, {T::any, T::any}, T::string},
+    {"js_array_from", f_array_from, V, 1, {T::any}, T::array},
+    {"js_slice", f_slice, P, 4, {T::any, T::string, T::any, T::any}},
+    {"js_search", f_search, P, 4, {T::any, T::string, T::any, T::any}},
+    {"js_concat", f_concat, P, 2, {T::any, T::array}},
+    {"js_array_push", f_array_push, P, 2, {T::array, T::any}, T::array},
+    {"js_array_extend", f_array_extend, V, 2, {T::array, T::any}, T::array},
+    {"js_array_slice", f_array_slice, P, 3, {T::array, T::any, T::any}, T::array},
+    {"js_string_from_char_code", f_from_char_code, P, 1, {T::array}, T::string},
+    {"js_array_for_each", f_array_for_each, V, 3, {T::any, T::fn_ptr, T::integer}},
+    {"js_array_every", f_array_every, V, 3, {T::any, T::fn_ptr, T::integer}, T::boolean},
+    {"js_array_find_index", f_array_find_index, V, 3, {T::any, T::fn_ptr, T::integer}, T::integer},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_builtin_functions() { return builtin_table; }
+
+} // namespace selvor::domain::script

@@ -1,0 +1,36 @@
+#include "script/js/js_date_tag.h"
+
+#include "script/js/js_null.h"
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+
+NativeResult f_date_object(const CallContext &, CallArgs a) {
+  Dynamic d = read_through(*a[0]).clone();
+  if (d.is_int() || d.is_float())
+    d.set_tag(js_date_tag);
+  return d;
+}
+
+const scrivel::NativeFnDesc date_table[] = {
+    {"js_date_object", f_date_object, P, 1, {T::any}},
+};
+
+} // namespace
+
+bool is_js_date(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  return (v.is_int() || v.is_float()) && v.tag() == js_date_tag;
+}
+
+std::span<const scrivel::NativeFnDesc> js_date_object_functions() { return date_table; }
+
+} // namespace selvor::domain::script

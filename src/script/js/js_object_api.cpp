@@ -1,0 +1,559 @@
+// The object model the translation calls: classes, new, calls, properties, generators and
+// iteration.
+#include "base/try.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_runtime.h"
+#include "script/js/js_values.h"
+#include "script/js/utf16_text.h"
+#include "script/postman/pm_object.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::FnPtr;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+
+const Array &args_of(const Dynamic &v) { return read_through(v).as_array(); }
+
+std::vector<Dynamic> copies(const Array &args) {
+  std::vector<Dynamic> out;
+  for (const auto &a : args)
+    out.push_back(a.clone());
+  return out;
+}
+
+std::optional<FnPtr> fn_value(const Dynamic &v) {
+  const Dynamic &r = read_through(v);
+  if (r.is(Kind::fn_ptr))
+    return r.as_fn_ptr().clone();
+  return std::nullopt;
+}
+
+NativeResult f_class(const CallContext &, CallArgs a) {
+  ScriptMap cls = a[0]->as_map().clone();
+  const Dynamic *parent = cls.find("__js_parent");
+  if (const ScriptMap *p = parent ? map_of(*parent) : nullptr) {
+    std::vector<std::pair<scrivel::ImmutableString, Dynamic>> inherited;
+    for (const auto &entry : p->entries())
+      if (!is_marker_key(entry.key.view()) && !cls.find(entry.key.view()))
+        inherited.emplace_back(entry.key, entry.value.clone());
+    for (auto &[k, v] : inherited)
+      cls.set(k, std::move(v));
+  }
+  return Dynamic::from_map(std::move(cls));
+}
+
+NativeResult f_new(const CallContext &ctx, CallArgs a) {
+  const Dynamic &callee = read_through(*a[0]);
+  const Array &args = args_of(*a[1]);
+  if (is_js_class_value(callee))
+    return js_new_instance(ctx, callee, args);
+  if (auto f = fn_value(callee)) {
+    Dynamic self = Dynamic::from_map(ScriptMap{});
+    auto r = call_with_this(ctx, *f, &self, copies(args));
+    if (!r)
+      return r;
+    if (map_of(*r))
+      return std::move(*r);
+    return self;
+  }
+  return std::unexpected(
+      js_error("TypeError: " + script_value_to_text(callee) + " is not a constructor"));
+}
+
+NativeResult f_call(const CallContext &ctx, CallArgs a) {
+  const Dynamic &callee = read_through(*a[0]);
+  if (is_js_class_value(callee))
+    return std::unexpected(
+        js_error("TypeError: Class constructor cannot be invoked without 'new'"));
+  if (auto f = fn_value(callee))
+    return call_with_this(ctx, *f, nullptr, copies(args_of(*a[1])));
+  if (auto pm = postman::as_pm_object(callee)) {
+    auto args = copies(args_of(*a[1]));
+    if (auto r = pm->is_callable() ? pm->invoke(ctx, pm, args) : std::nullopt)
+      return std::move(*r);
+    return std::unexpected(
+        js_error("TypeError: " + std::string(pm->class_name()) + " is not a function"));
+  }
+  return std::unexpected(
+      js_error("TypeError: " + script_value_to_text(callee) + " is not a function"));
+}
+
+NativeResult f_call_with_this(const CallContext &ctx, CallArgs a) {
+  const Dynamic &callee = read_through(*a[1]);
+  if (const ScriptMap *cls = is_js_class_value(callee) ? map_of(callee) : nullptr) {
+    SELVOR_TRY(js_construct_instance(ctx, *cls, *a[0], args_of(*a[2])));
+    return Dynamic();
+  }
+  if (auto f = fn_value(callee))
+    return call_with_this(ctx, *f, a[0], copies(args_of(*a[2])));
+  return std::unexpected(js_error("TypeError: not a function"));
+}
+
+scrivel::EvalErrorPtr super_outside() { return js_error("'super' outside of a class"); }
+
+NativeResult f_super_init(const CallContext &ctx, CallArgs a) {
+  const ScriptMap *cls = map_of(*a[1]);
+  if (!cls)
+    return std::unexpected(super_outside());
+  const Dynamic *parent = cls->find("__js_parent");
+  const Dynamic none;
+  SELVOR_TRY(js_construct_parent(ctx, parent ? *parent : none, *a[0], args_of(*a[2])));
+  if (auto fields = map_fn(*cls, "__js_fields")) {
+    auto r = call_with_this(ctx, *fields, a[0], {});
+    if (!r)
+      return r;
+  }
+  return Dynamic();
+}
+
+NativeResult f_super_call(const CallContext &ctx, CallArgs a) {
+  const ScriptMap *cls = map_of(*a[1]);
+  if (!cls)
+    return std::unexpected(super_outside());
+  const std::string name(a[2]->as_string().view());
+  auto missing = [&] {
+    return std::unexpected(
+        js_error("TypeError: (intermediate value)." + name + " is not a function"));
+  };
+  const Dynamic *parent = cls->find("__js_parent");
+  const ScriptMap *p = parent ? map_of(*parent) : nullptr;
+  if (!p)
+    return missing();
+  const ScriptMap *self = map_of(*a[0]);
+  const bool is_static = self && self->find("__js_proto");
+  for (const auto &c : js_class_chain(*p)) {
+    const ScriptMap &m = c.as_map();
+    const Dynamic *proto = m.find("__js_proto");
+    const ScriptMap *where = is_static ? &m : proto ? map_of(*proto) : nullptr;
+    if (!where)
+      continue;
+    if (auto method = map_fn(*where, name))
+      return call_with_this(ctx, *method, a[0], copies(args_of(*a[3])));
+  }
+  return missing();
+}
+
+NativeResult f_get(const CallContext &ctx, CallArgs a) {
+  return js_get_property(ctx, *a[0], a[1]->as_string().view());
+}
+
+NativeResult f_set(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[1]->as_string().view());
+  ScriptMap *m = writable_map_of(*a[0]);
+  if (!m)
+    return std::unexpected(js_error("TypeError: cannot set property '" + name + "'"));
+  if (auto setter = map_fn(*m, "__js_set_" + name)) {
+    std::vector<Dynamic> args;
+    args.push_back(a[2]->clone());
+    auto r = call_with_this(ctx, *setter, a[0], std::move(args));
+    if (!r)
+      return r;
+    return a[2]->clone();
+  }
+  m->set(scrivel::ImmutableString(name), a[2]->clone());
+  return a[2]->clone();
+}
+
+NativeResult f_object_integrity(const CallContext &, CallArgs a) {
+  Dynamic target = a[0]->clone();
+  if (ScriptMap *m = writable_map_of(target)) {
+    const std::string_view level = a[1]->as_string().view();
+    if (level == "frozen")
+      m->set("__js_frozen", Dynamic::from_bool(true));
+    if (level == "frozen" || level == "sealed")
+      m->set("__js_sealed", Dynamic::from_bool(true));
+    m->set("__js_inextensible", Dynamic::from_bool(true));
+  }
+  return target;
+}
+
+NativeResult f_object_is(const CallContext &, CallArgs a) {
+  const std::string_view level = a[1]->as_string().view();
+  if (const ScriptMap *m = map_of(*a[0])) {
+    const bool only_markers =
+        std::all_of(m->entries().begin(), m->entries().end(),
+                    [](const auto &e) { return is_marker_key(e.key.view()); });
+    const bool inextensible = m->find("__js_inextensible") != nullptr;
+    if (level == "frozen")
+      return Dynamic::from_bool(m->find("__js_frozen") || (inextensible && only_markers));
+    if (level == "sealed")
+      return Dynamic::from_bool(m->find("__js_sealed") || (inextensible && only_markers));
+    return Dynamic::from_bool(!inextensible);
+  }
+  const Dynamic &v = read_through(*a[0]);
+  const bool extensible = v.is(Kind::array) || v.is(Kind::fn_ptr);
+  return Dynamic::from_bool(level == "extensible" ? extensible : !extensible);
+}
+
+Array index_texts(std::size_t n) {
+  Array out;
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(Dynamic::from_text(std::to_string(i)));
+  return out;
+}
+
+NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
+  if (const ScriptMap *m = map_of(*a[0])) {
+    Array out;
+    for (auto &key : js_enumerable_entries(*m))
+      out.push_back(Dynamic::from_text(key));
+    return Dynamic::from_array(std::move(out));
+  }
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is(Kind::array))
+    return Dynamic::from_array(index_texts(v.as_array().size()));
+  if (auto pm = postman::as_pm_object(v)) {
+    Array out;
+    for (auto &key : postman::pm_key_list(*pm))
+      out.push_back(Dynamic::from_text(key));
+    return Dynamic::from_array(std::move(out));
+  }
+  if (v.is_string()) {
+    auto chars = js_iterate_to_array(ctx, v);
+    return Dynamic::from_array(index_texts(chars ? chars->size() : 0));
+  }
+  return Dynamic::from_array({});
+}
+
+NativeResult f_object_create(const CallContext &, CallArgs a) {
+  const ScriptMap *m = map_of(*a[0]);
+  return Dynamic::from_map(m ? m->clone() : ScriptMap{});
+}
+
+bool is_generator_limit(const scrivel::EvalError &error) {
+  const scrivel::EvalError &e = scrivel::innermost_eval_error(error);
+  const auto *s = e.kind == scrivel::ErrorKind::ErrorRuntime ? string_of(e.value) : nullptr;
+  return s && s->view() == "__js_generator_limit";
+}
+
+Dynamic fn_named(std::string_view name) {
+  FnPtr f;
+  f.fn_name = scrivel::ImmutableString(name);
+  return Dynamic::from_fn_ptr(std::move(f));
+}
+
+NativeResult f_generator(const CallContext &ctx, CallArgs a) {
+  bool capped = false;
+  Dynamic returned;
+  if (auto r = call_with_this(ctx, a[0]->as_fn_ptr(), nullptr, {}); r)
+    returned = std::move(*r);
+  else if (is_generator_limit(*r.error()))
+    capped = true;
+  else
+    return r;
+  auto collected = call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, {});
+  if (!collected)
+    return collected;
+  ScriptMap g;
+  g.set("__js_generator", read_through(*collected).is(Kind::array) ? std::move(*collected).flatten()
+                                                                   : Dynamic::from_array({}));
+  g.set("__js_pos", Dynamic::from_int(0));
+  g.set("__js_return", std::move(returned));
+  g.set("next", fn_named("js_generator_next"));
+  g.set("return", fn_named("js_generator_return"));
+  if (capped)
+    g.set("__js_capped", Dynamic::from_bool(true));
+  return Dynamic::from_map(std::move(g));
+}
+
+NativeResult f_generator_yielded(const CallContext &, CallArgs a) {
+  if (static_cast<std::uint64_t>(a[0]->as_int()) >= static_cast<std::uint64_t>(generator_value_cap))
+    return std::unexpected(js_error("__js_generator_limit"));
+  return Dynamic();
+}
+
+NativeResult f_generator_next(const CallContext &ctx, CallArgs a) {
+  bool failed = false;
+  std::string failure;
+  Dynamic r = js_generator_step(ctx, *a[0], failed, failure);
+  if (failed)
+    return std::unexpected(js_error(failure));
+  return r;
+}
+
+NativeResult f_generator_return(const CallContext &, CallArgs a) {
+  if (ScriptMap *g = writable_map_of(*a[0])) {
+    const Dynamic *values = g->find("__js_generator");
+    const auto n = values && read_through(*values).is(Kind::array)
+                       ? static_cast<std::int64_t>(read_through(*values).as_array().size())
+                       : 0;
+    g->set("__js_pos", Dynamic::from_int(n + 1));
+  }
+  ScriptMap result;
+  result.set("value", a[1]->clone());
+  result.set("done", Dynamic::from_bool(true));
+  return Dynamic::from_map(std::move(result));
+}
+
+NativeResult f_static_call(const CallContext &ctx, CallArgs a) {
+  const ScriptMap *cls = map_of(*a[0]);
+  ScriptMap before = cls ? cls->clone() : ScriptMap{};
+  const std::string name(a[1]->as_string().view());
+  auto method = map_fn(before, name);
+  if (!method)
+    return std::unexpected(js_error("TypeError: " + name + " is not a function"));
+  Dynamic self = Dynamic::from_map(before.clone());
+  auto r = call_with_this(ctx, *method, &self, copies(args_of(*a[2])));
+  if (!r)
+    return r;
+  ScriptMap changes;
+  if (const ScriptMap *after = map_of(self))
+    for (const auto &entry : after->entries()) {
+      const Dynamic *old = before.find(entry.key.view());
+      if (!old || old->kind() != entry.value.kind() || !script_values_deep_equal(*old, entry.value))
+        changes.set(entry.key, entry.value.clone());
+    }
+  Array out;
+  out.push_back(std::move(*r));
+  out.push_back(Dynamic::from_map(std::move(changes)));
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_iter(const CallContext &ctx, CallArgs a) {
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  return Dynamic::from_array(std::move(values));
+}
+
+NativeResult f_index(const CallContext &ctx, CallArgs a) {
+  const std::string key = script_value_to_text(*a[1]);
+  const Dynamic &object = read_through(*a[0]);
+  if (object.is_unit())
+    return std::unexpected(
+        js_error("TypeError: Cannot destructure property '" + key + "' of undefined"));
+  if (object.is(Kind::array)) {
+    std::string_view digits = key;
+    if (digits.starts_with('+'))
+      digits.remove_prefix(1);
+    std::uint64_t i = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() ||
+        i >= object.as_array().size())
+      return Dynamic();
+    return object.as_array()[i].clone();
+  }
+  return js_get_property(ctx, *a[0], key);
+}
+
+// An array index as JavaScript reads one from a key: a whole number, or its canonical text.
+std::optional<std::size_t> array_index_of(const Dynamic &key) {
+  if (key.is_int())
+    return key.as_int() >= 0 ? std::optional<std::size_t>(key.as_int()) : std::nullopt;
+  if (key.is_float()) {
+    const double f = key.as_float();
+    if (f >= 0 && f < 4294967295.0 && std::trunc(f) == f)
+      return static_cast<std::size_t>(f);
+    return std::nullopt;
+  }
+  const auto *s = string_of(key);
+  if (!s)
+    return std::nullopt;
+  const std::string_view digits = s->view();
+  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
+    return std::nullopt;
+  std::size_t i = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+  if (ec != std::errc() || end != digits.data() + digits.size() || i >= 4294967295u)
+    return std::nullopt;
+  return i;
+}
+
+std::string key_text(const Dynamic &key) {
+  if (const auto *s = string_of(key))
+    return s->str();
+  return js_string_of(key);
+}
+
+// Node names the key in every form; the Bruno dialect names it only after a dot.
+scrivel::EvalErrorPtr read_failure(const CallContext &ctx, const Dynamic &object,
+                                   const Dynamic &key, bool bracketed) {
+  const std::string shown = object.is_unit() ? "undefined" : "null";
+  if (run_handles(ctx).setup->syntax != ScriptSyntax::bruno)
+    return js_error("TypeError: Cannot read properties of " + shown + " (reading '" +
+                    key_text(key) + "')");
+  if (bracketed)
+    return js_error("TypeError: cannot read property of " + shown);
+  return js_error("TypeError: cannot read property '" + key_text(key) + "' of " + shown);
+}
+
+// A property read along a path, the JavaScript way: a read past an array's end or of a
+// property a string, number or object lacks gives undefined; only undefined and null refuse.
+// The walk goes by reference and copies only what it ends on. Bit i of `bracketed` marks a key
+// written in brackets.
+NativeResult read_path(const CallContext &ctx, const Dynamic &root, const Array &keys,
+                       std::int64_t bracketed) {
+  const Dynamic *at = &root;
+  Dynamic held;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Dynamic &v = read_through(*at);
+    const Dynamic &key = read_through(keys[i]);
+    if (v.is_unit() || is_js_null(v))
+      return std::unexpected(read_failure(ctx, v, key, i < 63 && ((bracketed >> i) & 1) != 0));
+    const Dynamic *next = nullptr;
+    Dynamic made;
+    if (v.is(Kind::map)) {
+      const std::string name = key_text(key);
+      next = v.as_map().find(name);
+      if (!next)
+        made = SELVOR_TRY(js_get_property(ctx, v, name));
+    } else if (v.is(Kind::array) || v.is_string()) {
+      if (const auto index = array_index_of(key)) {
+        if (v.is(Kind::array)) {
+          const Array &list = v.as_array();
+          if (*index < list.size())
+            next = &list[*index];
+        } else {
+          const std::u16string units = utf16_of(v.as_string().view());
+          if (*index < units.size())
+            made = Dynamic::from_text(utf8_of(std::u16string_view(units).substr(*index, 1)));
+        }
+      } else {
+        made = SELVOR_TRY(js_get_property(ctx, v, key_text(key)));
+      }
+    } else {
+      made = SELVOR_TRY(js_get_property(ctx, v, key_text(key)));
+    }
+    if (next) {
+      at = next;
+    } else {
+      held = std::move(made);
+      at = &held;
+    }
+  }
+  return at == &held ? std::move(held) : at->clone();
+}
+
+NativeResult f_read(const CallContext &ctx, CallArgs a) {
+  return read_path(ctx, *a[0], args_of(*a[1]), 0);
+}
+
+NativeResult f_read_marked(const CallContext &ctx, CallArgs a) {
+  return read_path(ctx, *a[0], args_of(*a[1]), a[2]->as_int());
+}
+
+NativeResult f_at(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const double n = js_number_of(*a[1]);
+  const double k = std::isnan(n) ? 0 : std::trunc(n);
+  if (v.is(Kind::array)) {
+    const auto size = static_cast<double>(v.as_array().size());
+    const double i = k < 0 ? size + k : k;
+    if (i < 0 || i >= size)
+      return Dynamic();
+    return v.as_array()[static_cast<std::size_t>(i)].clone();
+  }
+  if (v.is_string()) {
+    const std::string_view t = v.as_string().view();
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < t.size();) {
+      std::size_t w = 1;
+      const auto b = static_cast<unsigned char>(t[i]);
+      w = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      chars.push_back(t.substr(i, w));
+      i += w;
+    }
+    const auto size = static_cast<double>(chars.size());
+    const double i = k < 0 ? size + k : k;
+    if (i < 0 || i >= size)
+      return Dynamic();
+    return Dynamic::from_text(chars[static_cast<std::size_t>(i)]);
+  }
+  return Dynamic();
+}
+
+NativeResult f_object_with(const CallContext &, CallArgs a) {
+  ScriptMap m = a[0]->as_map().clone();
+  m.set(scrivel::ImmutableString(script_value_to_text(*a[1])), a[2]->clone());
+  return Dynamic::from_map(std::move(m));
+}
+
+NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
+  if (const ScriptMap *m = map_of(*a[0]))
+    return Dynamic::from_map(m->clone());
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  ScriptMap out;
+  for (const auto &item : values) {
+    const Dynamic &pair = read_through(item);
+    if (!pair.is(Kind::array))
+      continue;
+    const Array &p = pair.as_array();
+    out.set(scrivel::ImmutableString(p.empty() ? std::string() : script_value_to_text(p[0])),
+            p.size() > 1 ? p[1].clone() : Dynamic());
+  }
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult f_set_from(const CallContext &ctx, CallArgs a) {
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  Array out;
+  for (auto &item : values) {
+    const bool seen = std::any_of(out.begin(), out.end(), [&](const Dynamic &kept) {
+      return kept.kind() == item.kind() && script_values_deep_equal(kept, item);
+    });
+    if (!seen)
+      out.push_back(std::move(item));
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_assert_check(const CallContext &, CallArgs a) {
+  if (a[0]->as_bool())
+    return Dynamic::from_bool(true);
+  return std::unexpected(js_error("AssertionError: " + a[1]->as_string().str()));
+}
+
+const scrivel::NativeFnDesc object_table[] = {
+    {"js_class", f_class, 0, 1, {T::map}, T::map},
+    {"js_new", f_new, V, 2, {T::any, T::array}},
+    {"js_call", f_call, V, 2, {T::any, T::array}},
+    {"js_call_with_this", f_call_with_this, M | V, 3, {T::any, T::any, T::array}},
+    {"js_super_init", f_super_init, M | V, 3, {T::any, T::any, T::array}},
+    {"js_super_call", f_super_call, M | V, 4, {T::any, T::any, T::string, T::array}},
+    {"js_get", f_get, M | P | V, 2, {T::any, T::string}},
+    {"js_set", f_set, M | V, 3, {T::any, T::string, T::any}},
+    {"js_object_integrity", f_object_integrity, 0, 2, {T::any, T::string}},
+    {"js_object_is", f_object_is, 0, 2, {T::any, T::string}, T::boolean},
+    {"js_object_keys", f_object_keys, 0, 1, {T::any}, T::array},
+    {"js_object_create", f_object_create, 0, 1, {T::any}, T::map},
+    {"js_generator", f_generator, V, 2, {T::fn_ptr, T::fn_ptr}, T::map},
+    {"js_generator_yielded", f_generator_yielded, V, 1, {T::integer}},
+    {"js_generator_next", f_generator_next, M | V, 1, {T::map}, T::map},
+    {"js_generator_next", f_generator_next, M | V, 2, {T::map, T::any}, T::map},
+    {"js_generator_return", f_generator_return, M | V, 2, {T::map, T::any}, T::map},
+    {"js_static_call", f_static_call, V, 3, {T::any, T::string, T::array}, T::array},
+    {"js_iter", f_iter, V, 1, {T::any}, T::array},
+    {"chai_assert_check", f_assert_check, 0, 2, {T::boolean, T::string}, T::boolean},
+    {"js_index", f_index, V, 2, {T::any, T::any}},
+    {"js_read", f_read, M | P | V, 2, {T::any, T::array}},
+    {"js_read", f_read_marked, M | P | V, 3, {T::any, T::array, T::integer}},
+    {"js_object_with", f_object_with, 0, 3, {T::map, T::any, T::any}, T::map},
+    {"js_map_from", f_map_from, V, 1, {T::any}, T::map},
+    {"js_set_from", f_set_from, V, 1, {T::any}, T::array},
+    {"js_at", f_at, 0, 2, {T::any, T::any}},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_object_functions() { return object_table; }
+
+} // namespace selvor::domain::script

@@ -1,0 +1,358 @@
+#include "script/js/js_object_model.h"
+
+#include "base/try.h"
+#include "script/postman/pm_object.h"
+
+#include "domain/text/ascii.h"
+#include "script/crypto_js/word_array.h"
+#include "script/js/js_null.h"
+#include "script/js/js_values.h"
+#include "script/run/value_text.h"
+#include "scrivel/func/script_function.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <unicode/utf8.h>
+
+#include <ranges>
+
+namespace selvor::domain::script {
+
+using scrivel::Array;
+using scrivel::Dynamic;
+using scrivel::FnPtr;
+using scrivel::Kind;
+using scrivel::ScriptMap;
+
+scrivel::EvalErrorPtr js_error(std::string_view text) { return scrivel::make_runtime_error(text); }
+
+const ScriptMap *map_of(const Dynamic &v) noexcept {
+  const Dynamic &r = read_through(v);
+  return r.is(Kind::map) ? &r.as_map() : nullptr;
+}
+
+ScriptMap *writable_map_of(Dynamic &v) noexcept {
+  Dynamic *cur = &v;
+  while (cur->is_shared()) {
+    const Dynamic *inner = cur->peek_shared();
+    if (!inner)
+      return nullptr;
+    cur = const_cast<Dynamic *>(inner);
+  }
+  return cur->is(Kind::map) ? &cur->as_map() : nullptr;
+}
+
+std::optional<FnPtr> map_fn(const ScriptMap &map, std::string_view key) {
+  const Dynamic *v = map.find(key);
+  if (!v)
+    return std::nullopt;
+  const Dynamic &r = read_through(*v);
+  if (r.is(Kind::fn_ptr))
+    return r.as_fn_ptr().clone();
+  return std::nullopt;
+}
+
+bool is_js_class_value(const Dynamic &v) noexcept {
+  const ScriptMap *m = map_of(v);
+  return m && m->find("__js_name") && m->find("__js_proto");
+}
+
+JsResult call_with_this(const scrivel::CallContext &ctx, const FnPtr &f, Dynamic *self,
+                        std::vector<Dynamic> args) {
+  if (f.script_body) {
+    const auto &params = f.script_body->params;
+    const std::size_t k = params.size() > f.curried.size() ? params.size() - f.curried.size() : 0;
+    if (k == 0) {
+      args.clear();
+    } else if (params.back().view().starts_with("__rest_")) {
+      Array rest;
+      for (std::size_t i = k - 1; i < args.size(); ++i)
+        rest.push_back(std::move(args[i]));
+      args.resize(k - 1);
+      args.push_back(Dynamic::from_array(std::move(rest)));
+    } else {
+      args.resize(k);
+    }
+  }
+  return ctx.call_fn_ptr(f, self, args);
+}
+
+namespace {
+
+std::vector<Dynamic> copies(const Array &args) {
+  std::vector<Dynamic> out;
+  out.reserve(args.size());
+  for (const auto &a : args)
+    out.push_back(a.clone());
+  return out;
+}
+
+} // namespace
+
+std::vector<Dynamic> js_class_chain(const ScriptMap &cls) {
+  std::vector<Dynamic> chain;
+  chain.push_back(Dynamic::from_map(cls.clone()));
+  while (chain.size() < 65) {
+    const Dynamic *parent = chain.back().as_map().find("__js_parent");
+    const ScriptMap *p = parent ? map_of(*parent) : nullptr;
+    if (!p)
+      break;
+    chain.push_back(Dynamic::from_map(p->clone()));
+  }
+  return chain;
+}
+
+JsDone js_construct_parent(const scrivel::CallContext &ctx, const Dynamic &parent, Dynamic &self,
+                           const Array &args) {
+  if (const ScriptMap *p = map_of(parent))
+    return js_construct_instance(ctx, *p, self, args);
+  if (const auto *name = string_of(parent)) {
+    if (ScriptMap *m = writable_map_of(self)) {
+      m->set("message",
+             Dynamic::from_text(args.empty() ? std::string() : script_value_to_text(args[0])));
+      if (!m->find("name"))
+        m->set("name", Dynamic::from_string(*name));
+    }
+  }
+  return {};
+}
+
+JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &cls, Dynamic &self,
+                             const Array &args) {
+  const Dynamic *parent_slot = cls.find("__js_parent");
+  Dynamic parent = parent_slot ? parent_slot->clone() : Dynamic();
+  const auto ctor = map_fn(cls, "__js_ctor");
+  const auto fields = map_fn(cls, "__js_fields");
+  auto run_fields = [&]() -> JsDone {
+    if (!fields)
+      return {};
+    SELVOR_TRY(call_with_this(ctx, *fields, &self, {}));
+    return {};
+  };
+  if (!ctor) {
+    if (auto ok = js_construct_parent(ctx, parent, self, args); !ok)
+      return ok;
+    return run_fields();
+  }
+  if (read_through(parent).is_unit()) {
+    if (auto ok = run_fields(); !ok)
+      return ok;
+  }
+  SELVOR_TRY(call_with_this(ctx, *ctor, &self, copies(args)));
+  return {};
+}
+
+JsResult js_new_instance(const scrivel::CallContext &ctx, const Dynamic &cls_value,
+                         const Array &args) {
+  const ScriptMap &cls = *map_of(cls_value);
+  const auto chain = js_class_chain(cls);
+  ScriptMap instance;
+  for (const Dynamic &c : std::views::reverse(chain)) {
+    const Dynamic *proto = c.as_map().find("__js_proto");
+    if (const ScriptMap *p = proto ? map_of(*proto) : nullptr)
+      for (const auto &entry : p->entries())
+        instance.set(entry.key, entry.value.clone());
+  }
+  Array names;
+  for (const auto &c : chain)
+    if (const Dynamic *name = c.as_map().find("__js_name"))
+      names.push_back(name->clone());
+  if (const Dynamic *base = chain.back().as_map().find("__js_parent"))
+    if (const auto *text = string_of(*base)) {
+      names.push_back(Dynamic::from_string(*text));
+      if (text->view() != "Error")
+        names.push_back(Dynamic::from_text("Error"));
+    }
+  instance.set("__js_class", Dynamic::from_array(std::move(names)));
+  Dynamic self = Dynamic::from_map(std::move(instance));
+  SELVOR_TRY(js_construct_instance(ctx, cls, self, args));
+  return self;
+}
+
+Dynamic js_length_of(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (v.is_string()) {
+    std::int64_t units = 0;
+    const std::string_view text = v.as_string().view();
+    for (const char ch : text) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if ((byte & 0xC0) != 0x80)
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return Dynamic::from_int(units);
+  }
+  if (v.is(Kind::array))
+    return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+  if (v.is(Kind::blob))
+    return Dynamic::from_int(static_cast<std::int64_t>(v.as_blob().size()));
+  if (v.is(Kind::map)) {
+    // An object's length is its own member, as any other property.
+    const Dynamic *length = v.as_map().find("length");
+    return length ? length->clone() : Dynamic();
+  }
+  if (const WordArray *w = as_word_array(v))
+    return Dynamic::from_int(static_cast<std::int64_t>(w->bytes.size()));
+  return Dynamic();
+}
+
+JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
+                         std::string_view name) {
+  if (const ScriptMap *m = map_of(object)) {
+    if (auto getter = map_fn(*m, "__js_get_" + std::string(name))) {
+      Dynamic self = object.clone();
+      return call_with_this(ctx, *getter, &self, {});
+    }
+    const Dynamic *v = m->find(name);
+    // A class's name is the one it was declared with.
+    if (!v && name == "name" && m->find("__js_proto"))
+      v = m->find("__js_name");
+    return v ? v->clone() : Dynamic();
+  }
+  if (auto pm = postman::as_pm_object(object))
+    return pm->get_property(ctx, pm, name);
+  if (name == "length")
+    return js_length_of(object);
+  Dynamic arg = object.clone();
+  Dynamic *args[] = {&arg};
+  auto r = ctx.call_by_name("get$" + std::string(name), args);
+  if (!r)
+    return Dynamic();
+  return r;
+}
+
+std::vector<std::string> js_enumerable_entries(const ScriptMap &map) {
+  // JavaScript lists array-index keys first, whatever order they were set in.
+  const bool instance = map.find("__js_class") != nullptr;
+  std::vector<std::string> out;
+  for (auto &key : js_ordered_keys(map)) {
+    if (instance && read_through(*map.find(key)).is(Kind::fn_ptr))
+      continue;
+    out.push_back(std::move(key));
+  }
+  return out;
+}
+
+namespace {
+
+std::int64_t generator_position(const ScriptMap &g) {
+  const Dynamic *pos = g.find("__js_pos");
+  if (!pos || !read_through(*pos).is_int())
+    return 0;
+  return std::max<std::int64_t>(0, read_through(*pos).as_int());
+}
+
+} // namespace
+
+std::optional<Array> js_generator_peek(const Dynamic &v) {
+  const ScriptMap *g = map_of(v);
+  const Dynamic *values = g ? g->find("__js_generator") : nullptr;
+  if (!values || !read_through(*values).is(Kind::array))
+    return std::nullopt;
+  const Array &all = read_through(*values).as_array();
+  Array out;
+  for (std::size_t i = static_cast<std::size_t>(generator_position(*g)); i < all.size(); ++i)
+    out.push_back(all[i].clone());
+  return out;
+}
+
+Dynamic js_generator_step(const scrivel::CallContext &, Dynamic &generator, bool &failed,
+                          std::string &failure) {
+  failed = false;
+  ScriptMap *g = writable_map_of(generator);
+  ScriptMap result;
+  if (!g) {
+    result.set("value", Dynamic());
+    result.set("done", Dynamic::from_bool(true));
+    return Dynamic::from_map(std::move(result));
+  }
+  const Dynamic *values = g->find("__js_generator");
+  const Array empty;
+  const Array &all =
+      values && read_through(*values).is(Kind::array) ? read_through(*values).as_array() : empty;
+  const auto count = static_cast<std::int64_t>(all.size());
+  const std::int64_t pos = generator_position(*g);
+  if (pos < count) {
+    result.set("value", all[static_cast<std::size_t>(pos)].clone());
+    result.set("done", Dynamic::from_bool(false));
+    g->set("__js_pos", Dynamic::from_int(pos + 1));
+    return Dynamic::from_map(std::move(result));
+  }
+  // A body stopped at the cap has not ended: its next value is unknown, never `done`.
+  if (pos == count && g->find("__js_capped")) {
+    failed = true;
+    failure = "RangeError: a generator yields at most " + std::to_string(generator_value_cap) +
+              " values here";
+    return Dynamic();
+  }
+  const Dynamic *ret = g->find("__js_return");
+  result.set("value", pos == count && ret ? ret->clone() : Dynamic());
+  result.set("done", Dynamic::from_bool(true));
+  g->set("__js_pos", Dynamic::from_int(count + 1));
+  return Dynamic::from_map(std::move(result));
+}
+
+std::expected<Array, scrivel::EvalErrorPtr> js_iterate_to_array(const scrivel::CallContext &ctx,
+                                                                const Dynamic &value) {
+  if (auto rest = js_generator_peek(value))
+    return std::move(*rest);
+  const Dynamic &v = read_through(value);
+  if (const ScriptMap *m = map_of(v)) {
+    if (auto method = map_fn(*m, "__js_iterator")) {
+      Dynamic self = value.clone();
+      auto iterator = SELVOR_TRY(call_with_this(ctx, *method, &self, {}));
+      if (auto rest = js_generator_peek(iterator))
+        return std::move(*rest);
+      const ScriptMap *it = map_of(iterator);
+      auto next = it ? map_fn(*it, "next") : std::nullopt;
+      if (!next)
+        return std::unexpected(js_error("TypeError: iterator.next is not a function"));
+      Array out;
+      while (out.size() < static_cast<std::size_t>(generator_value_cap)) {
+        auto step = SELVOR_TRY(call_with_this(ctx, *next, &iterator, {}));
+        const ScriptMap *r = map_of(step);
+        const Dynamic *done = r ? r->find("done") : nullptr;
+        if (done && read_through(*done).is_bool() && read_through(*done).as_bool())
+          break;
+        const Dynamic *item = r ? r->find("value") : nullptr;
+        out.push_back(item ? item->clone() : Dynamic());
+      }
+      return out;
+    }
+    Array out;
+    for (const auto &entry : m->entries()) {
+      if (is_marker_key(entry.key.view()))
+        continue;
+      Array pair;
+      pair.push_back(Dynamic::from_string(entry.key));
+      pair.push_back(entry.value.clone());
+      out.push_back(Dynamic::from_array(std::move(pair)));
+    }
+    return out;
+  }
+  if (v.is(Kind::array)) {
+    Array out;
+    for (const auto &item : v.as_array())
+      out.push_back(item.clone());
+    return out;
+  }
+  if (auto pm = postman::as_pm_object(v))
+    if (auto elements = pm->element_list())
+      return std::move(*elements);
+  if (v.is_string()) {
+    Array out;
+    const std::string_view text = v.as_string().view();
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(text.size());
+    while (i < n) {
+      const std::int32_t start = i;
+      UChar32 c;
+      U8_NEXT(text.data(), i, n, c);
+      out.push_back(Dynamic::from_text(
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start))));
+    }
+    return out;
+  }
+  return std::unexpected(js_error("TypeError: " + script_value_to_text(v) + " is not iterable"));
+}
+
+} // namespace selvor::domain::script

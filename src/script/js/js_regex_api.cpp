@@ -1,0 +1,345 @@
+// JavaScript regular expressions: literals, match and replace with patterns.
+#include "base/try.h"
+#include "domain/text/regex.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_runtime.h"
+#include "script/js/js_values.h"
+#include "script/js/utf16_text.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+using Groups = std::vector<std::optional<std::pair<std::size_t, std::size_t>>>;
+
+std::expected<Regex, scrivel::EvalErrorPtr> compile(std::string_view pattern,
+                                                    std::string_view flags) {
+  auto re = Regex::javascript(pattern, flags);
+  if (!re)
+    return std::unexpected(js_error("SyntaxError: Invalid regular expression: /" +
+                                    std::string(pattern) + "/" + std::string(flags) + ": " +
+                                    re.error().message));
+  return std::move(*re);
+}
+
+std::string member_text(const ScriptMap &m, std::string_view key) {
+  const Dynamic *v = m.find(key);
+  return v ? script_value_to_text(*v) : std::string();
+}
+
+// The pattern and flags of a RegExp object or of the translation's {pattern, flags} form.
+std::optional<std::pair<std::string, std::string>> pattern_of(const Dynamic &v) {
+  const ScriptMap *m = map_of(v);
+  if (!m)
+    return std::nullopt;
+  if (m->find("pattern"))
+    return std::pair{member_text(*m, "pattern"), member_text(*m, "flags")};
+  const Dynamic *type = m->find("__js_type");
+  if (type && string_of(*type) && string_of(*type)->view() == "RegExp")
+    return std::pair{member_text(*m, "source"), member_text(*m, "flags")};
+  return std::nullopt;
+}
+
+NativeResult f_regexp(const CallContext &, CallArgs a) {
+  const ScriptMap &spec = a[0]->as_map();
+  const std::string pattern = member_text(spec, "pattern");
+  const std::string flags = member_text(spec, "flags");
+  SELVOR_TRY(compile(pattern, flags));
+  ScriptMap out;
+  out.set("__js_type", Dynamic::from_text("RegExp"));
+  out.set("source", Dynamic::from_text(pattern));
+  out.set("flags", Dynamic::from_text(flags));
+  return Dynamic::from_map(std::move(out));
+}
+
+std::size_t next_start(std::string_view text, const Groups &g) {
+  std::size_t next = g[0]->second;
+  if (next == g[0]->first) {
+    ++next;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+      ++next;
+  }
+  return next;
+}
+
+Dynamic group_text(std::string_view text,
+                   const std::optional<std::pair<std::size_t, std::size_t>> &g) {
+  return g ? Dynamic::from_text(text.substr(g->first, g->second - g->first)) : Dynamic();
+}
+
+NativeResult string_match(CallArgs a, bool null_when_none) {
+  const std::string text = js_string_of(*a[0]);
+  // A RegExp value brings its own flags; a text is the pattern with the flags given.
+  const auto object = pattern_of(*a[1]);
+  const std::string source = object ? object->first : js_string_of(*a[1]);
+  const std::string flags = object ? object->second : js_string_of(*a[2]);
+  auto re = SELVOR_TRY(compile(source, flags));
+  auto none = [&] { return null_when_none ? js_null() : Dynamic(); };
+  Array out;
+  if (flags.find('g') != std::string::npos) {
+    std::size_t at = 0;
+    while (auto g = re.match_from(text, at)) {
+      out.push_back(group_text(text, (*g)[0]));
+      at = next_start(text, *g);
+    }
+    return out.empty() ? none() : Dynamic::from_array(std::move(out));
+  }
+  auto g = re.match_from(text, 0);
+  if (!g)
+    return none();
+  for (const auto &group : *g)
+    out.push_back(group_text(text, group));
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_string_match(const CallContext &, CallArgs a) { return string_match(a, false); }
+NativeResult f_string_match_or_null(const CallContext &, CallArgs a) {
+  return string_match(a, true);
+}
+
+std::int64_t utf16_index(std::string_view text, std::size_t byte) {
+  return static_cast<std::int64_t>(utf16_of(text.substr(0, byte)).size());
+}
+
+// The byte offset of a UTF-16 index (lastIndex), or none past the end.
+std::optional<std::size_t> byte_of_utf16_index(std::string_view text, std::int64_t index) {
+  std::int64_t units = 0;
+  std::size_t i = 0;
+  while (units < index && i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    units += n == 4 ? 2 : 1;
+    i = std::min(text.size(), i + n);
+  }
+  if (units < index)
+    return std::nullopt;
+  return i;
+}
+
+// A method call on an object that is no RegExp: its own member of that name, if any.
+std::optional<NativeResult> own_member_call(const CallContext &ctx, Dynamic &object,
+                                            std::string_view name, CallArgs a) {
+  const ScriptMap *m = map_of(object);
+  if (!m)
+    return std::nullopt;
+  auto f = map_fn(*m, name);
+  if (!f)
+    return NativeResult(
+        std::unexpected(js_error("TypeError: " + std::string(name) + " is not a function")));
+  std::vector<Dynamic> args;
+  for (std::size_t i = 1; i < a.size(); ++i)
+    args.push_back(a[i]->clone());
+  return call_with_this(ctx, *f, &object, std::move(args));
+}
+
+// RegExp exec and test: from lastIndex when the pattern is global or sticky, which the match
+// then moves on (or back to 0).
+std::expected<std::optional<Groups>, scrivel::EvalErrorPtr> regexp_exec(Dynamic &object,
+                                                                        const std::string &text) {
+  const auto pattern = pattern_of(object);
+  auto re = SELVOR_TRY(compile(pattern->first, pattern->second));
+  const bool moves = pattern->second.find_first_of("gy") != std::string::npos;
+  ScriptMap *m = writable_map_of(object);
+  std::size_t from = 0;
+  if (moves) {
+    const Dynamic *last = m->find("lastIndex");
+    const double index = last ? js_number_of(*last) : 0;
+    const auto at = byte_of_utf16_index(text, index > 0 ? static_cast<std::int64_t>(index) : 0);
+    if (!at) {
+      m->set("lastIndex", Dynamic::from_int(0));
+      return std::optional<Groups>();
+    }
+    from = *at;
+  }
+  auto g = re.match_from(text, from);
+  if (g && pattern->second.find('y') != std::string::npos && (*g)[0]->first != from)
+    g.reset();
+  if (moves)
+    m->set("lastIndex", Dynamic::from_int(g ? utf16_index(text, (*g)[0]->second) : 0));
+  return std::optional<Groups>(std::move(g));
+}
+
+NativeResult f_regexp_test(const CallContext &ctx, CallArgs a) {
+  if (!pattern_of(*a[0]))
+    return *own_member_call(ctx, *a[0], "test", a);
+  const auto g = SELVOR_TRY(regexp_exec(*a[0], js_string_of(*a[1])));
+  return Dynamic::from_bool(g.has_value());
+}
+
+NativeResult f_regexp_exec(const CallContext &ctx, CallArgs a) {
+  if (!pattern_of(*a[0]))
+    return *own_member_call(ctx, *a[0], "exec", a);
+  const std::string text = js_string_of(*a[1]);
+  const auto g = SELVOR_TRY(regexp_exec(*a[0], text));
+  if (!g)
+    return js_null();
+  Array out;
+  for (const auto &group : *g)
+    out.push_back(group_text(text, group));
+  return Dynamic::from_array(std::move(out));
+}
+
+// String.prototype.split with a pattern: the pieces between matches, each match's groups
+// between them, an empty match never splitting at the start of a piece.
+NativeResult f_split_pattern(const CallContext &, CallArgs a) {
+  const std::string text = js_string_of(*a[0]);
+  const auto pattern = pattern_of(*a[1]);
+  auto re = SELVOR_TRY(compile(pattern->first, pattern->second));
+  Array out;
+  if (text.empty()) {
+    if (!re.match_from(text, 0))
+      out.push_back(Dynamic::from_text(""));
+    return Dynamic::from_array(std::move(out));
+  }
+  std::size_t piece = 0, at = 0;
+  while (at < text.size()) {
+    auto g = re.match_from(text, at);
+    if (!g || (*g)[0]->first >= text.size())
+      break;
+    const auto [start, end] = *(*g)[0];
+    if (end == piece) {
+      at = next_start(text, *g);
+      continue;
+    }
+    out.push_back(Dynamic::from_text(text.substr(piece, start - piece)));
+    for (std::size_t i = 1; i < g->size(); ++i)
+      out.push_back(group_text(text, (*g)[i]));
+    piece = end;
+    at = end > start ? end : next_start(text, *g);
+  }
+  out.push_back(Dynamic::from_text(text.substr(piece)));
+  return Dynamic::from_array(std::move(out));
+}
+
+// A replacement text with JavaScript's $$, $&, $`, $', $n, $nn and $<name>.
+std::string expand(std::string_view replacement, std::string_view text, const Groups &g,
+                   const Regex &re) {
+  std::string out;
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    const char c = replacement[i];
+    if (c != '$' || i + 1 >= replacement.size()) {
+      out += c;
+      continue;
+    }
+    const char n = replacement[i + 1];
+    if (n == '$') {
+      out += '$';
+      ++i;
+    } else if (n == '&') {
+      out += text.substr(g[0]->first, g[0]->second - g[0]->first);
+      ++i;
+    } else if (n == '`') {
+      out += text.substr(0, g[0]->first);
+      ++i;
+    } else if (n == '\'') {
+      out += text.substr(g[0]->second);
+      ++i;
+    } else if (n >= '0' && n <= '9') {
+      std::size_t number = static_cast<std::size_t>(n - '0');
+      std::size_t used = 1;
+      if (i + 2 < replacement.size() && replacement[i + 2] >= '0' && replacement[i + 2] <= '9') {
+        const std::size_t two = number * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
+        if (two >= 1 && two < g.size()) {
+          number = two;
+          used = 2;
+        }
+      }
+      if (number >= 1 && number < g.size()) {
+        if (g[number])
+          out += text.substr(g[number]->first, g[number]->second - g[number]->first);
+        i += used;
+      } else {
+        out += c;
+      }
+    } else if (n == '<') {
+      const auto names = re.group_names();
+      const std::size_t close = replacement.find('>', i + 2);
+      if (names.empty() || close == std::string_view::npos) {
+        out += c;
+        continue;
+      }
+      const std::string_view name = replacement.substr(i + 2, close - i - 2);
+      for (const auto &[group, number] : names)
+        if (group == name && number < g.size() && g[number])
+          out += text.substr(g[number]->first, g[number]->second - g[number]->first);
+      i = close;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+NativeResult f_replace(const CallContext &ctx, CallArgs a) {
+  const std::string text = js_string_of(*a[0]);
+  const bool all = read_through(*a[3]).is_bool() && read_through(*a[3]).as_bool();
+  const Dynamic &with = read_through(*a[2]);
+  const auto pattern = pattern_of(*a[1]);
+  std::string source = pattern ? pattern->first : std::string();
+  std::string flags = pattern ? pattern->second : std::string();
+  if (!pattern) {
+    // A plain text is a pattern of literals; the replacement still reads $$, $& and the rest,
+    // as in JavaScript.
+    for (char c : js_string_of(*a[1])) {
+      if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos)
+        source += '\\';
+      source += c;
+    }
+  }
+  auto re = SELVOR_TRY(compile(source, flags));
+  const bool global = all || flags.find('g') != std::string::npos;
+  std::string out;
+  std::size_t copied = 0, at = 0;
+  while (auto g = re.match_from(text, at)) {
+    out += text.substr(copied, (*g)[0]->first - copied);
+    if (with.is(Kind::fn_ptr)) {
+      std::vector<Dynamic> args;
+      for (const auto &group : *g)
+        args.push_back(group_text(text, group));
+      args.push_back(Dynamic::from_int(utf16_index(text, (*g)[0]->first)));
+      args.push_back(Dynamic::from_text(text));
+      auto r = call_with_this(ctx, with.as_fn_ptr(), nullptr, std::move(args));
+      if (!r)
+        return r;
+      out += js_string_of(*r);
+    } else {
+      out += expand(js_string_of(with), text, *g, re);
+    }
+    copied = (*g)[0]->second;
+    at = next_start(text, *g);
+    if (!global)
+      break;
+  }
+  out += text.substr(copied);
+  return Dynamic::from_text(out);
+}
+
+const scrivel::NativeFnDesc regex_table[] = {
+    {"js_regexp", f_regexp, P, 1, {T::map}, T::map},
+    {"js_string_match", f_string_match, P, 3, {T::any, T::any, T::any}},
+    {"js_string_match_or_null", f_string_match_or_null, P, 3, {T::any, T::any, T::any}},
+    {"test", f_regexp_test, scrivel::fn_flags::method, 2, {T::map, T::any}, T::boolean},
+    {"exec", f_regexp_exec, scrivel::fn_flags::method, 2, {T::map, T::any}},
+    {"split", f_split_pattern, P, 2, {T::string, T::map}, T::array},
+    {"js_replace", f_replace, V, 4, {T::any, T::any, T::any, T::any}, T::string},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_regex_functions() { return regex_table; }
+
+} // namespace selvor::domain::script

@@ -1,0 +1,471 @@
+// The JavaScript value, operator and JSON functions the translation calls.
+#include "script/js/js_json.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_runtime.h"
+#include "script/js/js_values.h"
+#include "script/postman/pm_buffer.h"
+#include "script/postman/pm_object.h"
+#include "script/run/error_text.h"
+#include "script/run/event_loop.h"
+#include "script/run/run_handles.h"
+#include "script/run/run_setup.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+
+NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
+NativeResult boolean(bool b) { return Dynamic::from_bool(b); }
+
+NativeResult f_truthy(const CallContext &, CallArgs a) { return boolean(js_truthy_value(*a[0])); }
+NativeResult f_nullish(const CallContext &, CallArgs a) { return boolean(is_js_nullish(*a[0])); }
+NativeResult f_str(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
+NativeResult f_to_number(const CallContext &, CallArgs a) {
+  return js_number_value(js_number_of(*a[0]));
+}
+NativeResult f_type_of(const CallContext &, CallArgs a) {
+  return text(std::string(js_type_of_value(*a[0])));
+}
+NativeResult f_typeof(const CallContext &, CallArgs a) {
+  return text(std::string(js_typeof(*a[0])));
+}
+// String(x) as the translation emits it: undefined is "undefined", as JavaScript writes it.
+NativeResult f_string(const CallContext &, CallArgs a) { return text(js_string_of(*a[0])); }
+NativeResult f_length(const CallContext &ctx, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.is_unit() || is_js_null(v)) {
+    const std::string shown = v.is_unit() ? "undefined" : "null";
+    return std::unexpected(
+        js_error(run_handles(ctx).setup->syntax == ScriptSyntax::bruno
+                     ? "TypeError: cannot read property 'length' of " + shown
+                     : "TypeError: Cannot read properties of " + shown + " (reading 'length')"));
+  }
+  // A Postman object answers its own length (a list's count).
+  if (postman::as_pm_object(v))
+    return js_get_property(ctx, v, "length");
+  return js_length_of(v);
+}
+
+NativeResult f_number(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (const auto *s = string_of(v)) {
+    const std::string t(s->view());
+    const auto first = t.find_first_not_of(" \t\n\r\f\v");
+    const auto last = t.find_last_not_of(" \t\n\r\f\v");
+    if (first != std::string::npos && last - first >= 2 && t[first] == '0') {
+      const char base = static_cast<char>(std::tolower(static_cast<unsigned char>(t[first + 1])));
+      if (base == 'b' || base == 'o') {
+        std::uint64_t n = 0;
+        const std::string digits = t.substr(first + 2, last - first - 1);
+        const auto [ptr, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), n, base == 'b' ? 2 : 8);
+        if (ec != std::errc() || ptr != digits.data() + digits.size())
+          return Dynamic::from_float(NAN);
+        return Dynamic::from_float(static_cast<double>(n));
+      }
+    }
+  }
+  return Dynamic::from_float(js_number_of(v));
+}
+
+NativeResult f_number_constant(const CallContext &, CallArgs a) {
+  const std::string_view name = a[0]->as_string().view();
+  double x = NAN;
+  if (name == "EPSILON")
+    x = std::numeric_limits<double>::epsilon();
+  else if (name == "MAX_VALUE")
+    x = std::numeric_limits<double>::max();
+  else if (name == "MIN_VALUE")
+    x = std::numeric_limits<double>::denorm_min();
+  else if (name == "MAX_SAFE_INTEGER")
+    x = 9007199254740991.0;
+  else if (name == "MIN_SAFE_INTEGER")
+    x = -9007199254740991.0;
+  else if (name == "POSITIVE_INFINITY")
+    x = INFINITY;
+  else if (name == "NEGATIVE_INFINITY")
+    x = -INFINITY;
+  return Dynamic::from_float(x);
+}
+
+NativeResult f_caught(const CallContext &ctx, CallArgs a) {
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  if (syntax == ScriptSyntax::scrivel)
+    return a[0]->clone();
+  const ScriptMap *m = map_of(*a[0]);
+  const Dynamic *error = m ? m->find("error") : nullptr;
+  const Dynamic *message = m ? m->find("message") : nullptr;
+  if (!error || !message || !string_of(*error) || !string_of(*message))
+    return a[0]->clone();
+  auto text_of = [&](std::string_view key) {
+    const Dynamic *v = m->find(key);
+    return v && string_of(*v) ? string_of(*v)->str() : std::string();
+  };
+  const std::string_view name = string_of(*error)->view();
+  scrivel::EvalErrorPtr e;
+  if (name == "ErrorDotExpr")
+    e = scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorDotExpr, string_of(*message)->str());
+  else if (name == "ErrorPropertyNotFound")
+    e = scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorPropertyNotFound,
+                                      string_of(*message)->str());
+  else if (name == "ErrorVariableNotFound")
+    e = scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorVariableNotFound,
+                                      text_of("variable"));
+  else if (name == "ErrorFunctionNotFound")
+    e = scrivel::EvalError::with_text(scrivel::ErrorKind::ErrorFunctionNotFound,
+                                      text_of("function"));
+  else
+    return a[0]->clone();
+  return text(js_error_message(*e, syntax));
+}
+
+NativeResult json_result(const CallContext &ctx, const Dynamic &v, std::string_view unit,
+                         bool unit_when_nothing) {
+  std::string out;
+  scrivel::EvalErrorPtr error;
+  const JsonWrite r = json_stringify_value(v, unit, "", out, &ctx, &error);
+  if (r == JsonWrite::failed)
+    return std::unexpected(std::move(error));
+  if (r == JsonWrite::circular || r == JsonWrite::too_deep)
+    return std::unexpected(js_error(json_write_error_text(r)));
+  if (r == JsonWrite::nothing)
+    return unit_when_nothing ? Dynamic() : Dynamic::from_text("");
+  return Dynamic::from_text(out);
+}
+
+NativeResult f_to_json(const CallContext &ctx, CallArgs a) {
+  return json_result(ctx, *a[0], "", true);
+}
+NativeResult f_to_json_container(const CallContext &ctx, CallArgs a) {
+  return json_result(ctx, *a[0], "", false);
+}
+// JSON.stringify(value, replacer, space): a numeric space indents by that many spaces (at most
+// 10), a text space by its first ten characters.
+NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
+  std::string unit;
+  const Dynamic &space = read_through(*a[2]);
+  if (is_numeric_value(space)) {
+    const double n = std::clamp(std::trunc(numeric_value(space)), 0.0, 10.0);
+    unit.assign(static_cast<std::size_t>(std::isnan(n) ? 0 : n), ' ');
+  } else if (const auto *s = string_of(space)) {
+    unit = std::string(s->view().substr(0, 10));
+  }
+  return json_result(ctx, *a[0], unit, true);
+}
+
+NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
+  const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
+  const bool postman = syntax == ScriptSyntax::postman;
+  std::string_view text = a[0]->as_string().view();
+  // Postman drops one byte-order mark, also one that went through a wrong character set.
+  if (postman)
+    for (std::string_view mark : {"\xEF\xBB\xBF", "\xC3\xAF\xC2\xBB\xC2\xBF", "\xC3\xBE\xC3\xBF",
+                                  "\xC3\xBF\xC3\xBE", "\xEB\xAE\xBF"})
+      if (text.starts_with(mark)) {
+        text.remove_prefix(mark.size());
+        break;
+      }
+  // JSON.parse's own error, as node and newman's sandbox name it, with the reader's words.
+  auto v = parse_json_document(text, syntax != ScriptSyntax::scrivel);
+  if (!v)
+    return std::unexpected(js_error("SyntaxError: " + v.error()));
+  return std::move(*v);
+}
+
+NativeResult f_strict_eq(const CallContext &, CallArgs a) {
+  return boolean(js_strict_equal(*a[0], *a[1]));
+}
+NativeResult f_loose_eq(const CallContext &, CallArgs a) {
+  return boolean(js_is_loosely_equal(*a[0], *a[1]));
+}
+// The lenient equality of the script library: equal values, numbers within the float
+// epsilon, then the same display text (the text "1" and the integer 1).
+NativeResult f_eq(const CallContext &, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  if (script_values_deep_equal(x, y))
+    return boolean(true);
+  if (is_numeric_value(x) && is_numeric_value(y))
+    return boolean(std::fabs(numeric_value(x) - numeric_value(y)) <
+                   std::numeric_limits<double>::epsilon());
+  return boolean(scrivel::display_text(x) == scrivel::display_text(y));
+}
+
+NativeResult f_null_eq(const CallContext &, CallArgs) { return boolean(true); }
+NativeResult f_null_ne(const CallContext &, CallArgs) { return boolean(false); }
+NativeResult f_null_text(const CallContext &, CallArgs) { return text("null"); }
+NativeResult f_js_null(const CallContext &, CallArgs) { return js_null(); }
+
+NativeResult f_add(const CallContext &ctx, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  // Host values (a CryptoJS word array joined to a text) keep the + their module gives them.
+  auto host = [](const Dynamic &v) { return v.is(Kind::host) && !is_js_null(v); };
+  if (host(x) || host(y))
+    return ctx.call_by_name("+", a);
+  if (x.is_int() && y.is_int()) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(x.as_int(), y.as_int(), &sum))
+      return Dynamic::from_int(sum);
+    return Dynamic::from_float(static_cast<double>(x.as_int()) + static_cast<double>(y.as_int()));
+  }
+  auto texty = [](const Dynamic &v) {
+    return v.is_string() || v.is(Kind::character) || v.is(Kind::array) || v.is(Kind::blob) ||
+           v.is(Kind::map);
+  };
+  if (texty(x) || texty(y))
+    return text(js_string_of(x) + js_string_of(y));
+  return js_number_value(js_number_of(x) + js_number_of(y));
+}
+
+NativeResult f_div(const CallContext &, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  if (x.is_int() && y.is_int() && y.as_int() != 0 &&
+      !(x.as_int() == std::numeric_limits<std::int64_t>::min() && y.as_int() == -1) &&
+      x.as_int() % y.as_int() == 0)
+    return Dynamic::from_int(x.as_int() / y.as_int());
+  return Dynamic::from_float(js_number_of(x) / js_number_of(y));
+}
+
+NativeResult f_mod(const CallContext &, CallArgs a) {
+  const Dynamic &x = read_through(*a[0]);
+  const Dynamic &y = read_through(*a[1]);
+  if (x.is_int() && y.is_int() && y.as_int() != 0)
+    return Dynamic::from_int(y.as_int() == -1 ? 0 : x.as_int() % y.as_int());
+  return Dynamic::from_float(std::fmod(js_number_of(x), js_number_of(y)));
+}
+
+bool text_is_error_of(std::string_view text, std::string_view name) {
+  return text == name ||
+         (text.size() > name.size() && text.starts_with(name) && text[name.size()] == ':');
+}
+
+NativeResult f_instanceof(const CallContext &, CallArgs a) {
+  if (auto blob = postman::blob_instance_of(*a[0], *a[1]))
+    return boolean(*blob);
+  const Dynamic &value = read_through(*a[0]);
+  std::vector<std::string> chain;
+  if (const ScriptMap *m = map_of(value))
+    if (const Dynamic *names = m->find("__js_class"); names && read_through(*names).is(Kind::array))
+      for (const auto &n : read_through(*names).as_array())
+        chain.push_back(script_value_to_text(n));
+  auto in_chain = [&](std::string_view name) {
+    return std::find(chain.begin(), chain.end(), name) != chain.end();
+  };
+  if (const ScriptMap *ctor = map_of(*a[1])) {
+    const Dynamic *name = ctor->find("__js_name");
+    return boolean(name && in_chain(script_value_to_text(*name)));
+  }
+  std::string name = script_value_to_text(*a[1]);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = name.substr(1, name.size() - 2);
+  static constexpr std::string_view errors[] = {"TypeError",   "EvalError",      "RangeError",
+                                                "SyntaxError", "ReferenceError", "URIError"};
+  if (name == "Boolean")
+    return boolean(value.is_bool());
+  if (name == "Promise")
+    return boolean(value.is(Kind::host) && value.as_host().host_type_id() == JsPromise::type_id);
+  if (name == "Object")
+    return boolean(value.is(Kind::array) || value.is(Kind::map));
+  if (name == "String")
+    return boolean(value.is_string());
+  if (name == "Number")
+    return boolean(is_numeric_value(value));
+  if (name == "Map")
+    return boolean(value.is(Kind::map));
+  if (name == "Set" || name == "Array")
+    return boolean(value.is(Kind::array));
+  if (name == "Function")
+    return boolean(value.is(Kind::fn_ptr) ||
+                   (value.is(Kind::map) && value.as_map().find("__js_proto")));
+  const auto *s = string_of(value);
+  if (name == "Error") {
+    if (in_chain("Error"))
+      return boolean(true);
+    if (!s)
+      return boolean(false);
+    if (text_is_error_of(s->view(), "Error"))
+      return boolean(true);
+    return boolean(std::any_of(std::begin(errors), std::end(errors),
+                               [&](std::string_view e) { return text_is_error_of(s->view(), e); }));
+  }
+  if (std::find(std::begin(errors), std::end(errors), name) != std::end(errors))
+    return boolean(in_chain(name) || (s && text_is_error_of(s->view(), name)));
+  return boolean(false);
+}
+
+NativeResult f_type_is(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const std::string_view name = a[1]->as_string().view();
+  if (name == "map" || name == "object")
+    return boolean(v.is(Kind::map));
+  if (name == "bool" || name == "boolean")
+    return boolean(v.is_bool());
+  if (name == "null" || name == "undefined")
+    return boolean(v.is_unit());
+  if (name == "array")
+    return boolean(v.is(Kind::array));
+  if (name == "string")
+    return boolean(v.is_string());
+  if (name == "number")
+    return boolean(is_numeric_value(v));
+  if (name == "function")
+    return boolean(v.is(Kind::fn_ptr));
+  return boolean(false);
+}
+
+NativeResult f_delete(const CallContext &, CallArgs a) {
+  const ScriptMap *m = map_of(*a[0]);
+  if (!m)
+    return a[0]->clone();
+  const std::string key = script_value_to_text(*a[1]);
+  ScriptMap out;
+  for (const auto &entry : m->entries())
+    if (entry.key.view() != key)
+      out.set(entry.key, entry.value.clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult f_object_assign(const CallContext &, CallArgs a) {
+  ScriptMap out = a[0]->as_map().clone();
+  for (const auto &source : a[1]->as_array())
+    if (const ScriptMap *m = map_of(source))
+      for (const auto &entry : m->entries())
+        out.set(entry.key, entry.value.clone());
+  return Dynamic::from_map(std::move(out));
+}
+
+NativeResult fixed(double x, const Dynamic &digits) {
+  auto r = js_to_fixed(x, digits);
+  if (!r)
+    return std::unexpected(js_error(r.error().message));
+  return text(*r);
+}
+NativeResult f_to_fixed(const CallContext &, CallArgs a) {
+  return fixed(numeric_value(*a[0]), *a[1]);
+}
+NativeResult f_to_fixed_0(const CallContext &, CallArgs a) {
+  return fixed(numeric_value(*a[0]), Dynamic());
+}
+
+NativeResult f_then(const CallContext &ctx, CallArgs a) {
+  std::vector<Dynamic> args;
+  args.push_back(a[0]->clone());
+  return call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args));
+}
+
+NativeResult f_object_values(const CallContext &, CallArgs a) {
+  Array out;
+  const ScriptMap &m = a[0]->as_map();
+  for (const auto &key : js_ordered_keys(m))
+    out.push_back(m.find(key)->clone());
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_object_entries(const CallContext &, CallArgs a) {
+  Array out;
+  const ScriptMap &m = a[0]->as_map();
+  for (const auto &key : js_ordered_keys(m)) {
+    Array pair;
+    pair.push_back(Dynamic::from_text(key));
+    pair.push_back(m.find(key)->clone());
+    out.push_back(Dynamic::from_array(std::move(pair)));
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
+// The name and message of an error carried as "Name: message".
+std::pair<std::string, std::string> split_error_text(std::string_view t) {
+  auto is_name = [](std::string_view w) {
+    return w.size() >= 5 && w.ends_with("Error") && std::all_of(w.begin(), w.end(), [](char c) {
+             return std::isalnum(static_cast<unsigned char>(c));
+           });
+  };
+  if (const auto colon = t.find(": ");
+      colon != std::string_view::npos && is_name(t.substr(0, colon)))
+    return {std::string(t.substr(0, colon)), std::string(t.substr(colon + 2))};
+  if (is_name(t))
+    return {std::string(t), std::string()};
+  return {std::string(), std::string(t)};
+}
+NativeResult f_error_message(const CallContext &, CallArgs a) {
+  return text(split_error_text(a[0]->as_string().view()).second);
+}
+NativeResult f_error_name(const CallContext &, CallArgs a) {
+  auto name = split_error_text(a[0]->as_string().view()).first;
+  return text(name.empty() ? "Error" : name);
+}
+
+constexpr scrivel::TypeId null_t = JsNull::type_id;
+
+const scrivel::NativeFnDesc value_table[] = {
+    {"js_null", f_js_null, P, 0, {}},
+    {"js_strict_eq", f_strict_eq, P, 2, {T::any, T::any}, T::boolean},
+    {"js_loose_eq", f_loose_eq, P, 2, {T::any, T::any}, T::boolean},
+    {"js_add", f_add, P, 2, {T::any, T::any}},
+    {"js_truthy", f_truthy, P, 1, {T::any}, T::boolean},
+    {"js_nullish", f_nullish, P, 1, {T::any}, T::boolean},
+    {"js_str", f_str, P, 1, {T::any}, T::string},
+    {"js_to_number", f_to_number, P, 1, {T::any}},
+    {"js_type_of", f_type_of, P, 1, {T::any}, T::string},
+    {"js_typeof", f_typeof, P, 1, {T::any}, T::string},
+    {"==", f_null_eq, P, 2, {null_t, null_t}, T::boolean},
+    {"!=", f_null_ne, P, 2, {null_t, null_t}, T::boolean},
+    {"to_string", f_null_text, P, 1, {null_t}, T::string},
+    {"to_debug", f_null_text, P, 1, {null_t}, T::string},
+    {"toFixed", f_to_fixed, P, 2, {T::floating, T::any}, T::string},
+    {"toFixed", f_to_fixed, P, 2, {T::integer, T::any}, T::string},
+    {"toFixed", f_to_fixed_0, P, 1, {T::floating}, T::string},
+    {"toFixed", f_to_fixed_0, P, 1, {T::integer}, T::string},
+    {"js_caught", f_caught, 0, 1, {T::any}},
+    {"then", f_then, 0, 2, {T::any, T::fn_ptr}},
+    {"truthy", f_truthy, P, 1, {T::any}, T::boolean},
+    {"js_eq", f_eq, P, 2, {T::any, T::any}, T::boolean},
+    {"js_delete", f_delete, P, 2, {T::any, T::any}},
+    {"js_instanceof", f_instanceof, P, 2, {T::any, T::any}, T::boolean},
+    {"js_type_is", f_type_is, P, 2, {T::any, T::string}, T::boolean},
+    {"object_values", f_object_values, P, 1, {T::map}, T::array},
+    {"object_entries", f_object_entries, P, 1, {T::map}, T::array},
+    {"get$message", f_error_message, P, 1, {T::string}, T::string},
+    {"get$name", f_error_name, P, 1, {T::string}, T::string},
+    {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
+    {"parse_json", f_parse_json, 0, 1, {T::string}},
+    {"to_json", f_to_json, P, 1, {T::any}},
+    {"to_json", f_to_json_container, P, 1, {T::map}},
+    {"to_json", f_to_json_container, P, 1, {T::array}},
+    {"to_json", f_to_json_spaced, P, 3, {T::any, T::any, T::any}},
+    {"js_string", f_string, P, 1, {T::any}, T::string},
+    {"js_length", f_length, M | P, 1, {T::any}},
+    {"js_div", f_div, P, 2, {T::any, T::any}},
+    {"js_mod", f_mod, P, 2, {T::any, T::any}},
+    {"js_number", f_number, P, 1, {T::any}, T::floating},
+    {"js_number_constant", f_number_constant, P, 1, {T::string}, T::floating},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> js_value_functions() { return value_table; }
+
+} // namespace selvor::domain::script

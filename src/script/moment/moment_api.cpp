@@ -1,0 +1,601 @@
+#include "script/moment/moment_api.h"
+
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "script/moment/date_model.h"
+#include "script/moment/date_text.h"
+#include "script/run/value_text.h"
+
+#include "scrivel/types/script_map.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using dates::invalid_instant;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+
+const Dynamic &arg(CallArgs a, std::size_t i) {
+  static const Dynamic unit;
+  return i < a.size() ? read_through(*a[i]) : unit;
+}
+bool given(CallArgs a, std::size_t i) { return !arg(a, i).is_unit(); }
+std::int64_t instant(CallArgs a, std::size_t i) { return dates::parse_date_input(arg(a, i)); }
+Dynamic integer(std::int64_t t) { return Dynamic::from_int(t); }
+Dynamic text(const std::string &s) { return Dynamic::from_text(s); }
+std::string unit_text(CallArgs a, std::size_t i, std::string_view fallback) {
+  return given(a, i) ? script_value_to_text(arg(a, i)) : std::string(fallback);
+}
+bool flag(CallArgs a, std::size_t i) { return arg(a, i).is_bool() && arg(a, i).as_bool(); }
+
+NativeResult f_moment_from(const CallContext &, CallArgs a) { return integer(instant(a, 0)); }
+NativeResult f_moment_from_format(const CallContext &, CallArgs a) {
+  if (arg(a, 0).is_int())
+    return integer(arg(a, 0).as_int());
+  return integer(
+      dates::parse_with_format(script_value_to_text(arg(a, 0)), script_value_to_text(arg(a, 1))));
+}
+
+std::string format_of(std::int64_t t, CallArgs a, std::size_t i) {
+  // A moment is in UTC, so its default text ends in Z as moment.utc's does.
+  return dates::format_moment(t, given(a, i) ? script_value_to_text(arg(a, i))
+                                             : std::string("YYYY-MM-DDTHH:mm:ss[Z]"));
+}
+NativeResult f_moment_format(const CallContext &, CallArgs a) {
+  return text(format_of(a[0]->as_int(), a, 1));
+}
+
+// moment's add: a number of a unit, or an object of units.
+std::int64_t add_amount(std::int64_t t, const Dynamic &amount, const std::string &unit,
+                        double sign) {
+  const Dynamic &v = read_through(amount);
+  if (v.is(Kind::map)) {
+    for (const std::string &key : js_ordered_keys(v.as_map()))
+      t = dates::shift_instant(t, key, dates::moment_number(*v.as_map().find(key)) * sign);
+    return t;
+  }
+  const double n = dates::moment_number(v);
+  return dates::shift_instant(t, unit, std::isnan(n) ? 0 : n * sign);
+}
+NativeResult f_moment_add(const CallContext &, CallArgs a) {
+  return integer(add_amount(a[0]->as_int(), arg(a, 1), unit_text(a, 2, "ms"),
+                            static_cast<double>(a[3]->as_int())));
+}
+
+Dynamic diff(std::int64_t x, std::int64_t y, const std::string &unit, bool precise) {
+  if (!dates::break_down(x) || !dates::break_down(y))
+    return Dynamic::from_float(NAN);
+  const auto u = dates::normalize_unit(unit).value_or("millisecond");
+  const double n = static_cast<double>(x - y);
+  double out = n;
+  if (u == "year")
+    out = dates::month_difference(x, y) / 12;
+  else if (u == "month")
+    out = dates::month_difference(x, y);
+  else if (u == "quarter")
+    out = dates::month_difference(x, y) / 3;
+  else if (u == "week")
+    out = n / 604800000;
+  else if (u == "day" || u == "date")
+    out = n / 86400000;
+  else if (u == "hour")
+    out = n / 3600000;
+  else if (u == "minute")
+    out = n / 60000;
+  else if (u == "second")
+    out = n / 1000;
+  return js_number_value(precise ? out : std::trunc(out));
+}
+NativeResult f_moment_diff(const CallContext &, CallArgs a) {
+  return diff(a[0]->as_int(), a[1]->as_int(), unit_text(a, 2, "ms"), js_truthy_value(arg(a, 3)));
+}
+
+NativeResult f_moment_get(const CallContext &, CallArgs a) {
+  auto t = dates::break_down(a[0]->as_int());
+  const std::string_view name = a[1]->as_string().view();
+  if (!t)
+    return Dynamic::from_float(NAN);
+  if (name == "day" || name == "weekday")
+    return integer(t->weekday);
+  if (name == "isoWeekday")
+    return integer(t->weekday == 0 ? 7 : t->weekday);
+  if (name == "isoWeek")
+    return integer(dates::iso_week(*t));
+  if (name == "quarter")
+    return integer((t->month + 2) / 3);
+  if (name == "dayOfYear")
+    return integer(t->day_of_year);
+  if (name == "isLeapYear")
+    return Dynamic::from_bool(dates::is_leap_year(t->year));
+  if (name == "daysInMonth")
+    return integer(dates::days_in_month(t->year, t->month));
+  return Dynamic();
+}
+
+// Reads one component, or sets it (moment's setters let values overflow into the next unit).
+std::int64_t component(std::int64_t instant, std::string_view name, const Dynamic &value,
+                       bool &read, std::int64_t &answer) {
+  auto t = dates::break_down(instant);
+  read = read_through(value).is_unit();
+  if (!t) {
+    answer = 0;
+    return instant;
+  }
+  const std::int64_t parts[] = {t->year, t->month - 1, t->day,    t->weekday,
+                                t->hour, t->minute,    t->second, t->millisecond};
+  static constexpr std::string_view names[] = {"year", "month",  "date",   "day",
+                                               "hour", "minute", "second", "millisecond"};
+  std::size_t k = 0;
+  while (k < 8 && names[k] != name)
+    ++k;
+  if (read) {
+    answer = k < 8 ? parts[k] : 0;
+    return instant;
+  }
+  const double x = js_number_of(value);
+  if (k == 8 || !std::isfinite(x))
+    return k == 8 ? instant : invalid_instant;
+  const auto n = static_cast<std::int64_t>(std::trunc(x));
+  const std::int64_t day_start =
+      instant - (((instant % dates::ms_per_day) + dates::ms_per_day) % dates::ms_per_day);
+  const std::int64_t time = instant - day_start;
+  switch (k) {
+  case 0: {
+    const int day = std::min(t->day, dates::days_in_month(n, t->month));
+    auto base = dates::instant_of(n, t->month, day);
+    return base ? *base + time : invalid_instant;
+  }
+  case 1: {
+    auto first = dates::instant_of(t->year, 1, 1);
+    const std::int64_t moved = dates::add_months(*first, n);
+    auto m = dates::break_down(moved);
+    if (!m)
+      return invalid_instant;
+    const int day = std::min(t->day, dates::days_in_month(m->year, m->month));
+    return moved + (day - 1) * dates::ms_per_day + time;
+  }
+  case 2:
+    return day_start + (n - t->day) * dates::ms_per_day + time;
+  case 3:
+    return instant + (n - t->weekday) * dates::ms_per_day;
+  case 4:
+    return instant + (n - t->hour) * 3600000;
+  case 5:
+    return instant + (n - t->minute) * 60000;
+  case 6:
+    return instant + (n - t->second) * 1000;
+  default:
+    return instant + (n - t->millisecond);
+  }
+}
+NativeResult f_moment_component(const CallContext &, CallArgs a) {
+  bool read = false;
+  std::int64_t answer = 0;
+  const std::int64_t t =
+      component(a[0]->as_int(), a[1]->as_string().view(), arg(a, 2), read, answer);
+  return integer(read ? answer : t);
+}
+
+bool compare(std::int64_t x, std::string_view op, std::int64_t y, CallArgs a, std::size_t unit_at) {
+  if (given(a, unit_at)) {
+    const std::string unit = script_value_to_text(arg(a, unit_at));
+    x = dates::start_of(x, unit);
+    y = dates::start_of(y, unit);
+  }
+  if (op == "isSame")
+    return x == y;
+  if (op == "isSameOrBefore")
+    return x <= y;
+  if (op == "isSameOrAfter")
+    return x >= y;
+  if (op == "isBefore")
+    return x < y;
+  if (op == "isAfter")
+    return x > y;
+  return false;
+}
+NativeResult f_moment_compare(const CallContext &, CallArgs a) {
+  if (!dates::break_down(a[0]->as_int()) || !dates::break_down(a[2]->as_int()))
+    return Dynamic::from_bool(false);
+  return Dynamic::from_bool(
+      compare(a[0]->as_int(), a[1]->as_string().view(), a[2]->as_int(), a, 3));
+}
+
+bool between(std::int64_t x, std::int64_t from, std::int64_t to, const std::string &incl) {
+  const bool low_in = !incl.empty() && incl.front() == '[';
+  const bool high_in = !incl.empty() && incl.back() == ']';
+  return (low_in ? x >= from : x > from) && (high_in ? x <= to : x < to);
+}
+NativeResult f_moment_between(const CallContext &, CallArgs a) {
+  return Dynamic::from_bool(between(a[0]->as_int(), a[1]->as_int(), a[2]->as_int(),
+                                    given(a, 3) ? script_value_to_text(arg(a, 3)) : "()"));
+}
+
+NativeResult f_moment_start_of(const CallContext &, CallArgs a) {
+  return integer(dates::start_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+}
+NativeResult f_moment_end_of(const CallContext &, CallArgs a) {
+  return integer(dates::end_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+}
+NativeResult f_moment_iso(const CallContext &, CallArgs a) {
+  auto t = dates::iso_text(a[0]->as_int());
+  return t ? text(*t) : js_null();
+}
+NativeResult f_moment_is_valid(const CallContext &, CallArgs a) {
+  return Dynamic::from_bool(dates::break_down(a[0]->as_int()).has_value());
+}
+
+NativeResult f_moment_names(const CallContext &, CallArgs a) {
+  static constexpr std::string_view months[] = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
+  static constexpr std::string_view days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                              "Thursday", "Friday", "Saturday"};
+  const std::string_view kind = a[0]->as_string().view();
+  const bool month_kind = kind.starts_with("month");
+  const std::size_t cut = kind == "monthsShort" || kind == "weekdaysShort" ? 3
+                          : kind == "weekdaysMin"                          ? 2
+                                                                           : 0;
+  std::vector<std::string_view> names;
+  for (std::string_view n : month_kind ? std::span<const std::string_view>(months)
+                                       : std::span<const std::string_view>(days))
+    names.push_back(cut ? n.substr(0, cut) : n);
+  const Dynamic &index = arg(a, 1);
+  if (index.is_int()) {
+    if (index.as_int() < 0 || index.as_int() >= static_cast<std::int64_t>(names.size()))
+      return Dynamic();
+    return text(std::string(names[static_cast<std::size_t>(index.as_int())]));
+  }
+  scrivel::Array out;
+  for (std::string_view n : names)
+    out.push_back(text(std::string(n)));
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_moment_relative(const CallContext &, CallArgs a) {
+  const std::int64_t x = a[0]->as_int(), y = a[1]->as_int();
+  const bool from = a[2]->as_string().view() == "from";
+  if (!dates::break_down(x) || !dates::break_down(y))
+    return text("Invalid date");
+  return text(dates::relative_text(from ? x - y : y - x, flag(a, 3)));
+}
+
+// from and to of a date held in a variable; the other side is any date argument.
+NativeResult f_from(const CallContext &, CallArgs a) {
+  const std::int64_t x = a[0]->as_int(), y = instant(a, 1);
+  if (!dates::break_down(x) || !dates::break_down(y))
+    return text("Invalid date");
+  return text(dates::relative_text(x - y, js_truthy_value(arg(a, 2))));
+}
+NativeResult f_to(const CallContext &, CallArgs a) {
+  const std::int64_t x = a[0]->as_int(), y = instant(a, 1);
+  if (!dates::break_down(x) || !dates::break_down(y))
+    return text("Invalid date");
+  return text(dates::relative_text(y - x, js_truthy_value(arg(a, 2))));
+}
+NativeResult f_from_now(const CallContext &, CallArgs a) {
+  return text(dates::relative_text(a[0]->as_int() - dates::now_ms(), js_truthy_value(arg(a, 1))));
+}
+NativeResult f_to_now(const CallContext &, CallArgs a) {
+  return text(dates::relative_text(dates::now_ms() - a[0]->as_int(), js_truthy_value(arg(a, 1))));
+}
+NativeResult f_calendar(const CallContext &, CallArgs a) {
+  return text(dates::calendar_text(a[0]->as_int(), given(a, 1) ? instant(a, 1) : dates::now_ms()));
+}
+
+// The methods that change a moment in place, as moment's do, and give it back.
+NativeResult set_in_place(CallArgs a, std::int64_t t) {
+  *a[0] = integer(t);
+  return integer(t);
+}
+NativeResult m_add(const CallContext &, CallArgs a) {
+  return set_in_place(a, add_amount(a[0]->as_int(), arg(a, 1), unit_text(a, 2, "ms"), 1));
+}
+NativeResult m_subtract(const CallContext &, CallArgs a) {
+  return set_in_place(a, add_amount(a[0]->as_int(), arg(a, 1), unit_text(a, 2, "ms"), -1));
+}
+NativeResult m_start_of(const CallContext &, CallArgs a) {
+  return set_in_place(a, dates::start_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+}
+NativeResult m_end_of(const CallContext &, CallArgs a) {
+  return set_in_place(a, dates::end_of(a[0]->as_int(), script_value_to_text(arg(a, 1))));
+}
+template <const char *Name> NativeResult m_component(const CallContext &, CallArgs a) {
+  bool read = false;
+  std::int64_t answer = 0;
+  const std::int64_t t = component(a[0]->as_int(), Name, arg(a, 1), read, answer);
+  if (read)
+    return integer(answer);
+  return set_in_place(a, t);
+}
+constexpr char c_year[] = "year", c_month[] = "month", c_date[] = "date", c_day[] = "day",
+               c_hour[] = "hour", c_minute[] = "minute", c_second[] = "second",
+               c_millisecond[] = "millisecond";
+template <const char *Name> NativeResult m_get(const CallContext &ctx, CallArgs a) {
+  Dynamic name = text(Name);
+  Dynamic *args[] = {a[0], &name};
+  return f_moment_get(ctx, args);
+}
+constexpr char g_weekday[] = "weekday", g_iso_weekday[] = "isoWeekday", g_iso_week[] = "isoWeek",
+               g_quarter[] = "quarter", g_day_of_year[] = "dayOfYear", g_leap[] = "isLeapYear",
+               g_days_in_month[] = "daysInMonth";
+
+NativeResult m_format(const CallContext &, CallArgs a) {
+  return text(format_of(a[0]->as_int(), a, 1));
+}
+NativeResult m_diff(const CallContext &, CallArgs a) {
+  return diff(a[0]->as_int(), instant(a, 1), unit_text(a, 2, "ms"), js_truthy_value(arg(a, 3)));
+}
+template <const char *Op> NativeResult m_compare(const CallContext &, CallArgs a) {
+  const std::int64_t x = a[0]->as_int(), y = instant(a, 1);
+  if (!dates::break_down(x) || !dates::break_down(y))
+    return Dynamic::from_bool(false);
+  return Dynamic::from_bool(compare(x, Op, y, a, 2));
+}
+constexpr char o_same[] = "isSame", o_before[] = "isBefore", o_after[] = "isAfter",
+               o_same_before[] = "isSameOrBefore", o_same_after[] = "isSameOrAfter";
+NativeResult m_between(const CallContext &, CallArgs a) {
+  std::int64_t x = a[0]->as_int(), from = instant(a, 1), to = instant(a, 2);
+  if (given(a, 3)) {
+    const std::string unit = script_value_to_text(arg(a, 3));
+    x = dates::start_of(x, unit);
+    from = dates::start_of(from, unit);
+    to = dates::start_of(to, unit);
+  }
+  return Dynamic::from_bool(
+      between(x, from, to, given(a, 4) ? script_value_to_text(arg(a, 4)) : "()"));
+}
+NativeResult m_same(const CallContext &, CallArgs a) { return integer(a[0]->as_int()); }
+NativeResult m_unix(const CallContext &, CallArgs a) {
+  const std::int64_t t = a[0]->as_int();
+  return integer(t >= 0 ? t / 1000 : -((-t + 999) / 1000));
+}
+
+// Date's getters. Every one reads UTC: scripts never see the machine's time zone.
+template <int Part> NativeResult m_date_part(const CallContext &, CallArgs a) {
+  auto t = dates::break_down(a[0]->as_int());
+  if (!t)
+    return Dynamic::from_float(NAN);
+  const std::int64_t parts[] = {t->year, t->month - 1, t->day,    t->weekday,
+                                t->hour, t->minute,    t->second, t->millisecond};
+  return integer(parts[Part]);
+}
+NativeResult m_to_iso(const CallContext &, CallArgs a) {
+  auto t = dates::iso_text(a[0]->as_int());
+  if (!t)
+    return std::unexpected(js_error("RangeError: Invalid time value"));
+  return text(*t);
+}
+NativeResult m_to_utc_string(const CallContext &, CallArgs a) {
+  return text(dates::utc_string(a[0]->as_int()));
+}
+NativeResult m_to_date_string(const CallContext &, CallArgs a) {
+  return text(dates::break_down(a[0]->as_int())
+                  ? dates::format_moment(a[0]->as_int(), "ddd MMM DD YYYY")
+                  : "Invalid Date");
+}
+NativeResult m_to_locale_date(const CallContext &, CallArgs a) {
+  return text(dates::break_down(a[0]->as_int()) ? dates::format_moment(a[0]->as_int(), "M/D/YYYY")
+                                                : "Invalid Date");
+}
+NativeResult m_to_locale_time(const CallContext &, CallArgs a) {
+  return text(dates::break_down(a[0]->as_int()) ? dates::format_moment(a[0]->as_int(), "h:mm:ss A")
+                                                : "Invalid Date");
+}
+NativeResult m_to_locale_string(const CallContext &, CallArgs a) {
+  return text(dates::break_down(a[0]->as_int())
+                  ? dates::format_moment(a[0]->as_int(), "M/D/YYYY, h:mm:ss A")
+                  : "Invalid Date");
+}
+NativeResult m_timezone_offset(const CallContext &, CallArgs) { return integer(0); }
+
+NativeResult f_now(const CallContext &, CallArgs) { return integer(dates::now_ms()); }
+// "-2h", "30m", "1500S": the last character is the unit (d, h, m, S for milliseconds, any
+// other for seconds); what precedes it is a base-10 count, 0 when it does not read.
+NativeResult f_add_duration(const CallContext &, CallArgs a) {
+  const std::int64_t t = a[0]->as_int();
+  auto trim = [](std::string_view s) {
+    const std::size_t b = s.find_first_not_of(" \t\n\r\f\v");
+    return b == std::string_view::npos ? std::string_view()
+                                       : s.substr(b, s.find_last_not_of(" \t\n\r\f\v") - b + 1);
+  };
+  std::string_view d = trim(a[1]->as_string().view());
+  std::int64_t sign = 1;
+  if (!d.empty() && (d.front() == '-' || d.front() == '+')) {
+    sign = d.front() == '-' ? -1 : 1;
+    d.remove_prefix(1);
+  }
+  if (d.empty())
+    return integer(t);
+  const char unit = d.back();
+  const std::string_view digits = trim(d.substr(0, d.size() - 1));
+  std::int64_t n = 0;
+  if (auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+      ec != std::errc() || end != digits.data() + digits.size())
+    n = 0;
+  const std::int64_t ms = unit == 'd'   ? 86400000
+                          : unit == 'h' ? 3600000
+                          : unit == 'm' ? 60000
+                          : unit == 'S' ? 1
+                                        : 1000;
+  std::int64_t step = 0, out = 0;
+  if (__builtin_mul_overflow(sign * n, ms, &step) || __builtin_add_overflow(t, step, &out))
+    return std::unexpected(js_error("RangeError: Invalid time value"));
+  return integer(out);
+}
+// Date.parse: NaN for a text it cannot read.
+NativeResult f_parse_date(const CallContext &, CallArgs a) {
+  const std::int64_t t = dates::parse_date_text(a[0]->as_string().view());
+  return t == invalid_instant ? Dynamic::from_float(NAN) : integer(t);
+}
+NativeResult f_js_date_value(const CallContext &, CallArgs a) {
+  const Dynamic &v = arg(a, 0);
+  if (v.is_int() || v.is_float() || v.is_unit())
+    return integer(dates::parse_date_input(v));
+  return integer(dates::parse_date_text(script_value_to_text(v)));
+}
+NativeResult f_js_date_utc(const CallContext &, CallArgs a) {
+  const scrivel::Array &parts = a[0]->as_array();
+  double p[7] = {1970, 0, 1, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < parts.size() && i < 7; ++i) {
+    p[i] = js_number_of(parts[i]);
+    if (!std::isfinite(p[i]))
+      return Dynamic::from_float(NAN);
+    p[i] = std::trunc(p[i]);
+  }
+  if (p[0] >= 0 && p[0] <= 99)
+    p[0] += 1900;
+  // Date.UTC lets every part overflow into the next.
+  const auto year =
+      static_cast<std::int64_t>(p[0]) + static_cast<std::int64_t>(std::floor(p[1] / 12));
+  const auto month = static_cast<int>(p[1] - std::floor(p[1] / 12) * 12) + 1;
+  const std::int64_t days = dates::days_from_civil(year, static_cast<unsigned>(month), 1) +
+                            static_cast<std::int64_t>(p[2]) - 1;
+  const double ms =
+      static_cast<double>(days) * 86400000.0 + p[3] * 3600000 + p[4] * 60000 + p[5] * 1000 + p[6];
+  return js_number_value(ms);
+}
+NativeResult f_format_date(const CallContext &, CallArgs a) {
+  // The one pattern the translation writes: Date() as a text.
+  return text(dates::date_string(a[0]->as_int()));
+}
+
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr auto I = T::integer;
+constexpr auto S = T::string;
+constexpr auto A = T::any;
+
+#define SELVOR_GETTER_SETTER(name, part)                                                           \
+  {name, m_component<part>, P, 1, {I}, I}, { name, m_component<part>, M, 2, {I, A}, I }
+
+const scrivel::NativeFnDesc table[] = {
+    {"moment_from", f_moment_from, V, 1, {A}, I},
+    {"moment_from_format", f_moment_from_format, V, 2, {A, S}, I},
+    {"moment_format", f_moment_format, P, 2, {I, A}, S},
+    {"moment_add", f_moment_add, P, 4, {I, A, A, I}, I},
+    {"moment_diff", f_moment_diff, P, 4, {I, I, A, A}},
+    {"moment_get", f_moment_get, P, 2, {I, S}},
+    {"moment_component", f_moment_component, P, 3, {I, S, A}, I},
+    {"moment_compare", f_moment_compare, P, 4, {I, S, I, A}, T::boolean},
+    {"moment_between", f_moment_between, P, 4, {I, I, I, A}, T::boolean},
+    {"moment_start_of", f_moment_start_of, P, 2, {I, A}, I},
+    {"moment_end_of", f_moment_end_of, P, 2, {I, A}, I},
+    {"moment_iso", f_moment_iso, P, 1, {I}},
+    {"moment_is_valid", f_moment_is_valid, P, 1, {I}, T::boolean},
+    {"moment_names", f_moment_names, P, 2, {S, A}},
+    {"moment_relative", f_moment_relative, V, 3, {I, I, S}, S},
+    {"moment_relative", f_moment_relative, V, 4, {I, I, S, A}, S},
+    {"from", f_from, V, 2, {I, A}, S},
+    {"from", f_from, V, 3, {I, A, A}, S},
+    {"to", f_to, V, 2, {I, A}, S},
+    {"to", f_to, V, 3, {I, A, A}, S},
+    {"fromNow", f_from_now, V, 1, {I}, S},
+    {"fromNow", f_from_now, V, 2, {I, A}, S},
+    {"toNow", f_to_now, V, 1, {I}, S},
+    {"toNow", f_to_now, V, 2, {I, A}, S},
+    {"calendar", f_calendar, V, 1, {I}, S},
+    {"calendar", f_calendar, V, 2, {I, A}, S},
+    {"format", m_format, P, 1, {I}, S},
+    {"format", m_format, P, 2, {I, A}, S},
+    {"add", m_add, M, 2, {I, A}, I},
+    {"add", m_add, M, 3, {I, A, A}, I},
+    {"subtract", m_subtract, M, 2, {I, A}, I},
+    {"subtract", m_subtract, M, 3, {I, A, A}, I},
+    {"startOf", m_start_of, M, 2, {I, A}, I},
+    {"endOf", m_end_of, M, 2, {I, A}, I},
+    {"diff", m_diff, V, 2, {I, A}},
+    {"diff", m_diff, V, 3, {I, A, A}},
+    {"diff", m_diff, V, 4, {I, A, A, A}},
+    {"isSame", m_compare<o_same>, V, 2, {I, A}, T::boolean},
+    {"isSame", m_compare<o_same>, V, 3, {I, A, A}, T::boolean},
+    {"isBefore", m_compare<o_before>, V, 2, {I, A}, T::boolean},
+    {"isBefore", m_compare<o_before>, V, 3, {I, A, A}, T::boolean},
+    {"isAfter", m_compare<o_after>, V, 2, {I, A}, T::boolean},
+    {"isAfter", m_compare<o_after>, V, 3, {I, A, A}, T::boolean},
+    {"isSameOrBefore", m_compare<o_same_before>, V, 2, {I, A}, T::boolean},
+    {"isSameOrBefore", m_compare<o_same_before>, V, 3, {I, A, A}, T::boolean},
+    {"isSameOrAfter", m_compare<o_same_after>, V, 2, {I, A}, T::boolean},
+    {"isSameOrAfter", m_compare<o_same_after>, V, 3, {I, A, A}, T::boolean},
+    {"isBetween", m_between, V, 3, {I, A, A}, T::boolean},
+    {"isBetween", m_between, V, 4, {I, A, A, A}, T::boolean},
+    {"isBetween", m_between, V, 5, {I, A, A, A, A}, T::boolean},
+    {"isValid", f_moment_is_valid, P, 1, {I}, T::boolean},
+    {"clone", m_same, P, 1, {I}, I},
+    {"utc", m_same, P, 1, {I}, I},
+    {"local", m_same, P, 1, {I}, I},
+    {"toDate", m_same, P, 1, {I}, I},
+    {"unix", m_unix, P, 1, {I}, I},
+    SELVOR_GETTER_SETTER("year", c_year),
+    SELVOR_GETTER_SETTER("month", c_month),
+    SELVOR_GETTER_SETTER("date", c_date),
+    SELVOR_GETTER_SETTER("day", c_day),
+    SELVOR_GETTER_SETTER("hour", c_hour),
+    SELVOR_GETTER_SETTER("hours", c_hour),
+    SELVOR_GETTER_SETTER("minute", c_minute),
+    SELVOR_GETTER_SETTER("minutes", c_minute),
+    SELVOR_GETTER_SETTER("second", c_second),
+    SELVOR_GETTER_SETTER("seconds", c_second),
+    SELVOR_GETTER_SETTER("millisecond", c_millisecond),
+    SELVOR_GETTER_SETTER("milliseconds", c_millisecond),
+    {"weekday", m_get<g_weekday>, P, 1, {I}},
+    {"isoWeekday", m_get<g_iso_weekday>, P, 1, {I}},
+    {"isoWeek", m_get<g_iso_week>, P, 1, {I}},
+    {"quarter", m_get<g_quarter>, P, 1, {I}},
+    {"dayOfYear", m_get<g_day_of_year>, P, 1, {I}},
+    {"isLeapYear", m_get<g_leap>, P, 1, {I}},
+    {"daysInMonth", m_get<g_days_in_month>, P, 1, {I}},
+    {"getTime", m_same, P, 1, {I}, I},
+    {"valueOf", m_same, P, 1, {I}, I},
+    {"getFullYear", m_date_part<0>, P, 1, {I}},
+    {"getUTCFullYear", m_date_part<0>, P, 1, {I}},
+    {"getMonth", m_date_part<1>, P, 1, {I}},
+    {"getUTCMonth", m_date_part<1>, P, 1, {I}},
+    {"getDate", m_date_part<2>, P, 1, {I}},
+    {"getUTCDate", m_date_part<2>, P, 1, {I}},
+    {"getDay", m_date_part<3>, P, 1, {I}},
+    {"getUTCDay", m_date_part<3>, P, 1, {I}},
+    {"getHours", m_date_part<4>, P, 1, {I}},
+    {"getUTCHours", m_date_part<4>, P, 1, {I}},
+    {"getMinutes", m_date_part<5>, P, 1, {I}},
+    {"getUTCMinutes", m_date_part<5>, P, 1, {I}},
+    {"getSeconds", m_date_part<6>, P, 1, {I}},
+    {"getUTCSeconds", m_date_part<6>, P, 1, {I}},
+    {"getMilliseconds", m_date_part<7>, P, 1, {I}},
+    {"getUTCMilliseconds", m_date_part<7>, P, 1, {I}},
+    {"getTimezoneOffset", m_timezone_offset, P, 1, {I}, I},
+    {"toISOString", m_to_iso, P, 1, {I}, S},
+    {"toJSON", m_to_iso, P, 1, {I}, S},
+    {"toUTCString", m_to_utc_string, P, 1, {I}, S},
+    {"toGMTString", m_to_utc_string, P, 1, {I}, S},
+    {"toDateString", m_to_date_string, P, 1, {I}, S},
+    {"toLocaleDateString", m_to_locale_date, P, 1, {I}, S},
+    {"toLocaleTimeString", m_to_locale_time, P, 1, {I}, S},
+    {"toLocaleString", m_to_locale_string, P, 1, {I}, S},
+    {"now", f_now, V, 0, {}, I},
+    {"add_duration", f_add_duration, P, 2, {I, S}, I},
+    {"parse_date", f_parse_date, P, 1, {S}},
+    {"js_date_value", f_js_date_value, V, 1, {A}, I},
+    {"js_date_utc", f_js_date_utc, P, 1, {T::array}},
+    {"format_date", f_format_date, P, 2, {I, S}, S},
+};
+
+#undef SELVOR_GETTER_SETTER
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> moment_date_functions() { return table; }
+
+} // namespace selvor::domain::script

@@ -1,0 +1,1141 @@
+#include "script/postman/pm_classes.h"
+
+#include "domain/text/ascii.h"
+#include "script/chai/chai_runtime.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "script/postman/pm_list.h"
+#include "script/postman/pm_request_body.h"
+#include "script/postman/pm_require.h"
+#include "script/postman/pm_send_request.h"
+#include "script/postman/pm_small_objects.h"
+#include "script/postman/pm_url.h"
+#include "script/run/error_text.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/func/script_function.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace selvor::domain::script::postman {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::Kind;
+using scrivel::ScriptMap;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+
+using Args = std::vector<Dynamic>;
+
+const Dynamic &arg(const Args &a, std::size_t i) {
+  static const Dynamic none;
+  return i < a.size() ? a[i] : none;
+}
+
+std::string text_arg(const Args &a, std::size_t i) { return js_string_of(arg(a, i)); }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+           return std::tolower(static_cast<unsigned char>(p)) ==
+                  std::tolower(static_cast<unsigned char>(q));
+         });
+}
+
+Args one(Dynamic v) {
+  Args a;
+  a.push_back(std::move(v));
+  return a;
+}
+
+Args two(Dynamic v, Dynamic w) {
+  Args a;
+  a.push_back(std::move(v));
+  a.push_back(std::move(w));
+  return a;
+}
+
+std::string map_text(const Dynamic &m, std::string_view key) {
+  const ScriptMap *map = map_of(m);
+  const Dynamic *v = map ? map->find(key) : nullptr;
+  return v ? script_value_to_text(*v) : std::string();
+}
+
+// ----- variable scopes
+
+// The host's variable functions of one tier.
+struct TierFunctions {
+  std::string_view get, set, has, unset, clear, object;
+};
+
+class VariableScope final : public PmClass {
+public:
+  explicit VariableScope(TierFunctions f, std::optional<std::string> name = std::nullopt)
+      : f_(f), name_(std::move(name)) {}
+  std::string_view class_name() const override { return "VariableScope"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject", "replaceIn"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    if (name == "mutations")
+      return pm_value(new_mutation_tracker(mutations_));
+    if (name == "name" && name_)
+      return Dynamic::from_text(*name_);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    auto call = [&](std::string_view fn, Args args) -> std::optional<NativeResult> {
+      if (fn.empty())
+        return std::nullopt;
+      return call_native(ctx, fn, std::move(args));
+    };
+    if (name == "get") {
+      auto r = call(f_.get, one(Dynamic::from_text(text_arg(a, 0))));
+      // An absent variable reads as undefined, whatever the tier's own reading.
+      if (r && *r && !f_.has.empty()) {
+        auto present = call_native(ctx, f_.has, one(Dynamic::from_text(text_arg(a, 0))));
+        if (present && read_through(*present).is_bool() && !read_through(*present).as_bool())
+          return NativeResult(Dynamic());
+      }
+      return r;
+    }
+    if (name == "set") {
+      auto r = call(f_.set, two(Dynamic::from_text(text_arg(a, 0)), arg(a, 1).clone()));
+      if (r && *r) {
+        ++*mutations_;
+        return NativeResult(Dynamic());
+      }
+      return r;
+    }
+    if (name == "has")
+      return call(f_.has, one(Dynamic::from_text(text_arg(a, 0))));
+    if (name == "unset") {
+      auto r = call(f_.unset, one(Dynamic::from_text(text_arg(a, 0))));
+      if (r && *r) {
+        ++*mutations_;
+        return NativeResult(Dynamic());
+      }
+      return r;
+    }
+    if (name == "clear") {
+      auto r = call(f_.clear, {});
+      if (r && *r)
+        return NativeResult(Dynamic());
+      return r;
+    }
+    if (name == "toObject")
+      return call(f_.object, {});
+    if (name == "replaceIn")
+      return call_native(ctx, "replace_in", one(Dynamic::from_text(text_arg(a, 0))));
+    return std::nullopt;
+  }
+
+private:
+  TierFunctions f_;
+  std::optional<std::string> name_;
+  std::shared_ptr<std::uint64_t> mutations_ = std::make_shared<std::uint64_t>(0);
+};
+
+HeaderRows rows_of(const Dynamic &map_value, std::string_view key) {
+  HeaderRows out;
+  const ScriptMap *m = map_of(map_value);
+  const Dynamic *rows = m ? m->find(key) : nullptr;
+  if (!rows || !read_through(*rows).is(Kind::array))
+    return out;
+  for (const Dynamic &r : read_through(*rows).as_array())
+    out.emplace_back(map_text(r, "key"), map_text(r, "value"));
+  return out;
+}
+
+// ----- url
+
+// ----- request
+
+class Request final : public PmClass {
+public:
+  // A detached request (the SDK's new Request, a clone) is never read back into the send.
+  Request(const Dynamic &req, bool detached = false)
+      : headers_(std::make_shared<PmList>(PmListKind::header)), detached_(detached) {
+    url_ = pm_value(new_url_from_text(map_text(req, "url")));
+    method_ = Dynamic::from_text(map_text(req, "method"));
+    for (const auto &[k, v] : rows_of(req, "headerRows"))
+      headers_->add(make_key_value_item(k, v));
+    if (const std::string body = map_text(req, "body"); !body.empty())
+      body_ = pm_value(new_request_body(nullptr, Dynamic::from_text(body)));
+    initial_url_ = js_string_of(url_);
+    initial_method_ = js_string_of(method_);
+    initial_body_ = body_text();
+    initial_headers_ = header_rows();
+  }
+  std::string_view class_name() const override { return "Request"; }
+  bool detached() const { return detached_; }
+
+  // The header list as rows, disabled items left out.
+  const HeaderRows &header_rows() const {
+    rows_cache_.clear();
+    for (const Dynamic &item : headers_->items())
+      if (!item_disabled(item)) {
+        const Dynamic *k = item_field(item, "key");
+        const Dynamic *v = item_field(item, "value");
+        rows_cache_.emplace_back(k ? js_string_of(*k) : "", v ? script_value_to_text(*v) : "");
+      }
+    return rows_cache_;
+  }
+
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "url")
+      return url_.clone();
+    if (name == "method")
+      return method_.clone();
+    if (name == "headers")
+      return pm_value(headers_);
+    if (name == "body")
+      return body_.clone();
+    if (name == "auth")
+      return auth_.clone();
+    if (name == "to")
+      return new_assertion(pm_value(self));
+    for (std::string_view m : request_methods)
+      if (name == m)
+        return bound_pm_method(self, name);
+    if (const Dynamic *v = extra_.find(name))
+      return v->clone();
+    return Dynamic();
+  }
+
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view name,
+                            Dynamic value) override {
+    if (name == "url")
+      set_url(ctx, value);
+    else if (name == "method")
+      method_ = std::move(value);
+    else if (name == "auth")
+      auth_ = std::move(value);
+    else if (name == "body")
+      set_body(ctx, value);
+    else if (name != "headers")
+      extra_.set(scrivel::ImmutableString(name), std::move(value));
+    return Dynamic();
+  }
+
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
+                                          std::string_view name, Args &a) override {
+    const Dynamic &a0 = arg(a, 0).is_unit() ? arg(a, 0) : read_through(arg(a, 0));
+    if (name == "addHeader") {
+      headers_->add(a0);
+      return NativeResult(Dynamic());
+    }
+    if (name == "removeHeader") {
+      std::string key;
+      if (string_of(a0))
+        key = script_value_to_text(a0);
+      else if (const Dynamic *k = item_field(a0, "key"))
+        key = js_string_of(*k);
+      const Dynamic *ignore = item_field(arg(a, 1), "ignoreCase");
+      const bool fold = ignore && js_truthy_value(*ignore);
+      if (!key.empty()) {
+        Array kept;
+        for (const Dynamic &item : headers_->items()) {
+          const Dynamic *k = item_field(item, "key");
+          const std::string text = k ? js_string_of(*k) : "";
+          if (fold ? !same_name(text, key) : text != key)
+            kept.push_back(read_through(item).clone());
+        }
+        headers_->clear();
+        for (Dynamic &item : kept)
+          headers_->add(item);
+      }
+      return NativeResult(Dynamic());
+    }
+    if (name == "upsertHeader") {
+      const Dynamic *key = item_field(a0, "key");
+      if (!key || !js_truthy_value(*key))
+        return NativeResult(Dynamic());
+      const Dynamic *value = item_field(a0, "value");
+      Array items = headers_->copies();
+      for (Dynamic &item : items)
+        if (const Dynamic *k = item_field(item, "key"); k && chai_deep_equal(*k, *key)) {
+          writable_map_of(item)->set("value", value ? value->clone() : Dynamic());
+          headers_->clear();
+          for (Dynamic &i : items)
+            headers_->add(i);
+          return NativeResult(Dynamic());
+        }
+      headers_->add(a0);
+      return NativeResult(Dynamic());
+    }
+    if (name == "getHeaders") {
+      const auto option = [&](std::string_view k) {
+        const Dynamic *v = item_field(arg(a, 0), k);
+        return v ? v->clone() : Dynamic();
+      };
+      const Dynamic ignore = option("ignoreCase");
+      Args flags;
+      flags.push_back(option("enabled"));
+      flags.push_back(Dynamic::from_bool(!js_truthy_value(ignore)));
+      flags.push_back(option("multiValue"));
+      flags.push_back(option("sanitizeKeys"));
+      return NativeResult(headers_->to_object(flags));
+    }
+    if (name == "forEachHeader") {
+      for (Dynamic &item : headers_->copies()) {
+        Args two_args;
+        two_args.push_back(std::move(item));
+        two_args.push_back(pm_value(self));
+        auto r = call_list_callback(ctx, a0, std::move(two_args), "Request");
+        if (!r)
+          return NativeResult(std::move(r));
+      }
+      return NativeResult(Dynamic());
+    }
+    if (name == "addQueryParams" || name == "removeQueryParams") {
+      if (PmHandle url = as_pm_object(url_))
+        return url->call_method(ctx, url, name, a);
+      return NativeResult(Dynamic());
+    }
+    if (name == "authorizeUsing")
+      return NativeResult(Dynamic());
+    if (name == "update") {
+      if (auto url = spec_field(&ctx, a0, "url"))
+        set_url(ctx, *url);
+      if (auto header = spec_field(&ctx, a0, "header"); header && js_truthy_value(*header)) {
+        headers_->clear();
+        headers_->populate(*header);
+      }
+      if (auto method = spec_field(&ctx, a0, "method"))
+        method_ = Dynamic::from_text(is_js_nullish(*method) ? std::string("GET")
+                                                            : ascii_upper(js_string_of(*method)));
+      else if (const ScriptMap *m = map_of(a0); m && !is_js_null(a0) && m->find("method"))
+        method_ = Dynamic::from_text("GET");
+      if (auto body = spec_field(&ctx, a0, "body"))
+        body_ = pm_value(new_request_body(&ctx, *body));
+      return NativeResult(Dynamic());
+    }
+    if (name == "toJSON")
+      return NativeResult(plain_map());
+    if (name == "clone") {
+      auto copy = std::make_shared<Request>(spec(), true);
+      copy->method_ = Dynamic::from_text(ascii_upper(js_string_of(method_)));
+      if (js_truthy_value(auth_))
+        copy->auth_ = auth_.clone();
+      return NativeResult(pm_value(copy));
+    }
+    if (name == "size")
+      return NativeResult(size());
+    return std::nullopt;
+  }
+
+  std::vector<std::string> own_keys() const override {
+    std::vector<std::string> keys = {"url", "headers", "method"};
+    if (!read_through(body_).is_unit())
+      keys.push_back("body");
+    return keys;
+  }
+
+  // What sendRequest sends for this request.
+  Dynamic spec() const {
+    ScriptMap m;
+    m.set("url", Dynamic::from_text(js_string_of(url_)));
+    m.set("method", Dynamic::from_text(js_string_of(method_)));
+    Array header;
+    for (const auto &[k, v] : header_rows())
+      header.push_back(make_key_value_item(k, v));
+    m.set("header", Dynamic::from_array(std::move(header)));
+    if (const std::string body = body_text(); !body.empty()) {
+      ScriptMap b;
+      b.set("mode", Dynamic::from_text("raw"));
+      b.set("raw", Dynamic::from_text(body));
+      m.set("body", Dynamic::from_map(std::move(b)));
+    }
+    return Dynamic::from_map(std::move(m));
+  }
+  Dynamic plain_map() const override {
+    ScriptMap m;
+    m.set("url", Dynamic::from_text(js_string_of(url_)));
+    m.set("method", method_.clone());
+    if (!headers_->items().empty())
+      m.set("header", headers_->plain_map());
+    if (PmHandle body = as_pm_object(body_))
+      m.set("body", body->plain_map());
+    if (!read_through(auth_).is_unit())
+      m.set("auth", auth_.clone());
+    return Dynamic::from_map(std::move(m));
+  }
+
+  // The changes the send takes from a before-request run.
+  void record_changes(PendingRequestChanges &pending) const {
+    if (detached_)
+      return;
+    const std::string url = js_string_of(url_);
+    if (url != initial_url_)
+      pending.url = url;
+    if (const std::string method = js_string_of(method_); method != initial_method_)
+      pending.method = method;
+    if (header_rows() != initial_headers_) {
+      std::vector<KeyValue> rows;
+      for (const Dynamic &item : headers_->items()) {
+        const Dynamic *k = item_field(item, "key");
+        const Dynamic *v = item_field(item, "value");
+        const Dynamic *d = item_field(item, "disabled");
+        rows.push_back(KeyValue{k ? js_string_of(*k) : "",
+                                v ? script_value_to_text(*v) : "",
+                                {},
+                                !(d && js_truthy_value(*d))});
+      }
+      pending.header_rows = std::move(rows);
+    }
+    if (auto body = as_request_body(body_); body && body->mode() == "raw")
+      if (const std::string text = body->text_form(); text != initial_body_)
+        pending.body = text;
+  }
+
+private:
+  static constexpr std::array<std::string_view, 12> request_methods = {
+      "update",       "authorizeUsing", "getHeaders",     "forEachHeader",     "addHeader",
+      "removeHeader", "upsertHeader",   "addQueryParams", "removeQueryParams", "size",
+      "toJSON",       "clone"};
+
+  void set_url(const CallContext &ctx, const Dynamic &value) {
+    if (std::dynamic_pointer_cast<Url>(as_pm_object(value))) {
+      url_ = value.clone();
+      return;
+    }
+    auto url = std::make_shared<Url>();
+    url->fill(&ctx, value);
+    url_ = pm_value(url);
+  }
+  void set_body(const CallContext &ctx, const Dynamic &value) {
+    if (as_pm_object(value))
+      body_ = value.clone();
+    else if (read_through(value).is_unit())
+      body_ = Dynamic();
+    else
+      body_ = pm_value(new_request_body(&ctx, value));
+  }
+  std::string body_text() const {
+    auto body = as_request_body(body_);
+    return body ? body->text_form() : std::string();
+  }
+  Dynamic size() const {
+    const Dynamic length = headers_->get(Dynamic::from_text("Content-Length"));
+    std::optional<std::int64_t> body_size;
+    if (read_through(length).is_int()) {
+      body_size = read_through(length).as_int();
+    } else if (!read_through(length).is_unit()) {
+      const std::string text = js_string_of(length);
+      std::int64_t n = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+        body_size = n;
+    }
+    const bool from_header = body_size.has_value();
+    const std::int64_t body = body_size.value_or(static_cast<std::int64_t>(body_text().size()));
+    std::string target;
+    if (auto u = std::dynamic_pointer_cast<Url>(as_pm_object(url_))) {
+      const std::string q = u->query_string();
+      target = u->path_text(false) + (q.empty() ? "" : "?" + q);
+    }
+    const std::string line = js_string_of(method_) + " " + target + " HTTP/X.X\r\n\r\n";
+    const auto header = static_cast<std::int64_t>(line.size() + headers_->text_form().size());
+    ScriptMap m;
+    m.set("body", Dynamic::from_int(body));
+    m.set("header", Dynamic::from_int(header));
+    m.set("total", Dynamic::from_int(body + header));
+    m.set("source", Dynamic::from_text(from_header ? "CONTENT-LENGTH" : "COMPUTED"));
+    return Dynamic::from_map(std::move(m));
+  }
+
+  Dynamic url_;
+  Dynamic method_;
+  std::shared_ptr<PmList> headers_;
+  Dynamic body_;
+  Dynamic auth_;
+  ScriptMap extra_;
+  std::string initial_url_;
+  std::string initial_body_;
+  std::string initial_method_;
+  HeaderRows initial_headers_;
+  mutable HeaderRows rows_cache_;
+  bool detached_ = false;
+};
+
+// ----- response
+
+class Response final : public PmClass {
+public:
+  explicit Response(const Dynamic &res) {
+    const ScriptMap *m = map_of(res);
+    const Dynamic *status = m ? m->find("status") : nullptr;
+    if (status && read_through(*status).is_int())
+      data_.code = read_through(*status).as_int();
+    data_.reason = map_text(res, "statusText");
+    data_.body = map_text(res, "text");
+    const Dynamic *time = m ? m->find("responseTime") : nullptr;
+    data_.response_time = time && read_through(*time).is_int() ? read_through(*time).as_int() : 0;
+    const Dynamic *size = m ? m->find("size") : nullptr;
+    data_.size = size && read_through(*size).is_int() ? read_through(*size).as_int() : 0;
+    const Dynamic *header_size = m ? m->find("headerSize") : nullptr;
+    data_.header_size = header_size && read_through(*header_size).is_int()
+                            ? read_through(*header_size).as_int()
+                            : 0;
+    data_.headers = rows_of(res, "headerRows");
+    headers_ = std::make_shared<PmList>(PmListKind::header);
+    for (const auto &[k, v] : data_.headers)
+      headers_->add(make_key_value_item(k, v));
+  }
+  std::string_view class_name() const override { return "Response"; }
+  const PmResponseData &data() const { return data_; }
+
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "code")
+      return data_.code ? Dynamic::from_int(*data_.code) : Dynamic();
+    if (name == "status")
+      return Dynamic::from_text(data_.reason);
+    if (name == "headers")
+      return pm_value(headers_);
+    if (name == "responseTime")
+      return Dynamic::from_int(data_.response_time);
+    if (name == "responseSize")
+      return Dynamic::from_int(data_.size);
+    if (name == "to" || name == "be" || name == "have")
+      return new_assertion(pm_value(self));
+    for (std::string_view m : {"json", "text", "reason", "size"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &) override {
+    if (name == "text")
+      return NativeResult(Dynamic::from_text(data_.body));
+    if (name == "reason")
+      return NativeResult(Dynamic::from_text(data_.reason));
+    if (name == "json") {
+      if (auto v = parse_json_to_script(data_.body, true))
+        return NativeResult(std::move(*v));
+      return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+    }
+    if (name == "size") {
+      ScriptMap m;
+      m.set("body", Dynamic::from_int(data_.size));
+      m.set("header", Dynamic::from_int(data_.header_size));
+      m.set("total", Dynamic::from_int(data_.size + data_.header_size));
+      return NativeResult(Dynamic::from_map(std::move(m)));
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::string> own_keys() const override {
+    return {"code", "status", "headers", "responseTime", "responseSize"};
+  }
+  Dynamic plain_map() const override {
+    ScriptMap m;
+    m.set("code", data_.code ? Dynamic::from_int(*data_.code) : Dynamic());
+    m.set("status", Dynamic::from_text(data_.reason));
+    m.set("header", headers_->plain_map());
+    m.set("responseTime", Dynamic::from_int(data_.response_time));
+    return Dynamic::from_map(std::move(m));
+  }
+
+private:
+  std::string json_error_text() const {
+    const std::string_view body = data_.body;
+    std::size_t i = body.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos)
+      return "No data, empty input at 1:1";
+    std::size_t line =
+        1 + static_cast<std::size_t>(std::count(body.begin(), body.begin() + i, '\n'));
+    std::size_t feed = body.rfind('\n', i);
+    std::size_t col = feed == std::string_view::npos ? i + 1 : i - feed;
+    return "Unexpected token '" + std::string(1, body[i]) + "' at " + std::to_string(line) + ":" +
+           std::to_string(col);
+  }
+  PmResponseData data_;
+  std::shared_ptr<PmList> headers_;
+};
+
+// ----- execution and info
+
+class Execution final : public PmClass {
+public:
+  Execution(std::vector<std::string> location, std::optional<std::string> current)
+      : location_(std::move(location)), current_(std::move(current)) {}
+  std::string_view class_name() const override { return "Execution"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "skipRequest" || name == "setNextRequest" || name == "runRequest")
+      return bound_pm_method(self, name);
+    // A snapshot at each read, as Postman makes one.
+    if (name == "location")
+      return pm_value(new_execution_location(location_, current_));
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    return {"skipRequest", "location", "setNextRequest"};
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "skipRequest") {
+      auto r = call_native(ctx, "skip_request", {});
+      if (!r)
+        return r;
+      // Postman ends the script here; the runner reads the signal as a skip, not a failure.
+      auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorTerminated, ctx.pos);
+      e->value = Dynamic::from_text("pm.execution.skipRequest");
+      return NativeResult(std::unexpected(std::move(e)));
+    }
+    if (name == "runRequest")
+      return run_request(ctx, arg(a, 0));
+    if (name == "setNextRequest")
+      return set_next(ctx, arg(a, 0));
+    return std::nullopt;
+  }
+  // A promise of the other request's response, or of the reason it did not run.
+  static NativeResult run_request(const CallContext &ctx, const Dynamic &target) {
+    auto r = call_native(ctx, "run_request", one(Dynamic::from_text(js_string_of(target))));
+    PmOutcome outcome = std::string();
+    if (!r) {
+      const scrivel::EvalError &e = scrivel::innermost_eval_error(*r.error());
+      const std::string text = string_of(e.value) ? string_of(e.value)->str()
+                                                  : js_error_message(e, ScriptSyntax::postman);
+      outcome = strip_error_name_prefix(text) == text ? "Error: " + text : text;
+    } else if (map_of(read_through(*r)))
+      outcome = pm_response_value(read_through(*r));
+    else
+      outcome = std::move(*r);
+    return deliver_pm_outcome(ctx, Dynamic(), std::move(outcome), Dynamic());
+  }
+  static NativeResult set_next(const CallContext &ctx, const Dynamic &v) {
+    if (is_js_null(v))
+      return call_native(ctx, "stop_execution", {});
+    return call_native(ctx, "set_next_request", one(Dynamic::from_text(js_string_of(v))));
+  }
+
+private:
+  std::vector<std::string> location_;
+  std::optional<std::string> current_;
+};
+
+class Info final : public PmClass {
+public:
+  explicit Info(Dynamic map) : map_(std::move(map)) {}
+  std::string_view class_name() const override { return "Info"; }
+  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    if (name == "eventName")
+      return Dynamic::from_text(map_text(map_, "postmanEventName"));
+    for (std::string_view k : {"iteration", "iterationCount", "requestName", "requestId"})
+      if (name == k)
+        if (const ScriptMap *m = map_of(map_))
+          if (const Dynamic *v = m->find(k))
+            return v->clone();
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    return {"eventName", "iteration", "iterationCount", "requestName", "requestId"};
+  }
+  Dynamic plain_map() const override { return map_.clone(); }
+
+private:
+  Dynamic map_;
+};
+
+// ----- legacy sandbox
+
+class LegacyTests final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    for (const auto &[k, v] : entries)
+      if (k == name)
+        return v.clone();
+    return Dynamic();
+  }
+  NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
+                            Dynamic value) override {
+    for (auto &[k, v] : entries)
+      if (k == name) {
+        v = std::move(value);
+        return Dynamic();
+      }
+    entries.emplace_back(std::string(name), std::move(value));
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const auto &e : entries)
+      keys.push_back(e.first);
+    return keys;
+  }
+  Dynamic plain_map() const override {
+    ScriptMap m;
+    for (const auto &[k, v] : entries)
+      m.set(scrivel::ImmutableString(k), v.clone());
+    return Dynamic::from_map(std::move(m));
+  }
+  std::vector<std::pair<std::string, Dynamic>> entries;
+};
+
+// ----- cookies of the request
+
+PmHandle new_cookie_jar();
+
+class CookieList final : public PmClass {
+public:
+  std::string_view class_name() const override { return "CookieList"; }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "jar")
+      return bound_pm_method(self, name);
+    return list(ctx)->get_property(ctx, inner_, name);
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (name == "jar")
+      return NativeResult(pm_value(new_cookie_jar()));
+    return list(ctx)->call_method(ctx, inner_, name, a);
+  }
+  std::vector<std::string> own_keys() const override { return {"members", "reference", "Type"}; }
+  Dynamic plain_map() const override { return inner_ ? inner_->plain_map() : Dynamic(); }
+  std::string text_form() const override { return inner_ ? inner_->text_form() : ""; }
+
+private:
+  // The request's cookies from the jar, read at the first use; the list is not refreshed
+  // from the jar afterwards.
+  const std::shared_ptr<PmList> &list(const CallContext &ctx) {
+    if (!inner_) {
+      inner_ = std::make_shared<PmList>(PmListKind::cookie);
+      if (auto all = call_native(ctx, "cookie_all", {}); all && read_through(*all).is(Kind::array))
+        for (const Dynamic &c : read_through(*all).as_array())
+          inner_->append_item(read_through(c).clone());
+    }
+    return inner_;
+  }
+  std::shared_ptr<PmList> inner_;
+};
+
+// ----- the programmatic cookie jar
+
+class PmCookieJar final : public PmClass {
+public:
+  std::string_view class_name() const override { return "PostmanCookieJar"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    for (std::string_view m : {"get", "getAll", "set", "unset", "clear"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    for (std::string_view m : {"get", "getAll", "set", "unset", "clear"})
+      if (name == m)
+        return run(ctx, m, a);
+    return std::nullopt;
+  }
+
+private:
+  static bool is_fn(const Dynamic &v) { return read_through(v).is(Kind::fn_ptr); }
+
+  NativeResult run(const CallContext &ctx, std::string_view m, Args &a) {
+    std::size_t at = 2;
+    if (m == "clear" || (m == "getAll" && is_fn(arg(a, 1))))
+      at = 1;
+    if (m == "set" && !is_fn(arg(a, 2)))
+      at = 3;
+    const Dynamic &callback = read_through(arg(a, at));
+    if ((m == "get" || m == "getAll") && !callback.is_unit() && !is_fn(callback))
+      return std::unexpected(js_error("TypeError: callback needs to be a function"));
+    return deliver_pm_outcome(ctx, callback, outcome(ctx, m, a), Dynamic());
+  }
+
+  static std::string error_text(const scrivel::EvalError &e) {
+    return js_error_message(e, ScriptSyntax::postman);
+  }
+  static PmOutcome value_or_failure(NativeResult r) {
+    if (r)
+      return std::move(*r);
+    return error_text(*r.error());
+  }
+
+  PmOutcome outcome(const CallContext &ctx, std::string_view m, Args &a) {
+    const std::string prefix = "TypeError: CookieJar." + std::string(m) + "() requires ";
+    const Dynamic &u = read_through(arg(a, 0));
+    std::string url;
+    if (as_pm_object(u) || u.is_string())
+      url = js_string_of(u);
+    if (url.empty())
+      return prefix + "a valid url";
+    const Dynamic &name = read_through(arg(a, 1));
+    if ((m == "get" || m == "unset") && !name.is_string())
+      return prefix + "cookie name to be a string";
+    if (m == "get") {
+      // A missing cookie reads as null, as Postman's jar gives it.
+      auto value = value_or_failure(
+          call_native(ctx, "cookie_jar_get_value", two(Dynamic::from_text(url), name.clone())));
+      if (auto *v = std::get_if<Dynamic>(&value); v && read_through(*v).is_unit())
+        *v = js_null();
+      return value;
+    }
+    if (m == "getAll") {
+      if (!name.is_unit() && !is_fn(name) && !map_of(name))
+        return prefix + "options to be an object";
+      return value_or_failure(call_native(ctx, "cookie_jar_all", one(Dynamic::from_text(url))));
+    }
+    if (m == "unset")
+      return value_or_failure(
+          call_native(ctx, "cookie_jar_delete_at", two(Dynamic::from_text(url), name.clone())));
+    if (m == "clear")
+      return value_or_failure(
+          call_native(ctx, "cookie_jar_delete_all_at", one(Dynamic::from_text(url))));
+    const Dynamic &value = read_through(arg(a, 2));
+    NativeResult stored = Dynamic();
+    if (js_truthy_value(name) && js_truthy_value(value) && !is_fn(value)) {
+      Args three = two(Dynamic::from_text(url), Dynamic::from_text(js_string_of(name)));
+      three.push_back(value.clone());
+      stored = call_native(ctx, "cookie_jar_set", std::move(three));
+    } else if (name.is_string()) {
+      Args three = two(Dynamic::from_text(url), name.clone());
+      three.push_back(Dynamic());
+      stored = call_native(ctx, "cookie_jar_set", std::move(three));
+    } else if (map_of(name)) {
+      stored =
+          call_native(ctx, "cookie_jar_set_object", two(Dynamic::from_text(url), name.clone()));
+    } else {
+      return prefix + "a valid set cookie arguments";
+    }
+    if (!stored)
+      return error_text(*stored.error());
+    return Dynamic();
+  }
+};
+
+PmHandle new_cookie_jar() { return std::make_shared<PmCookieJar>(); }
+
+// ----- root
+
+class Postman final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Postman"; }
+  PmHandle environment, globals, collection, variables, iteration_data, request, response,
+      execution, info, cookies, vault, visualizer;
+  // The run's package library: without one pm.require is undefined.
+  std::shared_ptr<const ScriptPackages> packages;
+  PackageLoads package_loads;
+
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    const std::pair<std::string_view, const PmHandle *> members[] = {
+        {"environment", &environment},
+        {"globals", &globals},
+        {"collectionVariables", &collection},
+        {"variables", &variables},
+        {"iterationData", &iteration_data},
+        {"request", &request},
+        {"response", &response},
+        {"execution", &execution},
+        {"info", &info},
+        {"cookies", &cookies},
+        {"vault", &vault},
+        {"visualizer", &visualizer}};
+    for (const auto &[n, m] : members)
+      if (name == n)
+        return *m ? pm_value(*m) : Dynamic();
+    if (name == "test")
+      return function_value("pm_test");
+    if (name == "expect")
+      return function_value("chai_expect");
+    if (name == "setNextRequest" || name == "sendRequest" || (name == "require" && packages))
+      return bound_pm_method(self, name);
+    return Dynamic();
+  }
+
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &self,
+                                          std::string_view name, Args &a) override {
+    if (name == "sendRequest")
+      return pm_send_request(ctx, self, a);
+    if (name == "require" && packages)
+      return require_package(ctx, self, *packages, package_loads, arg(a, 0));
+    if (name == "expect")
+      return call_native(ctx, "chai_expect", one(arg(a, 0).clone()));
+    if (name == "test")
+      return call_native(ctx, "pm_test", two(arg(a, 0).clone(), arg(a, 1).clone()));
+    if (name == "setNextRequest")
+      return Execution::set_next(ctx, arg(a, 0));
+    return std::nullopt;
+  }
+
+  std::vector<std::string> own_keys() const override {
+    std::vector<std::string> keys = {
+        "info",       "vault",         "globals",   "environment", "collectionVariables",
+        "variables",  "iterationData", "request",   "response",    "cookies",
+        "visualizer", "sendRequest",   "execution", "test",        "expect"};
+    if (!response)
+      std::erase(keys, "response");
+    if (packages)
+      keys.insert(std::ranges::find(keys, "test"), "require");
+    return keys;
+  }
+};
+
+// ----- run functions
+
+// A test that takes `done`: its row is written when it completes, so rows come in the order
+// tests finish, as Postman reports them.
+class AsyncTest final : public PmClass {
+public:
+  explicit AsyncTest(std::string n) : name(std::move(n)) {}
+  std::string_view class_name() const override { return "Function"; }
+  std::string name;
+  bool completed = false;
+  bool recorded = false;
+};
+
+void append_row(const CallContext &ctx, std::string name, std::optional<std::string> error) {
+  TestResult row;
+  row.name = std::move(name);
+  row.passed = !error;
+  row.error = std::move(error);
+  if (auto &results = run_handles(ctx).results)
+    results->append(std::move(row));
+}
+
+bool takes_done(const scrivel::FnPtr &f) {
+  return f.script_body && f.script_body->params.size() > f.curried.size();
+}
+
+NativeResult f_pm_test(const CallContext &ctx, CallArgs a) {
+  std::string name = js_string_of(*a[0]);
+  const Dynamic fn = a.size() > 1 ? read_through(*a[1]).clone() : Dynamic();
+  if (!fn.is(Kind::fn_ptr) || !takes_done(fn.as_fn_ptr()))
+    return call_native(
+        ctx, "test",
+        two(Dynamic::from_text(name), fn.is(Kind::fn_ptr) ? fn.clone() : Dynamic::from_bool(true)));
+  auto test = std::make_shared<AsyncTest>(name);
+  scrivel::FnPtr done;
+  done.fn_name = scrivel::ImmutableString("pm_test_done");
+  done.curried.push_back(pm_value(test));
+  auto r = call_with_this(ctx, fn.as_fn_ptr(), nullptr, one(Dynamic::from_fn_ptr(std::move(done))));
+  if (r)
+    return Dynamic();
+  const auto &inner = scrivel::innermost_eval_error(*r.error());
+  if (!scrivel::error_is_catchable(inner))
+    return r;
+  test->recorded = true;
+  append_row(ctx, std::move(name), test_error_message(*r.error(), ScriptSyntax::postman));
+  return Dynamic();
+}
+
+NativeResult f_pm_test_done(const CallContext &ctx, CallArgs a) {
+  auto test = std::dynamic_pointer_cast<AsyncTest>(as_pm_object(*a[0]));
+  if (!test || test->completed)
+    return Dynamic();
+  test->completed = true;
+  if (test->recorded)
+    return Dynamic();
+  const Dynamic none;
+  const Dynamic &error = a.size() > 1 ? read_through(*a[1]) : none;
+  if (!js_truthy_value(error)) {
+    append_row(ctx, test->name, std::nullopt);
+    return Dynamic();
+  }
+  std::string text = js_string_of(error);
+  if (const ScriptMap *m = map_of(error); m && m->find("message")) {
+    const std::string kind = m->find("name") ? js_string_of(*m->find("name")) : "Error";
+    text = kind + ": " + js_string_of(*m->find("message"));
+  }
+  append_row(ctx, test->name, std::move(text));
+  return Dynamic();
+}
+
+NativeResult f_pm_test_skip(const CallContext &ctx, CallArgs a) {
+  TestResult row;
+  row.name = js_string_of(*a[0]);
+  row.passed = true;
+  row.skipped = true;
+  if (auto &results = run_handles(ctx).results)
+    results->append(std::move(row));
+  return Dynamic();
+}
+
+NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
+  return call_native(ctx, "test_index", {});
+}
+
+// The line Postman's sandbox warns with, once per name, when a script uses a legacy global.
+std::string legacy_warning(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> alternatives[] = {
+      {"tests", "pm.test()"},
+      {"globals", "pm.globals"},
+      {"environment", "pm.environment"},
+      {"data", "pm.iterationData"},
+      {"request", "pm.request"},
+      {"responseCookies", "pm.cookies"},
+      {"responseHeaders", "pm.response.headers"},
+      {"responseTime", "pm.response.responseTime"},
+      {"responseCode", "pm.response.code"},
+      {"responseBody", "pm.response.text()"},
+      {"iteration", "pm.info.iteration"},
+      {"_", "require('lodash')"},
+      {"CryptoJS", "require('crypto-js')"},
+      {"atob", "require('atob')"},
+      {"btoa", "require('btoa')"},
+      {"tv4", "require('ajv')"},
+      {"xml2Json", "require('xml2js')"},
+      {"Backbone", "require('backbone')"},
+      {"cheerio", "require('cheerio')"},
+      {"postman.setNextRequest", "pm.execution.setNextRequest()"},
+      {"postman.setGlobalVariable", "pm.globals.set()"},
+      {"postman.getGlobalVariable", "pm.globals.get()"},
+      {"postman.getResponseCookie", "pm.cookies.get()"},
+      {"postman.getResponseHeader", "pm.response.headers.get()"},
+      {"postman.clearGlobalVariable", "pm.globals.unset()"},
+      {"postman.clearGlobalVariables", "pm.globals.clear()"},
+      {"postman.setEnvironmentVariable", "pm.environment.set()"},
+      {"postman.getEnvironmentVariable", "pm.environment.get()"},
+      {"postman.clearEnvironmentVariable", "pm.environment.unset()"},
+      {"postman.clearEnvironmentVariables", "pm.environment.clear()"}};
+  for (const auto &[legacy, instead] : alternatives)
+    if (legacy == name)
+      return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
+  return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
+}
+
+NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  if (auto &context = run_handles(ctx).context)
+    context->with([&](RunState &s) {
+      if (s.legacy_names.insert(name).second)
+        s.console_lines.push_back(legacy_warning(name));
+    });
+  return Dynamic();
+}
+
+// What require gives for a library the translation reaches by its calls (lodash, moment,
+// crypto-js): a function value, so that the script's name holds something callable.
+NativeResult f_pm_library_function(const CallContext &, CallArgs) {
+  return function_value("pm_library_function");
+}
+
+constexpr scrivel::NativeFnDesc runtime_table[] = {
+    {"pm_test", f_pm_test, V, 1, {T::any}},
+    {"pm_test", f_pm_test, V, 2, {T::any, T::any}},
+    {"pm_test_done", f_pm_test_done, V, 1, {PmObject::type_id}},
+    {"pm_test_done", f_pm_test_done, V, 2, {PmObject::type_id, T::any}},
+    {"pm_test_skip", f_pm_test_skip, V, 1, {T::any}},
+    {"pm_test_index", f_pm_test_index, V, 0, {}},
+    {"pm_library_function", f_pm_library_function, V, 0, {}},
+    {"pm_legacy_use", f_pm_legacy_use, V, 1, {T::string}},
+};
+
+} // namespace
+
+const PmResponseData *pm_response_data(const Dynamic &v) {
+  PmHandle h = as_pm_object(v);
+  auto *r = dynamic_cast<const Response *>(h.get());
+  return r ? &r->data() : nullptr;
+}
+
+std::optional<Dynamic> pm_request_spec(const Dynamic &v) {
+  auto *r = dynamic_cast<const Request *>(as_pm_object(v).get());
+  return r ? std::optional<Dynamic>(r->spec()) : std::nullopt;
+}
+
+Dynamic pm_response_value(const Dynamic &res) { return pm_value(std::make_shared<Response>(res)); }
+
+PmHandle new_pm_url(const std::string &raw) { return new_url_from_text(raw); }
+PmHandle new_pm_request(const Dynamic &req) { return std::make_shared<Request>(req, true); }
+PmHandle new_pm_response(const Dynamic &res) { return std::make_shared<Response>(res); }
+PmHandle new_pm_header_list(const HeaderRows &rows) {
+  auto list = std::make_shared<PmList>(PmListKind::header);
+  for (const auto &[k, v] : rows)
+    list->add(make_key_value_item(k, v));
+  return list;
+}
+
+const HeaderRows *pm_request_headers(const Dynamic &v) {
+  PmHandle h = as_pm_object(v);
+  auto *r = dynamic_cast<const Request *>(h.get());
+  return r ? &r->header_rows() : nullptr;
+}
+
+void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending) {
+  auto *root = dynamic_cast<const Postman *>(as_pm_object(pm).get());
+  if (auto *r = root ? dynamic_cast<const Request *>(root->request.get()) : nullptr)
+    r->record_changes(pending);
+}
+
+Dynamic build_pm_root(const PmRunInput &input) {
+  auto root = std::make_shared<Postman>();
+  root->environment = std::make_shared<VariableScope>(
+      TierFunctions{"get_env_var", "set_env_var", "env_has", "unset_env_var", "clear_env_vars",
+                    "env_vars_object"},
+      input.environment_name);
+  root->globals = std::make_shared<VariableScope>(
+      TierFunctions{"get_global_var", "set_global_var", "globals_has", "unset_global_var",
+                    "clear_global_vars", "global_vars_object"});
+  root->collection = std::make_shared<VariableScope>(
+      TierFunctions{"get_collection_var", "set_collection_var", "collection_has",
+                    "unset_collection_var", "clear_collection_vars", "collection_vars_object"});
+  root->variables = std::make_shared<VariableScope>(
+      TierFunctions{"vars_get", "set_var", "vars_has", "unset_var", "clear_vars", "vars_object"});
+  root->iteration_data = std::make_shared<VariableScope>(
+      TierFunctions{"data_get", "", "data_has", "", "", "data_to_map"});
+  const Dynamic none;
+  root->request = std::make_shared<Request>(input.req ? *input.req : none);
+  if (input.res)
+    root->response = std::make_shared<Response>(*input.res);
+  root->execution = std::make_shared<Execution>(input.location, input.location_current);
+  root->cookies = std::make_shared<CookieList>();
+  root->vault = new_pm_vault();
+  root->visualizer = new_pm_visualizer();
+  if (input.info)
+    root->info = std::make_shared<Info>(input.info->clone());
+  root->packages = input.packages;
+  return pm_value(root);
+}
+
+Dynamic pm_root_cookies(const Dynamic &root) {
+  auto *r = dynamic_cast<const Postman *>(as_pm_object(root).get());
+  return r && r->cookies ? pm_value(r->cookies) : Dynamic();
+}
+
+bool legacy_sandbox_in_force(std::string_view code) {
+  return !code.starts_with("\"use sandbox2\";") && !code.starts_with("'use sandbox2';");
+}
+
+PmHandle new_legacy_tests() { return std::make_shared<LegacyTests>(); }
+
+std::vector<TestResult> legacy_test_rows(const PmHandle &tests) {
+  std::vector<TestResult> rows;
+  auto *t = dynamic_cast<const LegacyTests *>(tests.get());
+  if (!t)
+    return rows;
+  for (const auto &[name, value] : t->entries) {
+    TestResult r;
+    r.name = name;
+    r.passed = js_truthy_value(read_through(value));
+    if (!r.passed)
+      r.error = "AssertionError: expected " + js_string_of(value) + " to be truthy";
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::span<const scrivel::NativeFnDesc> pm_runtime_functions() { return runtime_table; }
+
+} // namespace selvor::domain::script::postman

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "domain/records/stored_response.h"
+#include "script/postman/pm_object.h"
+#include "script/run/run_setup.h"
+#include "script/run/script_packages.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::domain::script::postman {
+
+using HeaderRows = std::vector<std::pair<std::string, std::string>>;
+
+// What the response words of chai read from pm.response.
+struct PmResponseData {
+  std::optional<std::int64_t> code;
+  std::string reason;
+  HeaderRows headers;
+  std::string body;
+  std::int64_t response_time = 0;
+  std::int64_t size = 0;
+  std::int64_t header_size = 0;
+};
+
+// The response object's data when the value is pm.response, else none.
+const PmResponseData *pm_response_data(const Dynamic &v);
+// The request object's headers when the value is pm.request, else none.
+const HeaderRows *pm_request_headers(const Dynamic &v);
+
+// What the send takes from pm.request after a before-request run: a changed URL (its query
+// then in the text), method, header rows and raw body.
+void record_pm_request_changes(const Dynamic &pm, PendingRequestChanges &pending);
+// The url, method, header and body of a Request object, or none for another value.
+std::optional<Dynamic> pm_request_spec(const Dynamic &v);
+// A Response object over the plain res map of an exchange.
+Dynamic pm_response_value(const Dynamic &res);
+
+// The classes as the SDK's `new` builds them, tied to nothing of the run: a Url over its text,
+// a Request and a Response over maps of the shape of the plain req and res maps, a header list.
+PmHandle new_pm_url(const std::string &raw);
+PmHandle new_pm_request(const Dynamic &req);
+PmHandle new_pm_response(const Dynamic &res);
+PmHandle new_pm_header_list(const HeaderRows &rows);
+
+// The request and response a run's `pm` shows, taken from the plain req and res maps.
+struct PmRunInput {
+  const Dynamic *req = nullptr;
+  const Dynamic *res = nullptr;
+  const Dynamic *info = nullptr;
+  bool before_request = true;
+  // The packages pm.require loads; none when the run has no package library.
+  std::shared_ptr<const ScriptPackages> packages = nullptr;
+  // Collection, folders and request on the way, and the name of the one whose script runs.
+  std::vector<std::string> location = {};
+  std::optional<std::string> location_current = std::nullopt;
+  // pm.environment.name; none without an active environment.
+  std::optional<std::string> environment_name = std::nullopt;
+};
+
+// The root object `pm` of one script run.
+Dynamic build_pm_root(const PmRunInput &input);
+
+// pm.cookies of a root object made by build_pm_root.
+Dynamic pm_root_cookies(const Dynamic &root);
+// Whether a script gets the legacy sandbox globals: all but those that begin with the
+// "use sandbox2" directive.
+bool legacy_sandbox_in_force(std::string_view code);
+// The legacy `tests` object: tests["name"] = value keeps the last value of each name.
+PmHandle new_legacy_tests();
+// One row per entry of the legacy tests object, in the order the names were first set.
+std::vector<TestResult> legacy_test_rows(const PmHandle &tests);
+
+// pm_test, pm_test_skip, pm_test_index and the other run functions of Postman scripts.
+std::span<const scrivel::NativeFnDesc> pm_runtime_functions();
+
+} // namespace selvor::domain::script::postman

@@ -1,0 +1,347 @@
+#include "script/postman/pm_legacy.h"
+
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "script/postman/pm_small_objects.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <optional>
+
+namespace selvor::domain::script::postman {
+
+namespace {
+
+using scrivel::Kind;
+using scrivel::ScriptMap;
+using Args = std::vector<Dynamic>;
+
+void note(const CallContext &ctx, const std::string &name) {
+  Args a;
+  a.push_back(Dynamic::from_text(name));
+  (void)call_native(ctx, "pm_legacy_use", std::move(a));
+}
+
+const Dynamic &arg(const Args &a, std::size_t i) {
+  static const Dynamic none;
+  return i < a.size() ? a[i] : none;
+}
+
+// The legacy `cheerio`: loading or calling it gives a document that answers nothing, so a
+// script that selects in a page reads undefined instead of failing.
+class LegacyCheerio final : public PmClass {
+public:
+  // What require gives is no legacy use.
+  explicit LegacyCheerio(bool legacy) : legacy_(legacy) {}
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
+                            std::string_view name) override {
+    note(ctx);
+    return name == "load" ? bound_pm_method(self, name) : Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &) override {
+    note(ctx);
+    if (name != "load")
+      return std::nullopt;
+    return NativeResult(pm_value(new_inert_object()));
+  }
+  bool is_callable() const override { return true; }
+  std::optional<NativeResult> invoke(const CallContext &ctx, const PmHandle &, Args &) override {
+    note(ctx);
+    return NativeResult(pm_value(new_inert_object()));
+  }
+
+private:
+  void note(const CallContext &ctx) const {
+    if (legacy_)
+      postman::note(ctx, "cheerio");
+  }
+  bool legacy_;
+};
+
+// A copy of a variable tier as the run began; later changes through pm do not show.
+class LegacySnapshot final : public PmClass {
+public:
+  LegacySnapshot(std::string name, std::string_view source)
+      : name_(std::move(name)), source_(source) {}
+  // A snapshot made at installation.
+  LegacySnapshot(std::string name, ScriptMap entries)
+      : name_(std::move(name)), entries_(std::move(entries)), filled_(true) {}
+  std::string_view class_name() const override { return "Object"; }
+
+  NativeResult get_property(const CallContext &ctx, const PmHandle &,
+                            std::string_view key) override {
+    note(ctx, name_);
+    if (auto e = fill(ctx); !e)
+      return e;
+    const Dynamic *v = entries_.find(key);
+    return v ? v->clone() : Dynamic();
+  }
+  NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view key,
+                            Dynamic value) override {
+    note(ctx, name_);
+    if (auto e = fill(ctx); !e)
+      return e;
+    entries_.set(scrivel::ImmutableString(key), std::move(value));
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    std::vector<std::string> keys;
+    for (const auto &e : entries_.entries())
+      keys.push_back(e.key.str());
+    return keys;
+  }
+  Dynamic plain_map() const override { return Dynamic::from_map(entries_.clone()); }
+
+  // The interface's writes keep the snapshot in step, as the legacy sandbox did.
+  void set(const CallContext &ctx, const std::string &key, Dynamic value) {
+    if (fill(ctx))
+      entries_.set(scrivel::ImmutableString(key), std::move(value));
+  }
+  void remove(const CallContext &ctx, const std::string &key) {
+    if (fill(ctx))
+      entries_.remove(key);
+  }
+  void clear(const CallContext &ctx) {
+    if (fill(ctx))
+      entries_ = ScriptMap();
+  }
+
+private:
+  NativeResult fill(const CallContext &ctx) {
+    if (filled_)
+      return Dynamic();
+    filled_ = true;
+    auto r = call_native(ctx, source_, {});
+    if (!r)
+      return r;
+    if (const ScriptMap *m = map_of(*r))
+      entries_ = m->clone();
+    return Dynamic();
+  }
+  std::string name_;
+  std::string_view source_;
+  ScriptMap entries_;
+  bool filled_ = false;
+};
+
+// responseCookies: pm.cookies itself, each use warned about.
+class LegacyView final : public PmClass {
+public:
+  LegacyView(std::string name, PmHandle inner) : name_(std::move(name)), inner_(std::move(inner)) {}
+  std::string_view class_name() const override { return inner_->class_name(); }
+  NativeResult get_property(const CallContext &ctx, const PmHandle &,
+                            std::string_view key) override {
+    note(ctx, name_);
+    return inner_->get_property(ctx, inner_, key);
+  }
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    note(ctx, name_);
+    return inner_->call_method(ctx, inner_, name, a);
+  }
+  std::vector<std::string> own_keys() const override { return inner_->own_keys(); }
+  std::optional<scrivel::Array> element_list() const override { return inner_->element_list(); }
+  Dynamic plain_map() const override { return inner_->plain_map(); }
+  std::string text_form() const override { return inner_->text_form(); }
+
+private:
+  std::string name_;
+  PmHandle inner_;
+};
+
+class PostmanLegacy final : public PmClass {
+public:
+  PostmanLegacy(const Dynamic &root, std::shared_ptr<LegacySnapshot> env,
+                std::shared_ptr<LegacySnapshot> globals, bool has_response)
+      : root_(as_pm_object(root)), env_(std::move(env)), globals_(std::move(globals)),
+        has_response_(has_response) {}
+  std::string_view class_name() const override { return "PostmanLegacyInterface"; }
+
+  NativeResult get_property(const CallContext &ctx, const PmHandle &self,
+                            std::string_view key) override {
+    if (!accepts(key))
+      return Dynamic();
+    note(ctx, "postman." + std::string(key));
+    return bound_pm_method(self, key);
+  }
+
+  std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    if (!accepts(name))
+      return std::nullopt;
+    note(ctx, "postman." + std::string(name));
+    const Dynamic &first = arg(a, 0);
+    const bool env = name.find("Environment") != std::string_view::npos;
+    LegacySnapshot &snapshot = env ? *env_ : *globals_;
+    const std::string_view scope = env ? "environment" : "globals";
+    if (name == "setEnvironmentVariable" || name == "setGlobalVariable") {
+      const Dynamic &v = read_through(arg(a, 1));
+      // Falsy values stay as they are (false too, as newman keeps it); others become text.
+      Dynamic stored = !js_truthy_value(v) ? v.clone() : Dynamic::from_text(js_string_of(v));
+      snapshot.set(ctx, js_string_of(first), stored.clone());
+      Args args;
+      args.push_back(first.clone());
+      args.push_back(std::move(stored));
+      return scope_call(ctx, scope, "set", args);
+    }
+    if (name == "getEnvironmentVariable" || name == "getGlobalVariable") {
+      Args args;
+      args.push_back(first.clone());
+      return scope_call(ctx, scope, "get", args);
+    }
+    if (name == "clearEnvironmentVariable" || name == "clearGlobalVariable") {
+      if (js_truthy_value(first))
+        snapshot.remove(ctx, js_string_of(first));
+      Args args;
+      args.push_back(first.clone());
+      return scope_call(ctx, scope, "unset", args);
+    }
+    if (name == "clearEnvironmentVariables" || name == "clearGlobalVariables") {
+      snapshot.clear(ctx);
+      Args none;
+      return scope_call(ctx, scope, "clear", none);
+    }
+    if (name == "setNextRequest") {
+      if (is_js_null(read_through(first)))
+        return call_native(ctx, "stop_execution", {});
+      Args args;
+      args.push_back(Dynamic::from_text(js_string_of(first)));
+      return call_native(ctx, "set_next_request", std::move(args));
+    }
+    if (name == "getResponseCookie") {
+      Args args;
+      args.push_back(Dynamic::from_text(js_string_of(first)));
+      return call_native(ctx, "cookie_one", std::move(args));
+    }
+    if (name == "getResponseHeader")
+      return member_call(ctx, "response", "get", first.clone(), "headers");
+    return std::nullopt;
+  }
+
+private:
+  bool accepts(std::string_view name) const {
+    for (std::string_view m :
+         {"setEnvironmentVariable", "getEnvironmentVariable", "clearEnvironmentVariables",
+          "clearEnvironmentVariable", "setGlobalVariable", "getGlobalVariable",
+          "clearGlobalVariables", "clearGlobalVariable", "setNextRequest"})
+      if (name == m)
+        return true;
+    return has_response_ && (name == "getResponseCookie" || name == "getResponseHeader");
+  }
+
+  NativeResult scope_call(const CallContext &ctx, std::string_view scope, std::string_view method,
+                          Args &args) {
+    auto object = root_->get_property(ctx, root_, scope);
+    PmHandle h = object ? as_pm_object(*object) : nullptr;
+    if (!h)
+      return Dynamic();
+    auto r = h->call_method(ctx, h, method, args);
+    return r ? std::move(*r) : NativeResult(Dynamic());
+  }
+
+  // root.<member>[.<inner>].<method>(argument), undefined where a step is missing.
+  NativeResult member_call(const CallContext &ctx, std::string_view member, std::string_view method,
+                           Dynamic argument, std::string_view inner = {}) {
+    auto object = root_->get_property(ctx, root_, member);
+    PmHandle h = object ? as_pm_object(*object) : nullptr;
+    if (h && !inner.empty()) {
+      auto next = h->get_property(ctx, h, inner);
+      h = next ? as_pm_object(*next) : nullptr;
+    }
+    if (!h)
+      return Dynamic();
+    Args args;
+    args.push_back(std::move(argument));
+    auto r = h->call_method(ctx, h, method, args);
+    return r ? std::move(*r) : NativeResult(Dynamic());
+  }
+
+  PmHandle root_;
+  std::shared_ptr<LegacySnapshot> env_, globals_;
+  bool has_response_;
+};
+
+} // namespace
+
+Dynamic legacy_cheerio(bool legacy) { return pm_value(std::make_shared<LegacyCheerio>(legacy)); }
+
+std::vector<std::pair<std::string, Dynamic>> legacy_object_globals(const Dynamic &pm_root,
+                                                                   bool has_response,
+                                                                   scrivel::ScriptMap request,
+                                                                   const Dynamic &cookies) {
+  auto env = std::make_shared<LegacySnapshot>("environment", "env_vars_object");
+  auto globals = std::make_shared<LegacySnapshot>("globals", "global_vars_object");
+  std::vector<std::pair<std::string, Dynamic>> out;
+  out.emplace_back("postman",
+                   pm_value(std::make_shared<PostmanLegacy>(pm_root, env, globals, has_response)));
+  out.emplace_back("environment", pm_value(env));
+  out.emplace_back("globals", pm_value(globals));
+  out.emplace_back("data", pm_value(std::make_shared<LegacySnapshot>("data", "data_to_map")));
+  out.emplace_back("request",
+                   pm_value(std::make_shared<LegacySnapshot>("request", std::move(request))));
+  if (has_response)
+    if (PmHandle jar = as_pm_object(cookies))
+      out.emplace_back("responseCookies",
+                       pm_value(std::make_shared<LegacyView>("responseCookies", jar)));
+  out.emplace_back("cheerio", legacy_cheerio(true));
+  return out;
+}
+
+scrivel::ScriptMap legacy_request_map(const RequestState &request, const ScriptRunInfo &info,
+                                      const Dynamic &url) {
+  ScriptMap m;
+  auto text_or_undefined = [](const std::string &t) {
+    return t.empty() ? Dynamic() : Dynamic::from_text(t);
+  };
+  m.set("id", text_or_undefined(info.request_id));
+  m.set("name", text_or_undefined(info.request_name));
+  m.set("description", Dynamic());
+  // toObject's form: enabled headers, names in lower case, a repeated name as a list.
+  ScriptMap headers;
+  for (const KeyValue &h : request.headers) {
+    if (!h.enabled || h.key.empty())
+      continue;
+    std::string key = h.key;
+    for (char &c : key)
+      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    Dynamic value = Dynamic::from_text(h.value);
+    if (Dynamic *seen = headers.find(key)) {
+      if (!seen->is(Kind::array)) {
+        scrivel::Array both;
+        both.push_back(seen->clone());
+        *seen = Dynamic::from_array(std::move(both));
+      }
+      seen->as_array().push_back(std::move(value));
+    } else {
+      headers.set(scrivel::ImmutableString(key), std::move(value));
+    }
+  }
+  m.set("headers", Dynamic::from_map(std::move(headers)));
+  m.set("method", Dynamic::from_text(request.method));
+  m.set("url", url.clone());
+  Dynamic data = Dynamic::from_map({});
+  if (request.body_mode == BodyMode::raw && !request.body.empty()) {
+    data = Dynamic::from_text(request.body);
+  } else if (request.body_mode == BodyMode::form_url_encoded ||
+             request.body_mode == BodyMode::multipart_form) {
+    ScriptMap fields;
+    auto add = [&](bool enabled, const std::string &key, const std::string &value) {
+      if (enabled)
+        fields.set(scrivel::ImmutableString(key), Dynamic::from_text(value));
+    };
+    for (const KeyValue &f : request.form_params)
+      if (request.body_mode == BodyMode::form_url_encoded)
+        add(f.enabled, f.key, f.value);
+    for (const MultipartParam &f : request.multipart_params)
+      if (request.body_mode == BodyMode::multipart_form && f.kind == MultipartKind::text)
+        add(f.enabled, f.key, f.value);
+    data = Dynamic::from_map(std::move(fields));
+  }
+  m.set("data", std::move(data));
+  return m;
+}
+
+} // namespace selvor::domain::script::postman

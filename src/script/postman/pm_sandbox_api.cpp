@@ -1,0 +1,194 @@
+#include "script/postman/pm_sandbox_api.h"
+
+#include "script/postman/pm_buffer.h"
+#include "script/postman/pm_legacy.h"
+#include "script/postman/pm_sdk.h"
+
+#include "domain/text/base64.h"
+#include "domain/uuid/uuid.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/utf16_text.h"
+#include "script/postman/pm_object.h"
+#include "script/run/run_handles.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <array>
+
+namespace selvor::domain::script::postman {
+
+namespace {
+
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+
+template <class F> decltype(auto) with_globals(const CallContext &ctx, F &&f) {
+  return run_handles(ctx).context->with([&](RunState &s) { return f(s.pm_globals); });
+}
+
+NativeResult f_global_declare(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  with_globals(ctx, [&](scrivel::ScriptMap &g) {
+    if (!g.find(name))
+      g.set(scrivel::ImmutableString(name), Dynamic());
+  });
+  return Dynamic();
+}
+
+NativeResult f_global_get(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  return with_globals(ctx, [&](scrivel::ScriptMap &g) {
+    const Dynamic *v = g.find(name);
+    return v ? read_through(*v).clone() : Dynamic();
+  });
+}
+
+NativeResult f_global_set(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  Dynamic value = read_through(*a[1]).clone();
+  Dynamic kept = value.clone();
+  with_globals(
+      ctx, [&](scrivel::ScriptMap &g) { g.set(scrivel::ImmutableString(name), std::move(kept)); });
+  return value;
+}
+
+NativeResult f_call_global(const CallContext &ctx, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  auto found = with_globals(ctx, [&](scrivel::ScriptMap &g) -> std::optional<Dynamic> {
+    const Dynamic *v = g.find(name);
+    if (!v)
+      return std::nullopt;
+    return read_through(*v).clone();
+  });
+  // Blob and File are in the run's scope rather than in the globals: called without new,
+  // they refuse as JavaScript's classes do.
+  if (!found && (name == "Blob" || name == "File"))
+    found = blob_class_value(name == "File");
+  if (!found)
+    return std::unexpected(js_error("ReferenceError: " + name + " is not defined"));
+  Dynamic args = read_through(*a[1]).clone();
+  Dynamic *call[] = {&*found, &args};
+  return ctx.call_by_name("js_call", call);
+}
+
+// btoa: each UTF-16 unit is one byte; a unit above 0xFF cannot be.
+NativeResult f_btoa(const CallContext &, CallArgs a) {
+  std::string bytes;
+  for (char16_t c : utf16_of(a[0]->as_string().view())) {
+    if (c > 0xff)
+      return std::unexpected(js_error("InvalidCharacterError: Invalid character"));
+    bytes += static_cast<char>(c);
+  }
+  return Dynamic::from_text(base64_standard(bytes));
+}
+
+// atob: white space is left out, the padding may be missing, each byte becomes one unit.
+NativeResult f_atob(const CallContext &, CallArgs a) {
+  std::string text;
+  for (char c : a[0]->as_string().view())
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r')
+      text += c;
+  if (text.size() % 4 == 0 && text.ends_with("=="))
+    text.resize(text.size() - 2);
+  else if (text.size() % 4 == 0 && text.ends_with("="))
+    text.resize(text.size() - 1);
+  if (text.size() % 4 == 1)
+    return std::unexpected(
+        js_error("InvalidCharacterError: The string to be decoded is not correctly encoded."));
+  while (text.size() % 4 != 0)
+    text += '=';
+  auto decoded = base64_decode_strict(text);
+  if (!decoded) {
+    // Stray bits after the last whole byte are allowed; clear them and try once more.
+    auto cleared = text;
+    const std::size_t pad = cleared.size() - cleared.find_last_not_of('=') - 1;
+    if (pad > 0 && cleared.size() > pad) {
+      static constexpr std::string_view alphabet =
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      char &last = cleared[cleared.size() - pad - 1];
+      const auto at = alphabet.find(last);
+      if (at != std::string_view::npos)
+        last = alphabet[at & (pad == 1 ? 0x3c : 0x30)];
+      decoded = base64_decode_strict(cleared);
+    }
+  }
+  if (!decoded)
+    return std::unexpected(
+        js_error("InvalidCharacterError: The string to be decoded is not correctly encoded."));
+  std::u16string out;
+  for (char c : *decoded)
+    out += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return Dynamic::from_text(utf8_of(out));
+}
+
+NativeResult f_uuid(const CallContext &, CallArgs) { return Dynamic::from_text(uuid_v4()); }
+
+NativeResult f_dynamic_import(const CallContext &, CallArgs) {
+  return std::unexpected(js_error("TypeError: A dynamic import callback was not specified."));
+}
+
+// require of a name the translation does not reach by its calls.
+NativeResult f_require_module(const CallContext &, CallArgs a) {
+  const std::string name(a[0]->as_string().view());
+  if (name == "atob" || name == "btoa")
+    return function_value(name);
+  if (name == "chai") {
+    scrivel::ScriptMap m;
+    m.set(scrivel::ImmutableString("expect"), function_value("chai_expect"));
+    return Dynamic::from_map(std::move(m));
+  }
+  if (name == "postman-collection")
+    return sdk_module_object();
+  if (name == "buffer") {
+    scrivel::ScriptMap m;
+    m.set(scrivel::ImmutableString("atob"), function_value("atob"));
+    m.set(scrivel::ImmutableString("btoa"), function_value("btoa"));
+    m.set(scrivel::ImmutableString("kMaxLength"), Dynamic::from_float(9007199254740991.0));
+    m.set(scrivel::ImmutableString("kStringMaxLength"), Dynamic::from_float(536870888.0));
+    m.set(scrivel::ImmutableString("INSPECT_MAX_BYTES"), Dynamic::from_int(50));
+    return Dynamic::from_map(std::move(m));
+  }
+  std::string_view trimmed = name;
+  while (!trimmed.empty() && trimmed.front() == ' ')
+    trimmed.remove_prefix(1);
+  while (!trimmed.empty() && trimmed.back() == ' ')
+    trimmed.remove_suffix(1);
+  // Modules of the sandbox that scripts load for what they declare, not for calls.
+  if (trimmed == "cheerio")
+    return legacy_cheerio(false);
+  static constexpr std::array<std::string_view, 13> empty_modules = {
+      "path",     "util",     "sugar",       "events",         "stream", "timers", "lodash3",
+      "backbone", "punycode", "liquid-json", "string_decoder", "atob",   "btoa"};
+  for (std::string_view m : empty_modules)
+    if (trimmed == m)
+      return Dynamic::from_map({});
+  return std::unexpected(js_error("Error: Cannot find module '" + name + "'"));
+}
+
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+
+const scrivel::NativeFnDesc table[] = {
+    {"pm_global_declare", f_global_declare, V, 1, {T::string}},
+    {"pm_global_get", f_global_get, V, 1, {T::string}},
+    {"pm_global_set", f_global_set, V, 2, {T::string, T::any}},
+    {"js_call_global", f_call_global, V, 2, {T::string, T::array}},
+    {"pm_require_module", f_require_module, V, 1, {T::string}},
+    {"btoa", f_btoa, P, 1, {T::string}, T::string},
+    {"atob", f_atob, P, 1, {T::string}, T::string},
+    {"base64_encode", f_btoa, P, 1, {T::string}, T::string},
+    {"base64_decode", f_atob, P, 1, {T::string}, T::string},
+    {"uuid", f_uuid, V, 0, {}, T::string},
+    {"js_dynamic_import", f_dynamic_import, V, 0, {}},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> pm_sandbox_functions() { return table; }
+
+} // namespace selvor::domain::script::postman

@@ -1,0 +1,472 @@
+#include "script/postman/pm_sdk.h"
+
+#include "domain/dynamic/random_source.h"
+#include "domain/response/reason_phrase.h"
+#include "domain/text/ascii.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "script/postman/pm_classes.h"
+#include "script/postman/pm_list.h"
+#include "script/postman/pm_request_body.h"
+#include "script/postman/pm_url.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <algorithm>
+#include <array>
+
+namespace selvor::domain::script::postman {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::Kind;
+using scrivel::ScriptMap;
+using Args = std::vector<Dynamic>;
+
+constexpr std::array<std::string_view, 13> class_names = {
+    "VariableScope", "Request",      "Response",   "Url",         "CookieList",
+    "HeaderList",    "PropertyList", "Collection", "RequestBody", "Header",
+    "Cookie",        "QueryParam",   "Item"};
+
+const Dynamic *entry(const Dynamic &map, std::string_view key) {
+  const ScriptMap *m = map_of(map);
+  const Dynamic *v = m && !is_js_null(map) ? m->find(key) : nullptr;
+  return v && !read_through(*v).is_unit() ? &read_through(*v) : nullptr;
+}
+
+std::string_view class_of(const Dynamic &v) {
+  PmHandle h = as_pm_object(v);
+  return h ? h->class_name() : std::string_view();
+}
+
+Dynamic texts(const std::vector<std::string> &parts) {
+  Array out;
+  for (const auto &p : parts)
+    out.push_back(Dynamic::from_text(p));
+  return Dynamic::from_array(std::move(out));
+}
+
+std::vector<std::string> split(std::string_view text, char at) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t next = text.find(at, start);
+    out.emplace_back(text.substr(start, next - start));
+    if (next == std::string_view::npos)
+      return out;
+    start = next + 1;
+  }
+}
+
+// QueryParam.parse: a piece without "=" has the value null.
+Dynamic query_param_parse(const Dynamic &value) {
+  return Dynamic::from_array(parse_query_text(js_string_of(value)));
+}
+
+// Url.parse: the raw argument and the URL's parts; a part that is not there is undefined.
+Dynamic url_parse_map(const Dynamic &value) {
+  std::string rest = js_string_of(value);
+  Dynamic protocol, port, hash, host, path, query;
+  if (const std::size_t h = rest.find('#'); h != std::string::npos) {
+    hash = Dynamic::from_text(rest.substr(h + 1));
+    rest.resize(h);
+  }
+  // The raw pieces, each still "name=value".
+  if (const std::size_t q = rest.find('?'); q != std::string::npos) {
+    query = texts(split(std::string_view(rest).substr(q + 1), '&'));
+    rest.resize(q);
+  }
+  if (const std::size_t p = rest.find("://"); p != std::string::npos) {
+    protocol = Dynamic::from_text(rest.substr(0, p));
+    rest.erase(0, p + 3);
+  }
+  std::string authority = rest.substr(0, rest.find('/'));
+  if (const std::size_t slash = rest.find('/'); slash != std::string::npos)
+    path = texts(split(std::string_view(rest).substr(slash + 1), '/'));
+  if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+    authority.erase(0, at + 1);
+  if (const std::size_t colon = authority.rfind(':');
+      colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
+    port = Dynamic::from_text(authority.substr(colon + 1));
+    authority.resize(colon);
+  }
+  if (!authority.empty())
+    host = texts(split(authority, '.'));
+  ScriptMap m;
+  m.set("raw", value.clone());
+  m.set("protocol", std::move(protocol));
+  m.set("port", std::move(port));
+  m.set("path", std::move(path));
+  m.set("host", std::move(host));
+  m.set("query", std::move(query));
+  m.set("hash", std::move(hash));
+  return Dynamic::from_map(std::move(m));
+}
+
+Dynamic query_param_unparse(const Dynamic &value) {
+  if (!value.is(Kind::array))
+    return Dynamic::from_text("");
+  std::string out;
+  bool first = true;
+  for (const Dynamic &item : value.as_array()) {
+    const Dynamic *key = entry(read_through(item), "key");
+    const Dynamic *v = entry(read_through(item), "value");
+    if (!key && !v)
+      continue;
+    out += first ? "" : "&";
+    first = false;
+    out += key ? js_string_of(*key) : "";
+    if (v && !is_js_null(*v))
+      out += "=" + js_string_of(*v);
+  }
+  return Dynamic::from_text(out);
+}
+
+HeaderRows rows_from(const Dynamic &list) {
+  HeaderRows rows;
+  if (!list.is(Kind::array))
+    return rows;
+  for (const Dynamic &item : list.as_array()) {
+    const Dynamic *k = entry(read_through(item), "key");
+    const Dynamic *v = entry(read_through(item), "value");
+    if (k)
+      rows.emplace_back(js_string_of(*k), v ? script_value_to_text(*v) : "");
+  }
+  return rows;
+}
+
+Dynamic rows_value(const HeaderRows &rows) {
+  Array out;
+  for (const auto &[k, v] : rows) {
+    ScriptMap m;
+    m.set("key", Dynamic::from_text(k));
+    m.set("value", Dynamic::from_text(v));
+    out.push_back(Dynamic::from_map(std::move(m)));
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
+// A Request from a URL text or a description {url, method, header, body: {mode, raw}}.
+Dynamic request_from_spec(const Dynamic &spec) {
+  ScriptMap req;
+  if (string_of(spec)) {
+    req.set("url", spec.clone());
+    req.set("method", Dynamic::from_text("GET"));
+  } else {
+    const Dynamic *url = entry(spec, "url");
+    const Dynamic *method = entry(spec, "method");
+    req.set("url", Dynamic::from_text(url ? js_string_of(*url) : ""));
+    req.set("method", Dynamic::from_text(method ? ascii_upper(js_string_of(*method)) : "GET"));
+    if (const Dynamic *header = entry(spec, "header"))
+      req.set("headerRows", rows_value(rows_from(*header)));
+    if (const Dynamic *body = entry(spec, "body"))
+      if (const Dynamic *raw = entry(*body, "raw"))
+        req.set("body", Dynamic::from_text(script_value_to_text(*raw)));
+  }
+  return pm_value(new_pm_request(Dynamic::from_map(std::move(req))));
+}
+
+// A Response from {code, reason or status, header, body, responseTime}.
+Dynamic response_from_options(const Dynamic &options) {
+  ScriptMap res;
+  const Dynamic *code = entry(options, "code");
+  if (code)
+    res.set("status", code->clone());
+  std::string status = "Unknown";
+  if (const Dynamic *reason = entry(options, "reason"))
+    status = script_value_to_text(*reason);
+  else if (const Dynamic *given = entry(options, "status"))
+    status = script_value_to_text(*given);
+  else if (code && code->is_int() && code->as_int() >= 0 && code->as_int() <= 65535 &&
+           !reason_phrase(static_cast<std::uint16_t>(code->as_int())).empty())
+    status = std::string(reason_phrase(static_cast<std::uint16_t>(code->as_int())));
+  res.set("statusText", Dynamic::from_text(status));
+  if (const Dynamic *body = entry(options, "body"))
+    res.set("text", Dynamic::from_text(script_value_to_text(*body)));
+  if (const Dynamic *time = entry(options, "responseTime"))
+    res.set("responseTime", time->clone());
+  if (const Dynamic *header = entry(options, "header"))
+    res.set("headerRows", rows_value(rows_from(*header)));
+  return pm_value(new_pm_response(Dynamic::from_map(std::move(res))));
+}
+
+// new Header(value, key), or new Header("Name: value"): a plain row marked as the SDK's.
+Dynamic header_item(const Args &a) {
+  std::string key, value;
+  if (a.size() > 1 && !arg_or_undefined(a, 1).is_unit()) {
+    key = js_string_of(arg_or_undefined(a, 1));
+    value = js_string_of(arg_or_undefined(a, 0));
+  } else if (map_of(arg_or_undefined(a, 0)) && !is_js_null(arg_or_undefined(a, 0))) {
+    const Dynamic *k = entry(arg_or_undefined(a, 0), "key");
+    const Dynamic *v = entry(arg_or_undefined(a, 0), "value");
+    key = k ? js_string_of(*k) : "";
+    value = v ? script_value_to_text(*v) : "";
+  } else {
+    const std::string text = js_string_of(arg_or_undefined(a, 0));
+    const std::size_t colon = text.find(':');
+    key = std::string(trim_ascii(std::string_view(text).substr(0, colon)));
+    value = colon == std::string::npos
+                ? ""
+                : std::string(trim_ascii(std::string_view(text).substr(colon + 1)));
+  }
+  ScriptMap proto;
+  proto.set("__js_name", Dynamic::from_text("PostmanHeader"));
+  ScriptMap m;
+  m.set("key", Dynamic::from_text(key));
+  m.set("value", Dynamic::from_text(value));
+  m.set("__js_proto", Dynamic::from_map(std::move(proto)));
+  return Dynamic::from_map(std::move(m));
+}
+
+// A variable scope of its own: the SDK's new VariableScope touches no tier of the run.
+class LocalScope final : public PmClass {
+public:
+  std::string_view class_name() const override { return "VariableScope"; }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    for (std::string_view m : {"get", "set", "has", "unset", "clear", "toObject"})
+      if (name == m)
+        return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view name, Args &a) override {
+    const std::string key = js_string_of(arg_or_undefined(a, 0));
+    if (name == "get") {
+      const Dynamic *v = values_.find(key);
+      return NativeResult(v ? v->clone() : Dynamic());
+    }
+    if (name == "set") {
+      values_.set(scrivel::ImmutableString(key), arg_or_undefined(a, 1).clone());
+      return NativeResult(Dynamic());
+    }
+    if (name == "has")
+      return NativeResult(Dynamic::from_bool(values_.find(key) != nullptr));
+    if (name == "unset") {
+      values_.remove(key);
+      return NativeResult(Dynamic());
+    }
+    if (name == "clear") {
+      values_.clear();
+      return NativeResult(Dynamic());
+    }
+    if (name == "toObject")
+      return NativeResult(Dynamic::from_map(values_.clone()));
+    return std::nullopt;
+  }
+  Dynamic plain_map() const override { return Dynamic::from_map(values_.clone()); }
+  ScriptMap values_;
+};
+
+// From [{key, value}], {values: [...]} or a plain object; a repeated key keeps its first place.
+Dynamic variable_scope_from(const Dynamic &argument) {
+  auto scope = std::make_shared<LocalScope>();
+  const Dynamic *source = &argument;
+  if (const ScriptMap *m = map_of(argument); m && !is_js_null(argument)) {
+    if (const Dynamic *values = m->find("values")) {
+      source = &read_through(*values);
+    } else {
+      for (const auto &e : m->entries())
+        scope->values_.set(e.key, read_through(e.value).clone());
+      return pm_value(scope);
+    }
+  }
+  if (source->is(Kind::array))
+    for (const Dynamic &item : source->as_array())
+      if (const Dynamic *key = entry(read_through(item), "key")) {
+        const Dynamic *v = entry(read_through(item), "value");
+        scope->values_.set(scrivel::ImmutableString(script_value_to_text(*key)),
+                           v ? v->clone() : Dynamic());
+      }
+  return pm_value(scope);
+}
+
+std::string new_uuid() {
+  std::array<std::uint8_t, 16> b{};
+  if (!system_random_fill(b))
+    return {};
+  b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
+  std::string out;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10)
+      out += '-';
+    append_hex_byte(out, b[i]);
+  }
+  return out;
+}
+
+class Collection final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Collection"; }
+  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    if (name == "id")
+      return Dynamic::from_text(id);
+    if (name == "items")
+      return items.clone();
+    return Dynamic();
+  }
+  std::string id;
+  Dynamic items;
+};
+
+// {item: [...], id}: each item a copy of its map, with its request made a Request object.
+Dynamic collection_from(const Dynamic &spec) {
+  auto c = std::make_shared<Collection>();
+  Array sources;
+  if (const Dynamic *item = entry(spec, "item")) {
+    if (item->is(Kind::array))
+      for (const Dynamic &e : item->as_array())
+        sources.push_back(read_through(e).clone());
+    else
+      sources.push_back(item->clone());
+  }
+  Array items;
+  for (Dynamic &s : sources) {
+    ScriptMap m = map_of(s) && !is_js_null(s) ? map_of(s)->clone() : ScriptMap();
+    if (Dynamic *request = m.find("request"))
+      *request = request_from_spec(read_through(*request));
+    items.push_back(Dynamic::from_map(std::move(m)));
+  }
+  c->items = Dynamic::from_array(std::move(items));
+  const Dynamic *id = entry(spec, "id");
+  c->id = id ? js_string_of(*id) : new_uuid();
+  return pm_value(c);
+}
+
+struct Static {
+  std::string_view owner, method;
+};
+constexpr Static statics[] = {
+    {"Url", "isUrl"},
+    {"Url", "parse"},
+    {"Request", "isRequest"},
+    {"Response", "isResponse"},
+    {"RequestBody", "isRequestBody"},
+    {"VariableScope", "isVariableScope"},
+    {"Collection", "isCollection"},
+    {"PropertyList", "isPropertyList"},
+    {"CookieList", "isCookieList"},
+    {"HeaderList", "isHeaderList"},
+    {"Header", "isHeader"},
+    {"Cookie", "isCookie"},
+    {"QueryParam", "parse"},
+    {"QueryParam", "unparse"},
+};
+
+class SdkConstructor final : public PmClass {
+public:
+  explicit SdkConstructor(std::string_view name) : name_(name) {}
+  std::string_view class_name() const override { return name_; }
+  std::string text_form() const override {
+    return "function " + std::string(name_) + "() { [native code] }";
+  }
+  NativeResult get_property(const CallContext &, const PmHandle &self,
+                            std::string_view name) override {
+    if (name == "name")
+      return Dynamic::from_text(name_);
+    if (has_static(name))
+      return bound_pm_method(self, name);
+    return Dynamic();
+  }
+  std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
+                                          std::string_view method, Args &a) override {
+    if (!has_static(method))
+      return std::nullopt;
+    const Dynamic &v = arg_or_undefined(a, 0);
+    const std::string_view of = class_of(v);
+    if (method == "parse")
+      return NativeResult(name_ == "Url" ? url_parse_map(v) : query_param_parse(v));
+    if (method == "unparse")
+      return NativeResult(query_param_unparse(v));
+    return NativeResult(Dynamic::from_bool(is_instance(v, of)));
+  }
+  std::optional<NativeResult> construct(const CallContext &ctx, const PmHandle &,
+                                        Args &a) override {
+    if (name_ == "Url") {
+      auto url = new_url_from_text("");
+      url->fill(&ctx, arg_or_undefined(a, 0));
+      return NativeResult(pm_value(url));
+    }
+    if (name_ == "Header")
+      return NativeResult(header_item(a));
+    if (name_ == "Request")
+      return NativeResult(request_from_spec(arg_or_undefined(a, 0)));
+    if (name_ == "Response")
+      return NativeResult(response_from_options(arg_or_undefined(a, 0)));
+    if (name_ == "HeaderList") {
+      auto list = std::make_shared<PmList>(PmListKind::header);
+      list->populate(arg_or_undefined(a, 1));
+      return NativeResult(pm_value(list));
+    }
+    if (name_ == "CookieList") {
+      auto list = std::make_shared<PmList>(PmListKind::cookie);
+      if (arg_or_undefined(a, 1).is(Kind::array))
+        for (const Dynamic &e : arg_or_undefined(a, 1).as_array())
+          list->add(e);
+      return NativeResult(pm_value(list));
+    }
+    if (name_ == "RequestBody")
+      return NativeResult(pm_value(new_request_body(&ctx, arg_or_undefined(a, 0))));
+    if (name_ == "Collection")
+      return NativeResult(collection_from(arg_or_undefined(a, 0)));
+    if (name_ == "VariableScope")
+      return NativeResult(variable_scope_from(arg_or_undefined(a, 0)));
+    return std::nullopt;
+  }
+
+private:
+  // By the class behind the object, never by its properties.
+  bool is_instance(const Dynamic &v, std::string_view of) const {
+    auto list = as_pm_list(v);
+    const bool cookie_wrapper = of == "CookieList" && !list;
+    if (name_ == "PropertyList")
+      return list || cookie_wrapper;
+    if (name_ == "CookieList")
+      return cookie_wrapper || (list && list->kind() == PmListKind::cookie);
+    if (name_ == "HeaderList")
+      return list && list->kind() == PmListKind::header;
+    if (name_ == "RequestBody")
+      return as_request_body(v) != nullptr;
+    if (name_ == "Header" || name_ == "Cookie")
+      return false;
+    return of == name_ && !list;
+  }
+  bool has_static(std::string_view method) const {
+    return std::ranges::any_of(
+        statics, [&](const Static &s) { return s.owner == name_ && s.method == method; });
+  }
+  std::string_view name_;
+};
+
+class SdkModule final : public PmClass {
+public:
+  std::string_view class_name() const override { return "Object"; }
+  NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
+    for (std::string_view n : class_names)
+      if (n == name)
+        return pm_value(std::make_shared<SdkConstructor>(n));
+    return Dynamic();
+  }
+  std::vector<std::string> own_keys() const override {
+    return {class_names.begin(), class_names.end()};
+  }
+};
+
+constexpr std::string_view static_names[] = {"isUrl",        "parse",          "unparse",
+                                             "isRequest",    "isResponse",     "isVariableScope",
+                                             "isCollection", "isPropertyList", "isCookieList",
+                                             "isHeaderList", "isHeader",       "isCookie"};
+
+} // namespace
+
+Dynamic sdk_module_object() { return pm_value(std::make_shared<SdkModule>()); }
+
+std::span<const scrivel::NativeFnDesc> pm_sdk_functions() {
+  static const std::vector<scrivel::NativeFnDesc> table = pm_method_functions(static_names);
+  return table;
+}
+
+} // namespace selvor::domain::script::postman

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "script/postman/pm_object.h"
+
+namespace selvor::domain::script::postman {
+
+// What require("postman-collection") gives: its class names lead to constructor objects with
+// the SDK's statics (Url.parse, QueryParam.unparse, the is-tests) and `new`.
+Dynamic sdk_module_object();
+
+// The statics' method names, for the engine.
+std::span<const scrivel::NativeFnDesc> pm_sdk_functions();
+
+} // namespace selvor::domain::script::postman

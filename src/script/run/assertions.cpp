@@ -1,0 +1,714 @@
+#include "script/run/assertions.h"
+
+#include "base/try.h"
+#include "domain/json/json.h"
+#include "domain/text/list_values.h"
+#include "script/run/run_handles.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace selvor::domain::script {
+
+namespace {
+
+bool ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string compact(const JsonValue &v) {
+  JsonWriter w(JsonLayout::compact);
+  w.value(v);
+  return w.take();
+}
+
+enum class NumKind { uint, neg, flt };
+NumKind number_kind(const std::string &t) {
+  bool neg = !t.empty() && t[0] == '-';
+  for (std::size_t i = neg ? 1 : 0; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9')
+      return NumKind::flt;
+  return neg ? NumKind::neg : NumKind::uint;
+}
+
+bool json_equal(const JsonValue &a, const JsonValue &b) {
+  using Ty = JsonValue::Type;
+  if (a.type() != b.type())
+    return false;
+  switch (a.type()) {
+  case Ty::null:
+    return true;
+  case Ty::boolean:
+    return a.as_bool() == b.as_bool();
+  case Ty::string:
+    return a.text() == b.text();
+  case Ty::number: {
+    NumKind ka = number_kind(a.text()), kb = number_kind(b.text());
+    if (ka != kb)
+      return false;
+    if (ka == NumKind::flt)
+      return std::strtod(a.text().c_str(), nullptr) == std::strtod(b.text().c_str(), nullptr);
+    return (ka == NumKind::uint ? std::strtoull(a.text().c_str(), nullptr, 10) ==
+                                      std::strtoull(b.text().c_str(), nullptr, 10)
+                                : std::strtoll(a.text().c_str(), nullptr, 10) ==
+                                      std::strtoll(b.text().c_str(), nullptr, 10));
+  }
+  case Ty::array:
+    if (a.items().size() != b.items().size())
+      return false;
+    for (std::size_t i = 0; i < a.items().size(); ++i)
+      if (!json_equal(a.items()[i], b.items()[i]))
+        return false;
+    return true;
+  case Ty::object:
+    if (a.members().size() != b.members().size())
+      return false;
+    for (const auto &m : a.members()) {
+      const JsonValue *o = b.find(m.name);
+      if (!o || !json_equal(m.value, *o))
+        return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+// A whole decimal float: optional sign, digits with optional fraction and exponent, or
+// inf, infinity, nan in any case; no white space.
+std::optional<double> decimal(std::string_view t) {
+  if (t.empty() || ws(t.front()) || ws(t.back()))
+    return std::nullopt;
+  std::string s(t);
+  std::string_view body = t;
+  if (body[0] == '+' || body[0] == '-')
+    body.remove_prefix(1);
+  std::string lower;
+  for (char c : body)
+    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower == "inf" || lower == "infinity" || lower == "nan")
+    return std::strtod(s.c_str(), nullptr);
+  if (lower.find_first_not_of("0123456789.eE+-") != std::string::npos ||
+      lower.find('x') != std::string::npos)
+    return std::nullopt;
+  char *end = nullptr;
+  double d = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || s == ".")
+    return std::nullopt;
+  return d;
+}
+
+std::expected<double, Error> to_number(const JsonValue &v) {
+  if (v.type() == JsonValue::Type::number)
+    return std::strtod(v.text().c_str(), nullptr);
+  if (v.is_string()) {
+    if (auto d = decimal(v.text()))
+      return *d;
+    return std::unexpected("not a number: " + v.text());
+  }
+  return std::unexpected("not a number: " + compact(v));
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && ws(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && ws(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::optional<JsonValue> whole_json(std::string_view t) {
+  auto v = parse_json(t);
+  if (!v)
+    return std::nullopt;
+  return std::move(*v);
+}
+
+bool loose_equal(const JsonValue &x, std::string_view text) {
+  std::string_view t = trim(text);
+  if (auto doc = whole_json(t)) {
+    if (x.is_string() && !(t.starts_with('"') || t.starts_with('{') || t.starts_with('[')))
+      return x.text() == t;
+    return json_equal(x, *doc);
+  }
+  switch (x.type()) {
+  case JsonValue::Type::null:
+    return t.empty();
+  case JsonValue::Type::number:
+    if (auto d = decimal(t))
+      return std::strtod(x.text().c_str(), nullptr) == *d;
+    return false;
+  case JsonValue::Type::string:
+    return x.text() == t;
+  default:
+    return false;
+  }
+}
+
+bool contains(const JsonValue &x, std::string_view text) {
+  switch (x.type()) {
+  case JsonValue::Type::array:
+    for (const auto &e : x.items())
+      if (loose_equal(e, text))
+        return true;
+    return false;
+  case JsonValue::Type::object: {
+    std::string_view k = trim(text);
+    while (!k.empty() && (k.front() == '"' || k.front() == '\''))
+      k.remove_prefix(1);
+    while (!k.empty() && (k.back() == '"' || k.back() == '\''))
+      k.remove_suffix(1);
+    for (const auto &m : x.members())
+      if (m.name == k)
+        return true;
+    return false;
+  }
+  case JsonValue::Type::null:
+    return text.empty();
+  case JsonValue::Type::string:
+    return x.text().find(text) != std::string::npos;
+  default:
+    return compact(x).find(text) != std::string::npos;
+  }
+}
+
+bool truthy(const JsonValue &x) {
+  switch (x.type()) {
+  case JsonValue::Type::null:
+    return false;
+  case JsonValue::Type::boolean:
+    return x.as_bool();
+  case JsonValue::Type::number:
+    return std::strtod(x.text().c_str(), nullptr) != 0;
+  case JsonValue::Type::string:
+    return !x.text().empty();
+  default:
+    return true;
+  }
+}
+
+std::string quoted_expected(const std::optional<std::string> &v) {
+  if (!v)
+    return "None";
+  std::string out = "Some(\"";
+  for (unsigned char c : *v) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\")";
+}
+
+// Patterns come from collection files written by others: matching is bounded.
+std::expected<bool, Error> regex_search(std::string_view source, std::string_view subject) {
+  std::string_view t = trim(source);
+  std::string pattern(t);
+  std::string inline_flags;
+  if (t.size() >= 2 && t[0] == '/') {
+    std::size_t last = t.rfind('/');
+    if (last > 0) {
+      std::string_view flags = t.substr(last + 1);
+      if (flags.find_first_not_of("gimsuy") == std::string_view::npos) {
+        pattern = std::string(t.substr(1, last - 1));
+        for (char f : flags)
+          if (f == 'i' || f == 'm' || f == 's')
+            inline_flags += f;
+      }
+    }
+  }
+  if (!inline_flags.empty())
+    pattern = "(?" + inline_flags + ")" + pattern;
+  int code = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code *re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                 PCRE2_UTF, &code, &offset, nullptr);
+  if (!re) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(code, buf, sizeof buf);
+    return std::unexpected("invalid regex: " + std::string(reinterpret_cast<char *>(buf)));
+  }
+  pcre2_match_context *mctx = pcre2_match_context_create(nullptr);
+  pcre2_set_match_limit(mctx, 1000000);
+  pcre2_set_depth_limit(mctx, 10000);
+  pcre2_match_data *md = pcre2_match_data_create_from_pattern(re, nullptr);
+  int rc =
+      pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, md, mctx);
+  pcre2_match_data_free(md);
+  pcre2_match_context_free(mctx);
+  pcre2_code_free(re);
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT)
+    return std::unexpected("invalid regex: the pattern needs too much work to match");
+  if (rc == PCRE2_ERROR_NOMATCH || rc < 0)
+    return false;
+  return true;
+}
+
+std::uint64_t utf16_length(std::string_view s) {
+  std::uint64_t n = 0;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c & 0xc0) == 0x80)
+      continue;
+    n += c >= 0xf0 ? 2 : 1;
+  }
+  return n;
+}
+
+std::optional<std::uint64_t> unsigned_index(std::string_view p) {
+  if (!p.empty() && p[0] == '+')
+    p.remove_prefix(1);
+  if (p.empty() || p.size() > 20 || p.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  errno = 0;
+  std::string s(p);
+  unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+  if (errno == ERANGE)
+    return std::nullopt;
+  return v;
+}
+
+JsonValue unsigned_value(std::uint64_t v) { return JsonValue::number(std::to_string(v)); }
+
+std::expected<JsonValue, Error> walk_body_path(JsonValue value, std::string_view path) {
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t dot = path.find('.', pos);
+    std::string_view piece =
+        path.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
+    pos = dot == std::string_view::npos ? path.size() + 1 : dot + 1;
+    if (piece.empty())
+      continue;
+    if (piece == "length" && value.is_array()) {
+      value = unsigned_value(value.items().size());
+      continue;
+    }
+    if (piece == "length" && value.is_string()) {
+      value = unsigned_value(utf16_length(value.text()));
+      continue;
+    }
+    if (value.is_array()) {
+      auto index = unsigned_index(piece);
+      if (!index)
+        return std::unexpected("array index expected, got: " + std::string(piece));
+      if (*index >= value.items().size())
+        return std::unexpected("index " + std::to_string(*index) + " out of range");
+      JsonValue next = std::move(value.items()[*index]);
+      value = std::move(next);
+      continue;
+    }
+    if (value.is_object()) {
+      JsonValue *found = nullptr;
+      for (auto &m : value.members())
+        if (m.name == piece) {
+          found = &m.value;
+          break;
+        }
+      if (!found)
+        return std::unexpected("missing field: " + std::string(piece));
+      JsonValue next = std::move(*found);
+      value = std::move(next);
+      continue;
+    }
+    return std::unexpected("cannot index into " + compact(value) + " with " + std::string(piece));
+  }
+  return value;
+}
+
+} // namespace
+
+std::string assertion_value_text(const JsonValue &v) {
+  if (v.is_null())
+    return {};
+  if (v.is_string())
+    return v.text();
+  return compact(v);
+}
+
+std::expected<JsonValue, Error> resolve_response_operand(std::string_view expression,
+                                                         const ResponseOperands &r) {
+  std::string e(trim(expression));
+  if (!e.starts_with("res"))
+    return std::unexpected("unsupported expression root: " + e);
+  if (e == "res")
+    return std::unexpected("res alone is not a value");
+  if (e[3] != '.')
+    return std::unexpected("unknown path: " + e);
+  std::vector<std::string> segments;
+  std::string current;
+  for (std::size_t i = 4; i < e.size(); ++i) {
+    char c = e[i];
+    if (c == '.') {
+      if (!current.empty())
+        segments.push_back(std::move(current));
+      current.clear();
+    } else if (c == '[') {
+      if (!current.empty())
+        segments.push_back(std::move(current));
+      current.clear();
+      std::size_t close = e.find(']', i + 1);
+      if (close == std::string::npos)
+        return std::unexpected("malformed path: " + e);
+      std::string_view key = trim(std::string_view(e).substr(i + 1, close - i - 1));
+      while (!key.empty() && (key.front() == '"' || key.front() == '\''))
+        key.remove_prefix(1);
+      while (!key.empty() && (key.back() == '"' || key.back() == '\''))
+        key.remove_suffix(1);
+      key = trim(key);
+      if (key.empty())
+        return std::unexpected("malformed path: " + e);
+      segments.emplace_back(key);
+      i = close;
+    } else if (c == ']') {
+      return std::unexpected("malformed path: " + e);
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty())
+    segments.push_back(std::move(current));
+  if (segments.empty())
+    return std::unexpected("unknown path: " + e);
+  const std::string &first = segments[0];
+  bool scalar = first == "status" || first == "statusText" || first == "status_text" ||
+                first == "responseTime" || first == "response_time" || first == "time" ||
+                first == "size";
+  if (scalar && segments.size() > 1)
+    return std::unexpected("unknown path: " + e);
+  if (first == "status")
+    return unsigned_value(r.status.value_or(0));
+  if (first == "statusText" || first == "status_text")
+    return JsonValue::string(r.status_text);
+  if (first == "responseTime" || first == "response_time" || first == "time")
+    return unsigned_value(r.duration_ms);
+  if (first == "size")
+    return unsigned_value(r.size);
+  if (first == "headers") {
+    if (segments.size() == 1) {
+      std::vector<JsonMember> members;
+      for (const auto &h : r.headers) {
+        auto it = std::find_if(members.begin(), members.end(),
+                               [&](const auto &m) { return m.name == h.name; });
+        if (it != members.end())
+          it->value = JsonValue::string(h.value);
+        else
+          members.push_back({h.name, JsonValue::string(h.value)});
+      }
+      return JsonValue::object(std::move(members));
+    }
+    std::string name;
+    for (std::size_t i = 1; i < segments.size(); ++i)
+      name += (i > 1 ? "." : "") + segments[i];
+    auto lower = [](std::string s) {
+      for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+          c = static_cast<char>(c + 32);
+      return s;
+    };
+    for (const auto &h : r.headers)
+      if (lower(h.name) == lower(name))
+        return JsonValue::string(h.value);
+    return std::unexpected("missing header: " + name);
+  }
+  if (first == "body") {
+    auto parsed = parse_json(r.body);
+    JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(r.body);
+    std::string path;
+    for (std::size_t i = 1; i < segments.size(); ++i)
+      path += (i > 1 ? "." : "") + segments[i];
+    return walk_body_path(std::move(body), path);
+  }
+  return std::unexpected("unknown res field: " + first);
+}
+
+std::string normalize_assertion_operator(std::string_view op) {
+  std::string t(trim(op));
+  if (t == "equal" || t == "equals")
+    return "eq";
+  if (t == "notEqual" || t == "notEquals")
+    return "neq";
+  return t;
+}
+
+std::string assertion_row_name(const RuntimeAssertion &row) {
+  if (!trim(row.description).empty())
+    return row.description;
+  std::string joined = row.expression + " " + row.comparison + " " + row.value.value_or("");
+  return std::string(trim(joined));
+}
+
+std::expected<bool, Error> evaluate_assertion_operator(std::string_view op_text, const JsonValue &x,
+                                                       const std::optional<std::string> &expected) {
+  std::string op = normalize_assertion_operator(op_text);
+  const std::string v = expected.value_or("");
+  using Ty = JsonValue::Type;
+  if (op == "eq")
+    return loose_equal(x, v);
+  if (op == "neq")
+    return !loose_equal(x, v);
+  if (op == "gt" || op == "gte" || op == "lt" || op == "lte") {
+    auto n = SELVOR_TRY(to_number(x));
+    auto bound = decimal(v);
+    if (!bound)
+      return std::unexpected("expected a number, got " + quoted_expected(expected));
+    if (op == "gt")
+      return n > *bound;
+    if (op == "gte")
+      return n >= *bound;
+    if (op == "lt")
+      return n < *bound;
+    return n <= *bound;
+  }
+  if (op == "contains")
+    return contains(x, v);
+  if (op == "notContains")
+    return !contains(x, v);
+  if (op == "startsWith")
+    return assertion_value_text(x).starts_with(v);
+  if (op == "endsWith")
+    return assertion_value_text(x).ends_with(v);
+  if (op == "matches" || op == "notMatches") {
+    auto m = regex_search(v, assertion_value_text(x));
+    if (!m)
+      return m;
+    return op == "matches" ? *m : !*m;
+  }
+  if (op == "length") {
+    auto want = unsigned_index(v);
+    if (!want)
+      return std::unexpected("length expects a number, got " + quoted_expected(expected));
+    std::uint64_t have = 0;
+    if (x.is_string())
+      have = utf16_length(x.text());
+    else if (x.is_array())
+      have = x.items().size();
+    else if (x.is_object())
+      have = x.members().size();
+    else
+      return std::unexpected("length not defined for " + compact(x));
+    return have == *want;
+  }
+  auto is_empty = [&] {
+    switch (x.type()) {
+    case Ty::null:
+      return true;
+    case Ty::string:
+      return x.text().empty();
+    case Ty::array:
+      return x.items().empty();
+    case Ty::object:
+      return x.members().empty();
+    default:
+      return false;
+    }
+  };
+  if (op == "isEmpty")
+    return is_empty();
+  if (op == "isNotEmpty")
+    return !is_empty();
+  if (op == "isNull")
+    return x.is_null();
+  if (op == "isDefined")
+    return true;
+  if (op == "isUndefined")
+    return false;
+  if (op == "isTruthy")
+    return truthy(x);
+  if (op == "isFalsy")
+    return !truthy(x);
+  if (op == "isNumber")
+    return x.type() == Ty::number;
+  if (op == "isString")
+    return x.is_string();
+  if (op == "isBoolean")
+    return x.type() == Ty::boolean;
+  if (op == "isArray")
+    return x.is_array();
+  if (op == "isJson")
+    return x.is_array() || x.is_object();
+  if (op == "in" || op == "notIn") {
+    std::string_view t = trim(v);
+    bool found = false;
+    std::optional<JsonValue> list;
+    if (t.starts_with('['))
+      if (auto doc = whole_json(t); doc && doc->is_array())
+        list = std::move(doc);
+    if (list) {
+      for (const auto &e : list->items()) {
+        std::string text = e.is_null() ? std::string() : e.is_string() ? e.text() : compact(e);
+        if (json_equal(x, e) || loose_equal(x, text)) {
+          found = true;
+          break;
+        }
+      }
+    } else {
+      if (t.size() >= 2 && t.front() == '[' && t.back() == ']')
+        t = t.substr(1, t.size() - 2);
+      // Commas and spaces both separate: "200, 201 204" lists three codes.
+      for (std::string_view piece : split_list_values(t))
+        if (loose_equal(x, piece)) {
+          found = true;
+          break;
+        }
+    }
+    return op == "in" ? found : !found;
+  }
+  if (op == "between") {
+    auto n = SELVOR_TRY(to_number(x));
+    std::vector<std::string> pieces;
+    std::string cur;
+    for (char c : v) {
+      if (ws(c) || c == ',') {
+        if (!cur.empty())
+          pieces.push_back(std::move(cur));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty())
+      pieces.push_back(std::move(cur));
+    if (pieces.size() != 2)
+      return std::unexpected("between expects two numbers: min max");
+    auto lo = decimal(pieces[0]);
+    if (!lo)
+      return std::unexpected("invalid min in between");
+    auto hi = decimal(pieces[1]);
+    if (!hi)
+      return std::unexpected("invalid max in between");
+    return *lo <= n && n <= *hi;
+  }
+  return std::unexpected("unsupported operator: " + op);
+}
+
+TestResult assertion_test_result(const RuntimeAssertion &row,
+                                 const std::optional<std::string> &value,
+                                 const ResponseOperands &response) {
+  TestResult t;
+  t.name = assertion_row_name(row);
+  std::string op = normalize_assertion_operator(row.comparison);
+  auto operand = resolve_response_operand(row.expression, response);
+  if (!operand) {
+    t.passed = op == "isFalsy" || op == "isUndefined";
+    if (!t.passed)
+      t.error = operand.error().message;
+    return t;
+  }
+  auto outcome = evaluate_assertion_operator(row.comparison, *operand, value);
+  if (!outcome) {
+    t.error = outcome.error().message;
+  } else if (*outcome) {
+    t.passed = true;
+  } else {
+    t.error = "expected " + row.expression + " " + row.comparison + " " + value.value_or("");
+  }
+  return t;
+}
+
+namespace {
+
+constexpr std::size_t max_suggestions = 200;
+
+std::string operand_preview(const JsonValue &v) {
+  std::string text = assertion_value_text(v);
+  if (text.size() > 56) {
+    std::size_t cut = 56;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+      --cut; // never inside a character
+    text = text.substr(0, cut) + "\u2026";
+  }
+  return text;
+}
+
+void collect_body_suggestions(const std::string &prefix, const JsonValue &value, int depth,
+                              std::vector<OperandSuggestion> &out) {
+  if (depth > 10 || out.size() >= max_suggestions)
+    return;
+  auto visit = [&](const std::string &path, const JsonValue &child) {
+    if (out.size() >= max_suggestions)
+      return;
+    out.push_back({path, operand_preview(child)});
+    collect_body_suggestions(path, child, depth + 1, out);
+  };
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.items().size() && i < 5; ++i)
+      visit(prefix + "." + std::to_string(i), value.items()[i]);
+  } else if (value.is_object()) {
+    for (const auto &m : value.members())
+      visit(prefix + "." + m.name, m.value);
+  }
+}
+
+} // namespace
+
+std::vector<OperandSuggestion> response_operand_suggestions(const ResponseOperands &response) {
+  std::vector<OperandSuggestion> out;
+  for (const char *base :
+       {"res.status", "res.statusText", "res.responseTime", "res.size", "res.body"})
+    if (auto v = resolve_response_operand(base, response))
+      out.push_back({base, operand_preview(*v)});
+  for (const auto &h : response.headers)
+    if (out.size() < max_suggestions)
+      out.push_back({"res.headers." + h.name, operand_preview(JsonValue::string(h.value))});
+  auto parsed = parse_json(response.body);
+  JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(response.body);
+  collect_body_suggestions("res.body", body, 0, out);
+  return out;
+}
+
+namespace {
+bool is_capture(const PostResponseVar &row) {
+  return row.enabled && !trim_name(row.name).empty() && !trim_name(row.expression).empty();
+}
+} // namespace
+
+bool has_response_captures(const std::vector<PostResponseVar> &rows) {
+  return std::any_of(rows.begin(), rows.end(), is_capture);
+}
+
+std::vector<CaptureOutcome> evaluate_response_captures(const std::vector<PostResponseVar> &rows,
+                                                       const ResponseOperands &response) {
+  std::vector<CaptureOutcome> out;
+  for (const auto &row : rows) {
+    if (!is_capture(row))
+      continue;
+    std::string_view name = trim_name(row.name);
+    auto v = resolve_response_operand(row.expression, response);
+    CaptureOutcome c{std::string(name),
+                     v ? std::expected<std::string, Error>(assertion_value_text(*v))
+                       : std::unexpected(v.error()),
+                     row.target};
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+VariableChangeLog capture_changes(const std::vector<CaptureOutcome> &captures) {
+  VariableChangeLog log;
+  for (const auto &c : captures) {
+    VarChange change;
+    change.name = c.name;
+    if (c.value)
+      change.value = *c.value;
+    change.value_type = VarType::text;
+    change.scope = static_cast<std::uint8_t>(c.target);
+    log.push_back(std::move(change));
+  }
+  return log;
+}
+
+} // namespace selvor::domain::script

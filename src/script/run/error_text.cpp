@@ -1,0 +1,162 @@
+#include "script/run/error_text.h"
+
+#include "script/js/js_null.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+namespace selvor::domain::script {
+
+using scrivel::ErrorKind;
+using scrivel::EvalError;
+
+namespace {
+
+struct PropertyMiss {
+  std::string property;
+  std::string type;
+};
+
+// "Unknown property 'P' - a getter is not registered for type 'T'", anywhere in the text.
+std::optional<PropertyMiss> property_miss(std::string_view text) {
+  constexpr std::string_view head = "Unknown property '";
+  constexpr std::string_view mid = "' - a getter is not registered for type '";
+  for (std::size_t at = text.find(head); at != std::string_view::npos;
+       at = text.find(head, at + 1)) {
+    std::size_t p0 = at + head.size();
+    std::size_t p1 = text.find('\'', p0);
+    if (p1 == std::string_view::npos || text.substr(p1, mid.size()) != mid)
+      continue;
+    std::size_t t0 = p1 + mid.size();
+    std::size_t t1 = text.find('\'', t0);
+    if (t1 == std::string_view::npos)
+      continue;
+    return PropertyMiss{std::string(text.substr(p0, p1 - p0)),
+                        std::string(text.substr(t0, t1 - t0))};
+  }
+  return std::nullopt;
+}
+
+std::string function_name(std::string_view signature) {
+  std::size_t cut = signature.find_first_of(" (");
+  return std::string(trim_name(signature.substr(0, cut)));
+}
+
+} // namespace
+
+bool is_error_class_name(std::string_view s) noexcept {
+  if (s.size() < 5 || !(s[0] >= 'A' && s[0] <= 'Z') || !s.ends_with("Error"))
+    return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+      return false;
+  return true;
+}
+
+std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
+  const EvalError &e = scrivel::innermost_eval_error(error);
+  if (e.kind == ErrorKind::ErrorTerminated && string_of(e.value) &&
+      string_of(e.value)->view() != "pm.execution.skipRequest")
+    return "Script terminated: " + string_of(e.value)->str();
+  if (syntax == ScriptSyntax::scrivel)
+    return scrivel::fmt_eval_error(error);
+  bool pm = syntax == ScriptSyntax::postman;
+  switch (e.kind) {
+  case ErrorKind::ErrorVariableNotFound:
+    return pm ? "ReferenceError: " + e.text + " is not defined"
+              : "ReferenceError: '" + e.text + "' is not defined";
+  case ErrorKind::ErrorPropertyNotFound:
+  case ErrorKind::ErrorDotExpr: {
+    std::string text =
+        e.kind == ErrorKind::ErrorDotExpr && e.text.empty() ? "Malformed dot expression" : e.text;
+    if (auto miss = property_miss(text); miss && (miss->type == "()" || miss->type == "null")) {
+      std::string receiver = miss->type == "()" ? "undefined" : "null";
+      return pm ? "TypeError: Cannot read properties of " + receiver + " (reading '" +
+                      miss->property + "')"
+                : "TypeError: cannot read property '" + miss->property + "' of " + receiver;
+    }
+    return "TypeError: " + text;
+  }
+  case ErrorKind::ErrorFunctionNotFound: {
+    // A method called on undefined or null: "find ((), Fn)".
+    const std::string name = function_name(e.text);
+    const std::size_t open = e.text.find(" (");
+    const std::string_view args =
+        open == std::string::npos ? std::string_view() : std::string_view(e.text).substr(open + 2);
+    for (std::string_view receiver : {"()", "null"})
+      if (args.starts_with(receiver) &&
+          (args.size() == receiver.size() || args[receiver.size()] == ',' ||
+           args[receiver.size()] == ')')) {
+        const std::string shown = receiver == "()" ? "undefined" : "null";
+        return pm ? fmt::format("TypeError: Cannot read properties of {} (reading '{}')", shown,
+                                name)
+                  : fmt::format("TypeError: cannot read property '{}' of {}", name, shown);
+      }
+    return pm ? "TypeError: " + name + " is not a function" : "TypeError: not a function";
+  }
+  case ErrorKind::ErrorIndexingType:
+    // Indexing undefined or null ("() [i64]"); the index itself is not known here.
+    for (std::string_view receiver : {"()", "null"})
+      if (std::string_view(e.text).starts_with(std::string(receiver) + " [")) {
+        const std::string shown = receiver == "()" ? "undefined" : "null";
+        return pm ? "TypeError: Cannot read properties of " + shown
+                  : "TypeError: cannot read property of " + shown;
+      }
+    return scrivel::fmt_eval_error(error);
+  case ErrorKind::ErrorAssignmentToConstant:
+    return pm ? "TypeError: Assignment to constant variable."
+              : "TypeError: '" + e.text + "' is read-only";
+  case ErrorKind::ErrorRuntime: {
+    const scrivel::Dynamic &v = read_through(e.value);
+    if (v.is(scrivel::Kind::map)) {
+      const auto *name = v.as_map().find("name");
+      const auto *message = v.as_map().find("message");
+      return (name ? script_value_to_text(*name) : std::string("Error")) + ": " +
+             (message ? script_value_to_text(*message) : std::string());
+    }
+    std::string text = script_value_to_text(v);
+    std::size_t sep = text.find(": ");
+    if (sep != std::string::npos && is_error_class_name(std::string_view(text).substr(0, sep)))
+      return text;
+    return pm ? "undefined: undefined" : "QuickJSUnwrapError: " + text;
+  }
+  default:
+    return scrivel::fmt_eval_error(error);
+  }
+}
+
+std::string strip_error_name_prefix(std::string_view text) {
+  std::size_t sep = text.find(": ");
+  if (sep != std::string_view::npos && is_error_class_name(text.substr(0, sep)))
+    return std::string(text.substr(sep + 2));
+  return std::string(text);
+}
+
+bool is_skip_request_signal(const EvalError &error) {
+  const EvalError &e = scrivel::innermost_eval_error(error);
+  const auto *s = string_of(e.value);
+  return e.kind == ErrorKind::ErrorTerminated && s && s->view() == "pm.execution.skipRequest";
+}
+
+std::string test_error_message(const EvalError &error, ScriptSyntax syntax) {
+  // bru reports a failed test by the error's message alone.
+  if (syntax == ScriptSyntax::bruno)
+    return strip_error_name_prefix(js_error_message(error, syntax));
+  if (syntax != ScriptSyntax::scrivel)
+    return js_error_message(error, syntax);
+  const EvalError &e = scrivel::innermost_eval_error(error);
+  if (e.kind == ErrorKind::ErrorRuntime) {
+    const scrivel::Dynamic &v = read_through(e.value);
+    if (v.is(scrivel::Kind::map))
+      if (const auto *m = v.as_map().find("message"))
+        return script_value_to_text(*m);
+    return script_value_to_text(v);
+  }
+  return scrivel::fmt_eval_error(e);
+}
+
+} // namespace selvor::domain::script

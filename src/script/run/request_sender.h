@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/error.h"
+#include "domain/records/header_pair.h"
+#include "domain/records/request.h"
+#include "script/run/run_state.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::domain::script {
+
+// The outcome of one exchange or one full execution of a request.
+struct ExchangeResponse {
+  std::optional<std::uint16_t> status;
+  std::string status_text;
+  std::vector<HeaderPair> headers;
+  std::string body_text;
+  std::uint64_t duration_ms = 0;
+  std::uint64_t size = 0;
+  std::vector<TestResult> test_results;
+  VariableChangeLog variable_changes;
+  std::optional<std::string> error;
+};
+
+// How scripts send requests of their own. Request execution implements it: one HTTP
+// exchange of the request as given, without the request's scripts or assertions.
+class RequestSender {
+public:
+  virtual ~RequestSender() = default;
+  virtual std::expected<ExchangeResponse, Error> send(const RequestState &request) = 0;
+};
+
+} // namespace selvor::domain::script

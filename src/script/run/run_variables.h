@@ -1,0 +1,48 @@
+#pragma once
+
+#include "domain/records/variable_scopes.h"
+#include "script/run/run_setup.h"
+#include "script/run/run_state.h"
+#include "scrivel/types/dynamic.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace selvor::domain::script {
+
+using StoredVar = std::pair<std::string, VarType>;
+
+VarTier effective_scope(const VariableScopes &store, std::uint8_t scope);
+VarType variable_change_kind(const VariableScopes &store, VarTier tier, std::string_view name);
+void set_variable_kind(VariableScopes &store, VarTier tier, const std::string &name, VarType t);
+void remove_name(OrderedStringMap &map, std::string_view name);
+
+void apply_var_change_log(VariableScopes &store, const VariableChangeLog &log);
+// A tier read that sees this run's writes first.
+std::optional<StoredVar> var_log_lookup(ScriptRunContext &ctx, const VariableScopes &store,
+                                        std::uint8_t scope, std::string_view name);
+// What get_var and {{name}} see: run variables, then the tiers with the log applied.
+std::optional<StoredVar> run_var_lookup(ScriptRunContext &ctx, const VariableScopes &store,
+                                        std::string_view name);
+void locked_var_set(ScriptRunContext &ctx, std::string_view name, const scrivel::Dynamic &value);
+std::vector<std::tuple<std::string, std::string, VarType>>
+local_vars_map(ScriptRunContext &ctx, const VariableScopes &store);
+scrivel::Dynamic merged_vars_view(ScriptRunContext &ctx, const VariableScopes &store);
+scrivel::Dynamic tier_vars_view(ScriptRunContext &ctx, const VariableScopes &store,
+                                std::uint8_t scope);
+
+std::string expand_var_tokens(std::string_view text, ScriptRunContext &ctx,
+                              const ScriptRunSetup &setup);
+scrivel::Dynamic expand_value_tokens(const scrivel::Dynamic &v, ScriptRunContext &ctx,
+                                     const ScriptRunSetup &setup);
+
+// After a script: the log and the run variables written into a copy of the store.
+std::shared_ptr<const VariableScopes> apply_script_var_changes(
+    const std::shared_ptr<const VariableScopes> &store, const OrderedStringMap &locals,
+    const std::map<std::string, VarType, std::less<>> &local_types, const VariableChangeLog &log);
+
+} // namespace selvor::domain::script

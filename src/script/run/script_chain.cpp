@@ -1,0 +1,498 @@
+#include "script/run/script_chain.h"
+
+#include "platform/thread_stack.h"
+#include "script/bruno/bruno_objects.h"
+#include "script/postman/pm_buffer.h"
+#include "script/postman/pm_classes.h"
+#include "script/postman/pm_legacy.h"
+#include "script/run/compile_js_text.h"
+#include "script/run/engine_builder.h"
+#include "script/run/error_text.h"
+#include "script/run/event_loop.h"
+#include "script/run/request_changes.h"
+#include "script/run/run_variables.h"
+#include "script/run/script_cache.h"
+#include "script/run/script_objects.h"
+#include "scrivel/types/reference_cells.h"
+#include "scrivel/types/script_map.h"
+
+#include <ranges>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Dynamic;
+using scrivel::EvalErrorPtr;
+
+bool runnable(const RuntimeScript &s, ScriptKind kind) {
+  return s.kind == kind && !trim_name(s.code).empty();
+}
+
+// The text the engine runs: Scrivel as written, other syntaxes prepared through the cache.
+std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
+  if (row.syntax == ScriptSyntax::scrivel)
+    return row.code;
+  auto prepared = compiled_script_cache(row.syntax, row.kind, row.code);
+  if (!prepared->runnable)
+    return std::unexpected(prepared->diagnostics.empty() ? std::string("the script cannot run")
+                                                         : prepared->diagnostics.front().message);
+  return prepared->text;
+}
+
+struct EngineRun {
+  // Goes last, once every value of the run has gone: it frees the cycles among its objects.
+  scrivel::ReferenceRegistry references;
+  std::shared_ptr<RunHandles> handles;
+  std::unique_ptr<scrivel::Engine> engine;
+  scrivel::Scope scope;
+  // The legacy `tests` object of a Postman script, read after the run.
+  postman::PmHandle legacy_tests;
+  // `pm` of a Postman run: its request is read back after a before-request run.
+  Dynamic pm;
+  // The request record behind a Bruno script's `req`, read back after the run.
+  bruno::RequestHandle bruno_request;
+};
+
+// The legacy tests object's entries, once the run has drained.
+void record_legacy_tests(EngineRun &run) {
+  if (!run.legacy_tests)
+    return;
+  for (auto &row : postman::legacy_test_rows(run.legacy_tests))
+    run.handles->results->append(std::move(row));
+  run.legacy_tests = nullptr;
+}
+
+std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::string event,
+                                     std::shared_ptr<const VariableScopes> tiers,
+                                     const ChainContext &chain) {
+  auto setup = std::make_shared<ScriptRunSetup>(chain.base);
+  setup->tiers = std::move(tiers);
+  setup->syntax = syntax;
+  setup->event_name = event;
+  setup->info.event_name = std::move(event);
+  auto handles = std::make_shared<RunHandles>();
+  handles->context = std::make_shared<ScriptRunContext>();
+  handles->results = std::make_shared<TestResultList>();
+  handles->loop = std::make_shared<ScriptEventLoop>(handles->results, setup->control);
+  handles->sender = chain.sender;
+  handles->setup = std::move(setup);
+  auto run = std::make_unique<EngineRun>();
+  run->handles = handles;
+  run->engine = build_script_engine(kind, std::move(handles));
+  return run;
+}
+
+// Runs one script text to its end, with everything its promises and timers still owe.
+EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
+  const ScriptSyntax syntax = run.handles->setup->syntax;
+  auto program = syntax == ScriptSyntax::scrivel ? run.engine->compile(code, &run.scope)
+                                                 : compile_js_text(*run.engine, code, run.scope,
+                                                                   syntax == ScriptSyntax::postman);
+  if (!program)
+    return std::move(program.error());
+  ScriptEventLoop &loop = *run.handles->loop;
+  if (auto r = run.engine->run(**program, run.scope); !r) {
+    // The tests that ran before the script failed keep the order they would have had.
+    loop.reorder_test_results();
+    return std::move(r.error());
+  }
+  if (!loop.has_pending_work()) {
+    loop.reorder_test_results();
+    return nullptr;
+  }
+  auto drain = run.engine->compile("js_drain_event_loop();");
+  if (!drain)
+    return std::move(drain.error());
+  // The drain calls back into functions the main script defined.
+  scrivel::Program joined{std::move(const_cast<scrivel::Program &>(**drain).statements),
+                          (*program)->lib, (*drain)->source};
+  if (auto r = run.engine->run(joined, run.scope); !r)
+    return std::move(r.error());
+  return nullptr;
+}
+
+// On a stack of its own that holds the deepest script the limits allow, whichever thread the
+// caller is on.
+EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
+  EvalErrorPtr error;
+  platform::run_with_stack(script_stack_bytes, [&] {
+    const scrivel::ReferenceRegistryScope objects(run.references);
+    error = run_to_end(run, code);
+  });
+  return error;
+}
+
+void merge(ScriptRunResult &into, ScriptRunResult &&from) {
+  for (const auto &[k, v] : from.locals.entries())
+    into.locals.set(k, v);
+  for (auto &[k, t] : from.local_types)
+    into.local_types[k] = t;
+  for (auto &[k, v] : from.locals.entries())
+    if (!from.local_types.contains(k))
+      into.local_types.erase(k);
+  std::size_t base = into.change_log.size();
+  for (auto p : from.promoted)
+    into.promoted.push_back(p + base);
+  into.change_log.insert(into.change_log.end(), from.change_log.begin(), from.change_log.end());
+  into.console_lines.insert(into.console_lines.end(), from.console_lines.begin(),
+                            from.console_lines.end());
+  into.test_results.insert(into.test_results.end(), from.test_results.begin(),
+                           from.test_results.end());
+  into.run_request_results.insert(into.run_request_results.end(), from.run_request_results.begin(),
+                                  from.run_request_results.end());
+  if (from.next.state != NextRequest::State::untouched)
+    into.next = from.next;
+  into.skip = into.skip || from.skip;
+  into.stop = into.stop || from.stop;
+}
+
+void take_state(ScriptRunResult &r, RunState &&s) {
+  r.locals = std::move(s.run_vars);
+  r.local_types = std::move(s.run_var_types);
+  r.change_log = std::move(s.change_log);
+  r.console_lines = std::move(s.console_lines);
+  r.run_request_results = std::move(s.run_request_results);
+  r.next = s.next;
+  r.skip = s.skip;
+  r.stop = s.stop;
+}
+
+// Postman scripts reach the request, the response and the variables through `pm`, and,
+// unless the script opts out, through the legacy sandbox's globals.
+void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_object,
+             std::string_view code) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  Dynamic req = build_req_object(request);
+  Dynamic info = build_info_object(setup.info);
+  postman::PmRunInput input;
+  input.req = &req;
+  input.res = res_object;
+  input.info = &info;
+  input.before_request = res_object == nullptr;
+  input.location = setup.info.location;
+  if (!setup.info.request_name.empty())
+    input.location_current = setup.info.request_name;
+  // The send's label for no active environment is no name.
+  if (!setup.info.environment_name.empty() && setup.info.environment_name != "No environment")
+    input.environment_name = setup.info.environment_name;
+  input.packages = setup.packages;
+  Dynamic pm = postman::build_pm_root(input);
+  run.pm = pm.clone();
+  run.scope.push("Buffer", postman::buffer_class_value());
+  run.scope.push("Blob", postman::blob_class_value(false));
+  run.scope.push("File", postman::blob_class_value(true));
+  if (!postman::legacy_sandbox_in_force(code)) {
+    run.scope.push("pm", std::move(pm));
+    return;
+  }
+  const Dynamic *url = req.as_map().find("url");
+  for (auto &[name, value] : postman::legacy_object_globals(
+           pm, res_object != nullptr,
+           postman::legacy_request_map(request, setup.info, url ? url->clone() : Dynamic()),
+           postman::pm_root_cookies(pm)))
+    run.scope.push(name, std::move(value));
+  run.scope.push("pm", std::move(pm));
+  run.legacy_tests = postman::new_legacy_tests();
+  run.scope.push("tests", postman::pm_value(run.legacy_tests));
+  run.scope.push("iteration", Dynamic::from_int(setup.info.iteration));
+  if (!res_object)
+    return;
+  const scrivel::ScriptMap &res = res_object->as_map();
+  scrivel::ScriptMap code_map;
+  if (const Dynamic *status = res.find("status"))
+    code_map.set("code", status->clone());
+  if (const Dynamic *text = res.find("statusText"))
+    code_map.set("name", text->clone());
+  run.scope.push("responseCode", Dynamic::from_map(std::move(code_map)));
+  if (const Dynamic *text = res.find("text"))
+    run.scope.push("responseBody", text->clone());
+  if (const Dynamic *time = res.find("responseTime"))
+    run.scope.push("responseTime", time->clone());
+  scrivel::ScriptMap headers;
+  if (const Dynamic *rows = res.find("headerRows"); rows && rows->is(scrivel::Kind::array))
+    for (const Dynamic &row : rows->as_array())
+      if (const auto *m = &row.as_map(); m->find("key") && m->find("value"))
+        headers.set(m->find("key")->as_string(), m->find("value")->clone());
+  run.scope.push("responseHeaders", Dynamic::from_map(std::move(headers)));
+}
+
+// Bruno scripts get `req` and `res` over records they share with the host.
+void push_bruno_objects(EngineRun &run, const RequestState &request, const Dynamic *res_object) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  run.bruno_request = bruno::request_body_to_script(request, setup.info.request_name);
+  run.scope.push_constant("req", bruno::request_value(run.bruno_request));
+  if (res_object)
+    run.scope.push_constant(
+        "res", bruno::response_value(bruno::response_from_res_map(*res_object, setup.cookie_url)));
+}
+
+void push_native_constants(EngineRun &run, const RequestState &request, const Dynamic *res_object,
+                           std::string_view code) {
+  const ScriptRunSetup &setup = *run.handles->setup;
+  if (setup.syntax == ScriptSyntax::postman)
+    push_pm(run, request, res_object, code);
+  if (setup.syntax == ScriptSyntax::bruno) {
+    push_bruno_objects(run, request, res_object);
+    Dynamic cookies;
+    if (res_object)
+      if (const Dynamic *c = res_object->as_map().find("cookies"))
+        cookies = c->clone();
+    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    if (res_object)
+      run.scope.push_constant("cookies", std::move(cookies));
+    return;
+  }
+  if (res_object) {
+    Dynamic res = res_object->clone();
+    Dynamic cookies;
+    if (const Dynamic *c = res.as_map().find("cookies"))
+      cookies = c->clone();
+    run.scope.push_constant("res", std::move(res));
+    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("cookies", std::move(cookies));
+  } else {
+    run.scope.push_constant("req", build_req_object(request));
+    run.scope.push_constant("info", build_info_object(setup.info));
+    run.scope.push_constant("data", pairs_to_script_map(setup.data_row));
+  }
+}
+
+ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &scripts,
+                                        RequestState &request,
+                                        std::shared_ptr<const VariableScopes> tiers,
+                                        const ChainContext &chain,
+                                        PendingRequestChanges *pending_out = nullptr) {
+  ScriptRunResult result;
+  auto first = std::find_if(scripts.begin(), scripts.end(),
+                            [](const auto &s) { return runnable(s, ScriptKind::before_request); });
+  if (first == scripts.end())
+    return result;
+  auto run = start_run(EngineKind::before_request, first->syntax, "before-request",
+                       std::move(tiers), chain);
+  push_native_constants(*run, request, nullptr, first->code);
+  for (const auto &row : scripts) {
+    if (!runnable(row, ScriptKind::before_request))
+      continue;
+    // The rows of a scope share one engine and its syntax's reading of values.
+    if (row.syntax != first->syntax) {
+      result.error = "before-request script: the before-request scripts of one folder must "
+                     "share one syntax";
+      break;
+    }
+    auto text = runnable_text(row);
+    if (!text) {
+      result.error = "before-request script: " + text.error().message;
+      break;
+    }
+    if (EvalErrorPtr e = drain_script_event_loop(*run, *text)) {
+      if (!is_skip_request_signal(*e))
+        result.error = "before-request script: " + js_error_message(*e, row.syntax);
+      break;
+    }
+  }
+  record_legacy_tests(*run);
+  auto handles = run->handles;
+  auto bruno_request = std::move(run->bruno_request);
+  const Dynamic pm = std::move(run->pm);
+  run.reset();
+  result.test_results = handles->results->take();
+  RunState state = handles->context->take();
+  if (bruno_request)
+    bruno::record_changes_to_pending(*bruno_request, request, state.pending);
+  if (!pm.is_unit())
+    postman::record_pm_request_changes(pm, state.pending);
+  apply_script_request_changes(request, state.pending, state.change_log, state.run_vars);
+  if (pending_out)
+    *pending_out = std::move(state.pending);
+  auto error = std::move(result.error);
+  auto tests = std::move(result.test_results);
+  take_state(result, std::move(state));
+  result.error = std::move(error);
+  result.test_results = std::move(tests);
+  return result;
+}
+
+ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic &res_object,
+                                         const RequestState &request,
+                                         std::shared_ptr<const VariableScopes> tiers,
+                                         const ChainContext &chain) {
+  std::string event = row.kind == ScriptKind::tests ? "tests" : "after-response";
+  ScriptRunResult result;
+  auto failed_row = [&](std::string error) {
+    TestResult t;
+    t.name = event + " script";
+    t.error = std::move(error);
+    return t;
+  };
+  auto text = runnable_text(row);
+  if (!text) {
+    result.test_results.push_back(failed_row(text.error().message));
+    return result;
+  }
+  auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
+  push_native_constants(*run, request, &res_object, row.code);
+  EvalErrorPtr e = drain_script_event_loop(*run, *text);
+  record_legacy_tests(*run);
+  auto handles = run->handles;
+  run.reset();
+  std::vector<TestResult> tests = handles->results->take();
+  if (e && !is_skip_request_signal(*e))
+    tests.push_back(failed_row(js_error_message(*e, row.syntax)));
+  take_state(result, handles->context->take());
+  tests.insert(tests.end(), result.run_request_results.begin(), result.run_request_results.end());
+  result.run_request_results.clear();
+  result.test_results = std::move(tests);
+  return result;
+}
+
+ResponseOperands operands_of(const ExchangeResponse &r) {
+  return ResponseOperands{r.status, r.status_text, r.headers, r.body_text, r.duration_ms, r.size};
+}
+
+// Assertion values see the tiers as one map: a later tier wins.
+OrderedStringMap assertion_variables(const VariableScopes &tiers, const NamePairs &data) {
+  OrderedStringMap m;
+  for (const auto *tier : {&tiers.global, &tiers.collection, &tiers.environment})
+    for (const auto &[k, v] : tier->entries())
+      m.set(k, v);
+  for (const auto &[k, v] : data)
+    m.set(k, v);
+  for (const auto *tier : {&tiers.folder, &tiers.request})
+    for (const auto &[k, v] : tier->entries())
+      m.set(k, v);
+  return m;
+}
+
+ScriptRunResult run_post_response_scope(const ScriptScopeRecord &scope,
+                                        const ExchangeResponse &response, const Dynamic &res_object,
+                                        const RequestState &request,
+                                        std::shared_ptr<const VariableScopes> tiers,
+                                        const ChainContext &chain) {
+  ScriptRunResult result;
+  auto run_kind = [&](ScriptKind kind) {
+    for (const auto &row : scope.scripts) {
+      if (!runnable(row, kind))
+        continue;
+      ScriptRunResult one = run_post_response_script(row, res_object, request, tiers, chain);
+      tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
+      merge(result, std::move(one));
+    }
+  };
+  run_kind(ScriptKind::after_response);
+  ResponseOperands operands = operands_of(response);
+  for (const auto &row : scope.assertions) {
+    if (row.disabled || trim_name(row.expression).empty())
+      continue;
+    std::optional<std::string> value = row.value;
+    if (value && value->find("{{") != std::string::npos) {
+      value = script_interpolate(*value, assertion_variables(*tiers, chain.base.data_row));
+      if (chain.base.expander)
+        value = chain.base.expander(*value);
+    }
+    result.test_results.push_back(assertion_test_result(row, value, operands));
+  }
+  run_kind(ScriptKind::tests);
+  for (const auto &[name, text] : result.locals.entries()) {
+    bool logged = std::any_of(result.change_log.begin(), result.change_log.end(),
+                              [&](const VarChange &c) { return c.name == name; });
+    if (logged)
+      continue;
+    auto t = result.local_types.find(name);
+    result.promoted.push_back(result.change_log.size());
+    result.change_log.push_back(
+        VarChange{text, name, false, t == result.local_types.end() ? VarType::text : t->second, 2});
+  }
+  return result;
+}
+
+void publish(ChainContext &chain, const std::shared_ptr<const VariableScopes> &tiers) {
+  if (chain.store && tiers != chain.store->snapshot())
+    chain.store->update([&](VariableScopes &s) { s = *tiers; });
+}
+
+} // namespace
+
+bool inherited_script_skipped(const RequestRuntime &runtime,
+                              const std::optional<std::string> &scope, ScriptKind kind) {
+  std::string key = scope.value_or("collection") + "|" + std::string(enum_text(kind));
+  return std::find(runtime.skip_inherited.begin(), runtime.skip_inherited.end(), key) !=
+         runtime.skip_inherited.end();
+}
+
+std::expected<ScriptRunResult, Error>
+run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
+                      const std::optional<ScriptScopeRecord> &own, RequestState &request,
+                      ChainContext &chain) {
+  ScriptRunResult combined;
+  auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
+  std::vector<const ScriptScopeRecord *> scopes;
+  for (const auto &s : inherited)
+    scopes.push_back(&s);
+  if (own)
+    scopes.push_back(&*own);
+  for (const ScriptScopeRecord *scope : scopes) {
+    ScriptRunResult one = run_pre_request_scripts(scope->scripts, request, tiers, chain);
+    tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
+    auto error = one.error;
+    merge(combined, std::move(one));
+    if (error)
+      return std::unexpected(*error);
+    if (combined.skip || combined.stop)
+      break;
+  }
+  publish(chain, tiers);
+  return combined;
+}
+
+ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &inherited,
+                                        const std::optional<ScriptScopeRecord> &own,
+                                        const ExchangeResponse &response,
+                                        const RequestState &request, ChainContext &chain) {
+  ScriptRunResult combined;
+  if (response.error)
+    return combined;
+  auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
+  std::vector<const ScriptScopeRecord *> scopes;
+  if (own)
+    scopes.push_back(&*own);
+  for (const ScriptScopeRecord &s : std::views::reverse(inherited))
+    scopes.push_back(&s);
+  // Made only when a scope runs: it parses the whole body.
+  std::optional<Dynamic> res_object;
+  for (const ScriptScopeRecord *scope : scopes) {
+    if (scope->scripts.empty() && scope->assertions.empty())
+      continue;
+    if (!res_object)
+      res_object = build_res_object(response);
+    ScriptRunResult one =
+        run_post_response_scope(*scope, response, *res_object, request, tiers, chain);
+    tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
+    merge(combined, std::move(one));
+  }
+  publish(chain, tiers);
+  return combined;
+}
+
+SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestState &request,
+                                   const std::optional<ExchangeResponse> &response,
+                                   ChainContext &chain) {
+  SingleRunOutcome out;
+  auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
+  if (script.kind == ScriptKind::before_request) {
+    RequestState copy = request;
+    ScriptScopeRecord scope{{script}, {}};
+    out.result = run_pre_request_scripts(scope.scripts, copy, tiers, chain, &out.pending);
+  } else {
+    Dynamic res_object = build_res_object(response.value_or(ExchangeResponse{}));
+    out.result = run_post_response_script(script, res_object, request, tiers, chain);
+  }
+  const auto &r = out.result;
+  publish(chain, apply_script_var_changes(tiers, r.locals, r.local_types, r.change_log));
+  return out;
+}
+
+} // namespace selvor::domain::script

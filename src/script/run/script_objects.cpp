@@ -1,0 +1,143 @@
+#include "script/run/script_objects.h"
+
+#include "domain/url/request_url.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+namespace selvor::domain::script {
+
+using scrivel::Dynamic;
+using scrivel::ImmutableString;
+using scrivel::ScriptMap;
+
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  return out;
+}
+
+bool ascii_ieq(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+Dynamic row_map(std::string_view key, std::string_view value) {
+  ScriptMap m;
+  m.set("key", Dynamic::from_text(key));
+  m.set("value", Dynamic::from_text(value));
+  return Dynamic::from_map(std::move(m));
+}
+
+std::int64_t as_i64(std::uint64_t v) { return static_cast<std::int64_t>(v); }
+
+} // namespace
+
+Dynamic build_req_object(const RequestState &request) {
+  ScriptMap m;
+  m.set("method", Dynamic::from_text(request.method));
+  m.set("url", Dynamic::from_text(
+                   apply_path_params(request_url_with_query(request), request.path_params)));
+  m.set("body", Dynamic::from_text(request.body));
+  ScriptMap headers;
+  scrivel::Array rows;
+  for (const auto &h : request.headers) {
+    if (!h.enabled || trim_name(h.key).empty())
+      continue;
+    headers.set(ImmutableString(ascii_lower(h.key)), Dynamic::from_text(h.value));
+    rows.push_back(row_map(h.key, h.value));
+  }
+  m.set("headers", Dynamic::from_map(std::move(headers)));
+  m.set("headerRows", Dynamic::from_array(std::move(rows)));
+  ScriptMap path;
+  for (const auto &p : request.path_params)
+    if (p.enabled && !trim_name(p.key).empty())
+      path.set(ImmutableString(p.key), Dynamic::from_text(p.value));
+  m.set("pathParams", Dynamic::from_map(std::move(path)));
+  return Dynamic::from_map(std::move(m));
+}
+
+Dynamic build_res_object(const ExchangeResponse &r) {
+  bool has = r.status.has_value();
+  std::uint64_t header_size = std::string_view("HTTP/1.1 ").size() +
+                              std::to_string(has ? *r.status : 0).size() + 1 +
+                              r.status_text.size() + 2;
+  for (const auto &h : r.headers)
+    header_size += h.name.size() + h.value.size() + 4;
+  header_size += 2;
+  ScriptMap m;
+  m.set("status", has ? Dynamic::from_int(*r.status) : Dynamic());
+  m.set("statusText", has ? Dynamic::from_text(r.status_text) : Dynamic());
+  m.set("responseTime", has ? Dynamic::from_int(as_i64(r.duration_ms)) : Dynamic());
+  m.set("size", Dynamic::from_int(as_i64(r.size)));
+  m.set("headerSize", Dynamic::from_int(as_i64(header_size)));
+  m.set("totalSize", Dynamic::from_int(as_i64(header_size + r.size)));
+  ScriptMap sizes;
+  sizes.set("body", Dynamic::from_int(as_i64(r.size)));
+  sizes.set("header", Dynamic::from_int(as_i64(header_size)));
+  sizes.set("total", Dynamic::from_int(as_i64(header_size + r.size)));
+  m.set("sizes", Dynamic::from_map(std::move(sizes)));
+  if (has) {
+    // One parse serves body and data, and every script of the chain: the parsed body sits in
+    // one shared cell that copies of the object share.
+    auto parsed = parse_json_to_script(r.body_text, false);
+    Dynamic body =
+        Dynamic::make_shared(parsed ? std::move(*parsed) : Dynamic::from_text(r.body_text));
+    m.set("body", body.clone());
+    m.set("data", std::move(body));
+    m.set("text", Dynamic::from_text(r.body_text));
+    ScriptMap headers;
+    scrivel::Array rows;
+    for (const auto &h : r.headers) {
+      headers.set(ImmutableString(ascii_lower(h.name)), Dynamic::from_text(h.value));
+      rows.push_back(row_map(h.name, h.value));
+    }
+    m.set("headers", Dynamic::from_map(std::move(headers)));
+    m.set("headerRows", Dynamic::from_array(std::move(rows)));
+  } else {
+    for (const char *k : {"body", "data", "text", "headers", "headerRows"})
+      m.set(k, Dynamic());
+  }
+  // Body bytes as numbers cost sixteen bytes per body byte; scripts read text or body.
+  m.set("dataBuffer", Dynamic());
+  ScriptMap cookies;
+  for (const auto &h : r.headers) {
+    if (!ascii_ieq(h.name, "set-cookie"))
+      continue;
+    std::string_view v = h.value;
+    v = v.substr(0, v.find(';'));
+    std::size_t eq = v.find('=');
+    if (eq == std::string_view::npos)
+      continue;
+    cookies.set(ImmutableString(trim_name(v.substr(0, eq))),
+                Dynamic::from_text(trim_name(v.substr(eq + 1))));
+  }
+  m.set("cookies", Dynamic::from_map(std::move(cookies)));
+  return Dynamic::from_map(std::move(m));
+}
+
+Dynamic build_info_object(const ScriptRunInfo &info) {
+  ScriptMap m;
+  m.set("requestName", Dynamic::from_text(info.request_name));
+  m.set("eventName", Dynamic::from_text(info.event_name));
+  m.set("postmanEventName",
+        Dynamic::from_text(info.event_name == "before-request" ? "prerequest" : "test"));
+  m.set("iteration", Dynamic::from_int(info.iteration));
+  m.set("iterationCount", Dynamic::from_int(info.iteration_count));
+  m.set("requestId", Dynamic::from_text(info.request_id));
+  m.set("environmentName", Dynamic::from_text(info.environment_name));
+  m.set("collectionName", Dynamic::from_text(info.collection_name));
+  return Dynamic::from_map(std::move(m));
+}
+
+Dynamic pairs_to_script_map(const NamePairs &rows) {
+  ScriptMap m;
+  for (const auto &[k, v] : rows)
+    m.set(ImmutableString(k), Dynamic::from_text(v));
+  return Dynamic::from_map(std::move(m));
+}
+
+} // namespace selvor::domain::script

@@ -1,0 +1,99 @@
+#include "script/run/targets.h"
+
+#include "script/run/run_handles.h"
+
+namespace selvor::domain::script {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  return out;
+}
+
+bool ieq(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+
+} // namespace
+
+std::optional<std::size_t> match_request_path(const std::vector<RequestCandidate> &candidates,
+                                              const std::vector<std::string> &base,
+                                              const std::vector<std::string> &segments) {
+  std::vector<std::string> stack = base;
+  for (const auto &s : segments) {
+    if (s == "..") {
+      if (stack.empty())
+        return std::nullopt;
+      stack.pop_back();
+    } else {
+      stack.push_back(s);
+    }
+  }
+  if (stack.empty())
+    return std::nullopt;
+  std::string name = stack.back();
+  stack.pop_back();
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto &c = candidates[i];
+    if (!ieq(c.name, name) || c.folder_path.size() != stack.size())
+      continue;
+    bool same = true;
+    for (std::size_t k = 0; k < stack.size() && same; ++k)
+      same = ieq(c.folder_path[k], stack[k]);
+    if (same)
+      return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> resolve_request_target(const std::vector<RequestCandidate> &candidates,
+                                                  const std::vector<std::string> &current,
+                                                  std::string_view target) {
+  std::string_view t = trim_name(target);
+  if (t.empty())
+    return std::nullopt;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (candidates[i].id == t)
+      return i;
+  std::string text(t);
+  for (char &c : text)
+    if (c == '\\')
+      c = '/';
+  std::string l = lower(text);
+  if (text.size() > 4 && (l.ends_with(".bru") || l.ends_with(".yml")))
+    text.resize(text.size() - 4);
+  else if (text.size() > 5 && l.ends_with(".yaml"))
+    text.resize(text.size() - 5);
+  bool relative = text.starts_with("./") || text.starts_with("../");
+  bool rooted = text.starts_with("/");
+  std::vector<std::string> segments;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t slash = std::min(text.find('/', pos), text.size());
+    std::string s = text.substr(pos, slash - pos);
+    if (!s.empty() && s != ".")
+      segments.push_back(s);
+    pos = slash + 1;
+  }
+  if (segments.size() > 1 || rooted || relative) {
+    if (relative)
+      return match_request_path(candidates, current, segments);
+    if (auto top = match_request_path(candidates, {}, segments))
+      return top;
+    if (rooted)
+      return std::nullopt;
+    return match_request_path(candidates, current, segments);
+  }
+  std::string name = segments.empty() ? text : segments[0];
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (ieq(candidates[i].name, name) && candidates[i].folder_path == current)
+      return i;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (ieq(candidates[i].name, name))
+      return i;
+  return std::nullopt;
+}
+
+} // namespace selvor::domain::script

@@ -1,0 +1,323 @@
+#include "script/run/value_text.h"
+
+#include "domain/json/reader.h"
+#include "domain/json/writer.h"
+#include "script/crypto_js/word_array.h"
+#include "script/js/js_null.h"
+#include "scrivel/types/display.h"
+#include "scrivel/types/fn_ptr.h"
+#include "scrivel/types/script_map.h"
+
+#include <double-conversion/double-conversion.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <cmath>
+#include <vector>
+
+namespace selvor::domain::script {
+
+using scrivel::Dynamic;
+using scrivel::Kind;
+
+const scrivel::ImmutableString *string_of(const Dynamic &v) noexcept {
+  const Dynamic &r = read_through(v);
+  return r.is_string() ? &r.as_string() : nullptr;
+}
+
+std::string plain_float_text(double x) {
+  if (std::isnan(x))
+    return "NaN";
+  if (std::isinf(x))
+    return x > 0 ? "inf" : "-inf";
+  using double_conversion::DoubleToStringConverter;
+  static const DoubleToStringConverter conv(DoubleToStringConverter::EMIT_POSITIVE_EXPONENT_SIGN,
+                                            "inf", "NaN", 'e', -400, 400, 0, 0);
+  char buf[512];
+  double_conversion::StringBuilder sb(buf, sizeof buf);
+  conv.ToShortest(x, &sb);
+  std::string out(sb.Finalize());
+  if (x == 0 && std::signbit(x) && out == "0")
+    out = "-0";
+  return out;
+}
+
+std::string js_number_to_string(double x) {
+  if (std::isnan(x))
+    return "NaN";
+  if (std::isinf(x))
+    return x > 0 ? "Infinity" : "-Infinity";
+  if (x == 0)
+    return "0";
+  const auto &conv = double_conversion::DoubleToStringConverter::EcmaScriptConverter();
+  char buf[128];
+  double_conversion::StringBuilder sb(buf, sizeof buf);
+  conv.ToShortest(x, &sb);
+  return sb.Finalize();
+}
+
+std::string script_value_to_text(const Dynamic &value) {
+  const Dynamic &v = read_through(value);
+  if (is_js_null(v))
+    return "null";
+  switch (v.kind()) {
+  case Kind::string:
+    return v.as_string().str();
+  case Kind::boolean:
+    return v.as_bool() ? "true" : "false";
+  case Kind::integer:
+    return std::to_string(v.as_int());
+  case Kind::floating:
+    return plain_float_text(v.as_float());
+  case Kind::unit:
+    return {};
+  default:
+    if (const WordArray *w = as_word_array(v))
+      return word_array_hex(*w);
+    return scrivel::display_text(v);
+  }
+}
+
+bool js_truthy_value(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  if (is_js_null(v))
+    return false;
+  switch (v.kind()) {
+  case Kind::unit:
+    return false;
+  case Kind::boolean:
+    return v.as_bool();
+  case Kind::integer:
+    return v.as_int() != 0;
+  case Kind::floating:
+    return v.as_float() > 0 || v.as_float() < 0;
+  case Kind::string:
+    return !v.as_string().empty();
+  default:
+    return true;
+  }
+}
+
+bool script_values_deep_equal(const Dynamic &av, const Dynamic &bv) {
+  const Dynamic &a = read_through(av);
+  const Dynamic &b = read_through(bv);
+  if (a.is_unit() || b.is_unit())
+    return a.is_unit() && b.is_unit();
+  if (a.is_int() && b.is_int())
+    return a.as_int() == b.as_int();
+  if (a.is_float() && b.is_float())
+    return a.as_float() == b.as_float() || (std::isnan(a.as_float()) && std::isnan(b.as_float()));
+  if (a.is_int() && b.is_float())
+    return static_cast<double>(a.as_int()) == b.as_float();
+  if (a.is_float() && b.is_int())
+    return a.as_float() == static_cast<double>(b.as_int());
+  if (a.is_bool() && b.is_bool())
+    return a.as_bool() == b.as_bool();
+  if (a.is_string() && b.is_string())
+    return a.as_string().view() == b.as_string().view();
+  if (a.is(Kind::array) && b.is(Kind::array)) {
+    const auto &x = a.as_array();
+    const auto &y = b.as_array();
+    if (x.size() != y.size())
+      return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (!script_values_deep_equal(x[i], y[i]))
+        return false;
+    return true;
+  }
+  if (a.is(Kind::map) && b.is(Kind::map)) {
+    const auto &x = a.as_map();
+    const auto &y = b.as_map();
+    if (x.size() != y.size())
+      return false;
+    for (const auto &e : x.entries()) {
+      const Dynamic *other = y.find(e.key.view());
+      if (!other || !script_values_deep_equal(e.value, *other))
+        return false;
+    }
+    return true;
+  }
+  return is_js_null(a) && is_js_null(b);
+}
+
+namespace {
+
+// Deep enough for any document a person writes; cycles through shared cells stop here.
+constexpr int max_json_depth = 256;
+
+void append_json(std::string &out, const Dynamic &value, int depth) {
+  const Dynamic &v = read_through(value);
+  if (depth > max_json_depth || v.is_unit() || is_js_null(v)) {
+    out += "null";
+    return;
+  }
+  switch (v.kind()) {
+  case Kind::boolean:
+    out += v.as_bool() ? "true" : "false";
+    return;
+  case Kind::integer:
+    out += std::to_string(v.as_int());
+    return;
+  case Kind::floating:
+    if (!std::isfinite(v.as_float()))
+      out += "null";
+    else
+      out += js_number_to_string(v.as_float());
+    return;
+  case Kind::string:
+    append_json_string(out, v.as_string().view());
+    return;
+  case Kind::array: {
+    out += '[';
+    bool first = true;
+    for (const auto &e : v.as_array()) {
+      if (!first)
+        out += ',';
+      first = false;
+      append_json(out, e, depth + 1);
+    }
+    out += ']';
+    return;
+  }
+  case Kind::map: {
+    out += '{';
+    bool first = true;
+    for (const auto &e : v.as_map().entries()) {
+      if (e.key.view().starts_with("__js_") || read_through(e.value).is(Kind::fn_ptr))
+        continue;
+      if (!first)
+        out += ',';
+      first = false;
+      append_json_string(out, e.key.view());
+      out += ':';
+      append_json(out, e.value, depth + 1);
+    }
+    out += '}';
+    return;
+  }
+  default:
+    if (const WordArray *w = as_word_array(v))
+      append_json_string(out, word_array_hex(*w));
+    else
+      append_json_string(out, scrivel::display_text(v));
+  }
+}
+
+// Builds script values from RapidJSON's events, so a large body is read in one pass.
+struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBuilder> {
+  bool js_null_for_null = false;
+  // Open containers allowed at once; none: no bound.
+  std::optional<std::size_t> depth_limit;
+  struct Frame {
+    bool is_map;
+    scrivel::Array array;
+    scrivel::ScriptMap map;
+    std::string key;
+  };
+  std::vector<Frame> stack;
+  Dynamic result;
+
+  bool put(Dynamic v) {
+    if (stack.empty()) {
+      result = std::move(v);
+      return true;
+    }
+    Frame &f = stack.back();
+    if (f.is_map)
+      f.map.set(scrivel::ImmutableString(f.key), std::move(v));
+    else
+      f.array.push_back(std::move(v));
+    return true;
+  }
+  bool Null() { return put(js_null_for_null ? js_null() : Dynamic()); }
+  bool Bool(bool b) { return put(Dynamic::from_bool(b)); }
+  bool Int(int i) { return put(Dynamic::from_int(i)); }
+  bool Uint(unsigned u) { return put(Dynamic::from_int(u)); }
+  bool Int64(std::int64_t i) { return put(Dynamic::from_int(i)); }
+  bool Uint64(std::uint64_t u) {
+    if (u > static_cast<std::uint64_t>(INT64_MAX))
+      return put(Dynamic::from_float(static_cast<double>(u)));
+    return put(Dynamic::from_int(static_cast<std::int64_t>(u)));
+  }
+  bool Double(double d) { return put(Dynamic::from_float(d)); }
+  bool String(const char *s, rapidjson::SizeType n, bool) {
+    return put(Dynamic::from_text(std::string_view(s, n)));
+  }
+  bool StartObject() {
+    if (depth_limit && stack.size() >= *depth_limit)
+      return false;
+    stack.push_back(Frame{true, {}, {}, {}});
+    return true;
+  }
+  bool Key(const char *s, rapidjson::SizeType n, bool) {
+    stack.back().key.assign(s, n);
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    Frame f = std::move(stack.back());
+    stack.pop_back();
+    return put(Dynamic::from_map(std::move(f.map)));
+  }
+  bool StartArray() {
+    if (depth_limit && stack.size() >= *depth_limit)
+      return false;
+    stack.push_back(Frame{false, {}, {}, {}});
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    Frame f = std::move(stack.back());
+    stack.pop_back();
+    return put(Dynamic::from_array(std::move(f.array)));
+  }
+};
+
+} // namespace
+
+void append_script_json(std::string &out, const Dynamic &v) { append_json(out, v, 0); }
+
+std::string script_value_to_json_text(const Dynamic &v) {
+  std::string out;
+  append_json(out, v, 0);
+  return out;
+}
+
+namespace {
+
+std::optional<Dynamic> parse_json_with(std::string_view text, bool js_null_for_null,
+                                       std::optional<std::size_t> depth_limit) {
+  ScriptBuilder builder;
+  builder.js_null_for_null = js_null_for_null;
+  builder.depth_limit = depth_limit;
+  rapidjson::MemoryStream ms(text.data(), text.size());
+  rapidjson::Reader reader;
+  constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag |
+                             rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+  rapidjson::ParseResult ok = reader.Parse<flags>(ms, builder);
+  if (!ok)
+    return std::nullopt;
+  for (std::size_t i = ms.Tell(); i < text.size(); ++i) {
+    char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+      return std::nullopt;
+  }
+  return std::move(builder.result);
+}
+
+} // namespace
+
+std::optional<Dynamic> parse_json_to_script(std::string_view text, bool js_null_for_null) {
+  return parse_json_with(text, js_null_for_null, std::nullopt);
+}
+
+std::expected<Dynamic, std::string> parse_json_document(std::string_view text,
+                                                        bool js_null_for_null) {
+  if (auto v = parse_json_with(text, js_null_for_null, json_nesting_limit))
+    return std::move(*v);
+  // The fast reader only says that it failed: the strict reader says why and where.
+  auto checked = parse_json(text, JsonSyntax::strict);
+  if (!checked)
+    return std::unexpected(checked.error().text());
+  return std::unexpected(std::string("Unexpected token in JSON"));
+}
+
+} // namespace selvor::domain::script

@@ -1,0 +1,1130 @@
+#include "script/translate/javascript/js_parser.h"
+
+#include "script/translate/javascript/js_string_value.h"
+
+#include <tree_sitter/api.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+extern "C" const TSLanguage *tree_sitter_javascript(void);
+
+namespace selvor::js {
+namespace {
+
+// The grammar's node types that the reader tells apart.
+enum class Ts : std::uint8_t {
+  other,
+  comment,
+  error,
+  program,
+  expression_statement,
+  statement_block,
+  empty_statement,
+  variable_declaration,
+  lexical_declaration,
+  variable_declarator,
+  function_declaration,
+  generator_function_declaration,
+  class_declaration,
+  if_statement,
+  else_clause,
+  return_statement,
+  throw_statement,
+  try_statement,
+  catch_clause,
+  finally_clause,
+  switch_statement,
+  switch_body,
+  switch_case,
+  switch_default,
+  break_statement,
+  continue_statement,
+  labeled_statement,
+  while_statement,
+  do_statement,
+  for_statement,
+  for_in_statement,
+  debugger_statement,
+  with_statement,
+  import_statement,
+  export_statement,
+  identifier,
+  property_identifier,
+  shorthand_property_identifier,
+  shorthand_property_identifier_pattern,
+  statement_identifier,
+  private_property_identifier,
+  undefined,
+  string,
+  number,
+  regex,
+  template_string,
+  template_substitution,
+  true_,
+  false_,
+  null_,
+  this_,
+  super_,
+  array,
+  object,
+  pair,
+  spread_element,
+  method_definition,
+  function_expression,
+  generator_function,
+  arrow_function,
+  class_,
+  class_heritage,
+  class_body,
+  field_definition,
+  class_static_block,
+  computed_property_name,
+  formal_parameters,
+  assignment_expression,
+  augmented_assignment_expression,
+  await_expression,
+  binary_expression,
+  ternary_expression,
+  call_expression,
+  new_expression,
+  member_expression,
+  subscript_expression,
+  parenthesized_expression,
+  sequence_expression,
+  unary_expression,
+  update_expression,
+  yield_expression,
+  import_,
+  meta_property,
+  object_pattern,
+  array_pattern,
+  assignment_pattern,
+  object_assignment_pattern,
+  pair_pattern,
+  rest_pattern,
+  jsx,
+  hash_bang_line,
+};
+
+struct Grammar {
+  const TSLanguage *language = tree_sitter_javascript();
+  std::vector<Ts> kinds;
+  TSFieldId f_left = 0, f_right = 0, f_operator = 0, f_body = 0, f_name = 0, f_value = 0,
+            f_parameters = 0, f_parameter = 0, f_condition = 0, f_consequence = 0,
+            f_alternative = 0, f_object = 0, f_property = 0, f_index = 0, f_function = 0,
+            f_arguments = 0, f_constructor = 0, f_key = 0, f_label = 0, f_handler = 0,
+            f_finalizer = 0, f_initializer = 0, f_increment = 0, f_kind = 0, f_argument = 0,
+            f_pattern = 0, f_flags = 0, f_optional_chain = 0;
+
+  Grammar() {
+    static const std::unordered_map<std::string_view, Ts> names = {
+        {"comment", Ts::comment},
+        {"html_comment", Ts::comment},
+        {"ERROR", Ts::error},
+        {"program", Ts::program},
+        {"expression_statement", Ts::expression_statement},
+        {"statement_block", Ts::statement_block},
+        {"empty_statement", Ts::empty_statement},
+        {"variable_declaration", Ts::variable_declaration},
+        {"lexical_declaration", Ts::lexical_declaration},
+        {"variable_declarator", Ts::variable_declarator},
+        {"function_declaration", Ts::function_declaration},
+        {"generator_function_declaration", Ts::generator_function_declaration},
+        {"class_declaration", Ts::class_declaration},
+        {"if_statement", Ts::if_statement},
+        {"else_clause", Ts::else_clause},
+        {"return_statement", Ts::return_statement},
+        {"throw_statement", Ts::throw_statement},
+        {"try_statement", Ts::try_statement},
+        {"catch_clause", Ts::catch_clause},
+        {"finally_clause", Ts::finally_clause},
+        {"switch_statement", Ts::switch_statement},
+        {"switch_body", Ts::switch_body},
+        {"switch_case", Ts::switch_case},
+        {"switch_default", Ts::switch_default},
+        {"break_statement", Ts::break_statement},
+        {"continue_statement", Ts::continue_statement},
+        {"labeled_statement", Ts::labeled_statement},
+        {"while_statement", Ts::while_statement},
+        {"do_statement", Ts::do_statement},
+        {"for_statement", Ts::for_statement},
+        {"for_in_statement", Ts::for_in_statement},
+        {"debugger_statement", Ts::debugger_statement},
+        {"with_statement", Ts::with_statement},
+        {"import_statement", Ts::import_statement},
+        {"export_statement", Ts::export_statement},
+        {"identifier", Ts::identifier},
+        {"property_identifier", Ts::property_identifier},
+        {"shorthand_property_identifier", Ts::shorthand_property_identifier},
+        {"shorthand_property_identifier_pattern", Ts::shorthand_property_identifier_pattern},
+        {"statement_identifier", Ts::statement_identifier},
+        {"private_property_identifier", Ts::private_property_identifier},
+        {"undefined", Ts::undefined},
+        {"string", Ts::string},
+        {"number", Ts::number},
+        {"regex", Ts::regex},
+        {"template_string", Ts::template_string},
+        {"template_substitution", Ts::template_substitution},
+        {"true", Ts::true_},
+        {"false", Ts::false_},
+        {"null", Ts::null_},
+        {"this", Ts::this_},
+        {"super", Ts::super_},
+        {"array", Ts::array},
+        {"object", Ts::object},
+        {"pair", Ts::pair},
+        {"spread_element", Ts::spread_element},
+        {"method_definition", Ts::method_definition},
+        {"function_expression", Ts::function_expression},
+        {"generator_function", Ts::generator_function},
+        {"arrow_function", Ts::arrow_function},
+        {"class", Ts::class_},
+        {"class_heritage", Ts::class_heritage},
+        {"class_body", Ts::class_body},
+        {"field_definition", Ts::field_definition},
+        {"class_static_block", Ts::class_static_block},
+        {"computed_property_name", Ts::computed_property_name},
+        {"formal_parameters", Ts::formal_parameters},
+        {"assignment_expression", Ts::assignment_expression},
+        {"augmented_assignment_expression", Ts::augmented_assignment_expression},
+        {"await_expression", Ts::await_expression},
+        {"binary_expression", Ts::binary_expression},
+        {"ternary_expression", Ts::ternary_expression},
+        {"call_expression", Ts::call_expression},
+        {"new_expression", Ts::new_expression},
+        {"member_expression", Ts::member_expression},
+        {"subscript_expression", Ts::subscript_expression},
+        {"parenthesized_expression", Ts::parenthesized_expression},
+        {"sequence_expression", Ts::sequence_expression},
+        {"unary_expression", Ts::unary_expression},
+        {"update_expression", Ts::update_expression},
+        {"yield_expression", Ts::yield_expression},
+        {"import", Ts::import_},
+        {"meta_property", Ts::meta_property},
+        {"object_pattern", Ts::object_pattern},
+        {"array_pattern", Ts::array_pattern},
+        {"assignment_pattern", Ts::assignment_pattern},
+        {"object_assignment_pattern", Ts::object_assignment_pattern},
+        {"pair_pattern", Ts::pair_pattern},
+        {"rest_pattern", Ts::rest_pattern},
+        {"hash_bang_line", Ts::hash_bang_line},
+        {"jsx_element", Ts::jsx},
+        {"jsx_self_closing_element", Ts::jsx},
+        {"jsx_opening_element", Ts::jsx},
+        {"jsx_closing_element", Ts::jsx},
+        {"jsx_expression", Ts::jsx},
+        {"jsx_text", Ts::jsx},
+    };
+    const std::uint32_t count = ts_language_symbol_count(language);
+    kinds.assign(count, Ts::other);
+    for (std::uint32_t s = 0; s < count; ++s) {
+      const auto sym = static_cast<TSSymbol>(s);
+      if (ts_language_symbol_type(language, sym) != TSSymbolTypeRegular)
+        continue;
+      const auto it = names.find(ts_language_symbol_name(language, sym));
+      if (it != names.end())
+        kinds[s] = it->second;
+    }
+    auto field = [this](const char *name) {
+      return ts_language_field_id_for_name(language, name,
+                                           static_cast<std::uint32_t>(std::strlen(name)));
+    };
+    f_left = field("left");
+    f_right = field("right");
+    f_operator = field("operator");
+    f_body = field("body");
+    f_name = field("name");
+    f_value = field("value");
+    f_parameters = field("parameters");
+    f_parameter = field("parameter");
+    f_condition = field("condition");
+    f_consequence = field("consequence");
+    f_alternative = field("alternative");
+    f_object = field("object");
+    f_property = field("property");
+    f_index = field("index");
+    f_function = field("function");
+    f_arguments = field("arguments");
+    f_constructor = field("constructor");
+    f_key = field("key");
+    f_label = field("label");
+    f_handler = field("handler");
+    f_finalizer = field("finalizer");
+    f_initializer = field("initializer");
+    f_increment = field("increment");
+    f_kind = field("kind");
+    f_argument = field("argument");
+    f_pattern = field("pattern");
+    f_flags = field("flags");
+    f_optional_chain = field("optional_chain");
+  }
+};
+
+const Grammar &grammar() {
+  static const Grammar g;
+  return g;
+}
+
+struct ParserDeleter {
+  void operator()(TSParser *p) const { ts_parser_delete(p); }
+};
+struct TreeDeleter {
+  void operator()(TSTree *t) const { ts_tree_delete(t); }
+};
+
+TSParser *thread_parser() {
+  thread_local std::unique_ptr<TSParser, ParserDeleter> parser;
+  if (!parser) {
+    parser.reset(ts_parser_new());
+    ts_parser_set_language(parser.get(), grammar().language);
+  }
+  return parser.get();
+}
+
+// Bit kept on chain links whose chain holds an optional link at or below them.
+constexpr std::uint16_t kOptionalBelow = 1 << 15;
+
+class Reader {
+public:
+  Reader(std::string_view text, JsParseResult &out)
+      : text_(text), g_(grammar()), tree_(out.tree), errors_(out.errors) {}
+
+  void read(TSNode root) {
+    tree_.root_ = convert(root, 0);
+    report_errors(root);
+  }
+
+private:
+  std::string_view text_;
+  const Grammar &g_;
+  JsTree &tree_;
+  std::vector<JsParseError> &errors_;
+  bool jsx_reported_ = false;
+  std::size_t scan_offset_ = 0, scan_line_ = 1, scan_line_start_ = 0;
+
+  Ts kind_of(TSNode n) const {
+    const TSSymbol s = ts_node_symbol(n);
+    // The parser's own error symbol lies outside the grammar's table.
+    if (s == static_cast<TSSymbol>(-1))
+      return Ts::error;
+    return s < g_.kinds.size() ? g_.kinds[s] : Ts::other;
+  }
+  std::string_view src(TSNode n) const {
+    const std::uint32_t s = ts_node_start_byte(n), e = ts_node_end_byte(n);
+    if (s > text_.size() || e > text_.size() || e < s)
+      return {};
+    return text_.substr(s, e - s);
+  }
+  TSNode field(TSNode n, TSFieldId id) const { return ts_node_child_by_field_id(n, id); }
+
+  std::uint32_t add(JsNode node) {
+    tree_.nodes_.push_back(std::move(node));
+    return static_cast<std::uint32_t>(tree_.nodes_.size() - 1);
+  }
+  JsNode base(JsKind kind, TSNode n) const {
+    JsNode node;
+    node.kind = kind;
+    node.start = ts_node_start_byte(n);
+    node.end = ts_node_end_byte(n);
+    return node;
+  }
+  void set_list(JsNode &node, const std::vector<std::uint32_t> &ids) {
+    node.list_begin = static_cast<std::uint32_t>(tree_.lists_.size());
+    node.list_size = static_cast<std::uint32_t>(ids.size());
+    tree_.lists_.insert(tree_.lists_.end(), ids.begin(), ids.end());
+  }
+  // Named children that carry meaning (comments and the script's #! line left out).
+  std::vector<TSNode> named_children(TSNode n) const {
+    std::vector<TSNode> out;
+    const std::uint32_t count = ts_node_named_child_count(n);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const TSNode c = ts_node_named_child(n, i);
+      const Ts k = kind_of(c);
+      if (k != Ts::comment && k != Ts::hash_bang_line)
+        out.push_back(c);
+    }
+    return out;
+  }
+  TSNode first_named(TSNode n) const {
+    for (TSNode c : named_children(n))
+      return c;
+    return TSNode{};
+  }
+  bool has_token(TSNode n, std::string_view token) const {
+    const std::uint32_t count = ts_node_child_count(n);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const TSNode c = ts_node_child(n, i);
+      if (!ts_node_is_named(c) && std::string_view(ts_node_type(c)) == token)
+        return true;
+    }
+    return false;
+  }
+  std::uint32_t opt(TSNode n, std::uint32_t depth) {
+    return ts_node_is_null(n) ? kNoNode : convert(n, depth);
+  }
+  // if (x), while (x): the test without its parentheses.
+  std::uint32_t unparenthesised(TSNode n, std::uint32_t depth) {
+    if (!ts_node_is_null(n) && kind_of(n) == Ts::parenthesized_expression) {
+      const TSNode inner = first_named(n);
+      if (!ts_node_is_null(inner))
+        return convert(inner, depth);
+    }
+    return opt(n, depth);
+  }
+  std::uint32_t unsupported(TSNode n) { return add(base(JsKind::Unsupported, n)); }
+
+  std::vector<std::uint32_t> statements(TSNode n, std::uint32_t depth) {
+    std::vector<std::uint32_t> ids;
+    for (TSNode c : named_children(n)) {
+      // What the parser could not read is reported as an error and left out.
+      if (kind_of(c) == Ts::error || ts_node_is_missing(c))
+        continue;
+      ids.push_back(convert(c, depth));
+    }
+    return ids;
+  }
+
+  std::uint32_t function_like(JsKind kind, TSNode n, std::uint32_t depth) {
+    JsNode node = base(kind, n);
+    const Ts k = kind_of(n);
+    if (k == Ts::generator_function || k == Ts::generator_function_declaration || has_token(n, "*"))
+      node.flags |= flag::generator;
+    if (has_token(n, "async"))
+      node.flags |= flag::async;
+    node.a = opt(field(n, g_.f_name), depth);
+    std::vector<std::uint32_t> params;
+    const TSNode single = field(n, g_.f_parameter);
+    if (!ts_node_is_null(single)) {
+      params.push_back(convert(single, depth));
+    } else {
+      const TSNode list = field(n, g_.f_parameters);
+      if (!ts_node_is_null(list))
+        for (TSNode p : named_children(list))
+          params.push_back(convert(p, depth));
+    }
+    set_list(node, params);
+    const TSNode body = field(n, g_.f_body);
+    if (!ts_node_is_null(body) && kind_of(body) != Ts::statement_block)
+      node.flags |= flag::expression_body;
+    node.b = opt(body, depth);
+    return add(std::move(node));
+  }
+
+  // Keys of properties and methods: names read as identifiers, computed keys flagged.
+  std::uint32_t key(TSNode n, std::uint32_t depth, std::uint16_t &flags) {
+    if (kind_of(n) == Ts::computed_property_name) {
+      flags |= flag::computed;
+      const TSNode inner = first_named(n);
+      return ts_node_is_null(inner) ? unsupported(n) : convert(inner, depth);
+    }
+    return convert(n, depth);
+  }
+
+  std::uint32_t elements(JsKind kind, TSNode n, std::uint32_t depth) {
+    JsNode node = base(kind, n);
+    std::vector<std::uint32_t> ids;
+    bool expect_element = true;
+    const std::uint32_t count = ts_node_child_count(n);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const TSNode c = ts_node_child(n, i);
+      if (!ts_node_is_named(c)) {
+        if (std::string_view(ts_node_type(c)) == ",") {
+          if (expect_element) {
+            JsNode hole = base(JsKind::Elision, c);
+            hole.end = hole.start;
+            ids.push_back(add(std::move(hole)));
+          }
+          expect_element = true;
+        }
+        continue;
+      }
+      const Ts k = kind_of(c);
+      if (k == Ts::comment)
+        continue;
+      ids.push_back(convert(c, depth));
+      expect_element = false;
+    }
+    set_list(node, ids);
+    return add(std::move(node));
+  }
+
+  std::uint32_t chain_link(TSNode n, std::uint32_t depth, bool inner) {
+    const Ts k = kind_of(n);
+    JsNode node;
+    if (k == Ts::call_expression) {
+      const TSNode callee = field(n, g_.f_function);
+      const TSNode args = field(n, g_.f_arguments);
+      if (!ts_node_is_null(args) && kind_of(args) == Ts::template_string) {
+        node = base(JsKind::TaggedTemplateExpression, n);
+        node.a = convert(callee, depth);
+        node.b = convert(args, depth);
+        return add(std::move(node));
+      }
+      if (!ts_node_is_null(callee) && kind_of(callee) == Ts::import_) {
+        node = base(JsKind::ImportExpression, n);
+        std::vector<std::uint32_t> ids;
+        if (!ts_node_is_null(args))
+          for (TSNode a : named_children(args))
+            ids.push_back(convert(a, depth));
+        set_list(node, ids);
+        return add(std::move(node));
+      }
+      node = base(JsKind::CallExpression, n);
+      node.a = link_object(callee, depth);
+      std::vector<std::uint32_t> ids;
+      if (!ts_node_is_null(args))
+        for (TSNode a : named_children(args))
+          ids.push_back(convert(a, depth));
+      set_list(node, ids);
+    } else {
+      node = base(JsKind::MemberExpression, n);
+      node.a = link_object(field(n, g_.f_object), depth);
+      if (k == Ts::subscript_expression) {
+        node.flags |= flag::computed;
+        node.b = opt(field(n, g_.f_index), depth);
+      } else {
+        node.b = opt(field(n, g_.f_property), depth);
+      }
+    }
+    if (!ts_node_is_null(field(n, g_.f_optional_chain)))
+      node.flags |= flag::optional | kOptionalBelow;
+    if (node.a != kNoNode) {
+      const JsNode &object = tree_.nodes_[node.a];
+      if ((object.kind == JsKind::MemberExpression || object.kind == JsKind::CallExpression) &&
+          object.has(kOptionalBelow))
+        node.flags |= kOptionalBelow;
+    }
+    const bool optional_chain = node.has(kOptionalBelow);
+    const std::uint32_t id = add(std::move(node));
+    if (inner || !optional_chain)
+      return id;
+    JsNode chain = tree_.nodes_[id];
+    JsNode wrapper;
+    wrapper.kind = JsKind::ChainExpression;
+    wrapper.start = chain.start;
+    wrapper.end = chain.end;
+    wrapper.a = id;
+    return add(std::move(wrapper));
+  }
+  std::uint32_t link_object(TSNode n, std::uint32_t depth) {
+    if (ts_node_is_null(n))
+      return kNoNode;
+    const Ts k = kind_of(n);
+    if (depth <= kMaxTreeDepth &&
+        (k == Ts::call_expression || k == Ts::member_expression || k == Ts::subscript_expression))
+      return chain_link(n, depth + 1, true);
+    return convert(n, depth);
+  }
+
+  std::uint32_t template_literal(TSNode n, std::uint32_t depth) {
+    JsNode node = base(JsKind::TemplateLiteral, n);
+    std::vector<std::uint32_t> ids;
+    std::uint32_t pos = node.start + 1;
+    auto piece = [&](std::uint32_t from, std::uint32_t to) {
+      JsNode element;
+      element.kind = JsKind::TemplateElement;
+      element.start = from;
+      element.end = to;
+      if (to > from && to <= text_.size())
+        element.text = cook_string_body(text_.substr(from, to - from));
+      ids.push_back(add(std::move(element)));
+    };
+    for (TSNode c : named_children(n)) {
+      if (kind_of(c) != Ts::template_substitution)
+        continue;
+      piece(pos, ts_node_start_byte(c));
+      const TSNode inner = first_named(c);
+      ids.push_back(ts_node_is_null(inner) ? unsupported(c) : convert(inner, depth));
+      pos = ts_node_end_byte(c);
+    }
+    const std::uint32_t close =
+        node.end > pos && text_[node.end - 1] == '`' ? node.end - 1 : node.end;
+    piece(pos, close);
+    set_list(node, ids);
+    return add(std::move(node));
+  }
+
+  std::uint32_t string_literal(TSNode n) {
+    JsNode node = base(JsKind::StringLiteral, n);
+    const std::string_view raw = src(n);
+    if (raw.size() >= 2 && (raw.back() == raw.front()))
+      node.text = cook_string_body(raw.substr(1, raw.size() - 2));
+    else if (!raw.empty())
+      node.text = cook_string_body(raw.substr(1));
+    return add(std::move(node));
+  }
+
+  std::uint32_t class_like(JsKind kind, TSNode n, std::uint32_t depth) {
+    JsNode node = base(kind, n);
+    node.a = opt(field(n, g_.f_name), depth);
+    for (TSNode c : named_children(n))
+      if (kind_of(c) == Ts::class_heritage) {
+        const TSNode e = first_named(c);
+        node.b = opt(e, depth);
+      }
+    const TSNode body = field(n, g_.f_body);
+    if (!ts_node_is_null(body)) {
+      JsNode cb = base(JsKind::ClassBody, body);
+      std::vector<std::uint32_t> members;
+      for (TSNode m : named_children(body)) {
+        const Ts mk = kind_of(m);
+        if (mk == Ts::method_definition) {
+          JsNode md = base(JsKind::MethodDefinition, m);
+          if (has_token(m, "static"))
+            md.flags |= flag::is_static;
+          md.a = key(field(m, g_.f_name), depth, md.flags);
+          const JsNode &k = tree_.nodes_[md.a];
+          md.text2 = has_token(m, "get")   ? "get"
+                     : has_token(m, "set") ? "set"
+                     : (!md.has(flag::is_static) && !md.has(flag::computed) &&
+                        ((k.kind == JsKind::Identifier && k.text == "constructor") ||
+                         (k.kind == JsKind::StringLiteral && k.text == "constructor")))
+                         ? "constructor"
+                         : "method";
+          md.b = function_like(JsKind::FunctionExpression, m, depth);
+          // The method's own name is not a name of its function value.
+          tree_.nodes_[md.b].a = kNoNode;
+          members.push_back(add(std::move(md)));
+        } else if (mk == Ts::field_definition) {
+          JsNode pd = base(JsKind::PropertyDefinition, m);
+          if (has_token(m, "static"))
+            pd.flags |= flag::is_static;
+          pd.a = key(field(m, g_.f_property), depth, pd.flags);
+          pd.b = opt(field(m, g_.f_value), depth);
+          members.push_back(add(std::move(pd)));
+        } else if (mk == Ts::class_static_block) {
+          JsNode sb = base(JsKind::StaticBlock, m);
+          const TSNode sbody = field(m, g_.f_body);
+          if (!ts_node_is_null(sbody))
+            set_list(sb, statements(sbody, depth));
+          members.push_back(add(std::move(sb)));
+        }
+      }
+      set_list(cb, members);
+      node.c = add(std::move(cb));
+    }
+    return add(std::move(node));
+  }
+
+  std::uint32_t property(TSNode n, std::uint32_t depth) {
+    const Ts k = kind_of(n);
+    JsNode node = base(JsKind::Property, n);
+    node.text2 = "init";
+    switch (k) {
+    case Ts::pair:
+    case Ts::pair_pattern:
+      node.a = key(field(n, g_.f_key), depth, node.flags);
+      node.b = opt(field(n, g_.f_value), depth);
+      break;
+    case Ts::shorthand_property_identifier:
+    case Ts::shorthand_property_identifier_pattern: {
+      node.flags |= flag::shorthand;
+      JsNode id = base(JsKind::Identifier, n);
+      id.text = std::string(src(n));
+      node.a = add(id);
+      node.b = add(std::move(id));
+      break;
+    }
+    case Ts::object_assignment_pattern: {
+      node.flags |= flag::shorthand;
+      const TSNode left = field(n, g_.f_left);
+      node.a = convert(left, depth);
+      JsNode ap = base(JsKind::AssignmentPattern, n);
+      ap.a = convert(left, depth);
+      ap.b = opt(field(n, g_.f_right), depth);
+      node.b = add(std::move(ap));
+      break;
+    }
+    case Ts::method_definition: {
+      node.flags |= flag::method;
+      node.text2 = has_token(n, "get") ? "get" : has_token(n, "set") ? "set" : "init";
+      node.a = key(field(n, g_.f_name), depth, node.flags);
+      node.b = function_like(JsKind::FunctionExpression, n, depth);
+      tree_.nodes_[node.b].a = kNoNode;
+      break;
+    }
+    default:
+      return convert(n, depth);
+    }
+    return add(std::move(node));
+  }
+
+  std::uint32_t convert(TSNode n, std::uint32_t depth) {
+    if (ts_node_is_null(n))
+      return kNoNode;
+    if (depth > kMaxTreeDepth) {
+      JsNode node = base(JsKind::Unsupported, n);
+      node.text = "nested too deeply";
+      return add(std::move(node));
+    }
+    ++depth;
+    const Ts k = kind_of(n);
+    JsNode node;
+    switch (k) {
+    case Ts::program:
+      node = base(JsKind::Program, n);
+      set_list(node, statements(n, depth));
+      return add(std::move(node));
+    case Ts::statement_block:
+      node = base(JsKind::BlockStatement, n);
+      set_list(node, statements(n, depth));
+      return add(std::move(node));
+    case Ts::expression_statement:
+      node = base(JsKind::ExpressionStatement, n);
+      node.a = opt(first_named(n), depth);
+      if (node.a == kNoNode)
+        node.kind = JsKind::EmptyStatement;
+      return add(std::move(node));
+    case Ts::empty_statement:
+      return add(base(JsKind::EmptyStatement, n));
+    case Ts::variable_declaration:
+    case Ts::lexical_declaration: {
+      node = base(JsKind::VariableDeclaration, n);
+      if (k == Ts::variable_declaration) {
+        node.text = "var";
+      } else {
+        const TSNode kind = field(n, g_.f_kind);
+        node.text = ts_node_is_null(kind) ? "let" : std::string(src(kind));
+      }
+      std::vector<std::uint32_t> ids;
+      for (TSNode d : named_children(n))
+        if (kind_of(d) == Ts::variable_declarator) {
+          JsNode vd = base(JsKind::VariableDeclarator, d);
+          vd.a = opt(field(d, g_.f_name), depth);
+          vd.b = opt(field(d, g_.f_value), depth);
+          ids.push_back(add(std::move(vd)));
+        }
+      set_list(node, ids);
+      return add(std::move(node));
+    }
+    case Ts::function_declaration:
+    case Ts::generator_function_declaration:
+      return function_like(JsKind::FunctionDeclaration, n, depth);
+    case Ts::function_expression:
+    case Ts::generator_function:
+      return function_like(JsKind::FunctionExpression, n, depth);
+    case Ts::arrow_function:
+      return function_like(JsKind::ArrowFunctionExpression, n, depth);
+    case Ts::class_declaration:
+      return class_like(JsKind::ClassDeclaration, n, depth);
+    case Ts::class_:
+      return class_like(JsKind::ClassExpression, n, depth);
+    case Ts::if_statement: {
+      node = base(JsKind::IfStatement, n);
+      node.a = unparenthesised(field(n, g_.f_condition), depth);
+      node.b = opt(field(n, g_.f_consequence), depth);
+      const TSNode alt = field(n, g_.f_alternative);
+      if (!ts_node_is_null(alt))
+        node.c = opt(first_named(alt), depth);
+      return add(std::move(node));
+    }
+    case Ts::return_statement:
+    case Ts::throw_statement:
+      node = base(k == Ts::return_statement ? JsKind::ReturnStatement : JsKind::ThrowStatement, n);
+      node.a = opt(first_named(n), depth);
+      return add(std::move(node));
+    case Ts::try_statement: {
+      node = base(JsKind::TryStatement, n);
+      node.a = opt(field(n, g_.f_body), depth);
+      const TSNode handler = field(n, g_.f_handler);
+      if (!ts_node_is_null(handler)) {
+        JsNode cc = base(JsKind::CatchClause, handler);
+        cc.a = opt(field(handler, g_.f_parameter), depth);
+        cc.b = opt(field(handler, g_.f_body), depth);
+        node.b = add(std::move(cc));
+      }
+      const TSNode fin = field(n, g_.f_finalizer);
+      if (!ts_node_is_null(fin))
+        node.c = opt(field(fin, g_.f_body), depth);
+      return add(std::move(node));
+    }
+    case Ts::switch_statement: {
+      node = base(JsKind::SwitchStatement, n);
+      node.a = unparenthesised(field(n, g_.f_value), depth);
+      std::vector<std::uint32_t> cases;
+      const TSNode body = field(n, g_.f_body);
+      if (!ts_node_is_null(body))
+        for (TSNode c : named_children(body)) {
+          const Ts ck = kind_of(c);
+          if (ck != Ts::switch_case && ck != Ts::switch_default)
+            continue;
+          JsNode sc = base(JsKind::SwitchCase, c);
+          const TSNode value = field(c, g_.f_value);
+          if (ck == Ts::switch_case)
+            sc.a = opt(value, depth);
+          std::vector<std::uint32_t> body_ids;
+          const std::uint32_t count = ts_node_named_child_count(c);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            const TSNode s = ts_node_named_child(c, i);
+            if (ts_node_eq(s, value))
+              continue;
+            const Ts sk = kind_of(s);
+            if (sk == Ts::comment || sk == Ts::error || ts_node_is_missing(s))
+              continue;
+            body_ids.push_back(convert(s, depth));
+          }
+          set_list(sc, body_ids);
+          cases.push_back(add(std::move(sc)));
+        }
+      set_list(node, cases);
+      return add(std::move(node));
+    }
+    case Ts::break_statement:
+    case Ts::continue_statement:
+      node = base(k == Ts::break_statement ? JsKind::BreakStatement : JsKind::ContinueStatement, n);
+      node.a = opt(field(n, g_.f_label), depth);
+      return add(std::move(node));
+    case Ts::labeled_statement:
+      node = base(JsKind::LabeledStatement, n);
+      node.a = opt(field(n, g_.f_label), depth);
+      node.b = opt(field(n, g_.f_body), depth);
+      return add(std::move(node));
+    case Ts::while_statement:
+      node = base(JsKind::WhileStatement, n);
+      node.a = unparenthesised(field(n, g_.f_condition), depth);
+      node.b = opt(field(n, g_.f_body), depth);
+      return add(std::move(node));
+    case Ts::do_statement:
+      node = base(JsKind::DoWhileStatement, n);
+      node.a = unparenthesised(field(n, g_.f_condition), depth);
+      node.b = opt(field(n, g_.f_body), depth);
+      return add(std::move(node));
+    case Ts::for_statement:
+      return for_statement(n, depth);
+    case Ts::for_in_statement: {
+      const TSNode op = field(n, g_.f_operator);
+      const bool of = !ts_node_is_null(op) && src(op) == "of";
+      node = base(of ? JsKind::ForOfStatement : JsKind::ForInStatement, n);
+      if (has_token(n, "await"))
+        node.flags |= flag::await;
+      const TSNode kind = field(n, g_.f_kind);
+      const TSNode left = field(n, g_.f_left);
+      if (!ts_node_is_null(kind)) {
+        JsNode decl = base(JsKind::VariableDeclaration, left);
+        decl.start = ts_node_start_byte(kind);
+        decl.text = std::string(src(kind));
+        JsNode vd = base(JsKind::VariableDeclarator, left);
+        vd.a = opt(left, depth);
+        const std::vector<std::uint32_t> ids{add(std::move(vd))};
+        set_list(decl, ids);
+        node.a = add(std::move(decl));
+      } else {
+        node.a = opt(left, depth);
+      }
+      node.b = opt(field(n, g_.f_right), depth);
+      node.d = opt(field(n, g_.f_body), depth);
+      return add(std::move(node));
+    }
+    case Ts::debugger_statement:
+      return add(base(JsKind::DebuggerStatement, n));
+    case Ts::with_statement:
+      return add(base(JsKind::WithStatement, n));
+    case Ts::import_statement:
+      return add(base(JsKind::ImportDeclaration, n));
+    case Ts::export_statement:
+      return add(base(JsKind::ExportDeclaration, n));
+    case Ts::identifier:
+    case Ts::property_identifier:
+    case Ts::shorthand_property_identifier:
+    case Ts::shorthand_property_identifier_pattern:
+    case Ts::statement_identifier:
+    case Ts::undefined:
+      node = base(JsKind::Identifier, n);
+      node.text = std::string(src(n));
+      return add(std::move(node));
+    case Ts::private_property_identifier: {
+      node = base(JsKind::PrivateIdentifier, n);
+      const std::string_view raw = src(n);
+      node.text = std::string(raw.empty() ? raw : raw.substr(1));
+      return add(std::move(node));
+    }
+    case Ts::string:
+      return string_literal(n);
+    case Ts::number: {
+      const std::string_view raw = src(n);
+      node = base(!raw.empty() && raw.back() == 'n' ? JsKind::BigIntLiteral : JsKind::NumberLiteral,
+                  n);
+      node.text = std::string(raw);
+      return add(std::move(node));
+    }
+    case Ts::regex: {
+      node = base(JsKind::RegExpLiteral, n);
+      const TSNode pattern = field(n, g_.f_pattern);
+      const TSNode flags = field(n, g_.f_flags);
+      if (!ts_node_is_null(pattern))
+        node.text = std::string(src(pattern));
+      if (!ts_node_is_null(flags))
+        node.text2 = std::string(src(flags));
+      return add(std::move(node));
+    }
+    case Ts::template_string:
+      return template_literal(n, depth);
+    case Ts::true_:
+    case Ts::false_:
+      node = base(JsKind::BooleanLiteral, n);
+      node.text = k == Ts::true_ ? "true" : "false";
+      return add(std::move(node));
+    case Ts::null_:
+      return add(base(JsKind::NullLiteral, n));
+    case Ts::this_:
+      return add(base(JsKind::ThisExpression, n));
+    case Ts::super_:
+      return add(base(JsKind::Super, n));
+    case Ts::array:
+      return elements(JsKind::ArrayExpression, n, depth);
+    case Ts::array_pattern:
+      return elements(JsKind::ArrayPattern, n, depth);
+    case Ts::object:
+    case Ts::object_pattern: {
+      node = base(k == Ts::object ? JsKind::ObjectExpression : JsKind::ObjectPattern, n);
+      std::vector<std::uint32_t> ids;
+      for (TSNode c : named_children(n)) {
+        if (kind_of(c) == Ts::error)
+          continue;
+        ids.push_back(property(c, depth));
+      }
+      set_list(node, ids);
+      return add(std::move(node));
+    }
+    case Ts::pair:
+    case Ts::pair_pattern:
+    case Ts::object_assignment_pattern:
+    case Ts::method_definition:
+      return property(n, depth);
+    case Ts::spread_element:
+    case Ts::rest_pattern:
+      node = base(k == Ts::spread_element ? JsKind::SpreadElement : JsKind::RestElement, n);
+      node.a = opt(first_named(n), depth);
+      return add(std::move(node));
+    case Ts::assignment_expression:
+    case Ts::augmented_assignment_expression: {
+      node = base(JsKind::AssignmentExpression, n);
+      if (k == Ts::assignment_expression) {
+        node.text = "=";
+      } else {
+        const TSNode op = field(n, g_.f_operator);
+        node.text = ts_node_is_null(op) ? "=" : std::string(src(op));
+      }
+      node.a = opt(field(n, g_.f_left), depth);
+      node.b = opt(field(n, g_.f_right), depth);
+      return add(std::move(node));
+    }
+    case Ts::assignment_pattern:
+      node = base(JsKind::AssignmentPattern, n);
+      node.a = opt(field(n, g_.f_left), depth);
+      node.b = opt(field(n, g_.f_right), depth);
+      return add(std::move(node));
+    case Ts::await_expression:
+      node = base(JsKind::AwaitExpression, n);
+      node.a = opt(first_named(n), depth);
+      return add(std::move(node));
+    case Ts::yield_expression:
+      node = base(JsKind::YieldExpression, n);
+      if (has_token(n, "*"))
+        node.flags |= flag::delegate;
+      node.a = opt(first_named(n), depth);
+      return add(std::move(node));
+    case Ts::binary_expression: {
+      const TSNode op = field(n, g_.f_operator);
+      const std::string_view o = ts_node_is_null(op) ? std::string_view{} : src(op);
+      node = base(o == "&&" || o == "||" || o == "??" ? JsKind::LogicalExpression
+                                                      : JsKind::BinaryExpression,
+                  n);
+      node.text = std::string(o);
+      node.a = opt(field(n, g_.f_left), depth);
+      node.b = opt(field(n, g_.f_right), depth);
+      return add(std::move(node));
+    }
+    case Ts::ternary_expression:
+      node = base(JsKind::ConditionalExpression, n);
+      node.a = opt(field(n, g_.f_condition), depth);
+      node.b = opt(field(n, g_.f_consequence), depth);
+      node.c = opt(field(n, g_.f_alternative), depth);
+      return add(std::move(node));
+    case Ts::call_expression:
+    case Ts::member_expression:
+    case Ts::subscript_expression:
+      return chain_link(n, depth, false);
+    case Ts::new_expression: {
+      node = base(JsKind::NewExpression, n);
+      node.a = opt(field(n, g_.f_constructor), depth);
+      std::vector<std::uint32_t> ids;
+      const TSNode args = field(n, g_.f_arguments);
+      if (!ts_node_is_null(args))
+        for (TSNode a : named_children(args))
+          ids.push_back(convert(a, depth));
+      set_list(node, ids);
+      return add(std::move(node));
+    }
+    case Ts::parenthesized_expression:
+      node = base(JsKind::ParenthesizedExpression, n);
+      node.a = opt(first_named(n), depth);
+      if (node.a == kNoNode)
+        node.kind = JsKind::Unsupported;
+      return add(std::move(node));
+    case Ts::sequence_expression: {
+      node = base(JsKind::SequenceExpression, n);
+      std::vector<std::uint32_t> ids;
+      for (TSNode c : named_children(n))
+        ids.push_back(convert(c, depth));
+      set_list(node, ids);
+      return add(std::move(node));
+    }
+    case Ts::unary_expression:
+    case Ts::update_expression: {
+      node =
+          base(k == Ts::unary_expression ? JsKind::UnaryExpression : JsKind::UpdateExpression, n);
+      const TSNode op = field(n, g_.f_operator);
+      node.text = ts_node_is_null(op) ? std::string{} : std::string(src(op));
+      const TSNode arg = field(n, g_.f_argument);
+      node.a = opt(arg, depth);
+      if (!ts_node_is_null(op) && !ts_node_is_null(arg) &&
+          ts_node_start_byte(op) < ts_node_start_byte(arg))
+        node.flags |= flag::prefix;
+      return add(std::move(node));
+    }
+    case Ts::meta_property:
+      return add(base(JsKind::MetaProperty, n));
+    case Ts::jsx:
+      if (!jsx_reported_) {
+        jsx_reported_ = true;
+        errors_.push_back(
+            {"Syntax error at " + position(ts_node_start_byte(n)) + ": JSX is not supported",
+             ts_node_start_byte(n)});
+      }
+      return unsupported(n);
+    default:
+      return unsupported(n);
+    }
+  }
+
+  std::uint32_t for_statement(TSNode n, std::uint32_t depth) {
+    JsNode node = base(JsKind::ForStatement, n);
+    const std::uint32_t count = ts_node_child_count(n);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const char *name = ts_node_field_name_for_child(n, i);
+      if (name == nullptr)
+        continue;
+      const std::string_view f(name);
+      TSNode c = ts_node_child(n, i);
+      if (!ts_node_is_named(c))
+        continue;
+      const Ts ck = kind_of(c);
+      if (ck == Ts::empty_statement || ck == Ts::comment)
+        continue;
+      // The header's parts come as expression statements; a body stays a statement, or a
+      // body without braces would be read as a bare expression and dropped.
+      if (ck == Ts::expression_statement && f != "body") {
+        c = first_named(c);
+        if (ts_node_is_null(c))
+          continue;
+      }
+      if (f == "initializer")
+        node.a = convert(c, depth);
+      else if (f == "condition")
+        node.b = convert(c, depth);
+      else if (f == "increment")
+        node.c = convert(c, depth);
+      else if (f == "body")
+        node.d = convert(c, depth);
+    }
+    return add(std::move(node));
+  }
+
+  // "LINE:COLUMN", both from 1, the column in characters; errors arrive in text order.
+  std::string position(std::size_t offset) {
+    if (offset < scan_offset_) {
+      scan_offset_ = 0;
+      scan_line_ = 1;
+      scan_line_start_ = 0;
+    }
+    offset = std::min(offset, text_.size());
+    for (; scan_offset_ < offset; ++scan_offset_)
+      if (text_[scan_offset_] == '\n') {
+        ++scan_line_;
+        scan_line_start_ = scan_offset_ + 1;
+      }
+    std::size_t column = 1;
+    for (std::size_t i = scan_line_start_; i < offset; ++i)
+      if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80)
+        ++column;
+    return std::to_string(scan_line_) + ":" + std::to_string(column);
+  }
+
+  static std::string brief(std::string_view s) {
+    const std::size_t cut = s.find_first_of("\r\n");
+    if (cut != std::string_view::npos)
+      s = s.substr(0, cut);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+      s.remove_suffix(1);
+    std::string out(s.substr(0, 40));
+    // Never end inside a multi-byte character.
+    while (!out.empty() && s.size() > 40 && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+      out.pop_back();
+    if (!out.empty() && s.size() > 40 && static_cast<unsigned char>(out.back()) >= 0xC0)
+      out.pop_back();
+    return s.size() > 40 ? out + "…" : out;
+  }
+
+  // Walks the tree without recursion: an ERROR node is reported once, a missing token by name.
+  void report_errors(TSNode root) {
+    if (!ts_node_has_error(root))
+      return;
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    for (;;) {
+      const TSNode n = ts_tree_cursor_current_node(&cursor);
+      bool descend = ts_node_has_error(n);
+      if (ts_node_is_missing(n)) {
+        const std::uint32_t at = ts_node_start_byte(n);
+        errors_.push_back(
+            {"Syntax error at " + position(at) + ": missing '" + std::string(ts_node_type(n)) + "'",
+             at});
+        descend = false;
+      } else if (kind_of(n) == Ts::error) {
+        const std::uint32_t at = ts_node_start_byte(n);
+        const std::string what = brief(src(n));
+        errors_.push_back({"Syntax error at " + position(at) +
+                               (what.empty() ? std::string(": unexpected end of script")
+                                             : ": unexpected '" + what + "'"),
+                           at});
+        descend = false;
+      }
+      if (descend && ts_tree_cursor_goto_first_child(&cursor))
+        continue;
+      while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
+        if (!ts_tree_cursor_goto_parent(&cursor)) {
+          ts_tree_cursor_delete(&cursor);
+          return;
+        }
+      }
+    }
+  }
+};
+
+} // namespace
+
+JsParseResult parse_javascript(std::string_view text) {
+  JsParseResult result;
+  if (text.size() > 0xFFFFFFF0u) {
+    result.errors.push_back({"The script is too large to read", 0});
+    result.gave_up = true;
+    return result;
+  }
+  TSParser *parser = thread_parser();
+  std::unique_ptr<TSTree, TreeDeleter> tree(ts_parser_parse_string(
+      parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
+  if (!tree) {
+    ts_parser_reset(parser);
+    result.gave_up = true;
+    result.errors.push_back({"The script could not be parsed", 0});
+    return result;
+  }
+  Reader reader(text, result);
+  reader.read(ts_tree_root_node(tree.get()));
+  return result;
+}
+
+} // namespace selvor::js

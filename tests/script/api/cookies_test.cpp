@@ -1,0 +1,107 @@
+// The cookie functions on a run's jar, without a server: objects, lines and lookups.
+#include "script/run/script_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+std::vector<std::string> run_lines(const std::string &code, std::shared_ptr<SharedCookieJar> jar) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.cookie_jar = std::move(jar);
+  chain.base.cookie_url = "http://example.com/a/b/c";
+  selvor::RuntimeScript script{selvor::ScriptKind::tests, code, selvor::ScriptSyntax::scrivel};
+  auto out = run_single_script(script, selvor::RequestState{}, ExchangeResponse{}, chain);
+  auto lines = out.result.console_lines;
+  for (const auto &t : out.result.test_results)
+    if (t.error)
+      lines.push_back("error: " + *t.error);
+  return lines;
+}
+
+// A pair and an object without a path land on the URL's default path (/a/b), as bru 4.3.0's
+// and newman's jars store them for http://example.com/a/b/c.
+TEST(ScriptCookies, PairsAndObjectsBecomeCookies) {
+  auto jar = std::make_shared<SharedCookieJar>();
+  auto lines = run_lines(R"(
+cookie_set("plain", 5);
+cookie_set("lined=1; Path=/a", ());
+cookie_add_object(#{name: "obj", value: 1, secure: "true", httpOnly: false, http_only: true});
+cookie_jar_set_object("http://example.com/", #{key: "exp", value: "v", expires: 0});
+let all = cookie_jar_all("http://example.com/a/b/c");
+for c in all { log(`${c.key}=${c.value} ${c.path} ${c.expires}`); }
+log(cookie_count());
+log(type_of(cookie_jar_get("http://example.com/", "nothing")));
+log(cookie_jar_get_value("http://example.com/", "nothing") == ());
+log(cookie_idx(-3).name);
+log(cookie_index_of(#{name: "plain", value: "5"}));
+log(cookie_index_of("lined"));
+log(cookie_reduce(|acc, c| acc + 1, 10));
+try { cookie_reduce(|acc, c| acc); cookie_jar_delete_all(); cookie_reduce(|acc, c| acc); } catch (e) { log(e); }
+)",
+                         jar);
+  std::vector<std::string> want = {"plain=5 /a/b Infinity",
+                                   "obj=1 /a/b Infinity",
+                                   "lined=1 /a Infinity",
+                                   "3",
+                                   "null",
+                                   "true",
+                                   "plain",
+                                   "0",
+                                   "2",
+                                   "13",
+                                   "Reduce of empty cookie list with no initial value"};
+  EXPECT_EQ(lines, want);
+}
+
+// List callbacks get (item, index, list) as newman's do; Node-style callbacks get (null,
+// value), and the jar forms give back what the callback returned, except the two older forms
+// (all cookies of a URL, delete all of a URL), which give back their value.
+TEST(ScriptCookies, CallbacksGetWhatTheirListsAndJarsHand) {
+  auto jar = std::make_shared<SharedCookieJar>();
+  auto lines = run_lines(R"(
+cookie_set("a", 1);
+cookie_set("b", 2);
+cookie_each(|c, i, list| log(`each ${c.name} ${i} ${list.len()}`));
+cookie_each(|c| log(`one ${c.name}`));
+log(cookie_find(|c, i| i == 1).name);
+log(cookie_filter(|c, i, list| i == list.len() - 1).map(|c| c.name));
+log(cookie_map_values(|c, i| `${c.name}${i}`));
+let u = "http://example.com/a/b/c";
+log(cookie_jar_get(u, "a", |e, c| `${e} ${c.value}`));
+log(cookie_jar_get_value(u, "a", |e, v| v + "!"));
+log(cookie_jar_has(u, "b", |e, v| !v));
+log(cookie_jar_all(u, |e, v| 9).len());
+log(cookie_jar_set(u, "c", 3, |e, v| "set"));
+log(cookie_jar_delete_at(u, "c", |e, v| "deleted"));
+log(type_of(cookie_jar_delete_all_at("http://example.com/none", |e, v| 1)));
+log(cookie_jar_delete_all(|e, v| 7));
+log(cookie_count());
+)",
+                         jar);
+  std::vector<std::string> want = {
+      "each a 0 2",       "each b 1 2", "one a", "one b", "b", "[\"b\"]",
+      "[\"a0\", \"b1\"]", "null 1",     "1!",    "false", "2", "set",
+      "deleted",          "()",         "7",     "0"};
+  EXPECT_EQ(lines, want);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptCookies, RandomBytesComeFromTheSystemSource) {
+  auto jar = std::make_shared<selvor::domain::script::SharedCookieJar>();
+  auto lines = run_lines("log(crypto_random(16)); log(crypto_random(16)); log(crypto_random(-5)); "
+                         "log(crypto_random(2000000));",
+                         jar);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].size(), 32u);
+  EXPECT_NE(lines[0], lines[1]);
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3].size(), 2u << 20);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The script API's helpers as a script sees them: digests against published vectors, hex,
+// form and URL coding, URL parts, and header rows of req/res-shaped maps.
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::ScriptKind;
+
+// Each expression's value as JSON, one line each.
+std::vector<std::string> values(const std::vector<std::string> &expressions) {
+  std::string code;
+  for (const auto &e : expressions)
+    code += "log(to_json(" + e + "));\n";
+  const auto run = run_script(code, ScriptKind::tests);
+  EXPECT_EQ(first_error(run), "") << code;
+  return run.result.console_lines;
+}
+
+void expect_values(const std::vector<std::pair<std::string, std::string>> &cases) {
+  std::vector<std::string> expressions, expected;
+  for (const auto &[e, v] : cases) {
+    expressions.push_back(e);
+    expected.push_back(v);
+  }
+  const auto got = values(expressions);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i], expected[i]) << expressions[i];
+}
+
+TEST(HelperFunctions, DigestsAndHex) {
+  expect_values({
+      {R"(md5(""))", R"("d41d8cd98f00b204e9800998ecf8427e")"},
+      {R"(sha1("abc"))", R"("a9993e364706816aba3e25717850c26c9cd0d89d")"},
+      {R"(sha256("abc"))", R"("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")"},
+      {R"(sha512("").len())", "128"},
+      // RFC 4231 case 2
+      {R"(hmac_sha256("Jefe", "what do ya want for nothing?"))",
+       R"("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843")"},
+      {R"(hmac_sha1("key", "The quick brown fox jumps over the lazy dog"))",
+       R"("de7c9b85b8b78aa6bc8a7a36f70a90701c9db4d9")"},
+      {R"(hmac_sha512("", "").len())", "128"},
+      {R"(hex_encode("abc"))", R"("616263")"},
+      {R"(hex_decode(" 616263 "))", R"("abc")"},
+      {R"(hex_decode("61zz62"))", R"("ab")"},
+      {R"(hex_decode("616"))", R"("a")"},
+      {R"(hex_decode("ff"))", "\"\xEF\xBF\xBD\""},
+      // RFC 7636 appendix B
+      {R"(pkce_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"))",
+       R"("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM")"},
+  });
+}
+
+TEST(HelperFunctions, FormAndUrlCoding) {
+  expect_values({
+      {"url_encode(\"a b&c/\xC3\xA9\")", R"("a+b%26c%2F%C3%A9")"},
+      {R"(url_decode("a+b%26c"))", R"("a b&c")"},
+      {R"(url_decode("a&b"))", R"("a")"},
+      {R"(url_decode("x=1%zz"))", R"("x=1%zz")"},
+      {R"(form_encode(#{x: 1, tags: ["a", "b"]}))", R"("x=1&tags=a&tags=b")"},
+      {R"(form_encode(#{}))", R"("")"},
+      {R"(form_decode("?x=1&tags=a&&tags=b&name"))", R"({"x":"1","tags":["a","b"],"name":""})"},
+      {R"(url_param("https://app.test/cb#access_token=t%201&state=s", "access_token"))",
+       R"("t 1")"},
+      {R"(url_param("https://app.test/cb?code=c#code=d", "code"))", R"("c")"},
+      {R"(url_param("/relative?x=1", "x"))", R"("1")"},
+      {R"(url_param("https://app.test/", "missing"))", R"("")"},
+  });
+}
+
+TEST(HelperFunctions, UrlParts) {
+  expect_values({
+      {R"(url_parts("https://User:Pw@EXAMPLE.com:8443/a/../b?x=1#top"))",
+       R"({"href":"https://User:Pw@example.com:8443/b?x=1#top","origin":"https://example.com:8443",)"
+       R"("protocol":"https:","host":"example.com:8443","hostname":"example.com","port":"8443",)"
+       R"("username":"User","password":"Pw","pathname":"/b","path":"/b","search":"?x=1",)"
+       R"("query":"x=1","hash":"#top"})"},
+      {R"(url_parts("http://h.test:80").port)", R"("")"},
+      {R"(url_parts("http://h.test:80").host)", R"("h.test")"},
+      {R"(url_parts("http://h.test:80").pathname)", R"("/")"},
+      {R"(url_parts("http://h.test/?").search)", R"("?")"},
+      {R"(url_parts("http://h.test/#").hash)", R"("#")"},
+      {R"(url_parts("http://[::1]:3000/").host)", R"("[::1]:3000")"},
+      {R"(url_parts("/only/a/path"))", "{}"},
+      {R"(url_parts_with_base("../c", "https://h.test/a/b/").pathname)", R"("/a/c")"},
+      {R"(url_parts_with_base("../c", "not a base"))", "{}"},
+      {R"(url_parts_with_base("https://o.test/x", "not a base").host)", R"("o.test")"},
+  });
+}
+
+TEST(HelperFunctions, HeaderRows) {
+  const std::string both =
+      R"(#{headerRows: [#{key: "Content-Type", value: "a"}, "plain", #{key: "X", value: 1}], headers: #{"content-type": 5}})";
+  const std::string from_map = R"(#{headerRows: "no", headers: #{A: 1, B: 2}})";
+  expect_values({
+      {"header_rows(" + from_map + ")", R"([{"key":"A","value":1},{"key":"B","value":2}])"},
+      {"header_has(" + both + ", \"content-type\")", "true"},
+      {R"(header_has(#{headerRows: [#{key: "A "}]}, "a"))", "false"},
+      {"header_one(" + both + ", \"x\")", R"({"key":"X","value":1})"},
+      {"header_index_of(" + both + ", #{key: \"x\"})", "2"},
+      {"header_index_of(" + both + ", \"nope\")", "-1"},
+      {"header_to_string(" + both + ")", R"("Content-Type: a\nX: 1\n")"},
+      {"header(" + both + ", \"CONTENT-TYPE\")", R"("5")"},
+      {R"(header(#{}, "a"))", R"("")"},
+      {R"(response_header(#{headerRows: [#{key: "Set-Cookie", value: "a"}, #{key: "Set-Cookie", value: "b"}]}, "Set-Cookie"))",
+       R"("b")"},
+      {R"(response_header(#{headerRows: [#{key: "Set-Cookie", value: "a"}]}, "set-cookie"))", ""},
+      {"header_reduce(#{}, |acc, row, i| acc + 1, 7)", "7"},
+      {"header_map(" + from_map + ", |row, i| row.key + i)", R"(["A0","B1"])"},
+  });
+}
+
+// The callback sees every row before anything is kept; its error stops the calls.
+TEST(HelperFunctions, HeaderCallbacksSeeEveryRow) {
+  const auto run = run_script(R"(
+let rows = #{headerRows: [#{key: "A"}, #{key: "B"}, #{key: "C"}]};
+let calls = [];
+let first = header_find(rows, |row, i| { calls.push(i); true });
+log(to_json([first.key, calls]));
+let seen = [];
+header_filter(rows, |row, i| { seen.push(row.key); if i == 1 { throw "stop at B"; } true });
+)",
+                              ScriptKind::tests);
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{R"(["A",[0,1,2]])"});
+  EXPECT_NE(first_error(run).find("stop at B"), std::string::npos) << first_error(run);
+}
+
+TEST(HelperFunctions, ListsMapsAndDurations) {
+  expect_values({
+      {R"(pick(#{a: 1, "2": 2, c: 3}, ["c", 2]))", R"({"2":2,"c":3})"},
+      {R"(omit(#{a: 1, b: 2}, ["a"]))", R"({"b":2})"},
+      {R"(uniq([1, "1", 2, 1]))", "[1,2]"},
+      {R"(flatten([1, [2, [3]], []]))", "[1,2,[3]]"},
+      {"chunk([1, 2, 3, 4, 5], 2)", "[[1,2],[3,4],[5]]"},
+      {"chunk([1, 2], 0)", "[[1],[2]]"},
+      {"chunk([], 3)", "[]"},
+      {R"(merge(#{a: 1, b: #{x: 1}}, #{b: #{y: 2}, c: 3}))", R"({"a":1,"b":{"y":2},"c":3})"},
+      {R"(add_duration(0, "-2h"))", "-7200000"},
+      {R"(add_duration(5, ""))", "5"},
+      {R"(add_duration(5, "-"))", "5"},
+      {R"(add_duration(0, " 1500S "))", "1500"},
+      {R"(add_duration(0, "30x"))", "30000"},
+      {R"(add_duration(0, "30"))", "3000"},
+      {R"(add_duration(0, "1d"))", "86400000"},
+  });
+}
+
+TEST(HelperFunctions, RandomTexts) {
+  const auto got =
+      values({"random_string(0).len()", "random_string(500).len()", "nanoid_id(()).len()",
+              "nanoid_id(0)", "nanoid_id(-3)", "nanoid_id(10.9).len()"});
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "128", "21", "\"\"", "\"\"", "10"}));
+  const auto text = values({"random_string(128)"});
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(
+      text[0].find_first_not_of("\"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+      std::string::npos);
+}
+
+} // namespace

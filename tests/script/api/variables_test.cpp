@@ -1,0 +1,186 @@
+// Variables of a script run: every write goes to the run's log, reads see the log first.
+#include "script/run_script.h"
+
+#include "script/run/run_variables.h"
+#include "script/run/script_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+std::shared_ptr<selvor::VariableStore>
+store_with(const std::function<void(selvor::VariableScopes &)> &f) {
+  auto store = selvor::new_variable_scopes();
+  store->update(f);
+  return store;
+}
+
+struct ReadCase {
+  const char *name;
+  const char *script; // logs the values the case checks
+  const char *expected_console;
+};
+
+TEST(ScriptVariables, ReadsSeeTheRunsOwnWritesInScopeOrder) {
+  const ReadCase cases[] = {
+      {"env set then get",
+       R"(env_set(" token ", "new"); log(env_get("token")); log(env_has("token"));)", "new|true"},
+      {"set then unset",
+       R"(env_set("a", "1"); env_unset("a"); log(env_has("a")); log(env_get("a"));)", "false|"},
+      {"unset then set", R"(env_unset("old"); env_set("old", "2"); log(env_get("old"));)", "2"},
+      {"clear keeps later set",
+       R"(env_clear(); env_set("x", "9"); log(env_get("x")); log(env_has("old"));)", "9|false"},
+      {"store value until written",
+       R"(log(env_get("old")); log(get_var("old")); log(get_global_var("g"));)",
+       "stored|stored|global"},
+      {"run variable hides tiers",
+       R"(set_var("old", "mine"); log(get_var("old")); log(env_get("old"));)", "mine|stored"},
+      {"request tier before environment", R"(log(get_var("both"));)", "request"},
+      {"numbers keep their type",
+       R"(env_set("n", 1.0); let n = env_get("n"); log(type_of(n)); log(n + 1);)", "i64|2"},
+      {"json values come back",
+       R"(collection_set("m", #{a: [1, 2]}); log(collection_get("m").a[1]);)", "2"},
+      {"missing reads empty",
+       R"(log(get_var("nothing") == ""); log(collection_get("nothing") == "");)", "true|true"},
+      {"vars_has sees run variables before the log",
+       R"(set_var("old", "r"); unset_env_var("old"); log(vars_has("old")); unset_var("old"); log(vars_has("old"));)",
+       "true|false"},
+      {"replace_in", R"(set_var("who", "you"); log(replace_in("hi {{ who }} {{missing}} {{who"));)",
+       "hi you {{missing}} {{who"},
+  };
+  for (const auto &c : cases) {
+    auto store = store_with([](selvor::VariableScopes &s) {
+      s.environment.set("old", "stored");
+      s.environment.set("both", "env");
+      s.request.set("both", "request");
+      s.global.set("g", "global");
+    });
+    auto run = run_script(c.script, selvor::ScriptKind::before_request, store);
+    std::string console;
+    for (const auto &line : run.result.console_lines)
+      console += (console.empty() ? "" : "|") + line;
+    EXPECT_EQ(console, c.expected_console) << c.name << ": " << first_error(run);
+  }
+}
+
+TEST(ScriptVariables, RedirectedTiersLandWhereTheFlagsSay) {
+  auto store = store_with([](selvor::VariableScopes &s) {
+    s.environment_to_global = true;
+    s.folder_upward = true;
+    s.collection_to_global = true;
+    s.global.set("kept", "yes");
+  });
+  auto run = run_script(R"(env_clear(); set_folder_var("f", "1");
+      log(get_global_var("f")); log(env_has("kept")); log(globals_get("kept"));)",
+                        selvor::ScriptKind::before_request, store);
+  ASSERT_EQ(run.result.console_lines.size(), 3u) << first_error(run);
+  EXPECT_EQ(run.result.console_lines[0], "1");
+  EXPECT_EQ(run.result.console_lines[1], "false");
+  EXPECT_EQ(run.result.console_lines[2], "yes");
+  // After the script the redirected clear left the global tier alone.
+  auto after = store->snapshot();
+  EXPECT_EQ(*after->global.find("kept"), "yes");
+  EXPECT_EQ(*after->global.find("f"), "1");
+}
+
+TEST(ScriptVariables, WriteBackAppliesTheLogThenTheRunVariables) {
+  auto store = store_with([](selvor::VariableScopes &s) {
+    s.request.set("r", "0");
+    s.run.set("r", "0");
+    s.environment.set("e", "old");
+  });
+  auto run = run_script(R"(unset_request_var("r"); env_set("e", true); set_var("local", 5);)",
+                        selvor::ScriptKind::before_request, store);
+  auto after = store->snapshot();
+  EXPECT_FALSE(after->request.contains("r"));
+  EXPECT_FALSE(after->run.contains("r"));
+  EXPECT_EQ(*after->environment.find("e"), "true");
+  EXPECT_EQ(*after->request.find("local"), "5");
+  EXPECT_EQ(*after->run.find("local"), "5");
+  EXPECT_EQ(after->declared_kinds.at({selvor::VarTier::request, "local"}),
+            selvor::EnvVarKind::number);
+
+  // A script that only reads leaves the store as it was: no copy is made.
+  auto before = store->snapshot();
+  run_script(R"(log(get_var("local"));)", selvor::ScriptKind::before_request, store);
+  EXPECT_EQ(store->snapshot(), before);
+}
+
+TEST(ScriptVariables, ConsoleFunctionsFormatTheirLines) {
+  auto run = run_script(R"(warn("w"); info(1); error(#{a: 1}); debug(()); log(0.1 + 0.2);
+      js_console("warn", ["a", 1.5, 2]); js_console("log", []); js_console("log", [(), [1]]);)");
+  std::vector<std::string> want = {
+      "[WARN] w",       "[INFO] 1", "[ERROR] #{\"a\": 1}", "[DEBUG] ()", "0.30000000000000004",
+      "[WARN] a 1.5 2", "",         "undefined [1]"};
+  EXPECT_EQ(run.result.console_lines, want) << first_error(run);
+}
+
+// Bruno's bru.getVar family reads the run's local variables only: runtime variables of earlier
+// scripts and this run's setVar, less what deleteVar removed.
+TEST(ScriptVariables, BrunoReadersSeeOnlyTheLocalVariables) {
+  auto store = store_with([](selvor::VariableScopes &s) {
+    s.run.set("earlier", "{{who}} was here");
+    s.run.set("gone", "1");
+    s.environment.set("envonly", "x");
+    s.environment.set("who", "env");
+  });
+  ScriptScopeRecord scope;
+  scope.scripts.push_back(selvor::RuntimeScript{selvor::ScriptKind::tests, R"(
+bru.setVar("who", "me");
+bru.setVar("n", 5);
+bru.setVar("z", null);
+bru.deleteVar("gone");
+bru.setEnvVar("clean", { a: undefined, b: [1, undefined], c: { d: undefined } }, { persist: true });
+test("earlier, expanded", function () { expect(bru.getVar("earlier")).to.equal("me was here"); });
+test("tiers are no locals", function () { expect(bru.hasVar("envonly")).to.equal(false); expect(bru.getVar("envonly")).to.equal(undefined); });
+test("types", function () { expect(bru.getVar("n")).to.equal(5); expect(bru.getVar("z")).to.equal(null); });
+test("deleted", function () { expect(bru.hasVar("gone")).to.equal(false); });
+test("all", function () { expect(Object.keys(bru.getAllVars())).to.eql(["earlier", "who", "n", "z"]); });
+)",
+                                                selvor::ScriptSyntax::bruno});
+  ChainContext chain;
+  chain.store = store;
+  ExchangeResponse response;
+  response.status = 200;
+  auto result = run_post_response_chain({}, scope, response, selvor::RequestState{}, chain);
+  std::vector<std::string> rows;
+  for (const auto &t : result.test_results)
+    rows.push_back((t.passed ? "PASS " : "FAIL ") + t.name + (t.error ? ": " + *t.error : ""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"PASS earlier, expanded", "PASS tiers are no locals",
+                                            "PASS types", "PASS deleted", "PASS all"}));
+  EXPECT_EQ(*store->snapshot()->environment.find("clean"), R"({"b":[1,null],"c":{}})");
+}
+
+TEST(ScriptVariables, BruNamesOutsideBrunoForwardToThePlainFunctions) {
+  struct Case {
+    const char *name;
+    const char *script;
+    selvor::ScriptSyntax syntax;
+    const char *console_or_error;
+  };
+  const Case cases[] = {
+      {"get reads every tier", R"(log(bru_get_var("envonly")); log(bru_has_var("envonly"));)",
+       selvor::ScriptSyntax::scrivel, "x|true"},
+      {"names trim Unicode white space", "set_var(\"\u00a0a\u3000\", 1); log(get_var(\"a\"));",
+       selvor::ScriptSyntax::scrivel, "1"},
+      {"no name check", R"(bru_set_var("my var", 2); log(get_var("my var"));)",
+       selvor::ScriptSyntax::scrivel, "2"},
+      {"no one-argument form", R"(bru_set_var("x");)", selvor::ScriptSyntax::scrivel,
+       "before-request script: Function not found: bru_set_var (&str | ImmutableString | String) "
+       "(line 1, position 1)"},
+  };
+  for (const auto &c : cases) {
+    auto store = store_with([](selvor::VariableScopes &s) { s.environment.set("envonly", "x"); });
+    auto run = run_script(c.script, selvor::ScriptKind::before_request, store, {}, c.syntax);
+    std::string got;
+    for (const auto &line : run.result.console_lines)
+      got += (got.empty() ? "" : "|") + line;
+    if (got.empty())
+      got = first_error(run);
+    EXPECT_EQ(got, c.console_or_error) << c.name;
+  }
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// The libraries Bruno scripts reach: chai's throw, satisfy and change, schema validation with
+// its last errors, xml2js, csv-parse and querystring, as tests of Bruno scripts see them.
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+std::vector<std::string> rows(const std::string &code) {
+  auto run = run_script(code, ScriptKind::tests, nullptr, std::nullopt, ScriptSyntax::bruno);
+  std::vector<std::string> out;
+  for (const auto &t : run.result.test_results)
+    out.push_back(t.passed ? "PASS " + t.name : "FAIL " + t.name + ": " + t.error.value_or(""));
+  if (run.result.error)
+    out.push_back("ERROR " + *run.result.error);
+  return out;
+}
+
+TEST(BrunoLibraries, ChaiThrowSatisfyAndChange) {
+  EXPECT_EQ(rows(R"(
+const o = { n: 1 };
+test("type", function () { expect(function () { null.x; }).to.throw(TypeError); });
+test("wrong type", function () { expect(function () { throw new Error("e"); }).to.throw(TypeError); });
+test("regex", function () { expect(function () { throw new Error("code 42"); }).to.throw(/\d+/); });
+test("not throw fails", function () { expect(function () { throw new Error("e"); }).to.not.throw(); });
+test("not satisfy", function () { expect(1).to.not.satisfy(function (n) { return n === 1; }); });
+test("not change", function () { expect(function () { o.n = 5; }).to.not.change(o, "n"); });
+)"),
+            (std::vector<std::string>{
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+                "FAIL wrong type: expected [Function] to throw 'TypeError' but 'Error: e' was "
+                "thrown",
+                "FAIL not throw fails: expected [Function] to not throw an error but 'Error: e' "
+                "was thrown",
+                "FAIL not satisfy: expected 1 to not satisfy[Function]",
+                "FAIL not change: expected .n to not change", "PASS type", "PASS regex"}));
+}
+
+std::vector<std::string> scrivel_rows(const std::string &code) {
+  auto run = run_script(code, ScriptKind::tests, nullptr, std::nullopt, ScriptSyntax::scrivel);
+  std::vector<std::string> out;
+  for (const auto &t : run.result.test_results)
+    out.push_back(t.passed ? "PASS " + t.name : "FAIL " + t.name + ": " + t.error.value_or(""));
+  return out;
+}
+
+TEST(BrunoLibraries, SchemaErrorsBelongToTheirRun) {
+  EXPECT_EQ(scrivel_rows(R"(
+let ok = ajv_validate(#{ "type": "object", "required": ["a"], "properties": #{ "b": #{ "type": "string" } } }, #{ "b": 5 }, true);
+test("invalid", !ok);
+test("text", ajv_errors_text() == "data must have required property 'a', data/b must be string");
+test("first only", !ajv_validate(#{ "minLength": 5, "pattern": "^x" }, "abc", false) && ajv_errors().len() == 1);
+)"),
+            (std::vector<std::string>{"PASS invalid", "PASS text", "PASS first only"}));
+  // A later run on the same thread reads no errors of the run before.
+  EXPECT_EQ(scrivel_rows(R"(test("none", ajv_errors_text() == "No errors");)"),
+            (std::vector<std::string>{"PASS none"}));
+}
+
+// jsonSchema's options: strict (on unless turned off) refuses unknown keywords whatever `not`
+// says; coerceTypes validates the data as ajv turns it.
+TEST(BrunoLibraries, JsonSchemaStrictAndCoerceTypes) {
+  EXPECT_EQ(rows(R"(
+const schema = { type: "object", properties: { n: { type: "integer" } }, foo: 1 };
+test("strict", function () { expect({ n: 1 }).to.not.jsonSchema(schema); });
+test("strict off", function () { expect({ n: 1 }).to.jsonSchema(schema, { strict: 0 }); });
+test("text stays text", function () { expect({ n: "5" }).to.jsonSchema(schema, { strict: false }); });
+test("coerced", function () { expect({ n: "5" }).to.jsonSchema(schema, { strict: null, coerceTypes: true }); });
+test("bad type", function () { expect(1).to.jsonSchema({ type: "text" }); });
+)"),
+            (std::vector<std::string>{
+                "FAIL strict: JSON schema compile error: strict mode: unknown keyword: \"foo\"",
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+                "FAIL text stays text: expected {\"n\":\"5\"} to match JSON schema, validation "
+                "errors: [{\"instancePath\":\"/n\",\"schemaPath\":\"#/properties/n/type\","
+                "\"keyword\":\"type\",\"params\":{\"type\":\"integer\"},\"message\":\"must be "
+                "integer\"}]",
+                "FAIL bad type: JSON schema compile error: schema is invalid: data/type must be "
+                "equal to one of the allowed values",
+                "PASS strict off", "PASS coerced"}));
+}
+
+TEST(BrunoLibraries, XmlCsvAndQueryStrings) {
+  EXPECT_EQ(rows(R"(
+const xml2js = require("xml2js");
+const parse = require("csv-parse/lib/sync");
+const qs = require("querystring");
+let doc;
+xml2js.parseString("<a x='1'><b>t</b><b>u</b></a>", function (err, r) { doc = r; });
+test("xml", function () { expect(doc.a.$.x).to.equal("1"); expect(doc.a.b).to.eql(["t", "u"]); });
+test("bad xml", function () {
+  let failure;
+  xml2js.parseString("<a>", function (err) { failure = err; });
+  expect(String(failure)).to.contain("Unclosed root tag");
+});
+test("csv", function () { expect(parse("a,b\n1,2", { columns: true })).to.eql([{ a: "1", b: "2" }]); });
+test("qs", function () { expect(qs.parse("a=1&a=2&b=x%20y")).to.eql({ a: ["1", "2"], b: "x y" }); });
+)"),
+            (std::vector<std::string>{"PASS xml", "PASS bad xml", "PASS csv", "PASS qs"}));
+}
+
+TEST(BrunoLibraries, AxiosCallsAreHttpRequestDescriptions) {
+  EXPECT_EQ(scrivel_rows(R"(
+let get = axios_spec("https://h/x", "GET", (), ());
+test("get", get == #{ "url": "https://h/x", "method": "GET" });
+let post = axios_spec("https://h/x", "POST", #{ "a": 1 }, #{ "headers": #{ "X-A": "1" }, "timeout": 5 });
+test("post", post.data.a == 1 && post.headers["X-A"] == "1" && !("timeout" in post));
+)"),
+            (std::vector<std::string>{"PASS get", "PASS post"}));
+}
+
+} // namespace

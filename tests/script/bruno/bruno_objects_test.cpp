@@ -1,0 +1,193 @@
+// Bruno's req, res, header lists and response queries, run as Bruno scripts the way the send
+// runs them; each case names its tests and the rows they give.
+#include "script/bruno/bruno_objects.h"
+#include "script/run/script_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::domain::script;
+using selvor::KeyValue;
+using selvor::RuntimeScript;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+ScriptScopeRecord bruno_scope(ScriptKind kind, const std::string &code) {
+  ScriptScopeRecord s;
+  s.scripts.push_back(RuntimeScript{kind, code, ScriptSyntax::bruno});
+  return s;
+}
+
+selvor::RequestState sample_request() {
+  selvor::RequestState r;
+  r.method = "POST";
+  r.url = "https://user@host:8443/api/:id?q=1#top";
+  r.headers = {{"X-A", "1", "", true},
+               {"x-a", "0", "", false},
+               {"Content-Type", "Application/JSON; charset=utf-8", "", true},
+               {"Authorization", "Basic abc", "", true}};
+  r.path_params = {{"id", "7", "", true}};
+  r.body = R"({"n": 1})";
+  return r;
+}
+
+ExchangeResponse sample_response() {
+  ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "application/json"}, {"Content-Length", "+12"}};
+  r.body_text =
+      R"({"items":[{"id":1,"type":"a"},{"id":2,"type":"b"}],"a":{"id":3},"m":{"0":"zero"}})";
+  r.size = r.body_text.size();
+  return r;
+}
+
+std::vector<std::string> rows_of(const std::vector<selvor::TestResult> &results) {
+  std::vector<std::string> out;
+  for (const auto &t : results)
+    out.push_back(t.passed ? "PASS " + t.name : "FAIL " + t.name + ": " + t.error.value_or(""));
+  return out;
+}
+
+std::vector<std::string> tests_rows(const std::string &code) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  auto result = run_post_response_chain({}, bruno_scope(ScriptKind::tests, code), sample_response(),
+                                        sample_request(), chain);
+  return rows_of(result.test_results);
+}
+
+struct Case {
+  const char *name;
+  const char *code;
+  std::vector<std::string> rows;
+};
+
+class BrunoObjects : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BrunoObjects, RowsAsBruGives) { EXPECT_EQ(tests_rows(GetParam().code), GetParam().rows); }
+
+const Case cases[] = {
+    {"request_getters",
+     R"(test("header exact", function () { expect(req.getHeader("X-A")).to.equal("1"); });
+test("header case", function () { expect(req.getHeader("x-a")).to.equal(undefined); });
+test("list finds", function () { expect(req.headerList.get("x-a")).to.equal("1"); });
+test("host", function () { expect(req.getHost()).to.equal("host:8443"); });
+test("path", function () { expect(req.getPath()).to.equal("/api/7"); });
+test("query", function () { expect(req.getQueryString()).to.equal("q=1"); });
+test("json body", function () { expect(req.getBody()).to.eql({ n: 1 }); });
+test("raw body", function () { expect(req.getBody({ raw: true })).to.equal('{"n": 1}'); });
+test("auth", function () { expect(req.getAuthMode()).to.equal("basic"); });
+test("path params", function () { expect(req.getPathParams()).to.eql([{ name: "id", value: "7", type: "path" }]); });
+test("on fail", function () { req.onFail(42); });)",
+     {"FAIL on fail: 42 is not a function", "PASS header exact", "PASS header case",
+      "PASS list finds", "PASS host", "PASS path", "PASS query", "PASS json body", "PASS raw body",
+      "PASS auth", "PASS path params"}},
+    {"header_list",
+     R"(const list = req.headerList;
+test("count", function () { expect(list.count()).to.equal(4); });
+test("disabled first", function () { expect(list.all()[0]).to.eql({ key: "x-a", value: "0", disabled: true }); });
+test("one missing", function () { expect(list.one("nope")).to.equal(undefined); expect(list.indexOf("nope")).to.equal(-1); });
+test("has value strictly", function () { list.add("X-N", 7); expect(list.has("x-n", "7")).to.equal(false); expect(list.has("x-n")).to.equal(true); });
+test("upsert new", function () { expect(list.upsert("X-C")).to.equal(true); expect(list.upsert({ key: "x-c", value: "2" })).to.equal(false); expect(list.get("X-C")).to.equal("2"); });
+test("reduce", function () { expect(list.reduce(function (n, h) { return n + 1; }, 0)).to.equal(6); });
+test("find none", function () { expect(list.find(function () { return false; })).to.equal(undefined); });
+test("populate keeps", function () { list.populate("X-A: 9\r\nX-P: p\n\n  \nC"); expect(list.get("X-A")).to.equal("1"); expect(list.get("X-P")).to.equal("p"); });
+test("object options", function () { expect(Object.keys(list.toObject(true, false, true, true))).to.include("x-a"); });
+test("response read-only", function () { res.headerList.clear(); });
+test("insert", function () { list.insert({ key: "a" }); });)",
+     {"FAIL response read-only: HeaderList is read-only (response headers cannot be modified)",
+      "FAIL insert: not a function", "PASS count", "PASS disabled first", "PASS one missing",
+      "PASS has value strictly", "PASS upsert new", "PASS reduce", "PASS find none",
+      "PASS populate keeps", "PASS object options"}},
+    {"response",
+     R"(test("header lower-cased", function () { expect(res.getHeader("CONTENT-TYPE")).to.equal("application/json"); });
+test("size from text", function () { const s = res.getSize(); expect(s.body).to.equal(res.text.length); expect(s.total).to.equal(s.header + s.body); });
+test("set body", function () {
+  const before = res.body;
+  res.setBody({ replaced: true });
+  expect(res.getBody()).to.eql({ replaced: true });
+  expect(res.text).to.equal('{"replaced":true}');
+  expect(res.body).to.eql(before);
+});
+test("set body unit", function () { res.setBody(undefined); expect(res.text).to.equal(""); expect(res.getSize().body).to.equal(0); });
+test("data buffer", function () { res.setBody("hi"); expect(res.getDataBuffer()).to.eql([104, 105]); });)",
+     {"PASS header lower-cased", "PASS size from text", "PASS set body", "PASS set body unit",
+      "PASS data buffer"}},
+    {"queries",
+     R"(test("index", function () { expect(res("items[0].id")).to.equal(1); expect(res("items[+1].id")).to.equal(2); });
+test("names over arrays", function () { expect(res("items.id")).to.eql([1, 2]); });
+test("deep", function () { expect(res("..id")).to.eql([1, 2, 3]); });
+test("numbered key", function () { expect(res("m[0]")).to.equal("zero"); });
+test("object filter on one map", function () { expect(res("a[?]", { id: 3 })).to.eql({ id: 3 }); expect(res("a[?]", { id: 4 })).to.equal(undefined); });
+test("mapper", function () { expect(res("items[?]", function (i) { return i.type; })).to.eql(["a", "b"]); });
+test("negative index", function () { res("items[-1]"); });
+test("malformed", function () { res("a]b"); });
+test("two filters", function () { res("items[?][?]", function () { return true; }); });
+test("bad filter", function () { res("items[?]", 5); });)",
+     {"FAIL negative index: unsupported Bruno query index: [-1]",
+      "FAIL malformed: malformed Bruno query path: a]b",
+      "FAIL two filters: bruno query supports one filter or mapper",
+      "FAIL bad filter: query filter must be a function or object", "PASS index",
+      "PASS names over arrays", "PASS deep", "PASS numbered key", "PASS object filter on one map",
+      "PASS mapper"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bruno, BrunoObjects, ::testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BrunoRequestRecord, ScriptChangesReachTheRequest) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  selvor::RequestState request = sample_request();
+  auto result = run_pre_request_chain({}, bruno_scope(ScriptKind::before_request, R"(
+req.deleteHeader("X-A");
+req.setHeader("X-A", "again");
+req.headerList.remove("Authorization");
+req.setBody({ m: 2 });
+req.setMethod("put");
+req.setUrl("https://h/x");
+req.setTimeout(1500);
+req.setMaxRedirects(1);
+)"),
+                                      request, chain);
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_FALSE(result->error) << *result->error;
+  EXPECT_EQ(request.url, "https://h/x");
+  EXPECT_EQ(request.method, "PUT");
+  EXPECT_EQ(request.body, R"({"m":2})");
+  EXPECT_EQ(request.settings.timeout_secs, 2u);
+  EXPECT_EQ(request.settings.max_redirects, 1u);
+  std::vector<std::string> enabled;
+  for (const KeyValue &h : request.headers)
+    if (h.enabled)
+      enabled.push_back(h.key + "=" + h.value);
+  EXPECT_EQ(enabled, (std::vector<std::string>{"Content-Type=Application/JSON; charset=utf-8",
+                                               "X-A=again"}));
+}
+
+TEST(BrunoRequestRecord, UrlSplitParts) {
+  struct Row {
+    const char *url, *host, *path, *query;
+  };
+  const Row rows[] = {
+      {"{{baseUrl}}/users?id=7", "{{baseUrl}}", "/users", "id=7"},
+      {"localhost:3000/x?y", "localhost:3000", "/x", "y"},
+      {"https://u@host:8443/api?q=1#f", "host:8443", "/api", "q=1"},
+      {"https://host:443/a", "host", "/a", ""},
+      {"{{h}}:443/a", "{{h}}:443", "/a", ""},
+      {"http://host", "host", "/", ""},
+      {"{{h}}", "{{h}}", "", ""},
+  };
+  for (const Row &r : rows) {
+    auto parts = bruno::url_split_parts(r.url);
+    ASSERT_TRUE(parts) << r.url;
+    EXPECT_EQ(parts->host, r.host) << r.url;
+    EXPECT_EQ(parts->path, r.path) << r.url;
+    EXPECT_EQ(parts->query, r.query) << r.url;
+  }
+  EXPECT_FALSE(bruno::url_split_parts(""));
+}
+
+} // namespace

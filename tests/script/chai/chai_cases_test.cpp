@@ -1,0 +1,50 @@
+// Postman test scripts judged as chai 4.4.1 judges them: each NAME.js in the folder has
+// NAME.out, the "PASS name" and "FAIL name: message" lines generate.sh takes from chai;
+// NAME.kept.out, where present, the lines of Selvor's own rule (see generate.sh).
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+fs::path cases_folder() { return fs::path(SELVOR_FIXTURES_DIR) / "script" / "chai"; }
+
+class ChaiCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ChaiCase, JudgesAsChaiDoes) {
+  const std::string code = read_fixture(cases_folder() / (GetParam() + ".js"));
+  const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+  std::vector<std::string> got;
+  for (const auto &row : run.result.test_results)
+    got.push_back(row.passed ? "PASS " + row.name
+                             : "FAIL " + row.name + ": " + row.error.value_or(""));
+  fs::path expected = cases_folder() / (GetParam() + ".kept.out");
+  if (!fs::exists(expected))
+    expected = cases_folder() / (GetParam() + ".out");
+  const auto want = lines_of(read_fixture(expected));
+  ASSERT_EQ(got.size(), want.size()) << run.result.error.value_or("");
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(got[i], want[i]);
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(cases_folder()))
+    if (entry.path().extension() == ".js")
+      names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chai, ChaiCase, ::testing::ValuesIn(case_names()),
+                         [](const auto &info) { return info.param; });
+
+} // namespace

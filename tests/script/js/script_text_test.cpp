@@ -1,0 +1,61 @@
+// The script library's typeof, JSON path and pattern functions, in a native script.
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+TEST(ScriptText, PathsPatternsAndTypes) {
+  const struct {
+    const char *code;
+    const char *line;
+  } rows[] = {
+      // A leading "$" and "." are optional; a missing step and JSON null give unit.
+      {R"js(let v = #{ "store": #{ "book": [#{ "t": "A" }, 2] } };
+print(to_json([json_path(v, "$.store.book[0]"), json_path(v, ".store.book[0]"),
+  json_path(v, "store.book[0]"), json_path(v, "store['book'][1]")]));)js",
+       R"js([{"t":"A"},{"t":"A"},{"t":"A"},2])js"},
+      {R"js(let v = #{ "a": [1], "n": parse_json("null") };
+print(to_json([json_path(v, "$.a[3]"), json_path(v, "b.c"), json_path(v, "a.x"),
+  json_path(v, "n"), json_path(5, "a")]));)js",
+       "[null,null,null,null,null]"},
+      {R"js(print(type_of(json_path(#{ "n": parse_json("null") }, "n")));)js", "()"},
+      // Patterns: Unicode-aware, groups by number or name, a bad pattern is no match.
+      {R"js(print(to_json([matches("ab12", "[0-9]+$"), matches("ab", "^b"), matches("x", "(")]));)js",
+       "[true,false,false]"},
+      {R"js(print(to_json([regex_find("tel 555-1234 or 555-9", "\\d+-\\d+"),
+  regex_find("abc", "z"), regex_find("abc", "(")]));)js",
+       R"js(["555-1234",null,null])js"},
+      {R"js(print(regex_replace("a1b2", "[0-9]", "#")); print(regex_replace("x(", "(", "-"));
+print(regex_replace("2024-05", "(?<y>\\d+)-(\\d+)", "$2/${y}"));
+  print(regex_replace("Ünïcode", "\\w+", "<$0>"));)js",
+       "a#b#\nx(\n05/2024\n<Ünïcode>"},
+      {R"js(print(to_json([typeof(1), typeof(1.5), typeof("s"), typeof([]), typeof(#{}),
+  typeof(()), typeof(true), typeof(|| 1)]));)js",
+       R"js(["number","number","string","array","object","undefined","boolean","function"])js"},
+  };
+  for (const auto &row : rows) {
+    const ScriptRun run =
+        run_script(row.code, ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+    EXPECT_EQ(first_error(run), "") << row.code;
+    std::string joined;
+    for (const std::string &line : run.result.console_lines)
+      joined += (joined.empty() ? "" : "\n") + line;
+    EXPECT_EQ(joined, row.line) << row.code;
+  }
+}
+
+// A runaway pattern stops at the match bound instead of hanging the script.
+TEST(ScriptText, ARunawayPatternIsNoMatch) {
+  const ScriptRun run = run_script(
+      R"js(let s = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!";
+print(matches(s, "^(a+)+$")); print(regex_replace(s, "^(a+)+$", "x") == s);)js",
+      ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"false", "true"}));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The emulated libraries against the real ones: each cases/GROUP.js (written by generate.js
+// from the JSON case tables) prints one line per case, and GROUP.out holds what Node prints
+// with lodash 4.17.21, moment 2.30.1 and crypto-js 4.2.0. GROUP.postman.out, where present,
+// holds the lines of the library versions Postman's sandbox bundles (crypto-js 3.3.0).
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+fs::path cases_folder() { return fs::path(SELVOR_FIXTURES_DIR) / "script" / "libraries" / "cases"; }
+
+class LibraryCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LibraryCase, GivesWhatTheLibraryGives) {
+  const std::string code = read_fixture(cases_folder() / (GetParam() + ".js"));
+  for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
+    fs::path expected =
+        cases_folder() / (GetParam() + "." + std::string(enum_text(syntax)) + ".out");
+    if (!fs::exists(expected))
+      expected = cases_folder() / (GetParam() + ".out");
+    const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
+    EXPECT_EQ(first_error(run), "") << GetParam() << " as " << enum_text(syntax);
+    std::string all;
+    for (const auto &line : run.result.console_lines)
+      all += line + "\n";
+    const std::vector<std::string> want = lines_of(read_fixture(expected));
+    const std::vector<std::string> got = lines_of(all);
+    // Case by case, so that a failure names the line of the table.
+    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+      EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<none>")
+          << GetParam() << " case " << i << " as " << enum_text(syntax);
+  }
+}
+
+// GROUP.native.js calls the script functions of the same names (range, clone_deep, ...) where
+// GROUP.js calls lodash; a Bruno script calls an undeclared function by its own name.
+TEST_P(LibraryCase, NativeFunctionsGiveWhatLodashGives) {
+  const fs::path natives = cases_folder() / (GetParam() + ".native.js");
+  if (!fs::exists(natives))
+    return;
+  const ScriptRun run =
+      run_script(read_fixture(natives), ScriptKind::tests, nullptr, {}, ScriptSyntax::bruno);
+  EXPECT_EQ(first_error(run), "") << GetParam();
+  std::string all;
+  for (const auto &line : run.result.console_lines)
+    all += line + "\n";
+  const std::vector<std::string> want =
+      lines_of(read_fixture(cases_folder() / (GetParam() + ".out")));
+  const std::vector<std::string> got = lines_of(all);
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+    EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<none>")
+        << GetParam() << " native case " << i;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(cases_folder()))
+    if (entry.path().extension() == ".js" && !entry.path().stem().string().ends_with(".native"))
+      names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, LibraryCase, ::testing::ValuesIn(case_names()),
+                         [](const auto &info) { return info.param; });
+
+// Dates never take the machine's time zone: local getters, moment() and texts without an
+// offset read UTC, so the machine's zone changes nothing (Node wrote the table under UTC).
+TEST(LibraryTimeZone, DatesReadUtcWhateverTheMachinesZone) {
+  const std::string code = read_fixture(cases_folder() / "dates_local.js");
+  const std::vector<std::string> want = lines_of(read_fixture(cases_folder() / "dates_local.out"));
+  const char *saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  for (const char *zone : {"Asia/Kolkata", "America/New_York"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+    std::string all;
+    for (const auto &line : run.result.console_lines)
+      all += line + "\n";
+    EXPECT_EQ(lines_of(all), want) << zone;
+  }
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+// Sizes no script needs end with JavaScript's own error instead of taking the memory.
+TEST(LibraryLimits, HugeResultsEndWithARangeError) {
+  const struct {
+    const char *code;
+    const char *error;
+  } cases[] = {
+      {"_.repeat('x', 1e9)", "RangeError: Invalid string length"},
+      {"_.padStart('', 1e9, 'ab')", "RangeError: Invalid string length"},
+      {"_.pad('a', 2e8)", "RangeError: Invalid string length"},
+      {"_.range(1e9)", "RangeError: Invalid array length"},
+      {"_.range(0, 1, 1e-9)", "RangeError: Invalid array length"},
+      {"_.times(1e9)", "RangeError: Invalid array length"},
+      {"_.set({}, 'a[999999999]', 1)", "RangeError: Invalid array length"},
+  };
+  for (const auto &c : cases) {
+    const std::string code =
+        std::string("const _ = require(\"lodash\");\nlet r = ") + c.code + ";\n";
+    for (ScriptSyntax syntax : {ScriptSyntax::postman, ScriptSyntax::bruno}) {
+      const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, syntax);
+      EXPECT_NE(first_error(run).find(c.error), std::string::npos)
+          << c.code << " as " << enum_text(syntax) << ": " << first_error(run);
+    }
+  }
+  // The script functions run lodash's bodies, limits included.
+  for (const char *code :
+       {"let r = range(0, 1000000000);", "let r = range_step(0, 2000000000, 2);"}) {
+    const ScriptRun run = run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::scrivel);
+    EXPECT_NE(first_error(run).find("RangeError: Invalid array length"), std::string::npos)
+        << code << ": " << first_error(run);
+  }
+}
+
+} // namespace

@@ -1,0 +1,374 @@
+// The property lists, RequestBody, Url's live lists, the small pm objects and what a
+// before-request script's pm.request changes in the request that is sent.
+#include "script/run_script.h"
+
+#include "domain/url/request_url.h"
+#include "script/run/script_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::KeyValue;
+using selvor::RequestState;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+using namespace selvor::domain::script;
+
+std::vector<std::string> console_of(const std::string &code,
+                                    ScriptKind kind = ScriptKind::before_request) {
+  const auto run = run_script("const sdk = require(\"postman-collection\");\n" + code, kind,
+                              nullptr, std::nullopt, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(run), "");
+  return run.result.console_lines;
+}
+
+TEST(PmObjects, KeysAndTextFormsFollowTheClasses) {
+  EXPECT_EQ(console_of(R"(
+console.log(JSON.stringify(Object.keys(pm)));
+const k = []; for (const name in pm.execution) k.push(name);
+console.log(k.join(","), String(pm), String(pm.environment), `${pm.info}`);
+const u = new sdk.Url("https://a.test/x?q=1#h");
+console.log(String(u), JSON.stringify(Object.keys(u)), JSON.stringify(Object.keys(pm.request)));
+const h = new sdk.HeaderList(null, "A: 1\nB: 2");
+console.log(JSON.stringify(String(h)), JSON.stringify(Object.keys(h)));
+)"),
+            (std::vector<std::string>{
+                R"(["info","vault","globals","environment","collectionVariables","variables",)"
+                R"("iterationData","request","cookies","visualizer","sendRequest","execution",)"
+                R"("test","expect"])",
+                "skipRequest,location,setNextRequest [object Object] [object Object] [object "
+                "Object]",
+                R"(https://a.test/x?q=1#h ["protocol","path","hash","host","query","variables"] )"
+                R"(["url","headers","method"])",
+                R"("A: 1\r\nB: 2\r\n" ["members","reference","Type"])"}));
+}
+
+TEST(PmObjects, ExecutionLocationIsTheWayToTheRequest) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.info.request_name = "r";
+  chain.base.info.location = {"c", "f", "r"};
+  const selvor::RuntimeScript script{ScriptKind::before_request, R"(
+const l = pm.execution.location;
+console.log(JSON.stringify(l), l.current, l.length, String(l), l[1], l["+1"], l["01"], l[3], l["-1"]);
+const seen = []; for (const name of l) seen.push(name);
+console.log(seen.join("|"), JSON.stringify(Object.keys(l)), pm.execution.location === l);
+)",
+                                     ScriptSyntax::postman};
+  const auto run = run_single_script(script, RequestState{}, std::nullopt, chain);
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{R"(["c","f","r"] r 3 c,f,r f f f undefined undefined)",
+                                      R"(c|f|r ["0","1","2"] false)"}));
+}
+
+TEST(PmObjects, MutationsCountEachScopesWrites) {
+  EXPECT_EQ(console_of(R"(
+const m = pm.environment.mutations;
+console.log(m.count(), pm.globals.mutations.count());
+pm.environment.set("a", 1);
+pm.environment.set("b", 2);
+pm.environment.unset("a");
+console.log(m.count(), pm.environment.mutations.count(), pm.globals.mutations.count());
+)"),
+            (std::vector<std::string>{"0 0", "3 3 0"}));
+}
+
+TEST(PmObjects, CheerioDocumentsAnswerNothing) {
+  const auto run =
+      run_script(R"js(
+const $ = cheerio.load("<p>x</p>");
+console.log(typeof $, $("p").text(), $("p").find("a"), typeof cheerio("<b/>"));
+const c = require("cheerio");
+console.log(c.load("<i/>")("i").text());
+)js",
+                 ScriptKind::before_request, nullptr, std::nullopt, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(run), "");
+  EXPECT_EQ(run.result.console_lines,
+            (std::vector<std::string>{
+                R"x([WARN] Using "cheerio" is deprecated. Use "require('cheerio')" instead.)x",
+                "function undefined undefined function", "undefined"}));
+}
+
+// Cases measured with newman 6.2.2; where it differs the lists follow their own rules: header
+// lines continued after CR LF join the line before, and the header list's own counts.
+TEST(PmLists, KeysCompareByTheListsKind) {
+  EXPECT_EQ(
+      console_of(R"js(
+const h = new sdk.HeaderList(null, [{key: "Content-Type", value: "a"}, {key: "content-type", value: "b"}]);
+console.log(h.get("CONTENT-TYPE"), h.has("content-type"), h.has("content-type", "a"), h.indexOf("Content-Type"), h.get(), h.get("nope"));
+h.remove("CONTENT-type");
+console.log(h.count());
+h.add("text/plain", "Accept"); h.add("X-A:  1 "); h.add("X-B"); h.add(undefined); h.add(null); h.add(NaN);
+console.log(JSON.stringify(h.all()), h.contentSize());
+console.log(h.upsert(null), h.upsert({key: "x-a", value: "2"}), h.upsert({key: "X-C", value: "3"}), h.get("X-A"));
+const q = new sdk.Url("https://a.test/p").query;
+q.add({key: "A", value: 5}); q.add({key: "a", value: "x"}); q.add({key: "", value: "e"});
+console.log(q.get("A"), q.get("a"), q.get(""), q.has(""), q.indexOf(""));
+q.remove("");
+console.log(q.count(), JSON.stringify(h.toObject()), JSON.stringify(h.toObject(false, true)));
+const t = new sdk.HeaderList(null, "A: x\r\n  continued\r\nno colon\r\n:lead\r\nbad name: 1\r\na: y");
+console.log(JSON.stringify(t.toObject()), JSON.stringify(t.toObject(false, true)));
+)js"),
+      (std::vector<std::string>{
+          R"x(b true true 1 undefined undefined)x", R"x(0)x",
+          R"x([{"key":"Accept","value":"text/plain"},{"key":"X-A","value":"1"},{"key":"X-B","value":""}] 35)x",
+          R"x(null false true 2)x", R"x( x undefined false -1)x",
+          R"x(2 {"accept":"text/plain","x-a":"2","x-b":"","x-c":"3"} {"Accept":"text/plain","x-a":"2","X-B":"","X-C":"3"})x",
+          R"x({"a":["x  continued","y"]} {"A":"x  continued","a":"y"})x"}));
+}
+
+// Where newman 6.2.2 differs: idx truncates a fractional position, insert and insertAfter find
+// their reference by deep equality, reduce needs a function, callbacks get copies of the items,
+// a callback cannot change the list whose method called it (a TypeError, not a stop), and a
+// cookie text's attributes keep their written order.
+TEST(PmLists, QueryTextsCallbacksCookiesAndUrlLists) {
+  EXPECT_EQ(
+      console_of(R"js(
+const q = new sdk.Url("https://a.test/p").query;
+q.add({key: "a", value: "1"}); q.add({key: "b", value: null}); q.add({key: "c", value: ""});
+q.add({key: "d", value: "4", disabled: true}); q.add({key: "e&f", value: "x={{y&z}}#"});
+console.log(q.toString(), JSON.stringify(q.toObject(true)));
+console.log(JSON.stringify(sdk.QueryParam.parse("")), JSON.stringify(sdk.QueryParam.parse("&")), JSON.stringify(sdk.QueryParam.parse("a=1&&b")));
+const seen = [];
+q.each((item, i) => { seen.push(item.key + i); return i === 1 ? false : 0; });
+console.log(seen.join(","), q.reduce((acc, item) => acc + item.key, ">"), JSON.stringify(q.map("key")));
+console.log(new sdk.HeaderList(null, []).reduce(() => 1), new sdk.HeaderList(null, []).reduce(() => 1, 5));
+console.log(JSON.stringify(q.filter({key: "a"})), JSON.stringify(q.find("disabled")), JSON.stringify(q.idx(1.7)), q.idx(-1));
+try { q.remove((item) => { q.add({key: "late"}); return item.key === "b"; }); } catch (e) { console.log(String(e)); }
+q.remove((item) => item.key === "b");
+console.log(q.count(), q.has("late"));
+q.insertAfter({key: "after", value: "1"}, {key: "a", value: "1"});
+q.insert({key: "first", value: "0"}, q.idx(0));
+q.prepend("zero=0");
+console.log(q.toString());
+try { q.reduce(1); } catch (e) { console.log(String(e)); }
+try { q.each(() => { throw new Error("stop"); }); } catch (e) { console.log(String(e)); }
+const c = new sdk.CookieList(null, ["k=v; Secure; Domain=d", "k2", {key: "k3", value: "", domain: "d"}, {name: "a", value: "a%3Db"}, {name: "z"}]);
+console.log(JSON.stringify(c.all()), c.get("A"), c.has("K"), c.get("z"), c.toString(), sdk.CookieList.isCookieList(c), sdk.PropertyList.isPropertyList(c), sdk.HeaderList.isHeaderList(c));
+console.log(c.upsert({name: "A", value: "2"}), c.get("a"), typeof pm.cookies.jar, sdk.CookieList.isCookieList(pm.cookies), sdk.PropertyList.isPropertyList(pm.cookies), pm.cookies.count());
+try { pm.cookies.contentSize(); } catch (e) { console.log(String(e)); }
+const u = new sdk.Url("{{baseUrl}}/users/:id?x=1");
+console.log(JSON.stringify(u.variables.all()), u.toString(), u.getPath());
+u.variables.upsert({key: "id", value: "7"});
+console.log(u.toString(), u.getPath(), u.getPath(true), u.getQueryString(), JSON.stringify(u.toJSON()));
+u.addQueryParams("y=2&z"); u.removeQueryParams(["x", {key: "z"}]);
+console.log(u.toString());
+u.query.each((p) => { p.disabled = true; });
+console.log(u.toString());
+try { u.getRaw(); } catch (e) { console.log(String(e)); }
+console.log(new sdk.Url("https://a.b/x").getRemote(true), new sdk.Url("ftp://a.b").getRemote(true), new sdk.Url("http://a.b:8080/").getRemote());
+)js"),
+      (std::vector<std::string>{
+          R"x(a=1&b&c=&e%26f=x={{y&z}}%23 {"a":"1","b":"","c":"","e&f":"x={{y&z}}#"})x",
+          R"x([{"key":"","value":null}] [{"key":null,"value":null},{"key":"","value":null}] [{"key":"a","value":"1"},{"key":null,"value":null},{"key":"b","value":null}])x",
+          R"x(a0,b1 >abcde&f ["a","b","c","d","e&f"])x", R"x(undefined 5)x",
+          R"x([{"key":"a","value":"1"}] {"key":"d","value":"4","disabled":true} {"key":"b","value":null} undefined)x",
+          R"x(TypeError: the PropertyList is in use by the method that called this callback)x",
+          R"x(4 false)x", R"x(zero=0&first=0&a=1&after=1&c=&e%26f=x={{y&z}}%23)x",
+          R"x(TypeError: callback is not a function)x", R"x(Error: stop)x",
+          R"x([{"name":"k","secure":true,"domain":"d","value":"v"},{"name":"k2","value":""},{"name":"k3","domain":"d"},{"name":"a","value":"a%3Db"},{"name":"z"}] a=b true undefined k=v; k2=; k3=; a=a%3Db; z= true true false)x",
+          R"x(false 2 function true true 0)x",
+          R"x(TypeError: CookieList.contentSize is not a function)x",
+          R"x([{"key":"id"}] {{baseUrl}}/users/:id?x=1 /users/:id)x",
+          R"x({{baseUrl}}/users/7?x=1 /users/7 /users/:id x=1 {"path":["users",":id"],"host":["{{baseUrl}}"],"query":[{"key":"x","value":"1"}],"variable":[{"key":"id","value":"7"}]})x",
+          R"x({{baseUrl}}/users/7?y=2)x", R"x({{baseUrl}}/users/7?y=2)x",
+          R"x(Error: `Url#getRaw` has been discontinued, use `Url#toString` instead.)x",
+          R"x(a.b:443 a.b:80 a.b:8080)x"}));
+}
+
+TEST(RequestBody, ModesTextsAndEmptiness) {
+  EXPECT_EQ(
+      console_of(R"js(
+pm.request.headers.each((h) => { pm.request.headers.add({key: "Y-" + h.key, value: "1"}); });
+console.log(pm.request.headers.count());
+pm.request.body = "new body";
+console.log(pm.request.body.toString(), pm.request.body.mode, JSON.stringify(pm.request.body), pm.request.body.isEmpty());
+pm.request.body.update({mode: "JSON", raw: 0});
+console.log(JSON.stringify(pm.request.body), pm.request.body.toString(), pm.request.body.isEmpty());
+pm.request.body.update({mode: "urlencoded"});
+console.log(JSON.stringify(pm.request.body), JSON.stringify(pm.request.body.toString()), pm.request.body.isEmpty(), JSON.stringify(Object.keys(pm.request.body)));
+pm.request.body.update({mode: "file", file: "a.txt"});
+console.log(JSON.stringify(pm.request.body), pm.request.body.isEmpty());
+pm.request.body.update(5);
+console.log(JSON.stringify(pm.request.body));
+pm.request.body.toJSON = 7;
+console.log(pm.request.body.toJSON, JSON.stringify(pm.request.body.toJSON()));
+const b = new sdk.RequestBody({mode: "urlencoded", urlencoded: [{key: "a", value: "1"}, "b=2"]});
+const isBody = sdk.RequestBody.isRequestBody;
+console.log(b.toString(), JSON.stringify(b.toJSON()), isBody(b), String(b), JSON.stringify(Object.keys(b)));
+const g = new sdk.RequestBody({mode: "GraphQL", graphql: {query: "{a}"}});
+console.log(JSON.stringify(g), JSON.stringify(g.toString()), g.isEmpty());
+)js"),
+      (std::vector<std::string>{
+          R"x(0)x", R"x(new body raw {"mode":"raw","raw":"new body"} false)x",
+          R"x({"mode":"raw","raw":""}  true)x",
+          R"x({"mode":"urlencoded","urlencoded":[]} "" true ["mode","urlencoded"])x",
+          R"x({"mode":"file","file":{"src":"a.txt"}} false)x",
+          R"x({"mode":"file","file":{"src":"a.txt"}})x",
+          R"x(7 {"mode":"file","file":{"src":"a.txt"},"toJSON":7})x",
+          R"x(a=1&b=2 {"mode":"urlencoded","urlencoded":[{"key":"a","value":"1"},{"key":"b","value":"2"}]} true a=1&b=2 ["mode","urlencoded"])x",
+          R"x({"mode":"graphql","graphql":{"query":"{a}"}} "" false)x"}));
+}
+
+struct SentRequestCase {
+  const char *name;
+  const char *script;
+  const char *url, *method, *body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::size_t params = 0;
+};
+
+// What a before-request script's pm.request changes in the request that is sent.
+TEST(PmRequest, ChangesReachTheSentRequest) {
+  const SentRequestCase cases[] = {
+      {"untouched",
+       "pm.request.headers.get('X-A');",
+       "https://a.test/p?a=1",
+       "POST",
+       "hello",
+       {{"X-A", "1"}},
+       1},
+      {"a header added and removed is not sent",
+       "pm.request.headers.add({key: 'X-B', value: '2'}); pm.request.headers.remove('x-b');",
+       "https://a.test/p?a=1",
+       "POST",
+       "hello",
+       {{"X-A", "1"}},
+       1},
+      {"header methods",
+       R"js(pm.request.addHeader({key: "X-B", value: "2"});
+pm.request.upsertHeader({key: "X-A", value: "9"});
+pm.request.removeHeader("x-b");
+pm.request.headers.add({key: "X-Off", value: "0", disabled: true});)js",
+       "https://a.test/p?a=1",
+       "POST",
+       "hello",
+       {{"X-A", "9"}, {"X-B", "2"}},
+       1},
+      {"the query list writes the URL and its rows go",
+       "pm.request.url.query.add({key: 'c', value: '3'}); pm.request.url.query.remove('a');",
+       "https://a.test/p?c=3",
+       "POST",
+       "hello",
+       {{"X-A", "1"}},
+       0},
+      {"a URL text",
+       "pm.request.url = 'https://b.test/q'; pm.request.method = ' put ';",
+       "https://b.test/q",
+       "PUT",
+       "hello",
+       {{"X-A", "1"}},
+       0},
+      {"the raw body",
+       "pm.request.body.update('changed'); pm.request.body.raw = pm.request.body.raw + '!';",
+       "https://a.test/p?a=1",
+       "POST",
+       "changed!",
+       {{"X-A", "1"}},
+       1},
+      {"a body of another mode is not read back",
+       "pm.request.body = {mode: 'urlencoded', urlencoded: 'x=1'};",
+       "https://a.test/p?a=1",
+       "POST",
+       "hello",
+       {{"X-A", "1"}},
+       1},
+  };
+  for (const auto &c : cases) {
+    RequestState request;
+    request.method = "POST";
+    request.url = "https://a.test/p?a=1";
+    request.params = {KeyValue{"a", "1", {}, true}};
+    request.headers = {KeyValue{"X-A", "1", {}, true}};
+    request.body = "hello";
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    const ScriptScopeRecord own{{{ScriptKind::before_request, c.script, ScriptSyntax::postman}},
+                                {}};
+    auto run = run_pre_request_chain({}, own, request, chain);
+    if (!run) {
+      ADD_FAILURE() << c.name << ": " << run.error().message;
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> headers;
+    for (const auto &h : request.headers)
+      if (h.enabled)
+        headers.emplace_back(h.key, h.value);
+    EXPECT_EQ(selvor::request_url_with_query(request), c.url) << c.name;
+    EXPECT_EQ(request.method, c.method) << c.name;
+    EXPECT_EQ(request.body, c.body) << c.name;
+    EXPECT_EQ(headers, c.headers) << c.name;
+    EXPECT_EQ(request.params.size(), c.params) << c.name;
+  }
+}
+
+// Measured with newman 6.2.2, which agrees but for the path variables' "type" field; the
+// writes after the first lines follow the Url's own rules (a query written as text is ignored).
+TEST(PmUrl, PartsTextsAndWrites) {
+  EXPECT_EQ(
+      console_of(R"js(
+const show = (t) => { const u = new sdk.Url(t); console.log(JSON.stringify(u.toJSON()), "|", u.toString(), "|", u.getPath(), "|", u.getHost()); };
+show("");
+show("   ");
+show("{{baseUrl}}/users/:id?x=1");
+show("{{host}}:{{port}}/x");
+show("{{a.b}}.c");
+show("{{a{b}}.c");
+show("localhost:3000/a");
+show("http://[::1]:8080/x");
+show("http://[::1]/x");
+show("http://u:p@w@a.b/x");
+show("http://u@a.b/x");
+show("file:///C:/dir/f.txt");
+show("http:///x");
+show("http:\\\\a.b\\x");
+show("a.b:");
+show("http://a.b/c?");
+show("http://a.b/c#");
+show("http://a.b/");
+show("http://a.b");
+const v = new sdk.Url("{{baseUrl}}/users/:id?x=1");
+v.variables.upsert({key: "id", value: "7"});
+console.log(v.toString(), v.getPath(), v.getPath(true), new sdk.Url("localhost:3000/a").toString(true));
+console.log(new sdk.Url("HTTP://A.B:443/Path?q=1#f").getOAuth1BaseUrl(), new sdk.Url("https://a.b/x").getRemote(), new sdk.Url("https://a.b/x").getRemote(true));
+const w = new sdk.Url("https://a.b/x");
+w.host = "c.d"; w.port = 81; w.hash = "h"; w.query = "x=1";
+console.log(w.toString(), JSON.stringify(w.host));
+w.update({protocol: "ftp", host: "e.f", path: "/p/q", query: {a: 1, b: "2"}});
+console.log(w.toString(), JSON.stringify(Object.keys(w)));
+const z = new sdk.Url({host: "g.h", path: "/"});
+console.log(z.toString(), JSON.stringify(z.path));
+pm.request.url = {protocol: "https", host: ["i", "j"], path: ["k"]};
+console.log(pm.request.url.toString());
+)js"),
+      (std::vector<std::string>{
+          R"x({"query":[],"variable":[]} |  | / | )x",
+          R"x({"query":[],"variable":[]} |  | / | )x",
+          R"x({"path":["users",":id"],"host":["{{baseUrl}}"],"query":[{"key":"x","value":"1"}],"variable":[{"key":"id"}]} | {{baseUrl}}/users/:id?x=1 | /users/:id | {{baseUrl}})x",
+          R"x({"port":"{{port}}","path":["x"],"host":["{{host}}"],"query":[],"variable":[]} | {{host}}:{{port}}/x | /x | {{host}})x",
+          R"x({"host":["{{a.b}}","c"],"query":[],"variable":[]} | {{a.b}}.c | / | {{a.b}}.c)x",
+          R"x({"host":["{{a{b}}","c"],"query":[],"variable":[]} | {{a{b}}.c | / | {{a{b}}.c)x",
+          R"x({"port":"3000","path":["a"],"host":["localhost"],"query":[],"variable":[]} | localhost:3000/a | /a | localhost)x",
+          R"x({"protocol":"http","port":"8080","path":["x"],"host":["[::1]"],"query":[],"variable":[]} | http://[::1]:8080/x | /x | [::1])x",
+          R"x({"protocol":"http","path":["x"],"host":["[::1]"],"query":[],"variable":[]} | http://[::1]/x | /x | [::1])x",
+          R"x({"auth":{"user":"u","password":"p@w"},"protocol":"http","path":["x"],"host":["a","b"],"query":[],"variable":[]} | http://u:p@w@a.b/x | /x | a.b)x",
+          R"x({"auth":{"user":"u"},"protocol":"http","path":["x"],"host":["a","b"],"query":[],"variable":[]} | http://u@a.b/x | /x | a.b)x",
+          R"x({"protocol":"file","path":["C:","dir","f.txt"],"query":[],"variable":[]} | file:///C:/dir/f.txt | /C:/dir/f.txt | )x",
+          R"x({"protocol":"http","host":["x"],"query":[],"variable":[]} | http://x | / | x)x",
+          R"x({"protocol":"http","path":["x"],"host":["a","b"],"query":[],"variable":[]} | http://a.b/x | /x | a.b)x",
+          R"x({"port":"","host":["a","b"],"query":[],"variable":[]} | a.b: | / | a.b)x",
+          R"x({"protocol":"http","path":["c"],"host":["a","b"],"query":[{"key":"","value":null}],"variable":[]} | http://a.b/c? | /c | a.b)x",
+          R"x({"protocol":"http","path":["c"],"hash":"","host":["a","b"],"query":[],"variable":[]} | http://a.b/c# | /c | a.b)x",
+          R"x({"protocol":"http","path":[""],"host":["a","b"],"query":[],"variable":[]} | http://a.b/ | / | a.b)x",
+          R"x({"protocol":"http","host":["a","b"],"query":[],"variable":[]} | http://a.b | / | a.b)x",
+          R"x({{baseUrl}}/users/7?x=1 /users/7 /users/:id http://localhost:3000/a)x",
+          R"x(http://a.b/Path a.b a.b:443)x",
+          R"x(https://c.d:81/x#h ["c","d"])x",
+          R"x(ftp://e.f/p/q?a&b=2 ["protocol","path","host","query","variables"])x",
+          R"x(g.h/ [""])x",
+          R"x(https://i.j/k)x"}));
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The Postman sandbox's globals beside pm: the legacy `postman` object and its warnings, the
+// legacy snapshots.
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+ScriptRun postman_run(const std::string &code) {
+  return run_script(code, ScriptKind::tests, nullptr, {}, ScriptSyntax::postman);
+}
+
+TEST(PostmanLegacy, InterfaceWritesThroughAndWarnsOncePerName) {
+  const ScriptRun run = postman_run(R"(
+postman.setEnvironmentVariable("a", 1);
+postman.setEnvironmentVariable("b", { x: 1 });
+postman.setGlobalVariable("g", "");
+console.log(pm.environment.get("a"), pm.environment.get("b"), postman.getEnvironmentVariable("a"));
+console.log(environment.a, JSON.stringify(pm.globals.get("g")));
+postman.clearEnvironmentVariables();
+console.log(pm.environment.has("a"), environment.a);
+postman.setNextRequest("next one");
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  const std::vector<std::string> want = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
+      "[WARN] Using \"postman.setEnvironmentVariable\" is deprecated. Use \"pm.environment.set()\" "
+      "instead.",
+      "[WARN] Using \"postman.setGlobalVariable\" is deprecated. Use \"pm.globals.set()\" instead.",
+      "[WARN] Using \"postman.getEnvironmentVariable\" is deprecated. Use \"pm.environment.get()\" "
+      "instead.",
+      "1 [object Object] 1",
+      "[WARN] Using \"environment\" is deprecated. Use \"pm.environment\" instead.",
+      "1 \"\"",
+      "[WARN] Using \"postman.clearEnvironmentVariables\" is deprecated. Use "
+      "\"pm.environment.clear()\" instead.",
+      "false undefined",
+      "[WARN] Using \"postman.setNextRequest\" is deprecated. Use "
+      "\"pm.execution.setNextRequest()\" instead."};
+  EXPECT_EQ(run.result.console_lines, want);
+  EXPECT_EQ(run.result.next.name, "next one");
+}
+
+TEST(PostmanLegacy, OptingOutLeavesTheLegacyNamesUndefined) {
+  const ScriptRun run = postman_run(R"("use sandbox2";
+try { postman.setEnvironmentVariable("a", 1); } catch (e) { console.log(e.name); }
+console.log(pm.environment.has("a"));)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, (std::vector<std::string>{"ReferenceError", "false"}));
+}
+
+TEST(ScriptRandom, RandomIntStaysWithinItsBounds) {
+  const ScriptRun run = run_script(R"(
+let low = false; let high = false;
+for i in 0..400 {
+  let v = random_int(3, 1);
+  if v < 1 || v > 3 { throw "out of range: " + v; }
+  if v == 1 { low = true; }
+  if v == 3 { high = true; }
+}
+if !low || !high { throw "a bound never came"; }
+if random_int(5, 5) != 5 { throw "one value"; }
+let wide = random_int(-9223372036854775807 - 1, 9223372036854775807);
+log("ok");
+)");
+  ASSERT_FALSE(run.result.error) << *run.result.error;
+  EXPECT_EQ(run.result.console_lines, std::vector<std::string>{"ok"});
+}
+
+} // namespace

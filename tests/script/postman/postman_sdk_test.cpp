@@ -1,0 +1,79 @@
+// require("postman-collection"): the constructors' statics and what `new` builds, none of it
+// tied to the run's own request.
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+std::vector<std::string> console_of(const std::string &code) {
+  const auto run =
+      run_script("const sdk = require(\"postman-collection\");\n" + code,
+                 ScriptKind::before_request, nullptr, std::nullopt, ScriptSyntax::postman);
+  EXPECT_EQ(first_error(run), "");
+  return run.result.console_lines;
+}
+
+TEST(PostmanSdk, StaticsParseAndTest) {
+  EXPECT_EQ(
+      console_of(R"(
+console.log(sdk.Url.name, sdk.Nope === undefined);
+console.log(JSON.stringify(sdk.Url.parse("{{b}}/x?y=1")), sdk.Url.parse("{{b}}/x").protocol === undefined);
+console.log(JSON.stringify(sdk.Url.parse(5)));
+console.log(JSON.stringify(sdk.Url.parse("https://u:p@a.test:8080/x/y?a=1&b#top")));
+const q = sdk.QueryParam.parse("a=1&b");
+console.log(JSON.stringify(q), sdk.QueryParam.unparse(q), JSON.stringify(sdk.QueryParam.unparse("a=1")));
+console.log(sdk.PropertyList.isPropertyList(pm.request.headers), sdk.HeaderList.isHeaderList(pm.cookies),
+  sdk.HeaderList.isHeaderList(pm.request.headers), sdk.Url.isUrl("https://a.test/"));
+)"),
+      (std::vector<std::string>{
+          "Url true", R"({"raw":"{{b}}/x?y=1","path":["x"],"host":["{{b}}"],"query":["y=1"]} true)",
+          R"({"raw":5,"host":["5"]})",
+          std::string(R"({"raw":"https://u:p@a.test:8080/x/y?a=1&b#top","protocol":"https",)") +
+              R"("port":"8080","path":["x","y"],"host":["a","test"],"query":["a=1","b"],)" +
+              R"("hash":"top"})",
+          R"([{"key":"a","value":"1"},{"key":"b","value":null}] a=1&b "")",
+          "true false true false"}));
+}
+
+TEST(PostmanSdk, NewBuildsObjectsOfTheirOwn) {
+  EXPECT_EQ(
+      console_of(R"(
+const u = new sdk.Url("https://a.test:8080/x?y=1");
+console.log(u.getHost(), u.getPath(), sdk.Url.isUrl(u), sdk.Request.isRequest(u));
+const h = new sdk.Header("text/plain", "Accept");
+console.log(h.key, h.value, sdk.Header.isHeader(h), new sdk.Header("X-A: 1").value);
+const r = new sdk.Request({url: "https://b.test/p", method: "post", header: [{key: "X", value: 1}]});
+r.url = "https://c.test/";
+r.headers.add({key: "Y", value: "2"});
+console.log(r.url.toString(), r.method, r.headers.get("x"), sdk.Request.isRequest(r), pm.request.headers.has("Y"));
+const res = new sdk.Response({code: 299});
+console.log(res.code, res.status, res.text(), sdk.Response.isResponse(res));
+console.log(new sdk.Response({code: 201}).status, new sdk.Response({code: 200, reason: "OK!"}).status);
+const vs = new sdk.VariableScope([{key: "a", value: 1}, {key: "a", value: 2}, 7]);
+console.log(vs.get("a"), sdk.VariableScope.isVariableScope(vs), new sdk.VariableScope({a: 1}).get("a"),
+  new sdk.VariableScope({values: "x"}).has("a"), pm.environment.has("a"));
+const c = new sdk.Collection({item: [{request: "https://d.test/"}, 5]});
+console.log(c.items.length, sdk.Request.isRequest(c.items[0].request), JSON.stringify(c.items[1]),
+  c.id.length, sdk.Collection.isCollection(c), new sdk.Collection({id: 7}).id);
+)"),
+      (std::vector<std::string>{"a.test /x true false", "Accept text/plain false 1",
+                                "https://c.test/ POST 1 true false", "299 Unknown  true",
+                                "Created OK!", "2 true 1 false false", "2 true {} 36 true 7"}));
+}
+
+TEST(PostmanSdk, WhatIsNoConstructorOrStaticFails) {
+  EXPECT_EQ(console_of(R"(
+const tries = [() => new sdk.Item(), () => new sdk.Cookie(), () => sdk.Url.isRequest(1)];
+for (const t of tries) { try { t(); console.log("ran"); } catch (e) { console.log(String(e)); } }
+try { sdk.Url(); } catch (e) { console.log(String(e)); }
+)"),
+            (std::vector<std::string>{
+                "TypeError: Item is not a constructor", "TypeError: Cookie is not a constructor",
+                "TypeError: Url.isRequest is not a function", "TypeError: Url is not a function"}));
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// Assertion operators, response operands and captures.
+#include "script/run/assertions.h"
+
+#include "domain/json/json.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+ResponseOperands response() {
+  ResponseOperands r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"content-type", "application/json"}, {"X-Twice", "1"}, {"x-twice", "2"}};
+  r.body =
+      R"({"items":[{"id":7,"name":"a.b"}],"text":"hello","n":null,"f":1.5,"e":[],"flag":true})";
+  r.duration_ms = 30;
+  r.size = r.body.size();
+  return r;
+}
+
+TEST(AssertionRows, OperandsResolveOrSayWhy) {
+  struct Case {
+    const char *expression;
+    const char *value; // compact JSON, or "!" + failure
+  };
+  const Case cases[] = {
+      {" res.status ", "200"},
+      {"res.statusText", "\"OK\""},
+      {"res.time", "30"},
+      {"res.body.items.0.id", "7"},
+      {"res.body.items[0].id", "7"},
+      {"res.body['items'][ 0 ].id", "7"},
+      {"res.body.items.length", "1"},
+      {"res.body.text.length", "5"},
+      {"res.headers.Content-Type", "\"application/json\""},
+      {"res.headers.x-twice", "\"1\""},
+      {"RES.status", "!unsupported expression root: RES.status"},
+      {"resource.x", "!unknown path: resource.x"},
+      {"res.", "!unknown path: res."},
+      {"res", "!res alone is not a value"},
+      {"res.status.code", "!unknown path: res.status.code"},
+      {"res.body.items.1", "!index 1 out of range"},
+      {"res.body.items.-1", "!array index expected, got: -1"},
+      {"res.body.items.0.x", "!missing field: x"},
+      {"res.body.items.0.id.x", "!cannot index into 7 with x"},
+      {"res.body.items[0", "!malformed path: res.body.items[0"},
+      {"res.body.items]", "!malformed path: res.body.items]"},
+      {"res.body[ '' ]", "!malformed path: res.body[ '' ]"},
+      {"res.headers.missing", "!missing header: missing"},
+      {"res.cookies", "!unknown res field: cookies"},
+  };
+  for (const auto &c : cases) {
+    auto v = resolve_response_operand(c.expression, response());
+    std::string got = v ? [&] {
+      selvor::JsonWriter w(selvor::JsonLayout::compact);
+      w.value(*v);
+      return w.take();
+    }()
+                        : "!" + v.error().message;
+    EXPECT_EQ(got, c.value) << c.expression;
+  }
+}
+
+// Every operator, passing and failing, on status, body paths, headers and time.
+TEST(AssertionRows, EveryOperatorPassesAndFails) {
+  struct Case {
+    const char *expression;
+    const char *op;
+    const char *value;   // null: no value
+    const char *outcome; // "pass", "fail" or the failure text
+  };
+  const Case cases[] = {
+      {"res.status", "eq", "200", "pass"},
+      {"res.status", "eq", "201", "fail"},
+      {"res.status", "neq", "201", "pass"},
+      {"res.status", "neq", "200", "fail"},
+      {"res.status", "gt", "199", "pass"},
+      {"res.status", "gt", "200", "fail"},
+      {"res.status", "gte", "200", "pass"},
+      {"res.time", "lt", "1000", "pass"},
+      {"res.time", "lte", "29", "fail"},
+      {"res.status", "gt", "5x", "expected a number, got Some(\"5x\")"},
+      {"res.status", "gt", nullptr, "expected a number, got None"},
+      {"res.body.text", "contains", "ell", "pass"},
+      {"res.body.text", "notContains", "ell", "fail"},
+      {"res.body", "contains", "'items'", "pass"},
+      {"res.body.text", "startsWith", "he", "pass"},
+      {"res.body.text", "endsWith", "he", "fail"},
+      {"res.headers.content-type", "matches", "/JSON$/i", "pass"},
+      {"res.headers.content-type", "notMatches", "json", "fail"},
+      {"res.body.text", "matches", "(", "invalid regex"},
+      {"res.body.items", "length", "1", "pass"},
+      {"res.body.items", "length", "2", "fail"},
+      {"res.status", "length", "1", "length not defined for 200"},
+      {"res.body.e", "isEmpty", nullptr, "pass"},
+      {"res.body.items", "isNotEmpty", nullptr, "pass"},
+      {"res.body.n", "isNull", nullptr, "pass"},
+      {"res.body.f", "isNull", nullptr, "fail"},
+      {"res.body.n", "isDefined", nullptr, "pass"},
+      {"res.body.flag", "isTruthy", nullptr, "pass"},
+      {"res.body.n", "isFalsy", nullptr, "pass"},
+      {"res.body.f", "isNumber", nullptr, "pass"},
+      {"res.body.text", "isString", nullptr, "pass"},
+      {"res.body.flag", "isBoolean", nullptr, "pass"},
+      {"res.body.items", "isArray", nullptr, "pass"},
+      {"res.body", "isJson", nullptr, "pass"},
+      {"res.body.text", "isJson", nullptr, "fail"},
+      {"res.status", "in", "200, 201", "pass"},
+      {"res.status", "in", "[201, 202]", "fail"},
+      {"res.status", "in", "201 200", "pass"},
+      {"res.status", "in", "201,,\t200", "pass"},
+      {"res.status", "notIn", "201, 204 404", "pass"},
+      {"res.status", "in", " , ,", "fail"},
+      {"res.body.text", "notIn", "[\"hello\"]", "fail"},
+      {"res.status", "between", "100 299", "pass"},
+      {"res.status", "between", "300,399", "fail"},
+      {"res.status", "between", "1", "between expects two numbers: min max"},
+      {"res.status", "between", "a 3", "invalid min in between"},
+      {"res.body.text", "gt", "1", "not a number: hello"},
+      {"res.status", "below", "1", "unsupported operator: below"},
+  };
+  for (const auto &c : cases) {
+    auto operand = resolve_response_operand(c.expression, response());
+    ASSERT_TRUE(operand) << c.expression;
+    std::optional<std::string> value = c.value ? std::optional<std::string>(c.value) : std::nullopt;
+    auto r = evaluate_assertion_operator(c.op, *operand, value);
+    std::string got = r ? (*r ? "pass" : "fail") : r.error().message;
+    if (std::string_view(c.outcome) == "invalid regex")
+      EXPECT_TRUE(got.starts_with("invalid regex: ")) << c.op << " " << got;
+    else
+      EXPECT_EQ(got, c.outcome) << c.expression << " " << c.op << " " << (c.value ? c.value : "");
+  }
+}
+
+TEST(AssertionRows, RowNamesAndFailureTexts) {
+  selvor::RuntimeAssertion row{"res.status", " equals ", "201", "", false};
+  auto t = assertion_test_result(row, row.value, response());
+  EXPECT_EQ(t.name, "res.status  equals  201");
+  EXPECT_FALSE(t.passed);
+  EXPECT_EQ(t.error, "expected res.status  equals  201");
+  row.description = "created";
+  EXPECT_EQ(assertion_test_result(row, row.value, response()).name, "created");
+  selvor::RuntimeAssertion undefined{"res.body.nothing", "isUndefined", std::nullopt, "", false};
+  EXPECT_TRUE(assertion_test_result(undefined, std::nullopt, response()).passed);
+  EXPECT_EQ(assertion_row_name(undefined), "res.body.nothing isUndefined");
+}
+
+TEST(AssertionRows, CapturesGiveTextsAndFailures) {
+  std::vector<selvor::PostResponseVar> rows = {
+      {" token ", "res.body.text", selvor::VarTarget::environment, true},
+      {"status", "res.status", selvor::VarTarget::collection, true},
+      {"item", "res.body.items.0", selvor::VarTarget::request, true},
+      {"bad", "res", selvor::VarTarget::global, true},
+      {"off", "res.status", selvor::VarTarget::global, false},
+      {"  ", "res.status", selvor::VarTarget::global, true},
+  };
+  auto captures = evaluate_response_captures(rows, response());
+  ASSERT_EQ(captures.size(), 4u);
+  EXPECT_EQ(captures[0].name, "token");
+  EXPECT_EQ(captures[0].value, "hello");
+  EXPECT_EQ(captures[1].value, "200");
+  EXPECT_EQ(captures[2].value, R"({"id":7,"name":"a.b"})");
+  EXPECT_EQ(captures[3].value.error(), "res alone is not a value");
+  auto changes = capture_changes(captures);
+  EXPECT_EQ(changes[1].scope, 3);
+  EXPECT_FALSE(changes[3].value);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AssertionRows, SuggestionsListOperandsOfTheLastResponse) {
+  ResponseOperands r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"X-A", "1"}};
+  std::string items;
+  for (int i = 0; i < 10; ++i)
+    items += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + "}";
+  r.body = "{\"items\":[" + items + "],\"long\":\"" + std::string(80, 'x') + "\"}";
+  auto s = response_operand_suggestions(r);
+  std::vector<std::string> paths;
+  for (const auto &e : s)
+    paths.push_back(e.path);
+  std::vector<std::string> want = {"res.status",
+                                   "res.statusText",
+                                   "res.responseTime",
+                                   "res.size",
+                                   "res.body",
+                                   "res.headers.X-A",
+                                   "res.body.items",
+                                   "res.body.items.0",
+                                   "res.body.items.0.id",
+                                   "res.body.items.1",
+                                   "res.body.items.1.id",
+                                   "res.body.items.2",
+                                   "res.body.items.2.id",
+                                   "res.body.items.3",
+                                   "res.body.items.3.id",
+                                   "res.body.items.4",
+                                   "res.body.items.4.id",
+                                   "res.body.long"};
+  EXPECT_EQ(paths, want);
+  EXPECT_EQ(s.back().preview, std::string(56, 'x') + "\u2026");
+  EXPECT_EQ(selvor::assertion_operator_catalog().size(), 28u);
+  EXPECT_EQ(selvor::assertion_operand_catalog().size(), 6u);
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The before-request and after-response chains over collection, folder and request scopes.
+#include "script/run/script_chain.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::domain::script;
+using selvor::RuntimeAssertion;
+using selvor::RuntimeScript;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+ScriptScopeRecord scope(const std::vector<std::pair<ScriptKind, std::string>> &scripts,
+                        std::vector<RuntimeAssertion> assertions = {}) {
+  ScriptScopeRecord s;
+  for (auto &[k, code] : scripts)
+    s.scripts.push_back(RuntimeScript{k, code, ScriptSyntax::scrivel});
+  s.assertions = std::move(assertions);
+  return s;
+}
+
+ExchangeResponse ok_response() {
+  ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "application/json"}};
+  r.body_text = R"({"items":[{"id":7}],"token":"t1"})";
+  r.size = r.body_text.size();
+  r.duration_ms = 12;
+  return r;
+}
+
+TEST(ScriptChains, BeforeRequestScopesRunOutermostFirstAndChangeTheRequest) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  std::vector<ScriptScopeRecord> inherited = {
+      scope({{ScriptKind::before_request, R"(set_var("base", "http://h"); log("collection");)"}}),
+      scope({{ScriptKind::before_request, R"(log("folder " + get_var("base")); env_set("id", 5);)"},
+             {ScriptKind::before_request, "   "}}),
+  };
+  auto own = scope({{ScriptKind::before_request, R"(let x = 1;)"},
+                    {ScriptKind::before_request,
+                     R"(log(`x=${x}`); set_header("X-Id", get_env_var("id").to_string());
+                        set_header("x-id", "6"); set_param("q", "1"); set_method(" post ");)"}});
+  selvor::RequestState request;
+  request.url = "{{base}}/items/{{id}}";
+  request.body = R"({"id": "{{id}}"})";
+  request.headers.push_back({"X-Id", "old", "", false});
+  auto result = run_pre_request_chain(inherited, own, request, chain);
+  ASSERT_TRUE(result) << result.error();
+  std::vector<std::string> want = {"collection", "folder http://h", "x=1"};
+  EXPECT_EQ(result->console_lines, want);
+  EXPECT_EQ(request.url, "http://h/items/5");
+  EXPECT_EQ(request.body, R"({"id": "5"})");
+  EXPECT_EQ(request.method, "POST");
+  ASSERT_EQ(request.headers.size(), 1u);
+  EXPECT_EQ(request.headers[0].key, "X-Id");
+  EXPECT_EQ(request.headers[0].value, "6");
+  EXPECT_TRUE(request.headers[0].enabled);
+  ASSERT_EQ(request.params.size(), 1u);
+  EXPECT_EQ(*chain.store->snapshot()->environment.find("id"), "5");
+}
+
+TEST(ScriptChains, AFailingBeforeRequestScriptEndsTheChain) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  std::vector<ScriptScopeRecord> inherited = {
+      scope({{ScriptKind::before_request, R"(throw "no token";)"},
+             {ScriptKind::before_request, R"(log("never");)"}})};
+  auto own = scope({{ScriptKind::before_request, R"(log("never");)"}});
+  selvor::RequestState request;
+  auto result = run_pre_request_chain(inherited, own, request, chain);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().message.starts_with("before-request script: Runtime error: no token"))
+      << result.error();
+
+  auto skip = run_pre_request_chain({scope({{ScriptKind::before_request, "skip_request();"}})}, own,
+                                    request, chain);
+  ASSERT_TRUE(skip);
+  EXPECT_TRUE(skip->skip);
+  EXPECT_TRUE(skip->console_lines.empty());
+
+  auto foreign = run_pre_request_chain(
+      {ScriptScopeRecord{{RuntimeScript{ScriptKind::before_request,
+                                        "throw new TypeError('no token');", ScriptSyntax::postman}},
+                         {}}},
+      std::nullopt, request, chain);
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(foreign.error(), "before-request script: TypeError: no token");
+
+  auto mixed = run_pre_request_chain(
+      {ScriptScopeRecord{
+          {RuntimeScript{ScriptKind::before_request, "log(1);", ScriptSyntax::scrivel},
+           RuntimeScript{ScriptKind::before_request, "pm.x", ScriptSyntax::bruno}},
+          {}}},
+      std::nullopt, request, chain);
+  ASSERT_FALSE(mixed);
+  EXPECT_EQ(
+      mixed.error(),
+      "before-request script: the before-request scripts of one folder must share one syntax");
+}
+
+TEST(ScriptChains, AfterResponseRowsComeInScopeAndPhaseOrder) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.store->update([](selvor::VariableScopes &s) {
+    s.environment.set("want", "7");
+    s.request.set("want", "7");
+  });
+  std::vector<ScriptScopeRecord> inherited = {
+      scope({{ScriptKind::tests, R"(test("collection test", get_var("seen") == "yes");)"}}),
+  };
+  auto own = scope(
+      {{ScriptKind::after_response, R"(let top = 1; set_var("seen", "yes"); throw "broken";)"},
+       {ScriptKind::after_response,
+        R"(test("second row sees no top", !is_def_var("top")); test("var", get_var("seen") == "yes");)"},
+       {ScriptKind::tests,
+        R"(test("status", res.status == 200); test("id", res.body.items[0].id == 7);)"}},
+      {RuntimeAssertion{"res.status", "eq", "201", "", false},
+       RuntimeAssertion{"res.body.items[0].id", "equals", "{{want}}", "", false},
+       RuntimeAssertion{"res.body.missing", "isUndefined", std::nullopt, "", false},
+       RuntimeAssertion{"res.status", "eq", "200", "", true}});
+  auto result =
+      run_post_response_chain(inherited, own, ok_response(), selvor::RequestState{}, chain);
+  std::vector<std::string> names;
+  for (const auto &t : result.test_results)
+    names.push_back(t.name + (t.passed ? " pass" : " fail"));
+  std::vector<std::string> want = {"after-response script fail",
+                                   "second row sees no top pass",
+                                   "var pass",
+                                   "res.status eq 201 fail",
+                                   "res.body.items[0].id equals {{want}} pass",
+                                   "res.body.missing isUndefined pass",
+                                   "status pass",
+                                   "id pass",
+                                   "collection test pass"};
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(result.test_results[3].error, "expected res.status eq 201");
+  EXPECT_NE(result.test_results[0].error->find("broken"), std::string::npos);
+  // The local "seen" was promoted to the environment tier for the next requests of the run.
+  ASSERT_FALSE(result.promoted.empty());
+  EXPECT_EQ(result.change_log[result.promoted[0]].name, "seen");
+  EXPECT_EQ(result.change_log[result.promoted[0]].scope, 2);
+}
+
+TEST(ScriptChains, AFailedExchangeRunsNoAfterResponseScripts) {
+  ChainContext chain;
+  auto r = ok_response();
+  r.error = "Couldn't connect";
+  auto result = run_post_response_chain({}, scope({{ScriptKind::tests, R"(test("x", true);)"}}), r,
+                                        selvor::RequestState{}, chain);
+  EXPECT_TRUE(result.test_results.empty());
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The runtime functions translated scripts reach by name: the old Postman sandbox's methods,
+// Node's assert, the vault, pm.execution.skipRequest, Blob and File, the legacy request
+// globals and JSON parsing, each run through a real engine as a send runs it.
+#include "script/run_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+struct Case {
+  const char *name;
+  ScriptSyntax syntax;
+  ScriptKind kind;
+  const char *code;
+  std::vector<std::string> lines;
+  // The chain's error or the first failed row, "" when the script ran through.
+  std::string error = "";
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.name; }
+
+class RuntimeRows : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RuntimeRows, PrintWhatTheScriptAsksFor) {
+  const Case &c = GetParam();
+  const ScriptRun run = run_script(c.code, c.kind, nullptr, {}, c.syntax);
+  EXPECT_EQ(first_error(run), c.error);
+  EXPECT_EQ(run.result.console_lines, c.lines);
+}
+
+constexpr auto P = ScriptSyntax::postman;
+constexpr auto B = ScriptSyntax::bruno;
+constexpr auto before = ScriptKind::before_request;
+constexpr auto tests = ScriptKind::tests;
+
+INSTANTIATE_TEST_SUITE_P(
+    LegacySandboxMethods, RuntimeRows,
+    ::testing::Values(
+        Case{"Numbers",
+             P,
+             tests,
+             R"(const n = 4, m = -3, h = -1;
+console.log(n.isEven(), m.isOdd(), h.hex(), (255).hex());
+const ords = [1, 2, 3, 4, 11, 12, 13, 21, 111, 112, -1];
+console.log(ords.map(x => x.ordinalize()).join(" "));
+console.log((1234567.891).format(), (-1000.5).format(), (0.5).format());)",
+             {"true true ffffffffffffffff ff",
+              "1st 2nd 3rd 4th 11th 12th 13th 21st 111th 112th -1st",
+              "1,234,567.891 -1,000.5 0.5"}},
+        Case{"Dates",
+             P,
+             tests,
+             R"(const t = 0;
+console.log(t.format("{yyyy}-{MM}-{dd} {HH}:{mm}:{ss}.{ms}"), t.format("{Weekday} {Mon} {d}"));
+console.log(t.format("{h} {tt}"), t.format("{foo}"), (8.64e15 + 1).format("{yyyy}"));
+console.log((1).daysAfter(0), (2).daysBefore(0), (1).daysAfter("x"));)",
+             {"1970-01-01 00:00:00.000 Thursday Jan 1", "12 am {foo} Invalid Date",
+              "86400000 -172800000 0"}},
+        Case{"Texts",
+             P,
+             tests,
+             R"(console.log("abc".has("b"), "abc".has(""), "abc".shift(1), "abc".shift(-1));
+console.log("hello_world-foo bar".camelize(), "hello_world-foo bar".camelize(false));
+console.log("-hello".camelize(false), "hello__world".camelize(false));
+console.log("XMLHttpRequest".underscore(), "foo-bar baz".underscore(), "helloWorld".spacify());)",
+             {"true true bcd `ab", "HelloWorldFooBar helloWorldFooBar", "hello helloWorld",
+              "xmlhttp_request foo_bar_baz hello world"}},
+        Case{"Arrays",
+             P,
+             tests,
+             R"(console.log([[1], 2].any([1]), [1, 2].none(3), [1, 2].any(3));
+console.log([1, 2].average(), [2, 4].average(), [].average(), [1, "x"].average());)",
+             {"true true false", "1.5 3 NaN NaN"}},
+        Case{"OnceRunsTheFunctionOnce",
+             P,
+             tests,
+             R"(let calls = 0;
+const f = (function (a) { calls += 1; return a * 10; }).once();
+console.log(f(1), f(2), f(3), calls);)",
+             {"10 10 10 1"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NodeAssert, RuntimeRows,
+    ::testing::Values(Case{"PassingForms",
+                           B,
+                           tests,
+                           R"(const assert = require("assert");
+assert.ok(1); assert(true); assert.equal(1, "1"); assert.notEqual(1, 2);
+assert.deepEqual({a: [1, {b: 2}]}, {a: [1, {b: 2}]}); assert.notDeepEqual({a: 1}, {a: 2});
+assert.deepStrictEqual([1, 2], [1, 2]); assert.notStrictEqual(1, "1");
+assert.throws(() => { throw new TypeError("bad input"); }, TypeError);
+assert.throws(() => { throw new Error("bad input"); }, /bad/);
+assert.doesNotThrow(() => 1);
+assert.match("abc-123", /\d+/); assert.doesNotMatch("abc", /\d/);
+console.log("all passed");)",
+                           {"all passed"}},
+                      Case{"FailingOk",
+                           B,
+                           tests,
+                           R"(const assert = require("assert");
+try { assert.ok(0); } catch (e) { console.log(e.message); }
+try { assert.equal(1, 2, "one is not two"); } catch (e) { console.log(e.message); }
+try { assert.deepEqual({a: 1}, {a: 2}); } catch (e) { console.log(e.message); }
+try { assert.throws(() => 1); } catch (e) { console.log(e.message); }
+try { assert.throws(() => { throw new TypeError("x"); }, RangeError); } catch (e) { console.log(e.message); }
+try { assert.match("abc", /\d/); } catch (e) { console.log(e.message); })",
+                           {"The expression evaluated to a falsy value", "one is not two",
+                            "Expected values to be loosely deep-equal",
+                            "Missing expected exception.", "Missing expected exception.",
+                            "The input did not match the regular expression"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    VaultAndExecution, RuntimeRows,
+    ::testing::Values(
+        Case{"VaultKeepsGlobalVariables",
+             P,
+             before,
+             R"(pm.vault.set("token", "abc");
+pm.vault.get("token").then(v => console.log("token", v));
+pm.vault.get("none").then(v => console.log("none", v));
+console.log(pm.globals.get("vault:token"));
+pm.vault.unset("token");
+console.log(pm.globals.has("vault:token"));)",
+             {"abc", "false", "token abc", "none null"}},
+        Case{"SkipRequestEndsTheScript",
+             P,
+             before,
+             R"(console.log("before"); pm.execution.skipRequest(); console.log("after");)",
+             {"before"}},
+        Case{"BlobAndFile",
+             P,
+             before,
+             R"(const b = new Blob(["ab", "c"], {type: "text/plain"});
+const f = new File(["x"], "a.txt");
+console.log(b instanceof Blob, f instanceof Blob, f instanceof File, b instanceof File, b.size);
+try { Blob(); } catch (e) { console.log(String(e)); })",
+             {"true true true false 3",
+              "TypeError: Class constructor Blob cannot be invoked without 'new'"}},
+        Case{"LegacyRequestAndCookies",
+             P,
+             tests,
+             R"(console.log(request.method, request.url === "", typeof request.headers,
+  request.description === undefined, JSON.stringify(request.data));
+console.log(typeof responseCookies.get, responseCookies.has("none"));)",
+             {"[WARN] Using \"request\" is deprecated. Use \"pm.request\" instead.",
+              "GET true object true {}",
+              "[WARN] Using \"responseCookies\" is deprecated. Use \"pm.cookies\" instead.",
+              "function false"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NumbersAndJson, RuntimeRows,
+    ::testing::Values(
+        Case{"GlobalIsNaNConverts",
+             P,
+             tests,
+             R"(console.log(isNaN("abc"), isNaN("12"), isNaN(undefined), Number.isNaN("abc"));
+console.log(isFinite("12"), Number.isFinite("12"), Math.max(), Math.min());)",
+             {"true false true false", "true false -Infinity Infinity"}},
+        Case{
+            "ParseIntReadsAHundredAndTwentyEightBits",
+            P,
+            tests,
+            R"(console.log(parseInt("42px"), parseInt("  -0x1A"), parseInt("0x"), parseInt("z", 36));
+console.log(parseInt("9".repeat(38)), parseInt("9".repeat(40)));)",
+            {"42 -26 NaN 35", "1e+38 Infinity"}},
+        Case{
+            "InverseHyperbolics",
+            P,
+            tests,
+            R"(console.log(Math.acosh(1), Math.acosh(0.5), Math.asinh(0), Math.atanh(0), Math.atanh(1));)",
+            {"0 NaN 0 0 Infinity"}},
+        Case{"JsonParseDropsAByteOrderMarkUnderPostman",
+             P,
+             tests,
+             R"(try { JSON.parse("{\"a\": 1} x"); } catch (e) { console.log(String(e)); }
+console.log(JSON.stringify(JSON.parse("\ufeff{\"a\": 1}")));
+try { JSON.parse("[".repeat(200) + "]".repeat(200)); } catch (e) { console.log(String(e).split(":")[0]); })",
+             {"SyntaxError: trailing characters at line 1 column 10", "{\"a\":1}", "SyntaxError"}},
+        Case{
+            "JsonParseKeepsItUnderBruno",
+            B,
+            tests,
+            R"(try { JSON.parse("\ufeff{}"); } catch (e) { console.log(String(e).split(":")[0]); })",
+            {"SyntaxError"}}));
+
+} // namespace

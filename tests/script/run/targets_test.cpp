@@ -1,0 +1,55 @@
+// Request targets named by scripts, and the inherited scripts a request opts out of.
+#include "script/run/script_chain.h"
+#include "script/run/targets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace selvor::domain::script;
+
+TEST(ScriptTargets, TextsResolveToRequestsOfTheCollection) {
+  std::vector<RequestCandidate> c = {
+      {"id-1", "Login", {}},              // 0
+      {"login", "other", {}},             // 1: its id is another request's name
+      {"id-3", "login", {"auth"}},        // 2
+      {"id-4", "token", {"a", "shared"}}, // 3
+      {"id-5", "x", {}},                  // 4
+      {"id-6", "deep", {"a", "b"}},       // 5
+  };
+  struct Case {
+    std::vector<std::string> current;
+    const char *target;
+    std::optional<std::size_t> want;
+  };
+  const Case cases[] = {
+      {{}, "login", 1}, // an id wins over names
+      {{}, "  id-1 ", 0},
+      {{"auth"}, "LOGIN", 2}, // the current folder first
+      {{"x"}, "Login", 0},
+      {{}, "auth\\login.bru", 2},
+      {{}, "auth/login.BRU", 2},
+      {{"auth"}, "login.yaml", 2},
+      {{}, ".bru", std::nullopt},
+      {{"a", "b"}, "../shared/token", 3},
+      {{"a"}, "../../../x", std::nullopt},
+      {{"a", "b"}, "/shared/token", std::nullopt},
+      {{"a"}, "shared/token", 3}, // below the current folder after the top level
+      {{}, "./x", 4},
+      {{}, "", std::nullopt},
+      {{"a", "b"}, "deep", 5},
+  };
+  for (const auto &k : cases)
+    EXPECT_EQ(resolve_request_target(c, k.current, k.target), k.want) << k.target;
+}
+
+TEST(ScriptTargets, InheritedScriptsAreSkippedByExactKeys) {
+  selvor::RequestRuntime runtime;
+  runtime.skip_inherited = {"collection|before-request", "Auth|tests"};
+  EXPECT_TRUE(inherited_script_skipped(runtime, std::nullopt, selvor::ScriptKind::before_request));
+  EXPECT_FALSE(inherited_script_skipped(runtime, std::nullopt, selvor::ScriptKind::after_response));
+  EXPECT_TRUE(inherited_script_skipped(runtime, std::string("Auth"), selvor::ScriptKind::tests));
+  EXPECT_FALSE(inherited_script_skipped(runtime, std::string("auth"), selvor::ScriptKind::tests));
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// test, assert and assert_eq rows, asynchronous tests and the limits of a script run.
+#include "script/run_script.h"
+
+#include "scrivel/api/engine.h"
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace selvor::domain::script;
+using selvor::ScriptKind;
+
+struct RowCase {
+  const char *name;
+  const char *script;
+  bool passed;
+  const char *error; // null: no error
+};
+
+TEST(ScriptTests, RowsOfTestAssertAndAssertEq) {
+  const RowCase cases[] = {
+      {"test true", R"(test("t", true);)", true, nullptr},
+      {"test false", R"(test("t", false);)", false, "assertion failed"},
+      {"test with message", R"(test("t", "m", false);)", false, "m"},
+      {"body returns unit", R"(test("t", || {});)", true, nullptr},
+      {"body returns false", R"(test("t", || false);)", false, "assertion failed"},
+      {"body returns zero", R"(test("t", || 0);)", false, "assertion returned falsy"},
+      {"body returns empty text", R"(test("t", || "");)", false, "assertion returned falsy"},
+      {"body throws a text", R"(test("t", || throw "boom");)", false, "boom"},
+      {"body throws a map", R"(test("t", || throw #{message: "from map"});)", false, "from map"},
+      {"done called", R"(test("t", |done| done.call());)", true, nullptr},
+      {"done with error", R"(test("t", |done| done.call("bad"));)", false, "bad"},
+      {"done with false passes", R"(test("t", |done| done.call(false));)", true, nullptr},
+      {"done never called", R"(test("t", |done| {});)", false,
+       "the test never finished: done() was not called or its promise never settled"},
+      {"done from a timer", R"(test("t", |done| js_set_timeout(|| done.call(), 20, []));)", true,
+       nullptr},
+      {"timer throws inside the test",
+       R"(test("t", |done| js_set_timeout(|| throw "late", 5, []));)", false, "late"},
+      {"first done wins", R"(test("t", |done| { done.call(); done.call("no"); });)", true, nullptr},
+      {"promise fulfilled false", R"(test("t", || js_promise_resolve(false));)", false,
+       "assertion failed"},
+      {"promise rejected", R"(test("t", || js_promise_reject("nope"));)", false, "nope"},
+      {"assert_eq texts", R"(assert_eq("1", 1);)", false, "assert_eq failed: \"1\" != 1"},
+      {"assert_eq numbers", R"(assert_eq(1, 1.0);)", true, nullptr},
+      {"assert false", R"(assert(false);)", false, "assert(false)"},
+      {"assert message", R"(assert(false, "why");)", false, "why"},
+      {"skip_test", R"(skip_test("slow");)", true, nullptr},
+  };
+  for (const auto &c : cases) {
+    auto run = run_script(c.script, ScriptKind::tests);
+    ASSERT_FALSE(run.result.test_results.empty()) << c.name;
+    const auto &row = run.result.test_results.front();
+    EXPECT_EQ(row.passed, c.passed) << c.name;
+    EXPECT_EQ(row.error.value_or("<none>"), c.error ? c.error : "<none>") << c.name;
+  }
+}
+
+TEST(ScriptTests, FailedAssertStopsTheScriptWithItsMessage) {
+  auto run = run_script(R"(assert(false, "stop here"); test("after", true);)", ScriptKind::tests);
+  ASSERT_EQ(run.result.test_results.size(), 2u);
+  EXPECT_EQ(run.result.test_results[0].name, "assert");
+  EXPECT_EQ(run.result.test_results[1].name, "tests script");
+  EXPECT_NE(run.result.test_results[1].error->find("stop here"), std::string::npos);
+  auto plain = run_script(R"(assert(false);)", ScriptKind::tests);
+  EXPECT_NE(plain.result.test_results[1].error->find("assert failed"), std::string::npos);
+}
+
+TEST(ScriptTests, APendingTestKeepsItsRowWhenTheFinalDrainFails) {
+  auto run = run_script(R"(test("t", |done| {}); js_set_timeout(|| throw "boom", 0, []);)",
+                        ScriptKind::tests);
+  ASSERT_EQ(run.result.test_results.size(), 2u);
+  EXPECT_EQ(run.result.test_results[0].error, "the test is still running");
+  EXPECT_EQ(run.result.test_results[1].name, "tests script");
+}
+
+TEST(ScriptLimits, OperationsAllowedBeforeTheRequestAreTooManyAfterIt) {
+  const char *loop = "let n = 0; for i in 0..40000 { n += 1; } n";
+  auto before = run_script(loop, ScriptKind::before_request);
+  EXPECT_FALSE(before.result.error) << *before.result.error;
+  auto after = run_script(loop, ScriptKind::after_response);
+  ASSERT_EQ(after.result.test_results.size(), 1u);
+  EXPECT_EQ(after.result.test_results[0].name, "after-response script");
+  EXPECT_NE(after.result.test_results[0].error->find("Too many operations"), std::string::npos)
+      << *after.result.test_results[0].error;
+}
+
+// The loop's own count, from an engine that counts without a limit.
+std::uint64_t operations_of(const std::string &code) {
+  scrivel::Engine engine;
+  std::uint64_t ops = 0;
+  engine.on_progress = [&](std::uint64_t n) -> std::optional<scrivel::Dynamic> {
+    ops = n;
+    return std::nullopt;
+  };
+  EXPECT_TRUE(engine.eval(code).has_value());
+  return ops;
+}
+
+TEST(ScriptLimits, OneHundredFiftyThousandOperationsPassBeforeTheRequestAndFailAfterIt) {
+  const std::string loop = "let n = 0; for i in 0..50000 { n += 1; } n";
+  const std::uint64_t ops = operations_of(loop);
+  EXPECT_GE(ops, 150000u);
+  EXPECT_LT(ops, 151000u);
+  auto before = run_script(loop, ScriptKind::before_request);
+  EXPECT_FALSE(before.result.error) << *before.result.error;
+  for (ScriptKind kind : {ScriptKind::after_response, ScriptKind::tests}) {
+    auto after = run_script(loop, kind);
+    ASSERT_EQ(after.result.test_results.size(), 1u);
+    EXPECT_NE(after.result.test_results[0].error->find("Too many operations"), std::string::npos)
+        << *after.result.test_results[0].error;
+  }
+}
+
+TEST(ScriptLimits, RequestFunctionsExistOnlyBeforeTheRequest) {
+  EXPECT_FALSE(run_script(R"(set_header("a", "b");)").result.error);
+  auto after = run_script(R"(set_header("a", "b");)", ScriptKind::after_response);
+  EXPECT_NE(first_error(after).find("Function not found"), std::string::npos) << first_error(after);
+  auto index = run_script(R"(test_index())");
+  EXPECT_NE(first_error(index).find("Function not found"), std::string::npos);
+  auto counted =
+      run_script(R"(test("a", true); test("b", true); log(test_index());)", ScriptKind::tests);
+  EXPECT_EQ(counted.result.console_lines.at(0), "2");
+}
+
+TEST(ScriptLimits, GrowingValuesStopAtTheirCeilingsInsteadOfTakingMemory) {
+  struct Case {
+    const char *script;
+    const char *error;
+  };
+  const Case cases[] = {
+      {R"(let s = "0123456789"; loop { s += s; })", "too large"},
+      {R"(let a = []; let s = "0123456789"; for i in 0..20 { s += s; } loop { a.push(s + "x"); })",
+       "too large"},
+      {R"(let m = #{}; let s = "0123456789"; for i in 0..20 { s += s; } for i in 0..9 { m[`k${i}`] = s + "x"; })",
+       "too large"},
+  };
+  for (const auto &c : cases) {
+    auto run = run_script(c.script, ScriptKind::tests);
+    EXPECT_NE(first_error(run).find(c.error), std::string::npos)
+        << c.script << ": " << first_error(run);
+  }
+}
+
+// A send runs its scripts on a worker thread with the default stack.
+TEST(ScriptLimits, TheDeepestScriptTheLimitsAllowFitsAWorkerThread) {
+  std::string nested = "1";
+  for (int i = 0; i < 30; ++i)
+    nested = fmt::format("({} + 1)", nested);
+  std::string code = "fn down(n) { if n == 0 { 0 } else { down(n - 1) + 1 } }\n"
+                     "let a = down(90);\nlet b = " +
+                     nested +
+                     ";\nlog(a + b);\n"
+                     "fn forever(n) { forever(n + 1) }\nforever(0);";
+  ScriptRun run;
+  std::thread worker([&] { run = run_script(code); });
+  worker.join();
+  ASSERT_EQ(run.result.console_lines.size(), 1u) << first_error(run);
+  EXPECT_EQ(run.result.console_lines[0], "121");
+  EXPECT_NE(first_error(run).find("Stack overflow"), std::string::npos) << first_error(run);
+}
+
+TEST(ScriptLimits, ARunStopsAtItsDeadlineAndWhenTheSendIsCancelled) {
+  auto store = selvor::new_variable_scopes();
+  ChainContext chain;
+  chain.store = store;
+  chain.base.control = std::make_shared<RunControl>(std::chrono::milliseconds(200));
+  selvor::RuntimeScript script{ScriptKind::before_request,
+                               "js_set_timeout(|| log(\"late\"), 3600000, []);",
+                               selvor::ScriptSyntax::scrivel};
+  auto start = std::chrono::steady_clock::now();
+  auto outcome = run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_TRUE(outcome.result.error);
+  EXPECT_NE(outcome.result.error->find(deadline_text), std::string::npos) << *outcome.result.error;
+
+  chain.base.control = std::make_shared<RunControl>();
+  std::thread canceller([control = chain.base.control] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    control->cancel();
+  });
+  script.code = "loop { sleep(1000); }";
+  outcome = run_single_script(script, selvor::RequestState{}, std::nullopt, chain);
+  canceller.join();
+  ASSERT_TRUE(outcome.result.error);
+  EXPECT_NE(outcome.result.error->find(cancelled_text), std::string::npos) << *outcome.result.error;
+}
+
+TEST(ScriptLimits, ImportsAreRefusedWithoutACollectionFolder) {
+  auto run = run_script(R"(import "/etc/passwd" as p;)");
+  ASSERT_TRUE(run.result.error);
+  EXPECT_NE(run.result.error->find("Module not found"), std::string::npos) << *run.result.error;
+}
+
+} // namespace
