@@ -2,6 +2,7 @@
 
 #include "domain/script/assertions.h"
 #include "domain/script/help/script_help.h"
+#include "domain/text/ascii.h"
 #include "input/text_boundaries.h"
 
 #include <unicode/unistr.h>
@@ -143,10 +144,9 @@ std::string availability_probe(const HelpEntry &e) {
     }
     parts.push_back(cur);
     for (auto &p : parts) {
-      size_t a = p.find_first_not_of(" \t"), b = p.find_last_not_of(" \t");
-      if (a == std::string::npos)
+      std::string part(trim_ascii(p, " \t"));
+      if (part.empty())
         continue;
-      std::string part = p.substr(a, b - a + 1);
       std::string sample;
       if (part.find("=>") != std::string::npos)
         sample = "() => {}";
