@@ -53,7 +53,7 @@ ScriptRequestSender::send(const RequestState &request) {
     return std::unexpected(*refused);
   RequestState plain = request;
   plain.runtime = {};
-  ResponseRecord record = exchange_with_jar(std::move(plain), *jar_, cancel_);
+  ResponseRecord record = exchange_with_jar(plain, *jar_, cancel_);
   if (record.error)
     return std::unexpected(*record.error);
   return exchange_response_of(record);
