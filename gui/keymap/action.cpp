@@ -8,7 +8,7 @@
 namespace gui {
 namespace {
 
-std::expected<Action, std::string> build_unbind(std::optional<std::string_view> argument) {
+std::expected<Action, Error> build_unbind(std::optional<std::string_view> argument) {
   auto name = argument ? json_string_value(*argument) : std::nullopt;
   if (!name || name->empty())
     return std::unexpected(std::string("gui::Unbind needs the name of the action to unbind"));
@@ -37,8 +37,8 @@ const ActionType *ActionRegistry::find(std::string_view name) const {
   return it == types_.end() ? nullptr : *it;
 }
 
-std::expected<Action, std::string>
-ActionRegistry::build(std::string_view name, std::optional<std::string_view> argument) const {
+std::expected<Action, Error> ActionRegistry::build(std::string_view name,
+                                                   std::optional<std::string_view> argument) const {
   const ActionType *type = find(name);
   if (!type)
     return std::unexpected("Unknown action '" + std::string(name) + "'");

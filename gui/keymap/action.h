@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/core/error.h"
+
 #include <expected>
 #include <optional>
 #include <span>
@@ -13,8 +15,7 @@ class Action;
 
 // Builds an action of a type from the argument a keymap entry gives (JSON text), or fails
 // with a message. Null means the type's actions carry no data and ignore any argument.
-using ActionBuild =
-    std::expected<Action, std::string> (*)(std::optional<std::string_view> argument);
+using ActionBuild = std::expected<Action, Error> (*)(std::optional<std::string_view> argument);
 
 // One registered kind of action, named "namespace::Name". Records are constant data that
 // live for the whole run (static tables); an action type's identity is its address.
@@ -61,8 +62,8 @@ public:
 
   // Builds an action from its name and the argument's JSON text. An unknown name gives
   // "Unknown action '<name>'"; a failed build gives the type's message.
-  std::expected<Action, std::string> build(std::string_view name,
-                                           std::optional<std::string_view> argument = {}) const;
+  std::expected<Action, Error> build(std::string_view name,
+                                     std::optional<std::string_view> argument = {}) const;
 
   // Every registered name, in registration order.
   std::vector<std::string_view> names() const;

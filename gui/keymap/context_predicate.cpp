@@ -47,7 +47,7 @@ class Parser {
 public:
   explicit Parser(std::string_view text) : text_(text) {}
 
-  std::expected<NodePtr, std::string> parse() {
+  std::expected<NodePtr, Error> parse() {
     SELVOR_TRY(lex());
     auto node = descendant();
     if (!node)
@@ -58,7 +58,7 @@ public:
   }
 
 private:
-  std::expected<void, std::string> lex() {
+  std::expected<void, Error> lex() {
     size_t i = 0;
     while (i < text_.size()) {
       const char c = text_[i];
@@ -113,9 +113,9 @@ private:
     return std::make_shared<const Node>(Node{kind, {}, {}, std::move(left), std::move(right)});
   }
 
-  using Level = std::expected<NodePtr, std::string> (Parser::*)();
+  using Level = std::expected<NodePtr, Error> (Parser::*)();
 
-  std::expected<NodePtr, std::string> binary(Level operand, Token::Kind op, Node::Kind kind) {
+  std::expected<NodePtr, Error> binary(Level operand, Token::Kind op, Node::Kind kind) {
     auto left = (this->*operand)();
     if (!left)
       return left;
@@ -129,17 +129,17 @@ private:
     return left;
   }
 
-  std::expected<NodePtr, std::string> descendant() {
+  std::expected<NodePtr, Error> descendant() {
     return binary(&Parser::either, Token::Kind::descendant, Node::Kind::descendant);
   }
-  std::expected<NodePtr, std::string> either() {
+  std::expected<NodePtr, Error> either() {
     return binary(&Parser::both, Token::Kind::either, Node::Kind::either);
   }
-  std::expected<NodePtr, std::string> both() {
+  std::expected<NodePtr, Error> both() {
     return binary(&Parser::unary, Token::Kind::both, Node::Kind::both);
   }
 
-  std::expected<NodePtr, std::string> unary() {
+  std::expected<NodePtr, Error> unary() {
     if (peek().kind == Token::Kind::bang) {
       next();
       auto operand = unary();
@@ -265,7 +265,7 @@ std::string print(const Node &n, int outer_power) {
 
 } // namespace
 
-std::expected<ContextPredicate, std::string> ContextPredicate::parse(std::string_view text) {
+std::expected<ContextPredicate, Error> ContextPredicate::parse(std::string_view text) {
   Parser parser(text);
   auto root = SELVOR_TRY(parser.parse());
   return ContextPredicate(std::move(root));

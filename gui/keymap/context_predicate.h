@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/core/error.h"
+
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -23,7 +25,7 @@ namespace gui {
 class ContextPredicate {
 public:
   // An invalid text gives "<reason> at offset <n>" (the caller adds which text it was).
-  static std::expected<ContextPredicate, std::string> parse(std::string_view text);
+  static std::expected<ContextPredicate, Error> parse(std::string_view text);
 
   // Whether the predicate holds for the stack, outermost context first.
   bool eval(std::span<const KeyContext> path) const;

@@ -4,10 +4,9 @@
 
 namespace gui {
 
-std::expected<KeyBinding, std::string> KeyBinding::create(std::string_view keystrokes,
-                                                          Action action,
-                                                          std::optional<ContextPredicate> predicate,
-                                                          KeyBindingSource source) {
+std::expected<KeyBinding, Error> KeyBinding::create(std::string_view keystrokes, Action action,
+                                                    std::optional<ContextPredicate> predicate,
+                                                    KeyBindingSource source) {
   auto parsed = SELVOR_TRY(parse_keystrokes(keystrokes));
   return KeyBinding(std::move(parsed), std::move(action), std::move(predicate), source);
 }

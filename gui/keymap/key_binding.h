@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/core/error.h"
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ class KeyBinding {
 public:
   // Parses the keystroke text ("ctrl-s", "ctrl-k ctrl-s"); an invalid text gives the
   // keystroke parser's message.
-  static std::expected<KeyBinding, std::string>
+  static std::expected<KeyBinding, Error>
   create(std::string_view keystrokes, Action action,
          std::optional<ContextPredicate> predicate = std::nullopt, KeyBindingSource source = 0);
 

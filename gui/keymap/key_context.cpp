@@ -10,7 +10,7 @@ KeyContext KeyContext::with_defaults() {
   return context;
 }
 
-std::expected<KeyContext, std::string> KeyContext::parse(std::string_view text) {
+std::expected<KeyContext, Error> KeyContext::parse(std::string_view text) {
   KeyContext context;
   size_t i = 0;
   while (i < text.size()) {

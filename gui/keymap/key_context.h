@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/core/error.h"
+
 #include <expected>
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@ public:
   static KeyContext with_defaults();
 
   // Parses "TextInput mode=full read_only": identifiers and key=value entries, by blanks.
-  static std::expected<KeyContext, std::string> parse(std::string_view text);
+  static std::expected<KeyContext, Error> parse(std::string_view text);
 
   void add(std::string identifier);
   void set(std::string key, std::string value);

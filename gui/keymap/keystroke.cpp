@@ -132,7 +132,7 @@ std::optional<Modifiers> modifier_named(std::string_view word) {
   return m;
 }
 
-std::expected<Keystroke, std::string> Keystroke::parse(std::string_view text) {
+std::expected<Keystroke, Error> Keystroke::parse(std::string_view text) {
   if (text.empty())
     return std::unexpected(invalid(text, "no key"));
   if (text.find_first_of(" \t\r\n") != std::string_view::npos)
@@ -238,7 +238,7 @@ bool Keystroke::matches(const Keystroke &event) const {
   return comparable(*this) == comparable(event);
 }
 
-std::expected<std::vector<Keystroke>, std::string> parse_keystrokes(std::string_view text) {
+std::expected<std::vector<Keystroke>, Error> parse_keystrokes(std::string_view text) {
   std::vector<Keystroke> out;
   size_t i = 0;
   while (i < text.size()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/core/error.h"
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -31,7 +33,7 @@ struct Keystroke {
   std::optional<std::string> key_char;
 
   // One keystroke; an invalid text gives the message "Invalid keystroke '<text>': <reason>".
-  static std::expected<Keystroke, std::string> parse(std::string_view text);
+  static std::expected<Keystroke, Error> parse(std::string_view text);
 
   // The text form, modifiers in the order ctrl, alt, shift, super, fn. Parses back equal.
   // `platform_name` is the word written for the platform modifier ("super", or "cmd").
@@ -57,7 +59,7 @@ struct Keystroke {
 std::optional<Modifiers> modifier_named(std::string_view name);
 
 // Several keystrokes separated by whitespace ("ctrl-k ctrl-s"): a chord. Empty text is invalid.
-std::expected<std::vector<Keystroke>, std::string> parse_keystrokes(std::string_view text);
+std::expected<std::vector<Keystroke>, Error> parse_keystrokes(std::string_view text);
 
 // Keystrokes written back, joined by single spaces.
 std::string unparse_keystrokes(const std::vector<Keystroke> &keystrokes);

@@ -1,4 +1,5 @@
 #include "gui/qt/qt_keys.h"
+#include "gui/text/ascii.h"
 
 #include <Qt>
 
@@ -74,9 +75,9 @@ std::optional<std::string> qt_key_name(int key, const std::string &text) {
     return std::string(1, static_cast<char>('0' + (key - Qt::Key_0)));
   // Symbols: the produced character when it is printable, else the ASCII key code.
   if (text.size() == 1 && std::isprint(static_cast<unsigned char>(text[0])))
-    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(text[0]))));
+    return std::string(1, ascii_lower(text[0]));
   if (key > 0x20 && key < 0x7f)
-    return std::string(1, static_cast<char>(std::tolower(key)));
+    return std::string(1, ascii_lower(static_cast<char>(key)));
   return std::nullopt;
 }
 

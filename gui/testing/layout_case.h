@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/core/error.h"
 #include "gui/layout/tree.h"
 
 #include <deque>
@@ -23,7 +24,7 @@ struct LayoutCase {
 };
 
 // Fails with a one-line message naming where in the document the fault is.
-std::expected<std::unique_ptr<LayoutCase>, std::string> read_layout_case(std::string_view json);
+std::expected<std::unique_ptr<LayoutCase>, Error> read_layout_case(std::string_view json);
 
 // Lays the case out and returns every node's border box relative to the root, in
 // pre-order.

@@ -132,10 +132,8 @@ std::expected<void, Error> TestWindow::hover(std::string_view id) {
 }
 
 std::expected<void, Error> TestWindow::keystrokes(std::string_view text) {
-  auto parsed = parse_keystrokes(text);
-  if (!parsed)
-    return std::unexpected(Error{parsed.error()});
-  for (auto &k : *parsed) {
+  const auto parsed = SELVOR_TRY(parse_keystrokes(text));
+  for (const auto &k : parsed) {
     Keystroke ks = k;
     // A plain printable key types its character.
     if (!ks.key_char && ks.key.size() == 1 && !ks.modifiers.control && !ks.modifiers.alt &&
@@ -173,11 +171,9 @@ void TestWindow::end_composition() {
 }
 
 std::expected<bool, Error> TestWindow::dispatch_action(std::string_view name) {
-  auto action = action_registry().build(name);
-  if (!action)
-    return std::unexpected(Error{action.error()});
+  const auto action = SELVOR_TRY(action_registry().build(name));
   draw();
-  bool handled = window().dispatch_action(*action);
+  bool handled = window().dispatch_action(action);
   draw();
   return handled;
 }

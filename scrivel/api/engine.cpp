@@ -1,5 +1,6 @@
 #include "scrivel/api/engine.h"
 
+#include "base/try.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/module/module_resolver.h"
 #include "scrivel/packages/standard.h"
@@ -96,9 +97,7 @@ std::expected<Dynamic, EvalErrorPtr> Engine::run_in(const Program &program, Scop
 }
 
 std::expected<void, EvalErrorPtr> Engine::run(const Program &program, Scope &scope) {
-  auto r = run_in(program, scope);
-  if (!r)
-    return std::unexpected(std::move(r.error()));
+  SELVOR_TRY(run_in(program, scope));
   return {};
 }
 
@@ -109,11 +108,8 @@ std::expected<Dynamic, EvalErrorPtr> Engine::eval_program(const Program &program
 std::expected<Dynamic, EvalErrorPtr> Engine::eval(std::string_view text, Scope *scope) {
   Scope local;
   Scope &s = scope ? *scope : local;
-  auto program = compile(text, &s);
-  if (!program)
-    return std::unexpected(std::move(program.error()));
-  auto r = run_in(**program, s);
-  return r;
+  auto program = SELVOR_TRY(compile(text, &s));
+  return run_in(*program, s);
 }
 
 std::optional<Dynamic> Engine::fold_operator(std::string_view op, const Dynamic &a,

@@ -1,5 +1,6 @@
 #include "scrivel/api/script_file.h"
 
+#include "base/try.h"
 #include "scrivel/api/engine.h"
 
 #include <fstream>
@@ -28,10 +29,8 @@ compile_script_file(Engine &engine, const std::filesystem::path &path) {
     auto nl = text.find('\n');
     text = nl == std::string::npos ? std::string() : text.substr(nl);
   }
-  auto program = engine.compile(text);
-  if (!program)
-    return std::unexpected(std::move(program.error()));
-  auto named = std::const_pointer_cast<Program>(*program);
+  auto program = SELVOR_TRY(engine.compile(text));
+  auto named = std::const_pointer_cast<Program>(program);
   named->source = ImmutableString(path.string());
   named->lib->id = named->source;
   return std::shared_ptr<const Program>(named);

@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/packages/array_callback.h"
 #include "scrivel/packages/array_fns.h"
@@ -24,11 +25,7 @@ namespace array_fns {
 
 namespace {
 
-#define SCRIVEL_CALLBACK(var, arg)                                                                 \
-  auto var##_made = callback_arg(arg);                                                             \
-  if (!var##_made)                                                                                 \
-    return std::unexpected(std::move(var##_made.error()));                                         \
-  const FnPtr &var = *var##_made
+#define SCRIVEL_CALLBACK(var, arg) const FnPtr var = SELVOR_TRY(callback_arg(arg))
 
 std::size_t start_arg(CallArgs a, std::size_t at, std::size_t n) {
   if (a.size() <= at)
@@ -53,10 +50,8 @@ NativeResult first_accepted(const CallContext &ctx, const FnPtr &f, Array &x, st
 std::expected<bool, EvalErrorPtr> any_answers(const CallContext &ctx, std::string_view member,
                                               const FnPtr &f, Array &x, bool stop_on) {
   for (std::size_t i = 0; i < x.size(); ++i) {
-    NativeResult r = call_item(ctx, f, member, x[i], i);
-    if (!r)
-      return std::unexpected(std::move(r.error()));
-    if (callback_accepts(*r) == stop_on)
+    Dynamic r = SELVOR_TRY(call_item(ctx, f, member, x[i], i));
+    if (callback_accepts(r) == stop_on)
       return true;
   }
   return false;
@@ -223,18 +218,14 @@ NativeResult find_map(const CallContext &ctx, CallArgs a) {
 
 NativeResult some(const CallContext &ctx, CallArgs a) {
   SCRIVEL_CALLBACK(f, *a[1]);
-  auto r = any_answers(ctx, "some", f, a[0]->as_array(), true);
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  return Dynamic::from_bool(*r);
+  const bool r = SELVOR_TRY(any_answers(ctx, "some", f, a[0]->as_array(), true));
+  return Dynamic::from_bool(r);
 }
 
 NativeResult all(const CallContext &ctx, CallArgs a) {
   SCRIVEL_CALLBACK(f, *a[1]);
-  auto r = any_answers(ctx, "all", f, a[0]->as_array(), false);
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  return Dynamic::from_bool(!*r);
+  const bool r = SELVOR_TRY(any_answers(ctx, "all", f, a[0]->as_array(), false));
+  return Dynamic::from_bool(!r);
 }
 
 NativeResult reduce(const CallContext &ctx, CallArgs a) { return fold(ctx, a, "reduce", false); }

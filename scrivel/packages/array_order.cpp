@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "scrivel/packages/array_callback.h"
 #include "scrivel/packages/array_fns.h"
 #include "scrivel/packages/package_support.h"
@@ -112,10 +113,8 @@ std::expected<bool, EvalErrorPtr> element_equals(const CallContext &ctx, const D
 std::expected<std::int64_t, EvalErrorPtr> find_value(const CallContext &ctx, const Array &x,
                                                      const Dynamic &v, std::size_t from) {
   for (std::size_t i = from; i < x.size(); ++i) {
-    auto eq = element_equals(ctx, x[i], v);
-    if (!eq)
-      return std::unexpected(std::move(eq.error()));
-    if (*eq)
+    const bool eq = SELVOR_TRY(element_equals(ctx, x[i], v));
+    if (eq)
       return static_cast<std::int64_t>(i);
   }
   return -1;

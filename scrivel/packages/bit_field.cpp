@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "scrivel/module/script_module.h"
 #include "scrivel/packages/package_support.h"
 #include "scrivel/packages/standard.h"
@@ -33,11 +34,9 @@ struct Run {
 std::expected<Run, EvalErrorPtr> bit_run(std::int64_t start, std::int64_t bits) {
   if (bits < 1)
     return Run{};
-  auto s = bit_position(start);
-  if (!s)
-    return std::unexpected(std::move(s.error()));
-  std::int64_t room = 64 - static_cast<std::int64_t>(*s);
-  return Run{*s, static_cast<unsigned>(bits > room ? room : bits)};
+  const auto s = SELVOR_TRY(bit_position(start));
+  std::int64_t room = 64 - static_cast<std::int64_t>(s);
+  return Run{s, static_cast<unsigned>(bits > room ? room : bits)};
 }
 
 std::expected<Run, EvalErrorPtr> run_args(CallArgs a) {

@@ -1,3 +1,4 @@
+#include "base/try.h"
 #include "scrivel/api/json_text.h"
 #include "scrivel/module/script_module.h"
 #include "scrivel/packages/map_fns.h"
@@ -99,16 +100,12 @@ std::expected<bool, EvalErrorPtr> maps_equal(const CallContext &ctx, CallArgs a)
 }
 
 NativeResult equals(const CallContext &ctx, CallArgs a) {
-  auto eq = maps_equal(ctx, a);
-  if (!eq)
-    return std::unexpected(std::move(eq.error()));
-  return Dynamic::from_bool(*eq);
+  const bool eq = SELVOR_TRY(maps_equal(ctx, a));
+  return Dynamic::from_bool(eq);
 }
 NativeResult not_equals(const CallContext &ctx, CallArgs a) {
-  auto eq = maps_equal(ctx, a);
-  if (!eq)
-    return std::unexpected(std::move(eq.error()));
-  return Dynamic::from_bool(!*eq);
+  const bool eq = SELVOR_TRY(maps_equal(ctx, a));
+  return Dynamic::from_bool(!eq);
 }
 
 NativeResult to_json(const CallContext &, CallArgs a) {

@@ -1,5 +1,6 @@
 #include "scrivel/packages/package_support.h"
 
+#include "base/try.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/builtin_ops.h"
 
@@ -75,10 +76,8 @@ std::expected<bool, EvalErrorPtr> values_equal(const CallContext &ctx, const Dyn
     return out.as_bool();
   Dynamic x = a.clone(), y = b.clone();
   Dynamic *args[2] = {&x, &y};
-  NativeResult r = ctx.call_by_name("==", args, true);
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  const Dynamic *v = r->is_shared() ? r->peek_shared() : &*r;
+  Dynamic r = SELVOR_TRY(ctx.call_by_name("==", args, true));
+  const Dynamic *v = r.is_shared() ? r.peek_shared() : &r;
   return v && v->is_bool() && v->as_bool();
 }
 

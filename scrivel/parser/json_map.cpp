@@ -1,5 +1,6 @@
 #include "scrivel/parser/json_map.h"
 
+#include "base/try.h"
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/lower.h"
 #include "scrivel/parser/parser.h"
@@ -27,10 +28,8 @@ std::expected<Dynamic, EvalErrorPtr> parse_json_map(Engine &engine, std::string_
   program.statements = std::move(lowered.statements);
   program.lib = std::move(lowered.lib);
   Scope scope;
-  auto value = engine.eval_program(program, scope);
-  if (!value)
-    return std::unexpected(std::move(value.error()));
-  Dynamic map = std::move(*value).flatten();
+  Dynamic value = SELVOR_TRY(engine.eval_program(program, scope));
+  Dynamic map = std::move(value).flatten();
   if (map.kind() != Kind::map)
     return std::unexpected(err_output_type(engine.type_display_name("map"),
                                            engine.type_display_name(map.type_name())));

@@ -61,7 +61,8 @@ std::string symbol_text(const Token &t) {
 
 } // namespace
 
-Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, ImmutableString key,
+Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
+                                         const ImmutableString &key,
                                          const CustomSyntaxEntry &syntax) {
   const Position key_pos = ctx.pos;
   if (syntax.scope_may_be_changed)
@@ -70,7 +71,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, I
   custom->tokens.push_back(key);
   std::vector<std::string> segments{key.str()};
   std::string required = key.str();
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   for (;;) {
     std::string look_ahead;
     Position step_pos = ctx.pos;
@@ -94,7 +95,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, I
       s = "$token$";
     required = s;
     if (s == "$ident$") {
-      TRY(Ident name, parse_variable_name());
+      Ident name = SELVOR_TRY(parse_variable_name());
       auto ref = std::make_unique<VariableRef>();
       ref->name = name.name;
       custom->inputs.push_back(Expr::variable(std::move(ref), 0, name.pos));
@@ -109,14 +110,14 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, I
       custom->inputs.push_back(Expr::string(ImmutableString(text), t.pos));
       segments.push_back(text);
     } else if (s == "$expr$") {
-      TRY(Expr e, parse_expression(st, inner));
+      Expr e = SELVOR_TRY(parse_expression(st, inner));
       custom->inputs.push_back(std::move(e));
       segments.push_back(s);
     } else if (s == "$block$" || s == "$inner$") {
       NestingContext block_ctx = inner;
       if (s == "$inner$")
         block_ctx.pos = tokens().peek().pos;
-      TRY(Stmt block, parse_block(st, block_ctx, s == "$inner$"));
+      Stmt block = SELVOR_TRY(parse_block(st, block_ctx, s == "$inner$"));
       custom->inputs.push_back(
           Expr::stmt_block(std::make_unique<StmtBlock>(std::move(block.block()))));
       segments.push_back(s);
@@ -125,7 +126,7 @@ Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, I
       if (t.token.is(K::Pipe) || t.token.is(K::Or) || t.token.is(K::LeftBrace)) {
         NestingContext fn_ctx = inner;
         fn_ctx.pos = t.pos;
-        TRY(Expr fn, parse_closure(st, fn_ctx, t.token.is(K::LeftBrace)));
+        Expr fn = SELVOR_TRY(parse_closure(st, fn_ctx, t.token.is(K::LeftBrace)));
         custom->inputs.push_back(std::move(fn));
       } else {
         return std::unexpected(

@@ -129,8 +129,8 @@ Result<Expr> convert_chain_head(Expr e) {
 Result<Expr> Parser::parse_expression(CompileState &st, NestingContext ctx) {
   const TokenAt &t = tokens().peek();
   ctx.pos = t.pos;
-  TRY(NestingContext inner, enter_nested(ctx));
-  TRY(Expr lhs, parse_unary_operand(st, inner));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+  Expr lhs = SELVOR_TRY(parse_unary_operand(st, inner));
   return parse_binary_chain(st, ctx, 1, std::move(lhs));
 }
 
@@ -148,8 +148,8 @@ Result<Expr> Parser::parse_unary_operand(CompileState &st, NestingContext ctx) {
   case K::UnaryMinus:
   case K::Bang: {
     TokenAt op = tokens().next();
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(Expr operand, parse_unary_operand(st, inner));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    Expr operand = SELVOR_TRY(parse_unary_operand(st, inner));
     const bool plus = kind == K::Plus || kind == K::UnaryPlus;
     const bool minus = kind == K::Minus || kind == K::UnaryMinus;
     if (plus && (operand.is(ExprKind::IntegerConstant) || operand.is(ExprKind::FloatConstant)))
@@ -204,7 +204,7 @@ Result<Expr> Parser::parse_binary_chain(CompileState &st, NestingContext ctx, st
       }
       return precedence_of(k);
     };
-    TRY(const std::uint8_t p, precedence(t));
+    const std::uint8_t p = SELVOR_TRY(precedence(t));
     if (p == 0)
       return lhs;
     const bool right_assoc = t.token.is(K::PowerOf);
@@ -218,29 +218,29 @@ Result<Expr> Parser::parse_binary_chain(CompileState &st, NestingContext ctx, st
     const TokenKind nk = next.token.kind();
     if (op_kind == K::DoubleQuestion &&
         (nk == K::Continue || nk == K::Break || nk == K::Return || nk == K::Throw)) {
-      TRY(Stmt stmt, parse_stmt(st, ctx));
+      Stmt stmt = SELVOR_TRY(parse_stmt(st, ctx));
       rhs = Expr::stmt_block(std::make_unique<StmtBlock>(stmt_into_block(std::move(stmt))));
     } else if ((op_kind == K::ExclusiveRange || op_kind == K::InclusiveRange) &&
                (nk == K::RightBrace || nk == K::RightParen || nk == K::RightBracket ||
                 nk == K::SemiColon || nk == K::DoubleArrow || nk == K::Comma)) {
       rhs = Expr::unit(next.pos);
     } else {
-      TRY(rhs, parse_unary_operand(st, ctx));
+      rhs = SELVOR_TRY(parse_unary_operand(st, ctx));
     }
 
     const TokenAt &following = tokens().peek();
     if (st.expression_filter(following.token)) {
-      TRY(const std::uint8_t q, precedence(following));
+      const std::uint8_t q = SELVOR_TRY(precedence(following));
       if (q > p || (q == p && right_assoc)) {
-        TRY(NestingContext inner, enter_nested(ctx));
-        TRY(rhs, parse_binary_chain(st, inner, p, std::move(rhs)));
+        NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+        rhs = SELVOR_TRY(parse_binary_chain(st, inner, p, std::move(rhs)));
       }
     }
 
     // A flat chain deepens the nesting only every few operators: the tree it builds is a
     // left spine, and long sums of plain terms are common in translated scripts.
     if (++applied % flat_chain_operators_per_level == 0) {
-      TRY(ctx, enter_nested(ctx));
+      ctx = SELVOR_TRY(enter_nested(ctx));
     }
     ctx.pos = op.pos;
 
@@ -270,8 +270,8 @@ Result<Expr> Parser::parse_binary_chain(CompileState &st, NestingContext ctx, st
                             : op_kind == K::And ? ExprKind::And
                                                 : ExprKind::Coalesce;
       if (kind != ExprKind::Coalesce) {
-        TRY(lhs, require_boolean_condition(std::move(lhs)));
-        TRY(rhs, require_boolean_condition(std::move(rhs)));
+        lhs = SELVOR_TRY(require_boolean_condition(std::move(lhs)));
+        rhs = SELVOR_TRY(require_boolean_condition(std::move(rhs)));
       }
       if (lhs.is(kind) && rhs.is(kind)) {
         for (Expr &e : rhs.list_mut())
@@ -319,9 +319,8 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
         pos));
   };
   auto statement_expr = [&](Result<Stmt> stmt) -> Result<Expr> {
-    if (!stmt)
-      return std::unexpected(std::move(stmt.error()));
-    return Expr::stmt_block(std::make_unique<StmtBlock>(stmt_into_block(std::move(*stmt))));
+    Stmt s = SELVOR_TRY(std::move(stmt));
+    return Expr::stmt_block(std::make_unique<StmtBlock>(stmt_into_block(std::move(s))));
   };
   Expr term;
   switch (t.token.kind()) {
@@ -351,8 +350,8 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     break;
   case K::LeftParen: {
     tokens().next();
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(term, parse_expression(st, inner));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    term = SELVOR_TRY(parse_expression(st, inner));
     const TokenAt &close = tokens().peek();
     if (!close.token.is(K::RightParen)) {
       if (close.token.is(K::LexError))
@@ -363,37 +362,37 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     break;
   }
   case K::LeftBracket: {
-    TRY(term, parse_array_literal(st, ctx));
+    term = SELVOR_TRY(parse_array_literal(st, ctx));
     break;
   }
   case K::InterpolatedString: {
-    TRY(term, parse_interpolated(st, ctx));
+    term = SELVOR_TRY(parse_interpolated(st, ctx));
     break;
   }
   case K::MapStart: {
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(term, parse_map_literal(st, inner));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    term = SELVOR_TRY(parse_map_literal(st, inner));
     break;
   }
   case K::LeftBrace: {
     if (!ctx.allows(LangOptions::STMT_EXPRESSION))
       return refuse();
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(term, statement_expr(parse_block(st, inner)));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    term = SELVOR_TRY(statement_expr(parse_block(st, inner)));
     break;
   }
   case K::If: {
     if (!ctx.allows(LangOptions::IF_EXPRESSION))
       return refuse();
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(term, statement_expr(parse_if(st, inner)));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    term = SELVOR_TRY(statement_expr(parse_if(st, inner)));
     break;
   }
   case K::Switch: {
     if (!ctx.allows(LangOptions::SWITCH_EXPRESSION))
       return refuse();
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(term, statement_expr(parse_switch(st, inner)));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    term = SELVOR_TRY(statement_expr(parse_switch(st, inner)));
     break;
   }
   case K::While:
@@ -402,12 +401,12 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
   case K::For: {
     if (!engine_loops || !ctx.allows(LangOptions::LOOP_EXPRESSION))
       return refuse();
-    TRY(NestingContext inner, enter_nested(ctx));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
     const TokenKind k = t.token.kind();
     Result<Stmt> loop = k == K::Do    ? parse_do_loop(st, inner)
                         : k == K::For ? parse_for_loop(st, inner)
                                       : parse_while_loop(st, inner);
-    TRY(term, statement_expr(std::move(loop)));
+    term = SELVOR_TRY(statement_expr(std::move(loop)));
     break;
   }
   case K::Pipe:
@@ -416,7 +415,7 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
       return refuse();
     if (s_.library_order.size() >= options().functions_limit)
       return std::unexpected(error_at(ParseErrorKindTag::TooManyFunctions, pos));
-    TRY(term, parse_closure(st, ctx, false));
+    term = SELVOR_TRY(parse_closure(st, ctx, false));
     break;
   }
   case K::Identifier:
@@ -426,8 +425,8 @@ Result<Expr> Parser::parse_primary(CompileState &st, NestingContext ctx, std::ui
     if (custom && !custom->syntaxes.empty()) {
       if (const CustomSyntaxEntry *entry = custom->find(t.token.text())) {
         ImmutableString key(tokens().next().token.text());
-        TRY(NestingContext inner, enter_nested(ctx));
-        TRY(term, parse_custom_syntax(st, inner, std::move(key), *entry));
+        NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+        term = SELVOR_TRY(parse_custom_syntax(st, inner, key, *entry));
         break;
       }
     }
@@ -506,7 +505,8 @@ Result<Expr> Parser::build_dot_chain(Expr lhs, Expr rhs, std::uint8_t term_flags
   if (!(term_flags & AstFlags::BREAK) && lhs.is(ExprKind::Index)) {
     BinaryExpr &b = lhs.binary();
     const std::uint8_t combined = static_cast<std::uint8_t>(term_flags | lhs.extra());
-    TRY(Expr inner, build_dot_chain(std::move(b.rhs), std::move(rhs), combined, op_flags, op_pos));
+    Expr inner =
+        SELVOR_TRY(build_dot_chain(std::move(b.rhs), std::move(rhs), combined, op_flags, op_pos));
     b.rhs = std::move(inner);
     lhs.set_extra(0);
     return lhs;
@@ -515,14 +515,14 @@ Result<Expr> Parser::build_dot_chain(Expr lhs, Expr rhs, std::uint8_t term_flags
   case ExprKind::Variable:
   case ExprKind::Property:
   case ExprKind::FnCall: {
-    TRY(Expr head, convert_chain_head(std::move(rhs)));
+    Expr head = SELVOR_TRY(convert_chain_head(std::move(rhs)));
     return Expr::dot(std::make_unique<BinaryExpr>(BinaryExpr{std::move(lhs), std::move(head)}),
                      op_flags, op_pos);
   }
   case ExprKind::Dot:
   case ExprKind::Index: {
     BinaryExpr &b = rhs.binary();
-    TRY(b.lhs, convert_chain_head(std::move(b.lhs)));
+    b.lhs = SELVOR_TRY(convert_chain_head(std::move(b.lhs)));
     return Expr::dot(std::make_unique<BinaryExpr>(BinaryExpr{std::move(lhs), std::move(rhs)}),
                      op_flags, op_pos);
   }
@@ -554,7 +554,7 @@ Result<Expr> Parser::parse_postfix(CompileState &st, NestingContext ctx, Expr te
       call_ctx.pos = term.pos();
       ImmutableString name = v.name;
       Namespace ns = std::move(v.ns);
-      TRY(term,
+      term = SELVOR_TRY(
           parse_fn_call_args(st, call_ctx, std::move(name), k == K::Unit, false, std::move(ns)));
       break;
     }
@@ -577,11 +577,11 @@ Result<Expr> Parser::parse_postfix(CompileState &st, NestingContext ctx, Expr te
       const bool no_args = tokens().next().token.is(K::Unit);
       NestingContext call_ctx = ctx;
       call_ctx.pos = term.pos();
-      TRY(term, parse_fn_call_args(st, call_ctx, v.name, no_args, true, Namespace{}));
+      term = SELVOR_TRY(parse_fn_call_args(st, call_ctx, v.name, no_args, true, Namespace{}));
       break;
     }
     case K::DoubleColon: {
-      TRY(Ident next, parse_variable_name());
+      Ident next = SELVOR_TRY(parse_variable_name());
       VariableRef &v = term.variable();
       auto ref = std::make_unique<VariableRef>();
       ref->ns = std::move(v.ns);
@@ -604,18 +604,18 @@ Result<Expr> Parser::parse_postfix(CompileState &st, NestingContext ctx, Expr te
       }
       NestingContext dot_ctx = ctx;
       dot_ctx.pos = op.pos;
-      TRY(NestingContext inner, enter_nested(dot_ctx));
-      TRY(Expr rhs, parse_primary(st, inner, 3));
-      TRY(term, build_dot_chain(std::move(term), std::move(rhs), term_flags,
-                                k == K::Elvis ? AstFlags::NEGATED : 0, op.pos));
+      NestingContext inner = SELVOR_TRY(enter_nested(dot_ctx));
+      Expr rhs = SELVOR_TRY(parse_primary(st, inner, 3));
+      term = SELVOR_TRY(build_dot_chain(std::move(term), std::move(rhs), term_flags,
+                                        k == K::Elvis ? AstFlags::NEGATED : 0, op.pos));
       break;
     }
     default: { // [ or ?[
       NestingContext index_ctx = ctx;
       index_ctx.pos = op.pos;
-      TRY(NestingContext inner, enter_nested(index_ctx));
-      TRY(term, parse_index_chain(st, inner, std::move(term),
-                                  k == K::QuestionBracket ? AstFlags::NEGATED : 0, true));
+      NestingContext inner = SELVOR_TRY(enter_nested(index_ctx));
+      term = SELVOR_TRY(parse_index_chain(st, inner, std::move(term),
+                                          k == K::QuestionBracket ? AstFlags::NEGATED : 0, true));
       break;
     }
     }
@@ -649,7 +649,7 @@ Result<Expr> Parser::parse_postfix(CompileState &st, NestingContext ctx, Expr te
     h.update(v.ns.path.size());
     h.write_text(v.name);
     v.hash = h.finish();
-    TRY_VOID(resolve_namespace(st, ctx, v.ns));
+    SELVOR_TRY(resolve_namespace(st, ctx, v.ns));
   }
   return term;
 }
@@ -668,10 +668,10 @@ Result<Expr> Parser::parse_fn_call_args(CompileState &st, NestingContext ctx, Im
     if (first.token.is(K::RightParen)) {
       tokens().next();
     } else {
-      TRY(NestingContext inner, enter_nested(ctx));
+      NestingContext inner = SELVOR_TRY(enter_nested(ctx));
       for (;;) {
         if (!tokens().peek().token.is(K::RightParen)) {
-          TRY(Expr arg, parse_expression(st, inner));
+          Expr arg = SELVOR_TRY(parse_expression(st, inner));
           args.push_back(std::move(arg));
         }
         const TokenAt &t = tokens().peek();
@@ -693,7 +693,7 @@ Result<Expr> Parser::parse_fn_call_args(CompileState &st, NestingContext ctx, Im
     }
   }
   if (!ns.empty()) {
-    TRY_VOID(resolve_namespace(st, ctx, ns));
+    SELVOR_TRY(resolve_namespace(st, ctx, ns));
   }
   const std::uint64_t hash = function_call_hash(ns, name, args.size());
   auto call = std::make_unique<FnCallExpr>();
@@ -708,7 +708,7 @@ Result<Expr> Parser::parse_fn_call_args(CompileState &st, NestingContext ctx, Im
 
 Result<Stmt> Parser::parse_expression_statement(CompileState &st, NestingContext ctx) {
   ctx.pos = tokens().peek().pos;
-  TRY(Expr lhs, parse_expression(st, ctx));
+  Expr lhs = SELVOR_TRY(parse_expression(st, ctx));
   const TokenAt &t = tokens().peek();
   OpAssignment op;
   if (t.token.is(K::Equals)) {
@@ -720,7 +720,7 @@ Result<Stmt> Parser::parse_expression_statement(CompileState &st, NestingContext
   }
   tokens().next();
   ctx.pos = op.pos;
-  TRY(Expr rhs, parse_expression(st, ctx));
+  Expr rhs = SELVOR_TRY(parse_expression(st, ctx));
 
   switch (lhs.kind()) {
   case ExprKind::Dot:

@@ -26,7 +26,7 @@ std::uint64_t script_fn_key(const ScriptFnDef &def) {
 }
 
 Result<Stmt> Parser::parse_fn_rest(CompileState &st, CompileState &body_st, NestingContext body_ctx,
-                                   std::shared_ptr<ScriptFnDef> def, TokenAt name,
+                                   const std::shared_ptr<ScriptFnDef> &def, TokenAt name,
                                    Position fn_pos) {
   (void)st;
   if (name.token.is(K::Identifier) || name.token.is(K::Custom)) {
@@ -86,7 +86,7 @@ Result<Stmt> Parser::parse_fn_rest(CompileState &st, CompileState &body_st, Nest
   // Body.
   if (const TokenAt &b = tokens().peek(); !b.token.is(K::LeftBrace))
     return std::unexpected(error_at(ParseErrorKindTag::FnMissingBody, b.pos, fn_name));
-  TRY(Stmt body, parse_block(body_st, body_ctx));
+  Stmt body = SELVOR_TRY(parse_block(body_st, body_ctx));
   def->body = std::move(body.block());
   def->hash = script_fn_key(*def);
   if (s_.library.contains(def->hash))
@@ -139,7 +139,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
     }
   }
 
-  TRY(NestingContext nested, enter_nested(ctx));
+  NestingContext nested = SELVOR_TRY(enter_nested(ctx));
   (void)nested;
   NestingContext body_ctx;
   body_ctx.level = ctx.level + 1;
@@ -150,7 +150,7 @@ Result<Expr> Parser::parse_closure(CompileState &st, NestingContext ctx, bool sk
   body_ctx.context = static_cast<std::uint8_t>(
       ContextBit::FUNCTION | ContextBit::CLOSURE |
       (ctx.context & (ContextBit::ONE_EXPRESSION | ContextBit::QUOTED_KEYS)));
-  TRY(Stmt body, parse_stmt(body_st, body_ctx));
+  Stmt body = SELVOR_TRY(parse_stmt(body_st, body_ctx));
 
   std::vector<Ident> captures = std::move(body_st.captured);
   auto def = std::make_shared<ScriptFnDef>();

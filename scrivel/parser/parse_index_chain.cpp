@@ -9,8 +9,8 @@ using K = TokenKind;
 
 Result<Expr> Parser::parse_index_chain(CompileState &st, NestingContext ctx, Expr lhs,
                                        std::uint8_t flags, bool check) {
-  TRY(NestingContext inner, enter_nested(ctx));
-  TRY(Expr index, parse_expression(st, inner));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+  Expr index = SELVOR_TRY(parse_expression(st, inner));
   if (check) {
     const char *message = nullptr;
     const ExprKind ik = index.kind();
@@ -65,7 +65,7 @@ Result<Expr> Parser::parse_index_chain(CompileState &st, NestingContext ctx, Exp
     next_ctx.pos = more.pos;
     --next_ctx.level;
     tokens().next();
-    TRY(Expr rest, parse_index_chain(st, next_ctx, std::move(index), flags2, false));
+    Expr rest = SELVOR_TRY(parse_index_chain(st, next_ctx, std::move(index), flags2, false));
     return Expr::index(std::make_unique<BinaryExpr>(BinaryExpr{std::move(lhs), std::move(rest)}),
                        flags2, ctx.pos);
   }

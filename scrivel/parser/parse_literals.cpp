@@ -11,7 +11,7 @@ using K = TokenKind;
 } // namespace
 
 Result<Expr> Parser::parse_array_literal(CompileState &st, NestingContext ctx) {
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   const Position pos = tokens().next().pos;
   const std::uint64_t limit = ctx.max_level == 0 ? hard_nesting_limit : ctx.max_level;
   const bool at_limit = inner.level >= limit;
@@ -30,8 +30,8 @@ Result<Expr> Parser::parse_array_literal(CompileState &st, NestingContext ctx) {
     if (max_items != 0 && items.size() >= max_items)
       return std::unexpected(error_at(ParseErrorKindTag::LiteralTooLarge, t.pos,
                                       "Size of array literal", {}, max_items));
-    TRY(NestingContext item_ctx, enter_nested(inner));
-    TRY(Expr item, parse_expression(st, item_ctx));
+    NestingContext item_ctx = SELVOR_TRY(enter_nested(inner));
+    Expr item = SELVOR_TRY(parse_expression(st, item_ctx));
     items.push_back(std::move(item));
     const TokenAt &sep = tokens().peek();
     if (sep.token.is(K::Comma)) {
@@ -52,7 +52,7 @@ Result<Expr> Parser::parse_array_literal(CompileState &st, NestingContext ctx) {
 }
 
 Result<Expr> Parser::parse_interpolated(CompileState &st, NestingContext ctx) {
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   TokenAt first = tokens().next();
   const Position pos = first.pos;
   ExprList parts;
@@ -65,7 +65,7 @@ Result<Expr> Parser::parse_interpolated(CompileState &st, NestingContext ctx) {
   for (;;) {
     NestingContext block_ctx = inner;
     block_ctx.pos = tokens().peek().pos;
-    TRY(Stmt block, parse_block(st, block_ctx));
+    Stmt block = SELVOR_TRY(parse_block(st, block_ctx));
     parts.push_back(Expr::stmt_block(std::make_unique<StmtBlock>(std::move(block.block()))));
     tokens().control().resume_back_quoted = true;
     TokenAt t = tokens().next();
@@ -137,8 +137,8 @@ Result<Expr> Parser::parse_map_literal(CompileState &st, NestingContext ctx) {
     if (limit != 0 && map->entries.size() >= limit)
       return std::unexpected(error_at(ParseErrorKindTag::LiteralTooLarge, tokens().peek().pos,
                                       "Number of properties in object map literal", {}, limit));
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(Expr value, parse_expression(st, inner));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    Expr value = SELVOR_TRY(parse_expression(st, inner));
     map->entries.emplace_back(std::move(ident), std::move(value));
     const TokenAt &sep = tokens().peek();
     if (sep.token.is(K::Comma)) {

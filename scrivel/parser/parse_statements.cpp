@@ -57,7 +57,7 @@ Result<StmtList> Parser::parse_global(CompileState &st) {
   StmtList statements;
   const NestingContext ctx = global_context();
   while (!tokens().peek().token.is(K::Eof)) {
-    TRY(Stmt stmt, parse_stmt(st, ctx));
+    Stmt stmt = SELVOR_TRY(parse_stmt(st, ctx));
     // A function definition leaves a Noop and needs no ";".
     const bool self_terminated = stmt_is_self_terminated(stmt) || stmt.is(StmtKind::Noop);
     if (!stmt.is(StmtKind::Noop))
@@ -85,7 +85,7 @@ Result<Stmt> Parser::parse_stmt(CompileState &st, NestingContext ctx) {
   const bool loops = options().language_options & LangOptions::LOOPING;
   switch (t.token.kind()) {
   case K::LeftBrace: {
-    TRY(NestingContext inner, enter_nested(ctx));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
     return parse_block(st, inner);
   }
   case K::SemiColon: {
@@ -96,33 +96,33 @@ Result<Stmt> Parser::parse_stmt(CompileState &st, NestingContext ctx) {
   case K::Let:
   case K::Const: {
     const bool constant = t.token.is(K::Const);
-    TRY(NestingContext inner, enter_nested(ctx));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
     return parse_variable_declaration(st, inner, constant, false);
   }
   case K::If: {
-    TRY(NestingContext inner, enter_nested(ctx));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
     return parse_if(st, inner);
   }
   case K::Switch: {
-    TRY(NestingContext inner, enter_nested(ctx));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
     return parse_switch(st, inner);
   }
   case K::Do:
     if (loops) {
-      TRY(NestingContext inner, enter_nested(ctx));
+      NestingContext inner = SELVOR_TRY(enter_nested(ctx));
       return parse_do_loop(st, inner);
     }
     break;
   case K::While:
   case K::Loop:
     if (loops) {
-      TRY(NestingContext inner, enter_nested(ctx));
+      NestingContext inner = SELVOR_TRY(enter_nested(ctx));
       return parse_while_loop(st, inner);
     }
     break;
   case K::For:
     if (loops) {
-      TRY(NestingContext inner, enter_nested(ctx));
+      NestingContext inner = SELVOR_TRY(enter_nested(ctx));
       return parse_for_loop(st, inner);
     }
     break;
@@ -148,7 +148,7 @@ Result<Stmt> Parser::parse_stmt(CompileState &st, NestingContext ctx) {
   default:
     break;
   }
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   return parse_expression_statement(st, inner);
 }
 
@@ -166,7 +166,7 @@ Result<Stmt> Parser::parse_jump(CompileState &st, NestingContext ctx) {
   tokens().next();
   const Position value_pos = tokens().peek().pos;
   ctx.pos = value_pos;
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   std::unique_ptr<Expr> value;
   Result<Expr> parsed = parse_expression(st, inner);
   if (parsed) {
@@ -192,11 +192,11 @@ Result<Stmt> Parser::parse_block(CompileState &st, NestingContext ctx, bool brac
       return std::unexpected(missing_token("{", "to start a statement block", t.pos));
     start = t.pos;
   }
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   auto block = std::make_unique<StmtBlock>();
 
   if (ctx.has(ContextBit::ONE_EXPRESSION)) {
-    TRY(Stmt stmt, parse_expression_statement(st, inner));
+    Stmt stmt = SELVOR_TRY(parse_expression_statement(st, inner));
     block->statements.push_back(std::move(stmt));
     TokenAt t = tokens().next();
     if (t.token.is(K::LexError))
@@ -222,7 +222,7 @@ Result<Stmt> Parser::parse_block(CompileState &st, NestingContext ctx, bool brac
     }
     if (t.token.is(K::Eof))
       return std::unexpected(missing_token("}", "to terminate this block", t.pos));
-    TRY(Stmt stmt, parse_stmt(st, stmt_ctx));
+    Stmt stmt = SELVOR_TRY(parse_stmt(st, stmt_ctx));
     const bool self_terminated = stmt_is_self_terminated(stmt);
     if (!stmt.is(StmtKind::Noop))
       block->statements.push_back(std::move(stmt));
@@ -250,29 +250,28 @@ Result<Stmt> Parser::parse_block(CompileState &st, NestingContext ctx, bool brac
 }
 
 static Result<StmtBlock> block_of(Result<Stmt> stmt) {
-  if (!stmt)
-    return std::unexpected(std::move(stmt.error()));
-  return stmt_into_block(std::move(*stmt));
+  Stmt s = SELVOR_TRY(std::move(stmt));
+  return stmt_into_block(std::move(s));
 }
 
 Result<Stmt> Parser::parse_if(CompileState &st, NestingContext ctx) {
   const Position pos = tokens().next().pos;
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   if (const TokenAt &t = tokens().peek(); t.token.is(K::LeftBrace))
     return std::unexpected(error_at(ParseErrorKindTag::ExprExpected, t.pos, "a boolean"));
-  TRY(Expr cond0, parse_expression(st, inner));
-  TRY(Expr cond, require_boolean_condition(std::move(cond0)));
-  TRY_VOID(reject_assignment_typo());
+  Expr cond0 = SELVOR_TRY(parse_expression(st, inner));
+  Expr cond = SELVOR_TRY(require_boolean_condition(std::move(cond0)));
+  SELVOR_TRY(reject_assignment_typo());
   auto flow = std::make_unique<FlowControl>();
   flow->expr = std::move(cond);
-  TRY(flow->body, block_of(parse_block(st, inner)));
+  flow->body = SELVOR_TRY(block_of(parse_block(st, inner)));
   if (eat(K::Else)) {
     if (tokens().peek().token.is(K::If)) {
       NestingContext else_ctx = inner;
       else_ctx.pos = tokens().peek().pos;
-      TRY(flow->branch, block_of(parse_if(st, else_ctx)));
+      flow->branch = SELVOR_TRY(block_of(parse_if(st, else_ctx)));
     } else {
-      TRY(flow->branch, block_of(parse_block(st, inner)));
+      flow->branch = SELVOR_TRY(block_of(parse_block(st, inner)));
     }
   }
   return Stmt::flow(StmtKind::If, std::move(flow), 0, pos);
@@ -280,11 +279,11 @@ Result<Stmt> Parser::parse_if(CompileState &st, NestingContext ctx) {
 
 Result<Stmt> Parser::parse_do_loop(CompileState &st, NestingContext ctx) {
   const Position pos = tokens().next().pos;
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   NestingContext body_ctx = inner;
   body_ctx.context |= ContextBit::LOOP;
   auto flow = std::make_unique<FlowControl>();
-  TRY(flow->body, block_of(parse_block(st, body_ctx)));
+  flow->body = SELVOR_TRY(block_of(parse_block(st, body_ctx)));
   TokenAt t = tokens().next();
   std::uint8_t options = 0;
   if (t.token.is(K::Until))
@@ -293,44 +292,44 @@ Result<Stmt> Parser::parse_do_loop(CompileState &st, NestingContext ctx) {
     return std::unexpected(missing_token("while", "for the do statement", t.pos));
   if (const TokenAt &b = tokens().peek(); b.token.is(K::LeftBrace))
     return std::unexpected(error_at(ParseErrorKindTag::ExprExpected, b.pos, "a boolean"));
-  TRY(Expr cond0, parse_expression(st, inner));
-  TRY(flow->expr, require_boolean_condition(std::move(cond0)));
-  TRY_VOID(reject_assignment_typo());
+  Expr cond0 = SELVOR_TRY(parse_expression(st, inner));
+  flow->expr = SELVOR_TRY(require_boolean_condition(std::move(cond0)));
+  SELVOR_TRY(reject_assignment_typo());
   return Stmt::flow(StmtKind::Do, std::move(flow), options, pos);
 }
 
 Result<Stmt> Parser::parse_while_loop(CompileState &st, NestingContext ctx) {
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   TokenAt keyword = tokens().next();
   const Position pos = keyword.pos;
   auto flow = std::make_unique<FlowControl>();
   if (keyword.token.is(K::While)) {
     if (const TokenAt &b = tokens().peek(); b.token.is(K::LeftBrace))
       return std::unexpected(error_at(ParseErrorKindTag::ExprExpected, b.pos, "a boolean"));
-    TRY(Expr cond0, parse_expression(st, inner));
-    TRY(flow->expr, require_boolean_condition(std::move(cond0)));
-    TRY_VOID(reject_assignment_typo());
+    Expr cond0 = SELVOR_TRY(parse_expression(st, inner));
+    flow->expr = SELVOR_TRY(require_boolean_condition(std::move(cond0)));
+    SELVOR_TRY(reject_assignment_typo());
   } else {
     flow->expr = Expr::unit(Position::none());
   }
   NestingContext body_ctx = inner;
   body_ctx.pos = pos;
   body_ctx.context |= ContextBit::LOOP;
-  TRY(flow->body, block_of(parse_block(st, body_ctx)));
+  flow->body = SELVOR_TRY(block_of(parse_block(st, body_ctx)));
   return Stmt::flow(StmtKind::While, std::move(flow), 0, pos);
 }
 
 Result<Stmt> Parser::parse_for_loop(CompileState &st, NestingContext ctx) {
   const Position pos = tokens().next().pos;
-  TRY(NestingContext inner, enter_nested(ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
   auto loop = std::make_unique<ForLoop>();
   if (!eat(K::LeftParen)) {
-    TRY(loop->var, parse_variable_name());
+    loop->var = SELVOR_TRY(parse_variable_name());
   } else {
-    TRY(loop->var, parse_variable_name());
+    loop->var = SELVOR_TRY(parse_variable_name());
     if (const auto [ok, at] = eat_token_if(K::Comma); !ok)
       return std::unexpected(missing_token(",", "after the iteration variable name", at));
-    TRY(loop->counter, parse_variable_name());
+    loop->counter = SELVOR_TRY(parse_variable_name());
     if (loop->counter.name == loop->var.name)
       return std::unexpected(error_at(ParseErrorKindTag::DuplicatedVariable, loop->counter.pos,
                                       loop->counter.name.str()));
@@ -344,7 +343,7 @@ Result<Stmt> Parser::parse_for_loop(CompileState &st, NestingContext ctx) {
     return std::unexpected(missing_token("in", "after the iteration variable", in.pos));
   if (const TokenAt &b = tokens().peek(); b.token.is(K::LeftBrace))
     return std::unexpected(error_at(ParseErrorKindTag::ExprExpected, b.pos, "an iterable value"));
-  TRY(Expr iterated, parse_expression(st, inner));
+  Expr iterated = SELVOR_TRY(parse_expression(st, inner));
   switch (iterated.kind()) {
   case ExprKind::BooleanConstant:
   case ExprKind::IntegerConstant:
@@ -365,7 +364,7 @@ Result<Stmt> Parser::parse_for_loop(CompileState &st, NestingContext ctx) {
   st.frame.push_back(FrameEntry{loop->var.name, false, {}});
   NestingContext body_ctx = inner;
   body_ctx.context |= ContextBit::LOOP;
-  TRY(loop->flow.body, block_of(parse_block(st, body_ctx)));
+  loop->flow.body = SELVOR_TRY(block_of(parse_block(st, body_ctx)));
   st.frame.resize(frame_len);
   return Stmt::for_(std::move(loop), pos);
 }
@@ -374,7 +373,7 @@ Result<Stmt> Parser::parse_variable_declaration(CompileState &st, NestingContext
                                                 bool exported) {
   TokenAt keyword = tokens().next();
   ctx.pos = keyword.pos;
-  TRY(Ident name, parse_variable_name());
+  Ident name = SELVOR_TRY(parse_variable_name());
   if (!ctx.allows(LangOptions::SHADOWING) &&
       std::ranges::any_of(st.frame, [&](const FrameEntry &e) { return e.name == name.name; }))
     return std::unexpected(error_at(ParseErrorKindTag::VariableExists, name.pos, name.name.str()));
@@ -390,8 +389,8 @@ Result<Stmt> Parser::parse_variable_declaration(CompileState &st, NestingContext
   }
   Expr init = Expr::unit(Position::none());
   if (eat(K::Equals)) {
-    TRY(NestingContext inner, enter_nested(ctx));
-    TRY(init, parse_expression(st, inner));
+    NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+    init = SELVOR_TRY(parse_expression(st, inner));
   }
   auto decl = std::make_unique<VarDecl>();
   const FoundVariable found = find_declared(st, name.name);
@@ -414,17 +413,17 @@ Result<Stmt> Parser::parse_variable_declaration(CompileState &st, NestingContext
 }
 
 Result<Stmt> Parser::parse_try(CompileState &st, NestingContext ctx) {
-  TRY(NestingContext stmt_ctx, enter_nested(ctx));
+  NestingContext stmt_ctx = SELVOR_TRY(enter_nested(ctx));
   const Position pos = tokens().next().pos;
-  TRY(NestingContext inner, enter_nested(stmt_ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(stmt_ctx));
   auto flow = std::make_unique<FlowControl>();
-  TRY(flow->body, block_of(parse_block(st, inner)));
+  flow->body = SELVOR_TRY(block_of(parse_block(st, inner)));
   if (const auto [ok, at] = eat_token_if(K::Catch); !ok)
     return std::unexpected(missing_token("catch", "for the 'try' statement", at));
   bool pushed = false;
   flow->expr = Expr::unit(Position::none());
   if (eat(K::LeftParen)) {
-    TRY(Ident var, parse_variable_name());
+    Ident var = SELVOR_TRY(parse_variable_name());
     if (const auto [ok, at] = eat_token_if(K::RightParen); !ok)
       return std::unexpected(missing_token(")", "to enclose the catch variable", at));
     st.frame.push_back(FrameEntry{var.name, false, {}});
@@ -433,20 +432,20 @@ Result<Stmt> Parser::parse_try(CompileState &st, NestingContext ctx) {
     ref->name = var.name;
     flow->expr = Expr::variable(std::move(ref), 0, var.pos);
   }
-  TRY(flow->branch, block_of(parse_block(st, inner)));
+  flow->branch = SELVOR_TRY(block_of(parse_block(st, inner)));
   if (pushed)
     st.frame.pop_back();
   return Stmt::flow(StmtKind::TryCatch, std::move(flow), 0, pos);
 }
 
 Result<Stmt> Parser::parse_import(CompileState &st, NestingContext ctx) {
-  TRY(NestingContext stmt_ctx, enter_nested(ctx));
+  NestingContext stmt_ctx = SELVOR_TRY(enter_nested(ctx));
   const Position pos = tokens().next().pos;
-  TRY(NestingContext inner, enter_nested(stmt_ctx));
+  NestingContext inner = SELVOR_TRY(enter_nested(stmt_ctx));
   auto import = std::make_unique<ImportStmt>();
-  TRY(import->path, parse_expression(st, inner));
+  import->path = SELVOR_TRY(parse_expression(st, inner));
   if (eat(K::As)) {
-    TRY(import->alias, parse_variable_name());
+    import->alias = SELVOR_TRY(parse_variable_name());
   }
   st.imports.push_back(import->alias.name);
   return Stmt::import(std::move(import), pos);
@@ -455,18 +454,18 @@ Result<Stmt> Parser::parse_import(CompileState &st, NestingContext ctx) {
 Result<Stmt> Parser::parse_export(CompileState &st, NestingContext ctx) {
   if (!ctx.has(ContextBit::GLOBAL))
     return std::unexpected(error_at(ParseErrorKindTag::WrongExport, ctx.pos));
-  TRY(NestingContext stmt_ctx, enter_nested(ctx));
+  NestingContext stmt_ctx = SELVOR_TRY(enter_nested(ctx));
   const Position pos = tokens().next().pos;
   const TokenAt &t = tokens().peek();
   if (t.token.is(K::Let) || t.token.is(K::Const)) {
     const bool constant = t.token.is(K::Const);
-    TRY(NestingContext inner, enter_nested(stmt_ctx));
+    NestingContext inner = SELVOR_TRY(enter_nested(stmt_ctx));
     return parse_variable_declaration(st, inner, constant, true);
   }
   auto exp = std::make_unique<ExportStmt>();
-  TRY(exp->name, parse_variable_name());
+  exp->name = SELVOR_TRY(parse_variable_name());
   if (eat(K::As)) {
-    TRY(exp->alias, parse_variable_name());
+    exp->alias = SELVOR_TRY(parse_variable_name());
   }
   const FoundVariable found = find_declared(st, exp->name.name);
   if (found.distance != 0 && !found.crossed)

@@ -13,8 +13,8 @@ bool refuse_pipe(const Token &t) { return token_is_not_pipe(t); }
 
 Result<Stmt> Parser::parse_switch(CompileState &st, NestingContext ctx) {
   const Position pos = tokens().next().pos;
-  TRY(NestingContext inner, enter_nested(ctx));
-  TRY(Expr subject, parse_expression(st, inner));
+  NestingContext inner = SELVOR_TRY(enter_nested(ctx));
+  Expr subject = SELVOR_TRY(parse_expression(st, inner));
   {
     TokenAt open = tokens().next();
     if (open.token.is(K::LexError))
@@ -58,9 +58,9 @@ Result<Stmt> Parser::parse_switch(CompileState &st, NestingContext ctx) {
       if (eat(K::If)) {
         if (const TokenAt &b = tokens().peek(); b.token.is(K::LeftBrace))
           return std::unexpected(error_at(ParseErrorKindTag::ExprExpected, b.pos, "a boolean"));
-        TRY(Expr guard, parse_expression(st, inner));
-        TRY(condition, require_boolean_condition(std::move(guard)));
-        TRY_VOID(reject_assignment_typo());
+        Expr guard = SELVOR_TRY(parse_expression(st, inner));
+        condition = SELVOR_TRY(require_boolean_condition(std::move(guard)));
+        SELVOR_TRY(reject_assignment_typo());
       }
     }
     {
@@ -73,9 +73,9 @@ Result<Stmt> Parser::parse_switch(CompileState &st, NestingContext ctx) {
     Expr result;
     bool self_terminated = false;
     if (inner.has(ContextBit::ONE_EXPRESSION)) {
-      TRY(result, parse_expression(st, inner));
+      result = SELVOR_TRY(parse_expression(st, inner));
     } else {
-      TRY(Stmt body, parse_stmt(st, inner));
+      Stmt body = SELVOR_TRY(parse_stmt(st, inner));
       self_terminated = stmt_is_self_terminated(body);
       result = Expr::stmt_block(std::make_unique<StmtBlock>(stmt_into_block(std::move(body))));
     }

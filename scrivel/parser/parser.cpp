@@ -52,9 +52,7 @@ std::expected<Expr, ParseError> parse_whole_expression(std::string_view text,
     ctx.context = parser::ContextBit::GLOBAL | parser::ContextBit::ONE_EXPRESSION |
                   parser::ContextBit::QUOTED_KEYS;
   }
-  auto expr = p.parse_expression(st, ctx);
-  if (!expr)
-    return std::unexpected(std::move(expr.error()));
+  auto expr = SELVOR_TRY(p.parse_expression(st, ctx));
   const TokenAt &rest = tokens.peek();
   if (rest.token.is(TokenKind::LexError))
     return std::unexpected(parser::lex_error_of(rest));
@@ -73,11 +71,9 @@ std::expected<ParsedScript, ParseError> parse_script(std::string_view text,
   parser::Parser p(shared);
   parser::CompileState st;
   st.shared = &shared;
-  auto statements = p.parse_global(st);
-  if (!statements)
-    return std::unexpected(std::move(statements.error()));
+  auto statements = SELVOR_TRY(p.parse_global(st));
   ParsedScript script;
-  script.statements = std::move(*statements);
+  script.statements = std::move(statements);
   script.functions.assign(shared.library_order.begin(), shared.library_order.end());
   return script;
 }

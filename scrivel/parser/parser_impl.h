@@ -2,6 +2,7 @@
 
 // Internal to the parser: the compile state, the nesting context and the parse routines.
 
+#include "base/try.h"
 #include "scrivel/ast/nodes.h"
 #include "scrivel/ast/queries.h"
 #include "scrivel/ast/script_fn_def.h"
@@ -22,22 +23,6 @@
 namespace scrivel::parser {
 
 template <class T> using Result = std::expected<T, ParseError>;
-
-#define SCRIVEL_TRY_CONCAT_(a, b) a##b
-#define SCRIVEL_TRY_CONCAT(a, b) SCRIVEL_TRY_CONCAT_(a, b)
-#define SCRIVEL_TRY_IMPL(var, tmp, expr)                                                           \
-  auto tmp = (expr);                                                                               \
-  if (!tmp)                                                                                        \
-    return std::unexpected(std::move(tmp.error()));                                                \
-  var = std::move(*tmp)
-// TRY(auto x, parse_something(...)); the error, if any, is returned at once.
-#define TRY(var, expr) SCRIVEL_TRY_IMPL(var, SCRIVEL_TRY_CONCAT(try_result_, __LINE__), expr)
-#define TRY_VOID(expr)                                                                             \
-  do {                                                                                             \
-    auto try_void_result = (expr);                                                                 \
-    if (!try_void_result)                                                                          \
-      return std::unexpected(std::move(try_void_result.error()));                                  \
-  } while (0)
 
 // Context bits of a nesting context.
 namespace ContextBit {
@@ -137,7 +122,8 @@ public:
                                           bool exported);
   Result<Stmt> parse_fn_definition(CompileState &st, NestingContext ctx, bool is_public);
   Result<Stmt> parse_fn_rest(CompileState &st, CompileState &body_st, NestingContext body_ctx,
-                             std::shared_ptr<ScriptFnDef> def, TokenAt name, Position fn_pos);
+                             const std::shared_ptr<ScriptFnDef> &def, TokenAt name,
+                             Position fn_pos);
   Result<Stmt> parse_expression_statement(CompileState &st, NestingContext ctx);
   Result<Stmt> parse_switch(CompileState &st, NestingContext ctx);
   Result<Stmt> parse_try(CompileState &st, NestingContext ctx);
@@ -160,7 +146,7 @@ public:
   Result<Expr> parse_array_literal(CompileState &st, NestingContext ctx);
   Result<Expr> parse_interpolated(CompileState &st, NestingContext ctx);
   Result<Expr> parse_closure(CompileState &st, NestingContext ctx, bool skip_params);
-  Result<Expr> parse_custom_syntax(CompileState &st, NestingContext ctx, ImmutableString key,
+  Result<Expr> parse_custom_syntax(CompileState &st, NestingContext ctx, const ImmutableString &key,
                                    const CustomSyntaxEntry &syntax);
 
   // Services.

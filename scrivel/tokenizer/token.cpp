@@ -3,9 +3,9 @@
 #include "scrivel/support/internal_error.h"
 #include "scrivel/tokenizer/string_literal.h"
 #include "scrivel/types/display.h"
+#include "scrivel/types/float_text.h"
 #include "scrivel/types/keyed_hasher.h"
 
-#include <double-conversion/double-conversion.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -187,67 +187,6 @@ bool is_text_kind(TokenKind kind) {
   default:
     return false;
   }
-}
-
-// Shortest round-trip digits of a finite, non-zero magnitude.
-struct Digits {
-  char buf[32];
-  int length = 0;
-  int point = 0;
-};
-
-Digits shortest(double v) {
-  Digits d;
-  bool sign = false;
-  double_conversion::DoubleToStringConverter::DoubleToAscii(
-      v, double_conversion::DoubleToStringConverter::SHORTEST, 0, d.buf, sizeof d.buf, &sign,
-      &d.length, &d.point);
-  return d;
-}
-
-Digits shortest32(float v) {
-  Digits d;
-  bool sign = false;
-  double_conversion::DoubleToStringConverter::DoubleToAscii(
-      v, double_conversion::DoubleToStringConverter::SHORTEST_SINGLE, 0, d.buf, sizeof d.buf, &sign,
-      &d.length, &d.point);
-  return d;
-}
-
-std::string exponent_form(const Digits &d, bool negative) {
-  std::string out = negative ? "-" : "";
-  out += d.buf[0];
-  if (d.length > 1) {
-    out += '.';
-    out.append(d.buf + 1, d.length - 1);
-  }
-  out += fmt::format("e{}", d.point - 1);
-  return out;
-}
-
-std::string plain_form(const Digits &d, bool negative) {
-  std::string out = negative ? "-" : "";
-  if (d.point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-d.point), '0');
-    out.append(d.buf, d.length);
-  } else if (d.point >= d.length) {
-    out.append(d.buf, d.length);
-    out.append(static_cast<std::size_t>(d.point - d.length), '0');
-    out += ".0";
-  } else {
-    out.append(d.buf, d.point);
-    out += '.';
-    out.append(d.buf + d.point, d.length - d.point);
-  }
-  return out;
-}
-
-std::string float_text(double v, const Digits &d) {
-  const double mag = std::fabs(v);
-  if (mag > 9999999827968.0 || mag < 9.99999982451670044181213370393379591405391693115234375e-14)
-    return exponent_form(d, std::signbit(v));
-  return plain_form(d, std::signbit(v));
 }
 
 } // namespace
@@ -469,42 +408,14 @@ bool is_valid_identifier(std::string_view text) {
   return letter;
 }
 
-std::string fmt_float(double value) {
-  if (std::isnan(value))
-    return "NaN";
-  if (std::isinf(value))
-    return value < 0 ? "-inf" : "inf";
-  if (value == 0.0)
-    return "0.0";
-  return float_text(value, shortest(value));
-}
+std::string fmt_float(double value) { return float_text(value, FloatTextForm::display); }
 
-std::string fmt_float32(float value) {
-  if (std::isnan(value))
-    return "NaN";
-  if (std::isinf(value))
-    return value < 0 ? "-inf" : "inf";
-  if (value == 0.0f)
-    return "0.0";
-  return float_text(value, shortest32(value));
-}
+std::string fmt_float32(float value) { return float_text(value, FloatTextForm::display); }
 
 } // namespace scrivel
 
 namespace scrivel {
 
-std::string fmt_float_debug(double value) {
-  if (std::isnan(value))
-    return "NaN";
-  if (std::isinf(value))
-    return value < 0 ? "-inf" : "inf";
-  if (value == 0.0)
-    return std::signbit(value) ? "-0.0" : "0.0";
-  const Digits d = shortest(value);
-  const double mag = std::fabs(value);
-  if (mag >= 1e16 || mag < 1e-4)
-    return exponent_form(d, std::signbit(value));
-  return plain_form(d, std::signbit(value));
-}
+std::string fmt_float_debug(double value) { return float_text(value, FloatTextForm::debug); }
 
 } // namespace scrivel

@@ -1,6 +1,7 @@
 #include "app/keymap_runtime.h"
 
 #include "app/storage/data_root.h"
+#include "base/read_file.h"
 #include "domain/persistence/data_layout.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -17,17 +18,6 @@
 
 namespace selvor {
 namespace {
-
-std::optional<std::string> read_text(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad())
-    return std::nullopt;
-  return std::move(out).str();
-}
 
 // Keymap problems are errors in the user's files (or ours): they show as such.
 void report(KeymapRuntime &runtime, std::string message) {
@@ -57,7 +47,7 @@ void apply_keymap(KeymapRuntime &runtime, std::optional<std::string_view> user_t
 }
 
 void reload_keymap(KeymapRuntime &runtime) {
-  auto current = read_text(runtime.file);
+  auto current = whole_file_if_readable(runtime.file);
   auto synced = sync_user_keymap_text(current, runtime.shortcut_overrides);
   if (!synced) {
     report(runtime, synced.error().message);
@@ -66,7 +56,7 @@ void reload_keymap(KeymapRuntime &runtime) {
   }
   // Another program may be replacing the file right now: look again before writing, so that
   // a file that is only briefly missing is not overwritten without what it holds.
-  auto again = read_text(runtime.file);
+  auto again = whole_file_if_readable(runtime.file);
   if (again != current) {
     current = std::move(again);
     synced = sync_user_keymap_text(current, runtime.shortcut_overrides);
@@ -85,7 +75,7 @@ void reload_keymap(KeymapRuntime &runtime) {
 }
 
 bool start_keymap(KeymapRuntime &runtime) {
-  if (auto text = read_text(runtime.file)) {
+  if (auto text = whole_file_if_readable(runtime.file)) {
     if (auto overrides = read_shortcut_overrides(*text))
       runtime.shortcut_overrides.overrides = std::move(*overrides);
     apply_keymap(runtime, *text);
@@ -101,7 +91,7 @@ bool start_keymap(KeymapRuntime &runtime) {
 }
 
 void keymap_file_changed(KeymapRuntime &runtime) {
-  auto text = read_text(runtime.file);
+  auto text = whole_file_if_readable(runtime.file);
   if (!text) {
     runtime.shortcut_overrides.overrides.clear();
     apply_keymap(runtime, std::nullopt);

@@ -1,5 +1,6 @@
 #include "app/unlocked_env_keys.h"
 
+#include "base/read_file.h"
 #include "domain/sync/recovery_key.h"
 #include "domain/sync/sealed_blob.h"
 #include "domain/text/base64.h"
@@ -11,17 +12,6 @@
 
 namespace selvor {
 namespace {
-
-std::optional<std::string> read_bytes(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::stringstream s;
-  s << in.rdbuf();
-  if (in.bad())
-    return std::nullopt;
-  return s.str();
-}
 
 std::optional<nlohmann::json> parse_object(const std::string &text) {
   auto j = nlohmann::json::parse(text, nullptr, false);
@@ -65,7 +55,7 @@ std::filesystem::path sync_env_keys_path(const std::filesystem::path &data_folde
 std::map<std::string, UnlockedEnvKey> read_unlocked_env_keys(const std::filesystem::path &file,
                                                              const EnvKeysUnprotect &unprotect) {
   std::map<std::string, UnlockedEnvKey> out;
-  auto bytes = read_bytes(file);
+  auto bytes = whole_file_if_readable(file);
   if (!bytes)
     return out;
   auto object = parse_object(*bytes);

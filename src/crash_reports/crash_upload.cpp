@@ -4,6 +4,8 @@
 #include "app/storage/data_root.h"
 #include "app/transport/http_client.h"
 #include "base/hex.h"
+#include "base/read_file.h"
+#include "base/try.h"
 #include "domain/crash/crash_record.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/text/blank.h"
@@ -22,16 +24,6 @@
 namespace selvor::crash {
 namespace fs = std::filesystem;
 namespace {
-
-std::optional<std::string> read_whole(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    return std::nullopt;
-  return s;
-}
 
 void remove_pair(const fs::path &dump, const fs::path &record) {
   std::error_code ec;
@@ -69,7 +61,7 @@ std::expected<std::size_t, Error> upload_crash_reports(const fs::path &folder,
   std::size_t sent = 0;
   for (const auto &[dump, record_path] :
        list_pending_crash_reports(folder, fs::file_time_type::clock::now())) {
-    auto text = read_whole(record_path);
+    auto text = whole_file_if_readable(record_path);
     auto record = text ? read_crash_record(*text) : std::nullopt;
     if (!record) {
       remove_pair(dump, record_path);
@@ -77,7 +69,7 @@ std::expected<std::size_t, Error> upload_crash_reports(const fs::path &folder,
     }
     if (record->session.commit_sha == "no sha")
       continue;
-    auto bytes = read_whole(dump);
+    auto bytes = whole_file_if_readable(dump);
     if (!bytes)
       continue;
     auto form = crash_upload_form(crash_report_fields(*record), *bytes);
@@ -87,12 +79,10 @@ std::expected<std::size_t, Error> upload_crash_reports(const fs::path &folder,
     request.headers = {{"Content-Type", form.content_type}};
     request.body = std::move(form.body);
     request.timeout_secs = 60;
-    auto response = client.send(request);
-    if (!response)
-      return std::unexpected(response.error());
-    if (response->status < 200 || response->status > 299) {
-      auto phrase = reason_phrase(response->status);
-      return std::unexpected(Error(fmt::format("upload rejected with {} {}", response->status,
+    const auto response = SELVOR_TRY(client.send(request));
+    if (response.status < 200 || response.status > 299) {
+      auto phrase = reason_phrase(response.status);
+      return std::unexpected(Error(fmt::format("upload rejected with {} {}", response.status,
                                                phrase.empty() ? "<unknown status code>" : phrase)));
     }
     remove_pair(dump, record_path);

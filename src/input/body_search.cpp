@@ -1,14 +1,9 @@
 #include "input/body_search.h"
+#include "domain/text/ascii.h"
 
 #include <algorithm>
 
 namespace selvor::input {
-namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-} // namespace
-
 std::vector<std::pair<size_t, size_t>> body_search_matches(std::string_view body,
                                                            std::string_view query) {
   std::vector<std::pair<size_t, size_t>> out;
@@ -16,7 +11,7 @@ std::vector<std::pair<size_t, size_t>> body_search_matches(std::string_view body
     return out;
   for (size_t i = 0; i + query.size() <= body.size();) {
     size_t k = 0;
-    while (k < query.size() && fold(body[i + k]) == fold(query[k]))
+    while (k < query.size() && ascii_lower(body[i + k]) == ascii_lower(query[k]))
       ++k;
     if (k == query.size()) {
       out.emplace_back(i, i + k);

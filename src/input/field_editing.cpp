@@ -1,5 +1,6 @@
 #include "input/field_editing.h"
 
+#include "domain/text/ascii.h"
 #include "input/text_boundaries.h"
 
 namespace selvor::input {
@@ -7,17 +8,6 @@ namespace {
 
 bool is_space(char32_t c) { return char_class(c) == CharClass::Whitespace; }
 bool is_word(char32_t c) { return char_class(c) == CharClass::Word; }
-
-std::string_view trim(std::string_view s) {
-  auto ws = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && ws(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && ws(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
 
 } // namespace
 
@@ -73,7 +63,7 @@ bool is_curl_command(std::string_view text) {
 
 std::expected<std::optional<uint64_t>, selvor::Error> parse_setting_number(std::string_view text,
                                                                            uint64_t max) {
-  text = trim(text);
+  text = trim_ascii(text);
   if (text.empty())
     return std::optional<uint64_t>{};
   std::string_view digits = text;

@@ -1,17 +1,14 @@
 #include "input/picker_folder_rows.h"
 
 #include "domain/response/stored_body.h"
+#include "domain/text/ascii.h"
 
 namespace selvor::input {
 
 bool picker_name_matches(std::string_view query, std::string_view name) {
   if (query.empty())
     return true;
-  std::string lowered(name);
-  for (char &c : lowered)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lowered.find(query) != std::string::npos;
+  return ascii_lower(name).find(query) != std::string::npos;
 }
 
 bool folder_tree_matches(std::string_view query, const CollectionNode &node) {

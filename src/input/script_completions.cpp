@@ -1,5 +1,6 @@
 #include "input/script_completions.h"
 
+#include "domain/text/ascii.h"
 #include "input/text_boundaries.h"
 #include "script/script_host.h"
 
@@ -142,10 +143,9 @@ std::string availability_probe(const HelpEntry &e) {
     }
     parts.push_back(cur);
     for (auto &p : parts) {
-      size_t a = p.find_first_not_of(" \t"), b = p.find_last_not_of(" \t");
-      if (a == std::string::npos)
+      std::string part(trim_ascii(p, " \t"));
+      if (part.empty())
         continue;
-      std::string part = p.substr(a, b - a + 1);
       std::string sample;
       if (part.find("=>") != std::string::npos)
         sample = "() => {}";

@@ -4,6 +4,7 @@
 #include "domain/text/ascii.h"
 
 #include "gui/keymap/keystroke.h"
+#include "keymap/framework_error.h"
 
 #include <array>
 
@@ -103,7 +104,7 @@ std::expected<KeyShortcut, Error> parse_keystroke(std::string_view text, bool pl
   gui::Keystroke ordered;
   ordered.modifiers = modifiers;
   ordered.key = *key;
-  auto parsed = SELVOR_TRY(gui::Keystroke::parse(ordered.unparse()));
+  auto parsed = SELVOR_TRY(with_selvor_error(gui::Keystroke::parse(ordered.unparse())));
   KeyShortcut out;
   out.ctrl = parsed.modifiers.control;
   out.alt = parsed.modifiers.alt;

@@ -4,6 +4,7 @@
 #include "domain/json/writer.h"
 #include "gui/core/app.h"
 #include "gui/keymap/keymap.h"
+#include "keymap/framework_error.h"
 #include "keymap/key_shortcut.h"
 
 namespace selvor {
@@ -42,8 +43,8 @@ std::expected<gui::Action, Error> action_of(const JsonValue &value) {
     full = app_action_full_name(*index);
   }
   if (argument)
-    return gui::action_registry().build(full, *argument);
-  return gui::action_registry().build(full);
+    return with_selvor_error(gui::action_registry().build(full, *argument));
+  return with_selvor_error(gui::action_registry().build(full));
 }
 
 std::optional<gui::ContextPredicate> section_predicate(const KeymapFileSection &section,
@@ -53,7 +54,7 @@ std::optional<gui::ContextPredicate> section_predicate(const KeymapFileSection &
   auto predicate = gui::ContextPredicate::parse(*section.context);
   if (!predicate) {
     if (error)
-      *error = "Invalid context " + *section.context + ": " + predicate.error();
+      *error = "Invalid context " + *section.context + ": " + predicate.error().message;
     return std::nullopt;
   }
   return *predicate;
@@ -95,7 +96,7 @@ LoadedBindings load_keymap_bindings(std::string_view text, gui::KeyBindingSource
       }
       auto binding = gui::KeyBinding::create(keys, std::move(*action), predicate, source);
       if (!binding) {
-        out.errors.push_back(keys + ": " + binding.error());
+        out.errors.push_back(keys + ": " + binding.error().message);
         continue;
       }
       out.bindings.push_back(std::move(*binding));

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "base/read_file.h"
 #include "base/try.h"
 
 #include <fcntl.h>
@@ -143,13 +144,11 @@ std::optional<std::uint64_t> boot_time_seconds() {
 // When a running process started, in nanoseconds since 1970 (whole seconds precise); none when
 // it is not running.
 std::optional<std::uint64_t> process_start_nanos(std::uint64_t pid, bool &running) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  running = static_cast<bool>(in);
+  const auto text = whole_file_if_readable("/proc/" + std::to_string(pid) + "/stat");
+  running = text.has_value();
   if (!running)
     return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string stat = text.str();
+  const std::string &stat = *text;
   const auto close = stat.rfind(')');
   if (close == std::string::npos)
     return std::nullopt;

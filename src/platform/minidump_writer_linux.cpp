@@ -1,5 +1,6 @@
 #include "platform/minidump_writer.h"
 
+#include "base/read_file.h"
 #include "platform/crash_handlers.h"
 
 #include <algorithm>
@@ -47,13 +48,6 @@ public:
 struct Location {
   std::uint32_t size = 0, rva = 0;
 };
-
-std::string read_text(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string read_remote(int pid, std::uint64_t address, std::size_t size) {
   std::string buf(size, '\0');
@@ -245,7 +239,7 @@ std::expected<void, std::string> write_minidump(const DumpRequest &req, const fs
     if (t.tid == req.tid)
       t.regs = regs_from_block(block);
 
-  const std::string maps_text = read_text(proc / "maps");
+  const std::string maps_text = whole_file_if_readable(proc / "maps").value_or("");
   const auto maps = read_maps(maps_text);
   auto mapping_end = [&](std::uint64_t sp) -> std::uint64_t {
     for (const auto &m : maps)
@@ -410,9 +404,9 @@ std::expected<void, std::string> write_minidump(const DumpRequest &req, const fs
 
   // The process's environment is left out: it may hold secrets.
   const std::pair<std::uint32_t, std::string> texts[] = {
-      {linux_cpu_info, read_text("/proc/cpuinfo")},
-      {linux_proc_status, read_text(proc / "status")},
-      {linux_cmd_line, read_text(proc / "cmdline")},
+      {linux_cpu_info, whole_file_if_readable("/proc/cpuinfo").value_or("")},
+      {linux_proc_status, whole_file_if_readable(proc / "status").value_or("")},
+      {linux_cmd_line, whole_file_if_readable(proc / "cmdline").value_or("")},
       {linux_maps, maps_text}};
   for (const auto &[type, text] : texts) {
     out.align4();

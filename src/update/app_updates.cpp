@@ -2,6 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/selvor_app.h"
+#include "base/try.h"
 #include "crash_capture/crash_capture.h"
 #include "crash_reports/crash_upload.h"
 #include "gui/exec/background_executor.h"
@@ -90,9 +91,8 @@ gui::Task<void> download_finished_task(Weak weak, StateHandle state, std::uint64
       auto archive = *got.archive;
       auto staging = gui_app->background().spawn(
           [root, update, archive, key]() -> std::expected<fs::path, Error> {
-            if (!key)
-              return std::unexpected(key.error());
-            return stage_update(root, update, archive, *key);
+            const auto checked_key = SELVOR_TRY(key);
+            return stage_update(root, update, archive, checked_key);
           });
       install_finished_task(weak, state, generation, std::move(staging)).detach();
     }

@@ -10,8 +10,9 @@ namespace selvor::update {
 
 // The automatic update of the running program: checks at start and hourly, the download
 // and staging on background tasks, the hand-over to the helper at restart or quit; and the
-// capture and upload of crash reports. The feedback form is still the stand-in's.
-class AppUpdates : public UnbuiltUpdatesCrash {
+// capture and upload of crash reports. The feedback form is not built yet: its stand-in
+// takes those calls.
+class AppUpdates : public UpdatesCrashServices {
 public:
   AppUpdates();
   void start_auto_update(SelvorApp &app) override;
@@ -21,11 +22,15 @@ public:
   void spawn_crash_report_upload() override;
   void run_crash_sidecar(const std::optional<std::string> &name) override;
   void arm_crash_capture() override;
+  void open_feedback_form(SelvorApp &app) override { feedback_.open_feedback_form(app); }
+  void submit_feedback(SelvorApp &app) override { feedback_.submit_feedback(app); }
+  void close_feedback_form(SelvorApp &app) override { feedback_.close_feedback_form(app); }
 
   struct State;
 
 private:
   std::shared_ptr<State> state_;
+  UnbuiltFeedbackForm feedback_;
 };
 
 // Starts one check on `app`'s executors; what the status bar and status line show follows it.

@@ -2,6 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/transport/http_client.h"
+#include "base/try.h"
 #include "platform/environment.h"
 
 #include <cstdlib>
@@ -45,10 +46,8 @@ fetch_latest_release(std::string_view channel, std::string_view installed_text) 
   request.timeout_secs = 30;
   transport::SendOptions options;
   options.max_body_bytes = 16ull << 20;
-  auto response = transport::HttpClient::default_client().send(request, options);
-  if (!response)
-    return std::unexpected(response.error());
-  return read_release_answer(response->status, response->body, channel, *installed);
+  const auto response = SELVOR_TRY(transport::HttpClient::default_client().send(request, options));
+  return read_release_answer(response.status, response.body, channel, *installed);
 }
 
 std::expected<std::optional<AvailableUpdate>, Error> fetch_latest_release() {

@@ -1,6 +1,8 @@
 #include "update/update_download.h"
 
 #include "app/transport/http_client.h"
+#include "base/read_file.h"
+#include "base/try.h"
 #include "domain/response/reason_phrase.h"
 #include "domain/update/update_archive.h"
 #include "domain/url/url.h"
@@ -171,11 +173,9 @@ std::expected<fs::path, Error> download_update(const fs::path &root, const Avail
   // The signature first: small, and without it the archive is of no use.
   transport::SendOptions small;
   small.max_body_bytes = 64 * 1024;
-  auto sig = client.send(get(update.url + ".minisig"), small);
-  if (!sig)
-    return std::unexpected(sig.error());
-  if (sig->status < 200 || sig->status > 299)
-    return std::unexpected(Error(answered(sig->status)));
+  const auto sig = SELVOR_TRY(client.send(get(update.url + ".minisig"), small));
+  if (sig.status < 200 || sig.status > 299)
+    return std::unexpected(Error(answered(sig.status)));
 
   FileSink sink(temp, progress);
   transport::SendOptions options;
@@ -193,7 +193,7 @@ std::expected<fs::path, Error> download_update(const fs::path &root, const Avail
   if (ec)
     return std::unexpected(Error(ec.message()));
   auto sig_path = fs::path(final_path.string() + ".minisig");
-  if (auto w = platform::write_file_atomically(sig_path, sig->body); !w)
+  if (auto w = platform::write_file_atomically(sig_path, sig.body); !w)
     return std::unexpected(Error(w.error().message));
   return final_path;
 }
@@ -205,8 +205,8 @@ std::expected<fs::path, Error> stage_update(const fs::path &root, const Availabl
     fs::remove(archive, ec);
     return std::unexpected(std::move(e));
   };
-  std::ifstream in(archive.string() + ".minisig", std::ios::binary);
-  std::string signature((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string signature =
+      whole_file_if_readable(archive.string() + ".minisig").value_or(std::string());
   auto comment = verify_minisign(key, signature, archive);
   if (!comment)
     return refuse(comment.error());
@@ -220,11 +220,9 @@ std::expected<fs::path, Error> stage_update(const fs::path &root, const Availabl
   fs::path install = root / "install";
   if (auto unpacked = unpack_update_archive(archive, install); !unpacked)
     return refuse(unpacked.error());
-  auto digest = file_sha256_hex(install / "selvor");
-  if (!digest)
-    return std::unexpected(digest.error());
+  const auto digest = SELVOR_TRY(file_sha256_hex(install / "selvor"));
   if (auto w =
-          platform::write_file_atomically(marker, versions_text(update.version.text(), *digest));
+          platform::write_file_atomically(marker, versions_text(update.version.text(), digest));
       !w)
     return std::unexpected(Error(w.error().message));
   return root / helper_relative_path;

@@ -83,6 +83,19 @@ TEST(Token, FloatTexts) {
     EXPECT_EQ(fmt_float(c.value), c.text);
 }
 
+// The debug form switches to exponents at other bounds and keeps the sign of zero.
+TEST(Token, DebugFloatTexts) {
+  const struct {
+    double value;
+    const char *text;
+  } cases[] = {
+      {-0.0, "-0.0"},     {1e16, "1e16"},    {1e15, "1000000000000000.0"},
+      {0.0001, "0.0001"}, {0.00001, "1e-5"}, {-2.5e-7, "-2.5e-7"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(fmt_float_debug(c.value), c.text) << c.text;
+}
+
 TEST(Token, DisplayAndDebugTexts) {
   EXPECT_EQ(token_display_text(Token(TokenKind::Eof)), "{EOF}");
   EXPECT_EQ(token_display_text(Token(TokenKind::NotIn)), "!in");

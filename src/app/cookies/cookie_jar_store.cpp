@@ -1,5 +1,6 @@
 #include "app/cookies/cookie_jar_store.h"
 
+#include "base/read_file.h"
 #include "domain/records/cookie_json.h"
 #include "domain/text/blank.h"
 #include "platform/atomic_file.h"
@@ -30,13 +31,10 @@ std::expected<CookieList, Error> parse_cookie_jar(std::string_view text) {
 
 LoadedCookieJar load_cookie_jar_file(const std::filesystem::path &file, std::uint64_t now) {
   LoadedCookieJar loaded;
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
+  const auto text = whole_file_if_readable(file);
+  if (!text)
     return loaded;
-  std::ostringstream text;
-  text << in.rdbuf();
-  in.close();
-  auto cookies = parse_cookie_jar(text.str());
+  auto cookies = parse_cookie_jar(*text);
   if (!cookies) {
     // The next save would overwrite what the user had; keep it beside the new jar.
     auto aside = platform::move_aside(file);

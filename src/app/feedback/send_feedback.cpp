@@ -2,6 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/transport/http_client.h"
+#include "base/read_file.h"
 #include "domain/feedback/feedback_report.h"
 #include "domain/text/base64.h"
 #include "domain/text/blank.h"
@@ -57,14 +58,13 @@ std::expected<std::string, Error> send_feedback_task(const FeedbackSubmission &s
     if (!ec && size > feedback_screenshot_limit)
       return std::unexpected(
           Error(fmt::format("{}: screenshots of more than 10 MiB are not sent", name)));
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
+    const auto bytes = whole_file_if_readable(path);
+    if (!bytes)
       return std::unexpected(Error(fmt::format("{}: could not be read", name)));
     if (ec)
       return std::unexpected(Error(fmt::format("{}: {}", name, ec.message())));
     report.screenshot_names.push_back(name);
-    attachments.push_back({feedback_attachment_name(i, path), base64_standard(bytes)});
+    attachments.push_back({feedback_attachment_name(i, path), base64_standard(*bytes)});
   }
   std::string environment = feedback_environment(version());
   transport::HttpRequest request;

@@ -1,6 +1,7 @@
 #include "app/script/script_sender.h"
 
 #include "app/transport/exchange.h"
+#include "domain/text/ascii.h"
 
 namespace selvor::app {
 
@@ -12,10 +13,7 @@ std::optional<std::string> refused_url_scheme(std::string_view url) {
   std::size_t sep = url.find("://");
   if (sep == std::string_view::npos)
     return std::nullopt; // the transport reads a text without a scheme as http
-  std::string scheme(url.substr(0, sep));
-  for (char &c : scheme)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
+  const std::string scheme = ascii_lower(url.substr(0, sep));
   if (scheme == "http" || scheme == "https")
     return std::nullopt;
   return "Unsupported URL scheme \"" + scheme + "\": only http and https can be sent";
@@ -25,12 +23,12 @@ ScriptRequestSender::ScriptRequestSender(std::shared_ptr<domain::script::SharedC
                                          const std::atomic<bool> *cancel)
     : jar_(std::move(jar)), cancel_(cancel) {}
 
-ResponseRecord exchange_with_jar(RequestState request, domain::script::SharedCookieJar &jar,
+ResponseRecord exchange_with_jar(const RequestState &request, domain::script::SharedCookieJar &jar,
                                  const std::atomic<bool> *cancel) {
   transport::SendOptions options;
   options.cancel = cancel;
   auto lines = jar_cookie_lines(jar.copy(), cookie_clock_now());
-  auto result = transport::perform_exchange(std::move(request), std::move(lines), options);
+  auto result = transport::perform_exchange(request, std::move(lines), options);
   if (result.cookie_lines)
     jar.with([&](CookieList &cookies) { cookies = store_response_cookies(*result.cookie_lines); });
   return std::move(result.record);
@@ -55,7 +53,7 @@ ScriptRequestSender::send(const RequestState &request) {
     return std::unexpected(*refused);
   RequestState plain = request;
   plain.runtime = {};
-  ResponseRecord record = exchange_with_jar(std::move(plain), *jar_, cancel_);
+  ResponseRecord record = exchange_with_jar(plain, *jar_, cancel_);
   if (record.error)
     return std::unexpected(*record.error);
   return exchange_response_of(record);

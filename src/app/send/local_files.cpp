@@ -1,6 +1,7 @@
 #include "app/send/local_files.h"
 
 #include "app/transport/exchange.h"
+#include "base/read_file.h"
 #include "domain/body/request_body.h"
 #include "domain/json/json.h"
 #include "domain/persistence/data_layout.h"
@@ -116,12 +117,10 @@ std::expected<LocalFileTrust, Error> parse_local_file_trust(std::string_view tex
 }
 
 LocalFileTrust load_local_file_trust(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
+  const auto text = whole_file_if_readable(file);
+  if (!text)
     return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto trust = parse_local_file_trust(text.str());
+  auto trust = parse_local_file_trust(*text);
   return trust ? std::move(*trust) : LocalFileTrust{};
 }
 

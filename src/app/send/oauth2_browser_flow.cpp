@@ -6,6 +6,7 @@
 #include "app/transport/oauth2_token.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/oauth2/oauth2_flow.h"
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -65,15 +66,7 @@ std::optional<std::string> serve_connection(LoopbackConnection &conn, const std:
 }
 
 bool is_web_url(std::string_view url) {
-  auto lower = [](std::string_view s, std::string_view p) {
-    if (s.size() < p.size())
-      return false;
-    for (std::size_t i = 0; i < p.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(s[i])) != p[i])
-        return false;
-    return true;
-  };
-  return lower(url, "https://") || lower(url, "http://");
+  return starts_with_iequals_ascii(url, "https://") || starts_with_iequals_ascii(url, "http://");
 }
 
 gui::Task<std::optional<std::string>> serve_task(gui::App &cx,

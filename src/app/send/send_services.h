@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/unbuilt_services.h"
+#include "app/services/request_execution_services.h"
 
 #include <cstddef>
 #include <optional>
@@ -9,7 +9,7 @@ namespace selvor::send {
 
 // Request execution and the response body's search, selection and copy as the application
 // core and the shell call them.
-class SendServices final : public UnbuiltRequestExecution {
+class SendServices final : public RequestExecutionServices {
 public:
   void send_request(SelvorApp &app) override;
   void cancel_active_request(SelvorApp &app) override;

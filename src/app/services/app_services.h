@@ -22,8 +22,8 @@ class CollectionRunnerServices;
 class RequestPanelsServices;
 
 // The other subsystems as the application core calls them, one interface each. Every owner
-// replaces its stand-in in `default_app_services()` once its subsystem is built; tests hand in
-// recording ones.
+// replaces its stand-in in `default_app_services()` (app/composition_root.cpp) once its
+// subsystem is built; tests hand in recording ones.
 struct AppServices {
   std::shared_ptr<CollectionStorageServices> storage;
   std::shared_ptr<TextInputServices> text_input;

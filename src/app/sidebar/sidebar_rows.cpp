@@ -12,8 +12,6 @@ namespace {
 
 using K = SidebarRowKind;
 
-char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether the already lowered needle is in the text, comparing ASCII letters without case.
 bool contains_lowered(std::string_view text, std::string_view needle) {
   if (needle.empty())
@@ -22,7 +20,7 @@ bool contains_lowered(std::string_view text, std::string_view needle) {
     return false;
   for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
     std::size_t j = 0;
-    while (j < needle.size() && lower_char(text[i + j]) == needle[j])
+    while (j < needle.size() && ascii_lower(text[i + j]) == needle[j])
       ++j;
     if (j == needle.size())
       return true;
@@ -232,12 +230,7 @@ std::uint64_t sidebar_row_key(std::string_view prefix, std::string_view id) {
   return siphash13(bytes);
 }
 
-std::string sidebar_query(std::string_view text) {
-  std::string out(trim_ascii(text));
-  for (char &c : out)
-    c = lower_char(c);
-  return out;
-}
+std::string sidebar_query(std::string_view text) { return ascii_lower(trim_ascii(text)); }
 
 bool name_matches_query(std::string_view query, std::string_view name) {
   return contains_lowered(name, query);

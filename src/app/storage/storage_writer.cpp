@@ -1,6 +1,7 @@
 #include "app/storage/storage_writer.h"
 
 #include "app/storage/apply_plan.h"
+#include "base/read_file.h"
 #include "domain/crypto/digest.h"
 #include "domain/opencollection/environments.h"
 #include "domain/persistence/profile_tree_writer.h"
@@ -22,12 +23,7 @@ std::optional<std::string> file_bytes(const fs::path &path) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec)))
     return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in && !in.eof())
-    return std::nullopt;
-  return bytes.str();
+  return whole_file_if_readable(path);
 }
 
 bool below(const fs::path &path, const fs::path &folder) {

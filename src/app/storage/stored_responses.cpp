@@ -1,5 +1,6 @@
 #include "app/storage/stored_responses.h"
 
+#include "base/read_file.h"
 #include "domain/documents/stored_response_document.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/uuid/uuid.h"
@@ -11,16 +12,7 @@ namespace selvor::storage {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::string> file_bytes(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
+namespace {} // namespace
 
 persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRecord> shared) {
   const ResponseRecord &response = *shared;
@@ -44,7 +36,8 @@ persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRec
 
 std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
                                                    const std::string &response_id) {
-  const auto text = file_bytes(persistence::response_document_path(data_folder, response_id));
+  const auto text =
+      whole_file_if_readable(persistence::response_document_path(data_folder, response_id));
   if (!text)
     return std::nullopt;
   auto stored = read_stored_response(*text);
@@ -62,7 +55,8 @@ std::optional<ResponseRecord> load_stored_response(const fs::path &data_folder,
   if (stored->body) {
     if (check_blob_reference(*stored->body))
       return std::nullopt;
-    const auto bytes = file_bytes(persistence::local_file_path(data_folder, stored->body->path));
+    const auto bytes =
+        whole_file_if_readable(persistence::local_file_path(data_folder, stored->body->path));
     if (!bytes)
       return std::nullopt;
     auto body = check_response_blob(*stored->body, *bytes);

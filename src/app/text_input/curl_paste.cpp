@@ -6,6 +6,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
+#include "base/try.h"
 #include "domain/dynamic/captured_time.h"
 #include "domain/template/template.h"
 #include "domain/url/request_url.h"
@@ -34,10 +35,7 @@ void relativize_dates(RequestState &r, const CapturedTime &now) {
 std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view text) {
   if (!app.services.onboarding)
     return std::unexpected(std::string("Could not read the curl command"));
-  auto parsed = app.services.onboarding->request_from_curl(text);
-  if (!parsed)
-    return std::unexpected(std::move(parsed.error()));
-  RequestState request = std::move(*parsed);
+  RequestState request = SELVOR_TRY(app.services.onboarding->request_from_curl(text));
   if (app.settings.auto_date_parsing)
     relativize_dates(request, CapturedTime::now());
   if (app.settings.show_full_url_params)

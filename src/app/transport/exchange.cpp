@@ -3,6 +3,7 @@
 #include "base/try.h"
 
 #include "app/transport/http_token.h"
+#include "base/read_file.h"
 #include "domain/auth/ntlm.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/auth/wsse.h"
@@ -144,13 +145,11 @@ std::expected<void, Error> sign_oauth1(const RequestState &request, Outgoing &ou
       a.oauth1_include_body_hash};
   if (auto key_file = oauth1_private_key_file(a)) {
     const std::string &path = *key_file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto text = read_whole_file(path);
+    if (!text)
       return std::unexpected(
-          fmt::format("Couldn't read the private key {}: {}", path, std::strerror(errno)));
-    std::ostringstream text;
-    text << in.rdbuf();
-    settings.private_key = text.str();
+          fmt::format("Couldn't read the private key {}: {}", path, text.error().message));
+    settings.private_key = std::move(*text);
   }
   std::string nonce(trim_ascii(a.oauth1_nonce));
   if (nonce.empty())

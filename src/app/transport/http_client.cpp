@@ -16,7 +16,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Header values are trimmed of spaces, tabs and line ends.
-std::string_view trim_http(std::string_view s) { return trim_ascii(s, " \t\r\n"); }
+// Blanks around header parts and settings; no vertical tab or form feed.
+constexpr std::string_view http_blanks = " \t\r\n";
 
 struct CurlUrl {
   CURLU *h = curl_url();
@@ -64,7 +65,7 @@ std::optional<std::string> refused_scheme(std::string_view url) {
   std::size_t sep = url.find("://");
   if (sep == std::string_view::npos)
     return std::nullopt; // read as http
-  std::string scheme = ascii_lower(trim_http(url.substr(0, sep)));
+  std::string scheme = ascii_lower(trim_ascii(url.substr(0, sep), http_blanks));
   if (scheme == "http" || scheme == "https")
     return std::nullopt;
   return "Unsupported URL scheme \"" + scheme + "\": only http and https can be sent";
@@ -126,7 +127,7 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
     t->headers.clear();
     return size * count;
   }
-  if (t->sink && trim_http(line).empty()) {
+  if (t->sink && trim_ascii(line, http_blanks).empty()) {
     long status = 0;
     curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && !followed_redirect(*t, status)) {
@@ -137,8 +138,8 @@ std::size_t on_header(char *data, std::size_t size, std::size_t count, void *use
   }
   std::size_t colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0)
-    t->headers.emplace_back(ascii_lower(trim_http(line.substr(0, colon))),
-                            std::string(trim_http(line.substr(colon + 1))));
+    t->headers.emplace_back(ascii_lower(trim_ascii(line.substr(0, colon), http_blanks)),
+                            std::string(trim_ascii(line.substr(colon + 1), http_blanks)));
   return size * count;
 }
 
@@ -234,7 +235,7 @@ HttpClient HttpClient::default_client() {
 
 std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settings,
                                                    std::shared_ptr<CookieStoreHooks> cookie_store) {
-  std::string_view proxy = trim_http(settings.proxy_url);
+  std::string_view proxy = trim_ascii(settings.proxy_url, http_blanks);
   if (!cookie_store && settings.verify_ssl && settings.follow_redirects &&
       settings.max_redirects == 10 && proxy.empty())
     return default_client();

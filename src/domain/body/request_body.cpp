@@ -1,5 +1,6 @@
 #include "domain/body/request_body.h"
 
+#include "base/read_file.h"
 #include "base/try.h"
 #include "domain/json/json.h"
 #include "domain/text/blank.h"
@@ -27,26 +28,6 @@ std::string multipart_boundary() {
                          .count();
   return fmt::format("----SelvorFormBoundary{:x}{:x}", nanos < 0 ? 0 : nanos,
                      boundary_counter.fetch_add(1));
-}
-
-// The whole file, or the system's text for why it could not be read.
-std::expected<std::string, Error> read_whole_file(const std::string &path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"),
-                                                        &std::fclose);
-  if (!file)
-    return std::unexpected(std::error_code(errno, std::generic_category()).message());
-  std::string bytes;
-  char chunk[65536];
-  while (true) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    bytes.append(chunk, n);
-    if (n < sizeof chunk)
-      break;
-  }
-  if (std::ferror(file.get())) {
-    return std::unexpected(std::error_code(errno, std::generic_category()).message());
-  }
-  return bytes;
 }
 
 std::string file_name_of(std::string_view path) {
@@ -218,11 +199,7 @@ std::string mime_for_extension(std::string_view file_name) {
   if (dot == std::string_view::npos || dot + 1 == file_name.size()) {
     return "application/octet-stream";
   }
-  std::string ext(file_name.substr(dot + 1));
-  for (char &c : ext) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
+  const std::string ext = ascii_lower(file_name.substr(dot + 1));
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
       {"gz", "application/gzip"}, {"txt", "text/plain"},        {"log", "text/plain"},
       {"csv", "text/csv"},        {"xml", "application/xml"},   {"htm", "text/html"},

@@ -77,11 +77,7 @@ std::size_t remove_cookies_for_url(CookieList &jar, std::string_view url,
   const auto parsed = url::parse_url(url);
   if (!parsed || !parsed->host)
     return 0;
-  std::string host = parsed->host_text();
-  for (char &c : host) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
+  const std::string host = ascii_lower(parsed->host_text());
   const std::string path = parsed->pathname();
   return std::erase_if(jar, [&](const Cookie &c) {
     return cookie_domain_matches(c, host, parsed->host_is_ip()) &&
@@ -185,11 +181,7 @@ std::optional<Cookie> parse_cookie_line(std::string_view line, std::uint64_t now
   domain.erase(0, domain.find_first_not_of('.'));
   if (domain.empty() || domain.find_first_not_of('.') == std::string::npos)
     return std::nullopt;
-  for (char &c : domain) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
-  cookie.domain = std::move(domain);
+  cookie.domain = ascii_lower(domain);
   cookie.host_only = !iequals_ascii(fields[1], "TRUE");
   cookie.path = unescape_field(fields[2]);
   if (cookie.path.empty())

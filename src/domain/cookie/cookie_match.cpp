@@ -14,15 +14,6 @@ namespace selvor {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -90,7 +81,7 @@ std::optional<Cookie> parse_set_cookie(std::string_view header, std::string_view
   const auto url = url::parse_url(request_url);
   if (!url || !url->host)
     return std::nullopt;
-  const std::string host = lower(url->host_text());
+  const std::string host = ascii_lower(url->host_text());
   const bool host_is_ip = url->host_is_ip();
 
   const auto pieces = split(header, ';');
@@ -111,7 +102,7 @@ std::optional<Cookie> parse_set_cookie(std::string_view header, std::string_view
   std::optional<std::uint64_t> expires;
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const auto piece_eq = pieces[i].find('=');
-    const std::string name = lower(trim_unicode(pieces[i].substr(0, piece_eq)));
+    const std::string name = ascii_lower(trim_unicode(pieces[i].substr(0, piece_eq)));
     const std::string_view value =
         piece_eq == std::string_view::npos ? "" : trim_unicode(pieces[i].substr(piece_eq + 1));
     if (name.empty())
@@ -122,7 +113,7 @@ std::optional<Cookie> parse_set_cookie(std::string_view header, std::string_view
         d.remove_prefix(1);
       if (d.empty())
         continue;
-      const std::string domain = lower(d);
+      const std::string domain = ascii_lower(d);
       if (!host_domain_matches(host, domain, host_is_ip))
         return std::nullopt;
       // A public suffix may only name the host itself, and then the cookie stays host-only.
@@ -176,7 +167,7 @@ bool cookie_matches_url(const Cookie &cookie, const url::Url &url, std::uint64_t
     return false;
   if (!url.host)
     return false;
-  if (!cookie_domain_matches(cookie, lower(url.host_text()), url.host_is_ip()))
+  if (!cookie_domain_matches(cookie, ascii_lower(url.host_text()), url.host_is_ip()))
     return false;
   if (cookie.secure && !is_trustworthy_url(url))
     return false;

@@ -1,5 +1,6 @@
 #include "domain/crash/crash_mask.h"
 
+#include "domain/text/ascii.h"
 #include "domain/text/regex.h"
 
 #include <array>
@@ -41,25 +42,10 @@ const Regex &long_token_pattern() {
   return re;
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
 bool scheme_word(std::string_view v) {
   for (std::string_view w :
        {"bearer", "basic", "digest", "negotiate", "ntlm", "aws4-hmac-sha256", "oauth"})
-    if (ascii_iequals(v, w))
+    if (iequals_ascii(v, w))
       return true;
   return false;
 }

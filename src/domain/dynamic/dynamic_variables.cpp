@@ -186,18 +186,9 @@ std::string company_name(Draw &d) {
   }
 }
 
-std::string lower_ascii(std::string_view v) {
-  std::string out(v);
-  for (char &c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 std::string user_name(Draw &d) {
-  const std::string first = lower_ascii(d.pick(w::first_names));
-  const std::string last = lower_ascii(d.pick(w::last_names));
+  const std::string first = ascii_lower(d.pick(w::first_names));
+  const std::string last = ascii_lower(d.pick(w::last_names));
   switch (d.r() % 3) {
   case 0:
     return first + "." + last;

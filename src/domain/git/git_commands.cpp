@@ -1,5 +1,6 @@
 #include "domain/git/git_commands.h"
 
+#include "base/read_file.h"
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/text/ascii.h"
@@ -50,15 +51,8 @@ std::optional<std::string> read_existing_text(const fs::path &path) {
   std::error_code ec;
   if (!fs::exists(path, ec) && !ec)
     return std::string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad())
-    return std::nullopt;
-  std::string text = buffer.str();
-  if (!url::is_valid_utf8(text))
+  auto text = whole_file_if_readable(path);
+  if (!text || !url::is_valid_utf8(*text))
     return std::nullopt;
   return text;
 }

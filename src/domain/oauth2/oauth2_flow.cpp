@@ -96,11 +96,7 @@ std::expected<OAuth2CallbackTarget, Error> check_oauth2_callback_url(std::string
     return std::unexpected("Callback URL must be http on a loopback address, not " +
                            parsed->scheme);
   }
-  std::string host = parsed->host_text();
-  for (char &c : host) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
+  const std::string host = ascii_lower(parsed->host_text());
   OAuth2CallbackTarget target;
   if (host == "::1" || host == "[::1]") {
     target.host = "::1";

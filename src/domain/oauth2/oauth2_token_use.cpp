@@ -53,11 +53,7 @@ std::optional<std::string> oauth2_authorization_value(const OAuth2State &state) 
 }
 
 std::optional<TokenPlacement> parse_token_placement(std::string_view word) {
-  std::string w(trim_unicode(word));
-  for (char &c : w) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
+  const std::string w = ascii_lower(trim_unicode(word));
   if (w == "header" || w == "headers")
     return TokenPlacement::header;
   if (w == "url" || w == "query" || w == "queryparams")

@@ -3,6 +3,7 @@
 #include "domain/signing/url_parts.h"
 
 #include "domain/json/json.h"
+#include "domain/text/ascii.h"
 
 #include <cctype>
 #include <charconv>
@@ -39,14 +40,6 @@ const std::string *first(const Pairs &pairs, std::string_view name) {
   return nullptr;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-    s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-    s.remove_suffix(1);
-  return s;
-}
-
 } // namespace
 
 std::expected<OAuth2Token, Error> parse_oauth2_token_response(std::string_view body,
@@ -63,13 +56,13 @@ std::expected<OAuth2Token, Error> parse_oauth2_token_response(std::string_view b
                                                                 : *error);
   }
   const auto *access = first(pairs, "access_token");
-  if (!access || trim(*access).empty())
+  if (!access || trim_ascii(*access).empty())
     return std::unexpected("The token endpoint returned no access_token");
 
   OAuth2Token token;
   token.access_token = *access;
   if (const auto *expires = first(pairs, "expires_in")) {
-    std::string_view t = trim(*expires);
+    std::string_view t = trim_ascii(*expires);
     std::int64_t seconds = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
     constexpr std::int64_t latest = std::numeric_limits<std::int64_t>::max();

@@ -32,7 +32,7 @@ bool value_is_true(const YamlNode &value) {
   case yaml::YamlKind::floating:
     return value.floating != 0;
   case yaml::YamlKind::string: {
-    const std::string t = ascii_lower(trim_view(value.text));
+    const std::string t = ascii_lower(trim_unicode(value.text));
     return t == "1" || t == "on" || t == "yes" || t == "true";
   }
   default:
@@ -41,7 +41,7 @@ bool value_is_true(const YamlNode &value) {
 }
 
 ParamPlacement param_placement(std::string_view text) {
-  const std::string t = ascii_lower(trim_view(text));
+  const std::string t = ascii_lower(trim_unicode(text));
   if (t == "header" || t == "headers") {
     return ParamPlacement::header;
   }
@@ -53,7 +53,7 @@ ParamPlacement param_placement(std::string_view text) {
 
 // A blank method means the default; anything else goes through the signer's own parser.
 std::optional<OAuth1SignatureMethod> signature_method(std::string_view text) {
-  if (trim_view(text).empty()) {
+  if (trim_unicode(text).empty()) {
     return OAuth1SignatureMethod::hmac_sha1;
   }
   return signing::parse_oauth1_signature_method(text);
@@ -75,7 +75,7 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   const auto &owner = c.resource_owner;
   const auto &credentials = c.credentials;
   const bool edgegrid =
-      ascii_lower(trim_view(c.text(F::type).value_or(""))).find("edgegrid") != std::string::npos;
+      ascii_lower(trim_unicode(c.text(F::type).value_or(""))).find("edgegrid") != std::string::npos;
   std::string grant;
   if (c.text(F::flow)) {
     grant =
@@ -85,7 +85,7 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   } else {
     grant = "authorization_code";
   }
-  std::string g = ascii_lower(trim_view(grant));
+  std::string g = ascii_lower(trim_unicode(grant));
   for (char &ch : g) {
     if (ch == ' ' || ch == '-') {
       ch = '_';
@@ -105,7 +105,7 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   } else if (g == "implicit") {
     o.grant_type = OAuth2GrantType::implicit;
   } else {
-    return unsupported_auth_state(fmt::format("oauth2 ({})", trim_view(grant)));
+    return unsupported_auth_state(fmt::format("oauth2 ({})", trim_unicode(grant)));
   }
   out.kind = AuthKind::oauth2;
   out.username = first_text({&c.text(F::username), owner ? &owner->username : &none});
@@ -119,13 +119,13 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
                                            credentials ? &credentials->client_secret : &none});
   o.scope = first_text({&c.text(F::scope)});
   o.state = first_text({&c.text(F::state)});
-  const std::string redirect(trim_view(first_text({&c.text(F::callback_url)})));
+  const std::string redirect(trim_unicode(first_text({&c.text(F::callback_url)})));
   o.redirect_uri = redirect.empty() ? std::string(default_oauth2_redirect_uri) : redirect;
 
   // PKCE: off, on, or unspecified (on).
   std::optional<bool> pkce;
   if (const auto &value = c.value(F::pkce); !value) {
-    if (c.text(F::flow) && trim_view(*c.text(F::flow)) == "authorization_code") {
+    if (c.text(F::flow) && trim_unicode(*c.text(F::flow)) == "authorization_code") {
       pkce = false;
     }
   } else if (value->is_mapping() && !value->is_tagged()) {
@@ -142,7 +142,7 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   }
   o.client_auth = OAuth2ClientAuth::body;
   if (client_auth) {
-    const std::string t = ascii_lower(trim_view(*client_auth));
+    const std::string t = ascii_lower(trim_unicode(*client_auth));
     if (t == "basic" || t == "header" || t == "basic_auth_header") {
       o.client_auth = OAuth2ClientAuth::basic_header;
     }
@@ -151,16 +151,16 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
   const auto *placement = config && config->placement ? &*config->placement : nullptr;
   o.token_placement =
       placement && placement->query ? TokenPlacement::query : TokenPlacement::header;
-  const std::string query_key(trim_view(placement ? placement->query.value_or("") : ""));
+  const std::string query_key(trim_unicode(placement ? placement->query.value_or("") : ""));
   o.token_query_key = query_key.empty() ? "access_token" : query_key;
   o.token_header_prefix.clear();
   if (placement && placement->header) {
-    const std::string prefix(trim_view(*placement->header));
-    o.token_header_prefix = iequals(prefix, "bearer") ? std::string() : prefix;
+    const std::string prefix(trim_unicode(*placement->header));
+    o.token_header_prefix = iequals_ascii(prefix, "bearer") ? std::string() : prefix;
   }
-  const std::string source(trim_view(config ? config->source.value_or("") : ""));
-  o.token_source =
-      iequals(source, "id_token") ? OAuth2TokenSource::id_token : OAuth2TokenSource::access_token;
+  const std::string source(trim_unicode(config ? config->source.value_or("") : ""));
+  o.token_source = iequals_ascii(source, "id_token") ? OAuth2TokenSource::id_token
+                                                     : OAuth2TokenSource::access_token;
   const auto &settings = c.settings;
   o.auto_fetch = !(settings && settings->auto_fetch_token == false);
   o.auto_refresh = settings && settings->auto_refresh_token == true;
@@ -184,7 +184,7 @@ AuthState oauth2_from_config(const OcAuthConfig &c, const AuthState &parent, Aut
 }
 
 AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
-  const std::string type = ascii_lower(trim_view(c.text(F::type).value_or("")));
+  const std::string type = ascii_lower(trim_unicode(c.text(F::type).value_or("")));
   const bool edgegrid = type.find("edgegrid") != std::string::npos;
   auto text = [&](F field) { return c.text(field).value_or(""); };
   AuthState out;
@@ -216,9 +216,10 @@ AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
     out.api_key_name = text(F::key);
     out.api_key_value = text(F::value);
     const std::string location = text(F::placement);
-    out.api_key_location = iequals(location, "query") || iequals(location, "queryparams")
-                               ? ApiKeyLocation::query
-                               : ApiKeyLocation::header;
+    out.api_key_location =
+        iequals_ascii(location, "query") || iequals_ascii(location, "queryparams")
+            ? ApiKeyLocation::query
+            : ApiKeyLocation::header;
     return out;
   }
   if (type == "awsv4") {
@@ -235,7 +236,7 @@ AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
     const std::string method_text = text(F::signature_method);
     auto method = signature_method(method_text);
     if (!method) {
-      return unsupported_auth_state(fmt::format("oauth1 ({})", trim_view(method_text)));
+      return unsupported_auth_state(fmt::format("oauth1 ({})", trim_unicode(method_text)));
     }
     out.kind = AuthKind::oauth1;
     out.oauth1_consumer_key = text(F::consumer_key);
@@ -248,9 +249,9 @@ AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
     out.oauth1_callback_url = text(F::callback_url);
     out.oauth1_timestamp = text(F::timestamp);
     out.oauth1_nonce = text(F::nonce);
-    const std::string version(trim_view(text(F::version)));
+    const std::string version(trim_unicode(text(F::version)));
     out.oauth1_version = version == "1.0" ? std::string() : version;
-    const std::string placement = ascii_lower(trim_view(text(F::placement)));
+    const std::string placement = ascii_lower(trim_unicode(text(F::placement)));
     out.oauth1_placement = placement == "url" || placement == "query" || placement == "queryparams"
                                ? ParamPlacement::query
                            : placement == "body" ? ParamPlacement::body
@@ -286,7 +287,7 @@ AuthState auth_from_config(const OcAuthConfig &c, const AuthState &parent) {
     out.edgegrid_timestamp = text(F::timestamp);
     return out;
   }
-  return unsupported_auth_state(std::string(trim_view(c.text(F::type).value_or(""))));
+  return unsupported_auth_state(std::string(trim_unicode(c.text(F::type).value_or(""))));
 }
 
 } // namespace
@@ -296,7 +297,7 @@ AuthState auth_from_block(const std::optional<OcAuth> &block, const AuthState &p
     return AuthState{};
   }
   if (block->text) {
-    return iequals(*block->text, "inherit") ? parent : AuthState{};
+    return iequals_ascii(*block->text, "inherit") ? parent : AuthState{};
   }
   return auth_from_config(*block->config, parent);
 }
@@ -335,7 +336,7 @@ void put_nonempty(YamlNode &map, std::string_view key, const std::string &value)
 std::string_view placement_text(ParamPlacement placement) { return enum_text(placement); }
 
 YamlNode max_body_size_value(std::string_view stored) {
-  const std::string_view trimmed = trim_view(stored);
+  const std::string_view trimmed = trim_unicode(stored);
   std::string_view digits = trimmed;
   if (digits.starts_with('+')) {
     digits.remove_prefix(1);
@@ -399,7 +400,7 @@ YamlNode oauth2_block(const AuthState &auth) {
   if (o.token_placement == TokenPlacement::query) {
     put(placement, "query", o.token_query_key);
   } else {
-    const std::string prefix(trim_view(o.token_header_prefix));
+    const std::string prefix(trim_unicode(o.token_header_prefix));
     put(placement, "header", prefix.empty() ? "Bearer" : prefix);
   }
   token_config.set("placement", std::move(placement));
@@ -511,7 +512,7 @@ std::optional<YamlNode> auth_block_from_state(const AuthState &a) {
     put(m, "clientSecret", a.edgegrid_client_secret);
     put_nonempty(m, "baseURL", a.edgegrid_base_url);
     put_nonempty(m, "headersToSign", a.edgegrid_headers_to_sign);
-    if (!trim_view(a.edgegrid_max_body_size).empty()) {
+    if (!trim_unicode(a.edgegrid_max_body_size).empty()) {
       m.set("maxBodySize", max_body_size_value(a.edgegrid_max_body_size));
     }
     put_nonempty(m, "nonce", a.edgegrid_nonce);

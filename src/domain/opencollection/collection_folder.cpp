@@ -52,7 +52,7 @@ bool is_request_candidate(const fs::path &path) {
     return false;
   }
   const std::string ext = path.extension().string();
-  return ext.size() == 4 && iequals(ext, ".yml");
+  return ext.size() == 4 && iequals_ascii(ext, ".yml");
 }
 
 void skip(Walk &walk, const fs::path &path, std::string reason) {
@@ -179,8 +179,8 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
   return {};
 }
 
-std::string folder_name_of(const std::optional<std::string> &name, std::string fallback) {
-  return name && !is_blank(*name) ? *name : std::move(fallback);
+std::string folder_name_of(const std::optional<std::string> &name, const std::string &fallback) {
+  return name && !is_blank(*name) ? *name : fallback;
 }
 
 std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,

@@ -179,7 +179,7 @@ value_only_edit(const YamlNode &item, const EnvVar &was, const EnvVar &now,
   const std::size_t column = value->mark.column - 1;
   if (column >= line.size())
     return std::nullopt;
-  const std::string_view rest = trim_view(std::string_view(line).substr(column));
+  const std::string_view rest = trim_unicode(std::string_view(line).substr(column));
   const auto style = value->is_string() ? value->style : yaml::ScalarStyle::plain;
   // The old scalar must end the line: no comment after it, no text on the lines below.
   const bool quoted =
@@ -253,7 +253,7 @@ std::optional<std::string> patch_environment_rows(std::string_view existing,
   auto content_end = [&](std::size_t i) {
     std::size_t end = i + 1 < n ? starts[i + 1] : block->second;
     while (end > starts[i] + 1 &&
-           (is_blank(text.lines[end - 1]) || trim_view(text.lines[end - 1]).starts_with('#')))
+           (is_blank(text.lines[end - 1]) || trim_unicode(text.lines[end - 1]).starts_with('#')))
       --end;
     return end;
   };

@@ -1,8 +1,11 @@
 #include "domain/opencollection/environments.h"
 
+#include "base/read_file.h"
+#include "base/try.h"
 #include "domain/opencollection/oc_read.h"
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/runtime_block.h"
+#include "domain/text/ascii.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,12 +21,10 @@ namespace fs = std::filesystem;
 std::string id_slug(std::string_view text) {
   std::string out;
   // Walks code points so that each non-ASCII character gives one "-".
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      out += static_cast<char>(c);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      out += ascii_lower(static_cast<char>(c));
     } else if ((c & 0xC0) != 0x80) {
       out += '-';
     }
@@ -72,22 +73,7 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::expected<std::string, Error> read_utf8_file(const fs::path &path) {
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    return std::unexpected(std::string(std::strerror(errno)));
-  }
-  std::string text;
-  char buffer[16384];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    return std::unexpected(std::string(std::strerror(error)));
-  }
+  auto text = SELVOR_TRY(read_whole_file(path));
   if (!is_valid_utf8(text)) {
     return std::unexpected(std::string(invalid_utf8_message));
   }
@@ -102,7 +88,7 @@ std::string file_stem(const fs::path &path) { return path.stem().string(); }
 
 bool has_yml_extension(const fs::path &path) {
   const std::string ext = path.extension().string();
-  return ext.size() == 4 && iequals(ext, ".yml");
+  return ext.size() == 4 && iequals_ascii(ext, ".yml");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "domain/opencollection/item_names.h"
 
 #include "domain/opencollection/oc_text.h"
+#include "domain/text/ascii.h"
 #include "domain/url/url.h"
 
 #include <algorithm>
@@ -14,12 +15,12 @@ namespace fs = std::filesystem;
 
 std::string slugify(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= '0' && c <= '9') {
       out += static_cast<char>(c);
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      out += ascii_lower(static_cast<char>(c));
     } else if ((c & 0xC0) != 0x80 && !out.ends_with('-')) {
       out += '-';
     }
@@ -32,7 +33,7 @@ std::string slugify(std::string_view text) {
 }
 
 std::string request_file_slug(const RequestState &request) {
-  const std::string_view url = trim_view(request.url);
+  const std::string_view url = trim_unicode(request.url);
   std::string path;
   if (auto parsed = url::parse_url(url)) {
     path = parsed->pathname();
@@ -135,7 +136,7 @@ std::string unique_request_file_path(std::string_view parent_key, std::string_vi
 }
 
 std::optional<std::string> explicit_request_name(const RequestItem &item) {
-  const std::string name(trim_view(item.name));
+  const std::string name(trim_unicode(item.name));
   static constexpr std::string_view automatic[] = {"",         "Sent",        "Failed",
                                                    "Parsed",   "Request",     "Favorite",
                                                    "Untitled", "New Request", "Collection Request"};

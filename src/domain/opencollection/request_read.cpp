@@ -94,8 +94,8 @@ std::vector<MultipartParam> multipart_rows_from_data(const YamlNode *data) {
     }
     MultipartParam param;
     param.key = name;
-    param.kind = iequals(yaml_scalar_text(row->find("type")), "file") ? MultipartKind::file
-                                                                      : MultipartKind::text;
+    param.kind = iequals_ascii(yaml_scalar_text(row->find("type")), "file") ? MultipartKind::file
+                                                                            : MultipartKind::text;
     param.enabled = !disabled_is_true(*row);
     param.content_type = yaml_scalar_text(row->find("contentType"));
     param.description = yaml_scalar_text(row->find("description"));
@@ -258,7 +258,7 @@ std::uint16_t example_status(const YamlNode *value) {
                : 0;
   }
   if (value->is_string()) {
-    std::string_view t = trim_view(value->text);
+    std::string_view t = trim_unicode(value->text);
     if (t.starts_with('+')) {
       t.remove_prefix(1);
     }
@@ -275,7 +275,7 @@ std::uint16_t example_status(const YamlNode *value) {
 
 void ensure_content_type(std::vector<KeyValue> &headers, std::string_view value) {
   for (const auto &row : headers) {
-    if (row.enabled && iequals(row.key, "content-type")) {
+    if (row.enabled && iequals_ascii(row.key, "content-type")) {
       return;
     }
   }

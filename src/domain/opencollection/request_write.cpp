@@ -142,7 +142,7 @@ bool body_differs(const RequestState &a, const RequestState &b) {
 
 std::string example_body_type(const std::vector<HeaderPair> &headers, const std::string &body) {
   for (const auto &header : headers) {
-    if (iequals(header.name, "content-type")) {
+    if (iequals_ascii(header.name, "content-type")) {
       const std::string value = ascii_lower(header.value);
       if (value.find("json") != std::string::npos) {
         return "json";
@@ -281,7 +281,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
   }
   {
     YamlNode &http = mapping_entry(root, "http");
-    const std::string method = ascii_upper(trim_view(r.method));
+    const std::string method = ascii_upper(trim_unicode(r.method));
     if (!o || method != o->method) {
       http.set("method", text_node(method));
       touch(http_keys, "method");
@@ -338,7 +338,7 @@ std::expected<std::optional<std::string>, Error> render_request_file(const Reque
                                             r.settings.timeout_secs));
       settings.set("verifySsl", YamlNode::bool_value(r.settings.verify_ssl));
       settings.set("encodeUrl", YamlNode::bool_value(r.settings.encode_url));
-      const std::string proxy(trim_view(r.settings.proxy_url));
+      const std::string proxy(trim_unicode(r.settings.proxy_url));
       set_or_remove_key(settings, "proxy",
                         proxy.empty() ? std::nullopt : std::optional<YamlNode>(text_node(proxy)));
       touch(top, "settings");

@@ -9,7 +9,7 @@ namespace selvor::opencollection {
 using yaml::YamlKind;
 
 std::optional<ScriptKind> parse_script_kind(std::string_view text) {
-  const std::string t = ascii_lower(trim_view(text));
+  const std::string t = ascii_lower(trim_unicode(text));
   if (t == "before-request" || t == "pre-request" || t == "prerequest") {
     return ScriptKind::before_request;
   }
@@ -23,7 +23,7 @@ std::optional<ScriptKind> parse_script_kind(std::string_view text) {
 }
 
 std::optional<ScriptSyntax> parse_script_syntax(std::string_view text) {
-  const std::string t = ascii_lower(trim_view(text));
+  const std::string t = ascii_lower(trim_unicode(text));
   if (t == "scrivel" || t == "selvor") {
     return ScriptSyntax::scrivel;
   }
@@ -37,7 +37,7 @@ std::optional<ScriptSyntax> parse_script_syntax(std::string_view text) {
 }
 
 std::optional<VarTarget> parse_variable_target(std::string_view text) {
-  const std::string t = ascii_lower(trim_view(text));
+  const std::string t = ascii_lower(trim_unicode(text));
   for (std::size_t i = 0; i < enum_texts<VarTarget>().size(); ++i) {
     if (enum_texts<VarTarget>()[i] == t) {
       return static_cast<VarTarget>(i);
@@ -101,7 +101,7 @@ std::optional<EnvVarKind> kind_from_type(const YamlNode *type) {
   if (!type || !type->is_string()) {
     return std::nullopt;
   }
-  const std::string t = ascii_lower(trim_view(type->text));
+  const std::string t = ascii_lower(trim_unicode(type->text));
   if (t == "number") {
     return EnvVarKind::number;
   }
@@ -147,10 +147,10 @@ std::vector<EnvVar> env_vars_from_rows(const std::vector<OcEnvVar> &rows) {
 }
 
 std::optional<PostResponseVar> post_response_var_from_action(const OcAction &action) {
-  if (!iequals(action.type, "set-variable")) {
+  if (!iequals_ascii(action.type, "set-variable")) {
     return std::nullopt;
   }
-  if (action.phase && !iequals(*action.phase, "after-response")) {
+  if (action.phase && !iequals_ascii(*action.phase, "after-response")) {
     return std::nullopt;
   }
   if (!action.variable || is_blank(action.variable->name)) {

@@ -24,7 +24,7 @@ std::optional<std::string> current_name(const YamlNode &root, const std::string 
   }
   const YamlNode *name = info->find("name");
   if (name && name->is_string() && !is_blank(name->text)) {
-    return std::string(trim_view(name->text));
+    return std::string(trim_unicode(name->text));
   }
   return fallback;
 }
@@ -108,7 +108,7 @@ std::expected<std::optional<std::string>, Error> write_scope_file(const ScopeFil
     // such a text no longer reads as intended, and the document is rendered whole instead.
     const auto back = read_current(patched, in.fallback_name, in.unstated_syntax);
     if (back && folder_file_from_text(patched) && root_mapping_from_text(patched) &&
-        back->name == std::optional<std::string>(std::string(trim_view(in.name))) &&
+        back->name == std::optional<std::string>(std::string(trim_unicode(in.name))) &&
         back->variables == variables && back->runtime == runtime) {
       return patched;
     }

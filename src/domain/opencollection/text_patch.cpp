@@ -93,7 +93,7 @@ std::string_view rtrim(std::string_view s) {
 
 bool is_item_line(std::string_view line) {
   const std::string_view t = ltrim(line);
-  return t.starts_with("- ") || trim_view(t) == "-";
+  return t.starts_with("- ") || trim_unicode(t) == "-";
 }
 
 bool is_comment(std::string_view line) { return ltrim(line).starts_with('#'); }

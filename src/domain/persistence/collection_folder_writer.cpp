@@ -12,6 +12,7 @@
 #include "domain/persistence/request_file_writer.h"
 #include "domain/persistence/sweeps.h"
 #include "domain/persistence/yaml_forms.h"
+#include "domain/text/ascii.h"
 
 #include <map>
 #include <set>
@@ -223,10 +224,7 @@ bool has_yml_extension_any_case(const fs::path &path) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0)
     return false;
-  std::string ext = name.substr(dot + 1);
-  for (char &c : ext)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == "yml";
+  return iequals_ascii(std::string_view(name).substr(dot + 1), "yml");
 }
 
 void linked_environments(TreeWritePlan &plan, const LibraryCollection &collection,

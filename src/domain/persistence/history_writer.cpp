@@ -5,6 +5,7 @@
 #include "domain/persistence/overlay_entries.h"
 #include "domain/persistence/request_file_writer.h"
 #include "domain/records/stored_response_json.h"
+#include "domain/text/ascii.h"
 
 #include <fmt/format.h>
 
@@ -46,15 +47,10 @@ void write_entry(TreeWritePlan &plan, const fs::path &path, const RequestItem &i
 // The value of the response's Content-Type up to ";", trimmed; "text/plain" without one.
 std::string media_type_of(const std::vector<HeaderPair> &headers) {
   for (const auto &h : headers) {
-    if (h.name.size() != 12 ||
-        !std::equal(h.name.begin(), h.name.end(), "content-type",
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))
+    if (!iequals_ascii(h.name, "content-type"))
       continue;
-    std::string_view value = std::string_view(h.value).substr(0, h.value.find(';'));
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-      value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-      value.remove_suffix(1);
+    const std::string_view value =
+        trim_ascii(std::string_view(h.value).substr(0, h.value.find(';')), " \t");
     if (!value.empty())
       return std::string(value);
   }

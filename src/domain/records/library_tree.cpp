@@ -1,4 +1,5 @@
 #include "domain/records/library_tree.h"
+#include "domain/text/ascii.h"
 
 namespace selvor {
 
@@ -56,10 +57,7 @@ std::string request_search_text(std::string_view path_label, const RequestItem &
   text += item.request.method;
   text += '\n';
   text += item.name;
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return text;
+  return ascii_lower(text);
 }
 
 } // namespace selvor

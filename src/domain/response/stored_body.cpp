@@ -2,6 +2,7 @@
 
 #include "platform/private_files.h"
 
+#include "base/read_file.h"
 #include "domain/dynamic/random_source.h"
 #include "domain/response/body_view.h"
 #include "domain/text/ascii.h"
@@ -109,10 +110,8 @@ std::string read_stored_body(const StoredBody &body) {
     return {};
   if (const auto *bytes = std::get_if<std::string>(&body->content))
     return *bytes;
-  std::ifstream in(std::get<std::filesystem::path>(body->content), std::ios::binary);
-  if (!in)
-    return {};
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return whole_file_if_readable(std::get<std::filesystem::path>(body->content))
+      .value_or(std::string());
 }
 
 std::optional<StoredBodies> compress_response_bodies(std::string_view text,

@@ -1,4 +1,5 @@
 #include "domain/response/text_matches.h"
+#include "domain/text/ascii.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -36,13 +37,11 @@ bool word_after(std::string_view text, std::size_t at) {
   return c >= 0 && is_word_code_point(c);
 }
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool equal_at(std::string_view text, std::size_t at, std::string_view q, bool case_sensitive) {
   if (case_sensitive)
     return std::memcmp(text.data() + at, q.data(), q.size()) == 0;
   for (std::size_t k = 0; k < q.size(); ++k)
-    if (fold(text[at + k]) != fold(q[k]))
+    if (ascii_lower(text[at + k]) != ascii_lower(q[k]))
       return false;
   return true;
 }
@@ -50,7 +49,7 @@ bool equal_at(std::string_view text, std::size_t at, std::string_view q, bool ca
 // The next position whose first byte can start the query.
 std::size_t next_candidate(std::string_view text, std::size_t from, char first,
                            bool case_sensitive) {
-  const char lower = fold(first);
+  const char lower = ascii_lower(first);
   if (case_sensitive || lower < 'a' || lower > 'z')
     return text.find(first, from);
   const char upper = static_cast<char>(lower - 'a' + 'A');

@@ -1,5 +1,6 @@
 #include "domain/signing/aws_profiles.h"
 
+#include "base/read_file.h"
 #include "domain/signing/text.h"
 #include "platform/data_folders.h"
 #include "platform/environment.h"
@@ -9,15 +10,6 @@
 
 namespace selvor::signing {
 namespace {
-
-std::optional<std::string> read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -76,11 +68,11 @@ std::expected<AwsCredentials, Error> load_aws_profile(std::string_view profile_n
   std::string_view name = trim_ascii(profile_name);
   auto credentials_path = aws_file_path("AWS_SHARED_CREDENTIALS_FILE", "credentials");
   if (credentials_path)
-    if (auto text = read_file(*credentials_path))
+    if (auto text = whole_file_if_readable(*credentials_path))
       if (auto found = parse_aws_profile(*text, name, false))
         return *found;
   if (auto config_path = aws_file_path("AWS_CONFIG_FILE", "config"))
-    if (auto text = read_file(*config_path))
+    if (auto text = whole_file_if_readable(*config_path))
       if (auto found = parse_aws_profile(*text, name, true))
         return *found;
   return std::unexpected("AWS profile \"" + std::string(name) + "\" has no access keys in " +

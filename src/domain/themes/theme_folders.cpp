@@ -1,5 +1,6 @@
 #include "domain/themes/theme_folders.h"
 
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/file_identity.h"
 
@@ -21,10 +22,7 @@ bool is_theme_file_name(const fs::path &p) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 != 4)
     return false;
-  std::string ext = name.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(c | 0x20); });
-  return ext == "json";
+  return iequals_ascii(std::string_view(name).substr(dot + 1), "json");
 }
 
 // Component by component, each by its bytes.

@@ -76,22 +76,20 @@ std::optional<GithubRelease> read_github(const JsonValue &v) {
 }
 
 std::expected<ReleaseResponse, Error> read_response(std::string_view body) {
-  auto json = parse_json(body);
-  if (!json)
-    return std::unexpected(json.error());
-  if (auto s = read_selected(*json))
+  const auto json = SELVOR_TRY(parse_json(body));
+  if (auto s = read_selected(json))
     return *s;
-  if (auto g = read_github(*json))
+  if (auto g = read_github(json))
     return *g;
-  if (json->is_array()) {
+  if (json.is_array()) {
     std::vector<GithubRelease> list;
-    for (const auto &item : json->items()) {
+    for (const auto &item : json.items()) {
       auto g = read_github(item);
       if (!g)
         break;
       list.push_back(std::move(*g));
     }
-    if (list.size() == json->items().size())
+    if (list.size() == json.items().size())
       return list;
   }
   return std::unexpected(Error("the answer is neither a selected release, a release nor a list "

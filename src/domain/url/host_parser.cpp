@@ -270,15 +270,10 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   bool punycode = false;
   for (const auto label : split_dots(domain)) {
-    punycode = punycode || (label.size() >= 4 && (label[0] | 0x20) == 'x' &&
-                            (label[1] | 0x20) == 'n' && label[2] == '-' && label[3] == '-');
+    punycode = punycode || starts_with_iequals_ascii(label, "xn--");
   }
   if (ascii && !punycode) {
-    std::string out(domain);
-    for (char &c : out) {
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c + 32);
-    }
+    std::string out = ascii_lower(domain);
     if (out.empty())
       return std::nullopt;
     return out;

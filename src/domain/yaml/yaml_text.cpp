@@ -7,11 +7,7 @@
 #include <fmt/format.h>
 
 namespace selvor::yaml {
-namespace {
-
-std::string trim(std::string_view text) { return std::string(trim_ascii(text, " \t\r\n")); }
-
-} // namespace
+namespace {} // namespace
 
 std::string yaml_value_text(const YamlNode *value) {
   if (!value || value->is_tagged()) {
@@ -50,7 +46,7 @@ std::string yaml_block_text(const YamlNode *value) {
   while (view.starts_with("---\n")) {
     view.remove_prefix(4);
   }
-  return trim(view);
+  return std::string(trim_ascii(view, " \t\r\n"));
 }
 
 std::string yaml_scalar_text(const YamlNode *value) {

@@ -5,6 +5,7 @@
 #include "app/shell/settings_pages.h"
 #include "app/shell/settings_subforms.h"
 #include "app/shell/settings_toggles.h"
+#include "domain/text/ascii.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -72,13 +73,6 @@ gui::AnyElement checkbox(std::string id, bool ticked, bool enabled, const ShellC
   else
     box.border_color(c.border);
   return box;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return out;
 }
 
 constexpr std::string_view subform_titles[] = {"Environment Encryption", "Set Up Encryption",
@@ -207,7 +201,7 @@ gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
     const bool env = row.kind == SyncScopeKind::environments;
     const bool ticked = connected ? v.scope.has(row.kind) && (!env || v.has_env_key) : !env;
     const bool enabled = connected && idle && (!env || v.has_env_key);
-    const std::string id = "settings-sync-scope-" + lower(row.title);
+    const std::string id = "settings-sync-scope-" + ascii_lower(row.title);
     const std::string description = env && connected && !v.has_env_key
                                         ? "Set up Environment Encryption below first."
                                         : std::string(row.description);

@@ -3,9 +3,9 @@
 #include "app/build_selvor_app.h"
 #include "app/collection_git/app_git_repository.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "support/idle_services.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct FakeGit : AppGitRepository {
     app.shell.tabs.project_diff_page_shown = false;
   }
 };
-struct FakeRequests : UnbuiltRequestExecution {
+struct FakeRequests : IdleRequestExecution {
   bool sending = false, selection = false;
   int cancels = 0;
   bool is_active_tab_sending(const SelvorApp &) override { return sending; }
@@ -38,7 +38,7 @@ struct FakeRequests : UnbuiltRequestExecution {
     sending = false;
   }
 };
-struct FakeTextInput : UnbuiltTextInput {
+struct FakeTextInput : IdleTextInput {
   std::array<bool, 3> popups{};
   bool self_handled = false;
   std::optional<std::string> selection;
@@ -52,14 +52,14 @@ struct FakeTextInput : UnbuiltTextInput {
                     (text.empty() ? "" : " " + std::string(text)));
   }
 };
-struct FakeSidebar : UnbuiltSidebar {
+struct FakeSidebar : IdleSidebar {
   std::vector<std::string> deleted;
   void delete_collection(SelvorApp &app, const std::string &id) override {
     deleted.push_back(id);
     app.shell.overlays.pending_delete_collection.reset();
   }
 };
-struct FakeShell : UnbuiltWindowShell {
+struct FakeShell : IdleWindowShell {
   std::set<std::string> modified;
   std::vector<std::string> saved;
   bool tab_is_modified(const SelvorApp &, const std::string &id) override {

@@ -1,6 +1,7 @@
 // Application actions from their default keys, through the root listener's gate.
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/dispatch/app_window.h"
+#include "app/services/unbuilt_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "keymap/key_shortcut.h"

@@ -2,13 +2,14 @@
 #include "app/dispatch/app_window.h"
 #include "app/dispatch/root_drag.h"
 #include "app/layout/panel_widths.h"
+#include "support/idle_services.h"
 
 #include <gtest/gtest.h>
 
 namespace selvor {
 namespace {
 
-struct DragPanels : UnbuiltRequestPanels {
+struct DragPanels : IdleRequestPanels {
   bool dragging = false;
   std::vector<gui::Point> followed;
   bool follow_response_drag(SelvorApp &, gui::Point p, gui::Window &) override {

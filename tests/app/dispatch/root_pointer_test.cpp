@@ -5,12 +5,13 @@
 #include "app/shell/focus.h"
 #include "app/startup/recording_storage.h"
 #include "gui/testing/headless_platform.h"
+#include "support/idle_services.h"
 
 namespace selvor {
 namespace {
 
 // A response body at (100, 100) to (500, 400), text 10 characters a row of 20 px.
-struct FakePanels : UnbuiltRequestPanels {
+struct FakePanels : IdleRequestPanels {
   bool dragging = false;
   std::optional<std::size_t> anchor;
   std::optional<std::string> selection;

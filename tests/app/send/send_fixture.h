@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "gui/testing/test_app.h"
+#include "support/idle_services.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace selvor::testing {
 
 // Counts the saves asked for instead of reporting them unavailable.
-struct CountingStorage : UnbuiltCollectionStorage {
+struct CountingStorage : IdleCollectionStorage {
   int saves = 0;
   void save_profile_tree(SelvorApp &) override { ++saves; }
 };

@@ -6,6 +6,7 @@
 #include "app/shell/attach_shell.h"
 #include "app/shell/shell_state.h"
 #include "app/themes/app_themes.h"
+#include "support/idle_services.h"
 
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ public:
   }
 
 private:
-  struct Requests : UnbuiltRequestExecution {
+  struct Requests : IdleRequestExecution {
     explicit Requests(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void cancel_tab_request(SelvorApp &, const std::string &id) override {
@@ -86,12 +87,12 @@ private:
     void activate_extensions_tab(SelvorApp &) override { r.calls.push_back("extensions"); }
     void open_theme_selector(SelvorApp &) override { r.calls.push_back("theme selector"); }
   };
-  struct Storage : UnbuiltCollectionStorage {
+  struct Storage : IdleCollectionStorage {
     explicit Storage(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void save_profile_tree(SelvorApp &) override { r.calls.push_back("save"); }
   };
-  struct TextInput : UnbuiltTextInput {
+  struct TextInput : IdleTextInput {
     explicit TextInput(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     std::optional<std::string> text_input_for_field(const SelvorApp &, std::uint64_t kind,
@@ -102,7 +103,7 @@ private:
       return std::string();
     }
   };
-  struct Sidebar : UnbuiltSidebar {
+  struct Sidebar : IdleSidebar {
     explicit Sidebar(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void open_collection_folder(SelvorApp &) override { r.calls.push_back("open collection"); }
@@ -122,7 +123,7 @@ private:
     void start_import(SelvorApp &) override { r.calls.push_back("import"); }
     void cancel_import(SelvorApp &) override { r.calls.push_back("cancel import"); }
   };
-  struct Updates : UnbuiltUpdatesCrash {
+  struct Updates : IdleUpdatesCrash {
     explicit Updates(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void check_for_updates_from_menu(SelvorApp &) override {

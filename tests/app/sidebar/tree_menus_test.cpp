@@ -1,4 +1,6 @@
 // The context menus, renames and deletes of the collection tree, through the window.
+#include "app/services/sidebar_services.h"
+#include "app/services/unbuilt_services.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/sidebar_window.h"
@@ -175,9 +177,11 @@ TEST(SidebarMenus, ACollectionRequestIsRenamedAndRemovedOnlyOnceConfirmed) {
   ASSERT_EQ(app.collections().size(), 1u);
   // The first folder open; its first request is on screen.
   const FolderNode *first = nullptr;
-  for (const auto &n : app.collections()[0].items)
-    if ((first = std::get_if<FolderNode>(&n)))
+  for (const auto &n : app.collections()[0].items) {
+    first = std::get_if<FolderNode>(&n);
+    if (first)
       break;
+  }
   ASSERT_NE(first, nullptr);
   w.click("folder-header-" + first->id);
   std::string rid;

@@ -2,6 +2,7 @@
 // restart, and broken files give their message, never stop the start and are never lost.
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
+#include "app/services/collection_storage_services.h"
 #include "app/services/sidebar_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/project_picker.h"
@@ -66,7 +67,7 @@ protected:
     StartupOptions options;
     options.services = default_app_services();
     options.data_folder = data();
-    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
       window_ = id;
       entity_ = e;
     };

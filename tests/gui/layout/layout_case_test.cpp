@@ -58,7 +58,7 @@ TEST(LayoutCase, NestingTooDeepIsRefusedNotOverflowingTheStack) {
     deep += "]}";
   auto got = read_layout_case(deep);
   ASSERT_FALSE(got);
-  EXPECT_NE(got.error().find("nesting deeper than 200 levels"), std::string::npos);
+  EXPECT_NE(got.error().message.find("nesting deeper than 200 levels"), std::string::npos);
 }
 
 TEST(LayoutCase, BoxesArePrintedInPreOrderRoundedToTwoDecimals) {

@@ -4,13 +4,13 @@
 #include "app/selvor_app.h"
 #include "app/send/local_files_ask.h"
 #include "app/send/send_road.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/json/json.h"
 #include "domain/records/request_json.h"
 #include "gui/testing/test_app.h"
+#include "support/idle_services.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,7 +29,7 @@ constexpr const char *usage =
     "[--allow-local-files]\n";
 
 // Saves are not this command's concern.
-struct QuietStorage : UnbuiltCollectionStorage {
+struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
 };
 

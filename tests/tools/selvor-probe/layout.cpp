@@ -24,7 +24,7 @@ int run(probe::Args args) {
   text << in.rdbuf();
   auto c = gui::testing::read_layout_case(text.str());
   if (!c) {
-    std::fprintf(stderr, "selvor-probe: layout: %s: %s\n", path.c_str(), c.error().c_str());
+    std::fprintf(stderr, "selvor-probe: layout: %s: %s\n", path.c_str(), c.error().message.c_str());
     return 1;
   }
   std::string out = gui::testing::boxes_json(gui::testing::compute_boxes(**c));

@@ -4,7 +4,6 @@
 #include "app/selvor_app.h"
 #include "app/send/oauth2_browser_flow.h"
 #include "app/send/send_road.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
 #include "domain/json/json.h"
@@ -12,6 +11,7 @@
 #include "domain/records/auth_json.h"
 #include "gui/testing/test_app.h"
 #include "platform/program_runs.h"
+#include "support/idle_services.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +25,7 @@ using namespace selvor;
 
 constexpr const char *usage = "usage: selvor-probe oauth2 browser AUTH.json [--open]\n";
 
-struct QuietStorage : UnbuiltCollectionStorage {
+struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
 };
 

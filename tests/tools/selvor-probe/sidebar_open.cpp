@@ -2,8 +2,8 @@
 #include "sidebar_walkthrough.h"
 
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/sidebar/sidebar_rows.h"
+#include "support/idle_services.h"
 
 #include <cstdio>
 #include <string>
@@ -34,7 +34,7 @@ int run(probe::Args args) {
   }
   selvor::SelvorApp app;
   app.services = selvor::default_app_services();
-  app.services.storage = std::make_shared<selvor::UnbuiltCollectionStorage>();
+  app.services.storage = std::make_shared<selvor::IdleCollectionStorage>();
   probe::open_folder_with_every_candidate(app, copy->path, expand_all);
   std::printf("%s%s\n", app.status_is_error ? "error: " : "", app.status_message.c_str());
   app.shell.field_texts[selvor::FieldKind::SidebarSearch] = query;

@@ -169,7 +169,7 @@ bool apply_input(gui::Window &w, const WindowArgs &a) {
   if (!a.keys.empty()) {
     auto parsed = gui::parse_keystrokes(a.keys);
     if (!parsed) {
-      std::fprintf(stderr, "Could not read the keys: %s\n", parsed.error().c_str());
+      std::fprintf(stderr, "Could not read the keys: %s\n", parsed.error().message.c_str());
       return false;
     }
     for (auto &k : *parsed)
@@ -180,8 +180,8 @@ bool apply_input(gui::Window &w, const WindowArgs &a) {
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a
 // finished send would.
-std::optional<std::string> open_fixture_tab(gui::Entity<selvor::SelvorApp> entity, gui::App &app,
-                                            const std::string &request,
+std::optional<std::string> open_fixture_tab(const gui::Entity<selvor::SelvorApp> &entity,
+                                            gui::App &app, const std::string &request,
                                             const std::string &response) {
   std::optional<selvor::RequestState> state;
   if (!request.empty()) {
@@ -256,7 +256,8 @@ int run_window(Mode mode, probe::Args args) {
 
   // Waits until the window has drawn and asks for no further frame, then runs `then`.
   std::function<void(gui::WindowId, int, std::function<void()>)> settle;
-  settle = [&app, &settle, &finish](gui::WindowId id, int tries, std::function<void()> then) {
+  settle = [&app, &settle, &finish](gui::WindowId id, int tries,
+                                    const std::function<void()> &then) {
     app.foreground().post_at(app.foreground().now() + 50ms,
                              [&app, &settle, &finish, id, tries, then] {
                                auto w = app.window(id);
@@ -269,7 +270,7 @@ int run_window(Mode mode, probe::Args args) {
                              });
   };
 
-  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp> entity) {
+  options.on_window_opened = [&](gui::WindowId id, const gui::Entity<selvor::SelvorApp> &entity) {
     auto w = app.window(id);
     if (!w)
       return finish(1);

@@ -116,8 +116,12 @@ std::string replace_all(std::string s, const std::string &from, const std::strin
 void substitute(json &j, const std::map<std::string, std::string> &vars) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    for (auto &[name, value] : vars)
-      s = replace_all(s, "${" + name + "}", value);
+    for (auto &[name, value] : vars) {
+      std::string placeholder = "${";
+      placeholder += name;
+      placeholder += '}';
+      s = replace_all(s, placeholder, value);
+    }
     j = s;
   } else if (j.is_array() || j.is_object()) {
     for (auto &item : j)
@@ -240,7 +244,7 @@ public:
     selvor::StartupOptions options;
     options.services = selvor::default_app_services();
     options.data_folder = data_;
-    options.on_window_opened = [this](gui::WindowId id, gui::Entity<selvor::SelvorApp>) {
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<selvor::SelvorApp> &) {
       window_ = id;
       if (auto w = window())
         if (size_)
@@ -283,7 +287,7 @@ private:
   }
 
   // Waits until the window has drawn and asks for no further frame.
-  void settle(int tries, std::function<void()> then) {
+  void settle(int tries, const std::function<void()> &then) {
     tick([this, tries, then] {
       auto *w = window();
       if (!w)
@@ -385,7 +389,7 @@ private:
     } else if (action == "keys") {
       auto parsed = gui::parse_keystrokes(v.get<std::string>());
       if (!parsed)
-        return fail(label, parsed.error());
+        return fail(label, parsed.error().message);
       for (auto &k : *parsed)
         w->dispatch(gui::KeyDownEvent{k, false});
     } else if (action == "answer_dialog") {

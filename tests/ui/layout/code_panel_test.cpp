@@ -1,5 +1,6 @@
 #include "app/layout/code_languages.h"
 #include "app/layout/generated_code.h"
+#include "app/services/unbuilt_services.h"
 #include "app/shell/shell_window_services.h"
 #include "app/shell/tabs.h"
 #include "app/text_input/app_text_input.h"
@@ -23,7 +24,7 @@ struct RecordingSnippets : UnbuiltOnboarding {
   }
 };
 
-Environment environment(std::string id, std::string value) {
+Environment environment(const std::string &id, std::string value) {
   EnvVar v;
   v.key = "host";
   v.value = std::move(value);

@@ -1,4 +1,5 @@
 #include "app/dispatch/app_window.h"
+#include "app/services/unbuilt_services.h"
 #include "app/shell/onboarding.h"
 #include "app/shell/tabs.h"
 #include "app/startup/recording_storage.h"

@@ -1,4 +1,5 @@
 #include "app/layout/runner_selection.h"
+#include "app/services/unbuilt_services.h"
 #include "layout_window.h"
 #include "ui/layout/runner_rows.h"
 #include "ui/shell/shell_colors.h"
@@ -35,7 +36,8 @@ struct RecordingRunner : UnbuiltCollectionRunner {
   }
 };
 
-RunnerTreeRow folder(std::string id, std::size_t start, std::size_t end, std::size_t children) {
+RunnerTreeRow folder(const std::string &id, std::size_t start, std::size_t end,
+                     std::size_t children) {
   RunnerTreeRow r;
   r.id = id;
   r.name = "Folder " + id;
@@ -47,7 +49,7 @@ RunnerTreeRow folder(std::string id, std::size_t start, std::size_t end, std::si
   return r;
 }
 
-RunnerTreeRow request(std::string id, std::size_t at, std::size_t depth,
+RunnerTreeRow request(const std::string &id, std::size_t at, std::size_t depth,
                       std::optional<std::string> method = std::nullopt) {
   RunnerTreeRow r;
   r.id = id;

@@ -2,9 +2,9 @@
 #include "app/collection_git/app_git_repository.h"
 #include "rows_window.h"
 
-#include "app/services/unbuilt_services.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
+#include "support/idle_services.h"
 #include "ui/rows/git_list_chips.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST(GitListChips, ChipsMakeTheirCommitTheDiffScope) {
 }
 
 TEST(FeedbackScreenshots, RemoveAsksForTheChipsOwnIndex) {
-  struct Updates : UnbuiltUpdatesCrash {
+  struct Updates : IdleUpdatesCrash {
     std::vector<std::size_t> removed;
     void remove_feedback_screenshot(SelvorApp &, std::size_t index) override {
       removed.push_back(index);

@@ -1,22 +1,22 @@
 #include "rows_window.h"
 
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
 #include "gui/element/div.h"
 #include "keymap/app_actions.h"
+#include "support/idle_services.h"
 
 #include <gtest/gtest.h>
 
 namespace selvor::testing {
 namespace {
 
-struct CountingStorage : UnbuiltCollectionStorage {
+struct CountingStorage : IdleCollectionStorage {
   explicit CountingStorage(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
   std::shared_ptr<RowsRecorder> rec;
   void save_profile_tree(SelvorApp &) override { ++rec->saves; }
 };
-struct CountingRequests : UnbuiltRequestExecution {
+struct CountingRequests : IdleRequestExecution {
   explicit CountingRequests(std::shared_ptr<RowsRecorder> r) : rec(std::move(r)) {}
   std::shared_ptr<RowsRecorder> rec;
   void save_cookie_jar(SelvorApp &) override { ++rec->jar_writes; }

@@ -1,6 +1,7 @@
 // The disk conflict modal over a real linked folder: each button's answer reaches the file or
 // the tab, and Escape dismisses as Dismiss does.
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
@@ -43,7 +44,7 @@ protected:
     StartupOptions options;
     options.services = default_app_services();
     options.data_folder = data();
-    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
       window_.emplace(*test_, id);
       entity_ = e;
     };

@@ -3,6 +3,7 @@
 // reaches.
 #include "app/collection_git/app_git_repository.h"
 #include "app/services/git_sync_services.h"
+#include "app/services/unbuilt_services.h"
 #include "app/shell/git_modals.h"
 #include "app/sidebar/sidebar_window.h"
 

@@ -1,4 +1,5 @@
 #include "app/services/git_sync_services.h"
+#include "app/services/unbuilt_services.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/settings_pages.h"
 #include "app/shell/settings_sections.h"

@@ -1,0 +1,37 @@
+#include "app/services/app_services.h"
+
+#include "app/collection_git/app_git_repository.h"
+#include "app/panels/app_request_panels.h"
+#include "app/send/send_services.h"
+#include "app/services/unbuilt_services.h"
+#include "app/shell/shell_window_services.h"
+#include "app/shell/theme_selector.h"
+#include "app/sidebar/app_sidebar.h"
+#include "app/storage/app_collection_storage.h"
+#include "app/text_input/app_text_input.h"
+#include "update/app_updates.h"
+
+namespace selvor {
+
+// The one place that picks each subsystem's implementation. What is not built yet keeps its
+// stand-in from unbuilt_services.h: git sync, the import, the collection runner and script
+// packages.
+AppServices default_app_services() {
+  AppServices s;
+  s.storage = std::make_shared<storage::AppCollectionStorage>();
+  s.text_input = std::make_shared<AppTextInput>();
+  s.themes = std::make_shared<shell::ShellThemes>();
+  s.git_sync = std::make_shared<UnbuiltGitSync>();
+  s.onboarding = std::make_shared<UnbuiltOnboarding>();
+  s.updates_crash = std::make_shared<update::AppUpdates>();
+  s.window_shell = std::make_shared<ShellWindowServices>();
+  s.git = std::make_shared<AppGitRepository>();
+  s.requests = std::make_shared<send::SendServices>();
+  s.sidebar = std::make_shared<AppSidebar>();
+  s.runner = std::make_shared<UnbuiltCollectionRunner>();
+  s.panels = std::make_shared<panels::AppRequestPanels>();
+  s.script_packages = std::make_shared<UnbuiltScriptPackages>();
+  return s;
+}
+
+} // namespace selvor
