@@ -117,28 +117,28 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
   deco.language = input::HighlightLanguage::Script;
   auto column = gui::div().id("script-editor").flex_col().grow().min_h(0).gap(6);
   if (syntax == ScriptSyntax::scrivel)
-    std::move(column).child(
+    column.child(
         gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
   args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
-  std::move(column).child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
-                              .grow()
-                              .min_w(0)
-                              .min_h(220));
+  column.child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
+                   .grow()
+                   .min_w(0)
+                   .min_h(220));
   // The editor edits the kind's first script; the others still run, so say so.
   std::size_t more = 0, seen = 0;
   for (const RuntimeScript &s : r.runtime.scripts)
     if (s.kind == *shell::script_kind_of(kind) && seen++ > 0 && !is_blank(s.code))
       ++more;
   if (more > 0)
-    std::move(column).child(gui::div()
-                                .id("script-more-note")
-                                .text_size(11.5f)
-                                .text_color(c.text_placeholder)
-                                .child(gui::text(fmt::format(
-                                    "This request has {} more {} script{}, not shown here; "
-                                    "{} after this one.",
-                                    more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
-                                    more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
+    column.child(gui::div()
+                     .id("script-more-note")
+                     .text_size(11.5f)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(
+                         fmt::format("This request has {} more {} script{}, not shown here; "
+                                     "{} after this one.",
+                                     more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
+                                     more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
   const auto warnings =
       panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
   if (warnings.empty())
@@ -150,8 +150,8 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
                    .text_size(11.5f)
                    .text_color(c.warning);
   for (const std::string &line : warnings)
-    std::move(block).child(gui::div().child(gui::text(line)));
-  return std::move(column).child(std::move(block));
+    block.child(gui::div().child(gui::text(line)));
+  return column.child(std::move(block));
 }
 
 gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
@@ -169,9 +169,9 @@ gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
                                               "\u2026) against res.status and res.body. Empty "
                                               "expression rows are skipped.")));
   if (r.runtime.assertions.empty())
-    return std::move(body).child(render_panel_hint("No assertions yet.", c));
+    return body.child(render_panel_hint("No assertions yet.", c));
   for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
-    std::move(body).child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
+    body.child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
   return body;
 }
 
@@ -194,7 +194,7 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                   .border_color(c.border.with_alpha(0.6f))
                   .bg(c.element_background);
   for (std::size_t i = 0; i < sub_tab_labels.size(); ++i)
-    std::move(tabs).child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
+    tabs.child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
   auto panel = gui::div()
                    .id("script-panel")
                    .flex_col()
@@ -209,15 +209,15 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                    .child(std::move(tabs));
   switch (selected) {
   case 0:
-    return std::move(panel).child(assert_body(app, cx, c));
+    return panel.child(assert_body(app, cx, c));
   case 1:
-    return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptPreRequest, c));
+    return panel.child(script_editor(app, cx, FieldKind::ScriptPreRequest, c));
   case 2:
-    return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptAfterResponse, c));
+    return panel.child(script_editor(app, cx, FieldKind::ScriptAfterResponse, c));
   case 3:
-    return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptTests, c));
+    return panel.child(script_editor(app, cx, FieldKind::ScriptTests, c));
   default:
-    return std::move(panel).child(render_shared_scripts_tab(app, cx, c));
+    return panel.child(render_shared_scripts_tab(app, cx, c));
   }
 }
 

@@ -60,7 +60,7 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::Scr
                      .text_color(on ? c.text : c.text_placeholder)
                      .opacity(on ? 1.f : 0.6f);
   for (std::string_view line : panels::script_preview_lines(script.code))
-    std::move(preview).child(preview_line(line, c));
+    preview.child(preview_line(line, c));
   return gui::div()
       .flex_col()
       .gap(4)
@@ -109,7 +109,7 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
                                  "Scripts the collection and its folders run for every request. "
                                  "Untick one to leave it out for this request only.")));
   if (scopes.empty())
-    return std::move(root).child(
+    return root.child(
         gui::div()
             .id("shared-scripts-empty")
             .text_size(12.5f)
@@ -121,20 +121,20 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
     const auto &scope = scopes[b];
     auto block = gui::div().id(gui::ElementId("shared-scope", b)).flex_col().gap(6);
     if (scope.ref.folder_id)
-      std::move(block).child(gui::div()
-                                 .text_size(12.5f)
-                                 .font_weight(gui::FontWeight::semibold)
-                                 .text_color(c.text)
-                                 .whitespace_nowrap()
-                                 .text_ellipsis()
-                                 .overflow_hidden()
-                                 .child(gui::text(scope.label + " · " + scope.name)));
+      block.child(gui::div()
+                      .text_size(12.5f)
+                      .font_weight(gui::FontWeight::semibold)
+                      .text_color(c.text)
+                      .whitespace_nowrap()
+                      .text_ellipsis()
+                      .overflow_hidden()
+                      .child(gui::text(scope.label + " · " + scope.name)));
     for (const RuntimeScript &script : scope.scripts) {
       const std::string key = panels::shared_script_skip_key(scope.ref.folder_id, script.kind);
       const bool on = std::find(skips.begin(), skips.end(), key) == skips.end();
-      std::move(block).child(script_entry(weak, scope, script, number++, on, c));
+      block.child(script_entry(weak, scope, script, number++, on, c));
     }
-    std::move(root).child(std::move(block));
+    root.child(std::move(block));
   }
   return root;
 }

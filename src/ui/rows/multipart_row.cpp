@@ -52,7 +52,7 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
   auto kinds = gui::div().flex_row().flex_none().items_center().gap(2);
   for (std::size_t k = 0; k < 2; ++k)
     kinds.child(multipart_kind_option(weak, i, k, row.kind, c));
-  std::move(frame)
+  frame
       .child(row_slot(30).child(
           row_check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
               .on_mouse_down(

@@ -20,7 +20,7 @@ gui::Div pill_group(gui::WeakEntity<SelvorApp> weak, const char *id, std::size_t
                     rows::OAuth2ParamPill pill, const ShellColors &c) {
   auto group = segmented_frame(c);
   for (std::size_t k = 0; k < labels.size(); ++k)
-    std::move(group).child(segmented_option(
+    group.child(segmented_option(
         weak, id, labels[k], k == selected, first + k,
         [row, pill, first](SelvorApp &a, std::size_t position) {
           rows::press_oauth2_param_pill(a, row, pill, position - first);

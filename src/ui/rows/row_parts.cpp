@@ -57,8 +57,7 @@ gui::Div row_check_box(gui::ElementId id, float on, const ShellColors &c, bool i
 }
 
 gui::Div boxed_field(gui::Div cell, bool focused, const ShellColors &c) {
-  return std::move(cell)
-      .h(32)
+  return cell.h(32)
       .px(10)
       .rounded(6)
       .border(1)
@@ -188,12 +187,12 @@ gui::Div sub_tab_button(gui::ElementId id, std::string_view label, bool current,
                .text_color(current ? c.text_accent : c.text_muted)
                .child(gui::text(std::string(label)));
   if (current)
-    std::move(b).bg(c.background.towards(c.text_accent, 0.1f));
+    b.bg(c.background.towards(c.text_accent, 0.1f));
   else
-    std::move(b).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+    b.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   if (dot)
-    std::move(b).child(gui::div().id("tab-dot").size(5).rounded(999).bg(
-        current ? c.text_accent : c.text_placeholder));
+    b.child(gui::div().id("tab-dot").size(5).rounded(999).bg(current ? c.text_accent
+                                                                     : c.text_placeholder));
   return b;
 }
 
@@ -211,7 +210,7 @@ gui::AnyElement preview_line(std::string_view line, const ShellColors &c) {
 gui::Div icon_slot(const char *icon, const ShellColors &c) {
   auto slot = gui::div().size(12).flex_none().flex_row().items_center().justify_center();
   if (icon)
-    std::move(slot).child(gui::svg(icon).size(12).color(c.text_accent));
+    slot.child(gui::svg(icon).size(12).color(c.text_accent));
   return slot;
 }
 
@@ -261,7 +260,7 @@ gui::Div row_field(const RowFields *fields, FieldId id, std::string_view text,
   auto cell = fields->template_field(id, text, placeholder, options, c);
   if (fields->popup)
     if (auto popup = fields->popup(id, c))
-      std::move(cell).child(std::move(*popup));
+      cell.child(std::move(*popup));
   return cell;
 }
 
@@ -281,9 +280,9 @@ gui::Div panel_row_frame(gui::ElementId id, bool active, bool expanded, const Sh
                    .min_h(38)
                    .bg(c.background);
   if (expanded)
-    std::move(frame).items_start();
+    frame.items_start();
   else
-    std::move(frame).items_center();
+    frame.items_center();
   return frame;
 }
 

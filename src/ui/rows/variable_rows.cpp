@@ -59,7 +59,7 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
   bool blank = trim_ascii(row.value).empty();
   std::string label = ":" + row.key;
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("path-param-row", i));
-  std::move(frame)
+  frame
       .child(row_slot(26).child(gui::div()
                                     .id(gui::ElementId("path-param-name", i))
                                     .w(key_cell_width(label))
@@ -96,7 +96,7 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("env-capture-row", i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
-  std::move(frame)
+  frame
       .child(row_slot(26).ml(6).mr(4).child(
           row_check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
               .on_mouse_down(
@@ -129,7 +129,7 @@ gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp>
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   std::string shown = row.secret && !value_focused ? masked_text(row.value) : row.value;
-  std::move(frame)
+  frame
       .child(row_slot(26).child(
           row_check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
               .on_mouse_down(

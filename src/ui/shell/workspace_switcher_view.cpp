@@ -145,7 +145,7 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
             .child(one_line("Create New Workspace", 11, c.text_placeholder));
         row.h(44);
       }
-      return std::move(row)
+      return row
           .on_mouse_down(gui::MouseButton::left,
                          [update, i](const gui::MouseDownEvent &, gui::Window &win) {
                            win.stop_propagation();

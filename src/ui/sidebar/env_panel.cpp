@@ -301,12 +301,11 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
                                           sidebar::toggle_env_variable_enabled(a, i);
                                         }));
   if (v.enabled)
-    std::move(enabled_box)
-        .border_color(c.text_accent)
+    enabled_box.border_color(c.text_accent)
         .bg(c.text_accent)
         .child(gui::svg("icons/check.svg").size(11).color(c.background));
   else
-    std::move(enabled_box).border_color(c.border).bg(mix(c.background, c.text, 0.08f));
+    enabled_box.border_color(c.border).bg(mix(c.background, c.text, 0.08f));
 
   auto row = gui::div()
                  .id(fmt::format("env-var-row-{}", i))
@@ -374,7 +373,7 @@ gui::AnyElement variable_row(SelvorApp &app, gui::Window &window, gui::Context<S
                                  sidebar::remove_env_variable_row(a, i);
                                })));
   if (!v.enabled && !focused)
-    std::move(row).opacity(0.45f);
+    row.opacity(0.45f);
   return row;
 }
 
@@ -483,7 +482,7 @@ gui::AnyElement render_env_tier_tabs(const SelvorApp &app, gui::Context<SelvorAp
                          sidebar::choose_env_panel_tab(a, tab);
                        }));
     if (selected)
-      std::move(tab).bg(c.element_selected);
+      tab.bg(c.element_selected);
     row.child(std::move(tab));
   }
   return row;

@@ -65,9 +65,7 @@ gui::Div footer_button(const ThemePalette &p, const char *id, const char *label,
                .cursor(enabled ? gui::CursorStyle::pointing_hand : gui::CursorStyle::not_allowed)
                .child(gui::text(label));
   if (enabled)
-    std::move(b)
-        .hover(
-            [h = p.border.with_alpha(0.5f)](gui::Style &s) { s.background = gui::Fill::solid(h); })
+    b.hover([h = p.border.with_alpha(0.5f)](gui::Style &s) { s.background = gui::Fill::solid(h); })
         .on_mouse_down(gui::MouseButton::left, [update, action = std::move(action)](
                                                    const gui::MouseDownEvent &, gui::Window &w) {
           w.stop_propagation();

@@ -246,7 +246,7 @@ gui::AnyElement second_band(const SelvorApp &a, gui::WeakEntity<SelvorApp> weak,
   return gui::div()
       .flex_col()
       .gap(14)
-      .child(std::move(oauth).w(900))
+      .child(oauth.w(900))
       .child(gui::div()
                  .flex_row()
                  .gap(20)
