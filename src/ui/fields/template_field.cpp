@@ -71,7 +71,7 @@ void follow_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offs
 }
 
 // The box records its width for the cells' fit test; a change lays the rows out again.
-gui::Canvas width_probe(gui::WeakEntity<SelvorApp> weak, FieldId field) {
+gui::Canvas width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field) {
   return gui::canvas(
              [weak, field](gui::Bounds b, gui::Window &w) {
                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
@@ -125,8 +125,9 @@ std::vector<gui::Highlight> placeholder_runs(std::string_view shown, const Varia
 }
 
 // Cuts the runs at the selection's ends so the selected pieces also get its background.
-std::vector<gui::Highlight> with_selection(std::vector<gui::Highlight> runs, std::size_t size,
-                                           std::size_t from, std::size_t to, gui::Hsla fill) {
+std::vector<gui::Highlight> with_selection(const std::vector<gui::Highlight> &runs,
+                                           std::size_t size, std::size_t from, std::size_t to,
+                                           gui::Hsla fill) {
   std::vector<std::size_t> cuts{0, size, from, to};
   for (const auto &r : runs) {
     cuts.push_back(r.start);
@@ -240,8 +241,8 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
       const std::size_t head = clamp(app.shell.focus.focused_input_cursor);
       const std::size_t anchor = clamp(sel.anchor);
       if (sel.has_selection && anchor != head)
-        runs = with_selection(std::move(runs), shown.size(), std::min(anchor, head),
-                              std::max(anchor, head), c.text_accent.with_alpha(0.18f));
+        runs = with_selection(runs, shown.size(), std::min(anchor, head), std::max(anchor, head),
+                              c.text_accent.with_alpha(0.18f));
       else
         caret = head;
     }

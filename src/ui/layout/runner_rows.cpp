@@ -106,7 +106,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
 
 std::vector<gui::AnyElement> build_runner_request_rows(const SelvorApp &app, std::size_t start,
                                                        std::size_t end,
-                                                       gui::WeakEntity<SelvorApp> weak,
+                                                       const gui::WeakEntity<SelvorApp> &weak,
                                                        const ShellColors &c) {
   const RunnerTree tree = app.services.runner->runner_tree_rows(app);
   const std::set<std::string> selected = app.services.runner->selected_runner_requests(app);

@@ -8,6 +8,9 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
+#include "components/button.h"
+#include "components/icon_button.h"
+#include "components/segmented_control.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
@@ -16,10 +19,12 @@
 #include "gui/element/text.h"
 #include "ui/rows/auth_options.h"
 #include "ui/rows/oauth2_param_row.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace selvor::ui {
@@ -99,11 +104,12 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
 
 gui::AnyElement reveal_button(gui::WeakEntity<SelvorApp> weak, FieldKind k, bool shown,
                               const ShellColors &c) {
-  return icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
-                     shown ? "icons/eye-off.svg" : "icons/eye.svg", 13,
-                     shown ? c.text_accent : c.text_placeholder, c)
+  return components::icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
+                                 shown ? "icons/eye-off.svg" : "icons/eye.svg",
+                                 shown ? c.text_accent : c.text_placeholder, c.element_hover,
+                                 {32, 13, 6})
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [k](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [k](SelvorApp &a, auto &, gui::Window &) {
                        shell::toggle_secret_reveal(a.shell, field(k));
                      }));
 }
@@ -120,7 +126,7 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
                           .grow(),
                       focused, c));
   if (spec.secret)
-    area.child(reveal_button(weak, spec.kind, shown, c));
+    area.child(reveal_button(std::move(weak), spec.kind, shown, c));
   return gui::div()
       .flex_row()
       .items_center()
@@ -130,7 +136,7 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
       .child(std::move(area));
 }
 
-gui::AnyElement scheme_selector(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                 AuthKind kind, const ShellColors &c) {
   const bool open = app.shell.menus.auth_type_menu_open;
   const gui::Hsla hover_border = c.border;
@@ -204,11 +210,11 @@ gui::AnyElement field_pair(gui::AnyElement left, gui::AnyElement right) {
       .child(cell(std::move(right)));
 }
 
-gui::Div segmented_choice(gui::WeakEntity<SelvorApp> weak, const char *id, rows::AuthChoice choice,
-                          const AuthState &auth, const ShellColors &c) {
+gui::Div segmented_choice(const gui::WeakEntity<SelvorApp> &weak, const char *id,
+                          rows::AuthChoice choice, const AuthState &auth, const ShellColors &c) {
   const auto labels = rows::auth_choice_labels(choice);
   const std::size_t selected = rows::auth_choice_selected(auth, choice);
-  auto row = segmented_frame(c).flex_wrap();
+  auto row = components::segmented_frame(c).flex_wrap();
   for (std::size_t k = 0; k < labels.size(); ++k)
     row.child(segmented_option(
         weak, id, labels[k], k == selected, k,
@@ -217,8 +223,8 @@ gui::Div segmented_choice(gui::WeakEntity<SelvorApp> weak, const char *id, rows:
 }
 
 // A switch of the header row: a short label, then its options.
-gui::AnyElement header_switch(gui::WeakEntity<SelvorApp> weak, const char *id, const char *label,
-                              rows::AuthChoice choice, const AuthState &auth,
+gui::AnyElement header_switch(const gui::WeakEntity<SelvorApp> &weak, const char *id,
+                              const char *label, rows::AuthChoice choice, const AuthState &auth,
                               const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -229,7 +235,7 @@ gui::AnyElement header_switch(gui::WeakEntity<SelvorApp> weak, const char *id, c
       .child(segmented_choice(weak, id, choice, auth, c));
 }
 
-gui::AnyElement choice_row(gui::WeakEntity<SelvorApp> weak, const AuthRow &row,
+gui::AnyElement choice_row(const gui::WeakEntity<SelvorApp> &weak, const AuthRow &row,
                            const AuthState &auth, const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -243,15 +249,15 @@ gui::AnyElement choice_row(gui::WeakEntity<SelvorApp> weak, const AuthRow &row,
 gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id,
                               std::string_view label, RowAction act, const ShellColors &c) {
   const gui::Hsla pressed = c.element_selected;
-  return outlined_button(std::move(id), std::string(label), c)
+  return components::button(std::move(id), std::string(label), components::outlined_look(c))
       .h(24)
       .px(10)
       .text_size(11.5f)
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-      .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)));
+      .on_mouse_down(gui::MouseButton::left, row_press(std::move(weak), std::move(act)));
 }
 
-gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement token_section(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                               const OAuth2State &state, const ShellColors &c) {
   const bool shown = revealed(app, FieldKind::AuthOAuthAccessToken);
   const panels::OAuth2TokenSection section = panels::oauth2_token_section(
@@ -314,7 +320,7 @@ gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                             .child(gui::text(section.status))));
 }
 
-gui::AnyElement params_section(gui::WeakEntity<SelvorApp> weak, const RowFields &fields,
+gui::AnyElement params_section(const gui::WeakEntity<SelvorApp> &weak, const RowFields &fields,
                                const OAuth2State &state, const ShellColors &c) {
   auto list = gui::div().flex_col().grow().min_w(0).gap(6);
   for (std::size_t i = 0; i < state.params.size(); ++i)

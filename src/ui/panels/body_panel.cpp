@@ -7,6 +7,9 @@
 #include "app/shell/field_text.h"
 #include "app/shell/tabs.h"
 #include "app/text_input/app_text_input.h"
+#include "components/button.h"
+#include "components/search_bar.h"
+#include "components/segmented_control.h"
 #include "domain/body/request_body.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -17,9 +20,12 @@
 #include "ui/panels/kv_grid.h"
 #include "ui/rows/multipart_row.h"
 #include "ui/rows/option_rows.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace selvor::ui {
 namespace {
@@ -84,13 +90,13 @@ gui::AnyElement summary_line(const RequestState &r, const ShellColors &c) {
 }
 
 gui::AnyElement format_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
-  return outlined_button("format-graphql-button", "Format", c)
+  return components::button("format-graphql-button", "Format", components::outlined_look(c))
       .h(28)
       .px(9)
       .text_size(12)
       .font_weight(gui::FontWeight::semibold)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [](SelvorApp &a, auto &, gui::Window &) {
                        panels::format_graphql_variables(a);
                      }));
 }
@@ -128,7 +134,7 @@ gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *
   return button.cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [backwards](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [backwards](SelvorApp &a, auto &, gui::Window &) {
                        a.services.text_input->search_request_body(a, backwards);
                      }));
 }
@@ -147,7 +153,7 @@ gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
     tone = c.text_muted;
   }
   auto weak = cx.weak_self();
-  return search_bar_frame("body-search-bar", c)
+  return components::search_bar_frame("body-search-bar", c)
       .child(row_field(&fields, search, query, "Search body...", {c.text}, c)
                  .w(260)
                  .h(28)
@@ -271,14 +277,15 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
 }
 
 gui::AnyElement choose_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
-  return outlined_button("binary-pick-file", "Choose\u2026", c)
+  return components::button("binary-pick-file", "Choose\u2026", components::outlined_look(c))
       .h(32)
       .px(12)
       .text_size(11.5f)
-      .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-                       rows::pick_binary_file(a, cx);
-                     }));
+      .on_mouse_down(
+          gui::MouseButton::left,
+          row_press(std::move(weak), [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+            rows::pick_binary_file(a, cx);
+          }));
 }
 
 gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -308,7 +315,7 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c) {
   const RequestState &r = shown_request(app);
   auto weak = cx.weak_self();
-  auto options = segmented_frame(c).id("body-mode-selector").shrink();
+  auto options = components::segmented_frame(c).id("body-mode-selector").shrink();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
     options.child(body_mode_option(app, weak, k, c));
   auto root = gui::div()

@@ -1,5 +1,7 @@
 #include "ui/panels/completion_popup.h"
 
+#include <utility>
+
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
@@ -44,7 +46,7 @@ void follow_selection(const panels::PanelsState::CompletionList &list, std::size
 } // namespace
 
 std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
-                                                        gui::WeakEntity<SelvorApp> weak,
+                                                        const gui::WeakEntity<SelvorApp> &weak,
                                                         FieldId field, const ShellColors &c) {
   auto *text = dynamic_cast<AppTextInput *>(app.services.text_input.get());
   if (!text)
@@ -99,15 +101,15 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
   return std::nullopt;
 }
 
-std::function<std::optional<gui::AnyElement>()> caret_completions(const SelvorApp &app,
-                                                                  gui::WeakEntity<SelvorApp> weak,
-                                                                  FieldId field,
-                                                                  const ShellColors &c) {
+std::function<std::optional<gui::AnyElement>()>
+caret_completions(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, FieldId field,
+                  const ShellColors &c) {
   return [&app, weak, field, c] { return render_completions_popup(app, weak, field, c); };
 }
 
-gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                          FieldId field, const ShellColors &c) {
+gui::Div with_completions(gui::Div box, const SelvorApp &app,
+                          const gui::WeakEntity<SelvorApp> &weak, FieldId field,
+                          const ShellColors &c) {
   if (auto popup = render_completions_popup(app, weak, field, c))
     box.relative().child(std::move(*popup));
   return box;

@@ -6,14 +6,18 @@
 #include "app/shell/focus.h"
 #include "app/shell/hosted_fields.h"
 #include "app/text_input/derived_inputs.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
 #include "ui/panels/response_body_rows.h"
+#include "ui/rows/row_press.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace selvor::ui {
 namespace {
@@ -71,31 +75,32 @@ gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app, gui::WeakEntity<Se
                                         input::BulkTable table, const ShellColors &c) {
   const bool bulk = app.derived_texts.table == table;
   const gui::Hsla hover_fill = c.element_hover, hover_border = c.border, hover_text = c.text;
-  auto toggle =
-      gui::div()
-          .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
-          .h(24)
-          .px(9)
-          .rounded(6)
-          .border(1)
-          .border_color(c.border_variant)
-          .flex_row()
-          .items_center()
-          .flex_none()
-          .text_size(11)
-          .cursor_pointer()
-          .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
-          .text_color(bulk ? c.text_accent : c.text_muted)
-          .hover([=](gui::Style &s) {
-            s.border_color = hover_border;
-            s.text.color = hover_text;
-            if (!bulk)
-              s.background = gui::Fill::solid(hover_fill);
-          })
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [table](SelvorApp &a, auto &,
-                                                 gui::Window &) { toggle_bulk_edit(a, table); }))
-          .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
+  auto toggle = gui::div()
+                    .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
+                    .h(24)
+                    .px(9)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .flex_row()
+                    .items_center()
+                    .flex_none()
+                    .text_size(11)
+                    .cursor_pointer()
+                    .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
+                    .text_color(bulk ? c.text_accent : c.text_muted)
+                    .hover([=](gui::Style &s) {
+                      s.border_color = hover_border;
+                      s.text.color = hover_text;
+                      if (!bulk)
+                        s.background = gui::Fill::solid(hover_fill);
+                    })
+                    .on_mouse_down(gui::MouseButton::left,
+                                   row_press(std::move(weak),
+                                             [table](SelvorApp &a, auto &, gui::Window &) {
+                                               toggle_bulk_edit(a, table);
+                                             }))
+                    .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
   return toggle;
 }
 
@@ -113,7 +118,7 @@ gui::AnyElement render_kv_section_header(const SelvorApp &app, gui::WeakEntity<S
   else
     line.justify_end();
   if (table)
-    line.child(render_bulk_edit_toggle(app, weak, *table, c));
+    line.child(render_bulk_edit_toggle(app, std::move(weak), *table, c));
   return line;
 }
 
@@ -138,7 +143,7 @@ gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &c
               .h(220));
 }
 
-gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<SelvorApp> &weak,
                               std::size_t i, const KeyValue &row, float enabled_p, bool params,
                               bool show_notes, const ShellColors &c) {
   const FieldKind key_kind = params ? FieldKind::ParamKey : FieldKind::HeaderKey;
@@ -170,8 +175,8 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
   if (!row.enabled && !editing)
     frame.opacity(0.45f);
   frame.child(row_slot(26).ml(4).mr(4).child(
-      row_check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i), enabled_p, c,
-                    true)
+      components::check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i),
+                            enabled_p, c, true)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {
                            if (params)
@@ -185,7 +190,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
                              .min_h(26)
                              .px(10)
                              .rounded(radius)
-                             .bg(field_fill(c))
+                             .bg(components::field_fill(c))
                              .font_family("JetBrains Mono")
                              .text_size(12)));
   frame.child(gui::div().grow().basis(0).min_w(0).relative().mr(4).flex_row().child(
@@ -205,7 +210,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
             .px(8)
             .mr(4)
             .text_size(11.5f));
-  frame.child(row_delete_button(gui::ElementId("kv-delete", i), c)
+  frame.child(components::row_delete_button(gui::ElementId("kv-delete", i), c)
                   .on_mouse_down(gui::MouseButton::left,
                                  row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &) {
                                    shell::dismiss_overlays(a.shell);
@@ -308,9 +313,9 @@ gui::AnyElement render_add_row_button(const char *id, const char *label,
                      s.border_color = accent_line;
                    })
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(held); })
-      .on_mouse_down(
-          gui::MouseButton::left,
-          row_press(weak, [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(std::move(weak),
+                               [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
       .child(gui::svg("icons/plus.svg").size(12))
       .child(gui::text(label));
 }

@@ -11,6 +11,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
+#include "components/sub_tab.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -19,9 +20,9 @@
 #include "ui/panels/body_panel.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/panels/script_panel.h"
-#include "ui/panels/settings_rows.h"
 #include "ui/panels/tab_row_probe.h"
 #include "ui/rows/variable_rows.h"
+#include "ui/settings/settings_rows.h"
 #include "ui/sidebar/collection_picker_view.h"
 
 #include <array>
@@ -86,7 +87,7 @@ gui::AnyElement badge(std::size_t count, bool selected, const ShellColors &c) {
 }
 
 gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t count,
-                           const ShellColors &c, gui::WeakEntity<SelvorApp> weak,
+                           const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
                            const gui::ScrollHandle &scroll) {
   const bool selected = app.shell.menus.request_panel == index;
   auto b = gui::div()
@@ -144,7 +145,8 @@ gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t 
 }
 
 gui::Div text_button(const char *id, const char *label, const ShellColors &c,
-                     gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &, gui::Window &)) {
+                     const gui::WeakEntity<SelvorApp> &weak,
+                     void (*handler)(SelvorApp &, gui::Window &)) {
   return gui::div()
       .id(id)
       .h(24)
@@ -167,7 +169,7 @@ gui::Div text_button(const char *id, const char *label, const ShellColors &c,
 }
 
 gui::AnyElement add_button(const char *id, const char *label, const ShellColors &c,
-                           gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &)) {
+                           const gui::WeakEntity<SelvorApp> &weak, void (*handler)(SelvorApp &)) {
   return gui::div()
       .id(id)
       .h(24)
@@ -202,7 +204,7 @@ void add_vars_row(SelvorApp &app) {
 }
 
 std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
-                                           gui::WeakEntity<SelvorApp> weak) {
+                                           const gui::WeakEntity<SelvorApp> &weak) {
   const RequestState &r = shown_request(app);
   const bool wide = app.panels.panel_width >= compact_width;
   switch (app.shell.menus.request_panel) {
@@ -450,9 +452,10 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
   return panel;
 }
 
-gui::AnyElement vars_sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected,
+gui::AnyElement vars_sub_tab(const gui::WeakEntity<SelvorApp> &weak, std::size_t i, bool selected,
                              bool dot, const ShellColors &c) {
-  return sub_tab_button(gui::ElementId("vars-tab", i), i == 0 ? "Pre" : "Post", selected, dot, c)
+  return components::sub_tab(gui::ElementId("vars-tab", i), i == 0 ? "Pre" : "Post", selected, dot,
+                             c)
       .on_mouse_down(gui::MouseButton::left,
                      [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
                        update_app(weak, w, [&](SelvorApp &a) {

@@ -8,6 +8,7 @@
 #include "app/shell/focus.h"
 #include "app/text_input/app_text_input.h"
 #include "components/scrollbars/scrollbar.h"
+#include "components/search_bar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -17,7 +18,6 @@
 #include "input/field_view.h"
 #include "ui/panels/response_body_rows.h"
 #include "ui/rows/response_header_row.h"
-#include "ui/rows/row_parts.h"
 
 #include <chrono>
 #include <cmath>
@@ -76,7 +76,7 @@ float scrollbar_opacity(const shell::AnimationRecord &r, gui::Instant now) {
 }
 
 gui::AnyElement body_scrollbar(SelvorApp &app, const ShellColors &c, gui::Instant now,
-                               gui::WeakEntity<SelvorApp> weak) {
+                               const gui::WeakEntity<SelvorApp> &weak) {
   components::ScrollbarProps props;
   props.id = "response-body-scrollbar";
   props.thumb = c.border;
@@ -170,7 +170,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
     });
   };
   (void)window;
-  return search_bar_frame("response-search-bar", c)
+  return components::search_bar_frame("response-search-bar", c)
       .child(input::single_line_field(args).w(260).h(28).flex_none().border_color(c.border))
       .child(gui::div().grow().min_w(4))
       .child(option("response-search-case", "Aa", app.panels.response_search_case_sensitive,
@@ -206,7 +206,7 @@ gui::AnyElement headers_state(const ResponseRecord &r, const ShellColors &c) {
 } // namespace
 
 void copy_response_selection(SelvorApp &app, gui::App &cx, gui::Window &window,
-                             gui::WeakEntity<SelvorApp> weak) {
+                             const gui::WeakEntity<SelvorApp> &weak) {
   const ResponseRecord *r = panels::active_response(app);
   if (!r)
     return;

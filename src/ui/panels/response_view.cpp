@@ -120,7 +120,7 @@ gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
 }
 
 gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const ShellColors &c,
-                                    gui::WeakEntity<SelvorApp> weak) {
+                                    const gui::WeakEntity<SelvorApp> &weak) {
   const bool selected = static_cast<std::size_t>(app.response_panel) == index;
   auto tab = gui::div()
                  .id(tab_ids[index])
@@ -177,7 +177,7 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
 }
 
 gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors &c,
-                          gui::WeakEntity<SelvorApp> weak) {
+                          const gui::WeakEntity<SelvorApp> &weak) {
   const gui::Instant now = window.now();
   const auto hover = panels::tab_hover_value(app.panels.response_tab_hover, now);
   const auto &ind = app.shell.animations.response_tab_indicator;
@@ -342,7 +342,7 @@ gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
 }
 
 gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
-                               gui::WeakEntity<SelvorApp> weak, gui::Instant now) {
+                               const gui::WeakEntity<SelvorApp> &weak, gui::Instant now) {
   const auto &examples = shell::active_request_tab(app.shell).request.examples;
   auto panel = list_panel("response-examples-panel");
   if (examples.empty())
@@ -437,7 +437,7 @@ StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c) {
 }
 
 void copy_response_example(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window,
-                           std::size_t index, std::string body) {
+                           std::size_t index, const std::string &body) {
   cx.app().platform().write_to_clipboard(body);
   set_status(app, "Copied example response");
   const gui::Instant now = window.now();

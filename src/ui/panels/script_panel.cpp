@@ -6,6 +6,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/shared_scripts.h"
+#include "components/sub_tab.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -14,11 +15,13 @@
 #include "ui/panels/kv_grid.h"
 #include "ui/panels/shared_scripts_tab.h"
 #include "ui/rows/assertion_row.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <fmt/format.h>
 
 #include <array>
+#include <utility>
 
 namespace selvor::ui {
 namespace {
@@ -57,9 +60,9 @@ bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
 
 gui::AnyElement sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected, bool dot,
                         const ShellColors &c) {
-  return sub_tab_button(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
+  return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [i](SelvorApp &a, auto &, gui::Window &) {
                        shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
                      }));
 }

@@ -4,13 +4,16 @@
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/shared_scripts.h"
+#include "components/check_box.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "ui/layout/bar_tooltip.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
+#include "ui/rows/script_preview.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace selvor::ui {
 
@@ -31,16 +34,16 @@ gui::AnyElement open_button(gui::WeakEntity<SelvorApp> weak, const sidebar::Scri
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak,
+                     row_press(std::move(weak),
                                [scope, kind](SelvorApp &a, auto &, gui::Window &) {
                                  sidebar::open_scripts_panel(a, scope, kind);
                                }))
       .child(gui::svg("icons/arrow-up-right.svg").size(14).color(c.text_muted));
 }
 
-gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::ScriptScope &scope,
-                             const RuntimeScript &script, std::size_t number, bool on,
-                             const ShellColors &c) {
+gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
+                             const sidebar::ScriptScope &scope, const RuntimeScript &script,
+                             std::size_t number, bool on, const ShellColors &c) {
   std::string label(sidebar::script_kind_label(script.kind));
   if (!on)
     label += " · off for this request";
@@ -68,7 +71,8 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::Scr
                  .flex_row()
                  .items_center()
                  .gap(6)
-                 .child(row_check_box(gui::ElementId("shared-script-enabled", number), on, c, true)
+                 .child(components::check_box(gui::ElementId("shared-script-enabled", number), on,
+                                              c, true)
                             .on_mouse_down(
                                 gui::MouseButton::left,
                                 row_press(weak,

@@ -6,7 +6,7 @@
 #include "app/shell/tabs.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "app/selvor_app.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 namespace {

@@ -3,8 +3,11 @@
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 
@@ -54,7 +57,7 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
     kinds.child(multipart_kind_option(weak, i, k, row.kind, c));
   frame
       .child(row_slot(30).child(
-          row_check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
+          components::check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
@@ -91,7 +94,7 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                                      }))
             .child(gui::text("Choose\u2026"))));
   frame.child(row_slot(30).child(
-      row_delete_button(gui::ElementId("multipart-delete", i), c)
+      components::row_delete_button(gui::ElementId("multipart-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            shell::dismiss_overlays(a.shell);

@@ -7,10 +7,13 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 namespace {
@@ -215,7 +218,7 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(
-      row_check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
+      components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);
@@ -224,7 +227,7 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
   frame.child(value_field(fields, gui::ElementId("form-value", i), field(FieldKind::FormValue, i),
                           row.value, "value", c));
   frame.child(row_slot(30).child(
-      row_delete_button(gui::ElementId("form-delete", i), c)
+      components::row_delete_button(gui::ElementId("form-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            shell::dismiss_overlays(a.shell);

@@ -3,7 +3,7 @@
 #include "domain/records/body.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/shell/shell_colors.h"
 
 #include <array>

@@ -21,7 +21,7 @@ namespace selvor::ui {
 using CopiedExample = std::optional<std::pair<std::size_t, gui::Instant>>;
 // The copy button's handler: the example's index and a copy of its body.
 using CopyExample = void (*)(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t,
-                             std::string);
+                             const std::string &);
 
 // Whether example `index` is open: the chosen row, else the only example.
 bool example_expanded(std::optional<std::size_t> expanded, std::size_t index, bool only_one);

@@ -4,7 +4,7 @@
 #include "app/selvor_app.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 #include "ui/rows/variable_rows.h"
 
 namespace selvor::ui {

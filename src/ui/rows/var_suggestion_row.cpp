@@ -3,7 +3,7 @@
 #include "app/selvor_app.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 

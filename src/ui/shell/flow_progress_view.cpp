@@ -5,6 +5,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/services/sidebar_services.h"
 #include "app/shell/close_sync.h"
+#include "components/button.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -163,7 +164,9 @@ gui::AnyElement render_close_sync_prompt(RootFrame &f, gui::Window &) {
       box.child(note(*rows.more).id("close-sync-more"));
   }
   auto button = [&](const char *id, const char *label) {
-    return dialog_button(id, label).text_color(c.text);
+    auto look = dialog_look();
+    look.text = c.text;
+    return components::button(id, label, look);
   };
   const gui::Hsla hover = c.element_hover, confirm_hover = c.text_accent.towards(c.text, 0.14f);
   auto buttons = gui::div().flex_row().justify_end().gap(8).child(

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/import_dialogs.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -152,7 +153,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
           .flex_row()
           .justify_end()
           .gap(8)
-          .child(neutral_dialog_button("import-report-copy", "Copy report", c)
+          .child(components::button("import-report-copy", "Copy report", neutral_dialog_look(c))
                      .on_mouse_down(gui::MouseButton::left,
                                     [update = f.update, text = shell::import_summary_text(*report)](
                                         const gui::MouseDownEvent &, gui::Window &w) {
@@ -164,7 +165,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
                                       });
                                       w.refresh();
                                     }))
-          .child(danger_dialog_button("import-report-done", "Done", c)
+          .child(components::button("import-report-done", "Done", danger_dialog_look(c))
                      .on_mouse_down(gui::MouseButton::left, [update = f.update](
                                                                 const gui::MouseDownEvent &,
                                                                 gui::Window &w) {
@@ -243,10 +244,10 @@ gui::AnyElement render_yaak_key_prompt(RootFrame &f, gui::Window &) {
                      .flex_row()
                      .justify_end()
                      .gap(8)
-                     .child(neutral_dialog_button("yaak-key-cancel", "Cancel", c)
+                     .child(components::button("yaak-key-cancel", "Cancel", neutral_dialog_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                run(shell::cancel_yaak_key_prompt)))
-                     .child(neutral_dialog_button("yaak-key-import", "Import", c)
+                     .child(components::button("yaak-key-import", "Import", neutral_dialog_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                run(shell::confirm_yaak_key_prompt))));
   // A press beside the card changes nothing.

@@ -83,7 +83,8 @@ std::vector<ResponseExample> gallery_examples() {
   return {ok, moved, missing};
 }
 
-void no_copy(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t, std::string) {}
+void no_copy(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t,
+             const std::string &) {}
 
 SelvorApp gallery_state() {
   SelvorApp app;
