@@ -102,14 +102,14 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
       .child(gui::text(text));
 }
 
-gui::AnyElement reveal_button(gui::WeakEntity<SelvorApp> weak, FieldKind k, bool shown,
+gui::AnyElement reveal_button(const gui::WeakEntity<SelvorApp> &weak, FieldKind k, bool shown,
                               const ShellColors &c) {
   return components::icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
                                  shown ? "icons/eye-off.svg" : "icons/eye.svg",
                                  shown ? c.text_accent : c.text_placeholder, c.element_hover,
                                  {32, 13, 6})
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(std::move(weak), [k](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(weak, [k](SelvorApp &a, auto &, gui::Window &) {
                        shell::toggle_secret_reveal(a.shell, field(k));
                      }));
 }
@@ -246,7 +246,7 @@ gui::AnyElement choice_row(const gui::WeakEntity<SelvorApp> &weak, const AuthRow
       .child(segmented_choice(weak, row.id, row.choice, auth, c).min_w(0).shrink());
 }
 
-gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id,
+gui::AnyElement action_button(const gui::WeakEntity<SelvorApp> &weak, gui::ElementId id,
                               std::string_view label, RowAction act, const ShellColors &c) {
   const gui::Hsla pressed = c.element_selected;
   return components::button(std::move(id), std::string(label), components::outlined_look(c))
@@ -254,7 +254,7 @@ gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id
       .px(10)
       .text_size(11.5f)
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-      .on_mouse_down(gui::MouseButton::left, row_press(std::move(weak), std::move(act)));
+      .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)));
 }
 
 gui::AnyElement token_section(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,

@@ -1,5 +1,7 @@
 #include "ui/rows/multipart_row.h"
 
+#include <utility>
+
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
@@ -29,7 +31,7 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
                     .text_color(selected ? c.text_accent : c.text_placeholder)
                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                     .on_mouse_down(gui::MouseButton::left,
-                                   row_press(weak,
+                                   row_press(std::move(weak),
                                              [i, kind](SelvorApp &a, auto &, gui::Window &) {
                                                rows::set_multipart_kind(a, i, kind);
                                              }))
@@ -39,8 +41,8 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
   return option;
 }
 
-gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                              const MultipartParam &row, const ShellColors &c,
+gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                              std::size_t i, const MultipartParam &row, const ShellColors &c,
                               const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused =

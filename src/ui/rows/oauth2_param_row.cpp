@@ -19,7 +19,7 @@ namespace selvor::ui {
 namespace {
 
 // The pills of one control; ids start at `first`, the press passes the pill's own k.
-gui::Div pill_group(gui::WeakEntity<SelvorApp> weak, const char *id, std::size_t first,
+gui::Div pill_group(const gui::WeakEntity<SelvorApp> &weak, const char *id, std::size_t first,
                     std::span<const std::string_view> labels, std::size_t selected, std::size_t row,
                     rows::OAuth2ParamPill pill, const ShellColors &c) {
   auto group = components::segmented_frame(c);
@@ -43,7 +43,7 @@ gui::Div param_cell(const RowFields *fields, FieldId id, std::string_view text,
 } // namespace
 
 gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
-                                 gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+                                 const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
   static constexpr std::array<std::string_view, 1> on = {"On"};
   static constexpr std::array<std::string_view, 3> stages = {"Auth", "Token", "Refresh"};
   static constexpr std::array<std::string_view, 3> places = {"Header", "Query", "Body"};

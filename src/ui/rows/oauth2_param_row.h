@@ -18,6 +18,6 @@ namespace selvor::ui {
 // pills and the remove button. Pill ids are numbered 2 × row + k ("oauth2-param-enabled") and
 // 3 × row + k (stage, placement) so that rows never share one.
 gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
-                                 gui::WeakEntity<SelvorApp> weak, const ShellColors &c);
+                                 const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c);
 
 } // namespace selvor::ui

@@ -18,7 +18,7 @@
 namespace selvor::ui {
 namespace {
 
-std::function<void(bool, gui::Window &)> hover_listener(gui::WeakEntity<SelvorApp> weak,
+std::function<void(bool, gui::Window &)> hover_listener(const gui::WeakEntity<SelvorApp> &weak,
                                                         std::size_t row) {
   return [weak, row](bool entered, gui::Window &) {
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
@@ -44,7 +44,7 @@ gui::Hsla method_color(std::string_view method, const ShellColors &c) {
   return c.success;
 }
 
-gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement method_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                   std::size_t index, std::string_view method,
                                   const ShellColors &c) {
   bool current = shell::active_request_tab(app.shell).request.method == method;
@@ -76,7 +76,7 @@ gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorAp
   return row;
 }
 
-gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement code_language_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ShellColors &c) {
   const bool lit = app.layout.code_language == index || app.rows.hovered_option == index;
   const gui::Hsla hover = c.element_hover;
@@ -106,7 +106,7 @@ gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<Selvo
   return row;
 }
 
-gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement raw_format_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                std::size_t position, const ShellColors &c) {
   const auto format = static_cast<RawFormat>(position);
   bool current = shell::active_request_tab(app.shell).request.raw_format == format;
@@ -133,7 +133,7 @@ gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> 
   return row;
 }
 
-gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                  std::size_t position, const ShellColors &c) {
   const BodyMode mode = body_mode_order[position];
   const auto &request = shell::active_request_tab(app.shell).request;
@@ -209,8 +209,9 @@ gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp
   return box;
 }
 
-gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                         const KeyValue &row, const ShellColors &c, const RowFields *fields) {
+gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                         std::size_t i, const KeyValue &row, const ShellColors &c,
+                         const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
   auto frame = panel_row_frame(gui::ElementId("form-row", i), focused,

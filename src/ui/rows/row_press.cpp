@@ -7,7 +7,8 @@
 
 namespace selvor::ui {
 
-gui::Div::Listener<gui::MouseDownEvent> row_press(gui::WeakEntity<SelvorApp> weak, RowAction act) {
+gui::Div::Listener<gui::MouseDownEvent> row_press(const gui::WeakEntity<SelvorApp> &weak,
+                                                  RowAction act) {
   return [weak, act = std::move(act)](const gui::MouseDownEvent &, gui::Window &w) {
     w.stop_propagation();
     (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {

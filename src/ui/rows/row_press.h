@@ -14,6 +14,7 @@ namespace selvor::ui {
 // A left-button press that stops at this element, runs `act` on the live root object and
 // redraws; nothing once the root object is gone.
 using RowAction = std::function<void(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &)>;
-gui::Div::Listener<gui::MouseDownEvent> row_press(gui::WeakEntity<SelvorApp> weak, RowAction act);
+gui::Div::Listener<gui::MouseDownEvent> row_press(const gui::WeakEntity<SelvorApp> &weak,
+                                                  RowAction act);
 
 } // namespace selvor::ui

@@ -44,7 +44,7 @@ gui::AnyElement label_of(const input::ScriptCompletionRow &row, const ShellColor
 
 } // namespace
 
-gui::AnyElement script_completion_row(gui::WeakEntity<SelvorApp> weak, std::size_t position,
+gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
                                       const input::ScriptCompletionRow &row, const ShellColors &c) {
   const input::HelpEntry &entry = row.item.entry;
   const bool response_field = entry.kind == input::HelpKind::ResponsePath;

@@ -9,7 +9,7 @@
 
 namespace selvor::ui {
 
-gui::AnyElement template_suggestion_row(gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
                                         const input::TemplateCompletionRow &row,
                                         const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;

@@ -7,7 +7,7 @@
 
 namespace selvor::ui {
 
-gui::AnyElement var_suggestion_row(gui::WeakEntity<SelvorApp> weak, std::size_t position,
+gui::AnyElement var_suggestion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
                                    const panels::VariableSuggestion &target,
                                    const std::string &name, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;

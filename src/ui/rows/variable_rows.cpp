@@ -92,8 +92,8 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
   return frame;
 }
 
-gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                            const PostResponseVar &row, const ShellColors &c,
+gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                            std::size_t i, const PostResponseVar &row, const ShellColors &c,
                             const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("env-capture-row", i));
@@ -122,7 +122,7 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
   return frame;
 }
 
-gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                 std::size_t i, const EnvVar &row, const ShellColors &c,
                                 const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);

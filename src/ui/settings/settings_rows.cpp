@@ -18,7 +18,7 @@ gui::AnyElement render_field_label(std::string text, const ShellColors &c) {
       .child(gui::text(std::move(text)));
 }
 
-gui::AnyElement render_switch_setting_row(std::string id, std::string label, bool value,
+gui::AnyElement render_switch_setting_row(const std::string &id, std::string label, bool value,
                                           SelvorApp &app, const ShellColors &c, gui::Window &window,
                                           gui::Context<SelvorApp> &cx,
                                           std::function<void(SelvorApp &)> toggle,
@@ -46,7 +46,7 @@ gui::AnyElement render_switch_setting_row(std::string id, std::string label, boo
       .child(std::move(track));
 }
 
-gui::AnyElement render_number_setting_row(std::string label, FieldId field, std::string text,
+gui::AnyElement render_number_setting_row(std::string label, FieldId field, const std::string &text,
                                           const ShellColors &c, const RowFields *fields) {
   const bool focused = fields && fields->focused == field;
   return gui::div()

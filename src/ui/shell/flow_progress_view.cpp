@@ -33,7 +33,8 @@ std::string stage_label(const std::array<std::string_view, N> &labels, std::uint
 }
 
 gui::AnyElement cancel_button(const std::string &id, const ShellColors &c,
-                              std::function<void(shell::ShellState &)> cancel, ShellUpdate update) {
+                              const std::function<void(shell::ShellState &)> &cancel,
+                              const ShellUpdate &update) {
   gui::Hsla hover = c.element_hover;
   return gui::div().w_full().py(4).child(
       gui::div()

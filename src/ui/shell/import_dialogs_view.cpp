@@ -1,5 +1,7 @@
 #include "ui/shell/import_dialogs_view.h"
 
+#include <utility>
+
 #include "app/selvor_app.h"
 #include "app/shell/import_dialogs.h"
 #include "components/button.h"
@@ -13,7 +15,10 @@ namespace selvor::ui {
 namespace {
 
 gui::Div placeholder_text(std::string text, const ShellColors &c) {
-  return gui::div().text_size(12.5f).text_color(c.text_placeholder).child(gui::text(text));
+  return gui::div()
+      .text_size(12.5f)
+      .text_color(c.text_placeholder)
+      .child(gui::text(std::move(text)));
 }
 
 // One row of the report's list: a marker, then two lines.
@@ -89,7 +94,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
                   .border_color(c.border.with_alpha(c.border.a * 0.6f))
                   .bg(c.element_background);
   const auto labels = shell::import_report_tab_labels(counts);
-  for (std::uint8_t i = 0; i < labels.size(); ++i) {
+  for (std::size_t i = 0; i < labels.size(); ++i) {
     auto tab =
         gui::div()
             .id("import-report-tab-" + std::to_string(i))
@@ -103,7 +108,9 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
             .on_mouse_down(gui::MouseButton::left,
                            [update = f.update, i](const gui::MouseDownEvent &, gui::Window &w) {
                              w.stop_propagation();
-                             update([&](shell::ShellState &s) { s.import_report_filter = i; });
+                             update([&](shell::ShellState &s) {
+                               s.import_report_filter = static_cast<std::uint8_t>(i);
+                             });
                              w.refresh();
                            })
             .child(gui::text(labels[i]));
