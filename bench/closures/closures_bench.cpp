@@ -3,12 +3,12 @@
 // domains, the Multipart panel of 1,000 parts, the environment and workspace switchers of
 // 1,000 entries and the template completion popup over 5,000 variables.
 #include "app/build_selvor_app.h"
+#include "app/environments/env_switcher.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/switchers.h"
 #include "app/shell/tabs.h"
-#include "app/sidebar/env_switcher.h"
 #include "domain/cookie/cookie_jar.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"

@@ -18,6 +18,21 @@ public:
     return self();
   }
 
+  // A branch inside a chain: `fn(element)` runs only while `cond` holds, so that a condition
+  // needs no named element. div().when(selected, [&](Div &d) { d.bg(accent); }).child(x)
+  template <class F> D &&when(bool cond, F &&fn) {
+    if (cond)
+      std::forward<F>(fn)(static_cast<D &>(*this));
+    return self();
+  }
+  // `fn(element, value)` with the value of `opt` while it holds one; an rvalue optional hands
+  // its value over (an element to add as a child).
+  template <class O, class F> D &&when_some(O &&opt, F &&fn) {
+    if (opt)
+      std::forward<F>(fn)(static_cast<D &>(*this), *std::forward<O>(opt));
+    return self();
+  }
+
   // Flex.
   D &&flex_row() {
     L().flex_direction = layout::FlexDirection::row;

@@ -71,6 +71,7 @@ std::pair<uint64_t, uint64_t> syntax_layer_key(uint64_t version, HighlightLangua
 void apply_editor_layers(TextInput &input, TextInput::Cx &cx, const EditorDecorations &d,
                          const FieldTheme &theme) {
   std::vector<LineHighlight> tints;
+  tints.reserve(d.diagnostic_lines.size());
   for (size_t line : d.diagnostic_lines)
     tints.push_back({line, FieldTheme::with_alpha(theme.highlight, 0.14f)});
   input.set_line_highlights(std::move(tints), cx);

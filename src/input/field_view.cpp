@@ -22,29 +22,28 @@ void on_press(gui::Div &frame, const FieldViewArgs &args, bool editor) {
   std::function<void(const FieldId &, size_t)> clicked_at;
   if (editor && args.input && field.kind != FieldKind::CodeEditor)
     clicked_at = args.clicked_at;
-  std::move(frame).on_mouse_down(
-      gui::MouseButton::left,
-      [focus, field, handle, press_at, clicked_at, input = args.input,
-       focused = args.focused](const gui::MouseDownEvent &e, gui::Window &w) {
-        if (press_at)
-          press_at(field, std::max(e.click_count, 1), e.position);
-        else if (!focused && focus)
-          focus(field);
-        if (handle && !handle->is_focused(w))
-          handle->focus(w);
-        if (clicked_at && e.click_count <= 1)
-          clicked_at(field, input->read().head());
-        w.refresh();
-      });
+  frame.on_mouse_down(gui::MouseButton::left,
+                      [focus, field, handle, press_at, clicked_at, input = args.input,
+                       focused = args.focused](const gui::MouseDownEvent &e, gui::Window &w) {
+                        if (press_at)
+                          press_at(field, std::max(e.click_count, 1), e.position);
+                        else if (!focused && focus)
+                          focus(field);
+                        if (handle && !handle->is_focused(w))
+                          handle->focus(w);
+                        if (clicked_at && e.click_count <= 1)
+                          clicked_at(field, input->read().head());
+                        w.refresh();
+                      });
   // The root's model places the caret from where the frame was drawn.
   if (!args.input && args.drawn_at)
-    std::move(frame).child(gui::canvas([drawn = args.drawn_at,
-                                        field](gui::Bounds b, gui::Window &) { drawn(field, b); },
-                                       [](gui::Bounds, gui::Window &) {})
-                               .absolute()
-                               .top(0)
-                               .left(0)
-                               .size_full());
+    frame.child(gui::canvas([drawn = args.drawn_at, field](gui::Bounds b,
+                                                           gui::Window &) { drawn(field, b); },
+                            [](gui::Bounds, gui::Window &) {})
+                    .absolute()
+                    .top(0)
+                    .left(0)
+                    .size_full());
 }
 
 // A box one line high at the caret, where the completion list hangs; at the top-left corner
@@ -55,8 +54,7 @@ gui::Div caret_anchor(const TextInput &in) {
     return anchor;
   const size_t at = in.selection_reversed ? in.sel_start : in.sel_end;
   const gui::Point p = position_for_index(in, *in.last_layout, at);
-  return std::move(anchor)
-      .left(p.x - in.scroll_x + gutter_width(in))
+  return anchor.left(p.x - in.scroll_x + gutter_width(in))
       .top(p.y - in.scroll_y)
       .h(in.last_layout->line_height);
 }
@@ -82,15 +80,15 @@ gui::Div single_line_field(const FieldViewArgs &args) {
                    .overflow_hidden()
                    .cursor(gui::CursorStyle::ibeam);
   if (multi)
-    std::move(frame).py(6).items_start();
+    frame.py(6).items_start();
   else
-    std::move(frame).items_center();
+    frame.items_center();
   on_press(frame, args, false);
   if (args.input)
-    std::move(frame).child(gui::child_view(*args.input));
+    frame.child(gui::child_view(*args.input));
   if (args.focused && args.completions)
     if (auto popup = args.completions())
-      std::move(frame).child(std::move(*popup));
+      frame.child(std::move(*popup));
   return frame;
 }
 
@@ -108,10 +106,9 @@ gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string
                    .overflow_hidden()
                    .cursor(gui::CursorStyle::ibeam);
   if (mode == EditorMode::Code) {
-    std::move(frame).py(8).px(12);
+    frame.py(8).px(12);
   } else {
-    std::move(frame)
-        .p(12)
+    frame.p(12)
         .border(1)
         .rounded(6)
         .border_color(args.focused ? t.focused_border : t.border)
@@ -134,8 +131,8 @@ gui::Div multiline_field(const FieldViewArgs &args, EditorMode mode, std::string
     auto box = gui::div().relative().size_full().child(gui::child_view(*args.input));
     if (args.focused && args.completions)
       if (auto popup = args.completions())
-        std::move(box).child(caret_anchor(args.input->read()).child(std::move(*popup)));
-    std::move(frame).child(std::move(box));
+        box.child(caret_anchor(args.input->read()).child(std::move(*popup)));
+    frame.child(std::move(box));
   }
   on_press(frame, args, true);
   return frame;

@@ -30,10 +30,10 @@ std::vector<gui::AnyElement> input_gallery_samples(const std::vector<GallerySamp
                                 .text_color(gui::rgb(0x8a8a98))
                                 .child(gui::text(s.label)));
     if (code) {
-      std::move(box).grow().min_h(0).font_family("JetBrains Mono");
-      std::move(block).grow().min_h(0);
+      box.grow().min_h(0).font_family("JetBrains Mono");
+      block.grow().min_h(0);
     }
-    out.push_back(std::move(block).child(std::move(box)));
+    out.push_back(block.child(std::move(box)));
   }
   return out;
 }

@@ -41,7 +41,7 @@ void assign_tree_ids(std::vector<ImportedEntry> &entries, const std::vector<std:
 std::string attention_lines(const std::vector<std::pair<std::string, std::string>> &rows) {
   std::string out;
   for (auto &[a, b] : rows)
-    out += a + " \xE2\x80\x94 " + b + "\n";
+    out.append(a).append(" \xE2\x80\x94 ").append(b).append("\n");
   return out;
 }
 

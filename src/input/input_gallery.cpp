@@ -92,19 +92,18 @@ gui::AnyElement Gallery::render(gui::Window &, gui::Context<Gallery> &cx) {
   auto weak = cx.weak_self();
   for (auto name : {"menu::Confirm", "menu::Cancel"})
     if (auto *type = gui::action_registry().find(name))
-      std::move(root).on_action(*type, [weak, name](const gui::Action &, gui::Window &) {
+      root.on_action(*type, [weak, name](const gui::Action &, gui::Window &) {
         (void)weak.update([&](Gallery &g, gui::Context<Gallery> &c) {
           g.last_action = name;
           c.notify();
         });
       });
   for (auto &sample : input_gallery_samples(rows))
-    std::move(root).child(std::move(sample));
-  std::move(root).child(
-      gui::div()
-          .id("gallery-last-action")
-          .text_color(gui::hsla(0.6667f, 0.0636f, 0.5686f, 1))
-          .child(gui::text("Last action from a single-line input: " + last_action)));
+    root.child(std::move(sample));
+  root.child(gui::div()
+                 .id("gallery-last-action")
+                 .text_color(gui::hsla(0.6667f, 0.0636f, 0.5686f, 1))
+                 .child(gui::text("Last action from a single-line input: " + last_action)));
   return root;
 }
 

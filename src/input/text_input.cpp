@@ -6,15 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 
 namespace selvor::input {
 namespace {
 
 constexpr auto undo_group_window = std::chrono::milliseconds(300);
 
-bool same_color(const gui::Hsla &a, const gui::Hsla &b) {
-  return std::memcmp(&a, &b, sizeof(gui::Hsla)) == 0;
-}
+bool same_color(const gui::Hsla &a, const gui::Hsla &b) { return a == b; }
 
 bool same_color(const std::optional<gui::Hsla> &a, const std::optional<gui::Hsla> &b) {
   return a.has_value() == b.has_value() && (!a || same_color(*a, *b));
@@ -243,9 +242,9 @@ void TextInput::undo(Cx &cx) {
     return;
   UndoGroup g = std::move(undo_stack.back());
   undo_stack.pop_back();
-  for (auto it = g.edits.rbegin(); it != g.edits.rend(); ++it) {
-    replace_text_range(it->offset, it->offset + it->inserted.size(), it->removed);
-    map_through_edit(it->offset, it->offset + it->inserted.size(), it->removed.size());
+  for (const auto &edit : std::views::reverse(g.edits)) {
+    replace_text_range(edit.offset, edit.offset + edit.inserted.size(), edit.removed);
+    map_through_edit(edit.offset, edit.offset + edit.inserted.size(), edit.removed.size());
   }
   g.closed = true;
   composing = false;

@@ -24,13 +24,13 @@ gui::AnyElement TextInput::render(gui::Window &, Cx &cx) {
                        .w_full()
                        .overflow_hidden();
   if (mode == InputMode::full)
-    std::move(container).h_full();
+    container.h_full();
   auto weak = cx.weak_self();
   for (std::string_view name : text_input_action_names) {
     const gui::ActionType *type = gui::action_registry().find(name);
     if (!type)
       continue;
-    std::move(container).on_action(*type, [weak, name](const gui::Action &, gui::Window &w) {
+    container.on_action(*type, [weak, name](const gui::Action &, gui::Window &w) {
       bool handled = true;
       auto r = weak.update(
           [&](TextInput &t, Cx &c) { handled = perform_text_input_action(t, name, c); });
@@ -41,7 +41,7 @@ gui::AnyElement TextInput::render(gui::Window &, Cx &cx) {
   }
   auto self = cx.weak_self().upgrade();
   if (self)
-    std::move(container).child(TextInputElement(*self));
+    container.child(TextInputElement(*self));
   return container;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,51 @@ TEST(StyledText, OverlappingHighlightsLayerInTheirOrder) {
     EXPECT_EQ(runs[i].len, want[i].len) << i;
     EXPECT_EQ(runs[i].color, want[i].color) << i;
     EXPECT_EQ(runs[i].background, want[i].background) << i;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A branch in the middle of a chain: the step runs only on its condition, the chain goes on
+// after it either way, and an element held in an optional is handed over, not copied.
+TEST(Builder, WhenAndWhenSomeRunTheirStepOnlyOnTheirCondition) {
+  struct Case {
+    bool wide;
+    std::optional<float> height;
+    bool badge;
+    float width, expect_height;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, false, 40, 10},
+      {true, std::nullopt, false, 90, 10},
+      {false, 30.f, true, 40, 30},
+      {true, 25.f, true, 90, 25},
+  };
+  for (const Case &k : cases) {
+    TestApp t;
+    auto view = make_view(t, [&](Window &) -> AnyElement {
+      std::optional<AnyElement> badge;
+      if (k.badge)
+        badge = div().id("badge").size(4);
+      return div().flex_col().items_start().child(
+          div()
+              .id("box")
+              .w(40)
+              .h(10)
+              .when(k.wide, [](Div &d) { d.w(90); })
+              .when_some(k.height, [](Div &d, float h) { d.h(h); })
+              .when_some(std::move(badge), [](Div &d, AnyElement e) { d.child(std::move(e)); })
+              .child(div().id("tail").size(2)));
+    });
+    auto w = t.open(view, {200, 100});
+    SCOPED_TRACE(testing::Message() << "wide " << k.wide << " badge " << k.badge);
+    ASSERT_TRUE(w.find("box"));
+    EXPECT_EQ(w.find("box")->size.width, k.width);
+    EXPECT_EQ(w.find("box")->size.height, k.expect_height);
+    EXPECT_EQ(w.find("badge").has_value(), k.badge);
+    EXPECT_TRUE(w.find("tail")); // the chain continues past a step that did not run
   }
 }
 

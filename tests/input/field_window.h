@@ -44,9 +44,9 @@ struct FieldWindow {
                         "text_input::Tab", "text_input::MoveUp", "text_input::MoveDown",
                         "text_input::Cancel", "text_input::Newline", "text_input::Backtab"})
         if (auto *type = gui::action_registry().find(name))
-          std::move(d).on_action(
-              *type, [this, name](const gui::Action &, gui::Window &) { passed.push_back(name); });
-      std::move(d).child(gui::child_view(input));
+          d.on_action(*type,
+                      [this, name](const gui::Action &, gui::Window &) { passed.push_back(name); });
+      d.child(gui::child_view(input));
       return d;
     }});
     w.emplace(t.open(root, size));

@@ -1,9 +1,9 @@
 #include "app/panels/variable_suggestions.h"
 
+#include "app/environments/env_editing.h"
+#include "app/environments/environments.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
-#include "app/sidebar/env_editing.h"
-#include "app/sidebar/environments.h"
 #include "domain/uuid/uuid.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "app/send/apply_response.h"
 
+#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/send/capture_vars.h"
 #include "app/send/project_requests.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/text_input_services.h"
-#include "app/storage/history_entries.h"
 #include "domain/response/json_pretty.h"
 #include "domain/text/ascii.h"
 #include "gui/exec/background_executor.h"

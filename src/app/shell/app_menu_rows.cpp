@@ -5,8 +5,8 @@
 #include "app/services/sidebar_services.h"
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
+#include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
-#include "app/shell/settings_subforms.h"
 
 #include <array>
 

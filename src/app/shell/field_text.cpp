@@ -1,9 +1,9 @@
 #include "app/shell/field_text.h"
 
+#include "app/environments/env_rows.h"
 #include "app/layout/generated_code.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
-#include "app/sidebar/env_rows.h"
 #include "app/sidebar/shared_scripts.h"
 
 #include <algorithm>

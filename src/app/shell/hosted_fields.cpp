@@ -1,6 +1,7 @@
 #include "app/shell/hosted_fields.h"
 
 #include "app/dispatch/focused_field_keys.h"
+#include "app/environments/env_rows.h"
 #include "app/panels/kv_edits.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
@@ -8,7 +9,6 @@
 #include "app/services/text_input_services.h"
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
-#include "app/sidebar/env_rows.h"
 #include "app/text_input/app_text_input.h"
 #include "app/text_input/curl_paste.h"
 #include "gui/window/window.h"

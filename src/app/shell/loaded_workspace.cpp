@@ -1,13 +1,13 @@
 #include "app/shell/loaded_workspace.h"
 
 #include "app/build_selvor_app.h"
+#include "app/environments/env_editing.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
 #include "app/services/text_input_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
-#include "app/sidebar/env_editing.h"
 #include "app/text_input/app_text_input.h"
 #include "domain/records/library_tree.h"
 

@@ -1,5 +1,5 @@
 #include "app/shell/shell_window_services.h"
-#include "app/shell/settings_subforms.h"
+#include "app/settings/settings_subforms.h"
 
 #include "app/layout/generated_code.h"
 #include "app/selvor_app.h"

@@ -2,9 +2,9 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
 #include "app/shell/onboarding.h"
-#include "app/shell/settings_subforms.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 

@@ -1,8 +1,8 @@
 #include "app/shell/upkeep.h"
 
+#include "app/settings/settings_subforms.h"
 #include "app/shell/animations.h"
 #include "app/shell/request_edits.h"
-#include "app/shell/settings_subforms.h"
 
 namespace selvor::shell {
 

@@ -1,11 +1,11 @@
 #include "app/sidebar/collection_picker.h"
 
+#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/sidebar_rows.h"
 #include "app/sidebar/tree_edits.h"
-#include "app/storage/history_entries.h"
 #include "domain/text/ascii.h"
 #include "input/picker_folder_rows.h"
 

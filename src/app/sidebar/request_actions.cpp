@@ -1,10 +1,10 @@
 #include "app/sidebar/request_actions.h"
 
+#include "app/environments/environments.h"
+#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/shell/tab_edits.h"
 #include "app/shell/tabs.h"
-#include "app/sidebar/environments.h"
-#include "app/storage/history_entries.h"
 #include "domain/records/library_tree.h"
 
 #include <algorithm>

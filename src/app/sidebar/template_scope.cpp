@@ -1,9 +1,9 @@
 #include "app/sidebar/template_scope.h"
 
+#include "app/environments/env_editing.h"
+#include "app/environments/environments.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
-#include "app/sidebar/env_editing.h"
-#include "app/sidebar/environments.h"
 #include "domain/template/template.h"
 
 namespace selvor::sidebar {

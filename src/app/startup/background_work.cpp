@@ -1,6 +1,7 @@
 #include "app/startup/background_work.h"
 
 #include "app/environment_lookup.h"
+#include "app/history/history_entries.h"
 #include "app/send/run_summary.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
@@ -10,7 +11,6 @@
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
 #include "app/startup/theme_watch.h"
-#include "app/storage/history_entries.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"

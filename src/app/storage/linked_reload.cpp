@@ -1,10 +1,10 @@
 #include "app/storage/linked_reload.h"
 
+#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/collection_folder_prep.h"
-#include "app/storage/history_entries.h"
 #include "domain/persistence/load_failure.h"
 #include "domain/records/library_tree.h"
 #include "domain/url/request_url.h"

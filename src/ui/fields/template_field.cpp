@@ -71,7 +71,7 @@ void follow_press(SelvorApp &app, FieldId field, std::optional<std::size_t> offs
 }
 
 // The box records its width for the cells' fit test; a change lays the rows out again.
-gui::Canvas width_probe(gui::WeakEntity<SelvorApp> weak, FieldId field) {
+gui::Canvas width_probe(const gui::WeakEntity<SelvorApp> &weak, FieldId field) {
   return gui::canvas(
              [weak, field](gui::Bounds b, gui::Window &w) {
                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
@@ -101,18 +101,14 @@ gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
                  .cursor(gui::CursorStyle::ibeam);
   // An expanded cell wraps its whole text; unfocused it keeps at least 123 px for it.
   if (o.layout == TemplateFieldLayout::CellExpanded) {
-    std::move(box).items_start().py(4.5f).min_h(19);
+    box.items_start().py(4.5f).min_h(19);
     if (!focused)
-      std::move(box).min_w(123);
+      box.min_w(123);
   } else {
-    std::move(box).whitespace_nowrap().overflow_hidden();
+    box.whitespace_nowrap().overflow_hidden();
   }
   if (o.layout == TemplateFieldLayout::Standalone)
-    std::move(box)
-        .border(1)
-        .rounded(6)
-        .border_color(focused ? c.border_focused : c.border)
-        .bg(c.background);
+    box.border(1).rounded(6).border_color(focused ? c.border_focused : c.border).bg(c.background);
   return box;
 }
 
@@ -129,8 +125,9 @@ std::vector<gui::Highlight> placeholder_runs(std::string_view shown, const Varia
 }
 
 // Cuts the runs at the selection's ends so the selected pieces also get its background.
-std::vector<gui::Highlight> with_selection(std::vector<gui::Highlight> runs, std::size_t size,
-                                           std::size_t from, std::size_t to, gui::Hsla fill) {
+std::vector<gui::Highlight> with_selection(const std::vector<gui::Highlight> &runs,
+                                           std::size_t size, std::size_t from, std::size_t to,
+                                           gui::Hsla fill) {
   std::vector<std::size_t> cuts{0, size, from, to};
   for (const auto &r : runs) {
     cuts.push_back(r.start);
@@ -187,18 +184,16 @@ gui::Div editing_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   auto box = frame_for(field, o, true, c);
   // After the input has placed its caret (it sees the press first), a single click on an
   // undefined variable offers places for it.
-  std::move(box).on_mouse_down(
-      gui::MouseButton::left,
-      [weak = cx.weak_self(), field, input](const gui::MouseDownEvent &e, gui::Window &) {
-        if (e.click_count != 1 || e.modifiers.shift)
-          return;
-        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-          follow_press(a, field, input.read().head());
-          x.notify();
-        });
-      });
-  return std::move(box)
-      .child(gui::div().grow().min_w(0).child(gui::child_view(input)))
+  box.on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), field,
+                                             input](const gui::MouseDownEvent &e, gui::Window &) {
+    if (e.click_count != 1 || e.modifiers.shift)
+      return;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      follow_press(a, field, input.read().head());
+      x.notify();
+    });
+  });
+  return box.child(gui::div().grow().min_w(0).child(gui::child_view(input)))
       .child(width_probe(cx.weak_self(), field));
 }
 
@@ -246,8 +241,8 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
       const std::size_t head = clamp(app.shell.focus.focused_input_cursor);
       const std::size_t anchor = clamp(sel.anchor);
       if (sel.has_selection && anchor != head)
-        runs = with_selection(std::move(runs), shown.size(), std::min(anchor, head),
-                              std::max(anchor, head), c.text_accent.with_alpha(0.18f));
+        runs = with_selection(runs, shown.size(), std::min(anchor, head), std::max(anchor, head),
+                              c.text_accent.with_alpha(0.18f));
       else
         caret = head;
     }
@@ -256,49 +251,47 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   const gui::Hsla caret_color = c.text_accent;
   auto painted = gui::div().relative().grow().min_w(0).child(
       gui::styled_text(shown, std::move(runs)).layout_slot(drawn->slot));
-  std::move(painted).child(
-      gui::canvas([drawn](gui::Bounds b, gui::Window &) { drawn->origin = b.origin; },
-                  [drawn, caret, caret_color, expanded](gui::Bounds b, gui::Window &w) {
-                    const auto &layout = *drawn->slot;
-                    if (!caret || !layout)
-                      return;
-                    const gui::Point at = layout->position_for_index(*caret);
-                    const float top =
-                        expanded ? b.origin.y + at.y + 0.5f : b.origin.y + b.size.height / 2 - 9;
-                    gui::QuadPrimitive q;
-                    q.bounds = {{b.origin.x + at.x, top}, {2, 18}};
-                    q.background = gui::Fill::solid(caret_color);
-                    w.paint_scene().push(q);
-                  })
-          .absolute()
-          .top(0)
-          .left(0)
-          .size_full());
-  std::move(box).child(std::move(painted)).child(width_probe(cx.weak_self(), field));
-  std::move(box).on_mouse_down(
-      gui::MouseButton::left,
-      [weak = cx.weak_self(), field, drawn, shown = std::move(shown), raw = std::string(text),
-       masked](const gui::MouseDownEvent &e, gui::Window &w) {
-        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-          std::optional<std::size_t> offset;
-          if (!masked && !raw.empty() && drawn->origin && *drawn->slot)
-            offset = text_offset(raw, shown,
-                                 (*drawn->slot)
-                                     ->index_for_point({e.position.x - drawn->origin->x,
-                                                        e.position.y - drawn->origin->y}));
-          if (!shell::focus_field_from_click(a, x, field, e.position, e.click_count, w)) {
-            a.shell.focus.focused_field = field;
-            if (offset) {
-              a.shell.focus.focused_input_cursor = *offset;
-              a.shell.focus.focused_input_selection = {};
-            }
-            w.refresh();
-          }
-          if (e.click_count == 1)
-            follow_press(a, field, offset);
-          x.notify();
-        });
-      });
+  painted.child(gui::canvas([drawn](gui::Bounds b, gui::Window &) { drawn->origin = b.origin; },
+                            [drawn, caret, caret_color, expanded](gui::Bounds b, gui::Window &w) {
+                              const auto &layout = *drawn->slot;
+                              if (!caret || !layout)
+                                return;
+                              const gui::Point at = layout->position_for_index(*caret);
+                              const float top = expanded ? b.origin.y + at.y + 0.5f
+                                                         : b.origin.y + b.size.height / 2 - 9;
+                              gui::QuadPrimitive q;
+                              q.bounds = {{b.origin.x + at.x, top}, {2, 18}};
+                              q.background = gui::Fill::solid(caret_color);
+                              w.paint_scene().push(q);
+                            })
+                    .absolute()
+                    .top(0)
+                    .left(0)
+                    .size_full());
+  box.child(std::move(painted)).child(width_probe(cx.weak_self(), field));
+  box.on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), field, drawn,
+                                             shown = std::move(shown), raw = std::string(text),
+                                             masked](const gui::MouseDownEvent &e, gui::Window &w) {
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      std::optional<std::size_t> offset;
+      if (!masked && !raw.empty() && drawn->origin && *drawn->slot)
+        offset = text_offset(raw, shown,
+                             (*drawn->slot)
+                                 ->index_for_point({e.position.x - drawn->origin->x,
+                                                    e.position.y - drawn->origin->y}));
+      if (!shell::focus_field_from_click(a, x, field, e.position, e.click_count, w)) {
+        a.shell.focus.focused_field = field;
+        if (offset) {
+          a.shell.focus.focused_input_cursor = *offset;
+          a.shell.focus.focused_input_selection = {};
+        }
+        w.refresh();
+      }
+      if (e.click_count == 1)
+        follow_press(a, field, offset);
+      x.notify();
+    });
+  });
   return box;
 }
 

@@ -39,8 +39,7 @@ gui::AnyElement card_button(const ExtensionCard &card, bool running, const Shell
   if (running)
     return button;
   const gui::Hsla hover = c.element_hover;
-  return std::move(button)
-      .cursor_pointer()
+  return button.cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
                      on_left_press(weak, [id = card.id](SelvorApp &a, auto &, gui::Window &) {
@@ -114,8 +113,7 @@ gui::AnyElement message_line(std::string text, bool failed, const ShellColors &c
   auto line = gui::div().id("extensions-message").flex_row().items_center().gap(6).py(16);
   if (failed)
     line.child(gui::svg("icons/stock/warning.svg").size(14).flex_none().color(c.warning));
-  return std::move(line).child(
-      gui::div().text_size(14).text_color(c.text).child(gui::text(std::move(text))));
+  return line.child(gui::div().text_size(14).text_color(c.text).child(gui::text(std::move(text))));
 }
 
 } // namespace

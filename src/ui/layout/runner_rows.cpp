@@ -29,18 +29,15 @@ gui::AnyElement check_box(layout::RowCheck check, const RunnerTreeRow &row,
                                 }));
   switch (check) {
   case layout::RowCheck::all:
-    return std::move(box)
-        .border_color(c.text_accent)
+    return box.border_color(c.text_accent)
         .bg(c.text_accent)
         .child(gui::svg("icons/check.svg").size(11).color(c.background));
   case layout::RowCheck::some:
-    return std::move(box)
-        .border_color(c.text_accent)
-        .child(gui::div().w(8).h(2).rounded(1).bg(c.text_accent));
+    return box.border_color(c.text_accent).child(gui::div().w(8).h(2).rounded(1).bg(c.text_accent));
   case layout::RowCheck::none:
     break;
   }
-  return std::move(box).border_color(c.border);
+  return box.border_color(c.border);
 }
 
 gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std::size_t selected,
@@ -61,7 +58,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
                   .child(std::move(chevron));
   if (!row.folder) {
     const gui::Hsla accent = c.text_accent;
-    return std::move(area).child(
+    return area.child(
         gui::div()
             .id("runner-open-" + row.id)
             .grow()
@@ -81,7 +78,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
   }
   const std::size_t total = row.range_end > row.range_start ? row.range_end - row.range_start : 0;
   const bool some = check == layout::RowCheck::some;
-  return std::move(area)
+  return area
       .child(gui::div().size(14).flex_none().child(
           gui::svg(row.expanded ? "icons/folder_open.svg" : "icons/folder.svg")
               .size(14)
@@ -109,7 +106,7 @@ gui::AnyElement name_area(const RunnerTreeRow &row, layout::RowCheck check, std:
 
 std::vector<gui::AnyElement> build_runner_request_rows(const SelvorApp &app, std::size_t start,
                                                        std::size_t end,
-                                                       gui::WeakEntity<SelvorApp> weak,
+                                                       const gui::WeakEntity<SelvorApp> &weak,
                                                        const ShellColors &c) {
   const RunnerTree tree = app.services.runner->runner_tree_rows(app);
   const std::set<std::string> selected = app.services.runner->selected_runner_requests(app);

@@ -13,7 +13,7 @@ namespace selvor::ui {
 // tree build nothing.
 std::vector<gui::AnyElement> build_runner_request_rows(const SelvorApp &app, std::size_t start,
                                                        std::size_t end,
-                                                       gui::WeakEntity<SelvorApp> weak,
+                                                       const gui::WeakEntity<SelvorApp> &weak,
                                                        const ShellColors &c);
 
 } // namespace selvor::ui

@@ -9,6 +9,7 @@
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
 #include "app/shell/tabs.h"
+#include "components/icon_button.h"
 #include "domain/body/request_body.h"
 #include "domain/records/library_tree.h"
 #include "gui/core/app.h"
@@ -37,25 +38,6 @@ std::optional<std::string> shortcut(const SelvorApp &app, std::string_view actio
   if (!index || !app.keymap || app.keymap->shortcut_labels[*index].empty())
     return std::nullopt;
   return app.keymap->shortcut_labels[*index];
-}
-
-// A 20 x 20 icon button of the bar.
-gui::Div icon_button(const char *id, const char *icon, gui::Hsla color, const ShellColors &c,
-                     const AppHandle &weak, PressFn fn) {
-  gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(id)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .size(20)
-      .flex_none()
-      .rounded(4)
-      .cursor_pointer()
-      .text_color(color)
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(gui::MouseButton::left, on_left_press(weak, std::move(fn)))
-      .child(gui::svg(icon).size(12));
 }
 
 gui::Div chip(const char *id, gui::Hsla color, float gap, const ShellColors &c,
@@ -169,13 +151,16 @@ gui::AnyElement panel_toggle(const SelvorApp &app, bool git, const ShellColors &
   const char *icon = git ? "icons/git-branch.svg" : "icons/refresh-sync.svg";
   std::string title =
       git ? (active ? "Hide Git" : "Show Git") : (active ? "Hide Sync" : "Show Sync");
-  auto b = icon_button(id, icon, active ? c.text_accent : c.text_muted, c, weak,
-                       [git](SelvorApp &a, auto &, gui::Window &) {
-                         if (git)
-                           layout::press_git_toggle(a);
-                         else
-                           layout::toggle_sync_panel(a);
-                       })
+  auto b = components::icon_button(id, icon, active ? c.text_accent : c.text_muted, c.element_hover,
+                                   components::bar_icon_button)
+               .on_mouse_down(gui::MouseButton::left,
+                              on_left_press(weak,
+                                            [git](SelvorApp &a, auto &, gui::Window &) {
+                                              if (git)
+                                                layout::press_git_toggle(a);
+                                              else
+                                                layout::toggle_sync_panel(a);
+                                            }))
                .relative()
                .tooltip(bar_tooltip(icon, title, std::nullopt, c));
   if (git) {
@@ -252,11 +237,14 @@ gui::AnyElement render_status_bar_right(SelvorApp &app, gui::Window &, gui::Cont
   group.child(divider(c));
 
   const bool code_open = app.layout.code_panel_open;
-  group.child(icon_button("code-panel-toggle-button", "icons/code.svg",
-                          code_open ? c.text_accent : c.text_muted, c, weak,
-                          [](SelvorApp &a, auto &, gui::Window &) {
-                            a.services.window_shell->toggle_code_panel(a);
-                          })
+  group.child(components::icon_button("code-panel-toggle-button", "icons/code.svg",
+                                      code_open ? c.text_accent : c.text_muted, c.element_hover,
+                                      components::bar_icon_button)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 on_left_press(weak,
+                                               [](SelvorApp &a, auto &, gui::Window &) {
+                                                 a.services.window_shell->toggle_code_panel(a);
+                                               }))
                   .tooltip(bar_tooltip("icons/code.svg",
                                        code_open ? "Hide Generated Code" : "Show Generated Code",
                                        shortcut(app, "selvor::ToggleCodePanel"), c)));
@@ -301,9 +289,13 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
   const bool hidden = layout::sidebar_shown_hidden(app);
   const char *sidebar_icon =
       hidden ? "icons/threads_sidebar_left_closed.svg" : "icons/threads_sidebar_left_open.svg";
-  left.child(icon_button(
-                 "sidebar-toggle-button", sidebar_icon, hidden ? c.text_muted : c.text_accent, c,
-                 weak, [](SelvorApp &a, auto &, gui::Window &) { layout::press_sidebar_toggle(a); })
+  left.child(components::icon_button("sidebar-toggle-button", sidebar_icon,
+                                     hidden ? c.text_muted : c.text_accent, c.element_hover,
+                                     components::bar_icon_button)
+                 .on_mouse_down(
+                     gui::MouseButton::left,
+                     on_left_press(weak, [](SelvorApp &a, auto &,
+                                            gui::Window &) { layout::press_sidebar_toggle(a); }))
                  .tooltip(bar_tooltip(sidebar_icon, hidden ? "Show Sidebar" : "Hide Sidebar",
                                       shortcut(app, "selvor::CollapseSidebar"), c)));
 
@@ -369,11 +361,15 @@ gui::AnyElement render_status_bar_left(SelvorApp &app, gui::Window &window,
                  .child(gui::text(app.status_message)));
 
   if (app.status_is_error)
-    left.child(icon_button("copy-status-message-button", "icons/copy.svg", c.text_muted, c, weak,
-                           [](SelvorApp &a, auto &cx, gui::Window &) {
-                             cx.app().platform().write_to_clipboard(a.status_message);
-                             set_status(a, "Copied error message", false);
-                           })
+    left.child(components::icon_button("copy-status-message-button", "icons/copy.svg", c.text_muted,
+                                       c.element_hover, components::bar_icon_button)
+                   .on_mouse_down(gui::MouseButton::left,
+                                  on_left_press(weak,
+                                                [](SelvorApp &a, auto &cx, gui::Window &) {
+                                                  cx.app().platform().write_to_clipboard(
+                                                      a.status_message);
+                                                  set_status(a, "Copied error message", false);
+                                                }))
                    .tooltip(bar_tooltip("icons/copy.svg", "Copy Error Message", std::nullopt, c)));
 
   if (auto report = app.services.onboarding->import_report_counts(app);

@@ -8,6 +8,9 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
+#include "components/button.h"
+#include "components/icon_button.h"
+#include "components/segmented_control.h"
 #include "domain/auth/simple_auth.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
@@ -16,10 +19,12 @@
 #include "gui/element/text.h"
 #include "ui/rows/auth_options.h"
 #include "ui/rows/oauth2_param_row.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace selvor::ui {
@@ -97,11 +102,12 @@ gui::AnyElement field_label(const char *text, const ShellColors &c) {
       .child(gui::text(text));
 }
 
-gui::AnyElement reveal_button(gui::WeakEntity<SelvorApp> weak, FieldKind k, bool shown,
+gui::AnyElement reveal_button(const gui::WeakEntity<SelvorApp> &weak, FieldKind k, bool shown,
                               const ShellColors &c) {
-  return icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
-                     shown ? "icons/eye-off.svg" : "icons/eye.svg", 13,
-                     shown ? c.text_accent : c.text_placeholder, c)
+  return components::icon_button(gui::ElementId("auth-reveal", reveal_number(k)),
+                                 shown ? "icons/eye-off.svg" : "icons/eye.svg",
+                                 shown ? c.text_accent : c.text_placeholder, c.element_hover,
+                                 {32, 13, 6})
       .on_mouse_down(gui::MouseButton::left,
                      row_press(weak, [k](SelvorApp &a, auto &, gui::Window &) {
                        shell::toggle_secret_reveal(a.shell, field(k));
@@ -120,7 +126,7 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
                           .grow(),
                       focused, c));
   if (spec.secret)
-    std::move(area).child(reveal_button(weak, spec.kind, shown, c));
+    area.child(reveal_button(std::move(weak), spec.kind, shown, c));
   return gui::div()
       .flex_row()
       .items_center()
@@ -130,7 +136,7 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
       .child(std::move(area));
 }
 
-gui::AnyElement scheme_selector(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement scheme_selector(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                 AuthKind kind, const ShellColors &c) {
   const bool open = app.shell.menus.auth_type_menu_open;
   const gui::Hsla hover_border = c.border;
@@ -161,7 +167,7 @@ gui::AnyElement scheme_selector(const SelvorApp &app, gui::WeakEntity<SelvorApp>
                      .size(12)
                      .color(open ? c.text_accent : c.text_placeholder));
   if (!open)
-    std::move(button).hover([=](gui::Style &s) { s.border_color = hover_border; });
+    button.hover([=](gui::Style &s) { s.border_color = hover_border; });
   auto wrapper = gui::div().relative().flex_none().child(std::move(button));
   if (open) {
     auto menu =
@@ -183,8 +189,8 @@ gui::AnyElement scheme_selector(const SelvorApp &app, gui::WeakEntity<SelvorApp>
               w.stop_propagation();
             });
     for (std::size_t k = 0; k < 11; ++k)
-      std::move(menu).child(auth_type_option_row(app, weak, static_cast<AuthKind>(k), k, c));
-    std::move(wrapper).child(gui::deferred(std::move(menu)));
+      menu.child(auth_type_option_row(app, weak, static_cast<AuthKind>(k), k, c));
+    wrapper.child(gui::deferred(std::move(menu)));
   }
   return wrapper;
 }
@@ -204,21 +210,21 @@ gui::AnyElement field_pair(gui::AnyElement left, gui::AnyElement right) {
       .child(cell(std::move(right)));
 }
 
-gui::Div segmented_choice(gui::WeakEntity<SelvorApp> weak, const char *id, rows::AuthChoice choice,
-                          const AuthState &auth, const ShellColors &c) {
+gui::Div segmented_choice(const gui::WeakEntity<SelvorApp> &weak, const char *id,
+                          rows::AuthChoice choice, const AuthState &auth, const ShellColors &c) {
   const auto labels = rows::auth_choice_labels(choice);
   const std::size_t selected = rows::auth_choice_selected(auth, choice);
-  auto row = segmented_frame(c).flex_wrap();
+  auto row = components::segmented_frame(c).flex_wrap();
   for (std::size_t k = 0; k < labels.size(); ++k)
-    std::move(row).child(segmented_option(
+    row.child(segmented_option(
         weak, id, labels[k], k == selected, k,
         [choice](SelvorApp &a, std::size_t i) { rows::set_auth_choice(a, choice, i); }, c));
   return row;
 }
 
 // A switch of the header row: a short label, then its options.
-gui::AnyElement header_switch(gui::WeakEntity<SelvorApp> weak, const char *id, const char *label,
-                              rows::AuthChoice choice, const AuthState &auth,
+gui::AnyElement header_switch(const gui::WeakEntity<SelvorApp> &weak, const char *id,
+                              const char *label, rows::AuthChoice choice, const AuthState &auth,
                               const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -229,7 +235,7 @@ gui::AnyElement header_switch(gui::WeakEntity<SelvorApp> weak, const char *id, c
       .child(segmented_choice(weak, id, choice, auth, c));
 }
 
-gui::AnyElement choice_row(gui::WeakEntity<SelvorApp> weak, const AuthRow &row,
+gui::AnyElement choice_row(const gui::WeakEntity<SelvorApp> &weak, const AuthRow &row,
                            const AuthState &auth, const ShellColors &c) {
   return gui::div()
       .flex_row()
@@ -240,10 +246,10 @@ gui::AnyElement choice_row(gui::WeakEntity<SelvorApp> weak, const AuthRow &row,
       .child(segmented_choice(weak, row.id, row.choice, auth, c).min_w(0).shrink());
 }
 
-gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id,
+gui::AnyElement action_button(const gui::WeakEntity<SelvorApp> &weak, gui::ElementId id,
                               std::string_view label, RowAction act, const ShellColors &c) {
   const gui::Hsla pressed = c.element_selected;
-  return outlined_button(std::move(id), std::string(label), c)
+  return components::button(std::move(id), std::string(label), components::outlined_look(c))
       .h(24)
       .px(10)
       .text_size(11.5f)
@@ -251,7 +257,7 @@ gui::AnyElement action_button(gui::WeakEntity<SelvorApp> weak, gui::ElementId id
       .on_mouse_down(gui::MouseButton::left, row_press(weak, std::move(act)));
 }
 
-gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement token_section(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                               const OAuth2State &state, const ShellColors &c) {
   const bool shown = revealed(app, FieldKind::AuthOAuthAccessToken);
   const panels::OAuth2TokenSection section = panels::oauth2_token_section(
@@ -261,32 +267,32 @@ gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
     using enum panels::TokenButton;
     switch (b.button) {
     case cancel:
-      std::move(buttons).child(action_button(
+      buttons.child(action_button(
           weak, "oauth2-cancel", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::cancel_oauth2_run(a); }, c));
       break;
     case fetch:
-      std::move(buttons).child(action_button(
+      buttons.child(action_button(
           weak, "oauth2-fetch-token", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::fetch_oauth2_token(a); }, c));
       break;
     case get:
-      std::move(buttons).child(action_button(
+      buttons.child(action_button(
           weak, "oauth2-get-token", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::start_oauth2_browser_flow(a); }, c));
       break;
     case refresh:
-      std::move(buttons).child(action_button(
+      buttons.child(action_button(
           weak, "oauth2-refresh", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::refresh_oauth2_token(a); }, c));
       break;
     case clear:
-      std::move(buttons).child(action_button(
+      buttons.child(action_button(
           weak, "oauth2-clear", b.label,
           [](SelvorApp &a, auto &, gui::Window &) { send::clear_oauth2_token(a); }, c));
       break;
     case reveal:
-      std::move(buttons).child(reveal_button(weak, FieldKind::AuthOAuthAccessToken, shown, c));
+      buttons.child(reveal_button(weak, FieldKind::AuthOAuthAccessToken, shown, c));
       break;
     }
   }
@@ -314,12 +320,12 @@ gui::AnyElement token_section(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                             .child(gui::text(section.status))));
 }
 
-gui::AnyElement params_section(gui::WeakEntity<SelvorApp> weak, const RowFields &fields,
+gui::AnyElement params_section(const gui::WeakEntity<SelvorApp> &weak, const RowFields &fields,
                                const OAuth2State &state, const ShellColors &c) {
   auto list = gui::div().flex_col().grow().min_w(0).gap(6);
   for (std::size_t i = 0; i < state.params.size(); ++i)
-    std::move(list).child(oauth2_param_row(state.params[i], i, &fields, weak, c));
-  std::move(list).child(gui::div().flex_row().child(action_button(
+    list.child(oauth2_param_row(state.params[i], i, &fields, weak, c));
+  list.child(gui::div().flex_row().child(action_button(
       weak, "oauth2-param-add", "Add param",
       [](SelvorApp &a, auto &, gui::Window &) { send::add_oauth2_param(a); }, c)));
   return gui::div()
@@ -517,26 +523,26 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                     .child(scheme_selector(app, weak, auth.kind, c));
   using rows::AuthChoice;
   if (auth.kind == AuthKind::api_key)
-    std::move(header).child(
+    header.child(
         header_switch(weak, "api-key-location", "Add to", AuthChoice::api_key_location, auth, c));
   if (auth.kind == AuthKind::oauth2) {
-    std::move(header).child(header_switch(weak, "oauth2-auto-fetch", "Auto fetch",
-                                          AuthChoice::oauth2_auto_fetch, auth, c));
-    std::move(header).child(header_switch(weak, "oauth2-auto-refresh", "Auto refresh",
-                                          AuthChoice::oauth2_auto_refresh, auth, c));
+    header.child(header_switch(weak, "oauth2-auto-fetch", "Auto fetch",
+                               AuthChoice::oauth2_auto_fetch, auth, c));
+    header.child(header_switch(weak, "oauth2-auto-refresh", "Auto refresh",
+                               AuthChoice::oauth2_auto_refresh, auth, c));
   }
   if (auth.kind == AuthKind::oauth1) {
-    std::move(header).child(
+    header.child(
         header_switch(weak, "oauth1-placement", "Add to", AuthChoice::oauth1_placement, auth, c));
-    std::move(header).child(header_switch(weak, "oauth1-body-hash", "Body hash",
-                                          AuthChoice::oauth1_body_hash, auth, c));
+    header.child(header_switch(weak, "oauth1-body-hash", "Body hash", AuthChoice::oauth1_body_hash,
+                               auth, c));
   }
-  std::move(header).child(gui::div()
-                              .grow()
-                              .min_w(160)
-                              .text_size(11.5f)
-                              .text_color(c.text_placeholder)
-                              .child(gui::text(descriptions[kind_index])));
+  header.child(gui::div()
+                   .grow()
+                   .min_w(160)
+                   .text_size(11.5f)
+                   .text_color(c.text_placeholder)
+                   .child(gui::text(descriptions[kind_index])));
   auto panel = gui::div()
                    .id("auth-panel")
                    .flex_col()
@@ -550,36 +556,35 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                    .gap(12)
                    .child(std::move(header));
   if (!auth.unsupported_scheme.empty())
-    std::move(panel).child(
-        gui::div()
-            .id("auth-unsupported-note")
-            .flex_row()
-            .items_start()
-            .gap(12)
-            .flex_none()
-            .child(field_label("Dropped", c))
-            .child(gui::div().grow().min_w(0).text_size(11.5f).text_color(c.warning).child(
-                gui::text("This request's file asks for " + auth.unsupported_scheme +
-                          " auth, which Selvor can't send. It is being sent with "
-                          "no credentials \u2014 pick a scheme above, or add the "
-                          "header yourself on the Headers tab."))));
+    panel.child(gui::div()
+                    .id("auth-unsupported-note")
+                    .flex_row()
+                    .items_start()
+                    .gap(12)
+                    .flex_none()
+                    .child(field_label("Dropped", c))
+                    .child(gui::div().grow().min_w(0).text_size(11.5f).text_color(c.warning).child(
+                        gui::text("This request's file asks for " + auth.unsupported_scheme +
+                                  " auth, which Selvor can't send. It is being sent with "
+                                  "no credentials \u2014 pick a scheme above, or add the "
+                                  "header yourself on the Headers tab."))));
   for (const AuthRow &row : auth_rows(auth)) {
     switch (row.kind) {
     case AuthRow::Kind::field:
-      std::move(panel).child(field_row(app, fields, weak, row.first, auth, c));
+      panel.child(field_row(app, fields, weak, row.first, auth, c));
       break;
     case AuthRow::Kind::pair:
-      std::move(panel).child(field_pair(field_row(app, fields, weak, row.first, auth, c),
-                                        field_row(app, fields, weak, row.second, auth, c)));
+      panel.child(field_pair(field_row(app, fields, weak, row.first, auth, c),
+                             field_row(app, fields, weak, row.second, auth, c)));
       break;
     case AuthRow::Kind::choice:
-      std::move(panel).child(choice_row(weak, row, auth, c));
+      panel.child(choice_row(weak, row, auth, c));
       break;
     case AuthRow::Kind::token:
-      std::move(panel).child(token_section(app, weak, auth.oauth2, c));
+      panel.child(token_section(app, weak, auth.oauth2, c));
       break;
     case AuthRow::Kind::params:
-      std::move(panel).child(params_section(weak, fields, auth.oauth2, c));
+      panel.child(params_section(weak, fields, auth.oauth2, c));
       break;
     }
   }
@@ -588,22 +593,21 @@ gui::AnyElement render_auth_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                      : auth.kind == AuthKind::oauth2  ? FieldKind::AuthOAuthAccessToken
                                                       : FieldKind::AuthPassword;
   const std::string preview = auth_sends_preview(auth, revealed(app, secret));
-  std::move(panel).child(
-      gui::div()
-          .id("auth-sends")
-          .flex_row()
-          .items_start()
-          .gap(12)
-          .pt(4)
-          .flex_none()
-          .child(field_label("Sends", c))
-          .child(gui::div()
-                     .grow()
-                     .min_w(0)
-                     .font_family("JetBrains Mono")
-                     .text_size(11.5f)
-                     .text_color(preview == "nothing" ? c.text_placeholder : c.text_muted)
-                     .child(gui::text(preview))));
+  panel.child(gui::div()
+                  .id("auth-sends")
+                  .flex_row()
+                  .items_start()
+                  .gap(12)
+                  .pt(4)
+                  .flex_none()
+                  .child(field_label("Sends", c))
+                  .child(gui::div()
+                             .grow()
+                             .min_w(0)
+                             .font_family("JetBrains Mono")
+                             .text_size(11.5f)
+                             .text_color(preview == "nothing" ? c.text_placeholder : c.text_muted)
+                             .child(gui::text(preview))));
   return panel;
 }
 

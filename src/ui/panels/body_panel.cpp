@@ -7,6 +7,9 @@
 #include "app/shell/field_text.h"
 #include "app/shell/tabs.h"
 #include "app/text_input/app_text_input.h"
+#include "components/button.h"
+#include "components/search_bar.h"
+#include "components/segmented_control.h"
 #include "domain/body/request_body.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -17,9 +20,12 @@
 #include "ui/panels/kv_grid.h"
 #include "ui/rows/multipart_row.h"
 #include "ui/rows/option_rows.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace selvor::ui {
 namespace {
@@ -84,13 +90,13 @@ gui::AnyElement summary_line(const RequestState &r, const ShellColors &c) {
 }
 
 gui::AnyElement format_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
-  return outlined_button("format-graphql-button", "Format", c)
+  return components::button("format-graphql-button", "Format", components::outlined_look(c))
       .h(28)
       .px(9)
       .text_size(12)
       .font_weight(gui::FontWeight::semibold)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [](SelvorApp &a, auto &, gui::Window &) {
                        panels::format_graphql_variables(a);
                      }));
 }
@@ -125,11 +131,10 @@ gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *
   if (!live)
     return button;
   const gui::Hsla hover = c.element_hover;
-  return std::move(button)
-      .cursor_pointer()
+  return button.cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [backwards](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [backwards](SelvorApp &a, auto &, gui::Window &) {
                        a.services.text_input->search_request_body(a, backwards);
                      }));
 }
@@ -148,7 +153,7 @@ gui::AnyElement body_search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx,
     tone = c.text_muted;
   }
   auto weak = cx.weak_self();
-  return search_bar_frame("body-search-bar", c)
+  return components::search_bar_frame("body-search-bar", c)
       .child(row_field(&fields, search, query, "Search body...", {c.text}, c)
                  .w(260)
                  .h(28)
@@ -193,11 +198,9 @@ gui::AnyElement raw_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Req
     deco.matches = input::body_search_matches(r.body, query);
     if (!deco.matches.empty() && text->body_search_current)
       deco.current_match = std::min(*text->body_search_current, deco.matches.size() - 1);
-    std::move(panel).child(
-        body_search_bar(app, cx, query, deco.matches.size(), text->body_search_current, c));
+    panel.child(body_search_bar(app, cx, query, deco.matches.size(), text->body_search_current, c));
   }
-  return std::move(panel)
-      .child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
+  return panel.child(gui::div().mb(6).child(panel_note(raw_note(r.raw_format), c)))
       .child(
           input::multiline_field(args, input::EditorMode::Plain, "{\n  \"key\": \"value\"\n}", deco)
               .grow()
@@ -215,12 +218,12 @@ gui::AnyElement form_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Re
                             c))
           .child(render_kv_section_header(app, weak, "Fields", input::BulkTable::form_fields, c));
   if (app.derived_texts.table == input::BulkTable::form_fields)
-    return std::move(p).child(render_bulk_edit_area(app, cx, c));
+    return p.child(render_bulk_edit_area(app, cx, c));
   if (r.form_params.empty())
-    std::move(p).child(render_panel_hint("No form fields yet.", c));
+    p.child(render_panel_hint("No form fields yet.", c));
   for (std::size_t i = 0; i < r.form_params.size(); ++i)
-    std::move(p).child(form_row(app, weak, i, r.form_params[i], c, &fields));
-  return std::move(p).child(
+    p.child(form_row(app, weak, i, r.form_params[i], c, &fields));
+  return p.child(
       render_add_row_button("add-form-param-button", "Add field", weak, panels::add_form_param, c));
 }
 
@@ -234,10 +237,10 @@ gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, con
                                  "request is sent.",
                                  c));
   if (r.multipart_params.empty())
-    std::move(p).child(render_panel_hint("No parts yet.", c));
+    p.child(render_panel_hint("No parts yet.", c));
   for (std::size_t i = 0; i < r.multipart_params.size(); ++i)
-    std::move(p).child(multipart_row(app, weak, i, r.multipart_params[i], c, &fields));
-  return std::move(p)
+    p.child(multipart_row(app, weak, i, r.multipart_params[i], c, &fields));
+  return p
       .child(render_add_row_button("add-multipart-param-button", "Add part", weak,
                                    panels::add_multipart_param, c))
       .child(summary_line(r, c));
@@ -246,7 +249,7 @@ gui::AnyElement multipart_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, con
 gui::AnyElement graphql_error(const RequestState &r, const ShellColors &c) {
   auto line = gui::div().id("graphql-error").text_size(11.5f).text_color(c.error);
   if (auto json = graphql_body_json(r); !json)
-    std::move(line).child(gui::text(json.error().message));
+    line.child(gui::text(json.error().message));
   return line;
 }
 
@@ -274,14 +277,15 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
 }
 
 gui::AnyElement choose_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
-  return outlined_button("binary-pick-file", "Choose\u2026", c)
+  return components::button("binary-pick-file", "Choose\u2026", components::outlined_look(c))
       .h(32)
       .px(12)
       .text_size(11.5f)
-      .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-                       rows::pick_binary_file(a, cx);
-                     }));
+      .on_mouse_down(
+          gui::MouseButton::left,
+          row_press(std::move(weak), [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+            rows::pick_binary_file(a, cx);
+          }));
 }
 
 gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,
@@ -311,9 +315,9 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                   const ShellColors &c) {
   const RequestState &r = shown_request(app);
   auto weak = cx.weak_self();
-  auto options = segmented_frame(c).id("body-mode-selector").shrink();
+  auto options = components::segmented_frame(c).id("body-mode-selector").shrink();
   for (std::size_t k = 0; k < body_mode_order.size(); ++k)
-    std::move(options).child(body_mode_option(app, weak, k, c));
+    options.child(body_mode_option(app, weak, k, c));
   auto root = gui::div()
                   .id("body-panel-content")
                   .flex_col()
@@ -327,15 +331,15 @@ gui::AnyElement render_body_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                       std::move(options)));
   switch (r.body_mode) {
   case BodyMode::form_url_encoded:
-    return std::move(root).child(form_panel(app, cx, r, c));
+    return root.child(form_panel(app, cx, r, c));
   case BodyMode::multipart_form:
-    return std::move(root).child(multipart_panel(app, cx, r, c));
+    return root.child(multipart_panel(app, cx, r, c));
   case BodyMode::graph_ql:
-    return std::move(root).child(graphql_panel(app, cx, r, c));
+    return root.child(graphql_panel(app, cx, r, c));
   case BodyMode::binary_file:
-    return std::move(root).child(binary_panel(app, cx, r, c));
+    return root.child(binary_panel(app, cx, r, c));
   default:
-    return std::move(root).child(raw_panel(app, cx, r, c));
+    return root.child(raw_panel(app, cx, r, c));
   }
 }
 

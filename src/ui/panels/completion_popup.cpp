@@ -1,5 +1,7 @@
 #include "ui/panels/completion_popup.h"
 
+#include <utility>
+
 #include "app/selvor_app.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/element/div.h"
@@ -44,7 +46,7 @@ void follow_selection(const panels::PanelsState::CompletionList &list, std::size
 } // namespace
 
 std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
-                                                        gui::WeakEntity<SelvorApp> weak,
+                                                        const gui::WeakEntity<SelvorApp> &weak,
                                                         FieldId field, const ShellColors &c) {
   auto *text = dynamic_cast<AppTextInput *>(app.services.text_input.get());
   if (!text)
@@ -60,7 +62,7 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].selected)
         follow_selection(app.panels.template_completions, i);
-      std::move(popup).child(template_suggestion_row(weak, rows[i], c));
+      popup.child(template_suggestion_row(weak, rows[i], c));
     }
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
@@ -75,7 +77,7 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].selected)
         follow_selection(app.panels.script_completions, i);
-      std::move(popup).child(script_completion_row(weak, i, rows[i], c));
+      popup.child(script_completion_row(weak, i, rows[i], c));
     }
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
@@ -93,23 +95,23 @@ std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
             .child(gui::text("Add \u201c" + ask->name + "\u201d to\u2026")));
     const auto targets = panels::variable_suggestion_targets(app, ask->name, ask->unqualified);
     for (std::size_t i = 0; i < targets.size(); ++i)
-      std::move(popup).child(var_suggestion_row(weak, i, targets[i], ask->name, c));
+      popup.child(var_suggestion_row(weak, i, targets[i], ask->name, c));
     return gui::AnyElement(gui::deferred(std::move(popup)));
   }
   return std::nullopt;
 }
 
-std::function<std::optional<gui::AnyElement>()> caret_completions(const SelvorApp &app,
-                                                                  gui::WeakEntity<SelvorApp> weak,
-                                                                  FieldId field,
-                                                                  const ShellColors &c) {
+std::function<std::optional<gui::AnyElement>()>
+caret_completions(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, FieldId field,
+                  const ShellColors &c) {
   return [&app, weak, field, c] { return render_completions_popup(app, weak, field, c); };
 }
 
-gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                          FieldId field, const ShellColors &c) {
+gui::Div with_completions(gui::Div box, const SelvorApp &app,
+                          const gui::WeakEntity<SelvorApp> &weak, FieldId field,
+                          const ShellColors &c) {
   if (auto popup = render_completions_popup(app, weak, field, c))
-    std::move(box).relative().child(std::move(*popup));
+    box.relative().child(std::move(*popup));
   return box;
 }
 

@@ -19,18 +19,18 @@ namespace selvor::ui {
 // the page of 12 that holds the selected entry. Hangs below the box that holds the field;
 // presses on it stop there. None for any other field.
 std::optional<gui::AnyElement> render_completions_popup(const SelvorApp &app,
-                                                        gui::WeakEntity<SelvorApp> weak,
+                                                        const gui::WeakEntity<SelvorApp> &weak,
                                                         FieldId field, const ShellColors &c);
 
 // A multi-line editor's popup, for `FieldViewArgs::completions`: the editor hangs it at the
 // caret. `app` must outlive the frame's drawing.
-std::function<std::optional<gui::AnyElement>()> caret_completions(const SelvorApp &app,
-                                                                  gui::WeakEntity<SelvorApp> weak,
-                                                                  FieldId field,
-                                                                  const ShellColors &c);
+std::function<std::optional<gui::AnyElement>()>
+caret_completions(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, FieldId field,
+                  const ShellColors &c);
 
 // The box of a field with, while one belongs to the field, its completion popup hanging below.
-gui::Div with_completions(gui::Div box, const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
-                          FieldId field, const ShellColors &c);
+gui::Div with_completions(gui::Div box, const SelvorApp &app,
+                          const gui::WeakEntity<SelvorApp> &weak, FieldId field,
+                          const ShellColors &c);
 
 } // namespace selvor::ui

@@ -6,14 +6,18 @@
 #include "app/shell/focus.h"
 #include "app/shell/hosted_fields.h"
 #include "app/text_input/derived_inputs.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_view.h"
 #include "ui/panels/response_body_rows.h"
+#include "ui/rows/row_press.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace selvor::ui {
 namespace {
@@ -71,31 +75,32 @@ gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app, gui::WeakEntity<Se
                                         input::BulkTable table, const ShellColors &c) {
   const bool bulk = app.derived_texts.table == table;
   const gui::Hsla hover_fill = c.element_hover, hover_border = c.border, hover_text = c.text;
-  auto toggle =
-      gui::div()
-          .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
-          .h(24)
-          .px(9)
-          .rounded(6)
-          .border(1)
-          .border_color(c.border_variant)
-          .flex_row()
-          .items_center()
-          .flex_none()
-          .text_size(11)
-          .cursor_pointer()
-          .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
-          .text_color(bulk ? c.text_accent : c.text_muted)
-          .hover([=](gui::Style &s) {
-            s.border_color = hover_border;
-            s.text.color = hover_text;
-            if (!bulk)
-              s.background = gui::Fill::solid(hover_fill);
-          })
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [table](SelvorApp &a, auto &,
-                                                 gui::Window &) { toggle_bulk_edit(a, table); }))
-          .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
+  auto toggle = gui::div()
+                    .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
+                    .h(24)
+                    .px(9)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .flex_row()
+                    .items_center()
+                    .flex_none()
+                    .text_size(11)
+                    .cursor_pointer()
+                    .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
+                    .text_color(bulk ? c.text_accent : c.text_muted)
+                    .hover([=](gui::Style &s) {
+                      s.border_color = hover_border;
+                      s.text.color = hover_text;
+                      if (!bulk)
+                        s.background = gui::Fill::solid(hover_fill);
+                    })
+                    .on_mouse_down(gui::MouseButton::left,
+                                   row_press(std::move(weak),
+                                             [table](SelvorApp &a, auto &, gui::Window &) {
+                                               toggle_bulk_edit(a, table);
+                                             }))
+                    .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
   return toggle;
 }
 
@@ -105,15 +110,15 @@ gui::AnyElement render_kv_section_header(const SelvorApp &app, gui::WeakEntity<S
                                          const ShellColors &c) {
   auto line = gui::div().flex_row().items_center().gap(8).flex_none();
   if (caption)
-    std::move(line).justify_between().child(gui::div()
-                                                .text_size(11)
-                                                .font_weight(gui::FontWeight::semibold)
-                                                .text_color(c.text_placeholder)
-                                                .child(gui::text(std::string(*caption))));
+    line.justify_between().child(gui::div()
+                                     .text_size(11)
+                                     .font_weight(gui::FontWeight::semibold)
+                                     .text_color(c.text_placeholder)
+                                     .child(gui::text(std::string(*caption))));
   else
-    std::move(line).justify_end();
+    line.justify_end();
   if (table)
-    std::move(line).child(render_bulk_edit_toggle(app, weak, *table, c));
+    line.child(render_bulk_edit_toggle(app, std::move(weak), *table, c));
   return line;
 }
 
@@ -138,7 +143,7 @@ gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &c
               .h(220));
 }
 
-gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<SelvorApp> &weak,
                               std::size_t i, const KeyValue &row, float enabled_p, bool params,
                               bool show_notes, const ShellColors &c) {
   const FieldKind key_kind = params ? FieldKind::ParamKey : FieldKind::HeaderKey;
@@ -163,15 +168,15 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
                    .min_h(34)
                    .bg(c.background);
   if (expanded)
-    std::move(frame).items_start();
+    frame.items_start();
   else
-    std::move(frame).items_center();
+    frame.items_center();
   // A disabled row is faint, but not while it is being edited.
   if (!row.enabled && !editing)
-    std::move(frame).opacity(0.45f);
-  std::move(frame).child(row_slot(26).ml(4).mr(4).child(
-      row_check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i), enabled_p, c,
-                    true)
+    frame.opacity(0.45f);
+  frame.child(row_slot(26).ml(4).mr(4).child(
+      components::check_box(gui::ElementId(params ? "param-enabled" : "header-enabled", i),
+                            enabled_p, c, true)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &w) {
                            if (params)
@@ -179,16 +184,16 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
                            else
                              panels::toggle_header_enabled(a, i, w.now());
                          }))));
-  std::move(frame).child(
+  frame.child(
       row_slot(26).child(row_field(&fields, field(key_kind, i), row.key, "key", {c.text_accent}, c)
                              .w(key_cell_width(row.key))
                              .min_h(26)
                              .px(10)
                              .rounded(radius)
-                             .bg(field_fill(c))
+                             .bg(components::field_fill(c))
                              .font_family("JetBrains Mono")
                              .text_size(12)));
-  std::move(frame).child(gui::div().grow().basis(0).min_w(0).relative().mr(4).flex_row().child(
+  frame.child(gui::div().grow().basis(0).min_w(0).relative().mr(4).flex_row().child(
       row_field(&fields, field(value_kind, i), row.value, "value", {c.text}, c)
           .grow()
           .basis(0)
@@ -197,7 +202,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
           .font_family("JetBrains Mono")
           .text_size(12)));
   if (show_notes)
-    std::move(frame).child(
+    frame.child(
         row_field(&fields, field(note_kind, i), row.description, "note", {c.text_placeholder}, c)
             .w(note_width(row.description))
             .flex_none()
@@ -205,16 +210,15 @@ gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp
             .px(8)
             .mr(4)
             .text_size(11.5f));
-  std::move(frame).child(
-      row_delete_button(gui::ElementId("kv-delete", i), c)
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &) {
-                           shell::dismiss_overlays(a.shell);
-                           if (params)
-                             panels::delete_param_row(a, i);
-                           else
-                             panels::delete_header_row(a, i);
-                         })));
+  frame.child(components::row_delete_button(gui::ElementId("kv-delete", i), c)
+                  .on_mouse_down(gui::MouseButton::left,
+                                 row_press(weak, [i, params](SelvorApp &a, auto &, gui::Window &) {
+                                   shell::dismiss_overlays(a.shell);
+                                   if (params)
+                                     panels::delete_param_row(a, i);
+                                   else
+                                     panels::delete_header_row(a, i);
+                                 })));
   return frame;
 }
 
@@ -235,7 +239,7 @@ gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const 
   const bool packed = app.panels.panel_width - 40 > 0 && grid.targets.size() == rows.size();
   if (!packed) {
     for (std::size_t i = 0; i < rows.size(); ++i)
-      std::move(list).child(gui::div().w_full().min_w(0).child(row_at(i)));
+      list.child(gui::div().w_full().min_w(0).child(row_at(i)));
     return list;
   }
   if (panels::kv_grids_animating(app, now))
@@ -264,18 +268,17 @@ gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const 
               .top(0)
               .left(0)
               .size_full();
-      std::move(packed_line)
-          .child(gui::div()
-                     .id(gui::ElementId(params ? "param-cell" : "header-cell", i))
-                     .relative()
-                     .flex_none()
-                     .w(std::max(grid.targets[i].width + dw, 0.f))
-                     .left(dx)
-                     .top(dy)
-                     .child(row_at(i))
-                     .child(std::move(measure)));
+      packed_line.child(gui::div()
+                            .id(gui::ElementId(params ? "param-cell" : "header-cell", i))
+                            .relative()
+                            .flex_none()
+                            .w(std::max(grid.targets[i].width + dw, 0.f))
+                            .left(dx)
+                            .top(dy)
+                            .child(row_at(i))
+                            .child(std::move(measure)));
     }
-    std::move(list).child(std::move(packed_line));
+    list.child(std::move(packed_line));
   }
   return list;
 }
@@ -310,9 +313,9 @@ gui::AnyElement render_add_row_button(const char *id, const char *label,
                      s.border_color = accent_line;
                    })
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(held); })
-      .on_mouse_down(
-          gui::MouseButton::left,
-          row_press(weak, [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(std::move(weak),
+                               [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
       .child(gui::svg("icons/plus.svg").size(12))
       .child(gui::text(label));
 }

@@ -5,7 +5,7 @@
 #include "gui/element/div.h"
 #include "input/bulk_edit_mode.h"
 #include "input/field_view.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/shell/shell_colors.h"
 
 #include <optional>
@@ -46,7 +46,7 @@ gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const 
                                gui::WeakEntity<SelvorApp> weak, const std::vector<KeyValue> &rows,
                                bool params, bool show_notes, const ShellColors &c);
 // `enabled` is the check box's progress from off (0) to on (1).
-gui::AnyElement render_kv_row(const RowFields &fields, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<SelvorApp> &weak,
                               std::size_t i, const KeyValue &row, float enabled, bool params,
                               bool show_notes, const ShellColors &c);
 

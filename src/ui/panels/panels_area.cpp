@@ -17,8 +17,7 @@ gui::AnyElement render_panels_area(SelvorApp &app, gui::Window &window, gui::Con
                   .bg(c.background)
                   .child(render_request_view(app, window, cx, c));
   if (!app.layout.response_hidden)
-    std::move(area)
-        .child(gui::div().h(1).flex_none().bg(c.border_variant))
+    area.child(gui::div().h(1).flex_none().bg(c.border_variant))
         .child(render_response_view(
             app, window, cx, c,
             gui::layout::Length::percent(app.layout.response_split_fraction * 100)));

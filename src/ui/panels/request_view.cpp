@@ -11,6 +11,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
+#include "components/sub_tab.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -19,9 +20,9 @@
 #include "ui/panels/body_panel.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/panels/script_panel.h"
-#include "ui/panels/settings_rows.h"
 #include "ui/panels/tab_row_probe.h"
 #include "ui/rows/variable_rows.h"
+#include "ui/settings/settings_rows.h"
 #include "ui/sidebar/collection_picker_view.h"
 
 #include <array>
@@ -86,7 +87,7 @@ gui::AnyElement badge(std::size_t count, bool selected, const ShellColors &c) {
 }
 
 gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t count,
-                           const ShellColors &c, gui::WeakEntity<SelvorApp> weak,
+                           const ShellColors &c, const gui::WeakEntity<SelvorApp> &weak,
                            const gui::ScrollHandle &scroll) {
   const bool selected = app.shell.menus.request_panel == index;
   auto b = gui::div()
@@ -137,14 +138,15 @@ gui::AnyElement tab_button(const SelvorApp &app, std::size_t index, std::size_t 
                           .size_full())
                .child(gui::text(panel_labels[index]));
   if (count != 0)
-    std::move(b).child(badge(count, selected, c));
+    b.child(badge(count, selected, c));
   if (!selected)
-    std::move(b).hover([text = c.text](gui::Style &s) { s.text.color = text; });
+    b.hover([text = c.text](gui::Style &s) { s.text.color = text; });
   return b;
 }
 
 gui::Div text_button(const char *id, const char *label, const ShellColors &c,
-                     gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &, gui::Window &)) {
+                     const gui::WeakEntity<SelvorApp> &weak,
+                     void (*handler)(SelvorApp &, gui::Window &)) {
   return gui::div()
       .id(id)
       .h(24)
@@ -167,7 +169,7 @@ gui::Div text_button(const char *id, const char *label, const ShellColors &c,
 }
 
 gui::AnyElement add_button(const char *id, const char *label, const ShellColors &c,
-                           gui::WeakEntity<SelvorApp> weak, void (*handler)(SelvorApp &)) {
+                           const gui::WeakEntity<SelvorApp> &weak, void (*handler)(SelvorApp &)) {
   return gui::div()
       .id(id)
       .h(24)
@@ -202,7 +204,7 @@ void add_vars_row(SelvorApp &app) {
 }
 
 std::optional<gui::AnyElement> action_area(const SelvorApp &app, const ShellColors &c,
-                                           gui::WeakEntity<SelvorApp> weak) {
+                                           const gui::WeakEntity<SelvorApp> &weak) {
   const RequestState &r = shown_request(app);
   const bool wide = app.panels.panel_width >= compact_width;
   switch (app.shell.menus.request_panel) {
@@ -311,7 +313,7 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<Selvor
                               .bg(c.text_accent)
                               .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < panel_labels.size(); ++i)
-    std::move(strip).child(tab_button(app, i, i == 3 ? 0 : counts[i], c, weak, scroll));
+    strip.child(tab_button(app, i, i == 3 ? 0 : counts[i], c, weak, scroll));
   // The row's own left edge, measured outside it so that the tabs stay its third child on.
   auto row_box =
       gui::div()
@@ -334,8 +336,8 @@ gui::AnyElement tab_bar(SelvorApp &app, gui::Window &window, gui::Context<Selvor
                  .bg(c.background)
                  .child(std::move(row_box));
   if (auto actions = action_area(app, c, weak))
-    std::move(bar).child(std::move(*actions));
-  return std::move(bar).child(render_collection_button(app, window, cx, c));
+    bar.child(std::move(*actions));
+  return bar.child(render_collection_button(app, window, cx, c));
 }
 
 gui::Div panel_column(const char *id, float gap) {
@@ -364,15 +366,13 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
     return [flag](const SelvorApp &a) { return shown_request(a).settings.*flag; };
   };
   auto grid = gui::div().flex_row().flex_wrap().max_w(468).gap_x(20).gap_y(12).items_start();
-  std::move(grid).child(render_switch_setting_row(
+  grid.child(render_switch_setting_row(
       "request-follow-redirects", "Follow redirects", s.follow_redirects, app, c, window, cx,
       panels::toggle_follow_redirects, getter(&RequestSettings::follow_redirects)));
   if (s.follow_redirects)
-    std::move(grid).child(
-        render_number_setting_row("Max redirects", field(FieldKind::SettingsMaxRedirects),
-                                  app.derived_texts.max_redirects_text, c, &fields));
-  std::move(grid)
-      .child(render_number_setting_row("Timeout", field(FieldKind::SettingsTimeout),
+    grid.child(render_number_setting_row("Max redirects", field(FieldKind::SettingsMaxRedirects),
+                                         app.derived_texts.max_redirects_text, c, &fields));
+  grid.child(render_number_setting_row("Timeout", field(FieldKind::SettingsTimeout),
                                        app.derived_texts.timeout_text, c, &fields))
       .child(render_switch_setting_row("request-verify-ssl", "Verify TLS certificate", s.verify_ssl,
                                        app, c, window, cx, panels::toggle_verify_ssl,
@@ -409,21 +409,21 @@ gui::AnyElement settings_panel(SelvorApp &app, gui::Window &window, gui::Context
 gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
   auto panel = panel_column("request-cookies-panel", 12);
   if (!app.settings.cookies_enabled)
-    std::move(panel).child(gui::div()
-                               .id("cookies-off-notice")
-                               .flex_none()
-                               .py(6)
-                               .px(8)
-                               .rounded(6)
-                               .border(1)
-                               .border_color(c.border_variant)
-                               .bg(c.elevated_surface_background)
-                               .text_size(11.5f)
-                               .text_color(c.warning)
-                               .child(gui::text("Cookies are off \u2014 nothing below is sent or "
-                                                "updated. Turn them on in the Settings tab.")));
+    panel.child(gui::div()
+                    .id("cookies-off-notice")
+                    .flex_none()
+                    .py(6)
+                    .px(8)
+                    .rounded(6)
+                    .border(1)
+                    .border_color(c.border_variant)
+                    .bg(c.elevated_surface_background)
+                    .text_size(11.5f)
+                    .text_color(c.warning)
+                    .child(gui::text("Cookies are off \u2014 nothing below is sent or "
+                                     "updated. Turn them on in the Settings tab.")));
   if (app.cookie_jar.empty())
-    return std::move(panel).child(
+    return panel.child(
         gui::div()
             .py(24)
             .text_size(12.5f)
@@ -440,22 +440,22 @@ gui::AnyElement cookies_panel(SelvorApp &app, const ShellColors &c) {
         gui::div().text_size(12.5f).text_color(c.text).child(gui::text(d)));
     for (const Cookie &k : app.cookie_jar)
       if (k.domain == d)
-        std::move(group).child(
-            gui::div()
-                .flex_row()
-                .gap(8)
-                .font_family("JetBrains Mono")
-                .text_size(12)
-                .child(gui::div().text_color(c.text_accent).child(gui::text(k.name)))
-                .child(gui::div().text_color(c.text_muted).child(gui::text(k.value))));
-    std::move(panel).child(std::move(group));
+        group.child(gui::div()
+                        .flex_row()
+                        .gap(8)
+                        .font_family("JetBrains Mono")
+                        .text_size(12)
+                        .child(gui::div().text_color(c.text_accent).child(gui::text(k.name)))
+                        .child(gui::div().text_color(c.text_muted).child(gui::text(k.value))));
+    panel.child(std::move(group));
   }
   return panel;
 }
 
-gui::AnyElement vars_sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected,
+gui::AnyElement vars_sub_tab(const gui::WeakEntity<SelvorApp> &weak, std::size_t i, bool selected,
                              bool dot, const ShellColors &c) {
-  return sub_tab_button(gui::ElementId("vars-tab", i), i == 0 ? "Pre" : "Post", selected, dot, c)
+  return components::sub_tab(gui::ElementId("vars-tab", i), i == 0 ? "Pre" : "Post", selected, dot,
+                             c)
       .on_mouse_down(gui::MouseButton::left,
                      [weak, i](const gui::MouseDownEvent &, gui::Window &w) {
                        update_app(weak, w, [&](SelvorApp &a) {
@@ -486,23 +486,22 @@ gui::AnyElement vars_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
   auto section = gui::div().id("vars-section").flex_col().grow().gap(6);
   const bool empty = post ? r.vars.post_response.empty() : r.vars.pre_request.empty();
   if (empty)
-    std::move(section).child(
-        gui::div()
-            .py(4)
-            .text_size(11.5f)
-            .text_color(c.text_placeholder)
-            .child(gui::text(post ? "Nothing captured yet" : "No variables yet")));
+    section.child(gui::div()
+                      .py(4)
+                      .text_size(11.5f)
+                      .text_color(c.text_placeholder)
+                      .child(gui::text(post ? "Nothing captured yet" : "No variables yet")));
   if (post)
     for (std::size_t i = 0; i < r.vars.post_response.size(); ++i)
-      std::move(section).child(capture_row(app, weak, i, r.vars.post_response[i], c, &fields));
+      section.child(capture_row(app, weak, i, r.vars.post_response[i], c, &fields));
   else
     for (std::size_t i = 0; i < r.vars.pre_request.size(); ++i)
-      std::move(section).child(request_var_row(app, weak, i, r.vars.pre_request[i], c, &fields));
+      section.child(request_var_row(app, weak, i, r.vars.pre_request[i], c, &fields));
   auto panel = panel_column("vars-panel", 12).child(std::move(tabs)).child(std::move(section));
   if (app.panels.panel_width < compact_width)
-    std::move(panel).child(render_add_row_button(post ? "add-capture" : "add-request-variable",
-                                                 post ? "Add capture" : "Add variable", weak,
-                                                 add_vars_row, c));
+    panel.child(render_add_row_button(post ? "add-capture" : "add-request-variable",
+                                      post ? "Add capture" : "Add variable", weak, add_vars_row,
+                                      c));
   return panel;
 }
 
@@ -516,42 +515,38 @@ gui::AnyElement panel_host(SelvorApp &app, gui::Window &window, gui::Context<Sel
     auto p = panel_column("params-panel", 8);
     const RowFields fields = row_fields(app, cx);
     if (!r.path_params.empty()) {
-      std::move(p).child(render_kv_section_header(app, weak, "Path", std::nullopt, c));
+      p.child(render_kv_section_header(app, weak, "Path", std::nullopt, c));
       auto paths = gui::div().id("path-param-rows").flex_col().gap(8).flex_none();
       for (std::size_t i = 0; i < r.path_params.size(); ++i)
-        std::move(paths).child(path_param_row(app, i, r.path_params[i], c, &fields));
-      std::move(p)
-          .child(std::move(paths))
+        paths.child(path_param_row(app, i, r.path_params[i], c, &fields));
+      p.child(std::move(paths))
           .child(render_kv_section_header(app, weak, "Query", std::nullopt, c));
     }
     if (narrow)
-      std::move(p).child(
-          render_kv_section_header(app, weak, std::nullopt, input::BulkTable::parameters, c));
+      p.child(render_kv_section_header(app, weak, std::nullopt, input::BulkTable::parameters, c));
     if (app.derived_texts.table == input::BulkTable::parameters)
-      return std::move(p).child(render_bulk_edit_area(app, cx, c));
+      return p.child(render_bulk_edit_area(app, cx, c));
     if (r.params.empty())
-      std::move(p).child(render_panel_hint("No query params yet.", c));
-    std::move(p).child(
+      p.child(render_panel_hint("No query params yet.", c));
+    p.child(
         render_kv_rows(app, window, fields, weak, r.params, true, app.settings.show_kv_notes, c));
     if (narrow)
-      std::move(p).child(
-          render_add_row_button("add-param-button", "Add parameter", weak, add_param_row, c));
+      p.child(render_add_row_button("add-param-button", "Add parameter", weak, add_param_row, c));
     return p;
   }
   case shell::request_panel_headers: {
     auto p = panel_column("headers-panel", 8);
     const RowFields fields = row_fields(app, cx);
     if (narrow)
-      std::move(p).child(
-          render_kv_section_header(app, weak, std::nullopt, input::BulkTable::headers, c));
+      p.child(render_kv_section_header(app, weak, std::nullopt, input::BulkTable::headers, c));
     if (app.derived_texts.table == input::BulkTable::headers)
-      return std::move(p).child(render_bulk_edit_area(app, cx, c));
+      return p.child(render_bulk_edit_area(app, cx, c));
     if (r.headers.empty())
-      std::move(p).child(render_panel_hint("No headers yet.", c));
-    std::move(p).child(
+      p.child(render_panel_hint("No headers yet.", c));
+    p.child(
         render_kv_rows(app, window, fields, weak, r.headers, false, app.settings.show_kv_notes, c));
     if (narrow)
-      std::move(p).child(
+      p.child(
           render_add_row_button("add-header-button", "Add header", weak, add_header_row_here, c));
     return p;
   }

@@ -164,19 +164,19 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                            .items_center()
                            .justify_center();
       if (fold)
-        std::move(fold_cell).child(fold_toggle(row, folded, in));
-      std::move(line).child(gui::div()
-                                .flex_row()
-                                .flex_none()
-                                .items_center()
-                                .h(panels::response_row_height)
-                                .child(std::move(fold_cell))
-                                .child(gui::div()
-                                           .w(in.gutter_width - fold_cell_width)
-                                           .pr(14)
-                                           .text_right()
-                                           .text_color(c.text_placeholder)
-                                           .child(gui::text(std::to_string(row + 1)))));
+        fold_cell.child(fold_toggle(row, folded, in));
+      line.child(gui::div()
+                     .flex_row()
+                     .flex_none()
+                     .items_center()
+                     .h(panels::response_row_height)
+                     .child(std::move(fold_cell))
+                     .child(gui::div()
+                                .w(in.gutter_width - fold_cell_width)
+                                .pr(14)
+                                .text_right()
+                                .text_color(c.text_placeholder)
+                                .child(gui::text(std::to_string(row + 1)))));
     }
     std::string_view shown = in.text.substr(a, b - a);
     if (in.text_system)
@@ -189,9 +189,9 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                        .whitespace_nowrap()
                        .child(row_text_element(shown, a, in));
     if (folded)
-      std::move(content).child(
+      content.child(
           gui::div().text_color(c.text_placeholder).child(gui::text(fold_summary(*fold))));
-    std::move(line).child(std::move(content));
+    line.child(std::move(content));
     out.push_back(with_shimmer(std::move(line), in));
   }
   return out;

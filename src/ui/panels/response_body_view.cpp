@@ -8,6 +8,7 @@
 #include "app/shell/focus.h"
 #include "app/text_input/app_text_input.h"
 #include "components/scrollbars/scrollbar.h"
+#include "components/search_bar.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -17,7 +18,6 @@
 #include "input/field_view.h"
 #include "ui/panels/response_body_rows.h"
 #include "ui/rows/response_header_row.h"
-#include "ui/rows/row_parts.h"
 
 #include <chrono>
 #include <cmath>
@@ -76,7 +76,7 @@ float scrollbar_opacity(const shell::AnimationRecord &r, gui::Instant now) {
 }
 
 gui::AnyElement body_scrollbar(SelvorApp &app, const ShellColors &c, gui::Instant now,
-                               gui::WeakEntity<SelvorApp> weak) {
+                               const gui::WeakEntity<SelvorApp> &weak) {
   components::ScrollbarProps props;
   props.id = "response-body-scrollbar";
   props.thumb = c.border;
@@ -124,7 +124,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
                  .on_click(flip(flag))
                  .child(gui::text(label));
     if (!on)
-      std::move(d).hover([hover = c.element_hover, text = c.text](gui::Style &s) {
+      d.hover([hover = c.element_hover, text = c.text](gui::Style &s) {
         s.background = gui::Fill::solid(hover);
         s.text.color = text;
       });
@@ -135,8 +135,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
     auto d = gui::div().id(id).size(24).rounded(5).flex_row().items_center().justify_center().child(
         gui::svg(icon).size(13).color(has ? c.text_muted : c.text_placeholder));
     if (has)
-      std::move(d)
-          .cursor_pointer()
+      d.cursor_pointer()
           .hover(
               [hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
           .on_click([weak, backwards](const gui::MouseUpEvent &, gui::Window &w) {
@@ -171,7 +170,7 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
     });
   };
   (void)window;
-  return search_bar_frame("response-search-bar", c)
+  return components::search_bar_frame("response-search-bar", c)
       .child(input::single_line_field(args).w(260).h(28).flex_none().border_color(c.border))
       .child(gui::div().grow().min_w(4))
       .child(option("response-search-case", "Aa", app.panels.response_search_case_sensitive,
@@ -200,15 +199,14 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
 gui::AnyElement headers_state(const ResponseRecord &r, const ShellColors &c) {
   auto root = body_root(c).overflow_scroll();
   for (const HeaderPair &h : r.headers)
-    std::move(root).child(
-        response_header_row(h.name, h.value, c.border_variant, c.text_accent, c.text_muted));
+    root.child(response_header_row(h.name, h.value, c.border_variant, c.text_accent, c.text_muted));
   return root;
 }
 
 } // namespace
 
 void copy_response_selection(SelvorApp &app, gui::App &cx, gui::Window &window,
-                             gui::WeakEntity<SelvorApp> weak) {
+                             const gui::WeakEntity<SelvorApp> &weak) {
   const ResponseRecord *r = panels::active_response(app);
   if (!r)
     return;
@@ -256,13 +254,13 @@ gui::AnyElement render_copy_body_button(SelvorApp &app, bool enabled, const Shel
                                                          gui::Window &w) { w.stop_propagation(); })
                .child(gui::svg(copied ? "icons/check.svg" : "icons/copy.svg").size(14).color(icon));
   if (enabled && !copied)
-    std::move(d)
-        .hover([hover = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-        .active([pressed = c.element_selected](gui::Style &s) {
-          s.background = gui::Fill::solid(pressed);
-        });
+    d.hover([hover = c.element_hover](gui::Style &s) {
+       s.background = gui::Fill::solid(hover);
+     }).active([pressed = c.element_selected](gui::Style &s) {
+      s.background = gui::Fill::solid(pressed);
+    });
   if (enabled)
-    std::move(d).on_click([weak = cx.weak_self()](const gui::MouseUpEvent &, gui::Window &w) {
+    d.on_click([weak = cx.weak_self()](const gui::MouseUpEvent &, gui::Window &w) {
       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
         copy_response_selection(a, x.app(), w, weak);
         x.notify();
@@ -310,7 +308,7 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   auto root = body_root(c);
   if (app.panels.response_search_open) {
     std::string query = panels::response_search_query(app);
-    std::move(root).child(search_bar(app, window, cx, c, *matches, query));
+    root.child(search_bar(app, window, cx, c, *matches, query));
   }
   ResponseBodyRowInputs in;
   in.colors = c;
@@ -376,13 +374,13 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
                                 .w(14)
                                 .h(gui::layout::Length::percent(100))
                                 .child(body_scrollbar(app, c, now, weak)));
-  std::move(root).relative().child(std::move(surface));
+  root.relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
-  std::move(root).child(gui::div()
-                            .absolute()
-                            .top(8)
-                            .right(scrolls ? 20 : 8)
-                            .child(render_copy_body_button(app, !shown.empty(), c, window, cx)));
+  root.child(gui::div()
+                 .absolute()
+                 .top(8)
+                 .right(scrolls ? 20 : 8)
+                 .child(render_copy_body_button(app, !shown.empty(), c, window, cx)));
   return root;
 }
 

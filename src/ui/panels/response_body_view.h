@@ -25,6 +25,6 @@ gui::AnyElement render_copy_body_button(SelvorApp &app, bool enabled, const Shel
 // Copies the selection, else the error line, else the shown text, and shows the copied look
 // for 2 s.
 void copy_response_selection(SelvorApp &app, gui::App &cx, gui::Window &window,
-                             gui::WeakEntity<SelvorApp> weak);
+                             const gui::WeakEntity<SelvorApp> &weak);
 
 } // namespace selvor::ui

@@ -17,7 +17,7 @@ constexpr float menu_width = 180;
 
 using Act = std::function<void(SelvorApp &, gui::Context<SelvorApp> &)>;
 
-gui::AnyElement response_menu(SelvorApp &app, gui::WeakEntity<SelvorApp> weak, RootFrame &f,
+gui::AnyElement response_menu(SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak, RootFrame &f,
                               gui::Window &window) {
   const ResponseRecord *r = panels::active_response(app);
   if (!r)

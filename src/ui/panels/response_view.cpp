@@ -120,7 +120,7 @@ gui::AnyElement fade_in(gui::AnyElement e, const char *id, bool animate) {
 }
 
 gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const ShellColors &c,
-                                    gui::WeakEntity<SelvorApp> weak) {
+                                    const gui::WeakEntity<SelvorApp> &weak) {
   const bool selected = static_cast<std::size_t>(app.response_panel) == index;
   auto tab = gui::div()
                  .id(tab_ids[index])
@@ -172,12 +172,12 @@ gui::AnyElement render_response_tab(SelvorApp &app, std::size_t index, const She
                             .size_full())
                  .child(gui::text(tab_labels[index]));
   if (!selected)
-    std::move(tab).hover([text = c.text](gui::Style &s) { s.text.color = text; });
+    tab.hover([text = c.text](gui::Style &s) { s.text.color = text; });
   return tab;
 }
 
 gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors &c,
-                          gui::WeakEntity<SelvorApp> weak) {
+                          const gui::WeakEntity<SelvorApp> &weak) {
   const gui::Instant now = window.now();
   const auto hover = panels::tab_hover_value(app.panels.response_tab_hover, now);
   const auto &ind = app.shell.animations.response_tab_indicator;
@@ -222,7 +222,7 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
                      .bg(c.text_accent)
                      .opacity(ind.set ? under[2] : 0));
   for (std::size_t i = 0; i < tab_labels.size(); ++i)
-    std::move(strip).child(render_response_tab(app, i, c, weak));
+    strip.child(render_response_tab(app, i, c, weak));
   return strip;
 }
 
@@ -238,11 +238,11 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                   .text_size(12.5f)
                   .text_color(c.text_muted);
   if (!sending && r) {
-    std::move(meta).child(fade_in(
+    meta.child(fade_in(
         gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
         "response-meta-time", animate));
     if (!r->error)
-      std::move(meta).child(fade_in(
+      meta.child(fade_in(
           gui::div().id("response-meta-size").child(gui::text(response_size_text(r->size_bytes))),
           "response-meta-size", animate));
     std::size_t counted = 0, failed = 0;
@@ -254,18 +254,18 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
     }
     if (counted > 0) {
       const gui::Hsla tone = failed ? c.error : c.success;
-      std::move(meta).child(gui::div()
-                                .id("response-tests-chip")
-                                .flex_none()
-                                .py(3)
-                                .px(8)
-                                .rounded(12)
-                                .text_size(11.5f)
-                                .font_weight(gui::FontWeight::semibold)
-                                .text_color(tone)
-                                .bg(tone.with_alpha(0.1f))
-                                .child(gui::text(failed ? std::to_string(failed) + " failed"
-                                                        : std::to_string(counted) + " passed")));
+      meta.child(gui::div()
+                     .id("response-tests-chip")
+                     .flex_none()
+                     .py(3)
+                     .px(8)
+                     .rounded(12)
+                     .text_size(11.5f)
+                     .font_weight(gui::FontWeight::semibold)
+                     .text_color(tone)
+                     .bg(tone.with_alpha(0.1f))
+                     .child(gui::text(failed ? std::to_string(failed) + " failed"
+                                             : std::to_string(counted) + " passed")));
     }
   }
   StatusPill pill = response_status_pill(app, c);
@@ -286,7 +286,7 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
       label = gui::with_animation(
           std::move(label), gui::ElementId(pill.id + "-pop"), gui::Animation{450ms},
           [](gui::AnimatedStyle &s, float t, std::size_t) { s.opacity = std::min(3 * t, 1.f); });
-    std::move(pill_box).child(std::move(label));
+    pill_box.child(std::move(label));
   }
   if (sending) {
     const bool down = panels::active_response_started_at(app).has_value();
@@ -300,9 +300,9 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                                   [](gui::AnimatedStyle &s, float t, std::size_t part) {
                                     response_icon_style(s, t, part == 1, IconTurn::none);
                                   });
-    std::move(pill_box).child(gui::div().id("response-leg-icon").child(std::move(icon)));
+    pill_box.child(gui::div().id("response-leg-icon").child(std::move(icon)));
   }
-  std::move(meta).child(std::move(pill_box));
+  meta.child(std::move(pill_box));
   return gui::div().flex_row().items_center().flex_none().child(std::move(meta));
 }
 
@@ -335,22 +335,21 @@ gui::AnyElement tests_panel(SelvorApp &app, const ShellColors &c) {
   const ResponseRecord *r = panels::active_response(app);
   auto panel = list_panel("response-tests-panel");
   if (!r || r->test_results.empty())
-    return std::move(panel).child(empty_state("No assertions or tests on this request.", c));
+    return panel.child(empty_state("No assertions or tests on this request.", c));
   for (std::size_t i = 0; i < r->test_results.size(); ++i)
-    std::move(panel).child(response_test_row(i, r->test_results[i], c));
+    panel.child(response_test_row(i, r->test_results[i], c));
   return panel;
 }
 
 gui::AnyElement examples_panel(SelvorApp &app, const ShellColors &c,
-                               gui::WeakEntity<SelvorApp> weak, gui::Instant now) {
+                               const gui::WeakEntity<SelvorApp> &weak, gui::Instant now) {
   const auto &examples = shell::active_request_tab(app.shell).request.examples;
   auto panel = list_panel("response-examples-panel");
   if (examples.empty())
-    return std::move(panel).child(empty_state("No saved response examples on this request.", c));
+    return panel.child(empty_state("No saved response examples on this request.", c));
   for (std::size_t i = 0; i < examples.size(); ++i)
-    std::move(panel).child(response_example_row(app, weak, i, examples[i], examples.size() == 1,
-                                                app.panels.copied_example, now, c,
-                                                copy_response_example));
+    panel.child(response_example_row(app, weak, i, examples[i], examples.size() == 1,
+                                     app.panels.copied_example, now, c, copy_response_example));
   return panel;
 }
 
@@ -358,7 +357,7 @@ gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
   const VisualizerCache &v = visualizer_for(app, panels::active_response(app), cx);
   auto root =
       gui::div().id("response-visualizer").flex_col().grow().min_h(0).size_full().bg(c.background);
-  auto message = [&](const char *text) { return std::move(root).child(empty_state(text, c)); };
+  auto message = [&](const char *text) { return root.child(empty_state(text, c)); };
   using K = VisualizerModel::Kind;
   const VisualizerModel &m = *v.model;
   switch (m.kind) {
@@ -371,14 +370,13 @@ gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
   case K::image:
     if (!v.image) // still decoding, or too large to decode
       return root;
-    return std::move(root).child(
+    return root.child(
         gui::div()
             .id("visualizer-image")
             .size_full()
             .child(gui::img(v.image).object_fit(gui::ObjectFit::contain).size_full()));
   case K::html_text:
-    return std::move(root)
-        .p(16)
+    return root.p(16)
         .child(gui::div().text_color(c.text_accent).child(gui::text("HTML preview")))
         .child(gui::div().grow().min_h(0).mt(8).overflow_y_scroll().text_color(c.text).child(
             gui::text(m.text)));
@@ -395,8 +393,7 @@ gui::AnyElement visualizer(SelvorApp &app, gui::Context<SelvorApp> &cx, const Sh
                     })
                     .item_height(23)
                     .size_full();
-    return std::move(root)
-        .p(16)
+    return root.p(16)
         .child(gui::div()
                    .text_color(c.text_accent)
                    .child(gui::text("JSON table (" + std::to_string(m.row_count) + " rows)")))
@@ -440,7 +437,7 @@ StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c) {
 }
 
 void copy_response_example(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window,
-                           std::size_t index, std::string body) {
+                           std::size_t index, const std::string &body) {
   cx.app().platform().write_to_clipboard(body);
   set_status(app, "Copied example response");
   const gui::Instant now = window.now();

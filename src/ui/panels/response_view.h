@@ -33,6 +33,6 @@ StatusPill response_status_pill(const SelvorApp &app, const ShellColors &c);
 
 // The copy button of an example row: its body to the clipboard, the copied look for 2 s.
 void copy_response_example(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window,
-                           std::size_t index, std::string body);
+                           std::size_t index, const std::string &body);
 
 } // namespace selvor::ui

@@ -6,6 +6,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/shared_scripts.h"
+#include "components/sub_tab.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -14,11 +15,13 @@
 #include "ui/panels/kv_grid.h"
 #include "ui/panels/shared_scripts_tab.h"
 #include "ui/rows/assertion_row.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <fmt/format.h>
 
 #include <array>
+#include <utility>
 
 namespace selvor::ui {
 namespace {
@@ -57,9 +60,9 @@ bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
 
 gui::AnyElement sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected, bool dot,
                         const ShellColors &c) {
-  return sub_tab_button(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
+  return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(std::move(weak), [i](SelvorApp &a, auto &, gui::Window &) {
                        shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
                      }));
 }
@@ -117,28 +120,28 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
   deco.language = input::HighlightLanguage::Script;
   auto column = gui::div().id("script-editor").flex_col().grow().min_h(0).gap(6);
   if (syntax == ScriptSyntax::scrivel)
-    std::move(column).child(
+    column.child(
         gui::div().text_size(11.5f).text_color(c.text_placeholder).child(gui::text(texts.hint)));
   args.completions = caret_completions(app, cx.weak_self(), field(kind), c);
-  std::move(column).child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
-                              .grow()
-                              .min_w(0)
-                              .min_h(220));
+  column.child(input::multiline_field(args, input::EditorMode::Script, placeholder, deco)
+                   .grow()
+                   .min_w(0)
+                   .min_h(220));
   // The editor edits the kind's first script; the others still run, so say so.
   std::size_t more = 0, seen = 0;
   for (const RuntimeScript &s : r.runtime.scripts)
     if (s.kind == *shell::script_kind_of(kind) && seen++ > 0 && !is_blank(s.code))
       ++more;
   if (more > 0)
-    std::move(column).child(gui::div()
-                                .id("script-more-note")
-                                .text_size(11.5f)
-                                .text_color(c.text_placeholder)
-                                .child(gui::text(fmt::format(
-                                    "This request has {} more {} script{}, not shown here; "
-                                    "{} after this one.",
-                                    more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
-                                    more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
+    column.child(gui::div()
+                     .id("script-more-note")
+                     .text_size(11.5f)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(
+                         fmt::format("This request has {} more {} script{}, not shown here; "
+                                     "{} after this one.",
+                                     more, sidebar::script_kind_label(*shell::script_kind_of(kind)),
+                                     more == 1 ? "" : "s", more == 1 ? "it runs" : "they run"))));
   const auto warnings =
       panels::script_warning_lines(r, *shell::script_kind_of(kind), app.settings.script_syntax);
   if (warnings.empty())
@@ -150,8 +153,8 @@ gui::AnyElement script_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, Field
                    .text_size(11.5f)
                    .text_color(c.warning);
   for (const std::string &line : warnings)
-    std::move(block).child(gui::div().child(gui::text(line)));
-  return std::move(column).child(std::move(block));
+    block.child(gui::div().child(gui::text(line)));
+  return column.child(std::move(block));
 }
 
 gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &c) {
@@ -169,9 +172,9 @@ gui::AnyElement assert_body(SelvorApp &app, gui::Context<SelvorApp> &cx, const S
                                               "\u2026) against res.status and res.body. Empty "
                                               "expression rows are skipped.")));
   if (r.runtime.assertions.empty())
-    return std::move(body).child(render_panel_hint("No assertions yet.", c));
+    return body.child(render_panel_hint("No assertions yet.", c));
   for (std::size_t i = 0; i < r.runtime.assertions.size(); ++i)
-    std::move(body).child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
+    body.child(assertion_row(app, weak, i, r.runtime.assertions[i], c, &fields));
   return body;
 }
 
@@ -194,7 +197,7 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                   .border_color(c.border.with_alpha(0.6f))
                   .bg(c.element_background);
   for (std::size_t i = 0; i < sub_tab_labels.size(); ++i)
-    std::move(tabs).child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
+    tabs.child(sub_tab(weak, i, i == selected, has_content(app, r, i), c));
   auto panel = gui::div()
                    .id("script-panel")
                    .flex_col()
@@ -209,15 +212,15 @@ gui::AnyElement render_script_panel(SelvorApp &app, gui::Context<SelvorApp> &cx,
                    .child(std::move(tabs));
   switch (selected) {
   case 0:
-    return std::move(panel).child(assert_body(app, cx, c));
+    return panel.child(assert_body(app, cx, c));
   case 1:
-    return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptPreRequest, c));
+    return panel.child(script_editor(app, cx, FieldKind::ScriptPreRequest, c));
   case 2:
-    return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptAfterResponse, c));
+    return panel.child(script_editor(app, cx, FieldKind::ScriptAfterResponse, c));
   case 3:
-    return std::move(panel).child(script_editor(app, cx, FieldKind::ScriptTests, c));
+    return panel.child(script_editor(app, cx, FieldKind::ScriptTests, c));
   default:
-    return std::move(panel).child(render_shared_scripts_tab(app, cx, c));
+    return panel.child(render_shared_scripts_tab(app, cx, c));
   }
 }
 

@@ -4,13 +4,16 @@
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/shared_scripts.h"
+#include "components/check_box.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "ui/layout/bar_tooltip.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
+#include "ui/rows/script_preview.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace selvor::ui {
 
@@ -31,16 +34,16 @@ gui::AnyElement open_button(gui::WeakEntity<SelvorApp> weak, const sidebar::Scri
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(weak,
+                     row_press(std::move(weak),
                                [scope, kind](SelvorApp &a, auto &, gui::Window &) {
                                  sidebar::open_scripts_panel(a, scope, kind);
                                }))
       .child(gui::svg("icons/arrow-up-right.svg").size(14).color(c.text_muted));
 }
 
-gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::ScriptScope &scope,
-                             const RuntimeScript &script, std::size_t number, bool on,
-                             const ShellColors &c) {
+gui::AnyElement script_entry(const gui::WeakEntity<SelvorApp> &weak,
+                             const sidebar::ScriptScope &scope, const RuntimeScript &script,
+                             std::size_t number, bool on, const ShellColors &c) {
   std::string label(sidebar::script_kind_label(script.kind));
   if (!on)
     label += " · off for this request";
@@ -60,7 +63,7 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::Scr
                      .text_color(on ? c.text : c.text_placeholder)
                      .opacity(on ? 1.f : 0.6f);
   for (std::string_view line : panels::script_preview_lines(script.code))
-    std::move(preview).child(preview_line(line, c));
+    preview.child(preview_line(line, c));
   return gui::div()
       .flex_col()
       .gap(4)
@@ -68,7 +71,8 @@ gui::AnyElement script_entry(gui::WeakEntity<SelvorApp> weak, const sidebar::Scr
                  .flex_row()
                  .items_center()
                  .gap(6)
-                 .child(row_check_box(gui::ElementId("shared-script-enabled", number), on, c, true)
+                 .child(components::check_box(gui::ElementId("shared-script-enabled", number), on,
+                                              c, true)
                             .on_mouse_down(
                                 gui::MouseButton::left,
                                 row_press(weak,
@@ -109,7 +113,7 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
                                  "Scripts the collection and its folders run for every request. "
                                  "Untick one to leave it out for this request only.")));
   if (scopes.empty())
-    return std::move(root).child(
+    return root.child(
         gui::div()
             .id("shared-scripts-empty")
             .text_size(12.5f)
@@ -121,20 +125,20 @@ gui::AnyElement render_shared_scripts_tab(SelvorApp &app, gui::Context<SelvorApp
     const auto &scope = scopes[b];
     auto block = gui::div().id(gui::ElementId("shared-scope", b)).flex_col().gap(6);
     if (scope.ref.folder_id)
-      std::move(block).child(gui::div()
-                                 .text_size(12.5f)
-                                 .font_weight(gui::FontWeight::semibold)
-                                 .text_color(c.text)
-                                 .whitespace_nowrap()
-                                 .text_ellipsis()
-                                 .overflow_hidden()
-                                 .child(gui::text(scope.label + " · " + scope.name)));
+      block.child(gui::div()
+                      .text_size(12.5f)
+                      .font_weight(gui::FontWeight::semibold)
+                      .text_color(c.text)
+                      .whitespace_nowrap()
+                      .text_ellipsis()
+                      .overflow_hidden()
+                      .child(gui::text(scope.label + " · " + scope.name)));
     for (const RuntimeScript &script : scope.scripts) {
       const std::string key = panels::shared_script_skip_key(scope.ref.folder_id, script.kind);
       const bool on = std::find(skips.begin(), skips.end(), key) == skips.end();
-      std::move(block).child(script_entry(weak, scope, script, number++, on, c));
+      block.child(script_entry(weak, scope, script, number++, on, c));
     }
-    std::move(root).child(std::move(block));
+    root.child(std::move(block));
   }
   return root;
 }

@@ -3,8 +3,11 @@
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <algorithm>
 
@@ -28,8 +31,8 @@ float assertion_description_width(std::string_view text) {
   return std::clamp((7.2f * characters(text) + 22) / 0.95f, 120.0f, 280.0f);
 }
 
-gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                              const RuntimeAssertion &row, const ShellColors &c,
+gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c,
                               const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused =
@@ -40,7 +43,7 @@ gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
       cell_expands(fields, field(FieldKind::AssertValue, i), row.value.value_or("")), c);
   if (row.disabled)
     frame.opacity(0.45f);
-  frame.child(row_check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true)
+  frame.child(components::check_box(gui::ElementId("assertion-enabled", i), !row.disabled, c, true)
                   .ml(6)
                   .mr(4)
                   .on_mouse_down(gui::MouseButton::left,
@@ -64,14 +67,14 @@ gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
   frame.child(cell("assertion-expression", FieldKind::AssertExpression, row.expression,
                    "res.status", c.text_accent)
                   .w(key_cell_width(row.expression))
-                  .bg(field_fill(c))
+                  .bg(components::field_fill(c))
                   .font_family("JetBrains Mono")
                   .text_size(12.5f));
   frame.child(
       cell("assertion-operator", FieldKind::AssertOperator, row.comparison, "eq", c.text_muted)
           .w(assertion_operator_width(row.comparison))
           .min_h(30)
-          .bg(field_fill(c))
+          .bg(components::field_fill(c))
           .font_family("JetBrains Mono")
           .text_size(12.5f));
   frame.child(cell("assertion-value", FieldKind::AssertValue, row.value.value_or(""), "200", c.text)
@@ -88,7 +91,7 @@ gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                   .min_h(30)
                   .mr(4)
                   .text_size(11.5f));
-  frame.child(row_delete_button(gui::ElementId("assertion-delete", i), c)
+  frame.child(components::row_delete_button(gui::ElementId("assertion-delete", i), c)
                   .on_mouse_down(gui::MouseButton::left,
                                  row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                                    shell::dismiss_overlays(a.shell);

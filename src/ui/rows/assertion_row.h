@@ -3,7 +3,7 @@
 #include "domain/records/runtime.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/shell/shell_colors.h"
 
 #include <cstddef>
@@ -23,8 +23,8 @@ float assertion_description_width(std::string_view text);
 // One declarative assertion of the Assert sub-tab: on/off box, expression, operator, expected
 // value, description and delete button. With `fields` the four cells take typing; without it
 // they show their texts read-only.
-gui::AnyElement assertion_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                              const RuntimeAssertion &row, const ShellColors &c,
+gui::AnyElement assertion_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                              std::size_t i, const RuntimeAssertion &row, const ShellColors &c,
                               const RowFields *fields = nullptr);
 
 } // namespace selvor::ui

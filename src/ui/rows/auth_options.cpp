@@ -6,9 +6,10 @@
 #include "app/shell/tabs.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 #include <array>
+#include <utility>
 
 namespace selvor::ui {
 
@@ -20,7 +21,7 @@ std::string_view auth_scheme_label(AuthKind kind) {
   return i < labels.size() ? labels[i] : labels[0];
 }
 
-gui::AnyElement auth_type_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      AuthKind kind, std::size_t position, const ShellColors &c) {
   bool current = shell::active_request_tab(app.shell).request.auth.kind == kind;
   bool lit = current || app.rows.hovered_option == position;
@@ -56,21 +57,22 @@ gui::AnyElement segmented_option(gui::WeakEntity<SelvorApp> weak, std::string ch
                                  std::string_view label, bool selected, std::size_t position,
                                  ChoiceHandler on_pick, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
-  auto option = gui::div()
-                    .id(gui::ElementId(std::move(choice_id), position))
-                    .flex_row()
-                    .items_center()
-                    .h(24)
-                    .px(10)
-                    .rounded(4)
-                    .text_size(11.5f)
-                    .cursor_pointer()
-                    .text_color(selected ? c.text_accent : c.text_muted)
-                    .on_mouse_down(gui::MouseButton::left,
-                                   row_press(weak, [on_pick = std::move(on_pick), position](
-                                                       SelvorApp &a, auto &,
-                                                       gui::Window &) { on_pick(a, position); }))
-                    .child(gui::text(std::string(label)));
+  auto option =
+      gui::div()
+          .id(gui::ElementId(std::move(choice_id), position))
+          .flex_row()
+          .items_center()
+          .h(24)
+          .px(10)
+          .rounded(4)
+          .text_size(11.5f)
+          .cursor_pointer()
+          .text_color(selected ? c.text_accent : c.text_muted)
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(std::move(weak), [on_pick = std::move(on_pick), position](
+                                                        SelvorApp &a, auto &,
+                                                        gui::Window &) { on_pick(a, position); }))
+          .child(gui::text(std::string(label)));
   if (selected)
     option.bg(c.background.towards(c.text_accent, 0.1f));
   else
@@ -78,7 +80,8 @@ gui::AnyElement segmented_option(gui::WeakEntity<SelvorApp> weak, std::string ch
   return option;
 }
 
-gui::AnyElement choice_chip_row(gui::WeakEntity<SelvorApp> weak, const std::string &choice_id,
+gui::AnyElement choice_chip_row(const gui::WeakEntity<SelvorApp> &weak,
+                                const std::string &choice_id,
                                 const std::vector<std::string> &labels, std::size_t selected,
                                 const ChoiceHandler &on_pick, const ShellColors &c) {
   auto row = gui::div().flex_row().items_center().gap(2).p(2).rounded(6).bg(c.element_background);

@@ -21,7 +21,7 @@ namespace selvor::ui {
 std::string_view auth_scheme_label(AuthKind kind);
 
 // Row `position` of the scheme menu, id ("auth-type-option", position).
-gui::AnyElement auth_type_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      AuthKind kind, std::size_t position, const ShellColors &c);
 
 // A choice's handler: the root object and the chosen option's position.
@@ -32,7 +32,8 @@ gui::AnyElement segmented_option(gui::WeakEntity<SelvorApp> weak, std::string ch
                                  std::string_view label, bool selected, std::size_t position,
                                  ChoiceHandler on_pick, const ShellColors &c);
 // The options of one choice side by side.
-gui::AnyElement choice_chip_row(gui::WeakEntity<SelvorApp> weak, const std::string &choice_id,
+gui::AnyElement choice_chip_row(const gui::WeakEntity<SelvorApp> &weak,
+                                const std::string &choice_id,
                                 const std::vector<std::string> &labels, std::size_t selected,
                                 const ChoiceHandler &on_pick, const ShellColors &c);
 

@@ -4,7 +4,7 @@
 #include "app/selvor_app.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 namespace {
@@ -69,7 +69,7 @@ gui::AnyElement cookie_row(const Cookie &cookie, std::size_t k, std::uint64_t no
 
 gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counter_at_start,
                                     std::uint64_t now_ms, const ShellColors &c,
-                                    gui::WeakEntity<SelvorApp> weak) {
+                                    const gui::WeakEntity<SelvorApp> &weak) {
   const auto &[domain, cookies] = group;
   const gui::Hsla hover = c.element_hover, hover_text = c.text;
   auto element = gui::div().flex_col().flex_none().gap(4);
@@ -111,7 +111,7 @@ gui::AnyElement cookie_domain_group(const CookieGroup &group, std::size_t counte
 
 void cookie_manager_view(const std::vector<CookieGroup> &groups, std::vector<gui::AnyElement> &out,
                          std::size_t &counter, std::uint64_t now_ms, const ShellColors &c,
-                         gui::WeakEntity<SelvorApp> weak) {
+                         const gui::WeakEntity<SelvorApp> &weak) {
   for (const auto &group : groups) {
     out.push_back(cookie_domain_group(group, counter, now_ms, c, weak));
     counter += group.second.size();

@@ -87,11 +87,11 @@ std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &ke
                    .line_height(gui::LineHeight::px(14))
                    .text_color(color);
     if (label.size() == 1)
-      std::move(row).w(14).flex_none().justify_center();
+      row.w(14).flex_none().justify_center();
     else
-      std::move(row).px(2);
-    out.push_back(gui::div().flex_none().py(2).rounded(2).child(
-        std::move(row).child(gui::text(std::move(label)))));
+      row.px(2);
+    out.push_back(
+        gui::div().flex_none().py(2).rounded(2).child(row.child(gui::text(std::move(label)))));
   }
   return out;
 }

@@ -1,10 +1,15 @@
 #include "ui/rows/multipart_row.h"
 
+#include <utility>
+
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 
@@ -26,7 +31,7 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
                     .text_color(selected ? c.text_accent : c.text_placeholder)
                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                     .on_mouse_down(gui::MouseButton::left,
-                                   row_press(weak,
+                                   row_press(std::move(weak),
                                              [i, kind](SelvorApp &a, auto &, gui::Window &) {
                                                rows::set_multipart_kind(a, i, kind);
                                              }))
@@ -36,8 +41,8 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
   return option;
 }
 
-gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                              const MultipartParam &row, const ShellColors &c,
+gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                              std::size_t i, const MultipartParam &row, const ShellColors &c,
                               const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused =
@@ -52,9 +57,9 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
   auto kinds = gui::div().flex_row().flex_none().items_center().gap(2);
   for (std::size_t k = 0; k < 2; ++k)
     kinds.child(multipart_kind_option(weak, i, k, row.kind, c));
-  std::move(frame)
+  frame
       .child(row_slot(30).child(
-          row_check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
+          components::check_box(gui::ElementId("multipart-enabled", i), row.enabled, c, true)
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
@@ -91,7 +96,7 @@ gui::AnyElement multipart_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> w
                                      }))
             .child(gui::text("Choose\u2026"))));
   frame.child(row_slot(30).child(
-      row_delete_button(gui::ElementId("multipart-delete", i), c)
+      components::row_delete_button(gui::ElementId("multipart-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            shell::dismiss_overlays(a.shell);

@@ -3,9 +3,13 @@
 #include "app/rows/auth_edits.h"
 #include "app/selvor_app.h"
 #include "app/send/oauth2_runs.h"
+#include "components/icon_button.h"
+#include "components/segmented_control.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "ui/rows/auth_options.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 #include <array>
 #include <span>
@@ -15,12 +19,12 @@ namespace selvor::ui {
 namespace {
 
 // The pills of one control; ids start at `first`, the press passes the pill's own k.
-gui::Div pill_group(gui::WeakEntity<SelvorApp> weak, const char *id, std::size_t first,
+gui::Div pill_group(const gui::WeakEntity<SelvorApp> &weak, const char *id, std::size_t first,
                     std::span<const std::string_view> labels, std::size_t selected, std::size_t row,
                     rows::OAuth2ParamPill pill, const ShellColors &c) {
-  auto group = segmented_frame(c);
+  auto group = components::segmented_frame(c);
   for (std::size_t k = 0; k < labels.size(); ++k)
-    std::move(group).child(segmented_option(
+    group.child(segmented_option(
         weak, id, labels[k], k == selected, first + k,
         [row, pill, first](SelvorApp &a, std::size_t position) {
           rows::press_oauth2_param_pill(a, row, pill, position - first);
@@ -39,7 +43,7 @@ gui::Div param_cell(const RowFields *fields, FieldId id, std::string_view text,
 } // namespace
 
 gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
-                                 gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+                                 const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
   static constexpr std::array<std::string_view, 1> on = {"On"};
   static constexpr std::array<std::string_view, 3> stages = {"Auth", "Token", "Refresh"};
   static constexpr std::array<std::string_view, 3> places = {"Header", "Query", "Body"};
@@ -59,8 +63,8 @@ gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, cons
       .child(pill_group(weak, "oauth2-param-placement", 3 * row, places,
                         static_cast<std::size_t>(param.placement), row, OAuth2ParamPill::placement,
                         c))
-      .child(icon_button(gui::ElementId("oauth2-param-remove", row), "icons/x.svg", 12,
-                         c.text_placeholder, c)
+      .child(components::icon_button(gui::ElementId("oauth2-param-remove", row), "icons/x.svg",
+                                     c.text_placeholder, c.element_hover, {32, 12, 6})
                  .on_mouse_down(gui::MouseButton::left,
                                 row_press(weak, [row](SelvorApp &a, auto &, gui::Window &) {
                                   send::remove_oauth2_param(a, row);

@@ -3,7 +3,7 @@
 #include "domain/records/auth.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/shell/shell_colors.h"
 
 #include <cstddef>
@@ -18,6 +18,6 @@ namespace selvor::ui {
 // pills and the remove button. Pill ids are numbered 2 × row + k ("oauth2-param-enabled") and
 // 3 × row + k (stage, placement) so that rows never share one.
 gui::AnyElement oauth2_param_row(const OAuth2Param &param, std::size_t row, const RowFields *fields,
-                                 gui::WeakEntity<SelvorApp> weak, const ShellColors &c);
+                                 const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c);
 
 } // namespace selvor::ui

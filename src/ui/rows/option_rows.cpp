@@ -7,15 +7,18 @@
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 namespace {
 
-std::function<void(bool, gui::Window &)> hover_listener(gui::WeakEntity<SelvorApp> weak,
+std::function<void(bool, gui::Window &)> hover_listener(const gui::WeakEntity<SelvorApp> &weak,
                                                         std::size_t row) {
   return [weak, row](bool entered, gui::Window &) {
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
@@ -41,7 +44,7 @@ gui::Hsla method_color(std::string_view method, const ShellColors &c) {
   return c.success;
 }
 
-gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement method_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                   std::size_t index, std::string_view method,
                                   const ShellColors &c) {
   bool current = shell::active_request_tab(app.shell).request.method == method;
@@ -73,7 +76,7 @@ gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorAp
   return row;
 }
 
-gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement code_language_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ShellColors &c) {
   const bool lit = app.layout.code_language == index || app.rows.hovered_option == index;
   const gui::Hsla hover = c.element_hover;
@@ -103,7 +106,7 @@ gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<Selvo
   return row;
 }
 
-gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement raw_format_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                std::size_t position, const ShellColors &c) {
   const auto format = static_cast<RawFormat>(position);
   bool current = shell::active_request_tab(app.shell).request.raw_format == format;
@@ -130,7 +133,7 @@ gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> 
   return row;
 }
 
-gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                  std::size_t position, const ShellColors &c) {
   const BodyMode mode = body_mode_order[position];
   const auto &request = shell::active_request_tab(app.shell).request;
@@ -206,8 +209,9 @@ gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp
   return box;
 }
 
-gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                         const KeyValue &row, const ShellColors &c, const RowFields *fields) {
+gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                         std::size_t i, const KeyValue &row, const ShellColors &c,
+                         const RowFields *fields) {
   const auto &f = app.shell.focus.focused_field;
   bool focused = (f.kind == FieldKind::FormKey || f.kind == FieldKind::FormValue) && f.row == i;
   auto frame = panel_row_frame(gui::ElementId("form-row", i), focused,
@@ -215,7 +219,7 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   frame.child(row_slot(30).mr(4).child(
-      row_check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
+      components::check_box(gui::ElementId("form-enabled", i), row.enabled, c, true)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            rows::toggle_form_param_enabled(a, i);
@@ -224,7 +228,7 @@ gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, 
   frame.child(value_field(fields, gui::ElementId("form-value", i), field(FieldKind::FormValue, i),
                           row.value, "value", c));
   frame.child(row_slot(30).child(
-      row_delete_button(gui::ElementId("form-delete", i), c)
+      components::row_delete_button(gui::ElementId("form-delete", i), c)
           .on_mouse_down(gui::MouseButton::left,
                          row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                            shell::dismiss_overlays(a.shell);

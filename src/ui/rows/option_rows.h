@@ -3,7 +3,7 @@
 #include "domain/records/body.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/shell/shell_colors.h"
 
 #include <array>
@@ -22,7 +22,7 @@ inline constexpr std::array<std::string_view, 5> request_methods = {"GET", "POST
 gui::Hsla method_color(std::string_view method, const ShellColors &c);
 
 // Row `index` of the method menu, id ("method-option", index).
-gui::AnyElement method_option_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement method_option_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                   std::size_t index, std::string_view method, const ShellColors &c);
 
 // The body modes in the selector's order: Form URL Encoded, Multipart, GraphQL, Binary, Raw.
@@ -31,18 +31,18 @@ inline constexpr std::array<BodyMode, 5> body_mode_order = {
     BodyMode::raw};
 // Option `position` of the body-mode selector, id ("body-mode", position); the Raw option
 // carries the format label and, while open, the format menu.
-gui::AnyElement body_mode_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                  std::size_t position, const ShellColors &c);
 // Row `index` of the code panel's language list, id ("lang-option", index): lit when it is the
 // current language or under the pointer.
-gui::AnyElement code_language_option(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement code_language_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ShellColors &c);
 // Row `position` of the raw-format menu, id ("raw-format", position).
-gui::AnyElement raw_format_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement raw_format_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                std::size_t position, const ShellColors &c);
 // One field of the Form URL Encoded panel: check box, key, value, delete button.
-gui::AnyElement form_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                         const KeyValue &row, const ShellColors &c,
+gui::AnyElement form_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                         std::size_t i, const KeyValue &row, const ShellColors &c,
                          const RowFields *fields = nullptr);
 
 } // namespace selvor::ui

@@ -6,7 +6,6 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
-
 #include <fmt/format.h>
 
 namespace selvor::ui {
@@ -68,9 +67,9 @@ gui::AnyElement render_import_report_tab(gui::WeakEntity<SelvorApp> weak, std::s
                          })
           .child(gui::text(tab.label));
   if (chosen)
-    std::move(chip).bg(accent_tint(c));
+    chip.bg(accent_tint(c));
   else
-    std::move(chip).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+    chip.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   return chip;
 }
 
@@ -146,7 +145,7 @@ gui::AnyElement render_runner_filter_tab(gui::WeakEntity<SelvorApp> weak,
                      .text_color(c.text_placeholder)
                      .child(gui::text(std::to_string(item.count))));
   if (!chosen)
-    std::move(tab).hover([=](gui::Style &s) { s.text.color = hover_text; });
+    tab.hover([=](gui::Style &s) { s.text.color = hover_text; });
   return tab;
 }
 

@@ -35,7 +35,7 @@ void toggle_example_row(SelvorApp &app, std::size_t index, bool was_expanded) {
   app.rows.expanded_example = was_expanded ? rows::no_example_row : index;
 }
 
-gui::AnyElement response_example_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ResponseExample &e, bool only_one,
                                      const CopiedExample &copied, gui::Instant now,
                                      const ShellColors &c, CopyExample copy) {

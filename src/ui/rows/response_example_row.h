@@ -21,7 +21,7 @@ namespace selvor::ui {
 using CopiedExample = std::optional<std::pair<std::size_t, gui::Instant>>;
 // The copy button's handler: the example's index and a copy of its body.
 using CopyExample = void (*)(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t,
-                             std::string);
+                             const std::string &);
 
 // Whether example `index` is open: the chosen row, else the only example.
 bool example_expanded(std::optional<std::size_t> expanded, std::size_t index, bool only_one);
@@ -30,7 +30,7 @@ bool example_recently_copied(const CopiedExample &copied, std::size_t index, gui
 
 // One saved example of the Examples tab: status pill, name and copy button; opened, the request
 // line, the headers and the body. A click on the header opens it and closes the others.
-gui::AnyElement response_example_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement response_example_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ResponseExample &example,
                                      bool only_one, const CopiedExample &copied, gui::Instant now,
                                      const ShellColors &c, CopyExample copy);

@@ -4,7 +4,7 @@
 #include "app/selvor_app.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 #include <array>
 
@@ -32,9 +32,8 @@ gui::AnyElement label_of(const input::ScriptCompletionRow &row, const ShellColor
   const bool ranged =
       item.match_kind == 1 && item.match_start < item.match_end && item.match_end <= name.size();
   if (!ranged)
-    return std::move(label).child(gui::text(name));
-  return std::move(label)
-      .child(gui::text(name.substr(0, item.match_start)))
+    return label.child(gui::text(name));
+  return label.child(gui::text(name.substr(0, item.match_start)))
       .child(
           gui::div()
               .font_weight(gui::FontWeight::bold)
@@ -45,7 +44,7 @@ gui::AnyElement label_of(const input::ScriptCompletionRow &row, const ShellColor
 
 } // namespace
 
-gui::AnyElement script_completion_row(gui::WeakEntity<SelvorApp> weak, std::size_t position,
+gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
                                       const input::ScriptCompletionRow &row, const ShellColors &c) {
   const input::HelpEntry &entry = row.item.entry;
   const bool response_field = entry.kind == input::HelpKind::ResponsePath;
@@ -92,9 +91,9 @@ gui::AnyElement script_completion_row(gui::WeakEntity<SelvorApp> weak, std::size
                                 .whitespace_nowrap()
                                 .child(gui::text(entry.signature)));
   if (row.selected)
-    std::move(element).bg(c.element_selected);
+    element.bg(c.element_selected);
   if (!row.available)
-    std::move(element).opacity(0.45f);
+    element.opacity(0.45f);
   return element;
 }
 

@@ -17,7 +17,7 @@ namespace selvor::ui {
 // glyph, the name with the typed part in bold, the description and the signature (for a
 // response field: its path, "From the last response" and its value). A candidate the script's
 // syntax cannot carry is dimmed but still taken. A press inserts it.
-gui::AnyElement script_completion_row(gui::WeakEntity<SelvorApp> weak, std::size_t position,
+gui::AnyElement script_completion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
                                       const input::ScriptCompletionRow &row, const ShellColors &c);
 
 } // namespace selvor::ui

@@ -4,12 +4,12 @@
 #include "app/selvor_app.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 #include "ui/rows/variable_rows.h"
 
 namespace selvor::ui {
 
-gui::AnyElement template_suggestion_row(gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
                                         const input::TemplateCompletionRow &row,
                                         const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;

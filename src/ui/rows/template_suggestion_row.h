@@ -13,7 +13,7 @@ namespace selvor::ui {
 
 // One candidate of the template completion popup, id ("template-suggestion", its index in the
 // full list): name and detail, and its value, masked for a secret. A press accepts it.
-gui::AnyElement template_suggestion_row(gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement template_suggestion_row(const gui::WeakEntity<SelvorApp> &weak,
                                         const input::TemplateCompletionRow &row,
                                         const ShellColors &c);
 

@@ -3,11 +3,11 @@
 #include "app/selvor_app.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 
-gui::AnyElement var_suggestion_row(gui::WeakEntity<SelvorApp> weak, std::size_t position,
+gui::AnyElement var_suggestion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
                                    const panels::VariableSuggestion &target,
                                    const std::string &name, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
@@ -29,15 +29,15 @@ gui::AnyElement var_suggestion_row(gui::WeakEntity<SelvorApp> weak, std::size_t 
                                           }))
                  .child(gui::div().grow().min_w(0).child(gui::text(target.label)));
   if (target.kind == panels::SuggestionKind::defining_environment)
-    std::move(row).child(gui::div()
-                             .py(2)
-                             .px(7)
-                             .rounded(4)
-                             .text_size(10.5f)
-                             .font_weight(gui::FontWeight::semibold)
-                             .text_color(c.success)
-                             .bg(c.success.with_alpha(0.15f))
-                             .child(gui::text("Activate")));
+    row.child(gui::div()
+                  .py(2)
+                  .px(7)
+                  .rounded(4)
+                  .text_size(10.5f)
+                  .font_weight(gui::FontWeight::semibold)
+                  .text_color(c.success)
+                  .bg(c.success.with_alpha(0.15f))
+                  .child(gui::text("Activate")));
   return row;
 }
 

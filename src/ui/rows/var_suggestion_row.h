@@ -16,7 +16,7 @@ namespace selvor::ui {
 
 // One row of the variable popup, id ("var-suggestion", position): where the variable can be
 // added, or an environment defining it with an "Activate" badge. A press applies it.
-gui::AnyElement var_suggestion_row(gui::WeakEntity<SelvorApp> weak, std::size_t position,
+gui::AnyElement var_suggestion_row(const gui::WeakEntity<SelvorApp> &weak, std::size_t position,
                                    const panels::VariableSuggestion &target,
                                    const std::string &name, const ShellColors &c);
 

@@ -3,10 +3,13 @@
 #include "app/rows/request_row_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
+#include "components/check_box.h"
+#include "components/delete_button.h"
 #include "domain/text/ascii.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
+#include "ui/rows/row_press.h"
 
 namespace selvor::ui {
 namespace {
@@ -39,7 +42,7 @@ gui::Div key_pill(std::string_view key, std::string_view placeholder, const Shel
       .px(10)
       .flex_row()
       .items_center()
-      .bg(field_fill(c))
+      .bg(components::field_fill(c))
       .font_family("JetBrains Mono")
       .text_size(12)
       .text_color(key.empty() ? c.text_placeholder : c.text_accent)
@@ -59,7 +62,7 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
   bool blank = trim_ascii(row.value).empty();
   std::string label = ":" + row.key;
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("path-param-row", i));
-  std::move(frame)
+  frame
       .child(row_slot(26).child(gui::div()
                                     .id(gui::ElementId("path-param-name", i))
                                     .w(key_cell_width(label))
@@ -89,16 +92,16 @@ gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyVal
   return frame;
 }
 
-gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                            const PostResponseVar &row, const ShellColors &c,
+gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                            std::size_t i, const PostResponseVar &row, const ShellColors &c,
                             const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::EnvCaptureName, FieldKind::EnvCaptureExpression, i);
   auto frame = row_frame(focused, c, 3, 34).id(gui::ElementId("env-capture-row", i));
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
-  std::move(frame)
+  frame
       .child(row_slot(26).ml(6).mr(4).child(
-          row_check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
+          components::check_box("env-capture-enabled-" + std::to_string(i), row.enabled, c)
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
@@ -110,7 +113,7 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
                                   field(FieldKind::EnvCaptureExpression, i), row.expression,
                                   "res.body.token", c)
                     : row_text_cell(row.expression, "res.body.token", c))
-      .child(row_delete_button("env-capture-delete-" + std::to_string(i), c)
+      .child(components::row_delete_button("env-capture-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,
                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                                   shell::dismiss_overlays(a.shell);
@@ -119,7 +122,7 @@ gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> wea
   return frame;
 }
 
-gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                 std::size_t i, const EnvVar &row, const ShellColors &c,
                                 const RowFields *fields) {
   bool focused = focused_on(app, FieldKind::RequestVarKey, FieldKind::RequestVarValue, i);
@@ -129,9 +132,9 @@ gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp>
   if (!row.enabled && !focused)
     frame.opacity(0.45f);
   std::string shown = row.secret && !value_focused ? masked_text(row.value) : row.value;
-  std::move(frame)
+  frame
       .child(row_slot(26).child(
-          row_check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
+          components::check_box("request-var-enabled-" + std::to_string(i), row.enabled, c)
               .on_mouse_down(
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
@@ -172,7 +175,7 @@ gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp>
                   gui::MouseButton::left,
                   row_press(weak, [i](SelvorApp &a, auto &,
                                       gui::Window &) { rows::toggle_request_var_secret(a, i); }))))
-      .child(row_delete_button("request-var-delete-" + std::to_string(i), c)
+      .child(components::row_delete_button("request-var-delete-" + std::to_string(i), c)
                  .on_mouse_down(gui::MouseButton::left,
                                 row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                                   shell::dismiss_overlays(a.shell);

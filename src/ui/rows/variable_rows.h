@@ -4,7 +4,7 @@
 #include "domain/records/variables.h"
 #include "gui/core/entity.h"
 #include "gui/element/element.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/shell/shell_colors.h"
 
 #include <cstddef>
@@ -19,11 +19,11 @@ namespace selvor::ui {
 gui::AnyElement path_param_row(const SelvorApp &app, std::size_t i, const KeyValue &row,
                                const ShellColors &c, const RowFields *fields = nullptr);
 // One capture of the Vars tab: check box, name pill, expression and delete button.
-gui::AnyElement capture_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak, std::size_t i,
-                            const PostResponseVar &row, const ShellColors &c,
+gui::AnyElement capture_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
+                            std::size_t i, const PostResponseVar &row, const ShellColors &c,
                             const RowFields *fields = nullptr);
 // One pre-request variable: check box, key, value (masked when secret), secret eye, delete.
-gui::AnyElement request_var_row(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement request_var_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                 std::size_t i, const EnvVar &row, const ShellColors &c,
                                 const RowFields *fields = nullptr);
 

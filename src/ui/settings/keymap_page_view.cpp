@@ -8,7 +8,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "input/field_id.h"
-#include "ui/shell/settings_page_view.h"
+#include "ui/settings/settings_page_view.h"
 
 #include <fmt/format.h>
 

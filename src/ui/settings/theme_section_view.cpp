@@ -4,7 +4,7 @@
 #include "app/services/theme_services.h"
 #include "app/shell/onboarding.h"
 #include "gui/element/text.h"
-#include "ui/shell/settings_page_view.h"
+#include "ui/settings/settings_page_view.h"
 
 namespace selvor::ui {
 namespace {

@@ -1,6 +1,7 @@
 #include "ui/shell/about_modal.h"
 
 #include "app/build_info.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -22,23 +23,15 @@ gui::AnyElement label(const std::string &text, const ShellColors &c) {
   return gui::div().text_size(12).text_color(c.text).child(gui::text(text));
 }
 
-gui::Div button(const std::string &id, const std::string &text, const ShellColors &c) {
-  return gui::div()
-      .id(id)
-      .grow()
-      .shrink()
-      .basis(0)
-      .h(22)
-      .px(4)
-      .gap(4)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(4)
-      .cursor_pointer()
-      .text_size(14)
-      .text_color(c.text)
-      .child(gui::text(text));
+// The two buttons share the card's width.
+components::ButtonLook button_look(const ShellColors &c) {
+  return {.height = 22,
+          .padding_x = 4,
+          .gap = 4,
+          .text = c.text,
+          .text_size = 14,
+          .fixed = false,
+          .centred = true};
 }
 
 } // namespace
@@ -69,25 +62,28 @@ gui::AnyElement render_about_modal(RootFrame &f, gui::Window &) {
                     .child(label(std::string(commit_id()), c))
                     .child(caption("Version", c))
                     .child(label(std::string(version()), c));
-  gui::Hsla hover = c.element_hover, border = c.border;
-  gui::Hsla fill = c.text_accent.with_alpha(0.35f);
-  gui::Hsla fill_hover = fill.towards(gui::hsla(0, 0, 0, 1), 0.2f);
-  auto ok = button("about-ok", "OK", c)
-                .border(1)
-                .border_color(c.border_variant)
-                .hover([=](gui::Style &s) {
-                  s.background = gui::Fill::solid(hover);
-                  s.border_color = border;
-                })
+  auto ok_look = button_look(c);
+  ok_look.border = 1;
+  ok_look.border_color = c.border_variant;
+  ok_look.hover_fill = c.element_hover;
+  ok_look.hover_border = c.border;
+  auto copy_look = button_look(c);
+  copy_look.fill = c.text_accent.with_alpha(0.35f);
+  copy_look.hover_fill = copy_look.fill->towards(gui::hsla(0, 0, 0, 1), 0.2f);
+  auto ok = components::button("about-ok", "OK", ok_look)
+                .grow()
+                .shrink()
+                .basis(0)
                 .on_mouse_down(gui::MouseButton::left,
                                [close](const gui::MouseDownEvent &, gui::Window &w) {
                                  w.stop_propagation();
                                  close(w);
                                  w.refresh();
                                });
-  auto copy = button("about-copy", "Copy", c)
-                  .bg(fill)
-                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(fill_hover); })
+  auto copy = components::button("about-copy", "Copy", copy_look)
+                  .grow()
+                  .shrink()
+                  .basis(0)
                   .on_mouse_down(gui::MouseButton::left,
                                  [close](const gui::MouseDownEvent &, gui::Window &w) {
                                    w.stop_propagation();

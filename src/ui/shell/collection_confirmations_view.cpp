@@ -1,6 +1,7 @@
 #include "ui/shell/collection_confirmations_view.h"
 
 #include "app/shell/collection_confirmations.h"
+#include "components/button.h"
 
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -44,15 +45,8 @@ gui::AnyElement render_collection_confirmation(RootFrame &f, gui::Window &, bool
       name = *found;
   const std::string prefix = unlink ? "unlink-confirm" : "delete-confirm";
 
-  gui::Hsla hover = c.element_hover, border = c.border, danger_hover = c.error.with_alpha(0.18f);
   auto cancel =
-      dialog_button(prefix + "-cancel", "Cancel")
-          .border_color(c.border_variant)
-          .text_color(c.text)
-          .hover([=](gui::Style &s) {
-            s.background = gui::Fill::solid(hover);
-            s.border_color = border;
-          })
+      components::button(prefix + "-cancel", "Cancel", neutral_dialog_look(c))
           .on_mouse_down(gui::MouseButton::left, [update = f.update, unlink](
                                                      const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();
@@ -60,11 +54,7 @@ gui::AnyElement render_collection_confirmation(RootFrame &f, gui::Window &, bool
             w.refresh();
           });
   auto confirm =
-      dialog_button(prefix + "-confirm", t.button)
-          .border_color(c.error.with_alpha(0.28f))
-          .bg(c.error.with_alpha(0.10f))
-          .text_color(c.error)
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(danger_hover); })
+      components::button(prefix + "-confirm", t.button, danger_dialog_look(c))
           .on_mouse_down(gui::MouseButton::left, [update = f.update, unlink, id = *id](
                                                      const gui::MouseDownEvent &, gui::Window &w) {
             w.stop_propagation();

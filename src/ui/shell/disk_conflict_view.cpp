@@ -2,31 +2,13 @@
 
 #include "app/selvor_app.h"
 #include "app/storage/linked_reload.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "ui/shell/modal_layer.h"
 
 namespace selvor::ui {
-namespace {
-
-gui::Div button(const std::string &id, const std::string &label) {
-  return gui::div()
-      .id(id)
-      .h(30)
-      .px(12)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(6)
-      .border(1)
-      .text_size(12.5f)
-      .font_weight(gui::FontWeight::medium)
-      .cursor_pointer()
-      .child(gui::text(label));
-}
-
-} // namespace
 
 gui::AnyElement render_disk_conflict(RootFrame &f, gui::Window &) {
   const ShellColors &c = f.colors;
@@ -36,16 +18,8 @@ gui::AnyElement render_disk_conflict(RootFrame &f, gui::Window &) {
     return {};
   const std::string name = conflict->request_name;
   auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
-  const gui::Hsla hover = c.element_hover, border = c.border,
-                  danger_hover = c.error.with_alpha(0.18f);
   auto neutral = [&](const char *id, const char *label, void (*op)(SelvorApp &)) {
-    return button(id, label)
-        .border_color(c.border_variant)
-        .text_color(c.text)
-        .hover([=](gui::Style &s) {
-          s.background = gui::Fill::solid(hover);
-          s.border_color = border;
-        })
+    return components::button(id, label, neutral_dialog_look(c))
         .on_mouse_down(gui::MouseButton::left, run(op));
   };
   auto card =
@@ -77,13 +51,8 @@ gui::AnyElement render_disk_conflict(RootFrame &f, gui::Window &) {
                                     storage::dismiss_disk_conflict))
                      .child(neutral("disk-conflict-reload", "Reload Disk Version",
                                     storage::reload_request_from_disk))
-                     .child(button("disk-conflict-overwrite", "Overwrite Disk")
-                                .bg(c.error.with_alpha(0.10f))
-                                .border_color(c.error.with_alpha(0.28f))
-                                .text_color(c.error)
-                                .hover([=](gui::Style &s) {
-                                  s.background = gui::Fill::solid(danger_hover);
-                                })
+                     .child(components::button("disk-conflict-overwrite", "Overwrite Disk",
+                                               danger_dialog_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                run(storage::save_local_edits_to_disk))));
   // A press on the scrim only stops there: the question stays until it is answered.

@@ -5,6 +5,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/services/sidebar_services.h"
 #include "app/shell/close_sync.h"
+#include "components/button.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -32,7 +33,8 @@ std::string stage_label(const std::array<std::string_view, N> &labels, std::uint
 }
 
 gui::AnyElement cancel_button(const std::string &id, const ShellColors &c,
-                              std::function<void(shell::ShellState &)> cancel, ShellUpdate update) {
+                              const std::function<void(shell::ShellState &)> &cancel,
+                              const ShellUpdate &update) {
   gui::Hsla hover = c.element_hover;
   return gui::div().w_full().py(4).child(
       gui::div()
@@ -163,7 +165,9 @@ gui::AnyElement render_close_sync_prompt(RootFrame &f, gui::Window &) {
       box.child(note(*rows.more).id("close-sync-more"));
   }
   auto button = [&](const char *id, const char *label) {
-    return dialog_button(id, label).text_color(c.text);
+    auto look = dialog_look();
+    look.text = c.text;
+    return components::button(id, label, look);
   };
   const gui::Hsla hover = c.element_hover, confirm_hover = c.text_accent.towards(c.text, 0.14f);
   auto buttons = gui::div().flex_row().justify_end().gap(8).child(

@@ -4,6 +4,7 @@
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
 #include "app/shell/git_modals.h"
+#include "components/button.h"
 #include "gui/element/child_view.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -41,28 +42,17 @@ gui::Div hint(const char *text, const ShellColors &c) {
 }
 
 // The small button of the stash modal and the output log.
-gui::Div small_button(const char *id, const char *label, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover, border = c.border;
-  return gui::div()
-      .id(id)
-      .h(22)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .px(4)
-      .rounded(4)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
-      .text_size(12)
-      .text_color(c.text)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.border_color = border;
-      })
-      .child(gui::text(label));
+components::ButtonLook small_look(const ShellColors &c) {
+  return {.height = 22,
+          .padding_x = 4,
+          .border = 1,
+          .border_color = c.border_variant,
+          .fill = c.element_background,
+          .text = c.text,
+          .text_size = 12,
+          .centred = true,
+          .hover_fill = c.element_hover,
+          .hover_border = c.border};
 }
 
 GitModalsView view_of(const SelvorApp &app) { return app.services.git->git_modals_view(app); }
@@ -166,7 +156,7 @@ gui::AnyElement render_git_commit_modal(RootFrame &f, gui::Window &) {
           .items_center()
           .gap(16)
           .child(hint("esc Cancel", c))
-          .child(neutral_dialog_button("git-modal-commit", "Commit", c)
+          .child(components::button("git-modal-commit", "Commit", neutral_dialog_look(c))
                      .h(22)
                      .text_size(12)
                      .on_mouse_down(gui::MouseButton::left, pressed(f.update, [](SelvorApp &a) {
@@ -256,10 +246,10 @@ gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
                      .justify_end()
                      .gap(8)
                      .child(hint("esc Cancel", c))
-                     .child(small_button("git-stash-modal-cancel", "Cancel", c)
+                     .child(components::button("git-stash-modal-cancel", "Cancel", small_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                pressed(f.update, shell::cancel_stash_modal)))
-                     .child(small_button("git-stash-modal-confirm", "Stash", c)
+                     .child(components::button("git-stash-modal-confirm", "Stash", small_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                pressed(f.update, shell::confirm_stash_modal))));
   return render_modal_layer("git-stash-modal", std::move(card), [update = f.update](gui::Window &) {
@@ -306,7 +296,7 @@ gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
                   .child(title_text("Git output", c))
                   .child(std::move(lines))
                   .child(gui::div().flex_row().justify_end().child(
-                      small_button("git-remote-log-close", "Close", c)
+                      components::button("git-remote-log-close", "Close", small_look(c))
                           .on_mouse_down(gui::MouseButton::left,
                                          pressed(f.update, shell::close_remote_log))));
   return render_modal_layer("git-remote-log", std::move(card), [update = f.update](gui::Window &) {
@@ -456,11 +446,12 @@ gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
                   .flex_row()
                   .justify_end()
                   .gap(8)
-                  .child(neutral_dialog_button("git-confirm-modal-cancel", "Cancel", c)
+                  .child(components::button("git-confirm-modal-cancel", "Cancel",
+                                            neutral_dialog_look(c))
                              .on_mouse_down(gui::MouseButton::left,
                                             pressed(f.update, shell::cancel_git_confirmation)))
-                  .child(danger_dialog_button("git-confirm-modal-confirm",
-                                              confirmation->confirm_label, c)
+                  .child(components::button("git-confirm-modal-confirm",
+                                            confirmation->confirm_label, danger_dialog_look(c))
                              .on_mouse_down(gui::MouseButton::left,
                                             pressed(f.update, shell::confirm_git_confirmation))));
   // Beside the card a press changes nothing: the question waits for an answer.

@@ -1,7 +1,10 @@
 #include "ui/shell/import_dialogs_view.h"
 
+#include <utility>
+
 #include "app/selvor_app.h"
 #include "app/shell/import_dialogs.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -12,7 +15,10 @@ namespace selvor::ui {
 namespace {
 
 gui::Div placeholder_text(std::string text, const ShellColors &c) {
-  return gui::div().text_size(12.5f).text_color(c.text_placeholder).child(gui::text(text));
+  return gui::div()
+      .text_size(12.5f)
+      .text_color(c.text_placeholder)
+      .child(gui::text(std::move(text)));
 }
 
 // One row of the report's list: a marker, then two lines.
@@ -88,7 +94,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
                   .border_color(c.border.with_alpha(c.border.a * 0.6f))
                   .bg(c.element_background);
   const auto labels = shell::import_report_tab_labels(counts);
-  for (std::uint8_t i = 0; i < labels.size(); ++i) {
+  for (std::size_t i = 0; i < labels.size(); ++i) {
     auto tab =
         gui::div()
             .id("import-report-tab-" + std::to_string(i))
@@ -102,7 +108,9 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
             .on_mouse_down(gui::MouseButton::left,
                            [update = f.update, i](const gui::MouseDownEvent &, gui::Window &w) {
                              w.stop_propagation();
-                             update([&](shell::ShellState &s) { s.import_report_filter = i; });
+                             update([&](shell::ShellState &s) {
+                               s.import_report_filter = static_cast<std::uint8_t>(i);
+                             });
                              w.refresh();
                            })
             .child(gui::text(labels[i]));
@@ -152,7 +160,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
           .flex_row()
           .justify_end()
           .gap(8)
-          .child(neutral_dialog_button("import-report-copy", "Copy report", c)
+          .child(components::button("import-report-copy", "Copy report", neutral_dialog_look(c))
                      .on_mouse_down(gui::MouseButton::left,
                                     [update = f.update, text = shell::import_summary_text(*report)](
                                         const gui::MouseDownEvent &, gui::Window &w) {
@@ -164,7 +172,7 @@ gui::AnyElement render_import_report(RootFrame &f, gui::Window &) {
                                       });
                                       w.refresh();
                                     }))
-          .child(danger_dialog_button("import-report-done", "Done", c)
+          .child(components::button("import-report-done", "Done", danger_dialog_look(c))
                      .on_mouse_down(gui::MouseButton::left, [update = f.update](
                                                                 const gui::MouseDownEvent &,
                                                                 gui::Window &w) {
@@ -243,10 +251,10 @@ gui::AnyElement render_yaak_key_prompt(RootFrame &f, gui::Window &) {
                      .flex_row()
                      .justify_end()
                      .gap(8)
-                     .child(neutral_dialog_button("yaak-key-cancel", "Cancel", c)
+                     .child(components::button("yaak-key-cancel", "Cancel", neutral_dialog_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                run(shell::cancel_yaak_key_prompt)))
-                     .child(neutral_dialog_button("yaak-key-import", "Import", c)
+                     .child(components::button("yaak-key-import", "Import", neutral_dialog_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                run(shell::confirm_yaak_key_prompt))));
   // A press beside the card changes nothing.

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/send/local_files_ask.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -82,10 +83,10 @@ gui::AnyElement render_local_files_confirmation(RootFrame &f, gui::Window &) {
                   .flex_row()
                   .justify_end()
                   .gap(8)
-                  .child(neutral_dialog_button("local-files-cancel", "Cancel", c)
+                  .child(components::button("local-files-cancel", "Cancel", neutral_dialog_look(c))
                              .on_mouse_down(gui::MouseButton::left, run(send::cancel_local_files)))
                   .child(
-                      danger_dialog_button("local-files-send", "Send", c)
+                      components::button("local-files-send", "Send", danger_dialog_look(c))
                           .on_mouse_down(gui::MouseButton::left, run(send::confirm_local_files))));
   // A press on the scrim answers nothing; the card stays.
   return render_modal_layer("local-files-confirmation", std::move(card), {});

@@ -32,7 +32,7 @@ gui::Div render_menu_row(const std::string &id, const std::string &label,
     label_box.text_ellipsis().overflow_hidden().min_w(0);
   else
     label_box.flex_none();
-  row.child(std::move(label_box).child(gui::text(label)));
+  row.child(label_box.child(gui::text(label)));
   if (shortcut && !shortcut->empty()) {
     auto hint = gui::div()
                     .font_family("JetBrains Mono")
@@ -40,7 +40,7 @@ gui::Div render_menu_row(const std::string &id, const std::string &label,
                     .text_color(c.text_placeholder)
                     .whitespace_nowrap()
                     .flex_none();
-    row.child(std::move(hint).child(gui::text(*shortcut)));
+    row.child(hint.child(gui::text(*shortcut)));
   }
   return row;
 }

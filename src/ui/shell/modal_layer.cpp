@@ -41,40 +41,33 @@ gui::Div render_modal_card(const ShellColors &c) {
                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
 }
 
-gui::Div dialog_button(std::string id, std::string label) {
-  return gui::div()
-      .id(std::move(id))
-      .h(30)
-      .px(12)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(6)
-      .border(1)
-      .text_size(12.5f)
-      .font_weight(gui::FontWeight::medium)
-      .cursor_pointer()
-      .child(gui::text(std::move(label)));
+components::ButtonLook dialog_look() {
+  return {.height = 30,
+          .padding_x = 12,
+          .radius = 6,
+          .border = 1,
+          .text_size = 12.5f,
+          .weight = gui::FontWeight::medium,
+          .fixed = false,
+          .centred = true};
 }
 
-gui::Div neutral_dialog_button(std::string id, std::string label, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover, border = c.border;
-  return dialog_button(std::move(id), std::move(label))
-      .border_color(c.border_variant)
-      .text_color(c.text)
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(hover);
-        s.border_color = border;
-      });
+components::ButtonLook neutral_dialog_look(const ShellColors &c) {
+  auto look = dialog_look();
+  look.border_color = c.border_variant;
+  look.text = c.text;
+  look.hover_fill = c.element_hover;
+  look.hover_border = c.border;
+  return look;
 }
 
-gui::Div danger_dialog_button(std::string id, std::string label, const ShellColors &c) {
-  const gui::Hsla hover = c.error.with_alpha(0.18f);
-  return dialog_button(std::move(id), std::move(label))
-      .bg(c.error.with_alpha(0.10f))
-      .border_color(c.error.with_alpha(0.28f))
-      .text_color(c.error)
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+components::ButtonLook danger_dialog_look(const ShellColors &c) {
+  auto look = dialog_look();
+  look.fill = c.error.with_alpha(0.10f);
+  look.border_color = c.error.with_alpha(0.28f);
+  look.text = c.error;
+  look.hover_fill = c.error.with_alpha(0.18f);
+  return look;
 }
 
 gui::Div::Listener<gui::MouseDownEvent>

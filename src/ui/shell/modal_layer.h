@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "ui/shell/shell_colors.h"
 
@@ -22,10 +23,10 @@ gui::AnyElement render_modal_layer(const std::string &id, gui::AnyElement card,
 // The card of a modal: 1 px border, large radius and the modal shadow; presses stop on it.
 gui::Div render_modal_card(const ShellColors &colors);
 // The 30 px button of a dialog, its colours left to the caller.
-gui::Div dialog_button(std::string id, std::string label);
+components::ButtonLook dialog_look();
 // The neutral one: a variant border that hovers; and the error-coloured one for what destroys.
-gui::Div neutral_dialog_button(std::string id, std::string label, const ShellColors &colors);
-gui::Div danger_dialog_button(std::string id, std::string label, const ShellColors &colors);
+components::ButtonLook neutral_dialog_look(const ShellColors &colors);
+components::ButtonLook danger_dialog_look(const ShellColors &colors);
 // A dialog button's press: it stops there, runs `op` on the open app (none: nothing) and redraws.
 gui::Div::Listener<gui::MouseDownEvent>
 app_press(std::function<void(const std::function<void(shell::ShellState &)> &)> update,

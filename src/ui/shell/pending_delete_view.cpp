@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/workspace_switcher.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -23,20 +24,9 @@ gui::AnyElement render_pending_delete(RootFrame &f, gui::Window &) {
                    : "\"? This will remove its collections, environments and tabs and cannot "
                      "be undone.");
   auto run = [update = f.update](void (*op)(SelvorApp &)) { return app_press(update, op); };
-  gui::Hsla hover = c.element_hover, border = c.border, danger_hover = c.error.with_alpha(0.18f);
-  auto cancel = dialog_button("pending-delete-cancel", "Cancel")
-                    .border_color(c.border_variant)
-                    .text_color(c.text)
-                    .hover([=](gui::Style &s) {
-                      s.background = gui::Fill::solid(hover);
-                      s.border_color = border;
-                    })
+  auto cancel = components::button("pending-delete-cancel", "Cancel", neutral_dialog_look(c))
                     .on_mouse_down(gui::MouseButton::left, run(shell::cancel_pending_delete));
-  auto confirm = dialog_button("pending-delete-confirm", "Delete")
-                     .bg(c.error.with_alpha(0.10f))
-                     .border_color(c.error.with_alpha(0.28f))
-                     .text_color(c.error)
-                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(danger_hover); })
+  auto confirm = components::button("pending-delete-confirm", "Delete", danger_dialog_look(c))
                      .on_mouse_down(gui::MouseButton::left, run(shell::confirm_pending_delete));
   auto dialog =
       gui::div()

@@ -1,7 +1,7 @@
 #include "ui/shell/root_overlays.h"
 
 #include "app/selvor_app.h"
-#include "app/shell/settings_subforms.h"
+#include "app/settings/settings_subforms.h"
 
 namespace selvor::ui {
 

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/theme_selector.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -75,23 +76,6 @@ gui::AnyElement theme_row(const ShellColors &c, const ShellUpdate &update, const
       .child(std::move(box));
 }
 
-gui::Div footer_button(const char *id, const char *label, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  return gui::div()
-      .id(id)
-      .h(22)
-      .px(4)
-      .gap(4)
-      .rounded(4)
-      .flex_row()
-      .items_center()
-      .cursor_pointer()
-      .text_size(14)
-      .text_color(c.text)
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .child(gui::text(label));
-}
-
 } // namespace
 
 gui::AnyElement render_theme_selector(RootFrame &f, gui::Window &) {
@@ -137,7 +121,8 @@ gui::AnyElement render_theme_selector(RootFrame &f, gui::Window &) {
                     .py(4));
   }
   auto install =
-      footer_button("theme-selector-install", "Install Themes", c)
+      components::button("theme-selector-install", "Install Themes",
+                         components::footer_look(c.text, c.element_hover))
           .on_mouse_down(gui::MouseButton::left,
                          [update = f.update](const gui::MouseDownEvent &, gui::Window &w) {
                            w.stop_propagation();

@@ -31,7 +31,7 @@ gui::AnyElement render_window_control(const std::string &name, const std::string
   gui::Hsla hover_bg = close ? close_red : c.element_hover;
   gui::Hsla pressed_bg = close ? close_red.with_alpha(0.8f) : c.element_selected;
   gui::Hsla lit = close ? white : c.text;
-  return std::move(control)
+  return control
       .hover([=](gui::Style &s) {
         s.background = gui::Fill::solid(hover_bg);
         s.text.color = lit;

@@ -2,12 +2,13 @@
 
 #include "app/selvor_app.h"
 #include "app/shell/workspace_switcher.h"
+#include "components/delete_button.h"
+#include "components/icon_slot.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
-#include "ui/rows/row_parts.h"
 #include "ui/shell/switcher_frame.h"
 
 #include <fmt/format.h>
@@ -51,34 +52,17 @@ gui::Div one_line(std::string text, float size, gui::Hsla color) {
       .child(gui::text(std::move(text)));
 }
 
-gui::AnyElement delete_button(const ShellColors &c, const ShellUpdate &update,
-                              const WorkspaceEntry &ws, std::size_t workspace) {
-  const gui::Hsla error = c.error;
-  return gui::div()
-      .id("workspace-delete-" + ws.id)
-      .flex_none()
-      .size(18)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(4)
-      .text_size(13)
-      .text_color(c.text_placeholder)
-      .cursor_pointer()
-      .hover([=](gui::Style &s) {
-        s.background = gui::Fill::solid(error.with_alpha(0.1f));
-        s.text.color = error;
-      })
-      .on_mouse_down(gui::MouseButton::left,
-                     [update, workspace](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](shell::ShellState &s) {
-                         if (s.app)
-                           shell::ask_delete_workspace(*s.app, workspace);
-                       });
-                       w.refresh();
-                     })
-      .child(gui::text("×"));
+// Asks to delete the row's workspace.
+gui::Div::Listener<gui::MouseDownEvent> delete_press(const ShellUpdate &update,
+                                                     std::size_t workspace) {
+  return [update, workspace](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update([&](shell::ShellState &s) {
+      if (s.app)
+        shell::ask_delete_workspace(*s.app, workspace);
+    });
+    w.refresh();
+  };
 }
 
 } // namespace
@@ -124,7 +108,7 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                                  });
                                  win.refresh();
                                })
-                .child(icon_slot(current ? "icons/check.svg" : nullptr, c))
+                .child(components::icon_slot(current ? "icons/check.svg" : nullptr, c))
                 .child(one_line(ws.name, 12.5f, c.text).grow().min_w(0));
         if (current)
           row.child(one_line(counted(app->collections().size(), "collection") + " · " +
@@ -132,7 +116,8 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                              11, c.text_placeholder)
                         .flex_none());
         else if (app->workspaces.size() > 1)
-          row.child(delete_button(c, update, ws, *w));
+          row.child(components::delete_button("workspace-delete-" + ws.id, c)
+                        .on_mouse_down(gui::MouseButton::left, delete_press(update, *w)));
         return row;
       }
       auto text = gui::div().flex_col().grow().min_w(0);
@@ -145,7 +130,7 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
             .child(one_line("Create New Workspace", 11, c.text_placeholder));
         row.h(44);
       }
-      return std::move(row)
+      return row
           .on_mouse_down(gui::MouseButton::left,
                          [update, i](const gui::MouseDownEvent &, gui::Window &win) {
                            win.stop_propagation();
@@ -157,7 +142,7 @@ gui::AnyElement render_workspace_switcher(RootFrame &f, gui::Window &) {
                            });
                            win.refresh();
                          })
-          .child(icon_slot("icons/plus.svg", c))
+          .child(components::icon_slot("icons/plus.svg", c))
           .child(std::move(text));
     };
     // "Create" stays below the list, where it is always in view.

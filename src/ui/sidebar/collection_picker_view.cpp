@@ -1,13 +1,13 @@
 #include "ui/sidebar/collection_picker_view.h"
 
 #include "app/dispatch/root_listeners.h"
+#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "app/shell/hosted_fields.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/collection_picker.h"
 #include "app/sidebar/field_text.h"
-#include "app/storage/history_entries.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "gui/element/div.h"
@@ -41,7 +41,7 @@ constexpr float indent_per_depth = 21;
 gui::Div option_row(bool highlighted, const ShellColors &c) {
   auto row = picker_row(c);
   if (highlighted)
-    std::move(row).bg(c.element_hover);
+    row.bg(c.element_hover);
   return row;
 }
 
@@ -88,8 +88,7 @@ gui::AnyElement render_option(const SelvorApp &app, const CollectionPickerList &
   auto option = option_row(lit, c).on_mouse_down(gui::MouseButton::left, std::move(press));
   auto wrapper = gui::div().relative().w_full().h(item_height).pt(row.space_above).flex_row();
   if (is_folder) {
-    std::move(option)
-        .id("collection-menu-folder-" + folder->id)
+    option.id("collection-menu-folder-" + folder->id)
         .child(icon_and_name("icons/folder.svg", folder->name, c))
         .child(count_text(row.request_count, c));
     // Guide lines, one per level, through the whole item so that they join.
@@ -102,8 +101,7 @@ gui::AnyElement render_option(const SelvorApp &app, const CollectionPickerList &
                         .w(1)
                         .bg(c.border));
   } else {
-    std::move(option)
-        .id(fmt::format("collection-menu-option-{}", row.collection_index))
+    option.id(fmt::format("collection-menu-option-{}", row.collection_index))
         .child(icon_and_name(row.expanded ? "icons/folder_open.svg" : "icons/folder.svg", col->name,
                              c))
         .child(count_text(row.request_count, c));
@@ -283,7 +281,7 @@ gui::AnyElement render_collection_button(SelvorApp &app, gui::Window &window,
                     // No colour of its own: it takes the button's text colour, lit on hover.
                     .child(gui::svg(open ? "icons/folder_open.svg" : "icons/folder.svg").size(15));
   if (open)
-    std::move(button).bg(c.element_hover);
+    button.bg(c.element_hover);
   auto box = gui::div().relative().flex_none().child(std::move(button));
   if (open)
     box.child(gui::deferred(picker_card(app, window, cx, c)));

@@ -6,6 +6,7 @@
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/open_collection_flow.h"
 #include "app/text_input/app_text_input.h"
+#include "components/button.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -50,30 +51,20 @@ std::string relative_text(const fs::path &root, const fs::path &path) {
   return rest.empty() ? "." : rest.string();
 }
 
-gui::Div footer_button(const ThemePalette &p, const char *id, const char *label, bool enabled,
+gui::Div footer_action(const ThemePalette &p, const char *id, const char *label, bool enabled,
                        std::function<void(SelvorApp &)> action, const Update &update) {
-  auto b = gui::div()
-               .id(id)
-               .h(22)
-               .px(4)
-               .flex_row()
-               .items_center()
-               .gap(4)
-               .rounded(4)
-               .text_size(14)
-               .text_color(enabled ? p.text : p.muted.with_alpha(0.6f))
-               .cursor(enabled ? gui::CursorStyle::pointing_hand : gui::CursorStyle::not_allowed)
-               .child(gui::text(label));
-  if (enabled)
-    std::move(b)
-        .hover(
-            [h = p.border.with_alpha(0.5f)](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .on_mouse_down(gui::MouseButton::left, [update, action = std::move(action)](
-                                                   const gui::MouseDownEvent &, gui::Window &w) {
+  return components::button(id, label,
+                            components::footer_look(enabled ? p.text : p.muted.with_alpha(0.6f),
+                                                    p.border.with_alpha(0.5f)),
+                            enabled)
+      .when(!enabled, [](gui::Div &b) { b.cursor(gui::CursorStyle::not_allowed); })
+      .when(enabled, [&](gui::Div &b) {
+        b.on_mouse_down(gui::MouseButton::left, [update, action = std::move(action)](
+                                                    const gui::MouseDownEvent &, gui::Window &w) {
           w.stop_propagation();
           update(action);
         });
-  return b;
+      });
 }
 
 gui::AnyElement progress_overlay(SelvorApp &app, const ShellColors &colors, const Update &update) {
@@ -97,7 +88,7 @@ gui::AnyElement progress_overlay(SelvorApp &app, const ShellColors &colors, cons
                              .id("open-collection-phase")
                              .text_size(13)
                              .child(gui::text(phase_text(flow->phase))))
-                  .child(gui::div().flex_row().justify_end().child(footer_button(
+                  .child(gui::div().flex_row().justify_end().child(footer_action(
                       p, "open-collection-cancel", "Cancel", true,
                       [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update)));
   return render_modal_layer("open-collection-overlay", std::move(card), {});
@@ -253,9 +244,9 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
                      .flex_row()
                      .items_center()
                      .gap(4)
-                     .child(footer_button(p, "open-collection-select-all", "Select All", true,
+                     .child(footer_action(p, "open-collection-select-all", "Select All", true,
                                           set_visible(true), update))
-                     .child(footer_button(p, "open-collection-select-clear", "Clear", selected > 0,
+                     .child(footer_action(p, "open-collection-select-clear", "Clear", selected > 0,
                                           set_visible(false), update))
                      .child(gui::div()
                                 .id("open-collection-select-count")
@@ -268,10 +259,10 @@ gui::AnyElement select_overlay(SelvorApp &app, gui::Context<SelvorApp> &cx,
                      .flex_row()
                      .items_center()
                      .gap(4)
-                     .child(footer_button(
+                     .child(footer_action(
                          p, "open-collection-select-cancel", "Cancel", true,
                          [](SelvorApp &a) { sidebar::cancel_open_collection(a); }, update))
-                     .child(footer_button(
+                     .child(footer_action(
                                 p, "open-collection-select-confirm", "Open Selected", selected > 0,
                                 [](SelvorApp &a) { sidebar::open_selected_collections(a); }, update)
                                 .bg(p.accent.with_alpha(0.12f)))));

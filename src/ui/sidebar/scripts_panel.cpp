@@ -143,9 +143,9 @@ gui::Div tab(gui::ElementId id, bool selected, const ShellColors &c) {
                .text_size(11.5f)
                .text_color(selected ? c.text_accent : c.text_muted);
   if (selected)
-    std::move(t).bg(c.text_accent.with_alpha(0.1f));
+    t.bg(c.text_accent.with_alpha(0.1f));
   else
-    std::move(t).hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+    t.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   return t;
 }
 
@@ -184,8 +184,7 @@ gui::AnyElement option_row(const SelvorApp &app, const sidebar::ScopeOption &o,
                            const AppHandle &weak, const ShellColors &c) {
   const bool current = o.scope && o.scope == app.sidebar.scripts_scope;
   auto row = o.scope ? picker_row(c) : picker_row_frame(c).text_color(c.text_placeholder);
-  std::move(row)
-      .id(o.element_id)
+  row.id(o.element_id)
       .pl(9 + 14 * static_cast<float>(o.depth))
       .child(gui::svg(current ? "icons/folder_open.svg" : "icons/folder.svg")
                  .size(14)
@@ -200,17 +199,15 @@ gui::AnyElement option_row(const SelvorApp &app, const sidebar::ScopeOption &o,
                  .text_color(c.text_placeholder)
                  .child(gui::text(std::to_string(o.script_count))));
   if (current)
-    std::move(row).bg(c.element_hover);
+    row.bg(c.element_hover);
   if (o.scope)
-    std::move(row).on_mouse_down(
-        gui::MouseButton::left,
-        on_left_press(weak, [scope = *o.scope](SelvorApp &a, auto &, gui::Window &) {
-          sidebar::set_scripts_panel_scope(a, scope);
-        }));
+    row.on_mouse_down(gui::MouseButton::left,
+                      on_left_press(weak, [scope = *o.scope](SelvorApp &a, auto &, gui::Window &) {
+                        sidebar::set_scripts_panel_scope(a, scope);
+                      }));
   else
-    std::move(row).on_mouse_down(
-        gui::MouseButton::left,
-        [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+    row.on_mouse_down(gui::MouseButton::left,
+                      [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   return row;
 }
 
@@ -257,8 +254,7 @@ gui::AnyElement kind_tabs(const SelvorApp &app, const AppHandle &weak, const She
                  .child(gui::text(std::string(sidebar::script_kind_label(kind))));
     if (app.sidebar.scripts_scope &&
         sidebar::scope_has_script(app, *app.sidebar.scripts_scope, kind))
-      std::move(t).child(
-          gui::div().size(5).rounded(999).bg(selected ? c.text_accent : c.text_placeholder));
+      t.child(gui::div().size(5).rounded(999).bg(selected ? c.text_accent : c.text_placeholder));
     row.child(std::move(t));
   }
   return gui::div()

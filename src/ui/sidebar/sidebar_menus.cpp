@@ -1,9 +1,9 @@
 #include "ui/sidebar/sidebar_menus.h"
 
+#include "app/environments/env_editing.h"
 #include "app/selvor_app.h"
 #include "app/services/onboarding_services.h"
 #include "app/services/sidebar_services.h"
-#include "app/sidebar/env_editing.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/tree_edits.h"
 #include "app/storage/linked_commands.h"

@@ -151,7 +151,7 @@ gui::AnyElement collection_header(const SidebarRowContext &cx, const sidebar::Si
             .child(gui::svg("icons/triangle-alert.svg").size(12).color(p.error))
             .child(gui::text(std::to_string(it->second.size()))));
   // The run button comes with the collection runner.
-  return std::move(header)
+  return header
       .on_mouse_down(
           gui::MouseButton::left,
           [update = cx.update, id = c.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
@@ -176,7 +176,7 @@ gui::AnyElement folder_row(const SidebarRowContext &cx, const LibraryCollection 
     row.child(cx.rename_field());
   else
     row.child(name_text(f.name));
-  return std::move(row)
+  return row
       .on_mouse_down(
           gui::MouseButton::left,
           [update = cx.update, id = f.id, renaming](const gui::MouseDownEvent &, gui::Window &w) {
@@ -469,11 +469,11 @@ gui::AnyElement render_request_row(const SidebarRowContext &cx, const RequestRow
                                           sidebar::ask_delete_request(a, id, e.position);
                                       });
                                     })));
-  std::move(row).on_hover([update = cx.update, id = item.id](bool over, gui::Window &w) {
+  row.on_hover([update = cx.update, id = item.id](bool over, gui::Window &w) {
     gui::Instant now = w.now();
     update([&](SelvorApp &a) { shell::set_sidebar_row_hover(a.shell, id, over, now); });
   });
-  return std::move(row)
+  return row
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, id = item.id, renaming](const gui::MouseDownEvent &e,
                                                                   gui::Window &w) {

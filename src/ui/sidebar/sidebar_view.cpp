@@ -78,13 +78,12 @@ gui::AnyElement section_tabs(const SelvorApp &app, const SidebarUpdate &update) 
                    .child(gui::svg(s.icon).size(14).color(selected ? p.text : p.muted))
                    .child(gui::text(std::string(s.label)));
     if (selected)
-      std::move(tab).bg(p.border.with_alpha(0.7f));
-    std::move(tab).on_mouse_down(
-        gui::MouseButton::left,
-        [update, view = s.view](const gui::MouseDownEvent &, gui::Window &w) {
-          w.stop_propagation();
-          update([view](SelvorApp &a) { sidebar::select_sidebar_view(a, static_cast<int>(view)); });
-        });
+      tab.bg(p.border.with_alpha(0.7f));
+    tab.on_mouse_down(gui::MouseButton::left, [update, view = s.view](const gui::MouseDownEvent &,
+                                                                      gui::Window &w) {
+      w.stop_propagation();
+      update([view](SelvorApp &a) { sidebar::select_sidebar_view(a, static_cast<int>(view)); });
+    });
     row.child(std::move(tab));
   }
   return row;

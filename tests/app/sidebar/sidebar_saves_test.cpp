@@ -1,9 +1,9 @@
 // Every change of stored state made from the sidebar reaches the storage as a save.
+#include "app/environments/env_editing.h"
+#include "app/environments/environments.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/app_sidebar.h"
-#include "app/sidebar/env_editing.h"
-#include "app/sidebar/environments.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/tree_edits.h"

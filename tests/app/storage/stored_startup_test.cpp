@@ -1,5 +1,6 @@
 // The window's start-up and saves against real files: what is saved comes back after a
 // restart, and broken files give their message, never stop the start and are never lost.
+#include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
 #include "app/services/collection_storage_services.h"
@@ -12,7 +13,6 @@
 #include "app/sidebar/tree_edits.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/apply_plan.h"
-#include "app/storage/history_entries.h"
 #include "app/storage/linked_commands.h"
 #include "app/storage/linked_reload.h"
 #include "app/storage/stored_responses.h"

@@ -3,10 +3,10 @@
 #include "app/themes/app_themes.h"
 
 #include "app/services/unbuilt_services.h"
+#include "app/settings/settings_pages.h"
+#include "app/settings/settings_sections.h"
+#include "app/settings/settings_subforms.h"
 #include "app/shell/app_menu_rows.h"
-#include "app/shell/settings_pages.h"
-#include "app/shell/settings_sections.h"
-#include "app/shell/settings_subforms.h"
 #include "app/shell/tabs.h"
 
 #include <memory>

@@ -83,7 +83,8 @@ std::vector<ResponseExample> gallery_examples() {
   return {ok, moved, missing};
 }
 
-void no_copy(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t, std::string) {}
+void no_copy(SelvorApp &, gui::Context<SelvorApp> &, gui::Window &, std::size_t,
+             const std::string &) {}
 
 SelvorApp gallery_state() {
   SelvorApp app;
@@ -246,7 +247,7 @@ gui::AnyElement second_band(const SelvorApp &a, gui::WeakEntity<SelvorApp> weak,
   return gui::div()
       .flex_col()
       .gap(14)
-      .child(std::move(oauth).w(900))
+      .child(oauth.w(900))
       .child(gui::div()
                  .flex_row()
                  .gap(20)

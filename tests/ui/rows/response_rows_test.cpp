@@ -69,7 +69,7 @@ std::vector<ResponseExample> examples(std::size_t n) {
 }
 
 void copy_into_clipboard(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &w,
-                         std::size_t index, std::string body) {
+                         std::size_t index, const std::string &body) {
   cx.app().platform().write_to_clipboard(body);
   app.rows.hovered_option = index; // where the test can see which row copied
   (void)w;

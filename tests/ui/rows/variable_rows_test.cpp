@@ -4,7 +4,7 @@
 #include "app/rows/request_row_edits.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
-#include "ui/rows/row_parts.h"
+#include "ui/rows/row_cells.h"
 #include "ui/rows/variable_rows.h"
 
 #include <gtest/gtest.h>

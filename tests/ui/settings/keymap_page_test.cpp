@@ -1,8 +1,8 @@
 #include "app/build_selvor_app.h"
 #include "app/keymap_runtime.h"
 #include "app/settings/keymap_page.h"
+#include "app/settings/settings_sections.h"
 #include "app/shell/app_menu_rows.h"
-#include "app/shell/settings_sections.h"
 #include "app/shell/shell_app.h"
 #include "support/process.h"
 

@@ -1,6 +1,6 @@
+#include "app/settings/settings_sections.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/onboarding.h"
-#include "app/shell/settings_sections.h"
 #include "app/shell/shell_app.h"
 #include "app/shell/theme_selector.h"
 #include "app/themes/app_themes.h"

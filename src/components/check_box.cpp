@@ -1,0 +1,33 @@
+#include "components/check_box.h"
+
+#include "gui/element/media.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace selvor::components {
+
+gui::Hsla field_fill(const ui::ShellColors &c) { return c.background.towards(c.text, 0.08f); }
+
+gui::Div check_box(gui::ElementId id, float on, const ui::ShellColors &c, bool icon_always) {
+  const gui::Hsla accent_hover = c.text_accent.with_alpha(0.32f);
+  const float p = std::clamp(on, 0.f, 1.f);
+  return gui::div()
+      .id(std::move(id))
+      .size(16)
+      .rounded(5)
+      .border(1.5f)
+      .border_color(c.border.towards(c.text_accent, p))
+      .bg(field_fill(c).towards(c.text_accent, p))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .flex_none()
+      .cursor_pointer()
+      .hover([=](gui::Style &s) { s.border_color = accent_hover; })
+      .when(p > 0 || icon_always, [&](gui::Div &d) {
+        d.child(gui::svg("icons/check.svg").size(11).color(c.background).opacity(p));
+      });
+}
+
+} // namespace selvor::components

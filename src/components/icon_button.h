@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gui/element/div.h"
+#include "gui/element/element_id.h"
+#include "gui/geometry/color.h"
+
+namespace selvor::components {
+
+// The sizes of an icon button: the square box, the icon inside it, the corner radius.
+struct IconButtonSize {
+  float box = 32;
+  float icon = 16;
+  float radius = 6;
+};
+// The bars' 20 px button and the panels' 32 px one.
+inline constexpr IconButtonSize bar_icon_button{20, 12, 4};
+
+// A square button with a centred icon in `color`, filled with `hover` under the pointer.
+gui::Div icon_button(gui::ElementId id, const char *icon, gui::Hsla color, gui::Hsla hover,
+                     IconButtonSize size = {});
+
+} // namespace selvor::components

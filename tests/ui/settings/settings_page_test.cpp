@@ -1,0 +1,239 @@
+#include "app/services/git_sync_services.h"
+#include "app/services/unbuilt_services.h"
+#include "app/settings/settings_pages.h"
+#include "app/settings/settings_sections.h"
+#include "app/settings/settings_subforms.h"
+#include "app/shell/app_menu_rows.h"
+#include "app/shell/shell_app.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace selvor::ui {
+namespace {
+
+using testing::ShellApp;
+
+// The sync state a test sets, and the operations the Sync section asked for.
+struct RecordingSync : UnbuiltGitSync {
+  SyncSettingsView view;
+  std::vector<std::string> calls;
+  SyncSettingsView sync_settings_view(const SelvorApp &) override { return view; }
+  void pull_synced_settings(SelvorApp &, bool sync_now) override {
+    calls.push_back(sync_now ? "settings from sync now" : "settings");
+  }
+  void pull_sync_workspace(SelvorApp &, bool sync_now) override {
+    calls.push_back(sync_now ? "workspace from sync now" : "workspace");
+  }
+  void toggle_sync_scope(SelvorApp &, SyncScopeKind kind) override {
+    calls.push_back("scope " + std::to_string(static_cast<int>(kind)));
+  }
+  void open_sync_connect_form(SelvorApp &) override { calls.push_back("connect form"); }
+  void cancel_sync_operation(SelvorApp &) override { calls.push_back("cancel"); }
+  void dismiss_recovery_key(SelvorApp &) override { calls.push_back("dismiss recovery key"); }
+  void clear_sync_message(SelvorApp &) override { calls.push_back("clear message"); }
+};
+
+struct Page : ShellApp {
+  std::shared_ptr<RecordingSync> sync = std::make_shared<RecordingSync>();
+  Page() {
+    app().services.git_sync = sync;
+    app().settings.onboarding_done = true;
+    shell::toggle_settings(app().shell);
+    redraw();
+  }
+  void redraw() {
+    window.window().refresh();
+    window.run_until_parked();
+    window.draw();
+  }
+  void section(std::size_t i) {
+    shell::select_settings_section(app(), i);
+    redraw();
+  }
+  bool has(const std::string &id) { return window.find(id).has_value(); }
+  std::string text(const std::string &id) { return window.text_of(id).value_or(""); }
+  void click(const std::string &id) {
+    ASSERT_TRUE(window.click(id)) << id;
+    redraw();
+  }
+};
+
+TEST(SettingsPage, DataFolderShowsItsPathAndOpensItMadeFirst) {
+  Page f;
+  support::TempDir dir;
+  f.app().data_folder = dir.path() / "my data" / "selvor";
+  f.section(10);
+  EXPECT_NE(f.text("settings-data-folder")
+                .find("Your workspaces, settings, history and saved responses live here."),
+            std::string::npos);
+  EXPECT_EQ(f.text("settings-data-folder-path"), f.app().data_folder.string());
+  f.click("settings-data-open-folder");
+  EXPECT_TRUE(std::filesystem::is_directory(f.app().data_folder));
+  ASSERT_EQ(f.test.platform().opened_urls.size(), 1u);
+  EXPECT_EQ(f.test.platform().opened_urls[0],
+            "file://" + dir.path().string() + "/my%20data/selvor");
+  // Open again: the folder is there, it opens without a word.
+  f.click("settings-data-open-folder");
+  EXPECT_EQ(f.test.platform().opened_urls.size(), 2u);
+  EXPECT_TRUE(f.app().status_message.empty());
+}
+
+TEST(SettingsPage, ScriptSyntaxPillsSetTheDefault) {
+  Page f;
+  f.section(3);
+  EXPECT_NE(f.text("settings-script-syntax").find("Script Syntax"), std::string::npos);
+  EXPECT_EQ(f.text("settings-script-syntax-0"), "Selvor (Scrivel)");
+  f.click("settings-script-syntax-2");
+  EXPECT_EQ(f.app().settings.script_syntax, ScriptSyntax::bruno);
+  EXPECT_EQ(f.app().status_message, "Scripts: Bruno");
+}
+
+TEST(SettingsPage, RowsSwitchOnAPressAndNoMatchSaysSo) {
+  Page f;
+  f.section(1);
+  EXPECT_NE(f.text("settings-url-params-toggle").find("Show Full Params in URL"),
+            std::string::npos);
+  f.click("settings-kv-notes-toggle");
+  EXPECT_FALSE(f.app().settings.show_kv_notes);
+  EXPECT_EQ(f.app().status_message, "Param and header notes off");
+
+  f.app().shell.field_texts[FieldKind::SettingsSearch] = "  zzz ";
+  f.redraw();
+  EXPECT_EQ(f.text("settings-page"), "No settings found for \"zzz\"");
+  f.click("settings-close");
+  EXPECT_FALSE(f.app().shell.overlays.settings_open);
+}
+
+TEST(SettingsPage, SyncSectionWithoutARepo) {
+  Page f;
+  f.section(shell::sync_settings_section);
+  EXPECT_NE(f.text("settings-git-sync-status").find("No repo connected yet."), std::string::npos);
+  EXPECT_FALSE(f.has("settings-sync-now"));
+  EXPECT_EQ(f.text("settings-sync-change-url"), "Connect\u2026");
+  // Every scope row shows the defaults and does nothing; Configure does nothing either.
+  f.click("settings-sync-scope-history-row");
+  f.click("settings-sync-scope-environments-row");
+  f.click("settings-sync-encryption-configure");
+  EXPECT_TRUE(f.sync->calls.empty());
+  EXPECT_EQ(f.app().shell.settings_subform, std::nullopt);
+  f.click("settings-sync-change-url");
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"connect form"}));
+  EXPECT_EQ(f.app().shell.focus.focused_field, field(FieldKind::SyncRemoteUrl));
+  // The schedule works without a repo: choosing an interval turns it on.
+  f.window.scroll(f.window.find("settings-page")->center(), {0, -800});
+  f.redraw();
+  f.click("settings-git-sync-interval-1");
+  EXPECT_EQ(f.app().git_sync_interval_minutes, 5u);
+  EXPECT_EQ(f.app().status_message, "Sync every 5 minutes when something changed");
+}
+
+TEST(SettingsPage, SyncSectionConnected) {
+  Page f;
+  auto &v = f.sync->view;
+  v.remote_url = "git@example.test:me/sync.git";
+  v.workspace_name = "Default";
+  v.scope.settings = true;
+  v.scope.environments = true;
+  v.message = "Pushed 2 changes";
+  f.section(shell::sync_settings_section);
+  EXPECT_EQ(f.text("settings-git-sync-status"),
+            "Syncing to git@example.test:me/sync.gitSync NowChange URL");
+  EXPECT_EQ(f.text("settings-sync-message"), "Pushed 2 changes");
+  EXPECT_NE(f.text("settings-sync-scope").find("What the sync carries for the Default workspace."),
+            std::string::npos);
+  // Without this machine's key the Environments row asks for encryption first.
+  EXPECT_NE(f.text("settings-sync-scope-environments-row")
+                .find("Set up Environment Encryption below first."),
+            std::string::npos);
+  f.click("settings-sync-scope-environments-row");
+  f.click("settings-sync-scope-collections-row");
+  f.click("settings-sync-now");
+  v.scope.settings = false;
+  f.click("settings-sync-now");
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"scope 2", "settings from sync now",
+                                                     "workspace from sync now"}));
+  f.click("settings-sync-encryption-configure");
+  EXPECT_EQ(f.app().shell.settings_subform, 0);
+  f.click("settings-subform-back");
+  EXPECT_FALSE(f.app().shell.settings_subform);
+
+  // While a sync runs the buttons wait.
+  v.state = 4;
+  f.redraw();
+  EXPECT_NE(f.text("settings-sync-now").find("Syncing\u2026"), std::string::npos);
+  f.click("settings-sync-now");
+  f.click("settings-sync-change-url");
+  f.click("settings-sync-scope-history-row");
+  EXPECT_EQ(f.sync->calls.size(), 3u);
+}
+
+TEST(SettingsSubforms, EachOwnsItsStepsOfTheEnvironmentKey) {
+  const std::vector<std::vector<std::uint8_t>> owned = {
+      {10, 13}, {7, 8, 9, 10}, {9, 11}, {9, 10, 12}};
+  for (std::uint8_t form = 0; form < 5; ++form)
+    for (std::uint8_t step = 0; step < 15; ++step) {
+      bool expected = form < 4 && std::ranges::find(owned[form], step) != owned[form].end();
+      EXPECT_EQ(shell::subform_owns_step(form, step), expected)
+          << "form " << int(form) << " step " << int(step);
+    }
+}
+
+TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
+  Page f;
+  f.sync->view.remote_url = "git@example.test:me/sync.git";
+  f.sync->view.has_env_key = true;
+  f.section(shell::sync_settings_section);
+  f.click("settings-sync-encryption-configure");
+  EXPECT_EQ(f.text("settings-subform-title"), "Environment Encryption");
+  EXPECT_FALSE(f.has("settings-sync-scope"));
+
+  // Changing the password runs step 11 inside its sub-form: no dialog over the window.
+  f.sync->view.state = 11;
+  shell::open_settings_subform(f.app(), 2);
+  f.redraw();
+  EXPECT_EQ(f.text("settings-subform-title"), "Change Password");
+  EXPECT_FALSE(shell::env_encryption_dialog_shown(f.app()));
+
+  auto escape = [&] {
+    ASSERT_TRUE(f.window.keystrokes("escape"));
+    f.redraw();
+  };
+  escape();
+  EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"cancel", "clear message"}));
+  EXPECT_EQ(f.text("settings-subform-title"), "Environment Encryption");
+  // Still running, the step is not the encryption page's: it shows as the dialog.
+  EXPECT_TRUE(shell::env_encryption_dialog_shown(f.app()));
+
+  f.sync->calls.clear();
+  f.sync->view.state = 0;
+  escape();
+  EXPECT_FALSE(f.app().shell.settings_subform);
+  EXPECT_TRUE(f.has("settings-sync-scope"));
+  EXPECT_TRUE(f.sync->calls.empty());
+  escape();
+  EXPECT_FALSE(f.app().shell.overlays.settings_open);
+
+  // Leaving the section while the recovery key shows erases it.
+  shell::toggle_settings(f.app().shell);
+  f.section(shell::sync_settings_section);
+  f.sync->view.state = 10;
+  shell::open_settings_subform(f.app(), 1);
+  f.redraw();
+  f.section(0);
+  EXPECT_FALSE(f.app().shell.settings_subform);
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"dismiss recovery key", "clear message"}));
+
+  // A set-up form whose step is over gives way to the encryption page.
+  f.section(shell::sync_settings_section);
+  f.sync->view.state = 0;
+  shell::open_settings_subform(f.app(), 1);
+  f.redraw();
+  EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
+}
+
+} // namespace
+} // namespace selvor::ui
