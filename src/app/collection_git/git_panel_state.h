@@ -43,6 +43,9 @@ struct GitConfirmation {
   std::vector<std::string> paths;
   std::string branch;
   std::size_t stash_index = 0;
+  // A hunk's patch, and whether the next hunk is selected once it is restored.
+  std::string patch;
+  bool and_next = false;
   std::string title, message, confirm_label;
 };
 
