@@ -236,6 +236,19 @@ void load_hunk_staged_state(SelvorApp &app) {
   staged_state_task(git.self, generation, git.index_fingerprint, std::move(job)).detach();
 }
 
+void follow_status_in_project_diff(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.project_diff || git.project_diff->commit || !git.project_diff->files)
+    return;
+  auto &page = *git.project_diff;
+  if (page.diff_fingerprint != scope_fingerprint(git, page.target.scope))
+    load_working_tree_diff(app, std::nullopt);
+  else if (page.target.scope == git::DiffScope::head &&
+           (page.staged_read_stale || page.staged_fingerprint != git.index_fingerprint) &&
+           !page.staged_read_running)
+    load_hunk_staged_state(app);
+}
+
 void close_project_diff_page(SelvorApp &app) {
   panel(app).project_diff.reset();
   app.shell.tabs.project_diff_page_shown = false;

@@ -21,5 +21,7 @@ void load_working_tree_diff(SelvorApp &app, const std::optional<std::string> &re
 // Reads again which hunks are staged, for the page's loaded files.
 void load_hunk_staged_state(SelvorApp &app);
 void close_project_diff_page(SelvorApp &app);
+// A new status: an open working-tree page whose diff it outdates reads it again.
+void follow_status_in_project_diff(SelvorApp &app);
 
 } // namespace selvor::collection_git
