@@ -93,9 +93,8 @@ std::optional<std::uint64_t> parse_first_number(std::string_view text) {
   return v;
 }
 
-std::pair<std::uint64_t, std::uint64_t> hunk_header_starts(std::string_view header) {
-  std::uint64_t old_start = 1, new_start = 1;
-  bool have_old = false, have_new = false;
+std::vector<std::string_view> hunk_header_fields(std::string_view header) {
+  std::vector<std::string_view> out;
   std::string_view rest = header.starts_with("@@") ? header.substr(2) : header;
   while (!rest.empty()) {
     const auto from = rest.find_first_not_of(" \t");
@@ -107,15 +106,20 @@ std::pair<std::uint64_t, std::uint64_t> hunk_header_starts(std::string_view head
     rest.remove_prefix(to);
     if (field == "@@")
       break;
-    if (!have_old && field.starts_with('-')) {
-      old_start = parse_first_number(field.substr(1)).value_or(1);
-      have_old = true;
-    } else if (!have_new && field.starts_with('+')) {
-      new_start = parse_first_number(field.substr(1)).value_or(1);
-      have_new = true;
-    }
+    out.push_back(field);
   }
-  return {old_start, new_start};
+  return out;
+}
+
+std::pair<std::uint64_t, std::uint64_t> hunk_header_starts(std::string_view header) {
+  std::optional<std::uint64_t> old_start, new_start;
+  for (const auto field : hunk_header_fields(header)) {
+    if (!old_start && field.starts_with('-'))
+      old_start = parse_first_number(field.substr(1)).value_or(1);
+    else if (!new_start && field.starts_with('+'))
+      new_start = parse_first_number(field.substr(1)).value_or(1);
+  }
+  return {old_start.value_or(1), new_start.value_or(1)};
 }
 
 DiffFile parse_diff_file(std::string path, std::string_view section, std::uint64_t limit) {

@@ -72,6 +72,8 @@ DiffFile parse_diff_file(std::string path, std::string_view section, std::uint64
 // The number before the first "," of a range such as "12,4" or "+3".
 std::optional<std::uint64_t> parse_first_number(std::string_view text);
 
+// The white-space separated fields of a hunk header between its "@@" marks.
+std::vector<std::string_view> hunk_header_fields(std::string_view header);
 // The old and new starts of a hunk header, 1 where a range cannot be read.
 std::pair<std::uint64_t, std::uint64_t> hunk_header_starts(std::string_view header);
 

@@ -94,15 +94,7 @@ std::pair<std::uint64_t, std::uint64_t> parse_range(std::string_view text) {
 
 std::pair<LineRange, LineRange> hunk_span(const DiffHunk &hunk) {
   std::uint64_t old_start = 1, old_count = 1, new_start = 1, new_count = 1;
-  std::string_view rest = hunk.header;
-  while (!rest.empty()) {
-    const auto from = rest.find_first_not_of(" \t");
-    if (from == std::string_view::npos)
-      break;
-    rest.remove_prefix(from);
-    const auto to = std::min(rest.find_first_of(" \t"), rest.size());
-    const std::string_view field = rest.substr(0, to);
-    rest.remove_prefix(to);
+  for (const auto field : hunk_header_fields(hunk.header)) {
     if (field.starts_with('-')) {
       std::tie(old_start, old_count) = parse_range(field.substr(1));
     } else if (field.starts_with('+')) {
