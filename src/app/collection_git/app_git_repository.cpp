@@ -3,6 +3,7 @@
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_refresh.h"
+#include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "gui/core/app.h"
@@ -34,6 +35,18 @@ const GitPanelState &panel(const SelvorApp &app) {
 } // namespace collection_git
 
 bool AppGitRepository::picker_open(const SelvorApp &app) { return panel(app).picker_open; }
+
+bool AppGitRepository::project_diff_is_set(const SelvorApp &app) {
+  return panel(app).project_diff.has_value();
+}
+
+void AppGitRepository::show_project_diff_page(SelvorApp &app) {
+  collection_git::show_working_tree_diff(app, std::nullopt);
+}
+
+void AppGitRepository::close_project_diff_view(SelvorApp &app) {
+  collection_git::close_project_diff_page(app);
+}
 
 bool AppGitRepository::panel_visible(const SelvorApp &app) {
   const auto &git = panel(app);

@@ -11,12 +11,12 @@ template <class T> class Entity;
 namespace selvor {
 
 // The git panel's state and operations behind the application core. The panel's own views,
-// its picker, project diff and graph pages come with their pages and answer as closed here.
+// its picker and graph pages come with their pages and answer as closed here.
 class AppGitRepository : public GitRepositoryServices {
 public:
   bool picker_open(const SelvorApp &app) override;
   bool panel_visible(const SelvorApp &app) override;
-  void close_project_diff_view(SelvorApp &) override {}
+  void close_project_diff_view(SelvorApp &app) override;
   void close_git_graph_page(SelvorApp &) override {}
   std::optional<std::string_view> handle_git_key(SelvorApp &, const gui::KeyDownEvent &) override {
     return std::nullopt;
@@ -39,8 +39,8 @@ public:
   void close_stash_modal(SelvorApp &app) override;
   void close_commit_modal(SelvorApp &app) override;
   void dismiss_git_confirmation(SelvorApp &app) override;
-  bool project_diff_is_set(const SelvorApp &) override { return false; }
-  void show_project_diff_page(SelvorApp &) override {}
+  bool project_diff_is_set(const SelvorApp &app) override;
+  void show_project_diff_page(SelvorApp &app) override;
   void show_git_graph_page(SelvorApp &) override {}
   GitPanelView git_panel_view(const SelvorApp &app) override;
   void set_git_panel_open(SelvorApp &app, bool open) override;

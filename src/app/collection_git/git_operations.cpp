@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_refresh.h"
+#include "app/collection_git/project_diff_ops.h"
 #include "app/selvor_app.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_failure_message.h"
@@ -60,6 +61,7 @@ void show_prompts(SelvorApp &app) {
 gui::Task<void> operation_task(gui::WeakEntity<SelvorApp> weak, gui::Task<GitResult> job,
                                std::string status_text, RefreshMode refresh,
                                std::function<void(SelvorApp &)> on_failure,
+                               std::function<void(SelvorApp &, bool)> on_finish,
                                std::shared_ptr<PromptQueue> queue) {
   auto result = co_await job;
   if (queue)
@@ -68,6 +70,8 @@ gui::Task<void> operation_task(gui::WeakEntity<SelvorApp> weak, gui::Task<GitRes
     finish_git_operation(app, status_text, result, refresh);
     if (!result && on_failure)
       on_failure(app);
+    if (on_finish)
+      on_finish(app, !result);
     cx.notify();
     if (refresh == RefreshMode::at_once)
       poll_git_status(app);
@@ -85,7 +89,7 @@ gui::Task<GitResult> on_own_thread(std::function<GitResult()> run) {
 
 } // namespace
 
-bool start_operation(SelvorApp &app, OperationSpec spec) {
+bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_finish) {
   auto &git = panel(app);
   if (git.operation || !git.gui_app)
     return false;
@@ -117,7 +121,7 @@ bool start_operation(SelvorApp &app, OperationSpec spec) {
   gui::Task<GitResult> job = spec.prompts ? on_own_thread(std::move(run))
                                           : git.gui_app->background().spawn(std::move(run));
   operation_task(git.self, std::move(job), spec.status_text, spec.refresh,
-                 std::move(spec.on_failure), queue)
+                 std::move(spec.on_failure), std::move(on_finish), queue)
       .detach();
   notify_git_panel(app);
   return true;
@@ -660,9 +664,11 @@ void run_git_confirmation(SelvorApp &app) {
   case A::uncommit:
     start_uncommit(app);
     break;
-  case A::restore_hunk:
   case A::restore_hunk_in_project_diff:
-    // Hunks belong to the project diff page, which is not built yet.
+    start_restore_hunk(app, c.patch, c.and_next);
+    break;
+  case A::restore_hunk:
+    // The panel's own hunk list comes with the panel's views.
     break;
   }
   notify_git_panel(app);

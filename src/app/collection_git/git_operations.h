@@ -34,9 +34,11 @@ struct OperationSpec {
   // Run on the main thread after a failure (gives back what the starter took out of a field).
   std::function<void(SelvorApp &)> on_failure;
 };
+// Run on the main thread after an operation's completion, with whether its body failed.
+using OperationFinish = std::function<void(SelvorApp &, bool failed)>;
 
 // Starts the operation unless one runs or there is no working folder; whether it started.
-bool start_operation(SelvorApp &app, OperationSpec spec);
+bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_finish = {});
 
 // The completion step every operation ends in.
 void finish_git_operation(SelvorApp &app, const std::string &status_text,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection_git/project_diff.h"
 #include "app/unix_socket/askpass_server.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"
@@ -42,6 +43,9 @@ struct GitConfirmation {
   std::vector<std::string> paths;
   std::string branch;
   std::size_t stash_index = 0;
+  // A hunk's patch, and whether the next hunk is selected once it is restored.
+  std::string patch;
+  bool and_next = false;
   std::string title, message, confirm_label;
 };
 
@@ -137,6 +141,10 @@ struct GitPanelState {
   std::uint64_t seen_revision = 0;
   bool staging_running = false;
   std::deque<StagingJob> staging_queue;
+
+  // The project diff page while it is open, and what it must show when it opens next.
+  std::optional<ProjectDiffPage> project_diff;
+  std::optional<DiffTarget> requested_diff_target;
 
   std::optional<GitConfirmation> confirmation;
   bool picker_open = false;

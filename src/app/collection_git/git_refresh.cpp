@@ -1,6 +1,7 @@
 #include "app/collection_git/git_refresh.h"
 
 #include "app/collection_git/git_draft.h"
+#include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "gui/core/app.h"
@@ -293,6 +294,7 @@ void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
   git.worktree_fingerprint = result.fingerprints.worktree;
   if (git.status)
     run_draft_rules(app, git.status->root);
+  follow_status_in_project_diff(app);
 }
 
 void poll_git_status(SelvorApp &app) {

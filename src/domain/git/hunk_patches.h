@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/git/diff_parser.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,45 +13,28 @@
 
 namespace selvor::git {
 
-// "\ No newline at end of file" is a marker that belongs to the line before it.
-enum class DiffLineKind : std::uint8_t { context, added, removed, marker };
-
-struct DiffLine {
-  DiffLineKind kind = DiffLineKind::context;
-  // Without its leading " ", "+" or "-".
-  std::string text;
-  std::optional<std::uint32_t> old_line;
-  std::optional<std::uint32_t> new_line;
-};
-
-struct DiffHunk {
-  // "@@ -a,b +c,d @@ ..."
-  std::string header;
-  std::vector<DiffLine> lines;
-};
-
-struct DiffFile {
-  // The lines before the first hunk ("diff --git a/...", "new file mode ...", "--- ", "+++ "),
-  // each ending in "\n".
-  std::string header;
-  std::vector<DiffHunk> hunks;
-};
-
 // Line numbers [start, end); empty when start == end.
 struct LineRange {
-  std::uint32_t start = 0;
-  std::uint32_t end = 0;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
   bool empty() const { return start == end; }
   bool operator==(const LineRange &) const = default;
 };
 
 // (hunk index, line index) of the selected lines.
-using LineSelection = std::set<std::pair<std::size_t, std::size_t>>;
+using LineSelection = std::set<LineKey>;
 
 enum class PatchDirection : std::uint8_t { stage, unstage };
 
-// The old-side and new-side lines that the hunk's changes cover.
-std::pair<LineRange, LineRange> hunk_line_ranges(const DiffHunk &hunk);
+// The old-side and new-side lines that the hunk's changes cover; a side without changes is
+// the empty range where they would go.
+std::pair<LineRange, LineRange> hunk_span(const DiffHunk &hunk);
+// "12,4" after a range's sign: (start, count), each 1 when missing or unreadable.
+std::pair<std::uint64_t, std::uint64_t> parse_range(std::string_view text);
+
+// The patch of one whole hunk; none for a binary file, an empty hunk, or the last hunk of a
+// file cut by the line limit.
+std::optional<std::string> hunk_patch(const DiffFile &file, std::size_t hunk);
 
 // A patch of only the selected changed lines; none when the selection changes nothing.
 // Staging applies it to the index, unstaging applies it to the index reversed.

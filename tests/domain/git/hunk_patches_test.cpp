@@ -10,47 +10,12 @@ using namespace selvor::git;
 
 using Repo = selvor::git::testing::GitRepo;
 
-// git's unified diff of one file, read as the diff view holds it.
+// git's unified diff of one file, as the diff view holds it.
 DiffFile read_diff(const std::string &text) {
-  DiffFile file;
-  std::uint32_t old_at = 0, new_at = 0;
-  for (auto line : output_lines(text)) {
-    if (line.starts_with("@@")) {
-      file.hunks.push_back({std::string(line), {}});
-      const auto minus = line.find('-'), plus = line.find('+');
-      old_at = static_cast<std::uint32_t>(std::stoul(std::string(line.substr(minus + 1))));
-      new_at = static_cast<std::uint32_t>(std::stoul(std::string(line.substr(plus + 1))));
-      continue;
-    }
-    if (file.hunks.empty()) {
-      if (!line.empty())
-        file.header += std::string(line) + "\n";
-      continue;
-    }
-    if (line.empty())
-      continue;
-    DiffLine l;
-    l.text = std::string(line.substr(1));
-    switch (line[0]) {
-    case '+':
-      l.kind = DiffLineKind::added;
-      l.new_line = new_at++;
-      break;
-    case '-':
-      l.kind = DiffLineKind::removed;
-      l.old_line = old_at++;
-      break;
-    case '\\':
-      l.kind = DiffLineKind::marker;
-      l.text = std::string(line);
-      break;
-    default:
-      l.old_line = old_at++;
-      l.new_line = new_at++;
-    }
-    file.hunks.back().lines.push_back(std::move(l));
-  }
-  return file;
+  const auto sections = split_diff_by_file(text);
+  EXPECT_EQ(sections.size(), 1u) << text;
+  return sections.empty() ? DiffFile{}
+                          : parse_diff_file(sections[0].path, sections[0].text, no_line_limit);
 }
 
 std::string numbered(int from, int to, const std::string &prefix = "line ") {
@@ -63,7 +28,7 @@ std::string numbered(int from, int to, const std::string &prefix = "line ") {
 LineSelection changed_lines(const DiffFile &f, std::size_t hunk) {
   LineSelection s;
   for (std::size_t i = 0; i < f.hunks[hunk].lines.size(); ++i)
-    if (f.hunks[hunk].lines[i].kind != DiffLineKind::context)
+    if (f.hunks[hunk].lines[i].kind != LineKind::context)
       s.emplace(hunk, i);
   return s;
 }
@@ -151,14 +116,15 @@ TEST(HunkPatches, NewAndDeletedFilesKeepTheirHeaders) {
 TEST(HunkPatches, WhichHunksTakePart) {
   // A hunk of pure additions has an empty old-side range where they go.
   const DiffHunk additions{"@@ -5,0 +6,2 @@",
-                           {{DiffLineKind::added, "x", {}, 6}, {DiffLineKind::added, "y", {}, 7}}};
-  EXPECT_EQ(hunk_line_ranges(additions), (std::pair<LineRange, LineRange>{{6, 6}, {6, 8}}));
-  const DiffHunk removals{
-      "@@ -3,2 +2,0 @@",
-      {{DiffLineKind::removed, "a", 3, {}}, {DiffLineKind::removed, "b", 4, {}}}};
-  EXPECT_EQ(hunk_line_ranges(removals), (std::pair<LineRange, LineRange>{{3, 5}, {3, 3}}));
+                           {{{}, 6, "x", LineKind::add}, {{}, 7, "y", LineKind::add}}};
+  EXPECT_EQ(hunk_span(additions), (std::pair<LineRange, LineRange>{{6, 6}, {6, 8}}));
+  const DiffHunk removals{"@@ -3,2 +2,0 @@",
+                          {{3, {}, "a", LineKind::remove}, {4, {}, "b", LineKind::remove}}};
+  EXPECT_EQ(hunk_span(removals), (std::pair<LineRange, LineRange>{{3, 5}, {3, 3}}));
 
-  const DiffFile file{"diff --git a/f b/f\n--- a/f\n+++ b/f\n", {additions}};
+  DiffFile file;
+  file.path = "f";
+  file.hunks = {additions};
   const LineSelection both{{0, 0}, {0, 1}};
   struct Case {
     const char *name;

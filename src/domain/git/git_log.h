@@ -1,0 +1,59 @@
+#pragma once
+
+#include "domain/git/git_lines.h"
+#include "domain/git/git_runner.h"
+#include "domain/git/hunk_patches.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The commit reads of the history list, the Git Graph, Path History and the commit detail.
+namespace selvor::git {
+
+// Graph and Path History lines; refs carry full names so that a local "feature/x" stays local.
+inline constexpr std::string_view graph_log_format =
+    "--pretty=format:%H%x1f%P%x1f%s%x1f%an%x1f%ct%x1f%D";
+
+std::vector<CommitRow> load_history(const std::string &folder, std::size_t limit);
+std::vector<GraphCommit> parse_graph_log(std::string_view text);
+// Every ref, in topological order; empty when git fails.
+std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size_t limit);
+// The commits that touched `path`, across renames, as one chain.
+std::expected<std::vector<GraphCommit>, std::string>
+load_path_history(const std::string &folder, std::size_t limit, const std::string &path);
+// Each commit's only parent becomes the next one in the list.
+std::vector<GraphCommit> link_path_history(std::vector<GraphCommit> commits);
+
+struct CommitDetail {
+  std::string sha;
+  std::string author_name;
+  std::string author_email;
+  std::int64_t time = 0;
+  std::string message;
+  bool operator==(const CommitDetail &) const = default;
+};
+std::optional<CommitDetail> parse_commit_detail(std::string_view output);
+std::optional<CommitDetail> load_commit_detail(const std::string &folder, const std::string &sha);
+std::vector<ChangedFileEntry> load_commit_files(const std::string &folder, const std::string &sha);
+std::pair<std::uint64_t, std::uint64_t> parse_numstat_totals(std::string_view output);
+std::pair<std::uint64_t, std::uint64_t> load_commit_line_totals(const std::string &folder,
+                                                                const std::string &sha);
+
+struct CoAuthor {
+  std::string name;
+  std::string email;
+  bool operator==(const CoAuthor &) const = default;
+};
+std::vector<CoAuthor> recent_co_authors(const std::string &folder, std::size_t commits,
+                                        std::size_t at_most);
+
+// The commits whose message holds `text` as plain text.
+std::expected<std::vector<std::string>, std::string>
+search_commit_shas(const std::string &folder, const std::string &text, bool case_sensitive,
+                   const std::optional<std::string> &path);
+
+} // namespace selvor::git
