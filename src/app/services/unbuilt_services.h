@@ -84,7 +84,7 @@ public:
 
 class UnbuiltGitSync : public GitSyncServices {
 public:
-  SyncRemote load_sync_remote() override { return {}; }
+  std::optional<SyncRemote> load_sync_remote() override { return {}; }
   std::optional<std::string> unprotect_env_keys(const std::string &) override {
     return std::nullopt;
   }

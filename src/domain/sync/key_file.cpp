@@ -104,8 +104,7 @@ bool key_file_compatible(const KeyFile &local, const KeyFile &remote, std::strin
   return key_opens_challenge(remote, key) || local.replaces == remote.challenge;
 }
 
-std::string serialize_key_file(const KeyFile &file) {
-  JsonWriter w(JsonLayout::pretty);
+void write_value(JsonWriter &w, const KeyFile &file) {
   w.begin_object();
   w.key("version");
   w.number(file.version);
@@ -124,6 +123,11 @@ std::string serialize_key_file(const KeyFile &file) {
     w.string(*file.replaces);
   }
   w.end_object();
+}
+
+std::string serialize_key_file(const KeyFile &file) {
+  JsonWriter w(JsonLayout::pretty);
+  write_value(w, file);
   return w.take();
 }
 

@@ -46,6 +46,10 @@ bool key_opens_challenge(const KeyFile &file, std::string_view key);
 // repository's challenge, or this file says it replaces that challenge.
 bool key_file_compatible(const KeyFile &local, const KeyFile &remote, std::string_view key);
 
+class JsonWriter;
+// The key file object, members in their fixed order.
+void write_value(JsonWriter &writer, const KeyFile &file);
+
 // Pretty JSON, members in their fixed order, no final line feed.
 std::string serialize_key_file(const KeyFile &file);
 std::expected<KeyFile, Error> deserialize_key_file(std::string_view text);
