@@ -1,0 +1,85 @@
+#include "domain/sync/sync_git.h"
+#include "domain/sync/sync_push.h"
+
+#include "support/git_peers.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  support::write_text_file(path, text);
+}
+
+// Two machines, each a data root with one workspace, sharing a bare repository.
+class SyncPush : public ::testing::Test {
+protected:
+  void SetUp() override {
+    peer_ = support::GitDaemonPeer::start();
+    for (const char *name : {"a", "b"}) {
+      const fs::path root = dir_.path() / name;
+      write_file(root / "profile" / "selvor.json", "{}\n");
+      write_file(root / "profile" / "settings.json",
+                 std::string("{\"machine\": \"") + name + "\"}\n");
+      write_file(root / "profile" / "workspaces" / "work--w1" / "workspace.json", "{}\n");
+      write_file(root / "profile" / "workspaces" / "work--w1" / "history" / "h--1.json",
+                 std::string(name) + "\n");
+    }
+    remote_ = {peer_->url(), {}};
+  }
+
+  std::expected<std::string, std::string> push(const char *machine, bool settings = true) {
+    std::vector<PushItem> items{{"w1", "work--w1"}};
+    if (settings)
+      items.push_back({"settings", std::nullopt});
+    return push_sync_items(remote_, nullptr, SyncPaths::of(dir_.path() / machine), items);
+  }
+
+  std::unique_ptr<support::GitDaemonPeer> peer_;
+  support::TempDir dir_;
+  SyncRemote remote_;
+};
+
+TEST_F(SyncPush, PushesEachBranchAndRecordsTheWorkspaceBase) {
+  EXPECT_EQ(push("a").value(), "Pushed w1; Pushed settings");
+  EXPECT_EQ(push("a").value(), "w1 is already up to date; settings is already up to date");
+  const auto paths = SyncPaths::of(dir_.path() / "a");
+  const auto base = find_sync_base(paths.bases, peer_->url(), "w1");
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->sha, run_sync_git(paths.clone, {"rev-parse", "origin/w1"}).value());
+  EXPECT_FALSE(find_sync_base(paths.bases, peer_->url(), "settings"));
+  EXPECT_EQ(run_sync_git(paths.clone, {"show", "origin/settings:settings.json"}).value(),
+            "{\"machine\": \"a\"}");
+}
+
+TEST_F(SyncPush, AMachineThatHasNotSeenTheOthersPushIsRefused) {
+  ASSERT_TRUE(push("a"));
+  EXPECT_EQ(push("b").error(), unpulled_changes_message);
+  // Nothing of B reached the branch.
+  const auto a = SyncPaths::of(dir_.path() / "a");
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/w1:history/h--1.json"}).value(), "a");
+  // Once B has the remote head as its base, its push goes on top of it.
+  const auto b = SyncPaths::of(dir_.path() / "b");
+  record_sync_base(b.bases, peer_->url(), "w1",
+                   run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+  EXPECT_EQ(push("b", false).value(), "Pushed w1");
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/w1:history/h--1.json"}).value(), "b");
+  EXPECT_EQ(run_sync_git(a.clone, {"rev-list", "--count", "origin/w1"}).value(), "2");
+}
+
+TEST_F(SyncPush, AnUnsavedProfileOrAMissingRepositoryFails) {
+  fs::remove(dir_.path() / "a" / "profile" / "selvor.json");
+  EXPECT_EQ(push("a").error(), "The local profile has not been saved yet");
+  remote_.url = "git://127.0.0.1:1/none.git";
+  EXPECT_TRUE(push("b").error().ends_with("can reach it."));
+}
+
+} // namespace
+} // namespace selvor::sync
