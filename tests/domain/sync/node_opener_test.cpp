@@ -32,6 +32,7 @@ KeyFile key_file_with_costs(const std::string &key, const std::string &password,
 // The opener under tests/tools/sync-opener reads what Selvor sealed with other libraries.
 TEST(NodeOpener, OpensAKeyFileAndAnEnvironmentSealedHere) {
   const std::string libs = SELVOR_SOURCE_DIR "/third_party/sync-opener";
+  const std::string script = SELVOR_SOURCE_DIR "/tests/tools/sync-opener/open.mjs";
   ASSERT_TRUE(fs::exists(libs + "/node_modules/@noble/ciphers/package.json"))
       << "run scripts/setup";
   const std::string key = crypto::random_bytes(32);
@@ -52,8 +53,7 @@ TEST(NodeOpener, OpensAKeyFileAndAnEnvironmentSealedHere) {
     ASSERT_EQ(unlock_key_file(c.file, password).value(), key) << c.name;
     const auto out = dir.path() / "out.txt";
     auto node = support::ChildProcess::spawn(
-        {"sh", "-c", "node \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" 2>&1 > \"$6\"",
-         SELVOR_SOURCE_DIR "/tests/tools/sync-opener/open.mjs", libs,
+        {"sh", "-c", "node \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" 2>&1 > \"$6\"", script, libs,
          (dir.path() / "encryption.json").string(), password, (dir.path() / "env.yml").string(),
          path, out.string()},
         dir.path() / "node.log");
