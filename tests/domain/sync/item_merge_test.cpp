@@ -1,4 +1,5 @@
 #include "domain/sync/item_merge.h"
+#include "domain/sync/synced_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,26 @@ TEST(ItemMerge, SecretHeaderNamesAreTrimmedAndCaseBlind) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(is_secret_header_name(c.name), c.secret) << c.name;
+}
+
+} // namespace
+} // namespace selvor
+
+namespace selvor {
+namespace {
+
+TEST(SyncedProfileMerge, HistoryComesNewestFirstAndFavoritesInMergeOrder) {
+  SyncedProfile local{
+      {item("h1", "u", 10), item("h2", "u", 30)}, {item("f1", "u"), item("f2", "u")}, {}, 50, 1};
+  SyncedProfile pulled{{item("h3", "u", 20), item("h4", "u", 30)}, {item("f3", "u")}, {}, 40, 1};
+  SyncedProfile base;
+  base.updated_at = 99;
+  const SyncedProfile merged = merge_synced_profiles(local, pulled, base);
+  EXPECT_EQ(shown(merged.history), (std::vector<std::string>{"h2=u", "h4=u", "h3=u",
+                                                             "h1=u"})); // equal stamps: merge order
+  EXPECT_EQ(shown(merged.favorites), (std::vector<std::string>{"f1=u", "f2=u", "f3=u"}));
+  EXPECT_EQ(merged.updated_at, 50u);
+  EXPECT_EQ(merged.version, 1u);
 }
 
 } // namespace
