@@ -63,4 +63,23 @@ push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPat
   return messages;
 }
 
+std::expected<std::string, std::string> delete_remote_branch_job(const SyncRemote &remote,
+                                                                 const SyncPaths &paths,
+                                                                 const std::string &branch,
+                                                                 const git::GitBridge *bridge) {
+  std::lock_guard lock(sync_clone_lock());
+  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
+    return std::unexpected(clone.error());
+  if (auto fetched = run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
+    return std::unexpected(fetched.error());
+  if (!remote_branch_exists(paths.clone, branch))
+    return branch + " is not on the remote";
+  // The full ref, so that a name git would read as an option or as another ref cannot be one.
+  if (auto deleted =
+          run_sync_git(paths.clone, {"push", "origin", "--delete", "refs/heads/" + branch}, bridge);
+      !deleted)
+    return std::unexpected(deleted.error());
+  return "Deleted " + branch + " from the remote";
+}
+
 } // namespace selvor::sync

@@ -33,6 +33,12 @@ std::expected<std::string, std::string>
 push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
                 const std::vector<PushItem> &items, const git::GitBridge *bridge = nullptr);
 
+// Deletes a branch of the sync repository for every machine; one the remote no longer has is
+// not an error. The message for the user, or the failure.
+std::expected<std::string, std::string>
+delete_remote_branch_job(const SyncRemote &remote, const SyncPaths &paths,
+                         const std::string &branch, const git::GitBridge *bridge = nullptr);
+
 inline constexpr std::string_view unpulled_changes_message =
     "The repo has changes from another machine that this one hasn't pulled yet; Sync Now pulls "
     "them in first";

@@ -81,5 +81,14 @@ TEST_F(SyncPush, AnUnsavedProfileOrAMissingRepositoryFails) {
   EXPECT_TRUE(push("b").error().ends_with("can reach it."));
 }
 
+TEST_F(SyncPush, ABranchIsDeletedForEveryMachineOnce) {
+  ASSERT_TRUE(push("a"));
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  EXPECT_EQ(delete_remote_branch_job(remote_, b, "w1").value(), "Deleted w1 from the remote");
+  EXPECT_EQ(delete_remote_branch_job(remote_, a, "w1").value(), "w1 is not on the remote");
+  EXPECT_FALSE(remote_branch_exists(a.clone, "w1"));
+  EXPECT_TRUE(remote_branch_exists(a.clone, "settings"));
+}
+
 } // namespace
 } // namespace selvor::sync
