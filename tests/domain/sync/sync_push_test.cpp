@@ -1,3 +1,6 @@
+#include "domain/documents/profile.h"
+#include "domain/json/writer.h"
+#include "domain/sync/remote_branches.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 
@@ -88,6 +91,30 @@ TEST_F(SyncPush, ABranchIsDeletedForEveryMachineOnce) {
   EXPECT_EQ(delete_remote_branch_job(remote_, a, "w1").value(), "w1 is not on the remote");
   EXPECT_FALSE(remote_branch_exists(a.clone, "w1"));
   EXPECT_TRUE(remote_branch_exists(a.clone, "settings"));
+}
+
+TEST(RemoteBranchList, OriginLinesGiveTheBranchNames) {
+  std::string_view out = "origin/HEAD\norigin/w1\r\norigin\nupstream/x\norigin/settings";
+  std::vector<std::string> names;
+  while (auto name = next_origin_branch(out))
+    names.push_back(*name);
+  EXPECT_EQ(names, (std::vector<std::string>{"w1", "settings"}));
+}
+
+TEST_F(SyncPush, TheBranchListNamesEachWorkspace) {
+  WorkspaceDocument doc;
+  doc.id = "w1";
+  doc.name = "  Team API ";
+  JsonWriter w;
+  write_value(w, doc);
+  write_file(dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "workspace.json",
+             w.take());
+  ASSERT_TRUE(push("a"));
+  auto listed = list_remote_branches_job(remote_, SyncPaths::of(dir_.path() / "b"));
+  ASSERT_TRUE(listed) << listed.error();
+  std::sort(listed->branches.begin(), listed->branches.end());
+  EXPECT_EQ(listed->branches, (std::vector<std::string>{"settings", "w1"}));
+  EXPECT_EQ(listed->workspace_names, (std::map<std::string, std::string>{{"w1", "Team API"}}));
 }
 
 } // namespace
