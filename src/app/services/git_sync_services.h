@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/records/sync.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,12 +10,6 @@
 namespace selvor {
 
 struct SelvorApp;
-
-// The machine-local sync remote.
-struct SyncRemote {
-  std::string url;
-  std::string scope;
-};
 
 // What a sync carries, by the position of its flag.
 enum class SyncScopeKind : std::uint8_t { history, favorites, collections, environments, settings };
@@ -61,7 +57,8 @@ struct CloseSyncView {
 class GitSyncServices {
 public:
   virtual ~GitSyncServices() = default;
-  virtual SyncRemote load_sync_remote() = 0;
+  // None while this machine is not connected.
+  virtual std::optional<SyncRemote> load_sync_remote() = 0;
   // The text of protected sync-env-keys.json bytes; none when they are not protected data.
   virtual std::optional<std::string> unprotect_env_keys(const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;

@@ -18,7 +18,7 @@ inline constexpr std::string_view curl_import_unavailable_message =
 
 class UnbuiltGitSync : public GitSyncServices {
 public:
-  SyncRemote load_sync_remote() override { return {}; }
+  std::optional<SyncRemote> load_sync_remote() override { return {}; }
   std::optional<std::string> unprotect_env_keys(const std::string &) override {
     return std::nullopt;
   }

@@ -15,7 +15,7 @@ namespace {
 
 struct SideFiles {
   CookieList cookies;
-  SyncRemote sync_remote;
+  std::optional<SyncRemote> sync_remote;
   ThemeList themes;
 };
 

@@ -15,7 +15,7 @@ struct StartupEssentials {
   ProfileTree profile;
   std::optional<std::string> load_failure_message;
   CookieList cookie_jar;
-  SyncRemote sync_remote;
+  std::optional<SyncRemote> sync_remote;
   ThemeList themes;
 };
 

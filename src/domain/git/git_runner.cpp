@@ -27,7 +27,7 @@ constexpr std::string_view no_fsmonitor = "core.fsmonitor=false";
 
 std::expected<platform::ChildOutput, std::string>
 start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
-      std::optional<std::string> input = std::nullopt) {
+      std::optional<std::string> input = std::nullopt, GitEnv extra_env = {}) {
   platform::ChildCall call;
   std::function<void(const GitRunRecord &)> recorder;
   {
@@ -46,6 +46,8 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
     call.env.emplace_back("SSH_ASKPASS_REQUIRE", "force");
     call.env.emplace_back("SELVOR_ASKPASS_SOCKET", bridge->socket);
   }
+  for (auto &variable : extra_env)
+    call.env.push_back(std::move(variable));
   auto out = platform::run_child(call);
   if (recorder) {
     GitRunRecord record;
@@ -71,6 +73,11 @@ GitArgs with_prefix(std::initializer_list<std::string_view> prefix, const GitArg
 std::string first_of(const GitArgs &args) { return args.empty() ? std::string() : args.front(); }
 
 } // namespace
+
+std::expected<platform::ChildOutput, std::string>
+run_git_argv(const std::string &folder, GitArgs argv, const GitBridge *bridge, GitEnv env) {
+  return start(folder, std::move(argv), bridge, std::nullopt, std::move(env));
+}
 
 std::string trim_git_text(std::string_view text) { return std::string(trim_ascii(text)); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/child_process.h"
+
 #include <expected>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@ struct GitBridge {
 using GitResult = std::expected<std::string, std::string>;
 using GitDone = std::expected<void, std::string>;
 using GitArgs = std::vector<std::string>;
+using GitEnv = std::vector<std::pair<std::string, std::string>>;
 
 // Git with "--no-optional-locks" and "-c core.longpaths=true": the standard output untrimmed.
 GitResult run_git(const std::string &folder, const GitArgs &args,
@@ -35,6 +38,11 @@ GitDone run_git_apply(const std::string &folder, const std::string &patch, const
 // `run_git_apply`, once more with "--ignore-whitespace" when the first run fails; the first
 // run's message when both fail.
 GitDone apply_patch(const std::string &folder, const std::string &patch, const GitArgs &extra);
+
+// Git with exactly `argv` (no switches added) and `env` beside the runner's own variables, as
+// the recorder sees every run: the exit code and both outputs, or "Could not run git: ...".
+std::expected<platform::ChildOutput, std::string>
+run_git_argv(const std::string &folder, GitArgs argv, const GitBridge *bridge, GitEnv env = {});
 
 // The failure text of a run that exited with a non-zero code.
 std::string git_exit_message(std::string_view first_arg, std::string_view err);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,23 @@ struct SyncScope {
   bool settings = true;
 
   bool operator==(const SyncScope &) const = default;
+};
+
+// The sync repository this machine is connected to, as the user entered its URL.
+struct SyncRemote {
+  std::string url;
+  SyncScope scope;
+
+  bool operator==(const SyncRemote &) const = default;
+};
+
+// The commit this machine last synced on one branch. A base without a scope is a bare commit
+// id from an older file: it is read and written back as it was, and covers every list.
+struct SyncBase {
+  std::string sha;
+  std::optional<SyncScope> scope;
+
+  bool operator==(const SyncBase &) const = default;
 };
 
 // The environment key wrapped under the user's sync password. Holds parameters only, never the

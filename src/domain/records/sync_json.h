@@ -13,6 +13,8 @@ class JsonReader;
 class JsonWriter;
 
 JsonResult<void> read_into(JsonReader &reader, SyncScope &out);
+// A missing scope is the default one.
+JsonResult<void> read_into(JsonReader &reader, SyncRemote &out);
 // Reads the parameters and checks nothing further; check_password_wrap() bounds them.
 JsonResult<void> read_into(JsonReader &reader, PasswordWrap &out);
 
@@ -26,6 +28,9 @@ std::size_t sync_scope_field_id(std::string_view key);
 JsonResult<void> check_password_wrap(const PasswordWrap &wrap);
 
 void write_value(JsonWriter &writer, const SyncScope &scope);
+void write_value(JsonWriter &writer, const SyncRemote &remote);
+// The object form, or the bare commit id when the base has no scope.
+void write_value(JsonWriter &writer, const SyncBase &base);
 void write_value(JsonWriter &writer, const PasswordWrap &wrap);
 
 } // namespace selvor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "domain/records/sync.h"
+#include "domain/sync/sync_files.h"
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor {
+
+// Writes one workspace of the profile folder into `target` in the layout of a workspace
+// branch, filtered by the scope, its environments sealed under `key`; without a workspace
+// folder, the profile's own files instead. The first file-system error ends it.
+std::expected<void, std::string>
+export_sync_tree(const std::filesystem::path &profile, const std::filesystem::path &target,
+                 const SyncScope &scope, const std::optional<std::string> &workspace_folder,
+                 const StoredEnvKey *key);
+
+enum class CommitOutcome { committed, nothing_to_commit };
+
+// Exports into the clone's work tree and commits it with a message naming what changed. What
+// this machine does not export (unticked lists; environments it cannot seal) is kept aside and
+// put back, so that another machine's data on the branch stays as it was.
+std::expected<CommitOutcome, std::string>
+commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::path &profile,
+                 const SyncScope &scope, const std::optional<std::string> &workspace_folder,
+                 const StoredEnvKey *key);
+
+// The secret values of the given environments from "local/secrets/environments.json".
+std::string collect_env_secrets(const std::filesystem::path &data_root,
+                                const std::vector<std::string> &ids);
+
+inline constexpr std::string_view profile_not_saved_message =
+    "The local profile has not been saved yet";
+inline constexpr std::string_view different_key_message =
+    "The environments on this branch were encrypted with a different key. Tick Environments "
+    "(untick it first if it's on) to unlock them with that password or recovery key";
+
+} // namespace selvor

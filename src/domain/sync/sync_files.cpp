@@ -1,0 +1,142 @@
+#include "domain/sync/sync_files.h"
+
+#include "domain/json/fields.h"
+#include "domain/records/sync_json.h"
+#include "domain/sync/recovery_key.h"
+#include "platform/atomic_file.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace selvor {
+namespace {
+
+constexpr JsonField base_fields[] = {{"sha", true}, {"scope", true}};
+constexpr JsonStruct base_struct{"SyncBase", base_fields};
+
+struct BaseObject {
+  std::string sha;
+  SyncScope scope;
+};
+
+JsonResult<void> read_into(JsonReader &r, BaseObject &b) {
+  return read_record(r, base_struct, b.sha, b.scope);
+}
+
+std::optional<std::string> read_whole_file(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::stringstream s;
+  s << in.rdbuf();
+  if (in.bad())
+    return std::nullopt;
+  return s.str();
+}
+
+} // namespace
+
+std::filesystem::path sync_remote_path(const std::filesystem::path &data_root) {
+  return data_root / "local" / "sync-remote.json";
+}
+
+std::filesystem::path sync_bases_path(const std::filesystem::path &data_root) {
+  return data_root / "local" / "sync-bases.json";
+}
+
+std::optional<SyncRemote> parse_sync_remote(std::string_view text) {
+  auto remote = read_whole<SyncRemote>(text, [](JsonReader &r) { return read_as<SyncRemote>(r); });
+  if (!remote)
+    return std::nullopt;
+  return std::move(*remote);
+}
+
+std::optional<SyncRemote> load_sync_remote(const std::filesystem::path &file) {
+  auto text = read_whole_file(file);
+  return text ? parse_sync_remote(*text) : std::nullopt;
+}
+
+std::string sync_remote_text(const std::optional<SyncRemote> &remote) {
+  if (!remote)
+    return "null\n";
+  JsonWriter w(JsonLayout::pretty);
+  write_value(w, *remote);
+  return w.take() + "\n";
+}
+
+std::string sync_base_key(std::string_view url, std::string_view branch) {
+  std::string key(url);
+  key += '#';
+  key += branch;
+  return key;
+}
+
+std::map<std::string, SyncBase> parse_sync_bases(std::string_view text) {
+  auto value = parse_json(text);
+  if (!value || !value->is_object())
+    return {};
+  std::map<std::string, SyncBase> out;
+  for (const auto &member : value->members()) {
+    if (out.contains(member.name))
+      return {};
+    if (member.value.is_string()) {
+      out[member.name] = SyncBase{member.value.text(), std::nullopt};
+      continue;
+    }
+    auto object = read_from_value<BaseObject>(member.value);
+    if (!object)
+      return {};
+    out[member.name] = SyncBase{std::move(object->sha), object->scope};
+  }
+  return out;
+}
+
+std::string sync_bases_text(const std::map<std::string, SyncBase> &bases) {
+  JsonWriter w(JsonLayout::pretty);
+  w.begin_object();
+  for (const auto &[key, base] : bases)
+    write_member(w, key, base);
+  w.end_object();
+  return w.take();
+}
+
+std::map<std::string, SyncBase> load_sync_bases(const std::filesystem::path &file) {
+  auto text = read_whole_file(file);
+  return text ? parse_sync_bases(*text) : std::map<std::string, SyncBase>{};
+}
+
+std::optional<SyncBase> find_sync_base(const std::filesystem::path &file, std::string_view url,
+                                       std::string_view branch) {
+  auto bases = load_sync_bases(file);
+  auto it = bases.find(sync_base_key(url, branch));
+  if (it == bases.end())
+    return std::nullopt;
+  return it->second;
+}
+
+void record_sync_base(const std::filesystem::path &file, std::string_view url,
+                      std::string_view branch, std::string_view sha, const SyncScope &scope) {
+  auto bases = load_sync_bases(file);
+  bases[sync_base_key(url, branch)] = SyncBase{std::string(sha), scope};
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  (void)platform::write_file_atomically(file, sync_bases_text(bases));
+}
+
+std::string stored_env_keys_text(const std::map<std::string, StoredEnvKey> &keys) {
+  JsonWriter w(JsonLayout::pretty);
+  w.begin_object();
+  for (const auto &[workspace, stored] : keys) {
+    w.key(workspace);
+    w.begin_object();
+    write_member(w, "recovery_key", recovery_key_text(stored.key));
+    w.key("keyfile");
+    write_value(w, stored.keyfile);
+    w.end_object();
+  }
+  w.end_object();
+  return w.take() + "\n";
+}
+
+} // namespace selvor

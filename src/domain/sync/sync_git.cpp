@@ -1,0 +1,242 @@
+#include "domain/sync/sync_git.h"
+
+#include "domain/text/ascii.h"
+#include "domain/url/percent_encoding.h"
+
+#include <system_error>
+
+namespace selvor::sync {
+namespace {
+
+GitArgs with_switches(std::initializer_list<std::string_view> switches, const GitArgs &args) {
+  GitArgs argv(switches.begin(), switches.end());
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string first_of(const GitArgs &args) { return args.empty() ? std::string() : args.front(); }
+
+// Removes what a run killed in the middle leaves: git's lock files and keep-aside folders.
+void sweep_killed_run(const std::filesystem::path &clone) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(clone / ".git", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() == "objects") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() == ".lock" && it->is_regular_file(ec))
+      std::filesystem::remove(it->path(), ec);
+  }
+  for (const auto &entry : std::filesystem::directory_iterator(clone.parent_path(), ec))
+    if (entry.path().filename().string().starts_with(".selvor-keep-"))
+      std::filesystem::remove_all(entry.path(), ec);
+}
+
+} // namespace
+
+std::filesystem::path sync_clone_dir(const std::filesystem::path &data_root) {
+  return data_root / "git-sync";
+}
+
+std::mutex &sync_clone_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::optional<std::string> sync_url_problem(std::string_view url) {
+  if (trim_ascii(url).empty())
+    return "Enter the git URL of the sync repository";
+  if (url.starts_with('-'))
+    return "A repository URL can't start with \"-\"";
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f)
+      return "A repository URL can't hold control characters";
+  const auto helper = url.find("::");
+  if (helper != std::string_view::npos && url.find("://") != helper &&
+      url.substr(0, helper).find_first_of("/:@") == std::string_view::npos)
+    return "Remote helper URLs (\"name::address\") can't be used for sync";
+  const auto scheme = url.find("://");
+  if (scheme != std::string_view::npos) {
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const auto at = authority.rfind('@');
+    if (at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos)
+      return "Remove the password from the URL: Selvor would keep it in clear. Let git's "
+             "credential helper store it instead (git config --global credential.helper)";
+  }
+  return std::nullopt;
+}
+
+GitResult run_sync_git(const std::filesystem::path &folder, const GitArgs &args,
+                       const GitBridge *bridge) {
+  auto out =
+      git::run_git_argv(folder.string(),
+                        with_switches({"-c", "core.longpaths=true", "-c",
+                                       "protocol.ext.allow=never", "-c", "core.symlinks=false"},
+                                      args),
+                        bridge);
+  if (!out)
+    return std::unexpected(out.error());
+  if (out->exit_code != 0)
+    return std::unexpected(git::git_exit_message(first_of(args), out->err));
+  return git::trim_git_text(url::utf8_lossy(out->out));
+}
+
+GitResult run_index_git(const std::filesystem::path &repository,
+                        const std::filesystem::path &work_tree,
+                        const std::filesystem::path &index_file, const GitArgs &args) {
+  auto out =
+      git::run_git_argv(work_tree.string(),
+                        with_switches({"-c", "core.longpaths=true", "-c", "core.quotepath=false",
+                                       "-c", "core.autocrlf=false", "-c",
+                                       "protocol.ext.allow=never", "-c", "core.symlinks=false"},
+                                      args),
+                        nullptr,
+                        {{"GIT_DIR", (repository / ".git").string()},
+                         {"GIT_WORK_TREE", work_tree.string()},
+                         {"GIT_INDEX_FILE", index_file.string()}});
+  if (!out)
+    return std::unexpected(out.error());
+  if (out->exit_code != 0) {
+    std::string message = git::git_exit_message(first_of(args), out->err);
+    if (message.ends_with("failed: unknown error") && trim_ascii(out->err).empty())
+      message.resize(message.size() - std::string_view("unknown error").size());
+    return std::unexpected(message);
+  }
+  return url::utf8_lossy(out->out);
+}
+
+GitResult run_gh(const GitArgs &args, std::string_view host) {
+  platform::ChildCall call;
+  call.program = "gh";
+  call.args = args;
+  call.env = {{"GH_PROMPT_DISABLED", "1"}, {"NO_COLOR", "1"}};
+  if (!host.empty())
+    call.env.emplace_back("GH_HOST", std::string(host));
+  auto out = platform::run_child(call);
+  if (!out)
+    return std::unexpected("Could not run gh: " + out.error());
+  if (out->exit_code != 0) {
+    std::string message = git::git_exit_message(first_of(args), out->err);
+    return std::unexpected("gh" + message.substr(3));
+  }
+  return git::trim_git_text(url::utf8_lossy(out->out));
+}
+
+bool probe_git() { return run_sync_git({}, {"--version"}).has_value(); }
+bool probe_gh() { return run_gh({"--version"}).has_value(); }
+
+std::expected<std::filesystem::path, std::string>
+ensure_sync_clone(const std::filesystem::path &clone, std::string_view url,
+                  const GitBridge *bridge) {
+  if (auto problem = sync_url_problem(url))
+    return std::unexpected(*problem);
+  std::error_code ec;
+  if (std::filesystem::symlink_status(clone / ".git", ec).type() !=
+      std::filesystem::file_type::not_found) {
+    sweep_killed_run(clone);
+    // The clone's own repository, not one of a folder above it.
+    auto git_dir = run_sync_git(clone, {"rev-parse", "--absolute-git-dir"});
+    if (git_dir && std::filesystem::equivalent(*git_dir, clone / ".git", ec)) {
+      auto set = run_sync_git(clone, {"remote", "set-url", "--", "origin", std::string(url)});
+      if (!set)
+        return std::unexpected(set.error());
+      return clone;
+    }
+    std::filesystem::remove_all(clone, ec);
+  } else {
+    sweep_killed_run(clone);
+  }
+  std::filesystem::create_directories(clone.parent_path(), ec);
+  if (ec)
+    return std::unexpected(ec.message());
+  auto cloned =
+      run_sync_git({}, {"clone", "--no-checkout", "--", std::string(url), clone.string()}, bridge);
+  if (cloned)
+    return clone;
+  std::filesystem::remove_all(clone, ec);
+  return std::unexpected(cloned.error() + "\nCheck the URL and that your git credentials (SSH "
+                                          "key, credential helper) can reach it.");
+}
+
+bool remote_branch_exists(const std::filesystem::path &clone, std::string_view branch) {
+  std::error_code ec;
+  if (!std::filesystem::exists(clone, ec))
+    return false;
+  return run_sync_git(clone, {"rev-parse", "--verify", "--quiet",
+                              "refs/remotes/origin/" + std::string(branch)})
+      .has_value();
+}
+
+GitDone clear_work_tree(const std::filesystem::path &folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec)
+    return std::unexpected(ec.message());
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() == ".git")
+      continue;
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      std::filesystem::remove_all(it->path(), ec);
+    else
+      std::filesystem::remove(it->path(), ec);
+    if (ec)
+      return std::unexpected(ec.message());
+  }
+  if (ec)
+    return std::unexpected(ec.message());
+  return {};
+}
+
+GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_view branch) {
+  const std::string name(branch);
+  if (remote_branch_exists(clone, branch)) {
+    if (auto r = run_sync_git(clone, {"checkout", "-q", "-B", name, "origin/" + name}); !r)
+      return std::unexpected(r.error());
+    if (auto r = run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name}); !r)
+      return std::unexpected(r.error());
+    return {};
+  }
+  // A local branch that never reached the remote (a push killed or refused) is scratch.
+  (void)run_sync_git(clone, {"update-ref", "-d", "refs/heads/" + name});
+  if (auto r = run_sync_git(clone, {"checkout", "-q", "--orphan", name}); !r)
+    return std::unexpected(r.error());
+  (void)run_sync_git(clone, {"rm", "-rf", "--cached", "-q", "."});
+  return clear_work_tree(clone);
+}
+
+GitDone push_sync_branch(const std::filesystem::path &clone, std::string_view branch,
+                         const GitBridge *bridge) {
+  const std::string name(branch);
+  auto pushed = run_sync_git(clone, {"push", "-u", "origin", "refs/heads/" + name}, bridge);
+  if (pushed)
+    return {};
+  if (remote_branch_exists(clone, branch)) {
+    (void)run_sync_git(clone, {"reset", "-q", "--hard", "origin/" + name});
+  } else {
+    (void)run_sync_git(clone, {"checkout", "-q", "--detach"});
+    (void)run_sync_git(clone, {"branch", "-D", "--", name});
+  }
+  if (pushed.error().find("rejected") != std::string::npos ||
+      pushed.error().find("fetch first") != std::string::npos)
+    return std::unexpected(std::string(remote_changed_message));
+  return std::unexpected(pushed.error());
+}
+
+std::optional<KeyFile> read_branch_key_file(const std::filesystem::path &clone,
+                                            std::string_view branch) {
+  std::error_code ec;
+  if (!std::filesystem::exists(clone / ".git", ec) || !remote_branch_exists(clone, branch))
+    return std::nullopt;
+  auto text = run_sync_git(
+      clone, {"show", "refs/remotes/origin/" + std::string(branch) + ":encryption.json"});
+  if (!text)
+    return std::nullopt;
+  auto file = deserialize_key_file(*text);
+  if (!file)
+    return std::nullopt;
+  return std::move(*file);
+}
+
+} // namespace selvor::sync

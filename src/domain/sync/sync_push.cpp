@@ -1,0 +1,85 @@
+#include "domain/sync/sync_push.h"
+
+#include "domain/sync/sync_export.h"
+#include "domain/sync/sync_git.h"
+
+namespace selvor::sync {
+namespace {
+
+// The remote branch holds a synced profile that this machine has not seen.
+std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, const SyncPaths &paths,
+                                                  const std::string &branch) {
+  const std::string ref = "refs/remotes/origin/" + branch;
+  if (!remote_branch_exists(paths.clone, branch) ||
+      !run_sync_git(paths.clone, {"cat-file", "-e", ref + ":selvor.json"}))
+    return std::nullopt;
+  auto head = run_sync_git(paths.clone, {"rev-parse", ref});
+  if (!head)
+    return head.error();
+  auto base = find_sync_base(paths.bases, remote.url, branch);
+  if (!base || base->sha != *head)
+    return std::string(unpulled_changes_message);
+  return std::nullopt;
+}
+
+} // namespace
+
+SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
+  return {sync_clone_dir(data_root), data_root / "profile", sync_bases_path(data_root)};
+}
+
+std::expected<std::string, std::string>
+push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
+                const std::vector<PushItem> &items, const git::GitBridge *bridge) {
+  std::lock_guard lock(sync_clone_lock());
+  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
+    return std::unexpected(clone.error());
+  if (auto fetched = run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
+    return std::unexpected(fetched.error());
+  std::string messages;
+  for (const auto &item : items) {
+    if (item.workspace_folder)
+      if (auto refused = check_remote_unchanged(remote, paths, item.branch))
+        return std::unexpected(*refused);
+    if (auto checked_out = checkout_sync_branch(paths.clone, item.branch); !checked_out)
+      return std::unexpected(checked_out.error());
+    auto committed =
+        commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder, key);
+    if (!committed)
+      return std::unexpected(committed.error());
+    std::string message = item.branch + " is already up to date";
+    if (*committed == CommitOutcome::committed) {
+      if (auto pushed = push_sync_branch(paths.clone, item.branch, bridge); !pushed)
+        return std::unexpected(pushed.error());
+      message = "Pushed " + item.branch;
+    }
+    if (item.workspace_folder)
+      if (auto head = run_sync_git(paths.clone, {"rev-parse", "HEAD"}))
+        record_sync_base(paths.bases, remote.url, item.branch, *head, remote.scope);
+    if (!messages.empty())
+      messages += "; ";
+    messages += message;
+  }
+  return messages;
+}
+
+std::expected<std::string, std::string> delete_remote_branch_job(const SyncRemote &remote,
+                                                                 const SyncPaths &paths,
+                                                                 const std::string &branch,
+                                                                 const git::GitBridge *bridge) {
+  std::lock_guard lock(sync_clone_lock());
+  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
+    return std::unexpected(clone.error());
+  if (auto fetched = run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
+    return std::unexpected(fetched.error());
+  if (!remote_branch_exists(paths.clone, branch))
+    return branch + " is not on the remote";
+  // The full ref, so that a name git would read as an option or as another ref cannot be one.
+  if (auto deleted =
+          run_sync_git(paths.clone, {"push", "origin", "--delete", "refs/heads/" + branch}, bridge);
+      !deleted)
+    return std::unexpected(deleted.error());
+  return "Deleted " + branch + " from the remote";
+}
+
+} // namespace selvor::sync

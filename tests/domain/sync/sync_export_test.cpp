@@ -1,0 +1,169 @@
+#include "domain/sync/env_file.h"
+#include "domain/sync/sync_export.h"
+#include "domain/sync/sync_git.h"
+
+#include "support/git_peers.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor {
+namespace {
+
+namespace fs = std::filesystem;
+using support::read_text_file;
+
+void write_text_file(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  support::write_text_file(path, text);
+}
+
+const std::string staging = "name: Staging\nextensions:\n  selvor:\n    id: env1\n";
+
+// A data root with one saved workspace holding every kind of synced data.
+class SyncExport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    peer_ = support::GitDaemonPeer::start();
+    root_ = dir_.path() / "data";
+    const fs::path ws = profile() / "workspaces" / "work--w1";
+    write_text_file(profile() / "selvor.json", "{}\n");
+    write_text_file(profile() / "settings.json", "{\"theme\": \"dark\"}\n");
+    write_text_file(ws / "workspace.json", "{\"id\": \"w1\"}\n");
+    write_text_file(ws / "collections" / "api--c1" / "opencollection.yml", "name: api\n");
+    write_text_file(ws / "collections" / "api--c1" / "get-user--a1.yml", "name: get user\n");
+    write_text_file(ws / "collections" / "api--c1" / "environments" / "dev--e2.yml", "name: dev\n");
+    write_text_file(ws / "environments" / "staging--e1.yml", staging);
+    write_text_file(ws / "globals.yml", "variables: {}\n");
+    write_text_file(ws / "history" / "h--1.json", "{}\n");
+    write_text_file(ws / "favorites" / "f--1.yml", "id: f\n");
+    write_text_file(root_ / "local" / "secrets" / "environments.json",
+                    R"({"environment/env1.token": "SAMPLE-SECRET", "environment/env9.x": "no"})");
+
+    clone_ = sync::sync_clone_dir(root_);
+    ASSERT_TRUE(sync::ensure_sync_clone(clone_, peer_->url()));
+    ASSERT_TRUE(sync::checkout_sync_branch(clone_, "w1"));
+    key_a_ = {new_key_file(std::string(32, 'a'), "pw").value(), std::string(32, 'a')};
+  }
+
+  fs::path profile() const { return root_ / "profile"; }
+
+  std::expected<CommitOutcome, std::string> commit(const SyncScope &scope,
+                                                   const StoredEnvKey *key) {
+    return commit_sync_tree(clone_, profile(), scope, "work--w1", key);
+  }
+
+  std::string head_file(const std::string &path) {
+    return sync::run_sync_git(clone_, {"show", "HEAD:" + path}).value_or("<missing>");
+  }
+
+  std::unique_ptr<support::GitDaemonPeer> peer_;
+  support::TempDir dir_;
+  fs::path root_, clone_;
+  StoredEnvKey key_a_;
+};
+
+SyncScope everything() {
+  SyncScope s;
+  s.environments = true;
+  return s;
+}
+
+TEST_F(SyncExport, ABranchHoldsTheWorkspaceWithEnvironmentsSealed) {
+  auto done = commit(everything(), &key_a_);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(*done, CommitOutcome::committed);
+  const auto listed = sync::run_sync_git(clone_, {"ls-tree", "-r", "--name-only", "HEAD"});
+  EXPECT_EQ(*listed, "collections/api--c1/environments/dev--e2.yml\n"
+                     "collections/api--c1/get-user--a1.yml\n"
+                     "collections/api--c1/opencollection.yml\n"
+                     "encryption.json\n"
+                     "environments/secrets.json\n"
+                     "environments/staging--e1.yml\n"
+                     "favorites/f--1.yml\n"
+                     "globals.yml\n"
+                     "history/h--1.json\n"
+                     "selvor.json\n"
+                     "workspace.json");
+  EXPECT_EQ(open_env_file(key_a_.key, "environments/staging--e1.yml",
+                          head_file("environments/staging--e1.yml")),
+            staging);
+  auto secrets = open_env_file(key_a_.key, "environments/secrets.json",
+                               head_file("environments/secrets.json"));
+  ASSERT_TRUE(secrets);
+  EXPECT_EQ(*secrets, "{\n  \"environment/env1.token\": \"SAMPLE-SECRET\"\n}");
+  const auto all = sync::run_sync_git(clone_, {"grep", "-I", "-c", "SAMPLE-SECRET", "HEAD"});
+  EXPECT_FALSE(all) << *all;
+  EXPECT_EQ(head_file("encryption.json"), serialize_key_file(key_a_.keyfile));
+  auto subject = sync::run_sync_git(clone_, {"log", "-1", "--format=%s"});
+  EXPECT_EQ(*subject, "Added 1 request, 1 collection, 5 environments, 1 favorite, 1 history "
+                      "entry, 2 settings");
+
+  // Sealing is deterministic: nothing changed, nothing committed.
+  EXPECT_EQ(commit(everything(), &key_a_).value(), CommitOutcome::nothing_to_commit);
+}
+
+TEST_F(SyncExport, WhatThisMachineDoesNotExportStaysOnTheBranch) {
+  ASSERT_TRUE(commit(everything(), &key_a_));
+  const fs::path ws = profile() / "workspaces" / "work--w1";
+  // Unticked lists and environments without a key are left as the branch has them, even when
+  // this machine has other data or none there.
+  fs::remove_all(ws / "favorites");
+  write_text_file(ws / "collections" / "api--c1" / "get-user--a1.yml", "name: changed\n");
+  struct Case {
+    std::string name;
+    SyncScope scope;
+    const StoredEnvKey *key;
+  } cases[] = {
+      {"environments locked", everything(), nullptr},
+      {"nothing but settings", SyncScope{false, false, false, false, true}, &key_a_},
+  };
+  for (const auto &c : cases) {
+    SyncScope scope = c.scope;
+    if (c.name == "environments locked")
+      scope.favorites = false, scope.collections = false;
+    auto done = commit(scope, c.key);
+    ASSERT_TRUE(done) << c.name << ": " << done.error();
+    EXPECT_EQ(*done, CommitOutcome::nothing_to_commit) << c.name;
+    EXPECT_TRUE(fs::exists(clone_ / "encryption.json")) << c.name;
+  }
+  // With collections ticked but environments locked, the edited request goes and the sealed
+  // environment files stay.
+  SyncScope scope = everything();
+  scope.favorites = false;
+  ASSERT_EQ(commit(scope, nullptr).value(), CommitOutcome::committed);
+  EXPECT_EQ(head_file("collections/api--c1/get-user--a1.yml"), "name: changed");
+  EXPECT_NE(head_file("collections/api--c1/environments/dev--e2.yml"), "<missing>");
+  EXPECT_NE(head_file("environments/staging--e1.yml"), "<missing>");
+  EXPECT_NE(head_file("favorites/f--1.yml"), "<missing>");
+  std::vector<std::string> beside;
+  for (const auto &entry : fs::directory_iterator(root_))
+    beside.push_back(entry.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"git-sync", "local", "profile"}));
+}
+
+TEST_F(SyncExport, AnotherKeysBranchOrAnUnsavedProfileIsRefused) {
+  ASSERT_TRUE(commit(everything(), &key_a_));
+  StoredEnvKey key_b{new_key_file(std::string(32, 'b'), "pw").value(), std::string(32, 'b')};
+  EXPECT_EQ(commit(everything(), &key_b).error(), different_key_message);
+  // A reset of that key may replace it.
+  key_b.keyfile.replaces = key_a_.keyfile.challenge;
+  EXPECT_EQ(commit(everything(), &key_b).value(), CommitOutcome::committed);
+
+  fs::remove(profile() / "selvor.json");
+  EXPECT_EQ(commit(everything(), &key_a_).error(), profile_not_saved_message);
+}
+
+TEST_F(SyncExport, WithoutAWorkspaceTheProfileFilesGoAsTheyAre) {
+  const fs::path target = dir_.path() / "settings-tree";
+  ASSERT_TRUE(export_sync_tree(profile(), target, everything(), std::nullopt, &key_a_));
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(target))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"selvor.json", "settings.json"}));
+}
+
+} // namespace
+} // namespace selvor

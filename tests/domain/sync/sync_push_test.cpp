@@ -1,0 +1,121 @@
+#include "domain/documents/profile.h"
+#include "domain/json/writer.h"
+#include "domain/sync/remote_branches.h"
+#include "domain/sync/sync_git.h"
+#include "domain/sync/sync_push.h"
+
+#include "support/git_peers.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  support::write_text_file(path, text);
+}
+
+// Two machines, each a data root with one workspace, sharing a bare repository.
+class SyncPush : public ::testing::Test {
+protected:
+  void SetUp() override {
+    peer_ = support::GitDaemonPeer::start();
+    for (const char *name : {"a", "b"}) {
+      const fs::path root = dir_.path() / name;
+      write_file(root / "profile" / "selvor.json", "{}\n");
+      write_file(root / "profile" / "settings.json",
+                 std::string("{\"machine\": \"") + name + "\"}\n");
+      write_file(root / "profile" / "workspaces" / "work--w1" / "workspace.json", "{}\n");
+      write_file(root / "profile" / "workspaces" / "work--w1" / "history" / "h--1.json",
+                 std::string(name) + "\n");
+    }
+    remote_ = {peer_->url(), {}};
+  }
+
+  std::expected<std::string, std::string> push(const char *machine, bool settings = true) {
+    std::vector<PushItem> items{{"w1", "work--w1"}};
+    if (settings)
+      items.push_back({"settings", std::nullopt});
+    return push_sync_items(remote_, nullptr, SyncPaths::of(dir_.path() / machine), items);
+  }
+
+  std::unique_ptr<support::GitDaemonPeer> peer_;
+  support::TempDir dir_;
+  SyncRemote remote_;
+};
+
+TEST_F(SyncPush, PushesEachBranchAndRecordsTheWorkspaceBase) {
+  EXPECT_EQ(push("a").value(), "Pushed w1; Pushed settings");
+  EXPECT_EQ(push("a").value(), "w1 is already up to date; settings is already up to date");
+  const auto paths = SyncPaths::of(dir_.path() / "a");
+  const auto base = find_sync_base(paths.bases, peer_->url(), "w1");
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->sha, run_sync_git(paths.clone, {"rev-parse", "origin/w1"}).value());
+  EXPECT_FALSE(find_sync_base(paths.bases, peer_->url(), "settings"));
+  EXPECT_EQ(run_sync_git(paths.clone, {"show", "origin/settings:settings.json"}).value(),
+            "{\"machine\": \"a\"}");
+}
+
+TEST_F(SyncPush, AMachineThatHasNotSeenTheOthersPushIsRefused) {
+  ASSERT_TRUE(push("a"));
+  EXPECT_EQ(push("b").error(), unpulled_changes_message);
+  // Nothing of B reached the branch.
+  const auto a = SyncPaths::of(dir_.path() / "a");
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/w1:history/h--1.json"}).value(), "a");
+  // Once B has the remote head as its base, its push goes on top of it.
+  const auto b = SyncPaths::of(dir_.path() / "b");
+  record_sync_base(b.bases, peer_->url(), "w1",
+                   run_sync_git(b.clone, {"rev-parse", "origin/w1"}).value(), {});
+  EXPECT_EQ(push("b", false).value(), "Pushed w1");
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/w1:history/h--1.json"}).value(), "b");
+  EXPECT_EQ(run_sync_git(a.clone, {"rev-list", "--count", "origin/w1"}).value(), "2");
+}
+
+TEST_F(SyncPush, AnUnsavedProfileOrAMissingRepositoryFails) {
+  fs::remove(dir_.path() / "a" / "profile" / "selvor.json");
+  EXPECT_EQ(push("a").error(), "The local profile has not been saved yet");
+  remote_.url = "git://127.0.0.1:1/none.git";
+  EXPECT_TRUE(push("b").error().ends_with("can reach it."));
+}
+
+TEST_F(SyncPush, ABranchIsDeletedForEveryMachineOnce) {
+  ASSERT_TRUE(push("a"));
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  EXPECT_EQ(delete_remote_branch_job(remote_, b, "w1").value(), "Deleted w1 from the remote");
+  EXPECT_EQ(delete_remote_branch_job(remote_, a, "w1").value(), "w1 is not on the remote");
+  EXPECT_FALSE(remote_branch_exists(a.clone, "w1"));
+  EXPECT_TRUE(remote_branch_exists(a.clone, "settings"));
+}
+
+TEST(RemoteBranchList, OriginLinesGiveTheBranchNames) {
+  std::string_view out = "origin/HEAD\norigin/w1\r\norigin\nupstream/x\norigin/settings";
+  std::vector<std::string> names;
+  while (auto name = next_origin_branch(out))
+    names.push_back(*name);
+  EXPECT_EQ(names, (std::vector<std::string>{"w1", "settings"}));
+}
+
+TEST_F(SyncPush, TheBranchListNamesEachWorkspace) {
+  WorkspaceDocument doc;
+  doc.id = "w1";
+  doc.name = "  Team API ";
+  JsonWriter w;
+  write_value(w, doc);
+  write_file(dir_.path() / "a" / "profile" / "workspaces" / "work--w1" / "workspace.json",
+             w.take());
+  ASSERT_TRUE(push("a"));
+  auto listed = list_remote_branches_job(remote_, SyncPaths::of(dir_.path() / "b"));
+  ASSERT_TRUE(listed) << listed.error();
+  std::sort(listed->branches.begin(), listed->branches.end());
+  EXPECT_EQ(listed->branches, (std::vector<std::string>{"settings", "w1"}));
+  EXPECT_EQ(listed->workspace_names, (std::map<std::string, std::string>{{"w1", "Team API"}}));
+}
+
+} // namespace
+} // namespace selvor::sync
