@@ -6,7 +6,6 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 
-
 #include <fmt/format.h>
 
 namespace selvor::ui {
