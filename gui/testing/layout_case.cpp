@@ -95,7 +95,7 @@ Style read_style(const json &v, const std::string &where) {
   if (!v.is_object())
     fail(where, "expected an object");
   for (const auto &[key, value] : v.items()) {
-    std::string at = where + "/" + key;
+    std::string at = fmt::format("{}/{}", where, key);
     if (key == "flex_direction") {
       s.flex_direction =
           keyword<FlexDirection>(value, at,
@@ -212,7 +212,7 @@ struct Builder {
       fail(where, "expected a node object");
     for (const auto &[key, value] : v.items())
       if (key != "style" && key != "children" && key != "measure")
-        fail(where + "/" + key, "unknown node key");
+        fail(fmt::format("{}/{}", where, key), "unknown node key");
     Style style;
     if (auto it = v.find("style"); it != v.end())
       style = read_style(*it, where + "/style");

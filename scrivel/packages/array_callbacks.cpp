@@ -24,6 +24,7 @@ namespace array_fns {
 
 namespace {
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): var names the variable it declares
 #define SCRIVEL_CALLBACK(var, arg)                                                                 \
   auto var##_made = callback_arg(arg);                                                             \
   if (!var##_made)                                                                                 \

@@ -61,7 +61,8 @@ std::string symbol_text(const Token &t) {
 
 } // namespace
 
-Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx, ImmutableString key,
+Result<Expr> Parser::parse_custom_syntax(CompileState &st, NestingContext ctx,
+                                         const ImmutableString &key,
                                          const CustomSyntaxEntry &syntax) {
   const Position key_pos = ctx.pos;
   if (syntax.scope_may_be_changed)

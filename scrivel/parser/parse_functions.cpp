@@ -26,7 +26,7 @@ std::uint64_t script_fn_key(const ScriptFnDef &def) {
 }
 
 Result<Stmt> Parser::parse_fn_rest(CompileState &st, CompileState &body_st, NestingContext body_ctx,
-                                   std::shared_ptr<ScriptFnDef> def, TokenAt name,
+                                   const std::shared_ptr<ScriptFnDef> &def, TokenAt name,
                                    Position fn_pos) {
   (void)st;
   if (name.token.is(K::Identifier) || name.token.is(K::Custom)) {

@@ -137,7 +137,8 @@ public:
                                           bool exported);
   Result<Stmt> parse_fn_definition(CompileState &st, NestingContext ctx, bool is_public);
   Result<Stmt> parse_fn_rest(CompileState &st, CompileState &body_st, NestingContext body_ctx,
-                             std::shared_ptr<ScriptFnDef> def, TokenAt name, Position fn_pos);
+                             const std::shared_ptr<ScriptFnDef> &def, TokenAt name,
+                             Position fn_pos);
   Result<Stmt> parse_expression_statement(CompileState &st, NestingContext ctx);
   Result<Stmt> parse_switch(CompileState &st, NestingContext ctx);
   Result<Stmt> parse_try(CompileState &st, NestingContext ctx);
@@ -160,7 +161,7 @@ public:
   Result<Expr> parse_array_literal(CompileState &st, NestingContext ctx);
   Result<Expr> parse_interpolated(CompileState &st, NestingContext ctx);
   Result<Expr> parse_closure(CompileState &st, NestingContext ctx, bool skip_params);
-  Result<Expr> parse_custom_syntax(CompileState &st, NestingContext ctx, ImmutableString key,
+  Result<Expr> parse_custom_syntax(CompileState &st, NestingContext ctx, const ImmutableString &key,
                                    const CustomSyntaxEntry &syntax);
 
   // Services.

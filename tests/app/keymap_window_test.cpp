@@ -38,7 +38,7 @@ struct Workspace {
     auto view = t.app().create<RootView>(RootView{[this](gui::Window &) -> gui::AnyElement {
       auto root = gui::div().id("root").key_context("Workspace").track_focus(focus).size_full();
       for (AppActionIndex i = 0; i < app_action_count; ++i)
-        std::move(root).on_action(app_action_type(i), [this](const gui::Action &a, gui::Window &) {
+        root.on_action(app_action_type(i), [this](const gui::Action &a, gui::Window &) {
           dispatched.push_back(app_action_index_of(a));
         });
       return root;
@@ -91,12 +91,12 @@ TEST(IconsInWindow, EveryIconRendersToANonEmptyImage) {
   gui::TestApp t;
   t.platform().set_asset_source(std::make_shared<EmbeddedAssetSource>());
   support::TempDir temp;
-  const auto dir = temp.path();
-  auto render = [&](std::optional<std::string> icon) {
+  const auto &dir = temp.path();
+  auto render = [&](const std::optional<std::string> &icon) {
     auto view = t.app().create<RootView>(RootView{[icon](gui::Window &) -> gui::AnyElement {
       auto root = gui::div().size_full();
       if (icon)
-        std::move(root).child(gui::svg(*icon).size(24));
+        root.child(gui::svg(*icon).size(24));
       return root;
     }});
     auto w = t.open(view, {24, 24});

@@ -14,23 +14,23 @@ gui::Div with_root_key_listeners(gui::Div root, SelvorApp &, gui::Context<Selvor
   gui::App *gui_app = &cx.app();
   // The builder methods return the same element; chained calls must not assign it to itself.
   for (AppActionIndex i = 0; i < app_action_count; ++i)
-    std::move(root).on_action(app_action_type(i),
-                              [weak, gui_app, i](const gui::Action &, gui::Window &window) {
-                                bool handled = false;
-                                (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
-                                  if (root_key_handler_owns_keyboard(a))
-                                    return;
-                                  auto r = dispatch_app_action(a, i, &window, *gui_app);
-                                  handled = r.handled;
-                                  if (handled) {
-                                    a.last_input.action = i;
-                                    a.last_input.operation = std::string(r.operation);
-                                    c.notify();
-                                  }
-                                });
-                                if (!handled)
-                                  window.propagate();
-                              });
+    root.on_action(app_action_type(i),
+                   [weak, gui_app, i](const gui::Action &, gui::Window &window) {
+                     bool handled = false;
+                     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+                       if (root_key_handler_owns_keyboard(a))
+                         return;
+                       auto r = dispatch_app_action(a, i, &window, *gui_app);
+                       handled = r.handled;
+                       if (handled) {
+                         a.last_input.action = i;
+                         a.last_input.operation = std::string(r.operation);
+                         c.notify();
+                       }
+                     });
+                     if (!handled)
+                       window.propagate();
+                   });
   return std::move(root).on_key_down(
       [weak, gui_app](const gui::KeyDownEvent &event, gui::Window &window) {
         (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
@@ -56,9 +56,9 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorA
   };
   // A drag goes on outside the window, where no element is under the pointer, and ends at a
   // release there too: both listen in the capture phase.
-  std::move(root).capture_mouse_move(
+  root.capture_mouse_move(
       pointer([](SelvorApp &a, gui::Point p, gui::Window &w) { return root_mouse_move(a, p, w); }));
-  std::move(root).capture_mouse_up([weak](const gui::MouseUpEvent &event, gui::Window &) {
+  root.capture_mouse_up([weak](const gui::MouseUpEvent &event, gui::Window &) {
     if (event.button != gui::MouseButton::left)
       return;
     (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
@@ -66,8 +66,7 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorA
         c.notify();
     });
   });
-  std::move(root)
-      .on_mouse_down(gui::MouseButton::left,
+  root.on_mouse_down(gui::MouseButton::left,
                      pointer([](SelvorApp &a, gui::Point p, gui::Window &w) {
                        return root_left_press(a, p, w);
                      }))
@@ -78,7 +77,7 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorA
   return with_root_key_listeners(std::move(root), app, cx);
 }
 
-void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx) {
+void guard_window_close(gui::Window &window, const gui::WeakEntity<SelvorApp> &self, gui::App &cx) {
   window.on_should_close([self, &cx](gui::Window &) {
     bool close = true;
     (void)self.update(

@@ -25,12 +25,12 @@ ScriptRequestSender::ScriptRequestSender(std::shared_ptr<domain::script::SharedC
                                          const std::atomic<bool> *cancel)
     : jar_(std::move(jar)), cancel_(cancel) {}
 
-ResponseRecord exchange_with_jar(RequestState request, domain::script::SharedCookieJar &jar,
+ResponseRecord exchange_with_jar(const RequestState &request, domain::script::SharedCookieJar &jar,
                                  const std::atomic<bool> *cancel) {
   transport::SendOptions options;
   options.cancel = cancel;
   auto lines = jar_cookie_lines(jar.copy(), cookie_clock_now());
-  auto result = transport::perform_exchange(std::move(request), std::move(lines), options);
+  auto result = transport::perform_exchange(request, std::move(lines), options);
   if (result.cookie_lines)
     jar.with([&](CookieList &cookies) { cookies = store_response_cookies(*result.cookie_lines); });
   return std::move(result.record);
@@ -55,7 +55,7 @@ ScriptRequestSender::send(const RequestState &request) {
     return std::unexpected(*refused);
   RequestState plain = request;
   plain.runtime = {};
-  ResponseRecord record = exchange_with_jar(std::move(plain), *jar_, cancel_);
+  ResponseRecord record = exchange_with_jar(plain, *jar_, cancel_);
   if (record.error)
     return std::unexpected(*record.error);
   return exchange_response_of(record);

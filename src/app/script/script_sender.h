@@ -34,7 +34,7 @@ private:
 };
 
 // One exchange of a request with the jar's cookies; the cookies it ends with go back in.
-ResponseRecord exchange_with_jar(RequestState request, domain::script::SharedCookieJar &jar,
+ResponseRecord exchange_with_jar(const RequestState &request, domain::script::SharedCookieJar &jar,
                                  const std::atomic<bool> *cancel = nullptr);
 
 // A response record as scripts read it.

@@ -180,7 +180,9 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
 }
 
 std::string folder_name_of(const std::optional<std::string> &name, std::string fallback) {
-  return name && !is_blank(*name) ? *name : std::move(fallback);
+  if (name && !is_blank(*name))
+    return *name;
+  return fallback;
 }
 
 std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 std::string id_slug(std::string_view text) {
   std::string out;
   // Walks code points so that each non-ASCII character gives one "-".
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 'A' && c <= 'Z') {
       out += static_cast<char>(c - 'A' + 'a');
     } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 std::string slugify(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= '0' && c <= '9') {
       out += static_cast<char>(c);
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {

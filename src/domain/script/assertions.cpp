@@ -260,8 +260,8 @@ std::expected<bool, Error> regex_search(std::string_view source, std::string_vie
 
 std::uint64_t utf16_length(std::string_view s) {
   std::uint64_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
+  for (const char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
     if ((c & 0xc0) == 0x80)
       continue;
     n += c >= 0xf0 ? 2 : 1;

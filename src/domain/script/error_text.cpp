@@ -5,6 +5,8 @@
 #include "domain/script/value_text.h"
 #include "scrivel/types/script_map.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 
 namespace selvor::domain::script {
@@ -90,8 +92,9 @@ std::string js_error_message(const EvalError &error, ScriptSyntax syntax) {
           (args.size() == receiver.size() || args[receiver.size()] == ',' ||
            args[receiver.size()] == ')')) {
         const std::string shown = receiver == "()" ? "undefined" : "null";
-        return pm ? "TypeError: Cannot read properties of " + shown + " (reading '" + name + "')"
-                  : "TypeError: cannot read property '" + name + "' of " + shown;
+        return pm ? fmt::format("TypeError: Cannot read properties of {} (reading '{}')", shown,
+                                name)
+                  : fmt::format("TypeError: cannot read property '{}' of {}", name, shown);
       }
     return pm ? "TypeError: " + name + " is not a function" : "TypeError: not a function";
   }

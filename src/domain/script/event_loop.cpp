@@ -307,6 +307,7 @@ std::expected<void, EvalErrorPtr> ScriptEventLoop::drain(const scrivel::CallCont
     current_test = is_live_test(entry.test_context) ? entry.test_context : std::nullopt;
     running_timer_ = entry.id;
     std::vector<Dynamic> args;
+    args.reserve(entry.args.size());
     for (const auto &a : entry.args)
       args.push_back(a.clone());
     auto r = call_script_callback(ctx, entry.callback, std::move(args));

@@ -114,6 +114,7 @@ template <AggregateKind K> NativeResult promise_aggregate(const CallContext &ctx
     for (const auto &e : it.as_array())
       inputs.push_back(e.clone());
   std::vector<std::uint64_t> ids;
+  ids.reserve(inputs.size());
   for (auto &v : inputs)
     ids.push_back(l.promise_index_of(std::move(v)));
   std::uint64_t target = l.add_pending_promise();

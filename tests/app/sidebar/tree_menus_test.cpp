@@ -175,9 +175,11 @@ TEST(SidebarMenus, ACollectionRequestIsRenamedAndRemovedOnlyOnceConfirmed) {
   ASSERT_EQ(app.collections().size(), 1u);
   // The first folder open; its first request is on screen.
   const FolderNode *first = nullptr;
-  for (const auto &n : app.collections()[0].items)
-    if ((first = std::get_if<FolderNode>(&n)))
+  for (const auto &n : app.collections()[0].items) {
+    first = std::get_if<FolderNode>(&n);
+    if (first)
       break;
+  }
   ASSERT_NE(first, nullptr);
   w.click("folder-header-" + first->id);
   std::string rid;

@@ -177,7 +177,7 @@ std::string read_segments(std::string head, const ChainSegment *first, const Cha
   for (const ChainSegment *s = first; s != last; ++s) {
     if (s->name == "length") {
       flush();
-      head = "js_length(" + head + ")";
+      head.insert(0, "js_length(").append(")");
       continue;
     }
     keys += count == 0 ? "" : ", ";

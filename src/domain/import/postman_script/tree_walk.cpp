@@ -1,5 +1,6 @@
 #include "domain/import/postman_script/tree_walk.h"
 
+#include <ranges>
 #include <vector>
 
 namespace selvor::postman_script {
@@ -141,8 +142,8 @@ void children_of(const js::JsTree &tree, Id id, Slot slot, Children &out) {
 
 void walk_tree(const js::JsTree &tree, std::span<const Id> roots, const WalkHooks &hooks) {
   std::vector<Frame> stack;
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-    stack.push_back({*it, Slot::value, false});
+  for (const Id root : std::views::reverse(roots))
+    stack.push_back({root, Slot::value, false});
   Children children;
   while (!stack.empty()) {
     const Frame frame = stack.back();
@@ -157,8 +158,8 @@ void walk_tree(const js::JsTree &tree, std::span<const Id> roots, const WalkHook
     stack.push_back({frame.id, frame.slot, true});
     children.items.clear();
     children_of(tree, frame.id, frame.slot, children);
-    for (auto it = children.items.rbegin(); it != children.items.rend(); ++it)
-      stack.push_back({it->first, it->second, false});
+    for (const auto &[child, slot] : std::views::reverse(children.items))
+      stack.push_back({child, slot, false});
   }
 }
 

@@ -10,6 +10,7 @@
 #include "domain/text/ascii.h"
 
 #include <algorithm>
+#include <ranges>
 #include <set>
 
 namespace selvor::domain::script::bruno {
@@ -105,9 +106,9 @@ public:
     if (name == "get" || name == "one") {
       const std::string key = script_value_to_text(arg_or_undefined(a, 0));
       Array all = items();
-      for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (same_name(entry_key(*it), key))
-          return NativeResult(name == "get" ? entry_value(*it) : it->clone());
+      for (auto &entry : std::views::reverse(all))
+        if (same_name(entry_key(entry), key))
+          return NativeResult(name == "get" ? entry_value(entry) : entry.clone());
       return NativeResult(Dynamic());
     }
     if (name == "all" || name == "toJSON")

@@ -32,7 +32,7 @@ const Dynamic &arg(CallArgs a, std::size_t i) {
 bool given(CallArgs a, std::size_t i) { return !arg(a, i).is_unit(); }
 std::int64_t instant(CallArgs a, std::size_t i) { return dates::parse_date_input(arg(a, i)); }
 Dynamic integer(std::int64_t t) { return Dynamic::from_int(t); }
-Dynamic text(std::string s) { return Dynamic::from_text(s); }
+Dynamic text(const std::string &s) { return Dynamic::from_text(s); }
 std::string unit_text(CallArgs a, std::size_t i, std::string_view fallback) {
   return given(a, i) ? script_value_to_text(arg(a, i)) : std::string(fallback);
 }

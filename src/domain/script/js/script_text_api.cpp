@@ -90,9 +90,11 @@ NativeResult f_json_path(const CallContext &, CallArgs a) {
   while (path.starts_with('.'))
     path.remove_prefix(1);
   const Dynamic *at = a[0];
-  for (const std::string &key : path_segments(path))
-    if (!(at = step_into(*at, key)))
+  for (const std::string &key : path_segments(path)) {
+    at = step_into(*at, key);
+    if (!at)
       return Dynamic();
+  }
   // The value found as JSON reads it: JSON null is unit here.
   auto found = parse_json_to_script(script_value_to_json_text(*at), false);
   return found ? std::move(*found) : Dynamic();

@@ -262,6 +262,7 @@ JsResult order(const LodashCall &c, bool order_by) {
   if (specs.empty())
     specs.emplace_back();
   std::vector<Iteratee> its;
+  its.reserve(specs.size());
   // In the criteria an array is a path, not a [path, value] pair.
   for (const Dynamic &s : specs)
     its.emplace_back(c.ctx, s, true);

@@ -293,22 +293,23 @@ JsResult words(const LodashCall &c) {
   return Dynamic::from_array(std::move(out));
 }
 JsResult camel_case(const LodashCall &c) {
-  return compound(c, [](Text acc, const Text &w, std::size_t i) {
+  return compound(c, [](const Text &acc, const Text &w, std::size_t i) {
     const Text l = lower(w);
     return acc + (i ? upper_first(l) : l);
   });
 }
 template <char16_t Sep> JsResult joined_lower(const LodashCall &c) {
-  return compound(c, [](Text acc, const Text &w, std::size_t i) {
+  return compound(c, [](const Text &acc, const Text &w, std::size_t i) {
     return acc + (i ? Text(1, Sep) : Text()) + lower(w);
   });
 }
 JsResult upper_case(const LodashCall &c) {
-  return compound(
-      c, [](Text acc, const Text &w, std::size_t i) { return acc + (i ? u" " : u"") + upper(w); });
+  return compound(c, [](const Text &acc, const Text &w, std::size_t i) {
+    return acc + (i ? u" " : u"") + upper(w);
+  });
 }
 JsResult start_case(const LodashCall &c) {
-  return compound(c, [](Text acc, const Text &w, std::size_t i) {
+  return compound(c, [](const Text &acc, const Text &w, std::size_t i) {
     return acc + (i ? u" " : u"") + upper_first(w);
   });
 }
@@ -419,7 +420,7 @@ JsResult split(const LodashCall &c) {
   if (limit == 0)
     return Dynamic::from_array(std::move(out));
   const Text s = text_arg(c, 0);
-  auto add = [&](Text piece) {
+  auto add = [&](const Text &piece) {
     if (static_cast<double>(out.size()) < limit)
       out.push_back(text(piece));
   };

@@ -97,7 +97,7 @@ std::string cookie_value_text(const Dynamic &item) {
   const Dynamic *v = item_field(item, "value");
   if (!v)
     return "undefined";
-  const std::string text = js_string_of(*v);
+  std::string text = js_string_of(*v);
   for (std::size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1))
     if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
         !std::isxdigit(static_cast<unsigned char>(text[i + 2])))

@@ -41,7 +41,9 @@ std::optional<NativeResult> PmClass::construct(const CallContext &, const PmHand
 
 Dynamic PmClass::plain_map() const { return Dynamic::from_map(scrivel::ScriptMap()); }
 
-Dynamic pm_value(PmHandle impl) { return Dynamic::from_host(std::make_unique<PmObject>(impl)); }
+Dynamic pm_value(PmHandle impl) {
+  return Dynamic::from_host(std::make_unique<PmObject>(std::move(impl)));
+}
 
 PmHandle as_pm_object(const Dynamic &value) {
   const Dynamic &v = read_through(value);
@@ -81,6 +83,7 @@ scrivel::EvalErrorPtr not_a_function(const PmClass &c, std::string_view method) 
 
 NativeResult call_native(const CallContext &ctx, std::string_view name, std::vector<Dynamic> args) {
   std::vector<Dynamic *> ptrs;
+  ptrs.reserve(args.size());
   for (Dynamic &a : args)
     ptrs.push_back(&a);
   return ctx.call_by_name(name, ptrs, true);
