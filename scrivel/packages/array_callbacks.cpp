@@ -24,12 +24,13 @@ namespace array_fns {
 
 namespace {
 
-// NOLINTNEXTLINE(bugprone-macro-parentheses): var names the variable it declares
+// NOLINTBEGIN(bugprone-macro-parentheses): var names the variable it declares
 #define SCRIVEL_CALLBACK(var, arg)                                                                 \
   auto var##_made = callback_arg(arg);                                                             \
   if (!var##_made)                                                                                 \
     return std::unexpected(std::move(var##_made.error()));                                         \
   const FnPtr &var = *var##_made
+// NOLINTEND(bugprone-macro-parentheses)
 
 std::size_t start_arg(CallArgs a, std::size_t at, std::size_t n) {
   if (a.size() <= at)
