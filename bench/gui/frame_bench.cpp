@@ -59,7 +59,7 @@ AnyElement synthetic_window(Window &) {
 }
 
 void run_frames(benchmark::State &state, std::function<AnyElement(Window &)> build,
-                std::function<void(Window &)> prepare = {}, bool raster = true) {
+                const std::function<void(Window &)> &prepare = {}, bool raster = true) {
   TestApp t;
   auto view = t.app().create<BenchView>(BenchView{std::move(build)});
   auto w = t.open(view, {1040, 720});

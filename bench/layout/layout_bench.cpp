@@ -24,7 +24,10 @@ Extent text(void *ctx, const MeasureQuery &q) {
 NodeId label(Tree &t, int i) {
   Style s;
   s.padding = {2, 4, 2, 4};
-  return t.add_measured(s, text, reinterpret_cast<void *>(std::uintptr_t(30 + (i * 37) % 200)));
+  // The context carries the text's width, never followed as a pointer.
+  return t.add_measured(s, text,
+                        reinterpret_cast<void *>( // NOLINT(performance-no-int-to-ptr)
+                            std::uintptr_t(30 + (i * 37) % 200)));
 }
 
 // A row of a key-value table: checkbox, two growing fields, a delete button.
@@ -63,6 +66,7 @@ NodeId window(Tree &t, int rows) {
   }
   body.push_back(t.add(tabs, tab_ids));
   std::vector<NodeId> list;
+  list.reserve(rows);
   for (int i = 0; i < rows; ++i)
     list.push_back(row(t, i));
   Style scroll;
@@ -78,6 +82,7 @@ NodeId window(Tree &t, int rows) {
   NodeId content = t.add(main, body);
 
   std::vector<NodeId> side;
+  side.reserve(40);
   for (int i = 0; i < 40; ++i)
     side.push_back(label(t, i));
   Style sidebar;

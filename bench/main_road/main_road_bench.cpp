@@ -41,7 +41,7 @@ Started start(const fs::path &data) {
   options.services = selvor::default_app_services();
   options.data_folder = data;
   auto begin = Clock::now();
-  options.on_window_opened = [&](gui::WindowId id, gui::Entity<selvor::SelvorApp> e) {
+  options.on_window_opened = [&](gui::WindowId id, const gui::Entity<selvor::SelvorApp> &e) {
     s.entity = e;
     s.window = id;
     if (auto w = s.test->app().window(id))

@@ -87,7 +87,7 @@ struct Bench {
     StartupOptions options;
     options.services = default_app_services();
     options.data_folder = dir.path() / "data";
-    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
       window_id = id;
       entity = e;
     };

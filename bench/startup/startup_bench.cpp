@@ -108,7 +108,7 @@ void run_startup(benchmark::State &state, bool to_window) {
     options.data_folder = data.path();
     std::optional<gui::Entity<selvor::SelvorApp>> entity;
     Clock::time_point opened{};
-    options.on_window_opened = [&](gui::WindowId, gui::Entity<selvor::SelvorApp> e) {
+    options.on_window_opened = [&](gui::WindowId, const gui::Entity<selvor::SelvorApp> &e) {
       opened = Clock::now();
       entity = e;
     };

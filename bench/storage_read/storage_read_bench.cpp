@@ -49,7 +49,7 @@ const fs::path &data_folder() {
     s.active_workspace_id = "bench";
     s.collections.push_back(std::move(collection));
     std::string pattern = (fs::temp_directory_path() / "selvor-read-bench-XXXXXX").string();
-    const fs::path folder = mkdtemp(pattern.data());
+    fs::path folder = mkdtemp(pattern.data());
     std::set<fs::path> aside;
     auto applied = storage::apply_tree_write_plan(
         persistence::write_profile_tree(folder, s, {{"bench", "Bench"}}), aside);

@@ -100,8 +100,8 @@ void App::flush_effects() {
   if (flushing_)
     return;
   flushing_ = true;
-  // Effects may queue more; run until none is left.
-  for (size_t i = 0; i < effects_.size(); ++i) {
+  // Effects may queue more; run until none is left. An index survives the vector growing.
+  for (size_t i = 0; i < effects_.size(); ++i) { // NOLINT(modernize-loop-convert)
     auto fn = std::move(effects_[i]);
     fn();
   }
@@ -159,6 +159,7 @@ void App::entity_released(EntityId id) {
   }
 }
 
+// NOLINTBEGIN(performance-unnecessary-value-param): callers hand over a closure they made
 std::expected<WindowId, Error> App::open_window(const WindowOptions &options,
                                                 std::function<AnyView(Window &)> build_root) {
   auto pw = SELVOR_TRY(platform_.open_window(options));
@@ -170,6 +171,7 @@ std::expected<WindowId, Error> App::open_window(const WindowOptions &options,
   w.refresh();
   return id;
 }
+// NOLINTEND(performance-unnecessary-value-param)
 
 std::expected<Window *, Error> App::window(WindowId id) {
   auto it = windows_.find(id);
@@ -180,6 +182,7 @@ std::expected<Window *, Error> App::window(WindowId id) {
 
 std::vector<WindowId> App::windows() const {
   std::vector<WindowId> out;
+  out.reserve(windows_.size());
   for (auto &[id, w] : windows_)
     out.push_back(id);
   return out;

@@ -32,6 +32,7 @@ std::optional<size_t> depth_of(const KeyBinding &b, std::span<const KeyContext> 
 
 std::vector<Action> actions_of(const KeymapMatch &m) {
   std::vector<Action> out;
+  out.reserve(m.bindings.size());
   for (const KeyBinding *b : m.bindings)
     out.push_back(b->action());
   return out;

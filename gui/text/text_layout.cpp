@@ -7,6 +7,7 @@ namespace gui {
 
 std::vector<size_t> TextLayout::wrap_boundaries() const {
   std::vector<size_t> out;
+  out.reserve(rows_.size());
   for (auto &r : rows_)
     out.push_back(r.start);
   return out;

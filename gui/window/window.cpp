@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace gui {
 
@@ -434,9 +435,9 @@ bool Window::dispatch_mouse(std::type_index type, const void *event) {
       if (!propagate_)
         return true;
     }
-  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-    if (it->type == type) {
-      it->fn(event, DispatchPhase::bubble, *this);
+  for (auto &listener : std::views::reverse(listeners))
+    if (listener.type == type) {
+      listener.fn(event, DispatchPhase::bubble, *this);
       if (!propagate_)
         return true;
     }
@@ -446,10 +447,10 @@ bool Window::dispatch_mouse(std::type_index type, const void *event) {
 bool Window::handle_window_controls(const MouseDownEvent &e) {
   if (e.button != MouseButton::left)
     return false;
-  for (auto it = control_areas_.rbegin(); it != control_areas_.rend(); ++it) {
-    if (!is_hovered(it->first))
+  for (const auto &[hitbox, area] : std::views::reverse(control_areas_)) {
+    if (!is_hovered(hitbox))
       continue;
-    switch (it->second) {
+    switch (area) {
     case WindowControlArea::drag:
       if (e.click_count == 2)
         platform_->toggle_maximized();
@@ -551,10 +552,10 @@ bool Window::dispatch_actions_along(const std::vector<size_t> &path, const Actio
     action_handled_ = true;
     fn(action, DispatchPhase::capture, *this);
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+  for (auto &listener : std::views::reverse(chain)) {
     // Marked handled before the call; the listener may hand it on.
     action_handled_ = true;
-    (*it)(action, DispatchPhase::bubble, *this);
+    listener(action, DispatchPhase::bubble, *this);
     if (action_handled_)
       return true;
   }
@@ -602,8 +603,8 @@ bool Window::dispatch_key(const KeyDownEvent &e) {
     if (!propagate_)
       return true;
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    (*it)(e, DispatchPhase::bubble, *this);
+  for (auto &listener : std::views::reverse(chain)) {
+    listener(e, DispatchPhase::bubble, *this);
     if (!propagate_)
       return true;
   }

@@ -88,10 +88,7 @@ private:
 void write_expr(Writer &w, const Expr &e);
 void write_stmt(Writer &w, const Stmt &s);
 
-std::string flags_text(std::uint8_t flags) {
-  const std::string t = fmt_ast_flags(flags);
-  return t;
-}
+std::string flags_text(std::uint8_t flags) { return fmt_ast_flags(flags); }
 
 void write_block(Writer &w, const StmtBlock &b);
 

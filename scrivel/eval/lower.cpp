@@ -30,6 +30,7 @@ template <class E> std::shared_ptr<const ScriptFnDef> fn_def_of(const E &e) {
 
 std::vector<std::string_view> path_views(const Namespace &ns) {
   std::vector<std::string_view> v;
+  v.reserve(ns.path.size());
   for (const Ident &i : ns.path)
     v.push_back(i.name.view());
   return v;

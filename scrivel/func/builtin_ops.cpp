@@ -117,7 +117,8 @@ OpOutcome int_op(BinOp op, std::int64_t x, std::int64_t y, Dynamic &out, EvalErr
     r = x % y;
     break;
   case BinOp::pow:
-    if ((err = int_power_checked(x, y, r)))
+    err = int_power_checked(x, y, r);
+    if (err)
       return OpOutcome::error;
     break;
   case BinOp::shl:
@@ -402,7 +403,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
   if (ka == Kind::string && kb == Kind::string) {
     const ImmutableString &x = a.as_string(), &y = b.as_string();
     if (op == BinOp::add) {
-      if ((err = check_string(x.size() + y.size(), bounds)))
+      err = check_string(x.size() + y.size(), bounds);
+      if (err)
         return OpOutcome::error;
       if (y.empty())
         out = Dynamic::from_string(x);
@@ -431,7 +433,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
     if (op == BinOp::add) {
       std::string s = a.as_string().str();
       append_utf8(s, b.as_char());
-      if ((err = check_string(s.size(), bounds)))
+      err = check_string(s.size(), bounds);
+      if (err)
         return OpOutcome::error;
       out = Dynamic::from_text(s);
       return OpOutcome::ok;
@@ -450,7 +453,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
     if (op == BinOp::add) {
       std::string s = char_text(a.as_char());
       s += b.as_string().view();
-      if ((err = check_string(s.size(), bounds)))
+      err = check_string(s.size(), bounds);
+      if (err)
         return OpOutcome::error;
       out = Dynamic::from_text(s);
       return OpOutcome::ok;
@@ -478,7 +482,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
       out = b.clone();
       return OpOutcome::ok;
     }
-    if ((err = check_array(x.size() + y.size(), bounds)))
+    err = check_array(x.size() + y.size(), bounds);
+    if (err)
       return OpOutcome::error;
     Blob r = x;
     r.insert(r.end(), y.begin(), y.end());
@@ -489,7 +494,8 @@ OpOutcome builtin_binary_op(BinOp op, const Dynamic &a, const Dynamic &b, Dynami
     if (op != BinOp::add)
       return OpOutcome::none;
     std::string enc = char_text(b.as_char());
-    if ((err = check_array(a.as_blob().size() + enc.size(), bounds)))
+    err = check_array(a.as_blob().size() + enc.size(), bounds);
+    if (err)
       return OpOutcome::error;
     Blob r = a.as_blob();
     r.insert(r.end(), enc.begin(), enc.end());
@@ -621,13 +627,17 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
     }
     if (v == Kind::string) {
       const ImmutableString &add = value.as_string();
-      if (!s.empty() && !add.empty() && (err = check_string(s.size() + add.size(), bounds)))
-        return OpOutcome::error;
+      if (!s.empty() && !add.empty()) {
+        err = check_string(s.size() + add.size(), bounds);
+        if (err)
+          return OpOutcome::error;
+      }
       immutable_string_append(s, add);
       return OpOutcome::ok;
     }
     std::string enc = char_text(value.as_char());
-    if ((err = check_string(s.size() + enc.size(), bounds)))
+    err = check_string(s.size() + enc.size(), bounds);
+    if (err)
       return OpOutcome::error;
     s.append(enc);
     return OpOutcome::ok;
@@ -636,7 +646,8 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
     std::string s = char_text(target.as_char());
     if (v == Kind::string) {
       s += value.as_string().view();
-      if ((err = check_string(s.size(), bounds)))
+      err = check_string(s.size(), bounds);
+      if (err)
         return OpOutcome::error;
     } else {
       append_utf8(s, value.as_char());
@@ -651,7 +662,8 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
       Array &more = taken.as_array();
       if (more.empty())
         return OpOutcome::ok;
-      if ((err = check_array(arr.size() + more.size(), bounds)))
+      err = check_array(arr.size() + more.size(), bounds);
+      if (err)
         return OpOutcome::error;
       if (arr.empty())
         arr = std::move(more);
@@ -661,7 +673,8 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
       return OpOutcome::ok;
     }
     arr.push_back(std::move(value));
-    if ((err = check_array(arr.size(), bounds)))
+    err = check_array(arr.size(), bounds);
+    if (err)
       return OpOutcome::error;
     return OpOutcome::ok;
   }
@@ -671,21 +684,25 @@ OpOutcome builtin_op_assign(BinOp op, Dynamic &target, Dynamic &value, EvalError
       std::string_view s = value.as_string().view();
       if (s.empty())
         return OpOutcome::ok;
-      if ((err = check_array(b.size() + s.size(), bounds)))
+      err = check_array(b.size() + s.size(), bounds);
+      if (err)
         return OpOutcome::error;
       b.insert(b.end(), s.begin(), s.end());
     } else if (v == Kind::character) {
-      if ((err = check_array(b.size() + 1, bounds)))
+      err = check_array(b.size() + 1, bounds);
+      if (err)
         return OpOutcome::error;
       std::string enc = char_text(value.as_char());
       b.insert(b.end(), enc.begin(), enc.end());
     } else if (v == Kind::integer) {
-      if ((err = check_array(b.size() + 1, bounds)))
+      err = check_array(b.size() + 1, bounds);
+      if (err)
         return OpOutcome::error;
       b.push_back(static_cast<std::uint8_t>(value.as_int() & 0xff));
     } else {
       Dynamic taken = std::move(value);
-      if ((err = check_array(b.size() + taken.as_blob().size(), bounds)))
+      err = check_array(b.size() + taken.as_blob().size(), bounds);
+      if (err)
         return OpOutcome::error;
       if (b.empty())
         b = std::move(taken.as_blob());

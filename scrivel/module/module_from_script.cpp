@@ -38,7 +38,7 @@ void fn_ptrs_set_environ_deep(Dynamic &value,
 }
 
 std::expected<std::shared_ptr<ScriptModule>, EvalErrorPtr>
-module_from_program(Interp &in, const Program &program, ImmutableString id) {
+module_from_program(Interp &in, const Program &program, const ImmutableString &id) {
   std::size_t saved_imports = in.imports.size(), saved_libs = in.libs.size();
   std::size_t saved_base = in.base, saved_floor = in.floor;
   std::uint64_t saved_version = in.env_version;

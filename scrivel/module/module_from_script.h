@@ -19,6 +19,6 @@ void fn_ptrs_set_environ_deep(Dynamic &value,
 // Runs a module's script once in a scope of its own and builds the module: what it imported
 // becomes sub-modules, exported variables its variables, public functions its functions.
 std::expected<std::shared_ptr<ScriptModule>, EvalErrorPtr>
-module_from_program(Interp &interp, const Program &program, ImmutableString id);
+module_from_program(Interp &interp, const Program &program, const ImmutableString &id);
 
 } // namespace scrivel

@@ -9,7 +9,7 @@ namespace scrivel {
 
 namespace fs = std::filesystem;
 
-void FileModuleResolver::confine_to(fs::path root) {
+void FileModuleResolver::confine_to(const fs::path &root) {
   std::error_code ec;
   fs::path canonical = fs::weakly_canonical(fs::absolute(root, ec), ec);
   root_ = ec ? root.lexically_normal() : canonical;

@@ -41,7 +41,7 @@ public:
   // Relative paths start here instead of at the importing script's folder.
   void set_base_directory(std::filesystem::path dir) { base_ = std::move(dir); }
   // Only files inside root may be imported.
-  void confine_to(std::filesystem::path root);
+  void confine_to(const std::filesystem::path &root);
   void set_extension(std::string ext) { extension_ = std::move(ext); }
   void set_cache_enabled(bool on) { cache_enabled_ = on; }
 

@@ -92,6 +92,7 @@ void ScriptModule::register_natives(std::span<const NativeFnDesc> table) {
     register_native(d);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): callers hand over what they made
 void ScriptModule::set_script_fn(std::shared_ptr<const ScriptFunction> fn,
                                  std::shared_ptr<const CapturedEnvironment> env) {
   std::uint64_t key = fn_name_hash({}, fn->name.view(), fn->params.size());

@@ -1,6 +1,7 @@
 #include "scrivel/optimizer/optimizer_impl.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace scrivel::optimizer {
 namespace {
@@ -510,9 +511,9 @@ void optimize_stmt_block(StmtList &statements, Context &ctx, bool keep_value, bo
 }
 
 std::optional<Expr> Context::find_constant(std::string_view name) const {
-  for (auto it = known.rbegin(); it != known.rend(); ++it) {
-    if (it->name == name)
-      return it->value ? std::optional<Expr>(it->value->clone()) : std::nullopt;
+  for (const auto &k : std::views::reverse(known)) {
+    if (k.name == name)
+      return k.value ? std::optional<Expr>(k.value->clone()) : std::nullopt;
   }
   if (const Dynamic *v = outer_value(name))
     return literal_expr(*v, Position{});

@@ -6,6 +6,8 @@
 #include "scrivel/module/script_module.h"
 #include "scrivel/types/script_map.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -74,7 +76,7 @@ void collect_module(const std::string &ns, const ScriptModule &m, std::vector<Sc
     out.push_back(info_of(ns, *f));
   for (const auto &[name, sub] : m.sub_modules())
     if (sub)
-      collect_module(ns.empty() ? name : ns + "::" + name, *sub, out);
+      collect_module(ns.empty() ? name : fmt::format("{}::{}", ns, name), *sub, out);
 }
 
 } // namespace

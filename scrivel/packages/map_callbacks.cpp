@@ -23,7 +23,8 @@ NativeResult map_map(const CallContext &ctx, CallArgs a) {
   ScriptMap &src = a[0]->as_map();
   const FnPtr &f = a[1]->as_fn_ptr();
   ScriptMap out;
-  for (std::size_t i = 0; i < src.entries().size(); ++i) {
+  // The callback may change the map: read it again by index on each turn.
+  for (std::size_t i = 0; i < src.entries().size(); ++i) { // NOLINT(modernize-loop-convert)
     auto &e = src.entries()[i];
     NativeResult r = call_entry(ctx, f, "map", e.key, e.value);
     if (!r)
@@ -37,7 +38,8 @@ NativeResult map_filter(const CallContext &ctx, CallArgs a) {
   ScriptMap &src = a[0]->as_map();
   const FnPtr &f = a[1]->as_fn_ptr();
   ScriptMap out;
-  for (std::size_t i = 0; i < src.entries().size(); ++i) {
+  // The callback may change the map: read it again by index on each turn.
+  for (std::size_t i = 0; i < src.entries().size(); ++i) { // NOLINT(modernize-loop-convert)
     auto &e = src.entries()[i];
     NativeResult r = call_entry(ctx, f, "filter", e.key, e.value);
     if (!r)
@@ -59,7 +61,8 @@ NativeResult split_map(const CallContext &ctx, CallArgs a, std::string_view memb
   ScriptMap src = std::move(map);
   map = ScriptMap();
   std::vector<bool> take(src.size());
-  for (std::size_t i = 0; i < src.entries().size(); ++i) {
+  // The callback may change the map: read it again by index on each turn.
+  for (std::size_t i = 0; i < src.entries().size(); ++i) { // NOLINT(modernize-loop-convert)
     auto &e = src.entries()[i];
     NativeResult r = call_entry(ctx, f, member, e.key, e.value);
     if (!r) {
@@ -69,7 +72,8 @@ NativeResult split_map(const CallContext &ctx, CallArgs a, std::string_view memb
     take[i] = callback_accepts(*r) == remove_accepted;
   }
   ScriptMap kept, removed;
-  for (std::size_t i = 0; i < src.entries().size(); ++i) {
+  // The callback may change the map: read it again by index on each turn.
+  for (std::size_t i = 0; i < src.entries().size(); ++i) { // NOLINT(modernize-loop-convert)
     auto &e = src.entries()[i];
     (take[i] ? removed : kept).set(std::move(e.key), std::move(e.value));
   }

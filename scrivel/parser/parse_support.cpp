@@ -3,6 +3,7 @@
 #include "scrivel/types/keyed_hasher.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace scrivel::parser {
 
@@ -87,13 +88,13 @@ Result<NestingContext> Parser::enter_nested(const NestingContext &ctx) const {
 FoundVariable Parser::find_declared(const CompileState &st, std::string_view name) {
   FoundVariable found;
   std::size_t step = 0;
-  for (auto it = st.frame.rbegin(); it != st.frame.rend(); ++it) {
+  for (const auto &declared : std::views::reverse(st.frame)) {
     ++step;
-    if (it->name == barrier_name) {
+    if (declared.name == barrier_name) {
       found.crossed = true;
       continue;
     }
-    if (it->name == name) {
+    if (declared.name == name) {
       found.distance = step;
       return found;
     }

@@ -91,8 +91,8 @@ TEST(IconsInWindow, EveryIconRendersToANonEmptyImage) {
   gui::TestApp t;
   t.platform().set_asset_source(std::make_shared<EmbeddedAssetSource>());
   support::TempDir temp;
-  const auto dir = temp.path();
-  auto render = [&](std::optional<std::string> icon) {
+  const auto &dir = temp.path();
+  auto render = [&](const std::optional<std::string> &icon) {
     auto view = t.app().create<RootView>(RootView{[icon](gui::Window &) -> gui::AnyElement {
       auto root = gui::div().size_full();
       if (icon)

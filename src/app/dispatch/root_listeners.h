@@ -15,6 +15,6 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorA
 gui::Div with_root_key_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorApp> &cx);
 
 // Window close requests run the quit steps; the window closes only when they let it.
-void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx);
+void guard_window_close(gui::Window &window, const gui::WeakEntity<SelvorApp> &self, gui::App &cx);
 
 } // namespace selvor

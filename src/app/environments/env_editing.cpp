@@ -8,6 +8,7 @@
 #include "domain/records/library_tree.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace selvor::sidebar {
 
@@ -198,8 +199,8 @@ active_request_folder_chain(const SelvorApp &app) {
   std::vector<const FolderNode *> stack;
   if (!path_to_request(c->items, *tab.saved_request_id, stack))
     return out;
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-    out.emplace_back(c, *it);
+  for (const FolderNode *folder : std::views::reverse(stack))
+    out.emplace_back(c, folder);
   return out;
 }
 

@@ -45,7 +45,7 @@ std::string generate_code_for_request(const SelvorApp &app, const RequestState &
   const CodeLanguage &language = chosen_language(app);
   if (language.key == "python")
     return request_to_python(request);
-  const std::string curl = request_to_curl(request);
+  std::string curl = request_to_curl(request);
   if (language.key == "curl")
     return curl;
   auto snippet = app.services.onboarding->generate_code_snippet(curl, language.key);

@@ -98,7 +98,7 @@ void confirm_collection_picker(SelvorApp &app) {
   const auto ids = collection_picker_ids(app);
   if (app.shell.project_picker_selected >= ids.size())
     return;
-  const std::string id = ids[app.shell.project_picker_selected];
+  const std::string &id = ids[app.shell.project_picker_selected];
   close_picker(app.shell);
   if (app.project_collection_id != id)
     switch_project(app, id);

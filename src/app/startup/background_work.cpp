@@ -236,7 +236,7 @@ void seed_playground_collection(SelvorApp &app) {
   app.services.storage->save_profile_tree(app);
 }
 
-void warm_up_tool_probes(gui::App &app, std::shared_ptr<GitSyncServices> sync) {
+void warm_up_tool_probes(gui::App &app, const std::shared_ptr<GitSyncServices> &sync) {
   if (!sync)
     return;
   app.background().post([sync] {
@@ -245,7 +245,7 @@ void warm_up_tool_probes(gui::App &app, std::shared_ptr<GitSyncServices> sync) {
   });
 }
 
-void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
+void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
                            const std::filesystem::path &data_folder) {
   auto weak = entity.downgrade();
   AppServices services;

@@ -14,12 +14,12 @@ namespace selvor {
 // Everything the first frame does not need, started once while the window is built: the
 // collection loads, the playground, the theme rebuild, the tool probes, the update check and
 // the sync loops.
-void start_background_work(gui::App &app, gui::Entity<SelvorApp> entity,
+void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
                            const std::filesystem::path &data_folder);
 
 // Asks once, off the main thread, whether git and the GitHub tool run, so that their first use
 // finds the answer ready.
-void warm_up_tool_probes(gui::App &app, std::shared_ptr<GitSyncServices> sync);
+void warm_up_tool_probes(gui::App &app, const std::shared_ptr<GitSyncServices> &sync);
 
 // Ascending order number, then id byte by byte; stable.
 void sort_collections(std::vector<LibraryCollection> &collections);

@@ -51,9 +51,9 @@ bool is_theme_file_change(const fs::path &path, const std::vector<fs::path> &fol
   return false;
 }
 
-void start_theme_folder_watch(gui::App &app, gui::Entity<SelvorApp> entity,
-                              std::shared_ptr<ThemeServices> themes,
-                              std::vector<fs::path> folders) {
+void start_theme_folder_watch(gui::App &app, const gui::Entity<SelvorApp> &entity,
+                              const std::shared_ptr<ThemeServices> &themes,
+                              const std::vector<fs::path> &folders) {
   std::vector<fs::path> watched;
   for (const fs::path &folder : folders) {
     std::error_code ec;

@@ -20,8 +20,8 @@ bool is_theme_file_change(const std::filesystem::path &path,
 
 // Watches the user's theme folders that exist (not recursively); a burst of changes to their
 // theme files rebuilds the list once, 100 ms after the first. Ends with the root object.
-void start_theme_folder_watch(gui::App &app, gui::Entity<SelvorApp> entity,
-                              std::shared_ptr<ThemeServices> themes,
-                              std::vector<std::filesystem::path> folders);
+void start_theme_folder_watch(gui::App &app, const gui::Entity<SelvorApp> &entity,
+                              const std::shared_ptr<ThemeServices> &themes,
+                              const std::vector<std::filesystem::path> &folders);
 
 } // namespace selvor

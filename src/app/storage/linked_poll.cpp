@@ -78,6 +78,7 @@ void LinkedFolderPoll::loop() {
       return !std::binary_search(folders.begin(), folders.end(), entry.first);
     });
     std::vector<std::pair<fs::path, bool>> todo;
+    todo.reserve(folders.size());
     for (const auto &folder : folders)
       todo.emplace_back(folder, seen_.contains(folder));
     lock.unlock();

@@ -251,7 +251,7 @@ void scroll_cursor_into_view(SelvorApp &app) {
   p->scroll[focused] = std::clamp(s, 0.f, widest);
 }
 
-void use_root_model_pointer(input::FieldViewArgs &args, gui::WeakEntity<SelvorApp> weak) {
+void use_root_model_pointer(input::FieldViewArgs &args, const gui::WeakEntity<SelvorApp> &weak) {
   args.press_at = [weak](const FieldId &field, int clicks, gui::Point p) {
     (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
       click_in_field(app, field, clicks, p.x, p.y);

@@ -53,7 +53,7 @@ void scroll_cursor_into_view(SelvorApp &app);
 
 // Sends the presses of a field drawn without an input to `click_in_field` and records where
 // its frame was drawn.
-void use_root_model_pointer(input::FieldViewArgs &args, gui::WeakEntity<SelvorApp> weak);
+void use_root_model_pointer(input::FieldViewArgs &args, const gui::WeakEntity<SelvorApp> &weak);
 
 // The variable an unresolved placeholder under `pos` names and that could be created.
 std::optional<UnresolvedVariable> unresolved_placeholder_at(const SelvorApp &app,

@@ -39,15 +39,15 @@ template <class E> JsonResult<void> read_into(JsonReader &r, View<E> &view) {
 }
 
 auto fields_of(SessionDocument &s) {
-  return std::make_tuple(
-      std::ref(s.kind), std::ref(s.schema_version), std::ref(s.active_request_tab_id),
-      std::ref(s.active_environment_id), std::ref(s.collection_environment_ids),
-      std::ref(s.project_collection_id), View<SidebarView>{s.sidebar_view},
-      std::ref(s.expanded_collections), View<RequestPanelTab>{s.request_panel},
-      View<ResponsePanelTab>{s.response_panel}, View<ScriptTab>{s.script_tab},
-      View<VarsTab>{s.vars_tab}, View<EnvPanelTab>{s.env_panel_tab}, std::ref(s.env_editing_id),
-      std::ref(s.tabs), std::ref(s.runner_tabs), std::ref(s.active_runner_id),
-      std::ref(s.recent_projects));
+  return std::make_tuple(std::ref(s.kind), std::ref(s.schema_version),
+                         std::ref(s.active_request_tab_id), std::ref(s.active_environment_id),
+                         std::ref(s.collection_environment_ids), std::ref(s.project_collection_id),
+                         View<SidebarView>{s.sidebar_view}, std::ref(s.expanded_collections),
+                         View<RequestPanelTab>{s.request_panel},
+                         View<ResponsePanelTab>{s.response_panel}, View<ScriptTab>{s.script_tab},
+                         View<VarsTab>{s.vars_tab}, View<EnvPanelTab>{s.env_panel_tab},
+                         std::ref(s.env_editing_id), std::ref(s.tabs), std::ref(s.runner_tabs),
+                         std::ref(s.active_runner_id), std::ref(s.recent_projects));
 }
 
 JsonResult<void> read_session_field(JsonReader &r, SessionDocument &s, std::size_t index) {

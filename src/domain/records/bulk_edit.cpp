@@ -48,6 +48,7 @@ std::optional<KeyValue> parse_bulk_line(std::string_view line) {
 std::vector<KeyValue> bulk_text_to_rows(std::string_view text,
                                         const std::vector<KeyValue> &previous) {
   std::vector<std::string> previous_lines;
+  previous_lines.reserve(previous.size());
   for (const auto &row : previous)
     previous_lines.push_back(bulk_line(row));
   std::vector<bool> used(previous.size(), false);

@@ -142,7 +142,7 @@ std::string oauth1_base_string(const OAuth1Request &request, const OAuth1Params 
   for (const auto &[k, v] : encoded) {
     if (!param_text.empty())
       param_text += '&';
-    param_text += k + "=" + v;
+    param_text.append(k).append("=").append(v);
   }
   std::string base_uri = ascii_lower(request.url.scheme) + "://" + ascii_lower(request.url.host);
   if (auto port = request.url.non_default_port())

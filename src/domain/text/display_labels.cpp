@@ -5,7 +5,7 @@
 namespace selvor {
 
 std::string example_status_label(const ResponseExample &example) {
-  const std::string text(trim_unicode(example.status_text));
+  std::string text(trim_unicode(example.status_text));
   if (example.status == 0)
     return text;
   if (text.empty())

@@ -1,5 +1,6 @@
 #include "domain/text/path_names.h"
 
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -44,11 +45,11 @@ std::optional<std::string> path_file_name(const std::filesystem::path &path) {
 }
 
 std::string path_display_name(const std::filesystem::path &path) {
-  const std::string text = path.string();
+  std::string text = path.string();
   const auto parts = components(text);
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-    if (plain(*it))
-      return std::string(*it);
+  for (const auto &part : std::views::reverse(parts))
+    if (plain(part))
+      return std::string(part);
   return text;
 }
 

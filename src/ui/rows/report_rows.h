@@ -16,8 +16,8 @@ struct SelvorApp;
 }
 
 // The chips, tabs and lines that list views of other subsystems draw per item: the import
-// report's tabs and rows, the runner's result filters and the lines of a stack tooltip. Each host hands its items over; the handlers change only what the
-// chips choose.
+// report's tabs and rows, the runner's result filters and the lines of a stack tooltip. Each host
+// hands its items over; the handlers change only what the chips choose.
 namespace selvor::ui {
 
 // Import report: entries in report order, skipped or imported with a warning.

@@ -88,9 +88,11 @@ TEST(EnvPanel, TiersShowTheirPickersAndEmptyStates) {
   w.click("env-tab-collection");
   const auto &c = app.collections()[0];
   const FolderNode *folder = nullptr;
-  for (const auto &n : c.items)
-    if ((folder = std::get_if<FolderNode>(&n)))
+  for (const auto &n : c.items) {
+    folder = std::get_if<FolderNode>(&n);
+    if (folder)
       break;
+  }
   ASSERT_NE(folder, nullptr);
   std::string name = folder->name;
   w.window().draw();

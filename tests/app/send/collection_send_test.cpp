@@ -25,7 +25,7 @@ struct Collection {
     if (!contents)
       throw std::runtime_error(contents.error().message);
     selvor::send::CollectionSendOptions options;
-    options.environment = env;
+    options.environment = std::move(env);
     options.collection_folder = dir.path();
     auto sent =
         selvor::send::send_collection_request(contents->collections.front(), "oc-" + item, options);

@@ -27,7 +27,7 @@ struct RunCase {
 std::vector<RunCase> run_cases() {
   std::vector<RunCase> out;
   for (const auto &entry : fs::recursive_directory_iterator(table() / "expected")) {
-    const fs::path p = entry.path();
+    const fs::path &p = entry.path();
     if (p.extension() != ".out" || p.stem().extension() == ".selvor")
       continue;
     const fs::path rel = p.lexically_relative(table() / "expected");
@@ -68,7 +68,7 @@ std::string point_at_httpbin(const std::string &text) {
 std::string prepare_copy(const fs::path &from, const fs::path &to) {
   fs::copy(from, to, fs::copy_options::recursive);
   for (const auto &entry : fs::recursive_directory_iterator(to)) {
-    const fs::path p = entry.path();
+    const fs::path &p = entry.path();
     const std::string name = p.filename().string();
     if (p.extension() != ".yml" || name == "folder.yml" || name == "opencollection.yml" ||
         p.lexically_relative(to).begin()->string() == "environments")

@@ -130,6 +130,7 @@ TEST(CloseSyncPrompt, ShowsSixChangesWithTheirNonZeroCounts) {
   EXPECT_EQ(close_sync_message(std::nullopt), "These haven't been pushed yet.");
 
   std::vector<SyncChangeSummary> changes;
+  changes.reserve(7);
   for (int i = 0; i < 7; ++i)
     changes.push_back({"item " + std::to_string(i), 1, 0, 0});
   auto rows = close_sync_rows(changes);

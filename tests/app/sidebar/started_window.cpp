@@ -34,7 +34,7 @@ void StartedWindow::start() {
   StartupOptions options;
   options.services = default_app_services();
   options.data_folder = data();
-  options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+  options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
     window_ = id;
     entity_ = e;
   };

@@ -71,7 +71,7 @@ protected:
     options.services.storage = storage_;
     options.data_folder = dir_.path() / "data";
     std::filesystem::create_directories(options.data_folder);
-    options.on_window_opened = [this](gui::WindowId id, gui::Entity<SelvorApp> e) {
+    options.on_window_opened = [this](gui::WindowId id, const gui::Entity<SelvorApp> &e) {
       window_ = id;
       entity_ = e;
     };
@@ -201,7 +201,9 @@ TEST_F(StartupTest, TheDefaultStorageSavesIntoTheDataFolderItLoadedFrom) {
   StartupOptions options;
   options.services = default_app_services();
   options.data_folder = dir_.path() / "data";
-  options.on_window_opened = [this](gui::WindowId, gui::Entity<SelvorApp> e) { entity_ = e; };
+  options.on_window_opened = [this](gui::WindowId, const gui::Entity<SelvorApp> &e) {
+    entity_ = e;
+  };
   on_app_launched(test_.app(), std::move(options));
   test_.run_until_parked();
   app().services.storage->save_profile_tree(app());
