@@ -204,4 +204,5 @@ int run(probe::Args args) {
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("git run", "git run DIR OP [ARG...] [--answer TEXT]...  one git panel operation", run);
+SELVOR_PROBE_COMMAND("git run",
+                     "git run DIR OP [ARG...] [--answer TEXT]...  one git panel operation", run);

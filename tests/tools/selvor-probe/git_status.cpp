@@ -56,4 +56,5 @@ int run(probe::Args args) {
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("git status", "git status DIR  the repository's status as the git panel reads it", run);
+SELVOR_PROBE_COMMAND("git status",
+                     "git status DIR  the repository's status as the git panel reads it", run);
