@@ -5,7 +5,6 @@
 #include "app/build_selvor_app.h"
 #include "app/environments/env_switcher.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/switchers.h"
 #include "app/shell/tabs.h"

@@ -6,7 +6,6 @@
 #include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "gui/testing/headless_platform.h"

@@ -3,7 +3,6 @@
 // opening that folder.
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/open_collection_flow.h"
@@ -11,6 +10,7 @@
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
 #include "support/generated_collection.h"
+#include "support/idle_services.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ namespace {
 using namespace selvor;
 
 // Keeps saves in memory: the benchmark measures frames, not the writer.
-struct QuietStorage : UnbuiltCollectionStorage {
+struct QuietStorage : IdleCollectionStorage {
   int saves = 0;
   void save_profile_tree(SelvorApp &) override { ++saves; }
 };

@@ -2,11 +2,11 @@
 // installed", with no collections and with 10,000 requests in 100 collection folders. The
 // window must not wait for the collections.
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/startup/run_startup.h"
 #include "domain/opencollection/collection_folder.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "support/idle_services.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ const fs::path &collections_folder() {
 }
 
 // Reads collection folders as they lie on disk, for the loads of the start-up.
-class FolderStorage : public selvor::UnbuiltCollectionStorage {
+class FolderStorage : public selvor::IdleCollectionStorage {
 public:
   explicit FolderStorage(bool with_collections) : with_(with_collections) {}
   selvor::ProfileTree load_profile_tree(const fs::path &, selvor::LoadProblems &) override {

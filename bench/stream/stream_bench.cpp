@@ -4,10 +4,10 @@
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
 #include "app/send/send_road.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
 #include "gui/testing/test_app.h"
+#include "support/idle_services.h"
 #include "support/peers.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t body_bytes = 256u << 20;
 
-struct QuietStorage : UnbuiltCollectionStorage {
+struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
 };
 

@@ -2,7 +2,6 @@
 // code panel and the status bar.
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/tabs.h"
 #include "app/startup/startup_essentials.h"
 #include "gui/qt/qt_renderer.h"

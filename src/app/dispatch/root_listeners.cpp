@@ -76,7 +76,7 @@ gui::Div with_root_listeners(gui::Div root, SelvorApp &app, gui::Context<SelvorA
   return with_root_key_listeners(std::move(root), app, cx);
 }
 
-void guard_window_close(gui::Window &window, gui::WeakEntity<SelvorApp> self, gui::App &cx) {
+void guard_window_close(gui::Window &window, const gui::WeakEntity<SelvorApp> &self, gui::App &cx) {
   window.on_should_close([self, &cx](gui::Window &) {
     bool close = true;
     (void)self.update(
