@@ -115,7 +115,7 @@ gui::AnyElement reveal_button(const gui::WeakEntity<SelvorApp> &weak, FieldKind 
 }
 
 gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
-                          gui::WeakEntity<SelvorApp> weak, const AuthFieldSpec &spec,
+                          const gui::WeakEntity<SelvorApp> &weak, const AuthFieldSpec &spec,
                           const AuthState &auth, const ShellColors &c) {
   const bool shown = revealed(app, spec.kind);
   const bool focused = fields.focused == field(spec.kind);
@@ -126,7 +126,7 @@ gui::AnyElement field_row(const SelvorApp &app, const RowFields &fields,
                           .grow(),
                       focused, c));
   if (spec.secret)
-    area.child(reveal_button(std::move(weak), spec.kind, shown, c));
+    area.child(reveal_button(weak, spec.kind, shown, c));
   return gui::div()
       .flex_row()
       .items_center()

@@ -89,14 +89,14 @@ gui::AnyElement summary_line(const RequestState &r, const ShellColors &c) {
                  .child(gui::text(summary)));
 }
 
-gui::AnyElement format_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+gui::AnyElement format_button(const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
   return components::button("format-graphql-button", "Format", components::outlined_look(c))
       .h(28)
       .px(9)
       .text_size(12)
       .font_weight(gui::FontWeight::semibold)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(std::move(weak), [](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(weak, [](SelvorApp &a, auto &, gui::Window &) {
                        panels::format_graphql_variables(a);
                      }));
 }
@@ -116,7 +116,7 @@ gui::AnyElement editor(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldKind ki
   return input::multiline_field(args, input::EditorMode::Plain, placeholder, deco).grow().min_h(0);
 }
 
-gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *id,
+gui::AnyElement search_step_button(const gui::WeakEntity<SelvorApp> &weak, const char *id,
                                    const char *icon, bool backwards, bool live,
                                    const ShellColors &c) {
   auto button = gui::div()
@@ -134,7 +134,7 @@ gui::AnyElement search_step_button(gui::WeakEntity<SelvorApp> weak, const char *
   return button.cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(std::move(weak), [backwards](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(weak, [backwards](SelvorApp &a, auto &, gui::Window &) {
                        a.services.text_input->search_request_body(a, backwards);
                      }));
 }
@@ -276,16 +276,15 @@ gui::AnyElement graphql_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const
       .child(summary_line(r, c));
 }
 
-gui::AnyElement choose_button(gui::WeakEntity<SelvorApp> weak, const ShellColors &c) {
+gui::AnyElement choose_button(const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c) {
   return components::button("binary-pick-file", "Choose\u2026", components::outlined_look(c))
       .h(32)
       .px(12)
       .text_size(11.5f)
-      .on_mouse_down(
-          gui::MouseButton::left,
-          row_press(std::move(weak), [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
-            rows::pick_binary_file(a, cx);
-          }));
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [](SelvorApp &a, gui::Context<SelvorApp> &cx, gui::Window &) {
+                       rows::pick_binary_file(a, cx);
+                     }));
 }
 
 gui::AnyElement binary_panel(SelvorApp &app, gui::Context<SelvorApp> &cx, const RequestState &r,

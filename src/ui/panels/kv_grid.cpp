@@ -71,40 +71,41 @@ input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, Fi
   return args;
 }
 
-gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app,
+                                        const gui::WeakEntity<SelvorApp> &weak,
                                         input::BulkTable table, const ShellColors &c) {
   const bool bulk = app.derived_texts.table == table;
   const gui::Hsla hover_fill = c.element_hover, hover_border = c.border, hover_text = c.text;
-  auto toggle = gui::div()
-                    .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
-                    .h(24)
-                    .px(9)
-                    .rounded(6)
-                    .border(1)
-                    .border_color(c.border_variant)
-                    .flex_row()
-                    .items_center()
-                    .flex_none()
-                    .text_size(11)
-                    .cursor_pointer()
-                    .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
-                    .text_color(bulk ? c.text_accent : c.text_muted)
-                    .hover([=](gui::Style &s) {
-                      s.border_color = hover_border;
-                      s.text.color = hover_text;
-                      if (!bulk)
-                        s.background = gui::Fill::solid(hover_fill);
-                    })
-                    .on_mouse_down(gui::MouseButton::left,
-                                   row_press(std::move(weak),
-                                             [table](SelvorApp &a, auto &, gui::Window &) {
-                                               toggle_bulk_edit(a, table);
-                                             }))
-                    .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
+  auto toggle =
+      gui::div()
+          .id(gui::ElementId("bulk-edit-toggle", static_cast<std::size_t>(table)))
+          .h(24)
+          .px(9)
+          .rounded(6)
+          .border(1)
+          .border_color(c.border_variant)
+          .flex_row()
+          .items_center()
+          .flex_none()
+          .text_size(11)
+          .cursor_pointer()
+          .bg(bulk ? c.text_accent.with_alpha(0.14f) : c.element_background)
+          .text_color(bulk ? c.text_accent : c.text_muted)
+          .hover([=](gui::Style &s) {
+            s.border_color = hover_border;
+            s.text.color = hover_text;
+            if (!bulk)
+              s.background = gui::Fill::solid(hover_fill);
+          })
+          .on_mouse_down(gui::MouseButton::left,
+                         row_press(weak, [table](SelvorApp &a, auto &,
+                                                 gui::Window &) { toggle_bulk_edit(a, table); }))
+          .child(gui::text(bulk ? "Key-Value Edit" : "Bulk Edit"));
   return toggle;
 }
 
-gui::AnyElement render_kv_section_header(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_kv_section_header(const SelvorApp &app,
+                                         const gui::WeakEntity<SelvorApp> &weak,
                                          std::optional<std::string_view> caption,
                                          std::optional<input::BulkTable> table,
                                          const ShellColors &c) {
@@ -118,7 +119,7 @@ gui::AnyElement render_kv_section_header(const SelvorApp &app, gui::WeakEntity<S
   else
     line.justify_end();
   if (table)
-    line.child(render_bulk_edit_toggle(app, std::move(weak), *table, c));
+    line.child(render_bulk_edit_toggle(app, weak, *table, c));
   return line;
 }
 
@@ -284,7 +285,7 @@ gui::AnyElement render_kv_rows(const SelvorApp &app, gui::Window &window, const 
 }
 
 gui::AnyElement render_add_row_button(const char *id, const char *label,
-                                      gui::WeakEntity<SelvorApp> weak, AppHandler handler,
+                                      const gui::WeakEntity<SelvorApp> &weak, AppHandler handler,
                                       const ShellColors &c) {
   const gui::Hsla accent = c.text_accent, accent_line = c.text_accent.with_alpha(0.32f);
   const gui::Hsla held = c.text_accent.with_alpha(0.14f);
@@ -313,9 +314,9 @@ gui::AnyElement render_add_row_button(const char *id, const char *label,
                      s.border_color = accent_line;
                    })
       .active([=](gui::Style &s) { s.background = gui::Fill::solid(held); })
-      .on_mouse_down(gui::MouseButton::left,
-                     row_press(std::move(weak),
-                               [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
+      .on_mouse_down(
+          gui::MouseButton::left,
+          row_press(weak, [handler](SelvorApp &a, auto &, gui::Window &) { handler(a); }))
       .child(gui::svg("icons/plus.svg").size(12))
       .child(gui::text(label));
 }

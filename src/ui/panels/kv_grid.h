@@ -29,12 +29,14 @@ input::FieldViewArgs editor_args(SelvorApp &app, gui::Context<SelvorApp> &cx, Fi
 inline constexpr auto plain_language = static_cast<input::HighlightLanguage>(8);
 
 // A caption line; with a table, its Bulk Edit toggle at the end.
-gui::AnyElement render_kv_section_header(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_kv_section_header(const SelvorApp &app,
+                                         const gui::WeakEntity<SelvorApp> &weak,
                                          std::optional<std::string_view> caption,
                                          std::optional<input::BulkTable> table,
                                          const ShellColors &c);
 // "Bulk Edit" in grid mode, "Key-Value Edit" while `table` is edited as text.
-gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_bulk_edit_toggle(const SelvorApp &app,
+                                        const gui::WeakEntity<SelvorApp> &weak,
                                         input::BulkTable table, const ShellColors &c);
 // The hint and the text area of the table in bulk edit.
 gui::AnyElement render_bulk_edit_area(SelvorApp &app, gui::Context<SelvorApp> &cx,
@@ -52,7 +54,7 @@ gui::AnyElement render_kv_row(const RowFields &fields, const gui::WeakEntity<Sel
 
 // The dashed add button under a list.
 gui::AnyElement render_add_row_button(const char *id, const char *label,
-                                      gui::WeakEntity<SelvorApp> weak, AppHandler handler,
+                                      const gui::WeakEntity<SelvorApp> &weak, AppHandler handler,
                                       const ShellColors &c);
 // One hint or empty-state line of a panel.
 gui::AnyElement render_panel_hint(std::string_view text, const ShellColors &c);

@@ -58,11 +58,11 @@ bool has_content(const SelvorApp &app, const RequestState &r, std::size_t tab) {
   }
 }
 
-gui::AnyElement sub_tab(gui::WeakEntity<SelvorApp> weak, std::size_t i, bool selected, bool dot,
-                        const ShellColors &c) {
+gui::AnyElement sub_tab(const gui::WeakEntity<SelvorApp> &weak, std::size_t i, bool selected,
+                        bool dot, const ShellColors &c) {
   return components::sub_tab(gui::ElementId("script-tab", i), sub_tab_labels[i], selected, dot, c)
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(std::move(weak), [i](SelvorApp &a, auto &, gui::Window &) {
+                     row_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
                        shell::set_script_tab(a.shell, static_cast<std::uint8_t>(i));
                      }));
 }

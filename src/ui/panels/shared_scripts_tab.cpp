@@ -19,8 +19,9 @@ namespace selvor::ui {
 
 namespace {
 
-gui::AnyElement open_button(gui::WeakEntity<SelvorApp> weak, const sidebar::ScriptScopeRef &scope,
-                            ScriptKind kind, std::size_t number, const ShellColors &c) {
+gui::AnyElement open_button(const gui::WeakEntity<SelvorApp> &weak,
+                            const sidebar::ScriptScopeRef &scope, ScriptKind kind,
+                            std::size_t number, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(gui::ElementId("shared-script-open", number))
@@ -34,7 +35,7 @@ gui::AnyElement open_button(gui::WeakEntity<SelvorApp> weak, const sidebar::Scri
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .tooltip(bar_tooltip("", "Open in Scripts panel", std::nullopt, c))
       .on_mouse_down(gui::MouseButton::left,
-                     row_press(std::move(weak),
+                     row_press(weak,
                                [scope, kind](SelvorApp &a, auto &, gui::Window &) {
                                  sidebar::open_scripts_panel(a, scope, kind);
                                }))

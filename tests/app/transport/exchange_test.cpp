@@ -17,15 +17,15 @@ using nlohmann::json;
 
 support::HttpbinPeer &httpbin() { return support::HttpbinPeer::shared(); }
 
-RequestState request(std::string method, std::string path) {
+RequestState request(std::string method, const std::string &path) {
   RequestState r;
   r.method = std::move(method);
   r.url = httpbin().url(path);
   return r;
 }
 
-ResponseRecord exchange(RequestState r) {
-  auto result = perform_exchange(std::move(r), std::nullopt);
+ResponseRecord exchange(const RequestState &r) {
+  auto result = perform_exchange(r, std::nullopt);
   EXPECT_FALSE(result.record.error) << *result.record.error;
   return std::move(result.record);
 }

@@ -97,6 +97,7 @@ TEST(GitLines, BranchListOfARealRepository) {
     return parse_branch_line(line, current.substr(0, current.find('\n')));
   });
   std::vector<std::string> names;
+  names.reserve(branches.size());
   for (const auto &b : branches)
     names.push_back(b.name + (b.is_remote ? " remote" : " local") + (b.is_current ? " *" : ""));
   std::sort(names.begin(), names.end());
@@ -149,7 +150,7 @@ TEST(GitLines, StashListOfARealRepositoryKeepsGitsIndexes) {
 }
 
 TEST(GitLines, TargetsAreTheLinkedFoldersInLibraryOrder) {
-  auto collection = [](std::string id, std::string path, bool placeholder = false) {
+  auto collection = [](const std::string &id, std::string path, bool placeholder = false) {
     LibraryCollection c;
     c.id = id;
     c.name = id + " name";
