@@ -1,5 +1,7 @@
 #include "domain/git/conflict_blocks.h"
 
+#include "base/read_file.h"
+
 #include "domain/url/percent_encoding.h"
 #include "platform/atomic_file.h"
 
@@ -128,13 +130,10 @@ std::expected<std::vector<ConflictBlock>, std::string>
 resolve_conflict_file(const std::string &folder, const std::string &path, std::size_t index,
                       ConflictChoice choice) {
   const std::filesystem::path file = std::filesystem::path(folder) / path;
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::unexpected("Could not read " + path + ": " +
-                           std::error_code(errno, std::generic_category()).message());
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string bytes = std::move(buffer).str();
+  auto read = read_whole_file(file);
+  if (!read)
+    return std::unexpected("Could not read " + path + ": " + read.error().message);
+  const std::string bytes = std::move(*read);
   if (url::utf8_lossy(bytes) != bytes)
     return std::unexpected(path + " is not UTF-8 text; resolve it in an editor.");
   auto text = resolve_conflict_text(bytes, index, choice);

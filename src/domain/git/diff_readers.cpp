@@ -1,5 +1,7 @@
 #include "domain/git/diff_readers.h"
 
+#include "base/read_file.h"
+
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"
 #include "domain/url/percent_encoding.h"
@@ -61,14 +63,10 @@ GitArgs with_context(GitArgs args) {
 }
 
 std::expected<std::string, std::string> read_bytes(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::unexpected(std::string(std::strerror(errno)));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad())
-    return std::unexpected(std::string(std::strerror(errno)));
-  return std::move(buffer).str();
+  auto bytes = read_whole_file(file);
+  if (!bytes)
+    return std::unexpected(bytes.error().message);
+  return std::move(*bytes);
 }
 
 // A file git does not track yet (or any file before the first commit), read from disk.

@@ -1,5 +1,7 @@
 #include "domain/sync/sync_export.h"
 
+#include "base/read_file.h"
+
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/sync/env_file.h"
@@ -74,15 +76,11 @@ Done copy_entry(const fs::path &from, const fs::path &to) {
 }
 
 std::optional<std::string> read_text(const fs::path &file, std::error_code &ec) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto text = whole_file_if_readable(file);
+  if (!text)
     ec = fs::exists(file, ec) ? std::make_error_code(std::errc::permission_denied)
                               : std::error_code{};
-    return std::nullopt;
-  }
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return text;
 }
 
 Done write_text(const fs::path &file, std::string_view text) {

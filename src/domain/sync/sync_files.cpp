@@ -1,5 +1,7 @@
 #include "domain/sync/sync_files.h"
 
+#include "base/read_file.h"
+
 #include "domain/json/fields.h"
 #include "domain/records/sync_json.h"
 #include "domain/sync/recovery_key.h"
@@ -24,17 +26,6 @@ JsonResult<void> read_into(JsonReader &r, BaseObject &b) {
   return read_record(r, base_struct, b.sha, b.scope);
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::stringstream s;
-  s << in.rdbuf();
-  if (in.bad())
-    return std::nullopt;
-  return s.str();
-}
-
 } // namespace
 
 std::filesystem::path sync_remote_path(const std::filesystem::path &data_root) {
@@ -53,7 +44,7 @@ std::optional<SyncRemote> parse_sync_remote(std::string_view text) {
 }
 
 std::optional<SyncRemote> load_sync_remote(const std::filesystem::path &file) {
-  auto text = read_whole_file(file);
+  auto text = whole_file_if_readable(file);
   return text ? parse_sync_remote(*text) : std::nullopt;
 }
 
@@ -102,7 +93,7 @@ std::string sync_bases_text(const std::map<std::string, SyncBase> &bases) {
 }
 
 std::map<std::string, SyncBase> load_sync_bases(const std::filesystem::path &file) {
-  auto text = read_whole_file(file);
+  auto text = whole_file_if_readable(file);
   return text ? parse_sync_bases(*text) : std::map<std::string, SyncBase>{};
 }
 
