@@ -14,20 +14,20 @@ namespace selvor::components {
 // How a text button looks. Each view's buttons are one look (a dialog's, a footer's, a
 // panel's outlined button); the look is data so that one function draws them all.
 struct ButtonLook {
-  std::optional<float> height; // none: the caller's padding sizes it
+  std::optional<float> height = {}; // none: the caller's padding sizes it
   float padding_x = 0;
   float gap = 0;
   float radius = 4;
   float border = 0;
   gui::Hsla border_color = gui::transparent_black();
-  std::optional<gui::Hsla> fill;
-  std::optional<gui::Hsla> text;
-  std::optional<float> text_size;
-  std::optional<gui::FontWeight> weight;
+  std::optional<gui::Hsla> fill = {};
+  std::optional<gui::Hsla> text = {};
+  std::optional<float> text_size = {};
+  std::optional<gui::FontWeight> weight = {};
   bool fixed = true;    // keeps its size in a crowded row
   bool centred = false; // the label centred in a box wider than it
   // While the pointer is over it (a live button only).
-  std::optional<gui::Hsla> hover_fill, hover_text, hover_border;
+  std::optional<gui::Hsla> hover_fill = {}, hover_text = {}, hover_border = {};
 };
 
 // A button with a label. A live button shows the pointing hand and its hover look; one that

@@ -116,8 +116,9 @@ TEST(AtomicFile, ModesOfReplacedAndNewFiles) {
     ASSERT_TRUE(write_file_atomically(file, "new", c.access)) << c.name;
     EXPECT_EQ(support::read_text_file(file), "new") << c.name;
     EXPECT_EQ(mode_of(file), c.file_after) << c.name;
-    if (!c.before)
+    if (!c.before) {
       EXPECT_EQ(mode_of(file.parent_path()), c.folder_after) << c.name;
+    }
   }
   ::umask(old_mask);
 }

@@ -153,8 +153,9 @@ TEST_F(TabEdits, ATreeClickOpensANewTabInsteadOfReplacingEdits) {
     auto kept = std::find_if(tabs.begin(), tabs.end(),
                              [&](const shell::RequestTab &t) { return t.id == before; });
     ASSERT_NE(kept, tabs.end()) << c.name;
-    if (c.new_tab)
+    if (c.new_tab) {
       EXPECT_EQ(kept->request, before_request) << c.name;
+    }
   }
 }
 

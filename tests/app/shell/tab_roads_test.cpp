@@ -42,8 +42,9 @@ void walk(const std::string &name, const std::string &changed, const std::string
   const auto before = files_of(fixture), after = files_of(collection);
   ASSERT_EQ(after.size(), before.size());
   for (const auto &[file, bytes] : before)
-    if (file != changed)
+    if (file != changed) {
       EXPECT_EQ(after.at(file), bytes) << file;
+    }
 }
 
 // Open A, open B from the tree: the URL and the script editor show B's text; after Ctrl+N a

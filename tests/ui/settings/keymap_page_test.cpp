@@ -74,8 +74,9 @@ TEST(KeymapPage, SearchKeepsGroupOrderAndShowsTheEmptyState) {
     const auto shown = f.shown();
     for (const auto &row : c.rows)
       EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << c.query << " " << row;
-    if (std::string(c.query) != "git")
+    if (std::string(c.query) != "git") {
       EXPECT_EQ(shown, c.rows) << c.query;
+    }
   }
   Keymap all;
   EXPECT_EQ(all.shown().size(), 34u);
