@@ -19,6 +19,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -358,7 +360,17 @@ public:
   void start_move() override { w_.startSystemMove(); }
   void start_resize(ResizeEdge e) override { w_.startSystemResize(to_edges(e)); }
   void request_size(Size s) override {
-    w_.resize(static_cast<int>(s.width), static_cast<int>(s.height));
+    QRect g(w_.position(), QSize(static_cast<int>(s.width), static_cast<int>(s.height)));
+    // A window grown past the screen's edge moves back onto it, as a window manager would:
+    // what lies off the screen is never shown.
+    if (QScreen *screen = w_.screen()) {
+      const QRect room = screen->availableGeometry();
+      g.moveRight(std::min(g.right(), room.right()));
+      g.moveBottom(std::min(g.bottom(), room.bottom()));
+      g.moveLeft(std::max(g.left(), room.left()));
+      g.moveTop(std::max(g.top(), room.top()));
+    }
+    w_.setGeometry(g);
   }
   void close() override { w_.close(); }
   bool capture_to_png(const std::string &path) override {

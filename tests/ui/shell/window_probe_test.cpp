@@ -1,3 +1,4 @@
+#include "support/png_pixels.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,13 @@ struct Run {
 
 // selvor's own start-up on an X server of its own. Leak checks are off for the child: the X
 // and D-Bus client libraries keep allocations to the end of the process.
-Run probe(const std::string &args, const std::filesystem::path &dir) {
+Run probe(const std::string &args, const std::filesystem::path &dir,
+          const std::string &screen = "1920x1080x24") {
   auto out = dir / "out.txt";
   std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
-                    "'-screen 0 1920x1080x24' " +
-                    std::string(SELVOR_BIN_DIR) + "/selvor-probe window " + args + " > " +
-                    out.string() + " 2>&1";
+                    "'-screen 0 " +
+                    screen + "' " + std::string(SELVOR_BIN_DIR) + "/selvor-probe window " + args +
+                    " > " + out.string() + " 2>&1";
   Run r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -91,6 +93,27 @@ TEST(WindowProbe, ACollectionFolderOpensInTheSidebarFromACopy) {
   EXPECT_NE(r.out.find("Opened linked collection"), std::string::npos) << r.out;
   // The fixture itself is left as it was.
   EXPECT_FALSE(std::filesystem::exists(fixture + "/.selvor"));
+}
+
+// A window grown wider than the room right of it moves back onto the screen: a screenshot at
+// 1280 px on a 1400 px screen shows its right edge (the status bar's end), not the black
+// beyond the screen.
+TEST(WindowProbe, AWindowGrownPastTheScreenEdgeMovesBackOntoIt) {
+  support::TempDir dir;
+  auto png = dir.path() / "shot.png";
+  auto r = probe("screenshot --size 1280x800 --data " + (dir.path() / "data").string() + " " +
+                     png.string(),
+                 dir.path(), "1400x900x24");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto shot = support::read_png(png);
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 1280);
+  int black = 0;
+  for (int y = 0; y < shot->height; ++y) {
+    auto p = shot->at(shot->width - 1, y);
+    black += p.r == 0 && p.g == 0 && p.b == 0;
+  }
+  EXPECT_EQ(black, 0) << "pixels never painted in the right-most column";
 }
 
 } // namespace
