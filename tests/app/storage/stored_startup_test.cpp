@@ -8,6 +8,7 @@
 #include "app/services/unbuilt_services.h"
 #include "app/shell/project_picker.h"
 #include "app/shell/tabs.h"
+#include "app/shell/workspace_switcher.h"
 #include "app/sidebar/field_text.h"
 #include "app/sidebar/request_actions.h"
 #include "app/sidebar/tree_edits.h"
@@ -190,6 +191,39 @@ TEST_F(StoredStartup, TabsEditsAndTheLibraryComeBackAfterARestart) {
   // The other workspace was never touched.
   EXPECT_TRUE(fs::exists(workspace_folder_path(data(), "w2") / "collections"));
   EXPECT_TRUE(holds(workspace_folder_path(data(), "w2") / "collections", "Other"));
+}
+
+// A new workspace starts with one blank tab of its own; the workspace left keeps its tabs,
+// which come back when the user switches back, also after a restart.
+TEST_F(StoredStartup, ANewWorkspaceStartsBlankAndTheOldOneKeepsItsTabs) {
+  seed();
+  start();
+  shell::new_request_tab(app().shell);
+  shell::active_request_tab_mut(app().shell)->request.url = "http://127.0.0.1:9/typed";
+  const auto tabs_before = app().shell.tabs.request_tabs.size();
+  auto settle = [&] {
+    for (int i = 0; i < 200 && app().workspace_switching; ++i) {
+      test_->run_until_parked();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    test_->run_until_parked();
+  };
+  shell::create_workspace(app(), "Fresh");
+  settle();
+  ASSERT_EQ(app().workspaces.back().name, "Fresh");
+  EXPECT_EQ(app().active_workspace_id, app().workspaces.back().id);
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), 1u);
+  EXPECT_EQ(app().shell.tabs.request_tabs[0].request.url, default_request_state().url);
+  EXPECT_TRUE(app().collections().empty());
+
+  shell::switch_workspace(app(), "w1");
+  settle();
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), tabs_before);
+  EXPECT_EQ(app().shell.tabs.request_tabs.back().request.url, "http://127.0.0.1:9/typed");
+  stop();
+  start();
+  ASSERT_EQ(app().shell.tabs.request_tabs.size(), tabs_before);
+  EXPECT_EQ(app().shell.tabs.request_tabs.back().request.url, "http://127.0.0.1:9/typed");
 }
 
 TEST_F(StoredStartup, BrokenFilesAreReportedAndKeptThroughTheNextSave) {
