@@ -16,8 +16,7 @@ namespace {
 using namespace selvor;
 using namespace selvor::import;
 
-import::ImportOptions options(){return {import_script::import_script_measurer()};
-} // namespace
+ImportOptions options() { return {import_script::import_script_measurer()}; }
 
 std::optional<std::string> read_file(std::string_view path) {
   std::ifstream in{std::string(path), std::ios::binary};
