@@ -1,6 +1,7 @@
 #include "app/services/app_services.h"
 
 #include "app/collection_git/app_git_repository.h"
+#include "app/import/import_onboarding.h"
 #include "app/panels/app_request_panels.h"
 #include "app/send/send_services.h"
 #include "app/services/unbuilt_services.h"
@@ -14,15 +15,15 @@
 namespace selvor {
 
 // The one place that picks each subsystem's implementation. What is not built yet keeps its
-// stand-in from unbuilt_services.h: git sync, the import, the collection runner and script
-// packages.
+// stand-in from unbuilt_services.h: git sync, onboarding (but for the import of a chosen file
+// or folder), the collection runner and script packages.
 AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<storage::AppCollectionStorage>();
   s.text_input = std::make_shared<AppTextInput>();
   s.themes = std::make_shared<shell::ShellThemes>();
   s.git_sync = std::make_shared<UnbuiltGitSync>();
-  s.onboarding = std::make_shared<UnbuiltOnboarding>();
+  s.onboarding = std::make_shared<ImportOnboarding>();
   s.updates_crash = std::make_shared<update::AppUpdates>();
   s.window_shell = std::make_shared<ShellWindowServices>();
   s.git = std::make_shared<AppGitRepository>();

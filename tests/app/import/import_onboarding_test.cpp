@@ -1,0 +1,89 @@
+#include "app/import/import_onboarding.h"
+
+#include "app/selvor_app.h"
+#include "app/startup/recording_storage.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <variant>
+
+namespace selvor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportOnboardingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app.services.storage = storage;
+    LibraryCollection old;
+    old.id = "c-old";
+    old.order = 4;
+    collections_mut(app).push_back(old);
+  }
+  SelvorApp app;
+  std::shared_ptr<testing::RecordingStorage> storage =
+      std::make_shared<testing::RecordingStorage>();
+  ImportOnboarding onboarding;
+};
+
+fs::path postman_fixture(const char *name) {
+  return fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
+         (std::string(name) + ".postman_collection.json");
+}
+
+TEST_F(ImportOnboardingTest, AFileImportsIntoTheLibraryWithFreshIds) {
+  for (int round = 0; round < 2; ++round)
+    onboarding.begin_import(app, postman_fixture("up1__demo-api-testing-postman__day2"));
+  ASSERT_EQ(app.collections().size(), 3u);
+  const LibraryCollection &first = app.collections()[1];
+  const LibraryCollection &second = app.collections()[2];
+  EXPECT_EQ(first.order, 5);
+  EXPECT_EQ(second.order, 6);
+  EXPECT_NE(first.id, second.id);
+  ASSERT_EQ(first.items.size(), 4u);
+  EXPECT_NE(std::get<RequestItem>(first.items[0]).id, std::get<RequestItem>(second.items[0]).id);
+  EXPECT_FALSE(onboarding.import_running(app));
+  EXPECT_EQ(app.sidebar_view, SidebarView::collections);
+  const auto calls = storage->calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "migrate " + second.id);
+  EXPECT_EQ(calls.back(), "save_profile_tree");
+  EXPECT_TRUE(app.status_message.starts_with("Imported "));
+  EXPECT_NE(app.status_message.find("(Postman collection): 4 requests"), std::string::npos)
+      << app.status_message;
+}
+
+TEST_F(ImportOnboardingTest, EnvironmentsAndGlobalsGoToTheWorkspace) {
+  const support::TempDir dir;
+  support::write_text_file(dir.path() / "env.json",
+                           R"({"name":"Dev","values":[{"key":"host","value":"h"}]})");
+  support::write_text_file(
+      dir.path() / "globals.json",
+      R"({"_postman_variable_scope":"globals","values":[{"key":"g","value":"1"}]})");
+  app.globals.push_back({"g", "0", true, false, false, std::nullopt});
+  onboarding.begin_import(app, dir.path() / "env.json");
+  onboarding.begin_import(app, dir.path() / "globals.json");
+  ASSERT_EQ(app.environments.size(), 1u);
+  EXPECT_EQ(app.environments[0].name, "Dev");
+  ASSERT_EQ(app.globals.size(), 1u);
+  EXPECT_EQ(app.globals[0].value, "1");
+}
+
+TEST_F(ImportOnboardingTest, FailuresSayWhy) {
+  const support::TempDir dir;
+  support::write_text_file(dir.path() / "swagger.json", R"({"swagger":"2.0"})");
+  onboarding.begin_import(app, dir.path() / "swagger.json");
+  EXPECT_EQ(app.status_message,
+            "Could not import swagger.json: Swagger 2.0 — export as OpenAPI 3 and re-import");
+  onboarding.begin_import(app, dir.path() / "missing.json");
+  EXPECT_TRUE(app.status_message.starts_with("Could not import missing.json: "))
+      << app.status_message;
+  EXPECT_EQ(app.collections().size(), 1u);
+  EXPECT_FALSE(onboarding.folder_can_be_imported(dir.path()));
+}
+
+} // namespace
+} // namespace selvor
