@@ -91,6 +91,9 @@ TEST(CurlWire, APastedCommandSendsWhatCurlSends) {
       "curl -A 'agent/1.0' '{URL}/anything'",
       "curl --data-urlencode 'q=a b&c' --data-urlencode 'name=é/x' '{URL}/anything'",
       "curl -G --data-urlencode 'q=a b' '{URL}/anything'",
+      // A text type makes httpbin echo the body's bytes as they came.
+      "curl --data-urlencode 'q=a b&c/é~*' -d x -H 'Content-Type: text/plain' '{URL}/anything'",
+      "curl --json '{\"a\":' --json '1}' '{URL}/anything'",
       "curl -F a=1 -F 'b=two words' '{URL}/anything'",
       "curl --form-string 'note=@home' '{URL}/anything'",
       "curl -X PATCH --data-raw 'raw text' -H 'Content-Type: text/plain' '{URL}/anything'",

@@ -145,13 +145,16 @@ constexpr std::array<std::string_view, 19> skipped_with_value{"-o",
                                                               "--request-target",
                                                               "--connect-timeout"};
 
-// curl's own escaping for --data-urlencode: all but letters, digits and "-._~".
+// curl's own escaping for --data-urlencode: a space as "+", all but letters, digits and "-._~"
+// as "%XX".
 std::string curl_escape(std::string_view text) {
   std::string out;
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
-        b == '.' || b == '_' || b == '~') {
+    if (b == ' ') {
+      out += '+';
+    } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+               b == '-' || b == '.' || b == '_' || b == '~') {
       out += c;
     } else {
       out += '%';
@@ -212,6 +215,8 @@ struct Reading {
   bool method_set = false;
   bool url_set = false;
   bool json = false;
+  // The last data part came from --json: curl runs a next --json value on into it.
+  bool last_part_json = false;
 };
 
 // The data a --data-urlencode value sends: what follows the first "=" encoded, a name before
@@ -236,7 +241,12 @@ void apply(Reading &r, Option option, std::string_view value) {
   auto add_data = [&](std::string part, bool may_name_file) {
     if (may_name_file && part.starts_with('@'))
       c.data_files.push_back(part.substr(1));
-    r.data_parts.push_back(std::move(part));
+    const bool json_part = option == Option::json;
+    if (json_part && r.last_part_json)
+      r.data_parts.back() += part;
+    else
+      r.data_parts.push_back(std::move(part));
+    r.last_part_json = json_part;
     r.has_data = true;
   };
   switch (option) {

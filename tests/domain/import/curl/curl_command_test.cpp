@@ -66,16 +66,20 @@ TEST(CurlCommand, ReadsMethodUrlAndData) {
       {"curl a\\ b", "GET", "a b", {}, {}},
       {"curl -d @body.json http://u", "POST", "http://u", "@body.json", {}},
       {"curl --data-raw @x http://u", "POST", "http://u", "@x", {}},
-      // What follows "=" is encoded as curl does: all but letters, digits and "-._~".
-      {"curl --data-urlencode 'q=a b&c/é' http://u",
+      // What follows "=" is encoded as curl does: a space as "+", all but letters, digits and
+      // "-._~" as "%XX".
+      {"curl --data-urlencode 'q=a b&c/é~*' http://u",
        "POST",
        "http://u",
-       "q=a%20b%26c%2F%C3%A9",
+       "q=a+b%26c%2F%C3%A9~%2A",
        {}},
-      {"curl --data-urlencode '=a b' http://u", "POST", "http://u", "a%20b", {}},
-      {"curl --data-urlencode 'a b' http://u", "POST", "http://u", "a%20b", {}},
+      {"curl --data-urlencode '=a b' http://u", "POST", "http://u", "a+b", {}},
+      {"curl --data-urlencode 'a b' http://u", "POST", "http://u", "a+b", {}},
+      // curl runs --json values on into one another; other data is joined with "&".
+      {"curl --json '{\"a\":' --json '1}' -d x http://u", "POST", "http://u", "{\"a\":1}&x", {}},
+      {"curl --json a -d b --json c http://u", "POST", "http://u", "a&b&c", {}},
       {"curl --data-urlencode n@f.txt http://u", "POST", "http://u", "n@f.txt", {}},
-      {"curl -G --data-urlencode 'q=x y' http://u", "GET", "http://u", {}, "q=x%20y"},
+      {"curl -G --data-urlencode 'q=x y' http://u", "GET", "http://u", {}, "q=x+y"},
   };
   for (const Case &c : cases) {
     const CurlCommand cmd = parse(c.text);

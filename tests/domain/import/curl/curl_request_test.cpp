@@ -1,6 +1,11 @@
 #include "domain/import/curl/curl_request.h"
 
+#include "support/fuzz_inputs.h"
+#include "support/process.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -114,6 +119,67 @@ TEST(CurlRequest, FormRowsAndTheStatusOfAPaste) {
   EXPECT_EQ(curl_parsed_status("curl -d x http://h"), "curl command parsed");
   EXPECT_EQ(curl_parsed_status("curl -d @a.json --data-binary @b http://h"),
             "curl command parsed; it reads data from a.json, b, kept as text");
+}
+
+// The commands of the fixture file: each starts with "curl" at a line's start after an empty
+// line.
+std::vector<std::string> fixture_commands() {
+  const std::string text = support::read_text_file(std::string(SELVOR_SHARED_FIXTURES_DIR) +
+                                                   "/import/curl/curl-commands.txt");
+  std::vector<std::string> commands;
+  std::istringstream lines(text);
+  bool after_blank = true;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) {
+      after_blank = true;
+      continue;
+    }
+    if (after_blank && line.starts_with("curl"))
+      commands.emplace_back();
+    else if (!commands.empty())
+      commands.back() += '\n';
+    if (!commands.empty())
+      commands.back() += line;
+    after_blank = false;
+  }
+  return commands;
+}
+
+TEST(CurlRequest, TheFixtureCommandsBecomeRequests) {
+  const std::vector<std::string> commands = fixture_commands();
+  ASSERT_EQ(commands.size(), 35u);
+  // The last uses the shell's $'…' quoting, which the reading does not know: it is refused.
+  auto refused = request_from_curl(commands.back());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Unclosed ' quote");
+  std::vector<RequestState> requests;
+  for (std::size_t i = 0; i + 1 < commands.size(); ++i)
+    requests.push_back(request(commands[i]));
+  // What SOURCES.md says each of these exercises.
+  EXPECT_EQ(requests[1].auth.kind, AuthKind::basic);
+  EXPECT_EQ(requests[1].auth.username, "user");
+  EXPECT_EQ(requests[4].body, "name=I+am+Daniel");
+  EXPECT_EQ(requests[8].method, "PROPFIND");
+  EXPECT_EQ(requests[8].raw_format, RawFormat::xml);
+  EXPECT_EQ(requests[10].method, "POST");
+  EXPECT_EQ(requests[17].method, "HEAD");
+  EXPECT_EQ(requests[27].body, "{ \"drink\": \"coffe\" }");
+  EXPECT_EQ(requests[28].method, "PATCH");
+  EXPECT_EQ(requests[28].body, "item[]=1&item[]=2&item[]=3");
+  EXPECT_EQ(requests[30].method, "GET");
+  EXPECT_EQ(requests[30].body, "");
+  EXPECT_EQ(requests[30].params.size(), 3u);
+  EXPECT_EQ(requests[31].body_mode, BodyMode::multipart_form);
+  EXPECT_EQ(requests[31].multipart_params.size(), 2u);
+  EXPECT_EQ(requests[32].method, "WHAT");
+}
+
+TEST(CurlRequest, MutatedCommandsNeverCrash) {
+  support::FuzzInputs inputs({"curl", " -d ", " -H ", "'", "\"", "\\", "\\\n", " -F a=@", " -G",
+                              " --data-urlencode ", " --json ", "\xc2\xa0", " -u ", "="},
+                             fixture_commands());
+  for (int i = 0; i < 20000; ++i)
+    (void)request_from_curl(inputs.next());
 }
 
 } // namespace
