@@ -1,6 +1,7 @@
 // Insomnia's exports: the v4 list of resources linked by parentId, and the v5 YAML documents.
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/imported_auth.h"
 #include "domain/import/importers.h"
 #include "domain/import/insomnia/insomnia_templates.h"
@@ -20,9 +21,7 @@ namespace selvor::import {
 namespace {
 
 constexpr std::string_view v5_marker = ".insomnia.rest/5";
-// Folders deeper than this are left out with a report line: v4 links them by id, which no
-// JSON depth limit bounds.
-constexpr std::size_t folder_depth_limit = 32;
+constexpr std::size_t folder_depth_limit = imported_folder_depth_limit;
 
 using Names = std::set<std::string, std::less<>>;
 
@@ -30,20 +29,7 @@ std::string text_of(const JsonValue &object, std::string_view name) {
   return json_value_text(object, name);
 }
 
-const JsonValue *array_member(const JsonValue &object, std::string_view name) {
-  const JsonValue *v = object.is_object() ? object.find(name) : nullptr;
-  return v && v->is_array() ? v : nullptr;
-}
-
-std::string joined(const std::vector<std::string> &path) {
-  std::string out;
-  for (const std::string &p : path) {
-    if (!out.empty())
-      out += " / ";
-    out += p;
-  }
-  return out;
-}
+std::string joined(const std::vector<std::string> &path) { return joined_path(path); }
 
 void sort_resources(std::vector<const JsonValue *> &items) {
   std::stable_sort(items.begin(), items.end(), [](const JsonValue *a, const JsonValue *b) {
@@ -378,10 +364,7 @@ void import_entries(const Entries &entries, const Scope &scope, std::vector<Coll
     w.path.push_back(name);
     w.notes.location = joined(w.path);
     if (e.kind == Entry::Kind::too_deep) {
-      add_skipped(w.result, w.notes.location,
-                  fmt::format("Skipped: folder nested deeper than {} levels, with the {} folder(s) "
-                              "and {} request(s) inside it",
-                              folder_depth_limit, e.dropped_folders, e.dropped_requests));
+      report_too_deep_folder(w.notes.location, e.dropped_folders, e.dropped_requests, w.result);
       w.path.pop_back();
       continue;
     }
@@ -468,16 +451,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
   count_line(source.cookies, "cookie(s) in the cookie jar");
   count_line(source.api_specs, "API specification document(s)");
   count_line(source.test_suites, "unit test suite(s)");
-  if (!w.local_files.empty()) {
-    std::string files;
-    for (std::size_t i = 0; i < w.local_files.size() && i < 5; ++i)
-      files += (i > 0 ? "; " : "") + w.local_files[i];
-    if (w.local_files.size() > 5)
-      files += fmt::format(" (+{} more)", w.local_files.size() - 5);
-    add_warning(result, source.name,
-                "Requests read files from this computer when sent: " + files +
-                    " — Selvor asks before reading them");
-  }
+  report_local_files(w.local_files, source.name, result);
   for (Environment &e : environments)
     result.environments.push_back(std::move(e));
   report_unresolved_template_tags(w.notes, source.name, result);

@@ -2,6 +2,7 @@
 
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/imported_auth.h"
 #include "domain/import/yaak/yaak_template.h"
 #include "domain/json/writer.h"
@@ -27,11 +28,6 @@ using Names = std::set<std::string, std::less<>>;
 
 std::string text_of(const JsonValue &object, std::string_view name) {
   return json_value_text(object, name);
-}
-
-const JsonValue *array_member(const JsonValue &object, std::string_view name) {
-  const JsonValue *v = object.is_object() ? object.find(name) : nullptr;
-  return v && v->is_array() ? v : nullptr;
 }
 
 std::optional<JsonValue> take_member(JsonValue &object, std::string_view name) {
@@ -86,16 +82,6 @@ template <class T, class Object> void sort_items(std::vector<T> &items, Object o
   std::stable_sort(items.begin(), items.end(), [&](const T &a, const T &b) {
     return compare_yaak_items(object(a), object(b)) < 0;
   });
-}
-
-std::string joined_path(const std::vector<std::string> &path) {
-  std::string out;
-  for (const std::string &p : path) {
-    if (!out.empty())
-      out += " / ";
-    out += p;
-  }
-  return out;
 }
 
 // The export's resources: the arrays that older shapes change are copied and repaired, the
@@ -440,10 +426,7 @@ void walk_yaak_children(const std::string &key, const YaakScope &scope,
     if (depth >= yaak_folder_depth_limit) {
       const auto [folders, requests] =
           id.empty() ? std::pair<std::uint64_t, std::uint64_t>{} : drop_subtree(w, id);
-      add_skipped(w.result, subject,
-                  fmt::format("Skipped: folder nested deeper than {} levels, with the {} folder(s) "
-                              "and {} request(s) inside it",
-                              yaak_folder_depth_limit, folders, requests));
+      report_too_deep_folder(subject, folders, requests, w.result);
       w.path.pop_back();
       continue;
     }
@@ -462,20 +445,6 @@ void walk_yaak_children(const std::string &key, const YaakScope &scope,
     folder.name = std::move(name);
     nodes.emplace_back(std::move(folder));
   }
-}
-
-// A list of names for a report line: the first few, then how many more.
-std::string some_of(const std::vector<std::string> &items) {
-  constexpr std::size_t shown = 5;
-  std::string out;
-  for (std::size_t i = 0; i < items.size() && i < shown; ++i) {
-    if (i > 0)
-      out += "; ";
-    out += items[i];
-  }
-  if (items.size() > shown)
-    out += fmt::format(" (+{} more)", items.size() - shown);
-  return out;
 }
 
 bool is_workspace_item(const JsonValue &object, const std::string &workspace_id) {
@@ -611,13 +580,10 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
                 fmt::format("{} request description(s) not imported — Selvor keeps no notes on a "
                             "request",
                             w.descriptions));
-  if (!w.local_files.empty())
-    add_warning(result, name,
-                "Requests read files from this computer when sent: " + some_of(w.local_files) +
-                    " — Selvor asks before reading them");
+  report_local_files(w.local_files, name, result);
   if (!w.unchecked_tls.empty())
     add_warning(result, name,
-                "Certificate checks are off for: " + some_of(w.unchecked_tls) +
+                "Certificate checks are off for: " + first_few(w.unchecked_tls) +
                     " — turn them back on unless you trust the server");
   report_skipped_yaak_requests(grpc, "gRPC", name, result);
   report_skipped_yaak_requests(websocket, "WebSocket", name, result);

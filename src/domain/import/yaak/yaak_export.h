@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/import/import_walk.h"
 #include "domain/import/importers.h"
 #include "domain/import/yaak/yaak_crypto.h"
 
@@ -19,8 +20,6 @@ struct YaakKeyGiven {
 ImportAnswer import_yaak_export_with_key(const JsonValue &document,
                                          const std::optional<YaakKeyGiven> &key);
 
-// Folders deeper than this are left out with a report line; Yaak links them by id, which
-// no JSON depth limit bounds.
-inline constexpr std::size_t yaak_folder_depth_limit = 32;
+inline constexpr std::size_t yaak_folder_depth_limit = imported_folder_depth_limit;
 
 } // namespace selvor::import

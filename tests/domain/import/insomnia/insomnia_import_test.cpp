@@ -6,6 +6,8 @@
 #include "support/fuzz_inputs.h"
 #include "support/process.h"
 
+#include "../import_tree_counts.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,29 +19,14 @@ namespace {
 using namespace selvor;
 using namespace selvor::import;
 namespace fs = std::filesystem;
-
-JsonValue json(std::string_view text) {
-  auto v = parse_json(text);
-  EXPECT_TRUE(v) << text;
-  return v ? *v : JsonValue();
-}
+using import_test::folder_count;
+using import_test::json;
+using import_test::request_at;
 
 ImportResult imported(const JsonValue &document) {
   auto r = import_insomnia_export(document, {});
   EXPECT_TRUE(r) << (r ? "" : r.error());
   return r ? *r : ImportResult{};
-}
-
-std::size_t folder_count(const std::vector<CollectionNode> &nodes) {
-  std::size_t n = 0;
-  for (const auto &node : nodes)
-    if (const auto *folder = std::get_if<FolderNode>(&node))
-      n += 1 + folder_count(folder->children);
-  return n;
-}
-
-const RequestItem &request_at(const std::vector<CollectionNode> &nodes, std::size_t i) {
-  return std::get<RequestItem>(nodes.at(i));
 }
 
 TEST(InsomniaTemplates, ConvertsVariablesAndTags) {

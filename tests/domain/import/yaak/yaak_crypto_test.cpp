@@ -1,9 +1,9 @@
 #include "domain/import/yaak/yaak_crypto.h"
 
 #include "domain/text/base64.h"
+#include "yaak_sealed.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 namespace {
 
@@ -39,23 +39,7 @@ std::string key_bytes(const YaakWorkspaceKey &key) {
   return {reinterpret_cast<const char *>(key.data()), key.size()};
 }
 
-// Yaak's layout: magic, version, nonce, sealed text.
-std::string sealed(const YaakWorkspaceKey &key, std::string_view plain, char version = 1) {
-  EXPECT_GE(sodium_init(), 0);
-  std::string out = "yA4k3nC";
-  out += version;
-  std::string nonce(24, '\0');
-  randombytes_buf(nonce.data(), nonce.size());
-  out += nonce;
-  std::string cipher(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
-  unsigned long long n = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      reinterpret_cast<unsigned char *>(cipher.data()), &n,
-      reinterpret_cast<const unsigned char *>(plain.data()), plain.size(), nullptr, 0, nullptr,
-      reinterpret_cast<const unsigned char *>(nonce.data()), key.data());
-  out += cipher;
-  return out;
-}
+using yaak_test::sealed;
 
 TEST(YaakCrypto, ReadsTheKeyAsRevealKeyShowsIt) {
   const YaakWorkspaceKey key = test_key();

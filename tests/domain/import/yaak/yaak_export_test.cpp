@@ -1,12 +1,13 @@
 #include "domain/import/yaak/yaak_export.h"
 
 #include "domain/json/reader.h"
-#include "domain/text/base64.h"
 #include "support/fuzz_inputs.h"
 #include "support/process.h"
+#include "yaak_sealed.h"
+
+#include "../import_tree_counts.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,39 +18,15 @@ namespace {
 using namespace selvor;
 using namespace selvor::import;
 namespace fs = std::filesystem;
-
-JsonValue json(std::string_view text) {
-  auto v = parse_json(text);
-  EXPECT_TRUE(v) << text;
-  return v ? *v : JsonValue();
-}
+using import_test::folder_count;
+using import_test::json;
+using import_test::request_at;
+using import_test::request_count;
 
 ImportResult imported(std::string_view text) {
   auto r = import_yaak_export(json(text), {});
   EXPECT_TRUE(r) << (r ? "" : r.error());
   return r ? *r : ImportResult{};
-}
-
-std::size_t folder_count(const std::vector<CollectionNode> &nodes) {
-  std::size_t n = 0;
-  for (const auto &node : nodes)
-    if (const auto *folder = std::get_if<FolderNode>(&node))
-      n += 1 + folder_count(folder->children);
-  return n;
-}
-
-std::size_t request_count(const std::vector<CollectionNode> &nodes) {
-  std::size_t n = 0;
-  for (const auto &node : nodes)
-    if (const auto *folder = std::get_if<FolderNode>(&node))
-      n += request_count(folder->children);
-    else
-      ++n;
-  return n;
-}
-
-const RequestItem &request_at(const std::vector<CollectionNode> &nodes, std::size_t i) {
-  return std::get<RequestItem>(nodes.at(i));
 }
 
 struct Fixture {
@@ -308,28 +285,12 @@ TEST(YaakExport, ConvertsRequestsUnderTheirFolders) {
   EXPECT_EQ(lines, expected);
 }
 
-YaakWorkspaceKey key_of(std::uint8_t seed) {
-  YaakWorkspaceKey key{};
-  for (std::size_t i = 0; i < key.size(); ++i)
-    key[i] = static_cast<std::uint8_t>(seed * 3 + i);
-  return key;
-}
-
-std::string sealed(const YaakWorkspaceKey &key, std::string_view plain) {
-  EXPECT_GE(sodium_init(), 0);
-  std::string out = std::string("yA4k3nC") + '\x01' + std::string(24, 'q');
-  std::string cipher(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
-  unsigned long long n = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      reinterpret_cast<unsigned char *>(cipher.data()), &n,
-      reinterpret_cast<const unsigned char *>(plain.data()), plain.size(), nullptr, 0, nullptr,
-      reinterpret_cast<const unsigned char *>(out.data() + 8), key.data());
-  return out + cipher;
-}
+using yaak_test::encrypted;
+using yaak_test::key_of;
 
 TEST(YaakExport, OpenedValuesLiveInSecretVariables) {
   const YaakWorkspaceKey key = key_of(4);
-  const std::string token = "YENC_" + base64_standard(sealed(key, "hunter2"));
+  const std::string token = encrypted(key, "hunter2");
   const std::string text = R"({"resources":{"workspaces":[{"id":"w","name":"W"}],
     "environments":[{"id":"e","workspaceId":"w","parentModel":"workspace",
       "variables":[{"name":"pw","value":"${[ secure('TOKEN') ]}"}]}],

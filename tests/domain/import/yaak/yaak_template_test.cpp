@@ -1,33 +1,16 @@
 #include "domain/import/yaak/yaak_template.h"
 
-#include "domain/text/base64.h"
+#include "yaak_sealed.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 namespace {
 
 using namespace selvor;
 using namespace selvor::import;
 
-YaakWorkspaceKey key_of(std::uint8_t seed) {
-  YaakWorkspaceKey key{};
-  for (std::size_t i = 0; i < key.size(); ++i)
-    key[i] = static_cast<std::uint8_t>(seed + i);
-  return key;
-}
-
-std::string encrypted(const YaakWorkspaceKey &key, std::string_view plain) {
-  EXPECT_GE(sodium_init(), 0);
-  std::string out = std::string("yA4k3nC") + '\x01' + std::string(24, 'n');
-  std::string cipher(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
-  unsigned long long n = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      reinterpret_cast<unsigned char *>(cipher.data()), &n,
-      reinterpret_cast<const unsigned char *>(plain.data()), plain.size(), nullptr, 0, nullptr,
-      reinterpret_cast<const unsigned char *>(out.data() + 8), key.data());
-  return "YENC_" + base64_standard(out + cipher);
-}
+using yaak_test::encrypted;
+using yaak_test::key_of;
 
 TEST(YaakTemplate, RewritesExpressions) {
   struct Case {
