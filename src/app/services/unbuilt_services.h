@@ -4,6 +4,7 @@
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/services/updates_crash_services.h"
+#include "domain/import/curl/curl_request.h"
 #include "script/script_host.h"
 
 #include <string_view>
@@ -13,9 +14,6 @@ namespace selvor {
 // What stands in for a subsystem that is not built yet: git sync, the import, the collection
 // runner, script packages and the feedback form. Reads find nothing; what cannot be done is
 // reported in the status, never passed over in silence.
-inline constexpr std::string_view curl_import_unavailable_message =
-    "Could not read the curl command: this build cannot import curl commands yet";
-
 class UnbuiltGitSync : public GitSyncServices {
 public:
   std::optional<SyncRemote> load_sync_remote() override { return {}; }
@@ -60,8 +58,11 @@ public:
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}
   void import_yaak_workspaces(SelvorApp &, std::vector<YaakImportJob>) override {}
-  std::expected<RequestState, Error> request_from_curl(std::string_view) override {
-    return std::unexpected(std::string(curl_import_unavailable_message));
+  std::expected<RequestState, Error> request_from_curl(std::string_view text) override {
+    auto request = curl::request_from_curl(text);
+    if (!request)
+      return std::unexpected(std::move(request.error()));
+    return std::move(*request);
   }
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "app/shell/tabs.h"
 #include "base/try.h"
 #include "domain/dynamic/captured_time.h"
+#include "domain/import/curl/curl_request.h"
 #include "domain/template/template.h"
 #include "domain/url/request_url.h"
 
@@ -49,7 +50,7 @@ std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view t
   if (tab->last_response)
     response = send::copy_tab_response(*tab->last_response);
   app.sends.last_project_request_id = send::add_project_request(app, "Parsed", std::move(response));
-  set_status(app, "curl command parsed");
+  set_status(app, curl::curl_parsed_status(text));
   shell::focus_active_tab(app.shell);
   return {};
 }

@@ -137,7 +137,8 @@ TEST(HostedFields, PastesIntoTheUrl) {
     bool error;
   };
   const Case cases[] = {
-      {"curl https://x.test \\\n  -H 'A: b'", "https://one.test", true},
+      // A curl command becomes the request it sends.
+      {"curl https://x.test \\\n  -H 'A: b'", "https://x.test/", false},
       {"https://a.test/\\\r\nmore", "https://one.testhttps://a.test/more", false},
   };
   for (const auto &c : cases) {

@@ -1,0 +1,104 @@
+#include "domain/import/curl/curl_request.h"
+
+#include "domain/import/curl/curl_command.h"
+#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
+#include "domain/url/request_url.h"
+
+namespace selvor::curl {
+namespace {
+
+RawFormat raw_format_of(const std::vector<KeyValue> &headers) {
+  for (const KeyValue &h : headers) {
+    if (!iequals_ascii(trim_unicode(h.key), "Content-Type"))
+      continue;
+    const std::string value = ascii_lower(h.value);
+    if (value.find("json") != std::string::npos)
+      return RawFormat::json;
+    if (value.find("xml") != std::string::npos)
+      return RawFormat::xml;
+    if (value.find("sparql") != std::string::npos)
+      return RawFormat::sparql;
+    return RawFormat::text;
+  }
+  return RawFormat::text;
+}
+
+bool has_header(const std::vector<KeyValue> &headers, std::string_view name) {
+  for (const KeyValue &h : headers)
+    if (iequals_ascii(trim_unicode(h.key), name))
+      return true;
+  return false;
+}
+
+} // namespace
+
+std::vector<KeyValue> form_rows_from_text(std::string_view text) {
+  if (text.starts_with('?'))
+    text.remove_prefix(1);
+  return parse_query_pairs(text);
+}
+
+std::expected<RequestState, std::string> request_from_curl(std::string_view text) {
+  auto parsed = parse_curl_command(text);
+  if (!parsed)
+    return std::unexpected(std::move(parsed.error()));
+  CurlCommand &command = *parsed;
+  if (is_blank(command.url))
+    return std::unexpected(std::string("Couldn't find a URL in that command"));
+
+  RequestState request = default_request_state();
+  request.method = ascii_upper(command.method);
+  UrlWithQueryParams split = query_params_from_url(command.url);
+  request.url = std::move(split.base);
+  request.params = std::move(split.params);
+  if (command.query)
+    for (KeyValue &row : form_rows_from_text(*command.query))
+      request.params.push_back(std::move(row));
+  request.path_params = sync_path_params(request.url, {});
+  for (CurlHeader &h : command.headers)
+    request.headers.push_back({std::move(h.name), std::move(h.value), {}, true});
+  request.raw_format = raw_format_of(request.headers);
+  request.body_mode = BodyMode::raw;
+  if (command.body) {
+    request.body = std::move(*command.body);
+    // curl sends its data as a form unless a header says otherwise; the row keeps that.
+    if (!has_header(request.headers, "Content-Type"))
+      request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded", {}, true});
+  }
+  // A multipart command sends its fields; a body given beside them stays in the raw text.
+  if (!command.form_fields.empty()) {
+    for (CurlFormField &f : command.form_fields) {
+      MultipartParam part;
+      part.key = std::move(f.name);
+      part.value = std::move(f.value);
+      part.kind = f.is_file ? MultipartKind::file : MultipartKind::text;
+      request.multipart_params.push_back(std::move(part));
+    }
+    if (!command.body)
+      request.body_mode = BodyMode::multipart_form;
+  }
+  if (command.basic_auth) {
+    request.auth.kind = AuthKind::basic;
+    request.auth.username = std::move(command.basic_auth->user);
+    request.auth.password = std::move(command.basic_auth->password);
+  }
+  return request;
+}
+
+std::string curl_parsed_status(std::string_view text) {
+  std::string status = "curl command parsed";
+  auto parsed = parse_curl_command(text);
+  if (!parsed || parsed->data_files.empty())
+    return status;
+  status += "; it reads data from ";
+  for (std::size_t i = 0; i < parsed->data_files.size(); ++i) {
+    if (i > 0)
+      status += ", ";
+    status += parsed->data_files[i];
+  }
+  status += ", kept as text";
+  return status;
+}
+
+} // namespace selvor::curl
