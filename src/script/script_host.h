@@ -23,5 +23,6 @@
 // Translation: what a Postman or Bruno script becomes and what its translation reports.
 #include "script/translate/bruno/lowered_script.h"
 #include "script/translate/bruno/prepare_script.h"
+#include "script/translate/import_measure.h"
 #include "script/translate/postman/rewrite_script.h"
 #include "script/translate/postman/script_tree.h"

@@ -1,33 +1,8 @@
 #include "domain/import/postman/postman_events.h"
 
-#include "domain/json/writer.h"
 #include "domain/text/blank.h"
 
 namespace selvor::import {
-
-std::string json_value_text(const JsonValue &value) {
-  const JsonValue *v = &value;
-  while (v->is_object())
-    if (const JsonValue *content = v->find("content"))
-      v = content;
-    else
-      break;
-  switch (v->type()) {
-  case JsonValue::Type::null:
-    return {};
-  case JsonValue::Type::boolean:
-    return v->as_bool() ? "true" : "false";
-  case JsonValue::Type::number:
-  case JsonValue::Type::string:
-    return v->text();
-  case JsonValue::Type::array:
-  case JsonValue::Type::object:
-    break;
-  }
-  JsonWriter w(JsonLayout::compact);
-  w.value(*v);
-  return w.take();
-}
 
 PostmanEventScripts::PostmanEventScripts(const JsonValue *events) {
   if (events && events->is_array())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/import/import_ops.h"
 #include "domain/json/value.h"
 
 #include <optional>
@@ -7,10 +8,6 @@
 #include <vector>
 
 namespace selvor::import {
-
-// A JSON value as the importers show it: an object's "content" member stands for the object;
-// strings as they are, null empty, arrays and other objects as compact JSON.
-std::string json_value_text(const JsonValue &value);
 
 // One script of a Postman "event" entry: its listen name ("prerequest", "test") and its text.
 struct PostmanEventScript {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "domain/import/import_result.h"
+#include "domain/import/script_measure.h"
+#include "domain/json/value.h"
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace selvor::import {
+
+// An importer's answer: the result, or the one message for a document it cannot read.
+using ImportAnswer = std::expected<ImportResult, std::string>;
+
+// What an import may use that the domain does not have itself.
+struct ImportOptions {
+  ScriptMeasurer measure_script;
+};
+
+// A file's whole text (UTF-8): parsed as JSON, else YAML, recognised and handed to its
+// importer. Reads no file and no application state.
+ImportAnswer import_file(std::string_view text, const ImportOptions &options = {});
+// What a parsed document is; never `BrunoFolder`.
+ImportSource sniff_import_format(const JsonValue &document);
+// The root of the Bruno collection holding `path` (a folder, a .bru file or bruno.json), or
+// none; a folder that is also one of our own collections is none.
+std::optional<std::filesystem::path> collection_folder_kind(const std::filesystem::path &path);
+
+// The importers the entry dispatches to, each over a parsed document.
+ImportAnswer import_postman_collection(const JsonValue &document, const ImportOptions &options);
+ImportAnswer import_postman_environment(const JsonValue &document);
+ImportAnswer import_bruno_json(const JsonValue &document, const ImportOptions &options);
+// A Bruno environment file as a result holding that one environment.
+ImportAnswer import_bruno_environment(const JsonValue &document);
+ImportAnswer import_openapi(const JsonValue &document, const ImportOptions &options);
+// A Yaak export without a workspace key.
+ImportAnswer import_yaak_export(const JsonValue &document, const ImportOptions &options);
+ImportAnswer import_insomnia_export(const JsonValue &document, const ImportOptions &options);
+
+// A Bruno collection folder on disk.
+ImportAnswer import_bru_folder(const std::filesystem::path &folder, const ImportOptions &options);
+// Another client's local data (a Yaak database or workspace folder, Insomnia's data).
+ImportAnswer import_native_store(const std::filesystem::path &path, const ImportOptions &options);
+
+} // namespace selvor::import
