@@ -237,6 +237,28 @@ TEST(BruFolderFiles, RootObjects) {
     EXPECT_EQ(compact_text(bru_folder_root_json(c.text)), c.root) << c.text;
 }
 
+// bruno-lang's collection fixture: the root object carries the same headers, vars, scripts and
+// docs.
+TEST(BruFolderFiles, AgreesWithTheBrunoLangFixture) {
+  const fs::path dir = bruno_fixtures / "usebruno__bruno__bruno-lang";
+  const JsonValue root = bru_folder_root_json(support::read_text_file(dir / "collection.bru"));
+  const auto expected = parse_json(support::read_text_file(dir / "collection.json"));
+  ASSERT_TRUE(expected);
+  const auto rows = [](const JsonValue *list) {
+    std::string out;
+    for (const JsonValue &row : list ? list->items() : std::vector<JsonValue>{})
+      out += member_text(row, "name") + member_text(row, "value") + member_text(row, "enabled");
+    return out;
+  };
+  const JsonValue &request = *root.find("request");
+  EXPECT_EQ(rows(request.find("headers")), rows(expected->find("headers")));
+  EXPECT_EQ(rows(request.find("vars")->find("req")), rows(expected->find("vars")->find("req")));
+  EXPECT_EQ(rows(request.find("vars")->find("res")), rows(expected->find("vars")->find("res")));
+  EXPECT_EQ(member_text(request, "script"), member_text(*expected, "script"));
+  EXPECT_EQ(member_text(root, "docs"), member_text(*expected, "docs"));
+  EXPECT_EQ(member_text(request, "auth"), R"({"mode":"none"})");
+}
+
 TEST(BruFolderFiles, ReadingFromDisk) {
   support::TempDir dir;
   std::vector<BruFileWarning> warnings;
