@@ -110,10 +110,11 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
   for (const fs::path &entry : *entries) {
     const std::string name = display(entry.filename());
     const fs::file_type type = link_type(entry);
-    if (type == fs::file_type::symlink || type == fs::file_type::none ||
-        type == fs::file_type::not_found)
+    // Links are not followed; fifos, sockets and devices are no files to read (a fifo would
+    // block the import for good).
+    if (type != fs::file_type::directory && type != fs::file_type::regular)
       continue;
-    if (type != fs::file_type::directory) {
+    if (type == fs::file_type::regular) {
       if (extension_of(name) != "bru" || name == "folder.bru" ||
           (depth == 0 && name == "collection.bru"))
         continue;

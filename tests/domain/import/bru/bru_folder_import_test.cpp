@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -169,6 +170,8 @@ TEST(BruFolderImport, LinksAreNotFollowed) {
   fs::create_symlink(outside.path() / "folder.bru", dir.path() / "own" / "folder.bru");
   fs::create_directory(dir.path() / "environments");
   fs::create_symlink(outside.path() / "secret.bru", dir.path() / "environments" / "prod.bru");
+  // A fifo would block a read for good.
+  ASSERT_EQ(std::system(("mkfifo '" + (dir.path() / "pipe.bru").string() + "'").c_str()), 0);
   const ImportResult result = import_folder(dir.path());
   EXPECT_EQ(tree(result.collections[0].items), "[own:Own]");
   EXPECT_TRUE(result.collections[0].environments.empty());
