@@ -1,10 +1,9 @@
 #include "domain/import/import_rows.h"
 
+#include "domain/import/bruno/bruno_members.h"
 #include "domain/records/assertion_operators.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
-
-#include <cstdlib>
 
 namespace selvor::import {
 namespace {
@@ -45,22 +44,7 @@ std::string json_value_text(const JsonValue &row, std::string_view name) {
 
 std::optional<bool> json_bool_member(const JsonValue &row, std::string_view name) {
   const JsonValue *v = member(row, name);
-  if (!v)
-    return std::nullopt;
-  switch (v->type()) {
-  case JsonValue::Type::boolean:
-    return v->as_bool();
-  case JsonValue::Type::number:
-    return std::strtod(v->text().c_str(), nullptr) != 0;
-  case JsonValue::Type::string:
-    if (v->text() == "true")
-      return true;
-    if (v->text() == "false")
-      return false;
-    return std::nullopt;
-  default:
-    return std::nullopt;
-  }
+  return v ? json_value_bool(*v) : std::nullopt;
 }
 
 std::optional<MultipartParam> insomnia_multipart_param(const JsonValue &row,

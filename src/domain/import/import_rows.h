@@ -18,7 +18,7 @@ using TemplateConversion = std::function<std::string(std::string_view)>;
 
 // A member as text: strings as they are, booleans and numbers printed, null and missing empty.
 std::string json_value_text(const JsonValue &row, std::string_view name);
-// true/false, a number (non-zero is true) or the texts "true"/"false"; none otherwise.
+// true/false, a number (non-zero is true) or a text such as "yes" or "off" (json_value_bool).
 std::optional<bool> json_bool_member(const JsonValue &row, std::string_view name);
 
 // One row of another client's export as a record; none for a row that gives nothing.
