@@ -1,0 +1,200 @@
+#include "app/sync/app_git_sync.h"
+
+#include "app/selvor_app.h"
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "app/sync/pull_apply.h"
+#include "domain/git/git_tools.h"
+#include "domain/persistence/data_layout.h"
+#include "domain/sync/sync_files.h"
+#include "platform/atomic_file.h"
+
+namespace selvor::sync {
+namespace {
+
+std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
+  std::map<std::string, StoredEnvKey> out;
+  for (const auto &[id, unlocked] : app.unlocked_env_keys)
+    if (auto file = deserialize_key_file(unlocked.keyfile_json))
+      out[id] = StoredEnvKey{std::move(*file), unlocked.key};
+  return out;
+}
+
+} // namespace
+
+AppGitSync::~AppGitSync() {
+  for (auto &worker : workers_)
+    if (worker.joinable())
+      worker.join();
+}
+
+std::optional<SyncRemote> AppGitSync::load_sync_remote(const std::filesystem::path &data_folder) {
+  remote_ = selvor::load_sync_remote(sync_remote_path(data_folder));
+  return remote_;
+}
+
+void AppGitSync::attach_main_thread(RunOnApp run) { run_on_app_ = std::move(run); }
+
+bool AppGitSync::git_cli_available() { return git::git_cli_available(); }
+bool AppGitSync::github_cli_available() { return git::github_cli_available(); }
+
+void AppGitSync::save_remote(const SelvorApp &app) {
+  (void)platform::write_file_atomically(sync_remote_path(app.data_folder),
+                                        sync_remote_text(remote_));
+}
+
+void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job) {
+  (void)app;
+  workers_.emplace_back([this, job = std::move(job)] {
+    auto apply = job();
+    if (run_on_app_) {
+      run_on_app_(std::move(apply));
+      return;
+    }
+    std::lock_guard lock(done_mutex_);
+    done_.push_back(std::move(apply));
+  });
+}
+
+void AppGitSync::finish_jobs(SelvorApp &app) {
+  for (auto &worker : workers_)
+    if (worker.joinable())
+      worker.join();
+  workers_.clear();
+  std::vector<std::function<void(SelvorApp &)>> done;
+  {
+    std::lock_guard lock(done_mutex_);
+    done.swap(done_);
+  }
+  for (auto &apply : done)
+    apply(app);
+}
+
+SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
+  SyncSettingsView v;
+  v.state = step_;
+  v.workspace_name = "Default";
+  for (const auto &w : app.workspaces)
+    if (w.id == app.active_workspace_id)
+      v.workspace_name = w.name;
+  if (remote_) {
+    v.remote_url = remote_->url;
+    const SyncScope &s = remote_->scope;
+    v.scope = {s.history, s.favorites, s.collections, s.environments, s.settings};
+  }
+  v.message = notice_;
+  v.has_env_key =
+      app.active_workspace_id && app.unlocked_env_keys.contains(*app.active_workspace_id);
+  return v;
+}
+
+void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
+  if (!remote_ || step_ != 0)
+    return;
+  SyncScope &s = remote_->scope;
+  bool *flags[] = {&s.history, &s.favorites, &s.collections, &s.environments, &s.settings};
+  bool &flag = *flags[static_cast<std::size_t>(kind)];
+  flag = !flag;
+  save_remote(app);
+}
+
+void AppGitSync::open_sync_connect_form(SelvorApp &app) {
+  (void)app;
+  notice_.reset();
+}
+
+void AppGitSync::cancel_sync_operation(SelvorApp &app) {
+  if (step_ == 0)
+    return;
+  // A late completion finds another generation and changes nothing.
+  ++generation_;
+  step_ = 0;
+  set_status(app, "Sync cancelled");
+}
+
+void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
+  // The settings branch is read at connect; its own pull is not built yet, so the workspace
+  // pull goes on as Sync Now asks.
+  if (remote_ && sync_now)
+    pull_sync_workspace(app, sync_now);
+}
+
+void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
+  (void)sync_now;
+  if (step_ != 0)
+    return;
+  if (!remote_) {
+    notice_ = "No repo connected yet";
+    return;
+  }
+  if (!app.active_workspace_id)
+    return;
+  const std::string workspace = *app.active_workspace_id;
+  const std::string branch = persistence::path_safe_name(workspace);
+  const std::uint64_t generation = ++generation_;
+  step_ = 4;
+  set_status(app, "Pulling " + branch);
+  PullJob job{*remote_, std::nullopt, branch, app.data_folder, "work--" + branch, nullptr};
+  auto keys = stored_keys(app);
+  if (remote_->scope.environments && keys.contains(workspace))
+    job.key = keys.at(workspace);
+  auto storage = app.services.storage;
+  const PullStart start{workspace, branch, remote_->url, remote_->scope};
+  run_job(app, [this, storage, job = std::move(job), start, generation] {
+    storage->flush_storage_writer();
+    auto outcome = std::make_shared<PullOutcome>(run_workspace_pull(job));
+    return std::function<void(SelvorApp &)>([this, outcome, start, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      step_ = 0;
+      auto keys = stored_keys(a);
+      auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
+      notice_ = applied.notice;
+      set_status(a, applied.status, applied.is_error);
+    });
+  });
+}
+
+void AppGitSync::submit_sync_remote(SelvorApp &app) {
+  if (step_ != 0)
+    return;
+  auto url = connect_form_url(app.shell.field_texts[FieldKind::SyncRemoteUrl]);
+  if (!url) {
+    notice_ = url.error();
+    return;
+  }
+  if (!app.active_workspace_id)
+    return;
+  const std::string branch = persistence::path_safe_name(*app.active_workspace_id);
+  const std::uint64_t generation = ++generation_;
+  step_ = 1;
+  notice_.reset();
+  set_status(app, "Connecting to the sync repo");
+  SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
+  auto storage = app.services.storage;
+  ConnectJob job{remote, branch, app.data_folder, nullptr};
+  run_job(app, [this, storage, job, generation] {
+    storage->flush_storage_writer();
+    auto result =
+        std::make_shared<std::expected<ConnectResult, std::string>>(connect_sync_repo_job(job));
+    return std::function<void(SelvorApp &)>([this, result, job, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      const bool ok = result->has_value();
+      auto applied = apply_connect(a, std::move(*result), job.remote, job.branch);
+      if (ok) {
+        remote_ = job.remote;
+        a.shell.field_texts[FieldKind::SyncRemoteUrl].clear();
+      }
+      step_ = applied.step;
+      notice_ = applied.notice.empty() ? std::nullopt : std::optional(applied.notice);
+      if (applied.pending_workspace)
+        pending_workspace_ = std::move(applied.pending_workspace);
+      if (applied.pending_settings)
+        pending_settings_ = std::move(applied.pending_settings);
+      set_status(a, applied.status, applied.is_error);
+    });
+  });
+}
+
+} // namespace selvor::sync
