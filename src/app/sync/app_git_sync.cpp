@@ -4,6 +4,7 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/sync/pull_apply.h"
+#include "app/unlocked_env_keys.h"
 #include "domain/git/git_tools.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
@@ -18,6 +19,17 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
     if (auto file = deserialize_key_file(unlocked.keyfile_json))
       out[id] = StoredEnvKey{std::move(*file), unlocked.key};
   return out;
+}
+
+// The keys as "sync-env-keys.json" holds them. No keyring is part of this build, so the file is
+// this user's alone (0600 in the private data folder), replaced whole.
+void save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
+  for (const auto &[id, key] : keys)
+    if (auto it = app.unlocked_env_keys.find(id); it != app.unlocked_env_keys.end())
+      it->second.keyfile_json = serialize_key_file(key.keyfile);
+  (void)platform::write_file_atomically(sync_env_keys_path(app.data_folder),
+                                        stored_env_keys_text(keys),
+                                        platform::FileAccess::private_to_user);
 }
 
 } // namespace
@@ -149,6 +161,8 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       step_ = 0;
       auto keys = stored_keys(a);
       auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
+      if (applied.key_file_adopted)
+        save_stored_env_keys(a, keys);
       notice_ = applied.notice;
       set_status(a, applied.status, applied.is_error);
     });

@@ -1,3 +1,4 @@
+#include "app/selvor_app.h"
 #include "app/storage/storage_writer.h"
 #include "app/sync/pull_apply.h"
 #include "app/sync/synced_tree.h"
@@ -183,6 +184,40 @@ TEST_F(WorkspacePull, AFlippedByteOfASealedFileFailsThePull) {
   support::write_text_file(env, "name: Dev\n");
   EXPECT_EQ(read_pulled_environments(clone, remote_.scope, key_).error(),
             rel + " is not encrypted");
+}
+
+TEST(PullApply, ANewerKeyFileTheKeyOpensIsAdoptedWhateverTheOutcome) {
+  const std::string key(32, 'k');
+  StoredEnvKey stored{new_key_file(key, "pw").value(), key};
+  stored.keyfile.updated_at = 100;
+  KeyFile newer = new_key_file(key, "new password").value();
+  newer.updated_at = 200;
+  KeyFile foreign = new_key_file(std::string(32, 'x'), "pw").value();
+  foreign.updated_at = 300;
+  struct Case {
+    PullOutcome::Kind kind;
+    KeyFile remote;
+    bool adopted;
+    const char *status;
+  };
+  const Case cases[] = {{PullOutcome::Kind::failed, newer, true, "Sync pull failed"},
+                        {PullOutcome::Kind::no_branch, newer, true, "Nothing to pull"},
+                        {PullOutcome::Kind::failed, stored.keyfile, false, "Sync pull failed"},
+                        {PullOutcome::Kind::failed, foreign, false, "Sync pull failed"}};
+  for (const auto &c : cases) {
+    SelvorApp app;
+    app.active_workspace_id = "w1";
+    std::map<std::string, StoredEnvKey> keys{{"w1", stored}};
+    PullOutcome outcome;
+    outcome.kind = c.kind;
+    outcome.message = "git fetch failed";
+    outcome.remote_key_file = c.remote;
+    auto applied = apply_workspace_pull(app, outcome, {"w1", "w1", "git://x/y.git", {}}, keys);
+    EXPECT_EQ(applied.key_file_adopted, c.adopted) << c.status;
+    EXPECT_EQ(keys.at("w1").keyfile, c.adopted ? newer : stored.keyfile);
+    EXPECT_EQ(applied.status, c.status);
+    EXPECT_EQ(applied.is_error, c.kind == PullOutcome::Kind::failed);
+  }
 }
 
 TEST(SyncedTree, FoldersWithoutAManifestOrOfAnotherKind) {
