@@ -8,6 +8,7 @@
 #include "domain/git/git_tools.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
+#include "domain/sync/sync_push.h"
 #include "platform/atomic_file.h"
 
 namespace selvor::sync {
@@ -36,8 +37,7 @@ void save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvK
 
 AppGitSync::~AppGitSync() {
   for (auto &worker : workers_)
-    if (worker.joinable())
-      worker.join();
+    worker.thread.join();
 }
 
 std::optional<SyncRemote> AppGitSync::load_sync_remote(const std::filesystem::path &data_folder) {
@@ -57,29 +57,21 @@ void AppGitSync::save_remote(const SelvorApp &app) {
 
 void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job) {
   (void)app;
-  workers_.emplace_back([this, job = std::move(job)] {
-    auto apply = job();
-    if (run_on_app_) {
-      run_on_app_(std::move(apply));
-      return;
-    }
-    std::lock_guard lock(done_mutex_);
-    done_.push_back(std::move(apply));
+  // Without a main loop to hand the result to, nothing could apply it.
+  if (!run_on_app_)
+    return;
+  std::erase_if(workers_, [](Worker &w) {
+    if (!w.done->load())
+      return false;
+    w.thread.join();
+    return true;
   });
-}
-
-void AppGitSync::finish_jobs(SelvorApp &app) {
-  for (auto &worker : workers_)
-    if (worker.joinable())
-      worker.join();
-  workers_.clear();
-  std::vector<std::function<void(SelvorApp &)>> done;
-  {
-    std::lock_guard lock(done_mutex_);
-    done.swap(done_);
-  }
-  for (auto &apply : done)
-    apply(app);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  workers_.push_back({std::thread([run = run_on_app_, job = std::move(job), done] {
+                        run(job());
+                        done->store(true);
+                      }),
+                      done});
 }
 
 SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
@@ -131,8 +123,37 @@ void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
     pull_sync_workspace(app, sync_now);
 }
 
+void AppGitSync::push_sync_workspace(SelvorApp &app) {
+  if (step_ != 0 || !remote_ || !app.active_workspace_id)
+    return;
+  const std::string workspace = *app.active_workspace_id;
+  const std::string branch = persistence::path_safe_name(workspace);
+  std::vector<PushItem> items{{branch, "work--" + branch}};
+  if (remote_->scope.settings)
+    items.push_back({"settings", std::nullopt});
+  auto keys = stored_keys(app);
+  std::optional<StoredEnvKey> key;
+  if (remote_->scope.environments && keys.contains(workspace))
+    key = keys.at(workspace);
+  const std::uint64_t generation = ++generation_;
+  step_ = 4;
+  set_status(app, "Pushing " + branch);
+  auto storage = app.services.storage;
+  run_job(app, [this, storage, remote = *remote_, key, items, root = app.data_folder, generation] {
+    storage->flush_storage_writer();
+    auto result = std::make_shared<std::expected<std::string, std::string>>(
+        push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items));
+    return std::function<void(SelvorApp &)>([this, result, generation](SelvorApp &a) {
+      if (generation != generation_)
+        return;
+      step_ = 0;
+      notice_ = *result ? **result : result->error();
+      set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);
+    });
+  });
+}
+
 void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
-  (void)sync_now;
   if (step_ != 0)
     return;
   if (!remote_) {
@@ -152,20 +173,23 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
     job.key = keys.at(workspace);
   auto storage = app.services.storage;
   const PullStart start{workspace, branch, remote_->url, remote_->scope};
-  run_job(app, [this, storage, job = std::move(job), start, generation] {
+  run_job(app, [this, storage, job = std::move(job), start, generation, sync_now] {
     storage->flush_storage_writer();
     auto outcome = std::make_shared<PullOutcome>(run_workspace_pull(job));
-    return std::function<void(SelvorApp &)>([this, outcome, start, generation](SelvorApp &a) {
-      if (generation != generation_)
-        return;
-      step_ = 0;
-      auto keys = stored_keys(a);
-      auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
-      if (applied.key_file_adopted)
-        save_stored_env_keys(a, keys);
-      notice_ = applied.notice;
-      set_status(a, applied.status, applied.is_error);
-    });
+    return std::function<void(SelvorApp &)>(
+        [this, outcome, start, generation, sync_now](SelvorApp &a) {
+          if (generation != generation_)
+            return;
+          step_ = 0;
+          auto keys = stored_keys(a);
+          auto applied = apply_workspace_pull(a, std::move(*outcome), start, keys);
+          if (applied.key_file_adopted)
+            save_stored_env_keys(a, keys);
+          notice_ = applied.notice;
+          set_status(a, applied.status, applied.is_error);
+          if (sync_now && applied.may_push)
+            push_sync_workspace(a);
+        });
   });
 }
 

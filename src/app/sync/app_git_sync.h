@@ -4,10 +4,10 @@
 #include "app/sync/sync_connect.h"
 #include "app/sync/workspace_pull.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,13 +57,11 @@ public:
   void dismiss_recovery_key(SelvorApp &) override {}
   void clear_sync_message(SelvorApp &) override { notice_.reset(); }
 
-  // Waits for the worker jobs started so far and applies what they gave (for tests and the
-  // probe, which run no main loop of their own).
-  void finish_jobs(SelvorApp &app);
-
 private:
   void run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job);
   void save_remote(const SelvorApp &app);
+  // The push that completes a Sync Now once its pull is applied.
+  void push_sync_workspace(SelvorApp &app);
 
   std::optional<SyncRemote> remote_;
   // 0 idle, 1 connecting, 2 pulled data waits for a choice, 3 the settings differ, 4 pulling,
@@ -74,9 +72,11 @@ private:
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace_;
   std::optional<std::string> pending_settings_;
   RunOnApp run_on_app_;
-  std::mutex done_mutex_;
-  std::vector<std::function<void(SelvorApp &)>> done_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> workers_;
 };
 
 } // namespace selvor::sync
