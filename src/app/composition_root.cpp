@@ -9,6 +9,7 @@
 #include "app/shell/theme_selector.h"
 #include "app/sidebar/app_sidebar.h"
 #include "app/storage/app_collection_storage.h"
+#include "app/sync/app_git_sync.h"
 #include "app/text_input/app_text_input.h"
 #include "update/app_updates.h"
 
@@ -22,7 +23,7 @@ AppServices default_app_services() {
   s.storage = std::make_shared<storage::AppCollectionStorage>();
   s.text_input = std::make_shared<AppTextInput>();
   s.themes = std::make_shared<shell::ShellThemes>();
-  s.git_sync = std::make_shared<UnbuiltGitSync>();
+  s.git_sync = std::make_shared<sync::AppGitSync>();
   s.onboarding = std::make_shared<ImportOnboarding>();
   s.updates_crash = std::make_shared<update::AppUpdates>();
   s.window_shell = std::make_shared<ShellWindowServices>();

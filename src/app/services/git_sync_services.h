@@ -3,6 +3,8 @@
 #include "domain/records/sync.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,7 +60,11 @@ class GitSyncServices {
 public:
   virtual ~GitSyncServices() = default;
   // None while this machine is not connected.
-  virtual std::optional<SyncRemote> load_sync_remote() = 0;
+  virtual std::optional<SyncRemote> load_sync_remote(const std::filesystem::path &data_folder) = 0;
+  // How a finished background job reaches the root object: `run` calls its argument on the
+  // main thread with the live root object.
+  using RunOnApp = std::function<void(std::function<void(SelvorApp &)>)>;
+  virtual void attach_main_thread(RunOnApp run) { (void)run; }
   // The text of protected sync-env-keys.json bytes; none when they are not protected data.
   virtual std::optional<std::string> unprotect_env_keys(const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;

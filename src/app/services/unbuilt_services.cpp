@@ -1,12 +1,8 @@
 #include "app/services/unbuilt_services.h"
 
 #include "app/selvor_app.h"
-#include "domain/git/git_tools.h"
 
 namespace selvor {
-
-bool UnbuiltGitSync::git_cli_available() { return git::git_cli_available(); }
-bool UnbuiltGitSync::github_cli_available() { return git::github_cli_available(); }
 
 RequestState UnbuiltOnboarding::sample_request_state() {
   RequestState r;
@@ -41,19 +37,6 @@ bool UnbuiltOnboarding::library_has_collection_path(const SelvorApp &app, const 
     if (!c.linked_path.empty() && path_parts(c.linked_path) == wanted)
       return true;
   return false;
-}
-
-SyncSettingsView UnbuiltGitSync::sync_settings_view(const SelvorApp &app) {
-  SyncSettingsView v;
-  v.workspace_name = "Default";
-  for (const auto &w : app.workspaces)
-    if (w.id == app.active_workspace_id)
-      v.workspace_name = w.name;
-  return v;
-}
-
-void UnbuiltGitSync::open_sync_connect_form(SelvorApp &app) {
-  set_status(app, "Could not connect a sync repository: git sync is not built yet", true);
 }
 
 // Nothing is copied until the import exists; the status says so rather than leave the

@@ -257,14 +257,16 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
     workspace = a.active_workspace_id;
   });
   // The writer thread's failures reach the status through the main thread.
-  services.storage->attach_main_thread([&app, weak](std::function<void(SelvorApp &)> run) {
+  auto run_on_app = [&app, weak](std::function<void(SelvorApp &)> run) {
     app.foreground().post([weak, run = std::move(run)] {
       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
         run(a);
         cx.notify();
       });
     });
-  });
+  };
+  services.storage->attach_main_thread(run_on_app);
+  services.git_sync->attach_main_thread(run_on_app);
   // 1. Collections.
   if (loading && workspace) {
     auto storage = services.storage;

@@ -25,7 +25,7 @@ SideFiles load_side_files(const AppServices &services, const std::filesystem::pa
                                             std::chrono::system_clock::now().time_since_epoch())
                                             .count());
   out.cookies = load_cookie_jar_file(cookies_json_path(data_folder), now).cookies;
-  out.sync_remote = services.git_sync->load_sync_remote();
+  out.sync_remote = services.git_sync->load_sync_remote(data_folder);
   out.themes = services.themes->builtin_theme_families(services.themes->load_user_themes());
   return out;
 }

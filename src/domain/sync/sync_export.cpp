@@ -267,11 +267,15 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
   auto value = parse_json(*text);
   if (!value || !value->is_object())
     return {};
+  // The overlay file keeps its entries under "values"; the branch's file has the same form.
+  const JsonValue *values = value->find("values");
+  if (!values || !values->is_object())
+    return {};
   std::vector<std::string> prefixes;
   for (const auto &id : ids)
     prefixes.push_back("environment/" + id + ".");
   std::map<std::string, const JsonValue *> kept;
-  for (const auto &member : value->members())
+  for (const auto &member : values->members())
     for (const auto &prefix : prefixes)
       if (member.name.starts_with(prefix) || member.name.find("/" + prefix) != std::string::npos) {
         kept[member.name] = &member.value;
@@ -281,10 +285,13 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
     return {};
   JsonWriter w(JsonLayout::pretty);
   w.begin_object();
+  w.key("values");
+  w.begin_object();
   for (const auto &[name, v] : kept) {
     w.key(name);
     w.value(*v);
   }
+  w.end_object();
   w.end_object();
   return w.take();
 }

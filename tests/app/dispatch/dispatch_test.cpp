@@ -4,6 +4,7 @@
 #include "app/services/unbuilt_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
+#include "app/sync/app_git_sync.h"
 #include "keymap/key_shortcut.h"
 #include "keymap/shortcut_table.h"
 
@@ -180,7 +181,7 @@ TEST(Dispatch, SidebarSearchFollowsTheFocus) {
   }
 }
 
-struct HoldingSync : UnbuiltGitSync {
+struct HoldingSync : sync::AppGitSync {
   bool waiting = false;
   int holds = 0;
   bool quit_pending(const SelvorApp &) override { return waiting; }
@@ -200,7 +201,7 @@ TEST(Dispatch, QuitWaitsForTheSyncBeforeClosingAndASecondPressDoesNothing) {
   EXPECT_EQ(sync->holds, 1);
   EXPECT_FALSE(w.test().app().quitting());
   sync->waiting = false;
-  w.app().services.git_sync = std::make_shared<UnbuiltGitSync>();
+  w.app().services.git_sync = std::make_shared<sync::AppGitSync>();
   EXPECT_TRUE(request_app_quit(w.app(), w.test().app()));
   EXPECT_TRUE(w.test().app().quitting());
   // The quit hooks run (they save and flush) before the app goes away.

@@ -37,8 +37,9 @@ protected:
     write_text_file(ws / "globals.yml", "variables: {}\n");
     write_text_file(ws / "history" / "h--1.json", "{}\n");
     write_text_file(ws / "favorites" / "f--1.yml", "id: f\n");
-    write_text_file(root_ / "local" / "secrets" / "environments.json",
-                    R"({"environment/env1.token": "SAMPLE-SECRET", "environment/env9.x": "no"})");
+    write_text_file(
+        root_ / "local" / "secrets" / "environments.json",
+        R"({"values": {"environment/env1.token": "SAMPLE-SECRET", "environment/env9.x": "no"}})");
 
     clone_ = sync::sync_clone_dir(root_);
     ASSERT_TRUE(sync::ensure_sync_clone(clone_, peer_->url()));
@@ -91,7 +92,8 @@ TEST_F(SyncExport, ABranchHoldsTheWorkspaceWithEnvironmentsSealed) {
   auto secrets = open_env_file(key_a_.key, "environments/secrets.json",
                                head_file("environments/secrets.json"));
   ASSERT_TRUE(secrets);
-  EXPECT_EQ(*secrets, "{\n  \"environment/env1.token\": \"SAMPLE-SECRET\"\n}");
+  EXPECT_EQ(*secrets,
+            "{\n  \"values\": {\n    \"environment/env1.token\": \"SAMPLE-SECRET\"\n  }\n}");
   const auto all = sync::run_sync_git(clone_, {"grep", "-I", "-c", "SAMPLE-SECRET", "HEAD"});
   EXPECT_FALSE(all) << *all;
   EXPECT_EQ(head_file("encryption.json"), serialize_key_file(key_a_.keyfile));

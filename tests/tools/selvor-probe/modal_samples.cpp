@@ -1,5 +1,6 @@
 #include "modal_samples.h"
 #include "app/collection_git/app_git_repository.h"
+#include "app/sync/app_git_sync.h"
 #include "app/themes/app_themes.h"
 
 #include "app/services/unbuilt_services.h"
@@ -28,9 +29,9 @@ struct SampleImport : UnbuiltOnboarding {
   std::optional<ImportReport> import_report(const SelvorApp &) override { return report; }
 };
 
-struct SampleSync : UnbuiltGitSync {
+struct SampleSync : sync::AppGitSync {
   SyncSettingsView sync_settings_view(const SelvorApp &app) override {
-    SyncSettingsView v = UnbuiltGitSync::sync_settings_view(app);
+    SyncSettingsView v = sync::AppGitSync::sync_settings_view(app);
     v.remote_url = "git@example.test:me/sync.git";
     v.has_env_key = true;
     v.message = "Environment encryption is on for this workspace";

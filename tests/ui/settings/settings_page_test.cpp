@@ -5,6 +5,7 @@
 #include "app/settings/settings_subforms.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/shell_app.h"
+#include "app/sync/app_git_sync.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 using testing::ShellApp;
 
 // The sync state a test sets, and the operations the Sync section asked for.
-struct RecordingSync : UnbuiltGitSync {
+struct RecordingSync : sync::AppGitSync {
   SyncSettingsView view;
   std::vector<std::string> calls;
   SyncSettingsView sync_settings_view(const SelvorApp &) override { return view; }

@@ -6,6 +6,7 @@
 #include "app/services/unbuilt_services.h"
 #include "app/shell/git_modals.h"
 #include "app/sidebar/sidebar_window.h"
+#include "app/sync/app_git_sync.h"
 
 #include <fmt/format.h>
 
@@ -46,7 +47,7 @@ struct RecordingGit : AppGitRepository {
   void run_git_confirmation(SelvorApp &) override { calls.push_back("run confirmation"); }
 };
 
-struct RecordingSync : UnbuiltGitSync {
+struct RecordingSync : sync::AppGitSync {
   std::vector<std::string> calls;
   CloseSyncView close;
   void cancel_sync_operation(SelvorApp &) override { calls.push_back("cancel sync"); }

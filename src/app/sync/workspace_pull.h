@@ -1,0 +1,86 @@
+#pragma once
+
+#include "domain/git/git_runner.h"
+#include "domain/records/environment.h"
+#include "domain/records/sync.h"
+#include "domain/sync/key_file.h"
+#include "domain/sync/sync_files.h"
+#include "domain/sync/synced_profile.h"
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvor::sync {
+
+// Everything a pull's background job works with, by value.
+struct PullJob {
+  SyncRemote remote;
+  // This machine's key of the workspace, only when environments are ticked.
+  std::optional<StoredEnvKey> key;
+  std::string branch;
+  std::filesystem::path data_root;
+  std::string workspace_folder;
+  const git::GitBridge *bridge = nullptr;
+};
+
+// The branch's environments, opened; secret values already filled in.
+struct SyncedEnvironments {
+  std::vector<Environment> environments;
+  std::vector<EnvVar> globals;
+  std::vector<std::pair<std::string, std::vector<CollectionEnvironment>>> collections;
+  bool operator==(const SyncedEnvironments &) const = default;
+};
+
+struct PulledEnvironments {
+  enum class Kind { no_key_file, locked_in_scope, locked_out_of_scope, decrypted };
+  Kind kind = Kind::no_key_file;
+  SyncedEnvironments opened;
+};
+
+struct PullOutcome {
+  enum class Kind { pulled, no_branch, failed };
+  Kind kind = Kind::failed;
+  std::string message; // of a failure
+  PulledEnvironments environments;
+  SyncedProfile pulled_profile;
+  std::string head_commit;
+  std::optional<SyncedProfile> base_profile;
+  std::optional<SyncedProfile> local_snapshot;
+  std::optional<KeyFile> remote_key_file;
+};
+
+// Fetches the workspace's branch into the clone, checks it out and reads it, with the last
+// synced commit and this machine's own data beside it for the three-way merge. Never fails as
+// a whole: a failure is the outcome's.
+PullOutcome run_workspace_pull(const PullJob &job);
+
+// What the tree's key file and the job's key make of the branch's environments.
+std::expected<PulledEnvironments, std::string>
+read_pulled_environments(const std::filesystem::path &tree, const SyncScope &scope,
+                         const std::optional<StoredEnvKey> &key);
+
+// Opens every sealed environment file of the tree; they stay in memory.
+std::expected<SyncedEnvironments, std::string>
+decrypt_synced_environments(const std::filesystem::path &tree, const StoredEnvKey &key);
+
+// A private scratch folder under "<data root>/local/tmp", gone with its object.
+class SyncScratch {
+public:
+  SyncScratch(const std::filesystem::path &data_root, std::string_view prefix);
+  ~SyncScratch();
+  SyncScratch(const SyncScratch &) = delete;
+  SyncScratch &operator=(const SyncScratch &) = delete;
+  // None when no folder could be made; it does not exist yet.
+  const std::optional<std::filesystem::path> &path() const { return path_; }
+
+private:
+  std::optional<std::filesystem::path> path_;
+};
+
+inline constexpr std::string_view corrupt_secrets_prefix = "Corrupt synced secrets: ";
+
+} // namespace selvor::sync
