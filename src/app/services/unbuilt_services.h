@@ -72,15 +72,6 @@ public:
   bool library_has_collection_path(const SelvorApp &app, const std::string &path) override;
 };
 
-class UnbuiltCollectionRunner : public CollectionRunnerServices {
-public:
-  bool runner_tab_shown(const SelvorApp &) override { return false; }
-  void close_runner_tab(SelvorApp &) override {}
-  void activate_runner_tab(SelvorApp &, const std::string &) override {}
-  void open_runner_tab(SelvorApp &app, const std::string &collection_id,
-                       const std::optional<std::string> &folder_id) override;
-};
-
 // No collection keeps packages yet: scripts get no package library and pm.require stays
 // undefined.
 class UnbuiltScriptPackages : public domain::script::ScriptPackageLibrary {
