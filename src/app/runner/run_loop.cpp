@@ -141,9 +141,19 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   scopes.collection_to_global = collection == nullptr;
   scopes.folder_upward = !path || path->empty();
   context.store->update([&](VariableScopes &s) { s = std::move(scopes); });
-  if (collection)
-    context.run_named_request = send::named_run_function(*collection, item.request.id, context,
-                                                         app.settings.cookies_enabled);
+  if (collection) {
+    // Built on the first script call only: it copies the whole collection, which a run of
+    // thousands of requests must not do per request. The shared library keeps the collection.
+    std::shared_ptr<const std::vector<LibraryCollection>> library = app.library;
+    auto built = std::make_shared<domain::script::RunNamedRequest>();
+    context.run_named_request = [library, collection, base = context, id = item.request.id,
+                                 cookies = app.settings.cookies_enabled,
+                                 built](auto name, const auto &changes) {
+      if (!*built)
+        *built = send::named_run_function(*collection, id, base, cookies);
+      return (*built)(name, changes);
+    };
+  }
   return p;
 }
 

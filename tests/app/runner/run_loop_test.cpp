@@ -212,6 +212,30 @@ TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
   f.press(stop_run);
 }
 
+// The answer of a closed tab's run arrives after the close: it writes neither a result nor the
+// cookie jar.
+TEST(RunLoop, ALateAnswerOfAClosedTabLeavesTheJarAlone) {
+  RunnerRunFixture f({runner_request("sets", httpbin("/response-headers?Set-Cookie=late%3D1"))});
+  f.app().settings.cookies_enabled = true;
+  f.press(run_or_resume);
+  ASSERT_TRUE(f.run_until([&] { return f.app().sends.cancel_handles.size() == 1; }));
+  // The exchange finishes; its completion waits on the foreground, not yet run.
+  f.app().sends.transfers->join_all();
+  f.press([](SelvorApp &a) { close_active_runner_tab(a); });
+  f.run_until([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(f.app().cookie_jar.empty());
+  const auto &closed = *f.app().shell.tabs.closed_runner_tabs.back().run;
+  EXPECT_TRUE(closed.results.empty());
+  EXPECT_TRUE(closed.stopped);
+
+  // The same answer of a live run lands in the jar.
+  RunnerRunFixture live({runner_request("sets", httpbin("/response-headers?Set-Cookie=late%3D1"))});
+  live.press(run_or_resume);
+  ASSERT_TRUE(live.finish());
+  ASSERT_EQ(live.app().cookie_jar.size(), 1u);
+  EXPECT_EQ(live.app().cookie_jar[0].name, "late");
+}
+
 // The guard counts past the planned total, so only a chain that keeps looping trips it.
 TEST(RunLoop, ALoopingChainStopsPastThePlannedTotal) {
   RunnerRunFixture f({with_scripts(runner_request("a", httpbin("/get")),

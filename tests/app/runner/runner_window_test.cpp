@@ -30,9 +30,9 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/runner.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
   ASSERT_EQ(r.status, 0) << r.out;
-  for (auto shot : {"runner-order", "runner-midway", "runner-stopped", "runner-opened"})
-    EXPECT_TRUE(fs::exists(dir.path() / "shots" / (std::string(shot) + ".png"))) << shot << "\n"
-                                                                                 << r.out;
+  for (auto shot : {"10-runner-order.png", "13-runner-midway.png", "15-runner-stopped.png",
+                    "19-runner-opened.png"})
+    EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
 }
 
 } // namespace
