@@ -2,6 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/keymap_runtime.h"
+#include "app/runner/runner_tabs.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/shell/project_picker.h"
@@ -23,26 +24,6 @@ float at_least(std::optional<float> stored, float absent, float smallest) {
 }
 
 float rounded(float v) { return std::round(v); }
-
-std::uint64_t runner_tab_number_max(const std::vector<SessionRunnerTab> &tabs) {
-  std::uint64_t highest = 0;
-  constexpr std::string_view prefix = "runner-tab-";
-  for (const auto &tab : tabs) {
-    std::string_view id = tab.id;
-    if (!id.starts_with(prefix))
-      continue;
-    std::string_view rest = id.substr(prefix.size());
-    if (rest.starts_with('+'))
-      rest.remove_prefix(1);
-    std::uint64_t n = 0;
-    if (rest.empty())
-      continue;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-    if (ec == std::errc() && end == rest.data() + rest.size())
-      highest = std::max(highest, n);
-  }
-  return highest;
-}
 
 std::string new_workspace_id() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -135,10 +116,8 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
                               [&](auto &t) { return t.id == *wanted; });
     a.shell.tabs.active_request_tab_id = found ? *wanted : a.shell.tabs.request_tabs.front().id;
   }
-  // 4. Runner tabs, kept as read.
-  a.active_runner_id = session.restored_active_runner_id();
-  a.next_runner_tab_number = runner_tab_number_max(session.runner_tabs);
-  a.runner_tabs = std::move(session.runner_tabs);
+  // 4. Runner tabs; pruned once the collections are in.
+  runner::install_restored_runner_tabs(a, session.runner_tabs, session.restored_active_runner_id());
   // 5. Workspaces.
   a.workspaces = std::move(p.workspaces);
   a.active_workspace_id = p.active_workspace_id;

@@ -3,6 +3,7 @@
 #include "app/collection_git/app_git_repository.h"
 #include "app/import/import_onboarding.h"
 #include "app/panels/app_request_panels.h"
+#include "app/runner/runner_service.h"
 #include "app/send/send_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/shell_window_services.h"
@@ -16,8 +17,8 @@
 namespace selvor {
 
 // The one place that picks each subsystem's implementation. What is not built yet keeps its
-// stand-in from unbuilt_services.h: git sync, onboarding (but for the import of a chosen file
-// or folder), the collection runner and script packages.
+// stand-in from unbuilt_services.h: onboarding (but for the import of a chosen file or
+// folder and a pasted curl command) and script packages.
 AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<storage::AppCollectionStorage>();
@@ -30,7 +31,7 @@ AppServices default_app_services() {
   s.git = std::make_shared<AppGitRepository>();
   s.requests = std::make_shared<send::SendServices>();
   s.sidebar = std::make_shared<AppSidebar>();
-  s.runner = std::make_shared<UnbuiltCollectionRunner>();
+  s.runner = std::make_shared<runner::CollectionRunner>();
   s.panels = std::make_shared<panels::AppRequestPanels>();
   s.script_packages = std::make_shared<UnbuiltScriptPackages>();
   return s;

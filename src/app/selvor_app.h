@@ -50,10 +50,6 @@ struct SelvorApp {
   shell::ShellState shell;
   // The sidebar's lists, the open-collection flow and the environment switcher.
   sidebar::SidebarState sidebar;
-  // Written back as they were read until the runner is built.
-  std::vector<SessionRunnerTab> runner_tabs;
-  std::optional<std::string> active_runner_id;
-  std::uint64_t next_runner_tab_number = 0;
 
   // Where the profile, workspaces and local files live.
   std::filesystem::path data_folder;

@@ -65,6 +65,9 @@ ChainContext chain_of(RunContext &context) {
   chain.base.info.location = context.location;
   if (chain.base.info.location.empty())
     chain.base.info.location.push_back(context.request_name);
+  chain.base.info.iteration = context.iteration;
+  chain.base.info.iteration_count = context.iteration_count;
+  chain.base.data_row = context.data_row;
   chain.base.collection_root = context.collection_root;
   chain.base.cookie_jar = context.jar;
   chain.base.cookie_url = context.url_text;

@@ -7,10 +7,12 @@
 #include "script/script_host.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selvor::send {
@@ -42,6 +44,10 @@ struct RunContext {
   CancelFlag cancel = std::make_shared<SendCancel>();
   // Which files of this computer the execution may read; none without a confirmation.
   std::shared_ptr<LocalFileGate> local_files = std::make_shared<LocalFileGate>();
+  // A collection run's iteration, its count and its data row; a plain send runs once.
+  std::int64_t iteration = 0;
+  std::int64_t iteration_count = 1;
+  std::vector<std::pair<std::string, std::string>> data_row;
   // Why the send's token step failed before the pipeline ran, if it did.
   std::optional<std::string> token_failure;
   // Set by the pipeline.

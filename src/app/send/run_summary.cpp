@@ -7,36 +7,36 @@
 
 namespace selvor::send {
 
-namespace {
-
-bool result_passed(const RunResult &r) {
-  if (r.failure || !r.response || r.response->error)
+bool outcome_passes(const ResponseRecord &outcome) {
+  if (outcome.error)
     return false;
-  const auto &tests = r.response->test_results;
+  const auto &tests = outcome.test_results;
   if (!std::ranges::all_of(tests, [](const TestResult &t) { return t.passed; }))
     return false;
   // A test of the request itself stands for the status; nested runs' tests do not.
   const bool own_test =
       std::ranges::any_of(tests, [](const TestResult &t) { return t.via.empty(); });
-  return own_test || r.response->ok;
+  return own_test || outcome.ok;
 }
 
-} // namespace
+bool result_passed(const RunnerResult &r) {
+  return !r.skip_reason && r.outcome && outcome_passes(*r.outcome);
+}
 
-std::string finish_run_summary(RunRecord &run, gui::Instant now) {
-  const gui::Duration elapsed = now > run.started ? now - run.started : gui::Duration{};
+std::string finish_run_summary(RunnerRun &run, gui::Instant now) {
+  const gui::Duration elapsed = now > run.started_at ? now - run.started_at : gui::Duration{};
   run.elapsed = elapsed;
-  run.expected = run.results.size();
+  run.planned_total = run.results.size();
   const auto passed = std::ranges::count_if(run.results, result_passed);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  return fmt::format("Run finished — {}: {}/{} passed in {}ms", run.title, passed,
+  return fmt::format("Run finished — {}: {}/{} passed in {}ms", run.label, passed,
                      run.results.size(), ms);
 }
 
-std::string runner_count_label(const RunRecord &run) {
-  if (run.expected < run.results.size())
+std::string runner_count_label(const RunnerRun &run) {
+  if (run.planned_total < run.results.size())
     return std::to_string(run.results.size());
-  return fmt::format("{}/{}", run.results.size(), run.expected);
+  return fmt::format("{}/{}", run.results.size(), run.planned_total);
 }
 
 std::size_t count_requests_outside_set(const RunOrder &order, const RequestIdSet &ids) {

@@ -31,6 +31,9 @@ struct RunnerTreeRow {
 struct RunnerTree {
   std::vector<RunnerTreeRow> rows;
   std::vector<std::string> request_ids;
+  bool has_folders = false;
+  // At least one folder row is open.
+  bool any_expanded = false;
 };
 
 // What the application core needs of the collection runner.

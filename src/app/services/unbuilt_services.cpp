@@ -46,9 +46,4 @@ void UnbuiltOnboarding::begin_import(SelvorApp &app, const std::filesystem::path
              true);
 }
 
-void UnbuiltCollectionRunner::open_runner_tab(SelvorApp &app, const std::string &,
-                                              const std::optional<std::string> &) {
-  set_status(app, "Could not run the folder: the collection runner is not built yet", true);
-}
-
 } // namespace selvor

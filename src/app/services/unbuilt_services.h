@@ -10,9 +10,9 @@
 
 namespace selvor {
 
-// What stands in for a subsystem that is not built yet: the import, the collection
-// runner, script packages and the feedback form. Reads find nothing; what cannot be done is
-// reported in the status, never passed over in silence.
+// What stands in for a subsystem that is not built yet: onboarding and the import flow,
+// script packages and the feedback form. Reads find nothing; what cannot be done is reported
+// in the status, never passed over in silence.
 
 class UnbuiltOnboarding : public OnboardingServices {
 public:
@@ -35,15 +35,6 @@ public:
   bool folder_can_be_imported(const std::filesystem::path &folder) override;
   void begin_import(SelvorApp &app, const std::filesystem::path &folder) override;
   bool library_has_collection_path(const SelvorApp &app, const std::string &path) override;
-};
-
-class UnbuiltCollectionRunner : public CollectionRunnerServices {
-public:
-  bool runner_tab_shown(const SelvorApp &) override { return false; }
-  void close_runner_tab(SelvorApp &) override {}
-  void activate_runner_tab(SelvorApp &, const std::string &) override {}
-  void open_runner_tab(SelvorApp &app, const std::string &collection_id,
-                       const std::optional<std::string> &folder_id) override;
 };
 
 // No collection keeps packages yet: scripts get no package library and pm.require stays

@@ -2,6 +2,8 @@
 
 #include "app/build_selvor_app.h"
 #include "app/environments/env_editing.h"
+#include "app/runner/run_start.h"
+#include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
@@ -25,22 +27,6 @@ bool names_node(const std::vector<LibraryCollection> &library, const std::string
   return std::any_of(library.begin(), library.end(), [&](const LibraryCollection &c) {
     return c.id == id || find_folder(c.items, id) != nullptr;
   });
-}
-
-std::uint64_t highest_runner_number(const std::vector<SessionRunnerTab> &tabs) {
-  constexpr std::string_view prefix = "runner-tab-";
-  std::uint64_t highest = 0;
-  for (const auto &tab : tabs) {
-    std::string_view rest(tab.id);
-    if (!rest.starts_with(prefix))
-      continue;
-    rest.remove_prefix(prefix.size());
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-    if (ec == std::errc() && end == rest.data() + rest.size())
-      highest = std::max(highest, n);
-  }
-  return highest;
 }
 
 // What the outgoing workspace's tabs leave behind: their sends, inputs and response views.
@@ -159,13 +145,11 @@ void apply_loaded_workspace(SelvorApp &app, ProfileTree loaded) {
   else
     app.env_editing_id = app.active_environment_id;
 
-  // The runner keeps its tabs as read; the strip shows none of the other workspace's.
-  app.active_runner_id = session.restored_active_runner_id();
-  app.next_runner_tab_number =
-      std::max(app.next_runner_tab_number, highest_runner_number(session.runner_tabs));
-  app.runner_tabs = std::move(session.runner_tabs);
-  app.shell.tabs.runner_tabs.clear();
-  app.shell.tabs.active_runner_id.reset();
+  // The other workspace's runner tabs go; their runs are cut off first.
+  for (auto &tab : app.shell.tabs.runner_tabs)
+    runner::cut_off_run(app, tab);
+  runner::install_restored_runner_tabs(app, session.runner_tabs,
+                                       session.restored_active_runner_id());
   app.shell.tabs.extensions_page_shown = false;
   app.shell.tabs.project_diff_page_shown = false;
   app.shell.tabs.git_graph_page_shown = false;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/send/run_summary.h"
+#include "domain/records/ordered_string_map.h"
 #include "domain/records/request.h"
 #include "domain/response/response_record.h"
+#include "gui/element/list.h"
+#include "gui/element/scroll_handle.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace selvor::shell {
@@ -27,13 +32,29 @@ struct RequestTab {
   std::optional<RequestState> opened_with;
 };
 
-// What the strip needs of a runner tab; the runner keeps the rest of it.
+// An open runner tab: the strip's place and what the runner runs and shows.
 struct RunnerTab {
   // "runner-tab-" and a decimal number.
   std::string id;
+  std::string collection_id;
+  // Request tabs opened from its results; the strip puts them right after it.
+  std::vector<std::string> opened_request_tab_ids;
+  // One row per iteration; none for a new tab.
+  std::vector<OrderedStringMap> data_rows;
+  // None runs the whole collection.
+  std::optional<std::string> folder_id;
+  std::optional<send::RunnerRun> run;
+  std::unordered_set<std::string> deselected;
+  gui::ListState results_list_state;
+  gui::ScrollHandle order_list_state;
+  std::unordered_set<std::string> collapsed_folders;
   // Insertion slot among the request tabs.
   std::uint64_t strip_index = 0;
-  std::vector<std::string> opened_request_tab_ids;
+  // Used when there are no data rows.
+  std::uint32_t iterations = 1;
+  bool show_results = false;
+  // 0 all, 1 passed, 2 failed, 3 skipped.
+  std::uint8_t result_filter = 0;
 };
 
 } // namespace selvor::shell

@@ -38,6 +38,8 @@ struct TabState {
   std::uint64_t extensions_tab_runner_mark = 0;
   std::uint64_t next_request_tab_number = 1;
   std::uint64_t runner_tab_counter = 0;
+  // The last id given to a collection run; only the task of a run's current id writes to it.
+  std::uint64_t runner_run_counter = 0;
   std::optional<std::string> selected_project_request_id;
   std::map<std::string, ResponseView> response_views;
   std::vector<FieldId> revealed_secret_fields;

@@ -2,6 +2,7 @@
 
 #include "app/environment_lookup.h"
 #include "app/history/history_entries.h"
+#include "app/runner/runner_tabs.h"
 #include "app/send/run_summary.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
@@ -189,7 +190,8 @@ void install_loaded_collections(SelvorApp &app, std::vector<LibraryCollection> c
     else
       set_status(app, *message, true);
   }
-  // 8. Runner tabs are kept as read until the runner exists.
+  // 8. Runner tabs whose collection or folder is gone.
+  runner::prune_runner_tabs(app);
   // 9. Collections kept in the profile move to linked folders; placeholders and headers whose
   // full read failed are not collections to move.
   bool migrated = false;

@@ -1,5 +1,6 @@
 #include "app/storage/app_snapshot.h"
 
+#include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
 
 namespace selvor::storage {
@@ -50,8 +51,8 @@ persistence::ProfileTreeSnapshot profile_tree_snapshot(const SelvorApp &app) {
   session.vars_tab = static_cast<VarsTab>(app.shell.menus.vars_tab);
   session.env_panel_tab = app.env_panel_tab;
   session.env_editing_id = app.env_editing_id;
-  session.runner_tabs = app.runner_tabs;
-  session.active_runner_id = app.active_runner_id;
+  session.runner_tabs = runner::session_runner_tabs(app);
+  session.active_runner_id = app.shell.tabs.active_runner_id;
 
   s.collections = persistence::SharedList<LibraryCollection>(app.library);
   s.collections_pending = app.collections_loading;

@@ -11,6 +11,7 @@
 #include "ui/layout/git_graph_page.h"
 #include "ui/layout/onboarding_page.h"
 #include "ui/layout/request_page.h"
+#include "ui/runner/runner_page.h"
 
 namespace selvor::ui {
 namespace {
@@ -100,7 +101,7 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
     page = render_extensions_page(app, window, cx, c);
     break;
   case MainPage::runner:
-    page = page_placeholder("runner-page");
+    page = render_runner_view(app, c, cx);
     break;
   case MainPage::onboarding:
     page = render_onboarding_page(app, c, cx);

@@ -9,12 +9,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RunResult answered(std::uint16_t status, std::vector<TestResult> tests = {}) {
+RunnerResult answered(std::uint16_t status, std::vector<TestResult> tests = {}) {
   ResponseRecord r;
   r.status = status;
   r.ok = status >= 200 && status < 300;
   r.test_results = std::move(tests);
-  return RunResult{std::nullopt, std::move(r)};
+  RunnerResult out;
+  out.outcome = std::move(r);
+  return out;
 }
 
 TestResult test(bool passed, std::vector<std::string> via = {}) {
@@ -22,10 +24,10 @@ TestResult test(bool passed, std::vector<std::string> via = {}) {
 }
 
 TEST(RunSummary, CountsWhatPassedAndTimesTheRun) {
-  RunRecord run;
-  run.title = "Orders";
-  run.started = gui::Instant{10s};
-  run.expected = 9;
+  RunnerRun run;
+  run.label = "Orders";
+  run.started_at = gui::Instant{10s};
+  run.planned_total = 9;
   run.results.push_back(answered(500));
   run.results.push_back(answered(200, {test(false)}));
   // The request's own passing test stands for the status.
@@ -33,19 +35,19 @@ TEST(RunSummary, CountsWhatPassedAndTimesTheRun) {
   EXPECT_EQ(finish_run_summary(run, gui::Instant{10s + 1234567us}),
             "Run finished — Orders: 1/3 passed in 1234ms");
   EXPECT_EQ(run.elapsed, gui::Duration(1234567us));
-  EXPECT_EQ(run.expected, 3u);
+  EXPECT_EQ(run.planned_total, 3u);
 }
 
 TEST(RunSummary, WhichResultsPass) {
   struct Case {
     const char *name;
-    RunResult result;
+    RunnerResult result;
     bool passes;
   };
-  RunResult failed_by_runner = answered(200);
-  failed_by_runner.failure = "Skipped";
-  RunResult transport_error = answered(200);
-  transport_error.response->error = "Connection refused";
+  RunnerResult failed_by_runner = answered(200);
+  failed_by_runner.skip_reason = "Skipped by script";
+  RunnerResult transport_error = answered(200);
+  transport_error.outcome->error = "Connection refused";
   const std::vector<Case> cases = {
       {"a 200 without tests", answered(200), true},
       {"a 404 without tests", answered(404), false},
@@ -55,12 +57,12 @@ TEST(RunSummary, WhichResultsPass) {
       {"one own test among nested ones", answered(500, {test(true, {"B"}), test(true)}), true},
       {"a failed nested test", answered(200, {test(true), test(false, {"B"})}), false},
       {"the runner's failure text", failed_by_runner, false},
-      {"no response", RunResult{}, false},
+      {"no outcome", RunnerResult{}, false},
       {"a response with an error", transport_error, false},
   };
   for (const auto &c : cases) {
-    RunRecord run;
-    run.title = "T";
+    RunnerRun run;
+    run.label = "T";
     run.results.push_back(c.result);
     EXPECT_EQ(finish_run_summary(run, {}),
               std::string("Run finished — T: ") + (c.passes ? "1" : "0") + "/1 passed in 0ms")
@@ -69,8 +71,8 @@ TEST(RunSummary, WhichResultsPass) {
 }
 
 TEST(RunSummary, TheLabelFollowsTheRun) {
-  RunRecord run;
-  run.expected = 3;
+  RunnerRun run;
+  run.planned_total = 3;
   for (int i = 0; i < 5; ++i)
     run.results.push_back(answered(200));
   EXPECT_EQ(runner_count_label(run), "5");

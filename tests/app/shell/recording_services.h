@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/collection_git/app_git_repository.h"
+#include "app/runner/runner_service.h"
 #include "app/selvor_app.h"
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
@@ -62,7 +63,7 @@ private:
     }
     void save_cookie_jar(SelvorApp &) override { r.calls.push_back("save cookies"); }
   };
-  struct Runner : UnbuiltCollectionRunner {
+  struct Runner : runner::CollectionRunner {
     explicit Runner(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void activate_runner_tab(SelvorApp &, const std::string &id) override {

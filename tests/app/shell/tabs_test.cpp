@@ -44,7 +44,11 @@ struct Fixture {
       new_request_tab(s);
   }
   void runner(std::string id, std::uint64_t slot, std::vector<std::string> opened = {}) {
-    s.tabs.runner_tabs.push_back({std::move(id), slot, std::move(opened)});
+    RunnerTab tab;
+    tab.id = std::move(id);
+    tab.strip_index = slot;
+    tab.opened_request_tab_ids = std::move(opened);
+    s.tabs.runner_tabs.push_back(std::move(tab));
   }
 };
 
@@ -235,8 +239,11 @@ TEST(Tabs, OnlyTheLastTenClosedTabsComeBackNewestFirstUnderNewIds) {
 TEST(Tabs, ReopeningARunnerTabGivesItANewIdAndKeepsOnlyOpenTabs) {
   Fixture f;
   f.open(2);
-  remember_closed_tab(f.s, std::nullopt,
-                      RunnerTab{"runner-tab-1", 7, {"request-tab-1", "request-tab-9"}});
+  RunnerTab closed;
+  closed.id = "runner-tab-1";
+  closed.strip_index = 7;
+  closed.opened_request_tab_ids = {"request-tab-1", "request-tab-9"};
+  remember_closed_tab(f.s, std::nullopt, std::move(closed));
   f.s.tabs.runner_tab_counter = 4;
   ASSERT_TRUE(reopen_last_closed_tab(f.s));
   ASSERT_EQ(f.s.tabs.runner_tabs.size(), 1u);

@@ -1,4 +1,5 @@
 // The context menus, renames and deletes of the collection tree, through the window.
+#include "app/runner/runner_service.h"
 #include "app/services/sidebar_services.h"
 #include "app/services/unbuilt_services.h"
 #include "app/sidebar/field_text.h"
@@ -120,7 +121,7 @@ TEST(SidebarMenus, ALinkedCollectionsMenuMakesNamesAndDeletesFoldersWithAConfirm
 }
 
 // The runner as the folder menu calls it.
-struct RecordingRunner : UnbuiltCollectionRunner {
+struct RecordingRunner : runner::CollectionRunner {
   std::vector<std::pair<std::string, std::optional<std::string>>> opened;
   void open_runner_tab(SelvorApp &, const std::string &collection_id,
                        const std::optional<std::string> &folder_id) override {

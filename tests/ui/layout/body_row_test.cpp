@@ -158,7 +158,9 @@ TEST(MainArea, PagesInTheirOrder) {
     MainPage want;
   };
   auto runner = [](SelvorApp &a) {
-    a.shell.tabs.runner_tabs.push_back({"runner-tab-1", 0, {}});
+    shell::RunnerTab runner;
+    runner.id = "runner-tab-1";
+    a.shell.tabs.runner_tabs.push_back(std::move(runner));
     a.shell.tabs.active_runner_id = "runner-tab-1";
   };
   const Case cases[] = {

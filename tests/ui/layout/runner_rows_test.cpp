@@ -1,4 +1,5 @@
 #include "app/layout/runner_selection.h"
+#include "app/runner/runner_service.h"
 #include "app/services/unbuilt_services.h"
 #include "layout_window.h"
 #include "ui/layout/runner_rows.h"
@@ -10,7 +11,7 @@ namespace selvor::testing {
 namespace {
 
 // A runner tab as a test sets it; the toggles act on its sets as the runner's do.
-struct RecordingRunner : UnbuiltCollectionRunner {
+struct RecordingRunner : runner::CollectionRunner {
   RunnerTree tree;
   std::set<std::string> selected, expanded;
   std::vector<std::string> calls;
