@@ -22,7 +22,7 @@ TEST(ImportReport, TabsCountTheEntriesAndEachShowsItsOwnRows) {
       {"Users/Get", "Script line 3 not carried over", false},
       {"Pets", "Folder auth dropped", true},
   };
-  RowsWindow w([&](const SelvorApp &a, gui::WeakEntity<SelvorApp> weak) {
+  RowsWindow w([&](const SelvorApp &a, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
     const auto selected = static_cast<ImportReportKind>(a.rows.import_report_tab);
     const auto tabs = import_report_tabs(entries, 5);
@@ -76,7 +76,7 @@ TEST(RunnerFilterTabs, APressAsksTheRunnerForThatFilter) {
   auto runner = std::make_shared<Runner>();
   const std::vector<RunnerFilterItem> items = {
       {"All", 12, 0}, {"Passed", 9, 1}, {"Failed", 2, 2}, {"Skipped", 1, 3}};
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp> weak) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
     for (const auto &item : items)
       out.push_back(render_runner_filter_tab(weak, item, 2, colors()));
@@ -91,7 +91,7 @@ TEST(RunnerFilterTabs, APressAsksTheRunnerForThatFilter) {
 }
 
 TEST(StackTooltip, OneElementPerLineEmptyLinesIncluded) {
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp>) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     std::vector<gui::AnyElement> out;
     auto lines = stack_tooltip_lines({"main", "", "feature/x"}, colors().text_muted);
     for (std::size_t i = 0; i < lines.size(); ++i)
