@@ -1,5 +1,6 @@
 #include "script/postman/pm_classes.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
@@ -43,13 +44,6 @@ const Dynamic &arg(const Args &a, std::size_t i) {
 }
 
 std::string text_arg(const Args &a, std::size_t i) { return js_string_of(arg(a, i)); }
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
-           return std::tolower(static_cast<unsigned char>(p)) ==
-                  std::tolower(static_cast<unsigned char>(q));
-         });
-}
 
 Args one(Dynamic v) {
   Args a;
@@ -250,7 +244,7 @@ public:
         for (const Dynamic &item : headers_->items()) {
           const Dynamic *k = item_field(item, "key");
           const std::string text = k ? js_string_of(*k) : "";
-          if (fold ? !same_name(text, key) : text != key)
+          if (fold ? !iequals_ascii(text, key) : text != key)
             kept.push_back(read_through(item).clone());
         }
         headers_->clear();
@@ -590,9 +584,7 @@ public:
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
     if (name == "skipRequest") {
-      auto r = call_native(ctx, "skip_request", {});
-      if (!r)
-        return r;
+      SELVOR_TRY(call_native(ctx, "skip_request", {}));
       // Postman ends the script here; the runner reads the signal as a skip, not a failure.
       auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorTerminated, ctx.pos);
       e->value = Dynamic::from_text("pm.execution.skipRequest");

@@ -711,10 +711,9 @@ bool type_name_known(const Dynamic &v) {
 
 // A decimal number read from a text: sign, digits, fraction, exponent; nothing else.
 std::optional<double> decimal_number(std::string_view text) {
-  const std::size_t a = text.find_first_not_of(" \t\n\r\f\v");
-  if (a == std::string_view::npos)
+  text = trim_ascii(text);
+  if (text.empty())
     return std::nullopt;
-  text = text.substr(a, text.find_last_not_of(" \t\n\r\f\v") - a + 1);
   std::string_view body = text;
   if (body.front() == '+' || body.front() == '-')
     body.remove_prefix(1);
