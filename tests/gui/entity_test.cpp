@@ -123,7 +123,8 @@ TEST(Entity, ReleaseCallbackRunsOnce) {
   {
     auto e = t.app().create<Counter>();
     t.app().on_release(e.id(), [&] { ++released; });
-    auto copy = e;
+    // A second handle to the same entity: the callback must still run once.
+    auto copy = e; // NOLINT(performance-unnecessary-copy-initialization)
   }
   EXPECT_EQ(released, 1);
 }

@@ -61,7 +61,7 @@ TEST(Window, PressBubblesFromTheTargetAndStopsWhenTold) {
   std::vector<std::string> log;
   bool stop_at_inner = false;
   auto view = make_view(t, [&](Window &) -> AnyElement {
-    auto record = [&](std::string name, bool stop) {
+    auto record = [&](const std::string &name, bool stop) {
       return [&, name, stop](const MouseDownEvent &, Window &w) {
         log.push_back(name);
         if (stop)
@@ -216,7 +216,7 @@ TEST(Window, KeystrokeDispatchesTheBindingOfTheDeepestContext) {
   std::vector<std::string> log;
   auto editor_focus = FocusHandle::create();
   auto view = make_view(t, [&](Window &) -> AnyElement {
-    auto note = [&](std::string who) {
+    auto note = [&](const std::string &who) {
       return
           [&, who](const Action &a, Window &) { log.push_back(who + ":" + std::string(a.name())); };
     };
@@ -383,6 +383,7 @@ TEST(Window, ScrollWheelMovesTheInnermostScrollArea) {
   ScrollHandle outer_scroll, inner_scroll;
   auto view = make_view(t, [&](Window &) -> AnyElement {
     std::vector<AnyElement> rows;
+    rows.reserve(10);
     for (int i = 0; i < 10; ++i)
       rows.push_back(div().id(ElementId("row", i)).h(30).flex_none());
     return div()

@@ -133,11 +133,11 @@ TEST(BuildKeymap, EveryPresetDispatchesEachApplicationActionFromItsKeystroke) {
     const ShortcutTable table = *preset_shortcut_table(preset, false);
     const ShortcutTable defaults = *preset_shortcut_table(KeymapPreset::Selvor, false);
     for (AppActionIndex i = 0; i < app_action_count; ++i) {
-      const KeyShortcut s = table.at(i);
+      const KeyShortcut &s = table.at(i);
       EXPECT_EQ(dispatched(keymap, keystroke_to_text(s)), app_action_full_name(i))
           << keymap_preset_name(preset) << ": " << keystroke_to_text(s);
       // A default keystroke of an action the preset re-binds no longer triggers it.
-      const KeyShortcut base = defaults.at(i);
+      const KeyShortcut &base = defaults.at(i);
       if (!(base == s)) {
         EXPECT_NE(dispatched(keymap, keystroke_to_text(base)), app_action_full_name(i))
             << keymap_preset_name(preset) << ": " << keystroke_to_text(base);

@@ -8,7 +8,7 @@ namespace scrivel {
 namespace {
 
 // A syntax that asks for the given segments in order, recording what step saw.
-CustomSyntaxEntry scripted(std::vector<std::string> wanted, std::vector<std::string> *seen,
+CustomSyntaxEntry scripted(const std::vector<std::string> &wanted, std::vector<std::string> *seen,
                            bool scope = false) {
   CustomSyntaxEntry e;
   e.scope_may_be_changed = scope;
@@ -45,6 +45,7 @@ TEST(CustomSyntax, SegmentsInputsAndTokens) {
   EXPECT_TRUE(c.inputs[0].is(ExprKind::Variable));
   EXPECT_TRUE(c.inputs[1].is(ExprKind::FnCall));
   std::vector<std::string> tokens;
+  tokens.reserve(c.tokens.size());
   for (const auto &t : c.tokens)
     tokens.push_back(t.str());
   EXPECT_EQ(tokens, (std::vector<std::string>{"set", "$ident$", "=", "$expr$", ";"}));

@@ -20,7 +20,7 @@ TEST(Dynamic, IsTwoWordsAndMovesLeaveUnit) {
   static_assert(sizeof(Dynamic) == 16);
   Dynamic a = Dynamic::from_text("a text longer than twenty-three bytes");
   Dynamic b = std::move(a);
-  EXPECT_TRUE(a.is_unit());
+  EXPECT_TRUE(a.is_unit()); // NOLINT(bugprone-use-after-move): what a move leaves is the case
   EXPECT_EQ(b.as_string().view(), "a text longer than twenty-three bytes");
 }
 

@@ -85,7 +85,7 @@ TEST(FnMetadataMaps, FiltersCompareTheBareName) {
 TEST(FnMetadataModules, CarryTheModulePathAsNamespace) {
   namespace fs = std::filesystem;
   support::TempDir temp;
-  const fs::path root = temp.path();
+  const fs::path &root = temp.path();
   std::ofstream(root / "inner.scrivel") << "fn deep(x) { x }\n";
   std::ofstream(root / "outer.scrivel") << "import \"inner\" as inner; fn top() { 1 }\n";
   Engine engine;

@@ -83,7 +83,7 @@ TEST_F(Modules, AConfinedResolverRefusesFilesOutsideItsFolder) {
   resolver->confine_to(root_ / "collection");
   engine.set_import_resolver(std::move(resolver));
   EXPECT_EQ(run(engine, "import \"ok\" as o; o::v"), "1");
-  for (std::string path :
+  for (const std::string &path :
        {std::string("../secret"), (root_ / "secret").string(), std::string("escape/secret")}) {
     auto r = engine.eval("import \"" + path + "\" as s; s::key");
     ASSERT_FALSE(r.has_value()) << path;

@@ -71,6 +71,7 @@ std::vector<std::string> fixture_texts(const std::filesystem::path &folder,
   if (paths.size() > at_most)
     paths.resize(at_most);
   std::vector<std::string> texts;
+  texts.reserve(paths.size());
   for (const auto &path : paths)
     texts.push_back(read_text_file(path));
   return texts;

@@ -25,7 +25,7 @@ const fs::path &generated_collection() {
   static const fs::path root = [] {
     std::string pattern = (fs::temp_directory_path() / "selvor-bench-XXXXXX").string();
     const fs::path base = mkdtemp(pattern.data());
-    const fs::path dir = base / "bench";
+    fs::path dir = base / "bench";
     fs::create_directories(dir / "environments");
     std::ofstream(dir / "opencollection.yml")
         << "opencollection: \"1.0.0\"\ninfo:\n  name: Bench\n";

@@ -21,6 +21,7 @@ void wait_or_throw(const char *what, ChildProcess &process, int port,
 } // namespace
 
 std::unique_ptr<HttpbinPeer> HttpbinPeer::start() {
+  // NOLINTNEXTLINE(modernize-make-unique): the constructor is private, for start() alone.
   auto peer = std::unique_ptr<HttpbinPeer>(new HttpbinPeer);
   peer->port_ = free_port();
   auto log = peer->dir_.path() / "gunicorn.log";
@@ -43,6 +44,7 @@ std::string HttpbinPeer::url(const std::string &path) const {
 }
 
 std::unique_ptr<NginxPeer> NginxPeer::start() {
+  // NOLINTNEXTLINE(modernize-make-unique): the constructor is private, for start() alone.
   auto peer = std::unique_ptr<NginxPeer>(new NginxPeer);
   const auto &d = peer->dir_.path();
   std::filesystem::create_directories(d / "www");
@@ -118,6 +120,7 @@ std::string NginxPeer::https_url(const std::string &path) const {
 }
 
 std::unique_ptr<TinyproxyPeer> TinyproxyPeer::start() {
+  // NOLINTNEXTLINE(modernize-make-unique): the constructor is private, for start() alone.
   auto peer = std::unique_ptr<TinyproxyPeer>(new TinyproxyPeer);
   const auto &d = peer->dir_.path();
   peer->port_ = free_port();

@@ -24,7 +24,7 @@ ScriptedServer::ScriptedServer(int status, std::string content_type, std::string
                                const std::vector<std::pair<std::string, std::string>> &headers) {
   std::string extra;
   for (const auto &[name, value] : headers)
-    extra += name + ": " + value + "\r\n";
+    extra.append(name).append(": ").append(value).append("\r\n");
   reply_ = fmt::format("HTTP/1.1 {} Scripted\r\nContent-Type: {}\r\nContent-Length: {}\r\n{}"
                        "Connection: close\r\n\r\n{}",
                        status, content_type, body.size(), extra, body);
@@ -71,8 +71,10 @@ void ScriptedServer::serve() {
       if (n <= 0)
         break;
       data.append(buf, static_cast<std::size_t>(n));
-      if (head_end == std::string::npos &&
-          (head_end = data.find("\r\n\r\n")) != std::string::npos) {
+      const bool reading_head = head_end == std::string::npos;
+      if (reading_head)
+        head_end = data.find("\r\n\r\n");
+      if (reading_head && head_end != std::string::npos) {
         auto at = data.find("\r\n");
         Request r;
         std::string line = data.substr(0, at);

@@ -4,6 +4,7 @@
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/project_diff_ops.h"
 #include "app/selvor_app.h"
+#include "base/try.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_failure_message.h"
 #include "domain/text/ascii.h"
@@ -22,8 +23,7 @@ using git::GitResult;
 namespace {
 
 GitResult with_text(const git::GitDone &done, std::string text) {
-  if (!done)
-    return std::unexpected(done.error());
+  SELVOR_TRY(done);
   return text;
 }
 
@@ -112,10 +112,8 @@ bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_fini
     if (!queue)
       return body(folder, nullptr);
     // The bridge lives exactly as long as the body's git runs.
-    auto server = AskpassServer::start(queue);
-    if (!server)
-      return std::unexpected(server.error());
-    const GitBridge bridge = (*server)->bridge();
+    auto server = SELVOR_TRY(AskpassServer::start(queue));
+    const GitBridge bridge = server->bridge();
     return body(folder, &bridge);
   };
   gui::Task<GitResult> job = spec.prompts ? on_own_thread(std::move(run))
@@ -204,21 +202,20 @@ void start_commit(SelvorApp &app) {
   set_commit_message(app, "");
   git.commit_amend = false;
   const git::CommitOptions options{all, amend, git.commit_signoff, git.commit_no_verify};
-  start_operation(app, {"Committing", RefreshMode::full, false,
-                        [message, options](const std::string &folder, const GitBridge *) {
-                          auto line = git::commit_changes(folder, message, options);
-                          if (!line)
-                            return line;
-                          return GitResult("Committed " + *line);
-                        },
-                        // A failing hook must not cost the message: it goes back while the box
-                        // is still empty, with the amend choice.
-                        [typed, amend](SelvorApp &a) {
-                          if (!trim_ascii(commit_message(a)).empty())
-                            return;
-                          set_commit_message(a, typed);
-                          panel(a).commit_amend = amend;
-                        }});
+  start_operation(app,
+                  {"Committing", RefreshMode::full, false,
+                   [message, options](const std::string &folder, const GitBridge *) -> GitResult {
+                     auto line = SELVOR_TRY(git::commit_changes(folder, message, options));
+                     return GitResult("Committed " + line);
+                   },
+                   // A failing hook must not cost the message: it goes back while the box
+                   // is still empty, with the amend choice.
+                   [typed, amend](SelvorApp &a) {
+                     if (!trim_ascii(commit_message(a)).empty())
+                       return;
+                     set_commit_message(a, typed);
+                     panel(a).commit_amend = amend;
+                   }});
 }
 
 void set_commit_amend(SelvorApp &app, bool amend) {
@@ -408,37 +405,32 @@ void start_add_remote(SelvorApp &app, const std::string &name, const std::string
 }
 
 void start_fetch(SelvorApp &app, bool all_remotes) {
-  start_operation(app, {"Fetching",
-                        RefreshMode::full,
-                        true,
-                        [all_remotes](const std::string &folder, const GitBridge *bridge) {
-                          if (auto r = git::require_remote(folder); !r)
-                            return GitResult(std::unexpected(r.error()));
-                          git::GitArgs args{"fetch"};
-                          if (all_remotes)
-                            args.emplace_back("--all");
-                          args.emplace_back("--prune");
-                          auto out = git::run_git_with_prompt(folder, args, bridge);
-                          if (!out)
-                            return out;
-                          return GitResult(git::headline_with_details(
-                              all_remotes ? "Fetched all remotes" : "Fetched", *out));
-                        },
-                        {}});
+  start_operation(
+      app, {"Fetching",
+            RefreshMode::full,
+            true,
+            [all_remotes](const std::string &folder, const GitBridge *bridge) -> GitResult {
+              SELVOR_TRY(git::require_remote(folder));
+              git::GitArgs args{"fetch"};
+              if (all_remotes)
+                args.emplace_back("--all");
+              args.emplace_back("--prune");
+              auto out = SELVOR_TRY(git::run_git_with_prompt(folder, args, bridge));
+              return GitResult(
+                  git::headline_with_details(all_remotes ? "Fetched all remotes" : "Fetched", out));
+            },
+            {}});
 }
 
 void start_fetch_remote(SelvorApp &app, const std::string &remote) {
   start_operation(app, {"Fetching",
                         RefreshMode::full,
                         true,
-                        [remote](const std::string &folder, const GitBridge *bridge) {
-                          if (auto r = git::refuse_option_like(remote, "A remote name"); !r)
-                            return GitResult(std::unexpected(r.error()));
-                          auto out = git::run_git_with_prompt(
-                              folder, {"fetch", "--prune", "--end-of-options", remote}, bridge);
-                          if (!out)
-                            return out;
-                          return GitResult(git::headline_with_details("Fetched " + remote, *out));
+                        [remote](const std::string &folder, const GitBridge *bridge) -> GitResult {
+                          SELVOR_TRY(git::refuse_option_like(remote, "A remote name"));
+                          auto out = SELVOR_TRY(git::run_git_with_prompt(
+                              folder, {"fetch", "--prune", "--end-of-options", remote}, bridge));
+                          return GitResult(git::headline_with_details("Fetched " + remote, out));
                         },
                         {}});
 }
@@ -448,51 +440,44 @@ void start_pull(SelvorApp &app, bool rebase) {
       app, {"Pulling",
             RefreshMode::full,
             true,
-            [rebase](const std::string &folder, const GitBridge *bridge) {
-              if (auto r = git::require_remote(folder); !r)
-                return GitResult(std::unexpected(r.error()));
+            [rebase](const std::string &folder, const GitBridge *bridge) -> GitResult {
+              SELVOR_TRY(git::require_remote(folder));
               const git::GitArgs args = rebase ? git::GitArgs{"pull", "--rebase"}
                                                : git::GitArgs{"pull", "--no-rebase", "--no-edit"};
-              auto out = git::run_git_with_prompt(folder, args, bridge);
-              if (!out)
-                return out;
-              const bool up_to_date = out->find("Already up to date") != std::string::npos;
+              auto out = SELVOR_TRY(git::run_git_with_prompt(folder, args, bridge));
+              const bool up_to_date = out.find("Already up to date") != std::string::npos;
               return GitResult(
-                  git::headline_with_details(up_to_date ? "Already up to date" : "Pulled", *out));
+                  git::headline_with_details(up_to_date ? "Already up to date" : "Pulled", out));
             },
             {}});
 }
 
 void start_push(SelvorApp &app, const std::optional<std::string> &remote) {
   const auto header = panel(app).status ? panel(app).status->header : git::BranchHeader{};
-  start_operation(app, {"Pushing",
-                        RefreshMode::full,
-                        true,
-                        [header, remote](const std::string &folder, const GitBridge *bridge) {
-                          if (!remote)
-                            if (auto r = git::require_remote(folder); !r)
-                              return GitResult(std::unexpected(r.error()));
-                          auto out = git::push_branch(folder, header, remote, bridge);
-                          if (!out)
-                            return out;
-                          const std::string headline = header.upstream_gone ? "Republished"
-                                                       : remote             ? "Pushed to " + *remote
-                                                                            : "Pushed";
-                          return GitResult(git::headline_with_details(headline, *out));
-                        },
-                        {}});
+  start_operation(
+      app, {"Pushing",
+            RefreshMode::full,
+            true,
+            [header, remote](const std::string &folder, const GitBridge *bridge) -> GitResult {
+              if (!remote)
+                SELVOR_TRY(git::require_remote(folder));
+              auto out = SELVOR_TRY(git::push_branch(folder, header, remote, bridge));
+              const std::string headline = header.upstream_gone ? "Republished"
+                                           : remote             ? "Pushed to " + *remote
+                                                                : "Pushed";
+              return GitResult(git::headline_with_details(headline, out));
+            },
+            {}});
 }
 
 void start_uncommit(SelvorApp &app) {
   start_operation(app, {"Uncommitting",
                         RefreshMode::full,
                         false,
-                        [](const std::string &folder, const GitBridge *) {
-                          auto message = git::uncommit_head(folder);
-                          if (!message)
-                            return message;
+                        [](const std::string &folder, const GitBridge *) -> GitResult {
+                          auto message = SELVOR_TRY(git::uncommit_head(folder));
                           return GitResult(
-                              git::headline_with_details("Uncommitted the last commit", *message));
+                              git::headline_with_details("Uncommitted the last commit", message));
                         },
                         {}});
 }
@@ -511,42 +496,41 @@ void publish_to_remote_url(SelvorApp &app) {
   app.shell.field_texts[FieldKind::GitRemoteUrl].clear();
   app.shell.focus.focused_field = FieldId::none();
   auto added = std::make_shared<bool>(false);
-  start_operation(app, {"Pushing", RefreshMode::full, true,
-                        [url, header, added](const std::string &folder, const GitBridge *bridge) {
-                          if (auto r = git::add_remote(folder, "origin", url); !r)
-                            return GitResult(std::unexpected(r.error()));
-                          *added = true;
-                          return with_text(git::push_with_upstream(folder, header, bridge),
-                                           "Published");
-                        },
-                        // While the remote could not be added the address comes back to be
-                        // corrected; once added, a retry is a plain push.
-                        [url, added](SelvorApp &a) {
-                          if (*added || !trim_ascii(field_text(a, FieldKind::GitRemoteUrl)).empty())
-                            return;
-                          panel(a).no_remote = true;
-                          panel(a).remote_url_text = url;
-                          a.shell.field_texts[FieldKind::GitRemoteUrl] = url;
-                        }});
+  start_operation(
+      app, {"Pushing", RefreshMode::full, true,
+            [url, header, added](const std::string &folder, const GitBridge *bridge) -> GitResult {
+              SELVOR_TRY(git::add_remote(folder, "origin", url));
+              *added = true;
+              return with_text(git::push_with_upstream(folder, header, bridge), "Published");
+            },
+            // While the remote could not be added the address comes back to be
+            // corrected; once added, a retry is a plain push.
+            [url, added](SelvorApp &a) {
+              if (*added || !trim_ascii(field_text(a, FieldKind::GitRemoteUrl)).empty())
+                return;
+              panel(a).no_remote = true;
+              panel(a).remote_url_text = url;
+              a.shell.field_texts[FieldKind::GitRemoteUrl] = url;
+            }});
 }
 
 void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude) {
-  start_operation(app, {"Updating ignore rules",
-                        RefreshMode::full,
-                        false,
-                        [pattern, exclude](const std::string &folder, const GitBridge *) {
-                          std::error_code ec;
-                          const bool is_dir = pattern.ends_with('/') ||
-                                              fs::is_directory(fs::path(folder) / pattern, ec);
-                          auto added = exclude ? git::add_to_git_exclude(folder, pattern, is_dir)
-                                               : git::add_to_gitignore(folder, pattern, is_dir);
-                          if (!added)
-                            return GitResult(std::unexpected(added.error()));
-                          const std::string label = exclude ? ".git/info/exclude" : ".gitignore";
-                          return GitResult(*added ? "Added " + pattern + " to " + label
-                                                  : pattern + " is already in " + label);
-                        },
-                        {}});
+  start_operation(app,
+                  {"Updating ignore rules",
+                   RefreshMode::full,
+                   false,
+                   [pattern, exclude](const std::string &folder, const GitBridge *) -> GitResult {
+                     std::error_code ec;
+                     const bool is_dir =
+                         pattern.ends_with('/') || fs::is_directory(fs::path(folder) / pattern, ec);
+                     const bool added =
+                         SELVOR_TRY(exclude ? git::add_to_git_exclude(folder, pattern, is_dir)
+                                            : git::add_to_gitignore(folder, pattern, is_dir));
+                     const std::string label = exclude ? ".git/info/exclude" : ".gitignore";
+                     return GitResult(added ? "Added " + pattern + " to " + label
+                                            : pattern + " is already in " + label);
+                   },
+                   {}});
 }
 
 void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
@@ -632,16 +616,15 @@ void run_git_confirmation(SelvorApp &app) {
     if (!git.status)
       break;
     const auto header = git.status->header;
-    start_operation(app, {"Pushing",
-                          RefreshMode::full,
-                          true,
-                          [header](const std::string &folder, const GitBridge *bridge) {
-                            if (auto r = git::require_remote(folder); !r)
-                              return GitResult(std::unexpected(r.error()));
-                            return with_text(git::force_push_branch(folder, header, bridge),
-                                             "Force pushed");
-                          },
-                          {}});
+    start_operation(
+        app, {"Pushing",
+              RefreshMode::full,
+              true,
+              [header](const std::string &folder, const GitBridge *bridge) -> GitResult {
+                SELVOR_TRY(git::require_remote(folder));
+                return with_text(git::force_push_branch(folder, header, bridge), "Force pushed");
+              },
+              {}});
     break;
   }
   case A::force_delete_branch:
@@ -649,17 +632,15 @@ void run_git_confirmation(SelvorApp &app) {
     start_delete_branch(app, c.branch, c.action == A::force_delete_remote_branch);
     break;
   case A::drop_stash:
-    start_operation(app, {"Dropping stash",
-                          RefreshMode::full,
-                          false,
-                          [index = c.stash_index](const std::string &folder, const GitBridge *) {
-                            auto id = git::drop_stash(folder, index);
-                            if (!id)
-                              return id;
-                            return GitResult("Dropped stash #" + std::to_string(index) + " (" +
-                                             *id + ")");
-                          },
-                          {}});
+    start_operation(
+        app, {"Dropping stash",
+              RefreshMode::full,
+              false,
+              [index = c.stash_index](const std::string &folder, const GitBridge *) -> GitResult {
+                auto id = SELVOR_TRY(git::drop_stash(folder, index));
+                return GitResult("Dropped stash #" + std::to_string(index) + " (" + id + ")");
+              },
+              {}});
     break;
   case A::uncommit:
     start_uncommit(app);

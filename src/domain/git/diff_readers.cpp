@@ -2,6 +2,7 @@
 
 #include "base/read_file.h"
 
+#include "base/try.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"
 #include "domain/url/percent_encoding.h"
@@ -138,10 +139,8 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
       args.emplace_back("--");
       args.insert(args.end(), selected.begin(), selected.end());
     }
-    auto out = run_git(folder, args);
-    if (!out)
-      return std::unexpected(out.error());
-    text = std::move(*out);
+    auto out = SELVOR_TRY(run_git(folder, args));
+    text = std::move(out);
     for (auto &section : split_diff_by_file(text))
       sections.emplace(section.path, section);
   }
@@ -157,10 +156,8 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
       continue;
     }
     if (scope != DiffScope::staged && (!has_head || entry_untracked(e))) {
-      auto record = new_file_record(folder, e.path, budget);
-      if (!record)
-        return std::unexpected(record.error());
-      out.push_back(std::move(*record));
+      auto record = SELVOR_TRY(new_file_record(folder, e.path, budget));
+      out.push_back(std::move(record));
       continue;
     }
     out.push_back(path_only(e.path, false));
@@ -169,12 +166,9 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
 }
 
 DiffFiles load_ref_diff(const std::string &folder, const std::string &revision) {
-  if (auto refused = refuse_revision(revision); !refused)
-    return std::unexpected(refused.error());
-  auto text = run_git(folder, with_context(diff_read_args({"diff", revision})));
-  if (!text)
-    return std::unexpected(text.error());
-  return budget_loop(*text);
+  SELVOR_TRY(refuse_revision(revision));
+  auto text = SELVOR_TRY(run_git(folder, with_context(diff_read_args({"diff", revision}))));
+  return budget_loop(text);
 }
 
 std::size_t count_ref_diff_overflow(const std::string &folder, const std::string &revision) {
@@ -190,24 +184,19 @@ std::size_t count_ref_diff_overflow(const std::string &folder, const std::string
 }
 
 DiffFiles load_commit_diff(const std::string &folder, const std::string &sha) {
-  if (auto refused = refuse_revision(sha); !refused)
-    return std::unexpected(refused.error());
+  SELVOR_TRY(refuse_revision(sha));
   GitArgs args = with_context(diff_read_args({"show", "--format="}));
   args.push_back(sha);
-  auto text = run_git(folder, args);
-  if (!text)
-    return std::unexpected(text.error());
-  return budget_loop(*text);
+  auto text = SELVOR_TRY(run_git(folder, args));
+  return budget_loop(text);
 }
 
 DiffFiles load_stash_diff(const std::string &folder, std::size_t index) {
   const std::string stash = "stash@{" + std::to_string(index) + "}";
   GitArgs tracked = with_context(diff_read_args({"diff"}));
   tracked.insert(tracked.end(), {stash + "^1", stash});
-  auto out = run_git(folder, tracked);
-  if (!out)
-    return std::unexpected(out.error());
-  std::string all = std::move(*out);
+  auto out = SELVOR_TRY(run_git(folder, tracked));
+  std::string all = std::move(out);
   if (run_git(folder, {"rev-parse", "--verify", "-q", stash + "^3"})) {
     GitArgs untracked = with_context(diff_read_args({"show", "--format="}));
     untracked.push_back(stash + "^3");
@@ -223,24 +212,18 @@ load_project_diff(const std::string &folder, const std::vector<StatusEntry> &ent
   ProjectDiff out;
   if (revision) {
     out.overflow = count_ref_diff_overflow(folder, *revision);
-    auto files = load_ref_diff(folder, *revision);
-    if (!files)
-      return std::unexpected(files.error());
-    out.files = std::move(*files);
+    auto files = SELVOR_TRY(load_ref_diff(folder, *revision));
+    out.files = std::move(files);
     return out;
   }
   const std::vector<StatusEntry> shown(
       entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(
                                              std::min(entries.size(), diff_limits.max_files)));
-  auto files = load_worktree_diff(folder, shown, scope);
-  if (!files)
-    return std::unexpected(files.error());
-  out.files = std::move(*files);
+  auto files = SELVOR_TRY(load_worktree_diff(folder, shown, scope));
+  out.files = std::move(files);
   if (scope == DiffScope::head) {
-    auto states = hunk_stage_states(folder, out.files, shown);
-    if (!states)
-      return std::unexpected(states.error());
-    out.hunk_states = std::move(*states);
+    auto states = SELVOR_TRY(hunk_stage_states(folder, out.files, shown));
+    out.hunk_states = std::move(states);
   }
   return out;
 }

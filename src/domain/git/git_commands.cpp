@@ -1,6 +1,7 @@
 #include "domain/git/git_commands.h"
 
 #include "base/read_file.h"
+#include "base/try.h"
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
 #include "domain/text/ascii.h"
@@ -100,17 +101,13 @@ GitDone refuse_option_like(std::string_view text, std::string_view what) {
 }
 
 std::expected<std::vector<std::string>, std::string> list_remotes(const std::string &folder) {
-  auto out = run_git_trimmed(folder, {"remote"});
-  if (!out)
-    return std::unexpected(out.error());
-  return trimmed_lines(*out);
+  auto out = SELVOR_TRY(run_git_trimmed(folder, {"remote"}));
+  return trimmed_lines(out);
 }
 
 GitDone require_remote(const std::string &folder) {
-  auto remotes = list_remotes(folder);
-  if (!remotes)
-    return std::unexpected(remotes.error());
-  if (remotes->empty())
+  auto remotes = SELVOR_TRY(list_remotes(folder));
+  if (remotes.empty())
     return std::unexpected("no-remote");
   return {};
 }
@@ -134,12 +131,10 @@ std::expected<std::vector<BranchRef>, std::string> read_branches(const std::stri
   auto current = run_git_trimmed(folder, {"symbolic-ref", "--short", "-q", "HEAD"});
   const std::string format = "--format=%(refname)%1f%(refname:short)%1f%(authorname)%1f"
                              "%(committerdate:unix)%1f%(upstream)%1f%(contents:subject)";
-  auto out = run_git(
-      folder, {"for-each-ref", "--sort=-committerdate", format, "refs/heads", "refs/remotes"});
-  if (!out)
-    return std::unexpected(out.error());
+  auto out = SELVOR_TRY(run_git(
+      folder, {"for-each-ref", "--sort=-committerdate", format, "refs/heads", "refs/remotes"}));
   std::vector<BranchRef> refs;
-  for (auto line : output_lines(*out))
+  for (auto line : output_lines(out))
     if (auto ref = parse_branch_line(line, current ? *current : std::string()))
       refs.push_back(std::move(*ref));
   return refs;
@@ -221,11 +216,8 @@ read_diff_numstat(const std::string &folder) {
 }
 
 GitResult drop_stash(const std::string &folder, std::size_t index) {
-  auto id = run_git_trimmed(folder, {"rev-parse", "--verify", stash_ref(index)});
-  if (!id)
-    return id;
-  if (auto dropped = run_git_trimmed(folder, {"stash", "drop", stash_ref(index)}); !dropped)
-    return std::unexpected(dropped.error());
+  auto id = SELVOR_TRY(run_git_trimmed(folder, {"rev-parse", "--verify", stash_ref(index)}));
+  SELVOR_TRY(run_git_trimmed(folder, {"stash", "drop", stash_ref(index)}));
   return id;
 }
 
@@ -299,8 +291,7 @@ GitResult push_branch(const std::string &folder, const BranchHeader &header,
     auto remotes = list_remotes(folder);
     chosen = pick_remote(remotes ? *remotes : std::vector<std::string>{});
   }
-  if (auto refused = refuse_option_like(chosen, "A remote name"); !refused)
-    return std::unexpected(refused.error());
+  SELVOR_TRY(refuse_option_like(chosen, "A remote name"));
   GitArgs args{"push"};
   if (!upstream_ok)
     args.emplace_back("-u");
@@ -387,8 +378,7 @@ GitDone index_in_runs(const std::string &folder, const GitArgs &head,
     const auto end = std::min(paths.size(), at + run_size);
     args.insert(args.end(), paths.begin() + static_cast<std::ptrdiff_t>(at),
                 paths.begin() + static_cast<std::ptrdiff_t>(end));
-    if (auto r = run_git_trimmed(folder, args); !r)
-      return std::unexpected(r.error());
+    SELVOR_TRY(run_git_trimmed(folder, args));
   }
   return {};
 }
@@ -488,19 +478,15 @@ std::optional<std::string> append_unique_line(std::string_view content, std::str
 
 std::expected<bool, std::string> add_to_gitignore(const std::string &folder,
                                                   const std::string &path, bool is_dir) {
-  if (auto refused = refuse_line_breaks(path); !refused)
-    return std::unexpected(refused.error());
+  SELVOR_TRY(refuse_line_breaks(path));
   return append_ignore_line(fs::path(folder) / ".gitignore", gitignore_pattern(path, is_dir));
 }
 
 std::expected<bool, std::string> add_to_git_exclude(const std::string &folder,
                                                     const std::string &path, bool is_dir) {
-  if (auto refused = refuse_line_breaks(path); !refused)
-    return std::unexpected(refused.error());
-  auto located = run_git_trimmed(folder, {"rev-parse", "--git-path", "info/exclude"});
-  if (!located)
-    return std::unexpected(located.error());
-  fs::path file = *located;
+  SELVOR_TRY(refuse_line_breaks(path));
+  auto located = SELVOR_TRY(run_git_trimmed(folder, {"rev-parse", "--git-path", "info/exclude"}));
+  fs::path file = located;
   if (file.is_relative())
     file = fs::path(folder) / file;
   std::error_code ec;

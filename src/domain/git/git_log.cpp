@@ -1,5 +1,6 @@
 #include "domain/git/git_log.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 
 #include <charconv>
@@ -69,11 +70,9 @@ load_path_history(const std::string &folder, std::size_t limit, const std::strin
   if (!run_git(folder, {"rev-parse", "--verify", "-q", "HEAD"}))
     return std::vector<GraphCommit>{};
   const auto log =
-      run_git(folder, {"-c", "core.quotePath=false", "log", "--follow", count_arg(limit),
-                       "--decorate=full", std::string(graph_log_format), "--", path});
-  if (!log)
-    return std::unexpected(log.error());
-  return link_path_history(parse_graph_log(*log));
+      SELVOR_TRY(run_git(folder, {"-c", "core.quotePath=false", "log", "--follow", count_arg(limit),
+                                  "--decorate=full", std::string(graph_log_format), "--", path}));
+  return link_path_history(parse_graph_log(log));
 }
 
 std::optional<CommitDetail> parse_commit_detail(std::string_view output) {
@@ -174,11 +173,9 @@ search_commit_shas(const std::string &folder, const std::string &text, bool case
     args.emplace_back("--");
     args.push_back(*path);
   }
-  const auto out = run_git(folder, args);
-  if (!out)
-    return std::unexpected(out.error());
+  const auto out = SELVOR_TRY(run_git(folder, args));
   std::vector<std::string> shas;
-  for (auto line : output_lines(*out))
+  for (auto line : output_lines(out))
     if (auto sha = trim_git_text(line); !sha.empty())
       shas.push_back(std::move(sha));
   return shas;

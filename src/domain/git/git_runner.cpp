@@ -1,5 +1,6 @@
 #include "domain/git/git_runner.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/child_process.h"
@@ -100,33 +101,28 @@ std::string git_exit_message(std::string_view first_arg, std::string_view err) {
 }
 
 GitResult run_git(const std::string &folder, const GitArgs &args, const GitBridge *bridge) {
-  auto out = start(
+  auto out = SELVOR_TRY(start(
       folder,
       with_prefix({"--no-optional-locks", "-c", "core.longpaths=true", "-c", no_fsmonitor}, args),
-      bridge);
-  if (!out)
-    return std::unexpected(out.error());
-  if (out->exit_code != 0)
-    return std::unexpected(git_exit_message(first_of(args), out->err));
-  return url::utf8_lossy(out->out);
+      bridge));
+  if (out.exit_code != 0)
+    return std::unexpected(git_exit_message(first_of(args), out.err));
+  return url::utf8_lossy(out.out);
 }
 
 GitResult run_git_trimmed(const std::string &folder, const GitArgs &args) {
-  auto out = run_git(folder, args);
-  if (!out)
-    return out;
-  return trim_git_text(*out);
+  auto out = SELVOR_TRY(run_git(folder, args));
+  return trim_git_text(out);
 }
 
 GitResult run_git_with_prompt(const std::string &folder, const GitArgs &args,
                               const GitBridge *bridge) {
-  auto out = start(folder, with_prefix({"--no-optional-locks", "-c", no_fsmonitor}, args), bridge);
-  if (!out)
-    return std::unexpected(out.error());
-  if (out->exit_code != 0)
-    return std::unexpected(git_exit_message(first_of(args), out->err));
-  std::string text = url::utf8_lossy(out->out);
-  std::string err = url::utf8_lossy(out->err);
+  auto out = SELVOR_TRY(
+      start(folder, with_prefix({"--no-optional-locks", "-c", no_fsmonitor}, args), bridge));
+  if (out.exit_code != 0)
+    return std::unexpected(git_exit_message(first_of(args), out.err));
+  std::string text = url::utf8_lossy(out.out);
+  std::string err = url::utf8_lossy(out.err);
   if (!trim_ascii(err).empty()) {
     if (!text.empty() && text.back() != '\n')
       text.push_back('\n');
@@ -142,11 +138,9 @@ GitDone run_git_apply(const std::string &folder, const std::string &patch, const
     argv.emplace_back("--ignore-whitespace");
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.emplace_back("-");
-  auto out = start(folder, std::move(argv), nullptr, patch);
-  if (!out)
-    return std::unexpected(out.error());
-  if (out->exit_code != 0)
-    return std::unexpected(git_exit_message("apply", out->err));
+  auto out = SELVOR_TRY(start(folder, std::move(argv), nullptr, patch));
+  if (out.exit_code != 0)
+    return std::unexpected(git_exit_message("apply", out.err));
   return {};
 }
 

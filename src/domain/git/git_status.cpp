@@ -1,5 +1,6 @@
 #include "domain/git/git_status.h"
 
+#include "base/try.h"
 #include "domain/response/stored_body.h"
 #include "domain/text/ascii.h"
 
@@ -130,10 +131,8 @@ std::expected<RepoStatus, std::string> read_status(const std::string &folder, bo
   if (with_branch)
     args.emplace_back("-b");
   args.emplace_back("--untracked-files=all");
-  auto out = run_git(folder, args);
-  if (!out)
-    return std::unexpected(out.error());
-  return parse_status(*out, folder);
+  auto out = SELVOR_TRY(run_git(folder, args));
+  return parse_status(out, folder);
 }
 
 ChangeKind status_kind(char32_t x, char32_t y) {

@@ -1,13 +1,13 @@
 #include "domain/git/hunk_operations.h"
 
+#include "base/try.h"
 #include "domain/git/hunk_staging.h"
 
 namespace selvor::git {
 namespace {
 
 GitResult done_with(GitDone done, std::string text) {
-  if (!done)
-    return std::unexpected(done.error());
+  SELVOR_TRY(std::move(done));
   return text;
 }
 
@@ -46,10 +46,8 @@ std::string conflicts_left_text(const std::string &file_name, std::size_t left) 
 
 GitResult resolve_conflict_step(const std::string &folder, const std::string &path,
                                 std::size_t block, ConflictChoice choice) {
-  auto left = resolve_conflict_file(folder, path, block, choice);
-  if (!left)
-    return std::unexpected(left.error());
-  return conflicts_left_text(path_file_name(path), left->size());
+  auto left = SELVOR_TRY(resolve_conflict_file(folder, path, block, choice));
+  return conflicts_left_text(path_file_name(path), left.size());
 }
 
 } // namespace selvor::git

@@ -1,5 +1,6 @@
 #include "domain/git/hunk_staging.h"
 
+#include "base/try.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/hunk_patches.h"
 
@@ -28,11 +29,9 @@ GitDone with_fallback(const std::string &folder, const DiffFile &file, std::size
     return std::unexpected(std::string(too_long));
   const auto [old_range, new_range] = hunk_span(file.hunks[hunk]);
   const LineRange target = reverse ? old_range : new_range;
-  auto fresh = load_diff_map(folder, {file.path}, reverse);
-  if (!fresh)
-    return std::unexpected(fresh.error());
-  const auto found = fresh->find(file.path);
-  if (found == fresh->end())
+  auto fresh = SELVOR_TRY(load_diff_map(folder, {file.path}, reverse));
+  const auto found = fresh.find(file.path);
+  if (found == fresh.end())
     return first;
   // The fresh hunks cut to the line range of the clicked one, last first.
   LineSelection changed;
@@ -84,10 +83,8 @@ load_diff_map(const std::string &folder, const std::vector<std::string> &paths, 
     args.emplace_back("--");
     args.insert(args.end(), paths.begin(), paths.end());
   }
-  auto text = run_git(folder, args);
-  if (!text)
-    return std::unexpected(text.error());
-  for (const auto &section : split_diff_by_file(*text))
+  auto text = SELVOR_TRY(run_git(folder, args));
+  for (const auto &section : split_diff_by_file(text))
     out[section.path] = parse_diff_file(section.path, section.text, no_line_limit);
   return out;
 }
@@ -147,12 +144,8 @@ std::expected<HunkStates, std::string> hunk_stage_states(const std::string &fold
   for (const auto &f : files)
     if (!f.hunks.empty() && !untracked.contains(f.path))
       paths.push_back(f.path);
-  auto unstaged = load_diff_map(folder, paths, false);
-  if (!unstaged)
-    return std::unexpected(unstaged.error());
-  auto staged = load_diff_map(folder, paths, true);
-  if (!staged)
-    return std::unexpected(staged.error());
+  auto unstaged = SELVOR_TRY(load_diff_map(folder, paths, false));
+  auto staged = SELVOR_TRY(load_diff_map(folder, paths, true));
   const auto hunks_of = [](const DiffMap &map, const std::string &path) {
     const auto it = map.find(path);
     return it == map.end() ? nullptr : &it->second.hunks;
@@ -163,7 +156,7 @@ std::expected<HunkStates, std::string> hunk_stage_states(const std::string &fold
     const auto states =
         untracked.contains(f.path)
             ? std::vector<HunkState>(f.hunks.size(), HunkState::unstaged)
-            : file_hunk_states(f, hunks_of(*unstaged, f.path), hunks_of(*staged, f.path));
+            : file_hunk_states(f, hunks_of(unstaged, f.path), hunks_of(staged, f.path));
     for (std::size_t j = 0; j < states.size(); ++j)
       out[{i, j}] = states[j];
   }

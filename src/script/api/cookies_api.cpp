@@ -1,4 +1,6 @@
+#include "base/try.h"
 #include "domain/cookie/cookie_match.h"
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/run/event_loop.h"
 #include "script/run/host_tables.h"
@@ -93,11 +95,7 @@ Dynamic cookie_object(const Cookie &c, bool named) {
   if (c.http_only)
     m.set("httpOnly", Dynamic::from_bool(true));
   if (!c.same_site.empty()) {
-    std::string lower = c.same_site;
-    for (char &ch : lower)
-      if (ch >= 'A' && ch <= 'Z')
-        ch = static_cast<char>(ch + 32);
-    m.set("sameSite", Dynamic::from_text(lower));
+    m.set("sameSite", Dynamic::from_text(ascii_lower(c.same_site)));
   }
   m.set("hostOnly", Dynamic::from_bool(c.host_only));
   m.set("creation",
@@ -214,9 +212,7 @@ NativeResult call_node_callback(const CallContext &ctx, const Dynamic &fn, const
 }
 
 NativeResult node_callback(const CallContext &ctx, const Dynamic &fn, Dynamic value) {
-  auto r = call_node_callback(ctx, fn, value);
-  if (!r)
-    return r;
+  SELVOR_TRY(call_node_callback(ctx, fn, value));
   return value;
 }
 
@@ -333,14 +329,12 @@ template <Walk W> NativeResult cookie_walk(const CallContext &ctx, CallArgs a) {
   scrivel::Array out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Cookie &c = list[i];
-    auto r = each_callback(ctx, *a[0], list, i);
-    if (!r)
-      return r;
+    auto r = SELVOR_TRY(each_callback(ctx, *a[0], list, i));
     if (W == Walk::map)
-      out.push_back(std::move(*r));
-    else if (W == Walk::find && js_truthy_value(*r))
+      out.push_back(std::move(r));
+    else if (W == Walk::find && js_truthy_value(r))
       return cookie_object(c, true);
-    else if (W == Walk::filter && js_truthy_value(*r))
+    else if (W == Walk::filter && js_truthy_value(r))
       out.push_back(cookie_object(c, true));
   }
   if (W == Walk::each || W == Walk::find)
@@ -365,10 +359,9 @@ NativeResult cookie_reduce(const CallContext &ctx, CallArgs a) {
     std::vector<Dynamic> args;
     args.push_back(std::move(acc));
     args.push_back(cookie_object(list[i], true));
-    auto r = call_script_callback(ctx, read_through(*a[0]).as_fn_ptr(), std::move(args));
-    if (!r)
-      return r;
-    acc = std::move(*r);
+    auto r =
+        SELVOR_TRY(call_script_callback(ctx, read_through(*a[0]).as_fn_ptr(), std::move(args)));
+    acc = std::move(r);
   }
   return acc;
 }

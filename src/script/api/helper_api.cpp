@@ -1,7 +1,9 @@
 // The script API's own helpers: digests and hex, form and URL coding, URL parts, and the
 // header rows of req/res-shaped maps.
+#include "base/try.h"
 #include "domain/crypto/digest.h"
 #include "domain/dynamic/random_source.h"
+#include "domain/text/ascii.h"
 #include "domain/text/base64.h"
 #include "domain/url/form_urlencoded.h"
 #include "domain/url/percent_encoding.h"
@@ -47,16 +49,9 @@ NativeResult f_hex_encode(const CallContext &, CallArgs a) {
   return text_value(crypto::hex_lower(text(a, 0)));
 }
 
-std::string_view trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t\n\r\f\v");
-  if (b == std::string_view::npos)
-    return {};
-  return s.substr(b, s.find_last_not_of(" \t\n\r\f\v") - b + 1);
-}
-
 // Pairs that are no hex byte are skipped; "+" and a digit count as that digit.
 NativeResult f_hex_decode(const CallContext &, CallArgs a) {
-  const std::string_view s = trimmed(text(a, 0));
+  const std::string_view s = trim_ascii(text(a, 0));
   std::string bytes;
   for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
     const int hi = s[i] == '+' ? 0 : hex_digit_value(s[i]);
@@ -82,11 +77,10 @@ random_text(std::size_t n, std::string_view alphabet, bool low_bits) {
 // 1 to 128 letters and digits, for a nonce or a PKCE verifier.
 NativeResult f_random_string(const CallContext &, CallArgs a) {
   const std::int64_t n = std::clamp<std::int64_t>(a[0]->as_int(), 1, 128);
-  auto t = random_text(static_cast<std::size_t>(n),
-                       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", false);
-  if (!t)
-    return std::unexpected(std::move(t.error()));
-  return text_value(*t);
+  auto t = SELVOR_TRY(random_text(static_cast<std::size_t>(n),
+                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+                                  false));
+  return text_value(t);
 }
 
 // nanoid's URL alphabet; 21 characters unless a size is given.
@@ -97,11 +91,10 @@ NativeResult f_nanoid_id(const CallContext &, CallArgs a) {
   n = std::isnan(n) || n < 0 ? 0 : std::trunc(n);
   if (n > most)
     return std::unexpected(js_error("RangeError: Invalid string length"));
-  auto t = random_text(static_cast<std::size_t>(n),
-                       "useandom-26T198340PX75pxJACKVERYMINDBUSHWOLF_GQZbfghjklqvwyzrict", true);
-  if (!t)
-    return std::unexpected(std::move(t.error()));
-  return text_value(*t);
+  auto t = SELVOR_TRY(
+      random_text(static_cast<std::size_t>(n),
+                  "useandom-26T198340PX75pxJACKVERYMINDBUSHWOLF_GQZbfghjklqvwyzrict", true));
+  return text_value(t);
 }
 
 NativeResult f_url_encode(const CallContext &, CallArgs a) {
@@ -257,31 +250,20 @@ std::string row_key_text(const Dynamic &row) {
   return key ? script_value_to_text(*key) : std::string();
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
-}
-
 NativeResult f_header_rows(const CallContext &, CallArgs a) {
   return Dynamic::from_array(header_rows_of(*a[0]));
 }
 
 NativeResult f_header_has(const CallContext &, CallArgs a) {
   for (const Dynamic &row : header_rows_of(*a[0]))
-    if (same_name(row_key_text(row), text(a, 1)))
+    if (iequals_ascii(row_key_text(row), text(a, 1)))
       return Dynamic::from_bool(true);
   return Dynamic::from_bool(false);
 }
 
 NativeResult f_header_one(const CallContext &, CallArgs a) {
   for (Dynamic &row : header_rows_of(*a[0]))
-    if (same_name(row_key_text(row), text(a, 1)))
+    if (iequals_ascii(row_key_text(row), text(a, 1)))
       return std::move(row);
   return Dynamic();
 }
@@ -293,7 +275,7 @@ NativeResult f_header_index_of(const CallContext &, CallArgs a) {
       m && m->find("key") ? row_key_text(target) : script_value_to_text(target);
   std::int64_t i = 0;
   for (const Dynamic &row : header_rows_of(*a[0])) {
-    if (same_name(row_key_text(row), name))
+    if (iequals_ascii(row_key_text(row), name))
       return Dynamic::from_int(i);
     ++i;
   }
@@ -321,10 +303,8 @@ template <Walk W> NativeResult f_header_walk(const CallContext &ctx, CallArgs a)
     std::vector<Dynamic> args;
     args.push_back(row.clone());
     args.push_back(Dynamic::from_int(i++));
-    auto r = call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args));
-    if (!r)
-      return std::unexpected(std::move(r.error()));
-    results.push_back(std::move(*r));
+    auto r = SELVOR_TRY(call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args)));
+    results.push_back(std::move(r));
   }
   if constexpr (W == Walk::each)
     return Dynamic();
@@ -351,20 +331,15 @@ NativeResult f_header_reduce(const CallContext &ctx, CallArgs a) {
     args.push_back(std::move(acc));
     args.push_back(row.clone());
     args.push_back(Dynamic::from_int(i++));
-    auto r = call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args));
-    if (!r)
-      return std::unexpected(std::move(r.error()));
-    acc = std::move(*r);
+    auto r = SELVOR_TRY(call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args)));
+    acc = std::move(r);
   }
   return acc;
 }
 
 // The res object keeps its header names lower-cased.
 NativeResult f_header(const CallContext &, CallArgs a) {
-  std::string name(text(a, 1));
-  for (char &c : name)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
+  const std::string name = ascii_lower(text(a, 1));
   if (const Dynamic *headers = entry(*a[0], "headers"); headers && map_of(*headers))
     if (const Dynamic *v = map_of(*headers)->find(name))
       return text_value(script_value_to_text(*v));

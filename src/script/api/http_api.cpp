@@ -1,3 +1,4 @@
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/run/host_tables.h"
 #include "script/run/request_sender.h"
@@ -32,13 +33,7 @@ std::string text_of(const ScriptMap &m, std::string_view key) {
   return v ? script_value_to_text(*v) : std::string();
 }
 
-std::string upper(std::string_view s) {
-  std::string out(trim_name(s));
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 32);
-  return out;
-}
+std::string upper(std::string_view s) { return ascii_upper(trim_name(s)); }
 
 void header_rows(const Dynamic &value, std::vector<KeyValue> &rows) {
   const Dynamic &v = read_through(value);

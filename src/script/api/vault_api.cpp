@@ -1,6 +1,8 @@
 // vault_get, vault_set, vault_unset and dynamic: a vault entry is the global variable
 // "vault:" + its name, reached through whatever the engine resolves for the variable
 // functions, and a dynamic value is the placeholder a send would expand.
+#include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/postman/pm_object.h"
 #include "script/run/host_tables.h"
@@ -27,10 +29,8 @@ NativeResult vault_get(const CallContext &ctx, CallArgs a) {
     key.push_back(vault_key(*a[0]));
     return key;
   };
-  auto has = postman::call_native(ctx, "vars_has", one_key());
-  if (!has)
-    return has;
-  const Dynamic &found = read_through(*has);
+  auto has = SELVOR_TRY(postman::call_native(ctx, "vars_has", one_key()));
+  const Dynamic &found = read_through(has);
   if (!found.is_bool())
     return std::unexpected(scrivel::err_output_type(
         "bool", ctx.engine().type_display_name(found.type_name()), ctx.pos));
@@ -49,20 +49,12 @@ NativeResult vault_set(const CallContext &ctx, CallArgs a) {
 NativeResult vault_unset(const CallContext &ctx, CallArgs a) {
   std::vector<Dynamic> key;
   key.push_back(vault_key(*a[0]));
-  auto r = postman::call_native(ctx, "unset_global_var", std::move(key));
-  if (!r)
-    return r;
+  SELVOR_TRY(postman::call_native(ctx, "unset_global_var", std::move(key)));
   return Dynamic();
 }
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 NativeResult dynamic_value(const CallContext &ctx, CallArgs a) {
-  std::string_view name = read_through(*a[0]).as_string().view();
-  while (!name.empty() && is_space(name.front()))
-    name.remove_prefix(1);
-  while (!name.empty() && is_space(name.back()))
-    name.remove_suffix(1);
+  std::string_view name = trim_ascii(read_through(*a[0]).as_string().view());
   while (name.starts_with('$'))
     name.remove_prefix(1);
   const std::string placeholder = "{{$" + std::string(name) + "}}";

@@ -249,11 +249,7 @@ std::uint64_t content_length_of(const ScriptMap &headers) {
   const Dynamic *v = headers.find("content-length");
   if (!v || !string_of(*v))
     return UINT64_MAX;
-  std::string_view t = string_of(*v)->view();
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-    t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-    t.remove_suffix(1);
+  std::string_view t = trim_ascii(string_of(*v)->view(), " \t");
   if (t.starts_with('+'))
     t.remove_prefix(1);
   if (t.empty() || t.size() > 19 || t.find_first_not_of("0123456789") != std::string_view::npos)

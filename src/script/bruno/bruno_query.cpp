@@ -129,10 +129,8 @@ std::expected<Dynamic, Failure> get_property(const Dynamic &value, const std::st
   if (v.is(Kind::array)) {
     Array results;
     for (const Dynamic &e : v.as_array()) {
-      auto r = get_property(e, name, deep);
-      if (!r)
-        return r;
-      results.push_back(std::move(*r));
+      auto r = SELVOR_TRY(get_property(e, name, deep));
+      results.push_back(std::move(r));
     }
     return normalize(Dynamic::from_array(std::move(results)));
   }
@@ -152,10 +150,8 @@ std::expected<Dynamic, Failure> get_property(const Dynamic &value, const std::st
     if (is_js_null(inner))
       return std::unexpected("TypeError: Cannot read properties of null (reading '" + name + "')");
     if (inner.is(Kind::array) || inner.is(Kind::map)) {
-      auto r = get_property(inner, name, true);
-      if (!r)
-        return r;
-      results.push_back(std::move(*r));
+      auto r = SELVOR_TRY(get_property(inner, name, true));
+      results.push_back(std::move(r));
     }
   }
   return normalize(Dynamic::from_array(std::move(results)));
@@ -245,10 +241,8 @@ std::expected<Dynamic, scrivel::EvalErrorPtr> run_bruno_query(const scrivel::Cal
       filtered = true;
       if (!filter)
         return std::unexpected(js_error("missing function for query filter"));
-      auto r = filter_step(ctx, current, *filter);
-      if (!r)
-        return r;
-      current = std::move(*r);
+      auto r = SELVOR_TRY(filter_step(ctx, current, *filter));
+      current = std::move(r);
     }
   }
   return current;

@@ -17,15 +17,7 @@ using scrivel::Kind;
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return trim_ascii(s, " \t\r\n"); }
 
 Dynamic item_map(std::initializer_list<std::pair<const char *, Dynamic *>> rows) {
   ScriptMap m;

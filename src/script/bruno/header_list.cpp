@@ -187,8 +187,7 @@ public:
 private:
   using Done = std::expected<void, scrivel::EvalErrorPtr>;
   static NativeResult done(Done d) {
-    if (!d)
-      return std::unexpected(std::move(d.error()));
+    SELVOR_TRY(std::move(d));
     return Dynamic();
   }
 
@@ -420,8 +419,7 @@ private:
         const std::string name = entry_key(element);
         if (name.empty() || has(Dynamic::from_text(name), nullptr))
           continue;
-        if (auto r = add(element, nullptr); !r)
-          return r;
+        SELVOR_TRY(add(element, nullptr));
       }
     return {};
   }
@@ -437,8 +435,7 @@ private:
       for (const Dynamic &e : source.as_array())
         from.push_back(read_through(e).clone());
     for (const Dynamic &item : from)
-      if (auto r = add(item, nullptr); !r)
-        return r;
+      SELVOR_TRY(add(item, nullptr));
     if (!prune)
       return {};
     std::set<std::string> keep;

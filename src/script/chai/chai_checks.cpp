@@ -2,6 +2,7 @@
 // the value found) and never fails, so the chain itself decides how the assertion reads.
 #include "script/chai/chai_checks.h"
 
+#include "base/try.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -206,10 +207,8 @@ NativeResult f_regex_test(const CallContext &ctx, CallArgs a) {
   std::string f = flags ? js_string_of(*flags) : "";
   std::erase(f, 'g');
   args.push_back(Dynamic::from_text(f));
-  auto r = postman::call_native(ctx, "js_string_match", std::move(args));
-  if (!r)
-    return r;
-  return answer(!read_through(*r).is_unit() && !is_js_null(*r));
+  auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", std::move(args)));
+  return answer(!read_through(r).is_unit() && !is_js_null(r));
 }
 
 namespace T = scrivel::type_ids;

@@ -1,6 +1,7 @@
 // The chai words jsonBody and jsonSchema, in Bruno's form and Postman's.
 #include "script/chai/chai_json_words.h"
 
+#include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
@@ -72,11 +73,7 @@ std::optional<std::vector<Step>> parse_nested_path(std::string_view p) {
     const std::size_t close = p.find(']', i);
     std::string_view inner = p.substr(i, close == std::string_view::npos ? close : close - i);
     i = close == std::string_view::npos ? p.size() : close;
-    std::string_view digits = inner;
-    while (!digits.empty() && digits.front() == ' ')
-      digits.remove_prefix(1);
-    while (!digits.empty() && digits.back() == ' ')
-      digits.remove_suffix(1);
+    std::string_view digits = trim_ascii(inner, " ");
     if (digits.starts_with('+'))
       digits.remove_prefix(1);
     std::size_t n = 0;

@@ -1,5 +1,7 @@
 #include "script/chai/chai_words.h"
 
+#include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -52,8 +54,7 @@ NativeResult status_code_check(const Assertion &x, const postman::PmResponseData
 NativeResult f_status(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   const Dynamic &want = read_through(*a[1]);
   if (is_numeric_value(want))
     return status_code_check(x, *r, want);
@@ -66,16 +67,14 @@ NativeResult f_status(const CallContext &, CallArgs a) {
 NativeResult f_status_code(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   return status_code_check(x, *r, read_through(*a[1]));
 }
 
 NativeResult f_status_reason(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   const Dynamic &want = read_through(*a[1]);
   const Dynamic reason = Dynamic::from_text(r->reason);
   return finish(x, js_strict_equal(reason, want),
@@ -86,8 +85,7 @@ NativeResult f_status_reason(const CallContext &, CallArgs a) {
 template <int Class> NativeResult f_status_class(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   const Dynamic want = Dynamic::from_int(Class);
   const Dynamic got = r->code ? Dynamic::from_int(*r->code / 100) : Dynamic::from_float(NAN);
   return finish(x, r->code && *r->code / 100 == Class,
@@ -99,8 +97,7 @@ template <int Class> NativeResult f_status_class(const CallContext &, CallArgs a
 NativeResult f_status_code_class(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   const Dynamic &want = read_through(*a[1]);
   const Dynamic got = r->code ? Dynamic::from_int(*r->code / 100) : Dynamic::from_float(NAN);
   return finish(x, js_strict_equal(got, want),
@@ -123,19 +120,11 @@ NativeResult f_subject_kind(const CallContext &, CallArgs a) {
 NativeResult f_error_class(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   const Dynamic got = r->code ? Dynamic::from_int(*r->code) : Dynamic();
   const bool ok = r->code && (*r->code / 100 == 4 || *r->code / 100 == 5);
   return finish(x, ok, "expected response code to be 4XX or 5XX but found #{act}",
                 "expected response code to not be 4XX or 5XX", nullptr, &got);
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The reason words compare and show both reasons in capitals, as Postman's sandbox does.
@@ -143,11 +132,10 @@ template <std::int64_t Code, const std::string_view *Reason>
 NativeResult f_reason_word(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
-  const Dynamic want = Dynamic::from_text(upper(*Reason));
-  const Dynamic reason = Dynamic::from_text(upper(r->reason));
-  if (auto e = check(x, upper(r->reason) == upper(*Reason),
+  SELVOR_TRY(require_response(x, r));
+  const Dynamic want = Dynamic::from_text(ascii_upper(*Reason));
+  const Dynamic reason = Dynamic::from_text(ascii_upper(r->reason));
+  if (auto e = check(x, ascii_upper(r->reason) == ascii_upper(*Reason),
                      "expected response to have status reason #{exp} but got #{act}",
                      "expected response to not have status reason #{act}", &want, &reason))
     return std::unexpected(std::move(e));
@@ -156,10 +144,7 @@ NativeResult f_reason_word(const CallContext &, CallArgs a) {
 
 std::optional<std::string> header_value(const postman::HeaderRows &rows, std::string_view name) {
   for (const auto &[k, v] : rows)
-    if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char p, char q) {
-          return std::tolower(static_cast<unsigned char>(p)) ==
-                 std::tolower(static_cast<unsigned char>(q));
-        }))
+    if (iequals_ascii(k, name))
       return v;
   return std::nullopt;
 }
@@ -196,8 +181,7 @@ std::optional<std::string> json_error(std::string_view body);
 NativeResult f_json_word(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   const auto error = json_error(r->body);
   return finish(x, !error,
                 "expected response body to be a valid json but got error " + error.value_or(""),
@@ -207,8 +191,7 @@ NativeResult f_json_word(const CallContext &, CallArgs a) {
 NativeResult f_with_body(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   return finish(x, !r->body.empty(), "expected response to have content in body",
                 "expected response to not have content in body");
 }
@@ -216,8 +199,7 @@ NativeResult f_with_body(const CallContext &, CallArgs a) {
 NativeResult f_body(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   if (a.size() < 2)
     return finish(x, !r->body.empty(), "expected response to have content in body",
                   "expected response to not have content in body");
@@ -237,8 +219,7 @@ NativeResult f_body(const CallContext &, CallArgs a) {
 NativeResult f_response_time(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   Assertion derived = x.copy();
   derived.subject = Dynamic::from_int(r->response_time);
   return give(std::move(derived));
@@ -247,8 +228,7 @@ NativeResult f_response_time(const CallContext &, CallArgs a) {
 NativeResult f_response_size(const CallContext &, CallArgs a) {
   const Assertion &x = receiver(a);
   const postman::PmResponseData *r = nullptr;
-  if (auto e = require_response(x, r); !e)
-    return e;
+  SELVOR_TRY(require_response(x, r));
   Assertion derived = x.copy();
   derived.subject = Dynamic::from_int(r->header_size + r->size);
   return give(std::move(derived));
@@ -256,10 +236,8 @@ NativeResult f_response_size(const CallContext &, CallArgs a) {
 
 // newman's texts name the size as the expected value and the argument as the actual one.
 NativeResult f_response_size_check(const CallContext &ctx, CallArgs a) {
-  auto derived = f_response_size(ctx, a);
-  if (!derived)
-    return derived;
-  const Assertion &x = static_cast<const Assertion &>(derived->as_host());
+  auto derived = SELVOR_TRY(f_response_size(ctx, a));
+  const Assertion &x = static_cast<const Assertion &>(derived.as_host());
   if (auto e = check(x, true, "expected response to have a valid response size but got #{act}",
                      "expected response to not have a valid response size but got #{act}", nullptr,
                      &x.subject))

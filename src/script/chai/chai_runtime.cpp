@@ -1,6 +1,7 @@
 #include "script/chai/chai_runtime.h"
 
 #include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/chai/chai_display.h"
 #include "script/chai/chai_words.h"
 #include "script/js/js_null.h"
@@ -469,9 +470,7 @@ NativeResult f_equal_loose(const CallContext &, CallArgs a) {
 
 NativeResult f_a(const CallContext &, CallArgs a) {
   Assertion x = with_message(a, 2);
-  std::string want = js_string_of(*a[1]);
-  std::transform(want.begin(), want.end(), want.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string want = ascii_lower(js_string_of(*a[1]));
   const bool vowel = !want.empty() && std::string_view("aeiou").find(want[0]) != std::string::npos;
   const std::string article = vowel ? "an " : "a ";
   return finish(x, type_word(x.subject) == want, "expected #{this} to be " + article + want,
@@ -624,16 +623,14 @@ NativeResult f_throw(const CallContext &ctx, CallArgs a) {
     if (is_regexp(matcher)) {
       placeholder = "matching";
       const ScriptMap *m = map_of(matcher);
-      auto r = postman::call_native(ctx, "js_string_match", [&] {
+      auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", [&] {
         std::vector<Dynamic> args;
         args.push_back(Dynamic::from_text(message));
         args.push_back(Dynamic::from_text(js_string_of(*m->find("source"))));
         args.push_back(Dynamic::from_text(m->find("flags") ? js_string_of(*m->find("flags")) : ""));
         return args;
-      }());
-      if (!r)
-        return std::unexpected(std::move(r.error()));
-      ok = !read_through(*r).is_unit() && !is_js_null(*r);
+      }()));
+      ok = !read_through(r).is_unit() && !is_js_null(r);
     } else {
       ok = message.find(js_string_of(matcher)) != std::string::npos;
     }
@@ -677,40 +674,33 @@ template <const char *Kind> NativeResult f_change(const CallContext &ctx, CallAr
   auto read = [&]() -> NativeResult {
     Dynamic v = target.clone();
     if (v.is(Kind::fn_ptr)) {
-      auto r = call_with_this(ctx, v.as_fn_ptr(), nullptr, {});
-      if (!r)
-        return r;
-      v = std::move(*r);
+      auto r = SELVOR_TRY(call_with_this(ctx, v.as_fn_ptr(), nullptr, {}));
+      v = std::move(r);
     }
     if (!with_prop)
       return v;
     return js_get_property(ctx, v, prop);
   };
-  auto initial = read();
-  if (!initial)
-    return initial;
-  if (kind != "change" && !is_numeric_value(read_through(*initial))) {
+  auto initial = SELVOR_TRY(read());
+  if (kind != "change" && !is_numeric_value(read_through(initial))) {
     Assertion plain;
-    plain.subject = initial->clone();
+    plain.subject = initial.clone();
     plain.message = x.message;
     if (auto e = check(plain, false, "expected #{this} to be a number", ""))
       return std::unexpected(std::move(e));
   }
   SELVOR_TRY(call_with_this(ctx, fn.as_fn_ptr(), nullptr, {}));
-  auto final_value = read();
-  if (!final_value)
-    return final_value;
-  const std::string what = with_prop ? "." + prop : js_string_of(*initial);
+  auto final_value = SELVOR_TRY(read());
+  const std::string what = with_prop ? "." + prop : js_string_of(initial);
   bool outcome;
   if (kind == "change") {
     // Objects are values here: a changed object is one that no longer equals its old self.
-    outcome = !chai_deep_equal(*initial, *final_value);
+    outcome = !chai_deep_equal(initial, final_value);
   } else {
-    const double i = numeric_value(*initial), f = numeric_value(*final_value);
+    const double i = numeric_value(initial), f = numeric_value(final_value);
     outcome = kind == "increase" ? f > i : f < i;
   }
-  x.change =
-      Assertion::ChangeRecord{what, initial->clone(), final_value->clone(), std::string(kind)};
+  x.change = Assertion::ChangeRecord{what, initial.clone(), final_value.clone(), std::string(kind)};
   return finish(x, outcome, "expected " + what + " to " + std::string(kind),
                 "expected " + what + " to not " + std::string(kind));
 }
@@ -770,10 +760,8 @@ NativeResult f_instance_of(const CallContext &ctx, CallArgs a) {
   std::vector<Dynamic> args;
   args.push_back(x.subject.clone());
   args.push_back(read_through(*a[1]).clone());
-  auto r = postman::call_native(ctx, "js_instanceof", std::move(args));
-  if (!r)
-    return r;
-  return finish(x, truthy(*r), "expected #{this} to be an instance of " + name,
+  auto r = SELVOR_TRY(postman::call_native(ctx, "js_instanceof", std::move(args)));
+  return finish(x, truthy(r), "expected #{this} to be an instance of " + name,
                 "expected #{this} to not be an instance of " + name);
 }
 
@@ -911,17 +899,15 @@ NativeResult f_match(const CallContext &ctx, CallArgs a) {
     source = js_string_of(*m->find("source"));
     flags = m->find("flags") ? js_string_of(*m->find("flags")) : "";
   }
-  auto r = postman::call_native(ctx, "js_string_match", [&] {
+  auto r = SELVOR_TRY(postman::call_native(ctx, "js_string_match", [&] {
     std::vector<Dynamic> args;
     args.push_back(Dynamic::from_text(js_string_of(x.subject)));
     args.push_back(Dynamic::from_text(source));
     args.push_back(Dynamic::from_text(flags));
     return args;
-  }());
-  if (!r)
-    return std::unexpected(std::move(r.error()));
+  }()));
   const std::string shown = js_string_of(re);
-  return finish(x, !read_through(*r).is_unit() && !is_js_null(*r),
+  return finish(x, !read_through(r).is_unit() && !is_js_null(r),
                 "expected #{this} to match " + shown, "expected #{this} not to match " + shown);
 }
 

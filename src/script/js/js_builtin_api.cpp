@@ -666,10 +666,8 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
       args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
     if (arity > 2)
       args.push_back(a[0]->is_reference() ? a[0]->clone() : Dynamic::from_array(copy_of(list)));
-    auto r = ctx.call_fn_ptr(fn, nullptr, args);
-    if (!r)
-      return r;
-    if (auto answer = done(*r, i))
+    auto r = SELVOR_TRY(ctx.call_fn_ptr(fn, nullptr, args));
+    if (auto answer = done(r, i))
       return std::move(*answer);
   }
   return done(Dynamic(), list.size()).value_or(Dynamic());

@@ -70,11 +70,9 @@ NativeResult f_new(const CallContext &ctx, CallArgs a) {
     return js_new_instance(ctx, callee, args);
   if (auto f = fn_value(callee)) {
     Dynamic self = Dynamic::from_map(ScriptMap{});
-    auto r = call_with_this(ctx, *f, &self, copies(args));
-    if (!r)
+    auto r = SELVOR_TRY(call_with_this(ctx, *f, &self, copies(args)));
+    if (map_of(r))
       return r;
-    if (map_of(*r))
-      return std::move(*r);
     return self;
   }
   return std::unexpected(
@@ -120,9 +118,7 @@ NativeResult f_super_init(const CallContext &ctx, CallArgs a) {
   const Dynamic none;
   SELVOR_TRY(js_construct_parent(ctx, parent ? *parent : none, *a[0], args_of(*a[2])));
   if (auto fields = map_fn(*cls, "__js_fields")) {
-    auto r = call_with_this(ctx, *fields, a[0], {});
-    if (!r)
-      return r;
+    SELVOR_TRY(call_with_this(ctx, *fields, a[0], {}));
   }
   return Dynamic();
 }
@@ -166,9 +162,7 @@ NativeResult f_set(const CallContext &ctx, CallArgs a) {
   if (auto setter = map_fn(*m, "__js_set_" + name)) {
     std::vector<Dynamic> args;
     args.push_back(a[2]->clone());
-    auto r = call_with_this(ctx, *setter, a[0], std::move(args));
-    if (!r)
-      return r;
+    SELVOR_TRY(call_with_this(ctx, *setter, a[0], std::move(args)));
     return a[2]->clone();
   }
   m->set(scrivel::ImmutableString(name), a[2]->clone());
@@ -262,12 +256,10 @@ NativeResult f_generator(const CallContext &ctx, CallArgs a) {
     capped = true;
   else
     return r;
-  auto collected = call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, {});
-  if (!collected)
-    return collected;
+  auto collected = SELVOR_TRY(call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, {}));
   ScriptMap g;
-  g.set("__js_generator", read_through(*collected).is(Kind::array) ? std::move(*collected).flatten()
-                                                                   : Dynamic::from_array({}));
+  g.set("__js_generator", read_through(collected).is(Kind::array) ? std::move(collected).flatten()
+                                                                  : Dynamic::from_array({}));
   g.set("__js_pos", Dynamic::from_int(0));
   g.set("__js_return", std::move(returned));
   g.set("next", fn_named("js_generator_next"));
@@ -314,9 +306,7 @@ NativeResult f_static_call(const CallContext &ctx, CallArgs a) {
   if (!method)
     return std::unexpected(js_error("TypeError: " + name + " is not a function"));
   Dynamic self = Dynamic::from_map(before.clone());
-  auto r = call_with_this(ctx, *method, &self, copies(args_of(*a[2])));
-  if (!r)
-    return r;
+  auto r = SELVOR_TRY(call_with_this(ctx, *method, &self, copies(args_of(*a[2]))));
   ScriptMap changes;
   if (const ScriptMap *after = map_of(self))
     for (const auto &entry : after->entries()) {
@@ -325,7 +315,7 @@ NativeResult f_static_call(const CallContext &ctx, CallArgs a) {
         changes.set(entry.key, entry.value.clone());
     }
   Array out;
-  out.push_back(std::move(*r));
+  out.push_back(std::move(r));
   out.push_back(Dynamic::from_map(std::move(changes)));
   return Dynamic::from_array(std::move(out));
 }

@@ -130,13 +130,11 @@ JsDone js_construct_instance(const scrivel::CallContext &ctx, const ScriptMap &c
     return {};
   };
   if (!ctor) {
-    if (auto ok = js_construct_parent(ctx, parent, self, args); !ok)
-      return ok;
+    SELVOR_TRY(js_construct_parent(ctx, parent, self, args));
     return run_fields();
   }
   if (read_through(parent).is_unit()) {
-    if (auto ok = run_fields(); !ok)
-      return ok;
+    SELVOR_TRY(run_fields());
   }
   SELVOR_TRY(call_with_this(ctx, *ctor, &self, copies(args)));
   return {};

@@ -312,10 +312,8 @@ NativeResult f_replace(const CallContext &ctx, CallArgs a) {
         args.push_back(group_text(text, group));
       args.push_back(Dynamic::from_int(utf16_index(text, (*g)[0]->first)));
       args.push_back(Dynamic::from_text(text));
-      auto r = call_with_this(ctx, with.as_fn_ptr(), nullptr, std::move(args));
-      if (!r)
-        return r;
-      out += js_string_of(*r);
+      auto r = SELVOR_TRY(call_with_this(ctx, with.as_fn_ptr(), nullptr, std::move(args)));
+      out += js_string_of(r);
     } else {
       out += expand(js_string_of(with), text, *g, re);
     }

@@ -1,4 +1,5 @@
 // The JavaScript value, operator and JSON functions the translation calls.
+#include "domain/text/ascii.h"
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -74,7 +75,7 @@ NativeResult f_number(const CallContext &, CallArgs a) {
     const auto first = t.find_first_not_of(" \t\n\r\f\v");
     const auto last = t.find_last_not_of(" \t\n\r\f\v");
     if (first != std::string::npos && last - first >= 2 && t[first] == '0') {
-      const char base = static_cast<char>(std::tolower(static_cast<unsigned char>(t[first + 1])));
+      const char base = ascii_lower(t[first + 1]);
       if (base == 'b' || base == 'o') {
         std::uint64_t n = 0;
         const std::string digits = t.substr(first + 2, last - first - 1);

@@ -48,13 +48,6 @@ std::string_view trim_js_space(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // A decimal literal (".5" and "5." allowed) or inf/infinity/nan in any case; NaN otherwise.
 double read_decimal(std::string_view t) {
   std::string_view body = t;
@@ -63,9 +56,9 @@ double read_decimal(std::string_view t) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (iequals(body, "inf") || iequals(body, "infinity"))
+  if (iequals_ascii(body, "inf") || iequals_ascii(body, "infinity"))
     return negative ? -INFINITY : INFINITY;
-  if (iequals(body, "nan"))
+  if (iequals_ascii(body, "nan"))
     return NAN;
   std::size_t i = 0, digits = 0;
   while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])))

@@ -1,5 +1,6 @@
 #include "script/lodash/lodash_api.h"
 
+#include "base/try.h"
 #include "domain/dynamic/random_source.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
@@ -234,10 +235,8 @@ std::vector<Dynamic> rest_of(CallArgs a, std::size_t from) {
 }
 
 NativeResult negated_call(const CallContext &ctx, CallArgs a) {
-  auto r = lodash::call_function(ctx, *a[0], rest_of(a, 1));
-  if (!r)
-    return r;
-  return boolean(!js_truthy_value(*r));
+  auto r = SELVOR_TRY(lodash::call_function(ctx, *a[0], rest_of(a, 1)));
+  return boolean(!js_truthy_value(r));
 }
 
 NativeResult flipped_call(const CallContext &ctx, CallArgs a) {
@@ -253,11 +252,9 @@ NativeResult once_call(const CallContext &ctx, CallArgs a) {
   scrivel::SharedCell &cell = a[1]->as_shared();
   if (cell.value.is(Kind::array) && !cell.value.as_array().empty())
     return cell.value.as_array()[0].clone();
-  auto r = lodash::call_function(ctx, *a[0], rest_of(a, 2));
-  if (!r)
-    return r;
+  auto r = SELVOR_TRY(lodash::call_function(ctx, *a[0], rest_of(a, 2)));
   scrivel::Array kept;
-  kept.push_back(r->clone());
+  kept.push_back(r.clone());
   cell.value = Dynamic::from_array(std::move(kept));
   return r;
 }

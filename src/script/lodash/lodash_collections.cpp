@@ -173,10 +173,8 @@ JsResult times(const LodashCall &c) {
     }
     std::vector<Dynamic> args;
     args.push_back(Dynamic::from_int(i));
-    auto r = call_function(c.ctx, c.at(1), std::move(args));
-    if (!r)
-      return r;
-    out.push_back(std::move(*r));
+    auto r = SELVOR_TRY(call_function(c.ctx, c.at(1), std::move(args)));
+    out.push_back(std::move(r));
   }
   return array(std::move(out));
 }
@@ -274,10 +272,8 @@ JsResult order(const LodashCall &c, bool order_by) {
   for (Entry &e : collection_entries(c.at(0))) {
     Row row;
     for (const Iteratee &it : its) {
-      auto r = it(e.value, e.key, c.at(0));
-      if (!r)
-        return r;
-      row.keys.push_back(std::move(*r));
+      auto r = SELVOR_TRY(it(e.value, e.key, c.at(0)));
+      row.keys.push_back(std::move(r));
     }
     row.value = std::move(e.value);
     rows.push_back(std::move(row));
@@ -424,16 +420,14 @@ JsResult pick_by(const LodashCall &c, bool keep) {
   Iteratee it(c.ctx, c.at(1));
   for (Entry &e : collection_entries(c.at(0))) {
     const std::string key = key_text(e.key);
-    auto r = c.at(1).is(Kind::fn_ptr) ? [&] {
+    auto r = SELVOR_TRY(c.at(1).is(Kind::fn_ptr) ? [&] {
       std::vector<Dynamic> args;
       args.push_back(e.value.clone());
       args.push_back(Dynamic::from_text(key));
       return call_function(c.ctx, c.at(1), std::move(args));
     }()
-                                      : it(e.value);
-    if (!r)
-      return r;
-    if (js_truthy_value(*r) == keep)
+                                      : it(e.value));
+    if (js_truthy_value(r) == keep)
       out.set(scrivel::ImmutableString(key), std::move(e.value));
   }
   return map(std::move(out));
@@ -446,10 +440,8 @@ JsResult map_values(const LodashCall &c) {
   Iteratee it(c.ctx, c.at(1));
   for (Entry &e : collection_entries(c.at(0))) {
     const std::string key = key_text(e.key);
-    auto r = it(e.value, Dynamic::from_text(key), c.at(0));
-    if (!r)
-      return r;
-    out.set(scrivel::ImmutableString(key), std::move(*r));
+    auto r = SELVOR_TRY(it(e.value, Dynamic::from_text(key), c.at(0)));
+    out.set(scrivel::ImmutableString(key), std::move(r));
   }
   return map(std::move(out));
 }
@@ -458,10 +450,8 @@ JsResult map_keys(const LodashCall &c) {
   ScriptMap out;
   Iteratee it(c.ctx, c.at(1));
   for (Entry &e : collection_entries(c.at(0))) {
-    auto r = it(e.value, Dynamic::from_text(key_text(e.key)), c.at(0));
-    if (!r)
-      return r;
-    out.set(scrivel::ImmutableString(key_text(*r)), std::move(e.value));
+    auto r = SELVOR_TRY(it(e.value, Dynamic::from_text(key_text(e.key)), c.at(0)));
+    out.set(scrivel::ImmutableString(key_text(r)), std::move(e.value));
   }
   return map(std::move(out));
 }

@@ -1,4 +1,5 @@
 // Further lodash functions the translation sends through lodash_call (chunk, pick, merge...).
+#include "base/try.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/lodash/lodash_support.h"
@@ -101,10 +102,8 @@ JsResult pick(const LodashCall &c) {
         present = false;
         break;
       }
-      auto next = property(c.ctx, current, key);
-      if (!next)
-        return next;
-      current = std::move(*next);
+      auto next = SELVOR_TRY(property(c.ctx, current, key));
+      current = std::move(next);
     }
     if (!present)
       continue;
@@ -112,10 +111,8 @@ JsResult pick(const LodashCall &c) {
     args.push_back(std::move(result));
     args.push_back(p.clone());
     args.push_back(std::move(current));
-    auto set = lodash_call_by_name(c.ctx, "set", std::move(args));
-    if (!set)
-      return set;
-    result = std::move(*set);
+    auto set = SELVOR_TRY(lodash_call_by_name(c.ctx, "set", std::move(args)));
+    result = std::move(set);
   }
   return result;
 }
@@ -134,10 +131,8 @@ JsResult omit(const LodashCall &c) {
     Array args;
     args.push_back(std::move(result));
     args.push_back(p.clone());
-    auto r = lodash_call_by_name(c.ctx, "unsetCopy", std::move(args));
-    if (!r)
-      return r;
-    result = std::move(*r);
+    auto r = SELVOR_TRY(lodash_call_by_name(c.ctx, "unsetCopy", std::move(args)));
+    result = std::move(r);
   }
   return result;
 }

@@ -26,10 +26,8 @@ JsResult has(const LodashCall &c) {
   for (const std::string &key : path) {
     if (current.is_unit() || is_js_null(current) || !has_own(current, key))
       return Dynamic::from_bool(false);
-    auto next = property(c.ctx, current, key);
-    if (!next)
-      return next;
-    current = std::move(*next);
+    auto next = SELVOR_TRY(property(c.ctx, current, key));
+    current = std::move(next);
   }
   return Dynamic::from_bool(!path.empty());
 }

@@ -1,4 +1,5 @@
 #include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
@@ -126,12 +127,11 @@ struct Scan {
     const std::size_t d = run(i, is_digit);
     for (std::size_t k = d + 1; k-- > 0;) {
       const std::size_t p = i + k;
-      auto is = [&](std::size_t at_, const char *w) {
-        for (std::size_t j = 0; w[j]; ++j) {
-          const char ch = upper ? static_cast<char>(w[j] - 'a' + 'A') : w[j];
-          if (at_ + j >= n || s[at_ + j] != static_cast<char16_t>(ch))
+      auto is = [&](std::size_t at_, std::string_view lower) {
+        const std::string w = upper ? ascii_upper(lower) : std::string(lower);
+        for (std::size_t j = 0; j < w.size(); ++j)
+          if (at_ + j >= n || s[at_ + j] != static_cast<char16_t>(w[j]))
             return false;
-        }
         return true;
       };
       std::size_t q = 0;

@@ -1,5 +1,6 @@
 #include "script/lodash/lodash_support.h"
 
+#include "base/try.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
@@ -300,10 +301,8 @@ JsResult path_get(const scrivel::CallContext &ctx, const Dynamic &object,
   for (const std::string &key : path) {
     if (current.is_unit() || is_js_null(current))
       return Dynamic();
-    auto next = property(ctx, current, key);
-    if (!next)
-      return next;
-    current = std::move(*next);
+    auto next = SELVOR_TRY(property(ctx, current, key));
+    current = std::move(next);
   }
   return current;
 }
@@ -482,12 +481,10 @@ JsResult Iteratee::operator()(const Dynamic &value, const Dynamic &key,
   case Kind::matches:
     return Dynamic::from_bool(is_match(value, spec_));
   case Kind::matches_property: {
-    auto found = path_get(ctx_, value, path_);
-    if (!found)
-      return found;
-    if (found->is_unit() && expected_.is_unit())
+    auto found = SELVOR_TRY(path_get(ctx_, value, path_));
+    if (found.is_unit() && expected_.is_unit())
       return Dynamic::from_bool(path_.size() == 1 && has_own(value, path_[0]));
-    return Dynamic::from_bool(partial_equal(*found, expected_));
+    return Dynamic::from_bool(partial_equal(found, expected_));
   }
   case Kind::property:
     return path_get(ctx_, value, path_);

@@ -1,5 +1,6 @@
 #include "script/moment/date_model.h"
 
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
@@ -107,10 +108,7 @@ std::optional<std::string_view> normalize_unit(std::string_view unit) {
   for (const auto &[k, v] : exact)
     if (unit == k)
       return v;
-  std::string lower(unit);
-  for (char &c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = ascii_lower(unit);
   static constexpr std::pair<std::string_view, std::string_view> names[] = {
       {"year", "year"},
       {"quarter", "quarter"},

@@ -1,5 +1,6 @@
 #include "script/moment/date_text.h"
 
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
@@ -222,11 +223,7 @@ std::int64_t parse_rfc2822(std::string_view text) {
 } // namespace
 
 std::int64_t parse_date_text(std::string_view raw) {
-  std::string_view text = raw;
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
-    text.remove_suffix(1);
+  const std::string_view text = trim_ascii(raw, " \t\n");
   if (std::int64_t t = parse_iso(text); t != invalid_instant)
     return t;
   if (std::int64_t t = parse_rfc2822(text); t != invalid_instant)
@@ -678,10 +675,7 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
         for (std::string_view form : {name, name.substr(0, 3)}) {
           std::size_t p = at;
           while (p + form.size() <= text.size()) {
-            bool same = true;
-            for (std::size_t q = 0; q < form.size() && same; ++q)
-              same = (text[p + q] | 0x20) == (form[q] | 0x20);
-            if (same)
+            if (iequals_ascii(text.substr(p, form.size()), form))
               break;
             ++p;
           }
@@ -696,11 +690,11 @@ std::int64_t parse_with_format(std::string_view text, std::string_view raw_forma
     }
     if (token == "A" || token == "a") {
       for (std::size_t p = at; p < text.size(); ++p) {
-        const char c = static_cast<char>(text[p] | 0x20);
+        const char c = ascii_lower(text[p]);
         if (c == 'a' || c == 'p') {
           pm = c == 'p';
           at = p + 1;
-          if (at < text.size() && (text[at] | 0x20) == 'm')
+          if (at < text.size() && ascii_lower(text[at]) == 'm')
             ++at;
           break;
         }

@@ -1,5 +1,6 @@
 #include "script/moment/moment_api.h"
 
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -405,12 +406,7 @@ NativeResult f_now(const CallContext &, CallArgs) { return integer(dates::now_ms
 // other for seconds); what precedes it is a base-10 count, 0 when it does not read.
 NativeResult f_add_duration(const CallContext &, CallArgs a) {
   const std::int64_t t = a[0]->as_int();
-  auto trim = [](std::string_view s) {
-    const std::size_t b = s.find_first_not_of(" \t\n\r\f\v");
-    return b == std::string_view::npos ? std::string_view()
-                                       : s.substr(b, s.find_last_not_of(" \t\n\r\f\v") - b + 1);
-  };
-  std::string_view d = trim(a[1]->as_string().view());
+  std::string_view d = trim_ascii(a[1]->as_string().view());
   std::int64_t sign = 1;
   if (!d.empty() && (d.front() == '-' || d.front() == '+')) {
     sign = d.front() == '-' ? -1 : 1;
@@ -419,7 +415,7 @@ NativeResult f_add_duration(const CallContext &, CallArgs a) {
   if (d.empty())
     return integer(t);
   const char unit = d.back();
-  const std::string_view digits = trim(d.substr(0, d.size() - 1));
+  const std::string_view digits = trim_ascii(d.substr(0, d.size() - 1));
   std::int64_t n = 0;
   if (auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
       ec != std::errc() || end != digits.data() + digits.size())

@@ -1,6 +1,7 @@
 // csv-parse's synchronous parser (csv_parse): rows of fields, never an error.
 #include "script/node/node_modules.h"
 
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/run/value_text.h"
@@ -193,9 +194,7 @@ bool is_float_text(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-'))
     ++i;
-  std::string word;
-  for (std::size_t k = i; k < s.size(); ++k)
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
+  const std::string word = ascii_lower(s.substr(i));
   if (word == "inf" || word == "infinity" || word == "nan")
     return true;
   std::size_t digits = 0;
@@ -240,9 +239,7 @@ Dynamic cast_value(const std::string &s, bool cast) {
     }
   }
   if (is_float_text(s)) {
-    std::string lower;
-    for (char c : s)
-      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = ascii_lower(s);
     const bool negative = lower.starts_with('-');
     std::string_view w = lower;
     if (w.starts_with('+') || w.starts_with('-'))

@@ -47,13 +47,8 @@ bool blank(std::string_view s) {
   return true;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
+// XML's white space.
+std::string_view trim(std::string_view s) { return trim_ascii(s, " \t\n\r"); }
 
 Options read_options(const Dynamic &value) {
   Options o;

@@ -1,5 +1,7 @@
 #include "script/postman/pm_buffer.h"
 
+#include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/crypto_js/word_array.h"
 #include "script/js/js_buffer.h"
 #include "script/js/js_null.h"
@@ -42,10 +44,8 @@ std::expected<std::string, scrivel::EvalErrorPtr> bytes_in(const CallContext &ct
   Args a;
   a.push_back(v.clone());
   a.push_back(Dynamic::from_text(encoding));
-  auto r = call_native(ctx, "buffer_from", std::move(a));
-  if (!r)
-    return std::unexpected(std::move(r.error()));
-  return buffer_bytes(*r);
+  auto r = SELVOR_TRY(call_native(ctx, "buffer_from", std::move(a)));
+  return buffer_bytes(r);
 }
 
 NativeResult alloc(const CallContext &ctx, const Args &a) {
@@ -61,12 +61,10 @@ NativeResult alloc(const CallContext &ctx, const Args &a) {
   const Dynamic &fill = arg_or_undefined(a, 1);
   std::string pattern;
   if (fill.is_string()) {
-    auto p = bytes_in(ctx, fill,
-                      arg_or_undefined(a, 2).is_string() ? js_string_of(arg_or_undefined(a, 2))
-                                                         : "utf8");
-    if (!p)
-      return std::unexpected(std::move(p.error()));
-    pattern = std::move(*p);
+    auto p = SELVOR_TRY(bytes_in(
+        ctx, fill,
+        arg_or_undefined(a, 2).is_string() ? js_string_of(arg_or_undefined(a, 2)) : "utf8"));
+    pattern = std::move(p);
   } else if (as_word_array(fill)) {
     pattern = buffer_bytes(fill);
   } else if (is_number(fill)) {
@@ -112,9 +110,8 @@ NativeResult compare(const Args &a) {
   return Dynamic::from_int(c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
-bool known_encoding(std::string name) {
-  for (char &c : name)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool known_encoding(std::string_view raw) {
+  const std::string name = ascii_lower(raw);
   for (std::string_view e : {"utf8", "utf-8", "hex", "base64", "base64url", "ascii", "latin1",
                              "binary", "utf16le", "utf-16le", "ucs2", "ucs-2"})
     if (name == e)

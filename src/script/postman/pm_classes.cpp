@@ -1,10 +1,12 @@
 #include "script/postman/pm_classes.h"
 
+#include "base/try.h"
 #include "domain/text/ascii.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
+#include "script/postman/call_args.h"
 #include "script/postman/pm_list.h"
 #include "script/postman/pm_request_body.h"
 #include "script/postman/pm_require.h"
@@ -43,26 +45,6 @@ const Dynamic &arg(const Args &a, std::size_t i) {
 }
 
 std::string text_arg(const Args &a, std::size_t i) { return js_string_of(arg(a, i)); }
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
-           return std::tolower(static_cast<unsigned char>(p)) ==
-                  std::tolower(static_cast<unsigned char>(q));
-         });
-}
-
-Args one(Dynamic v) {
-  Args a;
-  a.push_back(std::move(v));
-  return a;
-}
-
-Args two(Dynamic v, Dynamic w) {
-  Args a;
-  a.push_back(std::move(v));
-  a.push_back(std::move(w));
-  return a;
-}
 
 std::string map_text(const Dynamic &m, std::string_view key) {
   const ScriptMap *map = map_of(m);
@@ -250,7 +232,7 @@ public:
         for (const Dynamic &item : headers_->items()) {
           const Dynamic *k = item_field(item, "key");
           const std::string text = k ? js_string_of(*k) : "";
-          if (fold ? !same_name(text, key) : text != key)
+          if (fold ? !iequals_ascii(text, key) : text != key)
             kept.push_back(read_through(item).clone());
         }
         headers_->clear();
@@ -590,9 +572,7 @@ public:
   std::optional<NativeResult> call_method(const CallContext &ctx, const PmHandle &,
                                           std::string_view name, Args &a) override {
     if (name == "skipRequest") {
-      auto r = call_native(ctx, "skip_request", {});
-      if (!r)
-        return r;
+      SELVOR_TRY(call_native(ctx, "skip_request", {}));
       // Postman ends the script here; the runner reads the signal as a skip, not a failure.
       auto e = scrivel::EvalError::make(scrivel::ErrorKind::ErrorTerminated, ctx.pos);
       e->value = Dynamic::from_text("pm.execution.skipRequest");
@@ -892,156 +872,6 @@ public:
   }
 };
 
-// ----- run functions
-
-// A test that takes `done`: its row is written when it completes, so rows come in the order
-// tests finish, as Postman reports them.
-class AsyncTest final : public PmClass {
-public:
-  explicit AsyncTest(std::string n) : name(std::move(n)) {}
-  std::string_view class_name() const override { return "Function"; }
-  std::string name;
-  bool completed = false;
-  bool recorded = false;
-};
-
-void append_row(const CallContext &ctx, std::string name, std::optional<std::string> error) {
-  TestResult row;
-  row.name = std::move(name);
-  row.passed = !error;
-  row.error = std::move(error);
-  if (auto &results = run_handles(ctx).results)
-    results->append(std::move(row));
-}
-
-bool takes_done(const scrivel::FnPtr &f) {
-  return f.script_body && f.script_body->params.size() > f.curried.size();
-}
-
-NativeResult f_pm_test(const CallContext &ctx, CallArgs a) {
-  std::string name = js_string_of(*a[0]);
-  const Dynamic fn = a.size() > 1 ? read_through(*a[1]).clone() : Dynamic();
-  if (!fn.is(Kind::fn_ptr) || !takes_done(fn.as_fn_ptr()))
-    return call_native(
-        ctx, "test",
-        two(Dynamic::from_text(name), fn.is(Kind::fn_ptr) ? fn.clone() : Dynamic::from_bool(true)));
-  auto test = std::make_shared<AsyncTest>(name);
-  scrivel::FnPtr done;
-  done.fn_name = scrivel::ImmutableString("pm_test_done");
-  done.curried.push_back(pm_value(test));
-  auto r = call_with_this(ctx, fn.as_fn_ptr(), nullptr, one(Dynamic::from_fn_ptr(std::move(done))));
-  if (r)
-    return Dynamic();
-  const auto &inner = scrivel::innermost_eval_error(*r.error());
-  if (!scrivel::error_is_catchable(inner))
-    return r;
-  test->recorded = true;
-  append_row(ctx, std::move(name), test_error_message(*r.error(), ScriptSyntax::postman));
-  return Dynamic();
-}
-
-NativeResult f_pm_test_done(const CallContext &ctx, CallArgs a) {
-  auto test = std::dynamic_pointer_cast<AsyncTest>(as_pm_object(*a[0]));
-  if (!test || test->completed)
-    return Dynamic();
-  test->completed = true;
-  if (test->recorded)
-    return Dynamic();
-  const Dynamic none;
-  const Dynamic &error = a.size() > 1 ? read_through(*a[1]) : none;
-  if (!js_truthy_value(error)) {
-    append_row(ctx, test->name, std::nullopt);
-    return Dynamic();
-  }
-  std::string text = js_string_of(error);
-  if (const ScriptMap *m = map_of(error); m && m->find("message")) {
-    const std::string kind = m->find("name") ? js_string_of(*m->find("name")) : "Error";
-    text = kind + ": " + js_string_of(*m->find("message"));
-  }
-  append_row(ctx, test->name, std::move(text));
-  return Dynamic();
-}
-
-NativeResult f_pm_test_skip(const CallContext &ctx, CallArgs a) {
-  TestResult row;
-  row.name = js_string_of(*a[0]);
-  row.passed = true;
-  row.skipped = true;
-  if (auto &results = run_handles(ctx).results)
-    results->append(std::move(row));
-  return Dynamic();
-}
-
-NativeResult f_pm_test_index(const CallContext &ctx, CallArgs) {
-  return call_native(ctx, "test_index", {});
-}
-
-// The line Postman's sandbox warns with, once per name, when a script uses a legacy global.
-std::string legacy_warning(std::string_view name) {
-  static constexpr std::pair<std::string_view, std::string_view> alternatives[] = {
-      {"tests", "pm.test()"},
-      {"globals", "pm.globals"},
-      {"environment", "pm.environment"},
-      {"data", "pm.iterationData"},
-      {"request", "pm.request"},
-      {"responseCookies", "pm.cookies"},
-      {"responseHeaders", "pm.response.headers"},
-      {"responseTime", "pm.response.responseTime"},
-      {"responseCode", "pm.response.code"},
-      {"responseBody", "pm.response.text()"},
-      {"iteration", "pm.info.iteration"},
-      {"_", "require('lodash')"},
-      {"CryptoJS", "require('crypto-js')"},
-      {"atob", "require('atob')"},
-      {"btoa", "require('btoa')"},
-      {"tv4", "require('ajv')"},
-      {"xml2Json", "require('xml2js')"},
-      {"Backbone", "require('backbone')"},
-      {"cheerio", "require('cheerio')"},
-      {"postman.setNextRequest", "pm.execution.setNextRequest()"},
-      {"postman.setGlobalVariable", "pm.globals.set()"},
-      {"postman.getGlobalVariable", "pm.globals.get()"},
-      {"postman.getResponseCookie", "pm.cookies.get()"},
-      {"postman.getResponseHeader", "pm.response.headers.get()"},
-      {"postman.clearGlobalVariable", "pm.globals.unset()"},
-      {"postman.clearGlobalVariables", "pm.globals.clear()"},
-      {"postman.setEnvironmentVariable", "pm.environment.set()"},
-      {"postman.getEnvironmentVariable", "pm.environment.get()"},
-      {"postman.clearEnvironmentVariable", "pm.environment.unset()"},
-      {"postman.clearEnvironmentVariables", "pm.environment.clear()"}};
-  for (const auto &[legacy, instead] : alternatives)
-    if (legacy == name)
-      return fmt::format("[WARN] Using \"{}\" is deprecated. Use \"{}\" instead.", name, instead);
-  return fmt::format("[WARN] Using \"{}\" is deprecated.", name);
-}
-
-NativeResult f_pm_legacy_use(const CallContext &ctx, CallArgs a) {
-  const std::string name(a[0]->as_string().view());
-  if (auto &context = run_handles(ctx).context)
-    context->with([&](RunState &s) {
-      if (s.legacy_names.insert(name).second)
-        s.console_lines.push_back(legacy_warning(name));
-    });
-  return Dynamic();
-}
-
-// What require gives for a library the translation reaches by its calls (lodash, moment,
-// crypto-js): a function value, so that the script's name holds something callable.
-NativeResult f_pm_library_function(const CallContext &, CallArgs) {
-  return function_value("pm_library_function");
-}
-
-constexpr scrivel::NativeFnDesc runtime_table[] = {
-    {"pm_test", f_pm_test, V, 1, {T::any}},
-    {"pm_test", f_pm_test, V, 2, {T::any, T::any}},
-    {"pm_test_done", f_pm_test_done, V, 1, {PmObject::type_id}},
-    {"pm_test_done", f_pm_test_done, V, 2, {PmObject::type_id, T::any}},
-    {"pm_test_skip", f_pm_test_skip, V, 1, {T::any}},
-    {"pm_test_index", f_pm_test_index, V, 0, {}},
-    {"pm_library_function", f_pm_library_function, V, 0, {}},
-    {"pm_legacy_use", f_pm_legacy_use, V, 1, {T::string}},
-};
-
 } // namespace
 
 const PmResponseData *pm_response_data(const Dynamic &v) {
@@ -1135,7 +965,5 @@ std::vector<TestResult> legacy_test_rows(const PmHandle &tests) {
   }
   return rows;
 }
-
-std::span<const scrivel::NativeFnDesc> pm_runtime_functions() { return runtime_table; }
 
 } // namespace selvor::domain::script::postman

@@ -1,5 +1,7 @@
 #include "script/postman/pm_legacy.h"
 
+#include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -74,16 +76,14 @@ public:
   NativeResult get_property(const CallContext &ctx, const PmHandle &,
                             std::string_view key) override {
     note(ctx, name_);
-    if (auto e = fill(ctx); !e)
-      return e;
+    SELVOR_TRY(fill(ctx));
     const Dynamic *v = entries_.find(key);
     return v ? v->clone() : Dynamic();
   }
   NativeResult set_property(const CallContext &ctx, const PmHandle &, std::string_view key,
                             Dynamic value) override {
     note(ctx, name_);
-    if (auto e = fill(ctx); !e)
-      return e;
+    SELVOR_TRY(fill(ctx));
     entries_.set(scrivel::ImmutableString(key), std::move(value));
     return Dynamic();
   }
@@ -114,10 +114,8 @@ private:
     if (filled_)
       return Dynamic();
     filled_ = true;
-    auto r = call_native(ctx, source_, {});
-    if (!r)
-      return r;
-    if (const ScriptMap *m = map_of(*r))
+    auto r = SELVOR_TRY(call_native(ctx, source_, {}));
+    if (const ScriptMap *m = map_of(r))
       entries_ = m->clone();
     return Dynamic();
   }
@@ -304,9 +302,7 @@ scrivel::ScriptMap legacy_request_map(const RequestState &request, const ScriptR
   for (const KeyValue &h : request.headers) {
     if (!h.enabled || h.key.empty())
       continue;
-    std::string key = h.key;
-    for (char &c : key)
-      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::string key = ascii_lower(h.key);
     Dynamic value = Dynamic::from_text(h.value);
     if (Dynamic *seen = headers.find(key)) {
       if (!seen->is(Kind::array)) {

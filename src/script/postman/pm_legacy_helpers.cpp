@@ -3,6 +3,8 @@
 // with the receiver first. Only Postman scripts get them.
 #include "script/postman/pm_legacy.h"
 
+#include "base/try.h"
+#include "domain/text/ascii.h"
 #include "script/chai/chai_runtime.h"
 #include "script/js/js_null.h"
 #include "script/js/js_values.h"
@@ -167,11 +169,6 @@ std::optional<std::string> date_token(std::string_view token, const dates::DateT
       "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
   const std::string month(months[static_cast<std::size_t>(d.month - 1)]);
   const std::string weekday(weekdays[static_cast<std::size_t>(d.weekday)]);
-  auto lower = [](std::string s) {
-    for (char &c : s)
-      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return s;
-  };
   const int h12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
   if (token == "yyyy" || token == "Year")
     return d.year < 0 ? fmt::format("-{:04}", -d.year) : fmt::format("{:04}", d.year);
@@ -186,11 +183,11 @@ std::optional<std::string> date_token(std::string_view token, const dates::DateT
   if (token == "Month")
     return month;
   if (token == "month")
-    return lower(month);
+    return ascii_lower(month);
   if (token == "Mon")
     return month.substr(0, 3);
   if (token == "mon")
-    return lower(month.substr(0, 3));
+    return ascii_lower(month.substr(0, 3));
   if (token == "d")
     return std::to_string(d.day);
   if (token == "dd")
@@ -198,11 +195,11 @@ std::optional<std::string> date_token(std::string_view token, const dates::DateT
   if (token == "Weekday")
     return weekday;
   if (token == "weekday")
-    return lower(weekday);
+    return ascii_lower(weekday);
   if (token == "Dow")
     return weekday.substr(0, 3);
   if (token == "dow")
-    return lower(weekday.substr(0, 3));
+    return ascii_lower(weekday.substr(0, 3));
   if (token == "H")
     return std::to_string(d.hour);
   if (token == "HH")
@@ -358,11 +355,9 @@ NativeResult f_once_call(const CallContext &ctx, CallArgs a) {
   std::vector<Dynamic> args;
   for (std::size_t i = 1; i < a.size(); ++i)
     args.push_back(read_through(*a[i]).clone());
-  auto r = call_script_callback(ctx, f, std::move(args));
-  if (!r)
-    return r;
+  auto r = SELVOR_TRY(call_script_callback(ctx, f, std::move(args)));
   // The call may have run a script that reached this cell again: look the map up afresh.
-  cell.value.as_map().set("value", r->clone());
+  cell.value.as_map().set("value", r.clone());
   return r;
 }
 

@@ -1,5 +1,6 @@
 #include "script/postman/pm_object.h"
 
+#include "base/try.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/run/value_text.h"
@@ -128,9 +129,7 @@ NativeResult index_set(const CallContext &ctx, CallArgs a) {
   PmHandle self = as_pm_object(*a[0]);
   if (!self)
     return no_object();
-  auto r = self->set_property(ctx, self, key_text(*a[1]), read_through(*a[2]).clone());
-  if (!r)
-    return r;
+  SELVOR_TRY(self->set_property(ctx, self, key_text(*a[1]), read_through(*a[2]).clone()));
   return Dynamic();
 }
 

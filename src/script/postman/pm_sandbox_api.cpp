@@ -1,5 +1,6 @@
 #include "script/postman/pm_sandbox_api.h"
 
+#include "domain/text/ascii.h"
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_legacy.h"
 #include "script/postman/pm_sdk.h"
@@ -153,11 +154,7 @@ NativeResult f_require_module(const CallContext &, CallArgs a) {
     m.set(scrivel::ImmutableString("INSPECT_MAX_BYTES"), Dynamic::from_int(50));
     return Dynamic::from_map(std::move(m));
   }
-  std::string_view trimmed = name;
-  while (!trimmed.empty() && trimmed.front() == ' ')
-    trimmed.remove_prefix(1);
-  while (!trimmed.empty() && trimmed.back() == ' ')
-    trimmed.remove_suffix(1);
+  const std::string_view trimmed = trim_ascii(name, " ");
   // Modules of the sandbox that scripts load for what they declare, not for calls.
   if (trimmed == "cheerio")
     return legacy_cheerio(false);

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "domain/json/json.h"
+#include "domain/text/ascii.h"
 #include "domain/text/list_values.h"
 #include "script/run/run_handles.h"
 
@@ -85,9 +86,7 @@ std::optional<double> decimal(std::string_view t) {
   std::string_view body = t;
   if (body[0] == '+' || body[0] == '-')
     body.remove_prefix(1);
-  std::string lower;
-  for (char c : body)
-    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  const std::string lower = ascii_lower(body);
   if (lower == "inf" || lower == "infinity" || lower == "nan")
     return std::strtod(s.c_str(), nullptr);
   if (lower.find_first_not_of("0123456789.eE+-") != std::string::npos ||
@@ -413,14 +412,8 @@ std::expected<JsonValue, Error> resolve_response_operand(std::string_view expres
     std::string name;
     for (std::size_t i = 1; i < segments.size(); ++i)
       name += (i > 1 ? "." : "") + segments[i];
-    auto lower = [](std::string s) {
-      for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-          c = static_cast<char>(c + 32);
-      return s;
-    };
     for (const auto &h : r.headers)
-      if (lower(h.name) == lower(name))
+      if (iequals_ascii(h.name, name))
         return JsonValue::string(h.value);
     return std::unexpected("missing header: " + name);
   }
@@ -482,10 +475,8 @@ std::expected<bool, Error> evaluate_assertion_operator(std::string_view op_text,
   if (op == "endsWith")
     return assertion_value_text(x).ends_with(v);
   if (op == "matches" || op == "notMatches") {
-    auto m = regex_search(v, assertion_value_text(x));
-    if (!m)
-      return m;
-    return op == "matches" ? *m : !*m;
+    auto m = SELVOR_TRY(regex_search(v, assertion_value_text(x)));
+    return op == "matches" ? m : !m;
   }
   if (op == "length") {
     auto want = unsigned_index(v);

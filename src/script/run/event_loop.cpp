@@ -1,5 +1,6 @@
 #include "script/run/event_loop.h"
 
+#include "base/try.h"
 #include "script/js/js_null.h"
 #include "script/run/error_text.h"
 #include "script/run/run_setup.h"
@@ -282,8 +283,7 @@ std::expected<void, EvalErrorPtr> ScriptEventLoop::drain(const scrivel::CallCont
       if (++ran > max_microtasks_per_drain)
         return std::unexpected(
             scrivel::make_runtime_error("the script's promise chain never ends"));
-      if (auto r = run_microtask(ctx, std::move(task)); !r)
-        return r;
+      SELVOR_TRY(run_microtask(ctx, std::move(task)));
       continue;
     }
     if (!run_timers || timers_.empty())

@@ -1,5 +1,6 @@
 #include "script/run/request_changes.h"
 
+#include "domain/text/ascii.h"
 #include "script/js/js_null.h"
 #include "script/run/host_tables.h"
 #include "script/run/run_handles.h"
@@ -21,28 +22,7 @@ using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y + 32);
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
-std::string upper_trimmed(std::string_view s) {
-  std::string out(trim_name(s));
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 32);
-  return out;
-}
+std::string upper_trimmed(std::string_view s) { return ascii_upper(trim_name(s)); }
 
 PendingRequestChanges &pending(RunState &s) { return s.pending; }
 
@@ -188,7 +168,7 @@ std::span<const scrivel::NativeFnDesc> request_change_functions() { return table
 
 void upsert_key_value_row(std::vector<KeyValue> &rows, std::string_view name, std::string value) {
   for (auto &row : rows)
-    if (ascii_ieq(row.key, name)) {
+    if (iequals_ascii(row.key, name)) {
       row.value = std::move(value);
       row.enabled = true;
       return;
@@ -239,7 +219,8 @@ void apply_script_request_changes(RequestState &request, const PendingRequestCha
     request.settings.follow_redirects = n > 0;
   }
   for (const auto &name : p.header_removals)
-    std::erase_if(request.headers, [&](const KeyValue &row) { return ascii_ieq(row.key, name); });
+    std::erase_if(request.headers,
+                  [&](const KeyValue &row) { return iequals_ascii(row.key, name); });
   for (const auto &[name, value] : p.header_sets)
     upsert_key_value_row(request.headers, name, value);
   for (const auto &[name, value] : p.param_sets)

@@ -1,5 +1,6 @@
 #include "script/run/script_objects.h"
 
+#include "domain/text/ascii.h"
 #include "domain/url/request_url.h"
 #include "script/run/run_handles.h"
 #include "script/run/value_text.h"
@@ -12,18 +13,6 @@ using scrivel::ImmutableString;
 using scrivel::ScriptMap;
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  return out;
-}
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
-}
 
 Dynamic row_map(std::string_view key, std::string_view value) {
   ScriptMap m;
@@ -105,7 +94,7 @@ Dynamic build_res_object(const ExchangeResponse &r) {
   m.set("dataBuffer", Dynamic());
   ScriptMap cookies;
   for (const auto &h : r.headers) {
-    if (!ascii_ieq(h.name, "set-cookie"))
+    if (!iequals_ascii(h.name, "set-cookie"))
       continue;
     std::string_view v = h.value;
     v = v.substr(0, v.find(';'));

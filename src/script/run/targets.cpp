@@ -1,22 +1,9 @@
 #include "script/run/targets.h"
 
+#include "domain/text/ascii.h"
 #include "script/run/run_handles.h"
 
 namespace selvor::domain::script {
-
-namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  return out;
-}
-
-bool ieq(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
-
-} // namespace
 
 std::optional<std::size_t> match_request_path(const std::vector<RequestCandidate> &candidates,
                                               const std::vector<std::string> &base,
@@ -37,11 +24,11 @@ std::optional<std::size_t> match_request_path(const std::vector<RequestCandidate
   stack.pop_back();
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const auto &c = candidates[i];
-    if (!ieq(c.name, name) || c.folder_path.size() != stack.size())
+    if (!iequals_ascii(c.name, name) || c.folder_path.size() != stack.size())
       continue;
     bool same = true;
     for (std::size_t k = 0; k < stack.size() && same; ++k)
-      same = ieq(c.folder_path[k], stack[k]);
+      same = iequals_ascii(c.folder_path[k], stack[k]);
     if (same)
       return i;
   }
@@ -61,7 +48,7 @@ std::optional<std::size_t> resolve_request_target(const std::vector<RequestCandi
   for (char &c : text)
     if (c == '\\')
       c = '/';
-  std::string l = lower(text);
+  std::string l = ascii_lower(text);
   if (text.size() > 4 && (l.ends_with(".bru") || l.ends_with(".yml")))
     text.resize(text.size() - 4);
   else if (text.size() > 5 && l.ends_with(".yaml"))
@@ -88,10 +75,10 @@ std::optional<std::size_t> resolve_request_target(const std::vector<RequestCandi
   }
   std::string name = segments.empty() ? text : segments[0];
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (ieq(candidates[i].name, name) && candidates[i].folder_path == current)
+    if (iequals_ascii(candidates[i].name, name) && candidates[i].folder_path == current)
       return i;
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (ieq(candidates[i].name, name))
+    if (iequals_ascii(candidates[i].name, name))
       return i;
   return std::nullopt;
 }

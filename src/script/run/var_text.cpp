@@ -1,5 +1,6 @@
 #include "script/run/var_text.h"
 
+#include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "script/js/js_null.h"
 #include "script/run/value_text.h"
@@ -48,15 +49,6 @@ namespace {
 
 std::string_view trim_ws(std::string_view s) { return trim_unicode(s); }
 
-bool ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20))
-      return false;
-  return true;
-}
-
 std::optional<double> decimal_float(std::string_view t) {
   std::string_view body = t;
   bool neg = false;
@@ -64,9 +56,9 @@ std::optional<double> decimal_float(std::string_view t) {
     neg = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (ieq(body, "inf") || ieq(body, "infinity"))
+  if (iequals_ascii(body, "inf") || iequals_ascii(body, "infinity"))
     return neg ? -INFINITY : INFINITY;
-  if (ieq(body, "nan"))
+  if (iequals_ascii(body, "nan"))
     return NAN;
   // digits [. digits] [e [sign] digits], at least one digit before the exponent
   std::size_t i = 0, digits = 0;

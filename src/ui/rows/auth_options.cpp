@@ -53,26 +53,25 @@ gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity
   return row;
 }
 
-gui::AnyElement segmented_option(gui::WeakEntity<SelvorApp> weak, std::string choice_id,
+gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::string choice_id,
                                  std::string_view label, bool selected, std::size_t position,
                                  ChoiceHandler on_pick, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
-  auto option =
-      gui::div()
-          .id(gui::ElementId(std::move(choice_id), position))
-          .flex_row()
-          .items_center()
-          .h(24)
-          .px(10)
-          .rounded(4)
-          .text_size(11.5f)
-          .cursor_pointer()
-          .text_color(selected ? c.text_accent : c.text_muted)
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(std::move(weak), [on_pick = std::move(on_pick), position](
-                                                        SelvorApp &a, auto &,
-                                                        gui::Window &) { on_pick(a, position); }))
-          .child(gui::text(std::string(label)));
+  auto option = gui::div()
+                    .id(gui::ElementId(std::move(choice_id), position))
+                    .flex_row()
+                    .items_center()
+                    .h(24)
+                    .px(10)
+                    .rounded(4)
+                    .text_size(11.5f)
+                    .cursor_pointer()
+                    .text_color(selected ? c.text_accent : c.text_muted)
+                    .on_mouse_down(gui::MouseButton::left,
+                                   row_press(weak, [on_pick = std::move(on_pick), position](
+                                                       SelvorApp &a, auto &,
+                                                       gui::Window &) { on_pick(a, position); }))
+                    .child(gui::text(std::string(label)));
   if (selected)
     option.bg(c.background.towards(c.text_accent, 0.1f));
   else

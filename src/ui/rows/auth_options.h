@@ -28,7 +28,7 @@ gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity
 using ChoiceHandler = std::function<void(SelvorApp &, std::size_t)>;
 // One option of a segmented choice, id (`choice_id`, position); a press calls `on_pick` even
 // for the option already chosen.
-gui::AnyElement segmented_option(gui::WeakEntity<SelvorApp> weak, std::string choice_id,
+gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::string choice_id,
                                  std::string_view label, bool selected, std::size_t position,
                                  ChoiceHandler on_pick, const ShellColors &c);
 // The options of one choice side by side.

@@ -96,8 +96,9 @@ std::vector<gui::AnyElement> keystroke_labels(const std::vector<std::string> &ke
   return out;
 }
 
-std::vector<gui::AnyElement> history_tag_chips(gui::WeakEntity<SelvorApp> weak, std::size_t row,
-                                               const DiffCommitScope &commit, const RefChip &chip) {
+std::vector<gui::AnyElement> history_tag_chips(const gui::WeakEntity<SelvorApp> &weak,
+                                               std::size_t row, const DiffCommitScope &commit,
+                                               const RefChip &chip) {
   std::vector<gui::AnyElement> out;
   for (std::size_t k = 0; k < commit.names.size() && k < 3; ++k) {
     DiffCommitScope scope = commit;
@@ -119,8 +120,8 @@ std::vector<gui::AnyElement> history_tag_chips(gui::WeakEntity<SelvorApp> weak, 
   return out;
 }
 
-std::vector<gui::AnyElement> graph_ref_chips(gui::WeakEntity<SelvorApp> weak, std::size_t row,
-                                             const DiffCommitScope &commit,
+std::vector<gui::AnyElement> graph_ref_chips(const gui::WeakEntity<SelvorApp> &weak,
+                                             std::size_t row, const DiffCommitScope &commit,
                                              const std::vector<GraphRef> &refs,
                                              const GraphChip &chip) {
   std::vector<gui::AnyElement> out;
@@ -147,8 +148,9 @@ std::vector<gui::AnyElement> graph_ref_chips(gui::WeakEntity<SelvorApp> weak, st
   return out;
 }
 
-gui::Div::Listener<gui::MouseDownEvent>
-graph_file_row_press(gui::WeakEntity<SelvorApp> weak, std::size_t position, DiffCommitScope scope) {
+gui::Div::Listener<gui::MouseDownEvent> graph_file_row_press(const gui::WeakEntity<SelvorApp> &weak,
+                                                             std::size_t position,
+                                                             DiffCommitScope scope) {
   return [weak, position, scope = std::move(scope)](const gui::MouseDownEvent &e, gui::Window &w) {
     w.stop_propagation();
     with_app(weak, [&](SelvorApp &a) {
@@ -160,7 +162,7 @@ graph_file_row_press(gui::WeakEntity<SelvorApp> weak, std::size_t position, Diff
   };
 }
 
-gui::AnyElement feedback_screenshot_chip(gui::WeakEntity<SelvorApp> weak, std::size_t index,
+gui::AnyElement feedback_screenshot_chip(const gui::WeakEntity<SelvorApp> &weak, std::size_t index,
                                          const std::filesystem::path &path, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
   return gui::div()

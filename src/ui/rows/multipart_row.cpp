@@ -13,8 +13,8 @@
 
 namespace selvor::ui {
 
-gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size_t i, std::size_t k,
-                                      MultipartKind current, const ShellColors &c) {
+gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, std::size_t i,
+                                      std::size_t k, MultipartKind current, const ShellColors &c) {
   const MultipartKind kind = k == 0 ? MultipartKind::text : MultipartKind::file;
   bool selected = kind == current;
   const gui::Hsla hover = c.element_hover;
@@ -31,7 +31,7 @@ gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size
                     .text_color(selected ? c.text_accent : c.text_placeholder)
                     .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                     .on_mouse_down(gui::MouseButton::left,
-                                   row_press(std::move(weak),
+                                   row_press(weak,
                                              [i, kind](SelvorApp &a, auto &, gui::Window &) {
                                                rows::set_multipart_kind(a, i, kind);
                                              }))

@@ -20,7 +20,7 @@ gui::AnyElement multipart_row(const SelvorApp &app, const gui::WeakEntity<Selvor
                               std::size_t i, const MultipartParam &row, const ShellColors &c,
                               const RowFields *fields = nullptr);
 // Option `k` (0 Text, 1 File) of row `i`'s kind switch, id ("multipart-kind", 2·i + k).
-gui::AnyElement multipart_kind_option(gui::WeakEntity<SelvorApp> weak, std::size_t i, std::size_t k,
-                                      MultipartKind current, const ShellColors &c);
+gui::AnyElement multipart_kind_option(const gui::WeakEntity<SelvorApp> &weak, std::size_t i,
+                                      std::size_t k, MultipartKind current, const ShellColors &c);
 
 } // namespace selvor::ui

@@ -41,9 +41,9 @@ std::vector<ImportReportTab> import_report_tabs(const std::vector<ImportReportEn
           {fmt::format("Scripts {}", scripts), ImportReportKind::scripts}};
 }
 
-gui::AnyElement render_import_report_tab(gui::WeakEntity<SelvorApp> weak, std::size_t position,
-                                         const ImportReportTab &tab, ImportReportKind selected,
-                                         const ShellColors &c) {
+gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
+                                         std::size_t position, const ImportReportTab &tab,
+                                         ImportReportKind selected, const ShellColors &c) {
   const bool chosen = tab.kind == selected;
   const gui::Hsla hover = c.element_hover;
   auto chip =
@@ -110,7 +110,7 @@ std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEn
   return out;
 }
 
-gui::AnyElement render_runner_filter_tab(gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_runner_filter_tab(const gui::WeakEntity<SelvorApp> &weak,
                                          const RunnerFilterItem &item, std::uint8_t current,
                                          const ShellColors &c) {
   const bool chosen = item.kind == current;

@@ -34,9 +34,9 @@ struct ImportReportTab {
 std::vector<ImportReportTab> import_report_tabs(const std::vector<ImportReportEntry> &entries,
                                                 std::size_t scripts);
 // Chip `import-report-tab-<position>`; a left press selects its kind.
-gui::AnyElement render_import_report_tab(gui::WeakEntity<SelvorApp> weak, std::size_t position,
-                                         const ImportReportTab &tab, ImportReportKind selected,
-                                         const ShellColors &c);
+gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
+                                         std::size_t position, const ImportReportTab &tab,
+                                         ImportReportKind selected, const ShellColors &c);
 // The rows the tab shows: a marker ("●" skipped, "○" warning) and the two texts.
 std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEntry> &entries,
                                                 ImportReportKind mode, const ShellColors &c);
@@ -48,7 +48,7 @@ struct RunnerFilterItem {
   std::uint8_t kind = 0;
 };
 // Tab `runner-filter-<label>`; a left press shows that filter's results from the top.
-gui::AnyElement render_runner_filter_tab(gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement render_runner_filter_tab(const gui::WeakEntity<SelvorApp> &weak,
                                          const RunnerFilterItem &item, std::uint8_t current,
                                          const ShellColors &c);
 

@@ -81,7 +81,7 @@ gui::AnyElement cancel_button(const std::string &id, const ShellColors &c,
 
 gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
                              const std::string &prefix, const std::string &label,
-                             std::function<void(shell::ShellState &)> cancel) {
+                             const std::function<void(shell::ShellState &)> &cancel) {
   const ShellColors &c = f.colors;
   auto caption = gui::div()
                      .flex_col()
@@ -97,7 +97,7 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
           progress_card(prefix + "-window", c)
               .child(std::move(caption))
               .child(progress_loader_row(label, c))
-              .child(cancel_button(prefix + "-cancel", c, std::move(cancel), f.update))));
+              .child(cancel_button(prefix + "-cancel", c, cancel, f.update))));
 }
 
 } // namespace

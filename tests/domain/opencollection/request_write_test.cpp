@@ -7,7 +7,7 @@
 namespace selvor::opencollection {
 namespace {
 
-RequestFileInput input_for(std::string existing, std::string name = "r") {
+RequestFileInput input_for(const std::string &existing, std::string name = "r") {
   RequestFileInput in;
   in.name = std::move(name);
   in.fallback_name = "r";

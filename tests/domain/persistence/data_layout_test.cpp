@@ -10,8 +10,9 @@ using namespace selvor::persistence;
 TEST(PathSafeName, SafeIdsStayAndOthersAreHashed) {
   for (std::string id : {"abc-123", "con", "ends with space ", "dot.", "Ünïcode"})
     EXPECT_EQ(path_safe_name(id), id);
-  for (std::string id : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                         std::string("a\\b"), std::string("a:b"), std::string("a\0b", 3)}) {
+  for (const std::string &id :
+       {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("a\\b"),
+        std::string("a:b"), std::string("a\0b", 3)}) {
     const std::string name = path_safe_name(id);
     EXPECT_EQ(name.size(), 64u) << id;
     EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos);

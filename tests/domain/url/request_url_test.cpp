@@ -16,6 +16,7 @@ KeyValue row(std::string key, std::string value, bool enabled = true) {
 
 std::vector<std::pair<std::string, std::string>> pairs(const std::vector<KeyValue> &rows) {
   std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(rows.size());
   for (const auto &r : rows)
     out.emplace_back(r.key, r.value);
   return out;

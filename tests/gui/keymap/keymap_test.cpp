@@ -60,6 +60,7 @@ std::vector<KeyContext> path_of(std::initializer_list<const char *> contexts) {
 
 std::vector<std::string> names(const gui::KeymapMatch &m) {
   std::vector<std::string> out;
+  out.reserve(m.bindings.size());
   for (const KeyBinding *b : m.bindings)
     out.emplace_back(b->action().name());
   return out;

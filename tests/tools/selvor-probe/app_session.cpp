@@ -19,7 +19,7 @@ bool AppSession::start(const std::filesystem::path &data_folder) {
   selvor::StartupOptions options;
   options.services = selvor::default_app_services();
   options.data_folder = data_folder;
-  options.on_window_opened = [this](gui::WindowId id, gui::Entity<selvor::SelvorApp> e) {
+  options.on_window_opened = [this](gui::WindowId id, const gui::Entity<selvor::SelvorApp> &e) {
     window_ = id;
     entity_ = e;
   };

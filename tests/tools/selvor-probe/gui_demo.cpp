@@ -155,8 +155,9 @@ int run(probe::Args args) {
 
   // The real window with the collections under DIR open in its sidebar.
   if (!sidebar_dir.empty()) {
-    std::string dir = sidebar_dir, out = screenshot.empty() ? "sidebar.png" : screenshot;
-    std::vector<std::string_view> window_args{"--size", "1280x800", "--collection", dir, out};
+    const std::string out = screenshot.empty() ? "sidebar.png" : screenshot;
+    std::vector<std::string_view> window_args{"--size", "1280x800", "--collection", sidebar_dir,
+                                              out};
     return probe::window_screenshot(window_args);
   }
   QtPlatform platform;

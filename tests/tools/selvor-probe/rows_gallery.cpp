@@ -156,7 +156,7 @@ gui::Div ref_chip(const std::string &name, bool checked_out, const ui::ShellColo
 
 // The second band: OAuth 2.0 parameters, variable suggestions, code languages, raw formats,
 // switches, report and filter tabs, tooltip lines, keystrokes, git chips, screenshot chips.
-gui::AnyElement second_band(const SelvorApp &a, gui::WeakEntity<SelvorApp> weak,
+gui::AnyElement second_band(const SelvorApp &a, const gui::WeakEntity<SelvorApp> &weak,
                             gui::Window &window, const ui::ShellColors &c) {
   auto oauth = section("OAUTH 2.0 PARAMETERS (the second disabled)", c);
   const std::vector<OAuth2Param> params = {
@@ -239,7 +239,7 @@ gui::AnyElement second_band(const SelvorApp &a, gui::WeakEntity<SelvorApp> weak,
                                           {"v1.2.0", ui::GraphRef::Kind::tag}};
   chips.child(gui::div().flex_row().gap(4).children(ui::graph_ref_chips(
       weak, 0, commit, refs, [&c](const std::string &name, bool checked_out, gui::ElementId id) {
-        return ref_chip(name, checked_out, c).id(id);
+        return ref_chip(name, checked_out, c).id(std::move(id));
       })));
   chips.child(gui::div().flex_row().gap(6).child(
       ui::feedback_screenshot_chip(weak, 0, "/home/ada/Pictures/window.png", c)));

@@ -41,7 +41,7 @@ int run(probe::Args args) {
     std::fprintf(stderr, "%s; pass --allow-local-files to read local files\n", refused->c_str());
     return 1;
   }
-  auto result = selvor::transport::perform_exchange(std::move(*request), std::nullopt);
+  auto result = selvor::transport::perform_exchange(*request, std::nullopt);
   const auto &r = result.record;
   selvor::JsonWriter w;
   w.begin_object();

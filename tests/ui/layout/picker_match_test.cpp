@@ -60,6 +60,7 @@ TEST(PickerMatch, HighlightRunsCoverWholeCharactersOnly) {
   const std::string label = "aé€b"; // 1, 2, 3 and 1 bytes
   const auto runs = highlight_runs(label, {0, 1, 2, 3, 6, 7, 40}, gui::Hsla{0.5f, 1, 0.5f, 1});
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  ranges.reserve(runs.size());
   for (const auto &r : runs)
     ranges.emplace_back(r.start, r.end);
   EXPECT_EQ(ranges,

@@ -36,7 +36,7 @@ TEST(AssertionRows, OperatorAndDescriptionWidthsFollowCharacters) {
   EXPECT_NEAR(assertion_description_width(std::string(30, 'd')), 250.53f, 0.01f); // "250.5" rounded
 }
 
-std::vector<gui::AnyElement> asserts(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> asserts(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   const auto &rows = active_request(app).runtime.assertions;
   for (std::size_t i = 0; i < rows.size(); ++i)

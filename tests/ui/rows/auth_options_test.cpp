@@ -15,7 +15,8 @@ using testing::active_request;
 using testing::open_request;
 using testing::RowsWindow;
 
-std::vector<gui::AnyElement> scheme_menu(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> scheme_menu(const SelvorApp &app,
+                                         const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   for (std::size_t k = 0; k <= 10; ++k)
     out.push_back(
@@ -78,7 +79,7 @@ TEST(AuthTypeOptions, TheCurrentSchemeAgainStillResetsTheMenuAndTheSecrets) {
 
 TEST(SegmentedOptions, EveryPressCallsTheHandlerWithItsPosition) {
   std::vector<std::size_t> picks;
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp> weak) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
     out.push_back(choice_chip_row(
         weak, "api-key-placement", {"Header", "Query"}, 0,

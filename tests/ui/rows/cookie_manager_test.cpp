@@ -55,7 +55,7 @@ TEST(CookieExpiry, DetailLineListsPathExpiryAndTheFlagsThatAreSet) {
             "\u00b7  SameSite=Lax");
 }
 
-std::vector<gui::AnyElement> manager(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> manager(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   std::size_t counter = 0;
   cookie_manager_view(cookies_by_domain(app.cookie_jar), out, counter, now_ms,

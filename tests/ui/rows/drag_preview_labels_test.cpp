@@ -11,7 +11,7 @@ using testing::RowsWindow;
 
 TEST(DragPreviewLabels, EachLabelIsOneLineCutWithAnEllipsisAt360Px) {
   const std::vector<std::string> labels = {std::string(200, 'w'), "GET /users", ""};
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp>) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     return drag_preview_labels(labels, gui::rgb(0x8a8a98));
   });
   w.redraw();

@@ -15,7 +15,7 @@ using testing::active_request;
 using testing::open_request;
 using testing::RowsWindow;
 
-std::vector<gui::AnyElement> parts(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> parts(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   const auto &rows = active_request(app).multipart_params;
   for (std::size_t i = 0; i < rows.size(); ++i)

@@ -16,14 +16,16 @@ using testing::active_request;
 using testing::open_request;
 using testing::RowsWindow;
 
-std::vector<gui::AnyElement> method_menu(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> method_menu(const SelvorApp &app,
+                                         const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   for (std::size_t i = 0; i < request_methods.size(); ++i)
     out.push_back(method_option_row(app, weak, i, request_methods[i], default_shell_colors()));
   return out;
 }
 
-std::vector<gui::AnyElement> body_panel(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> body_panel(const SelvorApp &app,
+                                        const gui::WeakEntity<SelvorApp> &weak) {
   auto selector = gui::div().id("body-modes").flex_row().gap(2);
   for (std::size_t i = 0; i < body_mode_order.size(); ++i)
     selector.child(body_mode_option(app, weak, i, default_shell_colors()));
@@ -77,7 +79,8 @@ TEST(MethodOptions, HoverOfTheNextRowThatArrivesFirstIsKept) {
   EXPECT_FALSE(w.app().rows.hovered_option);
 }
 
-std::vector<gui::AnyElement> language_list(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> language_list(const SelvorApp &app,
+                                           const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   for (std::size_t i = 0; i < 5; ++i)
     out.push_back(code_language_option(app, weak, i, default_shell_colors()));

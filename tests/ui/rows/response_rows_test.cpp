@@ -31,7 +31,7 @@ TEST(ResponseTestRows, BadgeViaNameAndMessage) {
       result("kept", true, {}, "took 3 tries"),
       result("not run", false, {}, std::nullopt, true),
   };
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp>) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &) {
     std::vector<gui::AnyElement> out;
     for (std::size_t i = 0; i < results.size(); ++i)
       out.push_back(response_test_row(i, results[i], default_shell_colors()));
@@ -80,7 +80,7 @@ struct ExamplesView {
   CopiedExample copied;
   gui::Instant now{};
   RowsWindow::Build build() {
-    return [this](const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+    return [this](const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak) {
       std::vector<gui::AnyElement> out;
       for (std::size_t i = 0; i < list.size(); ++i)
         out.push_back(response_example_row(app, weak, i, list[i], list.size() == 1, copied, now,

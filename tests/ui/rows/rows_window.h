@@ -21,8 +21,8 @@ struct RowsRecorder {
 // presses reach that object as in the main window.
 class RowsWindow {
 public:
-  using Build =
-      std::function<std::vector<gui::AnyElement>(const SelvorApp &, gui::WeakEntity<SelvorApp>)>;
+  using Build = std::function<std::vector<gui::AnyElement>(const SelvorApp &,
+                                                           const gui::WeakEntity<SelvorApp> &)>;
   explicit RowsWindow(Build build, gui::Size size = {900, 600});
 
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }

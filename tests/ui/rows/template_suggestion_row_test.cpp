@@ -18,7 +18,7 @@ TEST(TemplateSuggestions, RowsCarryTheirFullListIndexAndMaskSecrets) {
       {"{{host}}", "environment", "api.test", 13, false, true},
       {"{{empty}}", "global", "", 14, true, false},
   };
-  RowsWindow w([&](const SelvorApp &, gui::WeakEntity<SelvorApp> weak) {
+  RowsWindow w([&](const SelvorApp &, const gui::WeakEntity<SelvorApp> &weak) {
     std::vector<gui::AnyElement> out;
     for (const auto &row : page)
       out.push_back(template_suggestion_row(weak, row, default_shell_colors()));

@@ -16,7 +16,8 @@ using testing::active_request;
 using testing::open_request;
 using testing::RowsWindow;
 
-std::vector<gui::AnyElement> var_rows(const SelvorApp &app, gui::WeakEntity<SelvorApp> weak) {
+std::vector<gui::AnyElement> var_rows(const SelvorApp &app,
+                                      const gui::WeakEntity<SelvorApp> &weak) {
   std::vector<gui::AnyElement> out;
   const auto &r = active_request(app);
   for (std::size_t i = 0; i < r.path_params.size(); ++i)

@@ -1,5 +1,6 @@
 #include "script/translate/bruno/emitters.h"
 
+#include "domain/text/ascii.h"
 #include "script/translate/bruno/modules.h"
 
 #include <algorithm>
@@ -18,17 +19,9 @@ bool is_supported_module(const LoweringContext &ctx, std::string_view module) {
   return ctx.postman_mode && is_runtime_module(module);
 }
 
-std::string trimmed_module(std::string module) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!module.empty() && blank(module.front()))
-    module.erase(module.begin());
-  while (!module.empty() && blank(module.back()))
-    module.pop_back();
-  while (!module.empty() && (module.front() == '\'' || module.front() == '"'))
-    module.erase(module.begin());
-  while (!module.empty() && (module.back() == '\'' || module.back() == '"'))
-    module.pop_back();
-  return module;
+// The module's name without the white space and quotes around it.
+std::string trimmed_module(std::string_view module) {
+  return std::string(trim_ascii(trim_ascii(module, " \t\n\r"), "'\""));
 }
 
 bool is_all_errors_option(const LoweringContext &ctx, NodeId arg) {

@@ -84,6 +84,8 @@ void declare_loop_label(LoweringContext &ctx, const std::string &label,
 std::string lower_expression(LoweringContext &ctx, NodeId id);
 std::string lower_assignment(LoweringContext &ctx, NodeId id);
 std::string lower_chain_element(LoweringContext &ctx, NodeId id);
+// A chain with several optional links as one walk, or nothing when it needs none.
+std::optional<std::string> lower_flat_chain(LoweringContext &ctx, NodeId id);
 std::string lower_member_target(LoweringContext &ctx, NodeId id);
 // A method call's receiver: a path into its variable, so that the method can change it.
 std::string lower_receiver(LoweringContext &ctx, NodeId id);

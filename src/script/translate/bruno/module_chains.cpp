@@ -1,5 +1,6 @@
 #include "script/translate/bruno/module_chains.h"
 
+#include "domain/text/ascii.h"
 #include "script/translate/bruno/emitters.h"
 
 #include <fmt/format.h>
@@ -451,9 +452,7 @@ std::optional<std::string> axios(const Segments &chain) {
   const bool body = m == "post" || m == "put" || m == "patch";
   if (!no_body && !body)
     return std::nullopt;
-  std::string method = m;
-  for (char &ch : method)
-    ch = static_cast<char>(ch - 'a' + 'A');
+  const std::string method = ascii_upper(m);
   const std::string data = no_body ? std::string("()") : arg(c, 1);
   const std::string config = no_body ? arg(c, 1) : arg(c, 2);
   return with_tail("http(axios_spec(" + c.args[0] + ", " + quoted(method) + ", " + data + ", " +

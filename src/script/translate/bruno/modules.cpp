@@ -1,5 +1,7 @@
 #include "script/translate/bruno/modules.h"
 
+#include "domain/text/ascii.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -44,10 +46,7 @@ bool is_runtime_module(std::string_view specifier) {
                                                  "liquid-json",
                                                  "string_decoder",
                                                  "postman-collection"};
-  while (!specifier.empty() && (specifier.front() == ' ' || specifier.front() == '\t'))
-    specifier.remove_prefix(1);
-  while (!specifier.empty() && (specifier.back() == ' ' || specifier.back() == '\t'))
-    specifier.remove_suffix(1);
+  specifier = trim_ascii(specifier, " \t");
   return std::find(std::begin(modules), std::end(modules), specifier) != std::end(modules);
 }
 

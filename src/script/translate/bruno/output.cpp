@@ -1,5 +1,7 @@
 #include "script/translate/bruno/emitters.h"
 
+#include "domain/text/ascii.h"
+
 #include <algorithm>
 #include <array>
 
@@ -51,12 +53,7 @@ std::string source_snippet(std::string_view source, Span at) {
       break;
     }
   }
-  std::string_view line = covered.substr(0, cut);
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
-  while (!line.empty() && blank(line.front()))
-    line.remove_prefix(1);
-  while (!line.empty() && blank(line.back()))
-    line.remove_suffix(1);
+  const std::string_view line = trim_ascii(covered.substr(0, cut), " \t\f\v");
   if (line.empty() && cut == 0)
     return "<unknown>";
   return std::string(line);

@@ -248,7 +248,7 @@ double parse_js_number(std::string_view raw) {
     return v;
   };
   if (digits.size() > 2 && digits[0] == '0') {
-    const char p = static_cast<char>(std::tolower(static_cast<unsigned char>(digits[1])));
+    const char p = ascii_lower(digits[1]);
     if (p == 'x')
       return radix(16);
     if (p == 'o')

@@ -1,5 +1,6 @@
 #include "script/translate/postman/script_tree.h"
 
+#include "domain/text/ascii.h"
 #include "script/translate/bruno/prepare_script.h"
 #include "script/translate/postman/rewrite_script.h"
 
@@ -66,13 +67,7 @@ TranslatedEvents translate_postman_events(const std::vector<PostmanEvent> &event
       at = end + 1;
     }
     out.attention_count += prepared.diagnostics.size() + marked;
-    std::string listen = event.listen;
-    const auto first = listen.find_first_not_of(" \t\r\n");
-    const auto last = listen.find_last_not_of(" \t\r\n");
-    listen = first == std::string::npos ? std::string() : listen.substr(first, last - first + 1);
-    for (char &c : listen)
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
+    const std::string listen = ascii_lower(trim_ascii(event.listen, " \t\r\n"));
     RuntimeScript script;
     script.kind = listen == "pre-request" || listen == "prerequest" ? ScriptKind::before_request
                                                                     : ScriptKind::tests;

@@ -1,0 +1,141 @@
+#include "script/schema/json_schema.h"
+
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "script/run/run_handles.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <algorithm>
+
+// The schema functions of the script host: validate, and the last validation's errors.
+namespace selvor::domain::script::schema {
+
+using scrivel::Array;
+using scrivel::Dynamic;
+using scrivel::ScriptMap;
+
+namespace {
+
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::NativeResult;
+
+// The errors of the last validation of the run on this thread; another run sees none, so no
+// instance data passes from one script run to the next.
+struct LastErrors {
+  std::weak_ptr<ScriptRunContext> run;
+  std::vector<SchemaError> errors;
+};
+thread_local LastErrors last;
+
+std::vector<SchemaError> &last_errors(const CallContext &ctx) {
+  const auto &run = run_handles(ctx).context;
+  const bool same =
+      !last.run.expired() && !last.run.owner_before(run) && !run.owner_before(last.run);
+  if (!same) {
+    last.run = run;
+    last.errors.clear();
+  }
+  return last.errors;
+}
+
+std::vector<SchemaError> only(std::vector<SchemaError> errors, bool ajv) {
+  std::erase_if(errors, [&](const SchemaError &e) { return ajv ? !e.in_ajv : !e.in_tv4; });
+  return errors;
+}
+
+bool store(const CallContext &ctx, std::vector<SchemaError> errors) {
+  last_errors(ctx) = std::move(errors);
+  return last.errors.empty();
+}
+
+std::vector<const SchemaError *> tv4_order(const std::vector<SchemaError> &errors) {
+  std::vector<const SchemaError *> out;
+  for (const auto &e : errors)
+    if (!e.additional_property)
+      out.push_back(&e);
+  for (const auto &e : errors)
+    if (e.additional_property)
+      out.push_back(&e);
+  return out;
+}
+
+NativeResult f_valid(const CallContext &ctx, CallArgs a) {
+  return Dynamic::from_bool(store(ctx, only(validate(*a[0], *a[1]).errors, false)));
+}
+
+NativeResult f_ajv_validate(const CallContext &ctx, CallArgs a) {
+  Validation v = validate(*a[1], *a[0]);
+  // ajv refuses to compile such a schema: the script sees its error.
+  if (v.unresolved)
+    return std::unexpected(js_error("Error: " + *v.unresolved));
+  auto errors = only(std::move(v.errors), true);
+  const bool ok = errors.empty();
+  if (!read_through(*a[2]).as_bool() && errors.size() > 1)
+    errors.resize(1);
+  store(ctx, std::move(errors));
+  return Dynamic::from_bool(ok);
+}
+
+NativeResult f_ajv_errors(const CallContext &ctx, CallArgs) {
+  const auto &errors = last_errors(ctx);
+  if (errors.empty())
+    return js_null();
+  Array out;
+  for (const auto &e : errors)
+    out.push_back(error_to_ajv(e));
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_ajv_errors_text(const CallContext &ctx, CallArgs) {
+  const auto &errors = last_errors(ctx);
+  if (errors.empty())
+    return Dynamic::from_text("No errors");
+  std::string out;
+  for (const auto &e : errors)
+    out += (out.empty() ? "" : ", ") + std::string("data") + json_pointer_of(e.instance_path) +
+           " " + e.message;
+  return Dynamic::from_text(out);
+}
+
+NativeResult f_tv4_error(const CallContext &ctx, CallArgs) {
+  const auto order = tv4_order(last_errors(ctx));
+  return order.empty() ? js_null() : error_to_tv4(*order.front());
+}
+
+NativeResult f_tv4_result(const CallContext &ctx, CallArgs a) {
+  const bool ok = store(ctx, only(validate(*a[0], *a[1]).errors, false));
+  const auto order = tv4_order(last_errors(ctx));
+  ScriptMap m;
+  m.set("valid", Dynamic::from_bool(ok));
+  m.set("missing", Dynamic::from_array(Array()));
+  if (read_through(*a[2]).as_bool()) {
+    Array errors;
+    for (const SchemaError *e : order)
+      errors.push_back(error_to_tv4(*e));
+    m.set("errors", Dynamic::from_array(std::move(errors)));
+  } else {
+    m.set("error", order.empty() ? Dynamic() : error_to_tv4(*order.front()));
+  }
+  return Dynamic::from_map(std::move(m));
+}
+
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+const scrivel::NativeFnDesc table[] = {
+    {"json_schema_valid", f_valid, V, 2, {T::any, T::any}, T::boolean},
+    {"ajv_validate", f_ajv_validate, V, 3, {T::any, T::any, T::boolean}, T::boolean},
+    {"ajv_errors", f_ajv_errors, V, 0, {}},
+    {"ajv_errors_text", f_ajv_errors_text, V, 0, {}, T::string},
+    {"tv4_validate", f_valid, V, 2, {T::any, T::any}, T::boolean},
+    {"tv4_error", f_tv4_error, V, 0, {}},
+    {"tv4_validate_result", f_tv4_result, V, 3, {T::any, T::any, T::boolean}, T::map},
+};
+
+} // namespace
+
+std::span<const scrivel::NativeFnDesc> schema_functions() { return table; }
+
+} // namespace selvor::domain::script::schema
