@@ -3,6 +3,7 @@
 #include "app/import/file_import.h"
 #include "app/path_dialog.h"
 #include "app/selvor_app.h"
+#include "domain/import/curl/curl_request.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -43,6 +44,13 @@ gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, ImportOnboarding *s
 }
 
 } // namespace
+
+std::expected<RequestState, Error> ImportOnboarding::request_from_curl(std::string_view text) {
+  auto request = curl::request_from_curl(text);
+  if (!request)
+    return std::unexpected(std::move(request.error()));
+  return std::move(*request);
+}
 
 void ImportOnboarding::start_import(SelvorApp &app) {
   if (running_->load())
