@@ -1,10 +1,9 @@
 #include "app/runner/data_file.h"
 
+#include "base/read_file.h"
 #include "domain/json/fields.h"
 #include "domain/json/json.h"
-
-#include <fstream>
-#include <sstream>
+#include "domain/text/ascii.h"
 
 namespace selvor::runner {
 
@@ -96,14 +95,13 @@ std::expected<std::vector<OrderedStringMap>, Error> data_rows_from_json(std::str
 
 std::expected<std::vector<OrderedStringMap>, Error>
 read_data_file(const std::filesystem::path &file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::unexpected(Error("Could not read the data file " + file.string()));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (file.extension() == ".json")
-    return data_rows_from_json(text.str());
-  return data_rows_from_csv(text.str());
+  auto text = read_whole_file(file);
+  if (!text)
+    return std::unexpected(
+        Error("Could not read the data file " + file.string() + ": " + text.error().message));
+  if (iequals_ascii(file.extension().string(), ".json"))
+    return data_rows_from_json(*text);
+  return data_rows_from_csv(*text);
 }
 
 } // namespace selvor::runner

@@ -3,6 +3,7 @@
 #include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
 #include "app/send/run_summary.h"
+#include "domain/records/library_tree.h"
 
 #include <algorithm>
 
@@ -100,7 +101,7 @@ std::expected<RunnerPlan, std::string> plan_runner_items(const LibraryCollection
   const std::vector<CollectionNode> *start = &collection.items;
   plan.label = collection.name;
   if (folder) {
-    const auto *found = find_folder_by_id(collection.items, *folder);
+    const auto *found = find_folder(collection.items, *folder);
     if (!found)
       return std::unexpected(std::string("Folder not found"));
     plan.label = collection.name + " / " + found->name;
@@ -159,7 +160,7 @@ void toggle_folder_selection(SelvorApp &app, const std::string &folder_id) {
     return;
   const FolderNode *folder = target->folder && target->folder->id == folder_id
                                  ? target->folder
-                                 : find_folder_by_id(target->collection->items, folder_id);
+                                 : find_folder(target->collection->items, folder_id);
   if (!folder)
     return;
   std::vector<const RequestItem *> below;

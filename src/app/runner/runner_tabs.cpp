@@ -5,6 +5,7 @@
 #include "app/services/text_input_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
+#include "domain/records/library_tree.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,18 +80,6 @@ const LibraryCollection *find_collection(const SelvorApp &app, const std::string
   for (const auto &c : app.collections())
     if (c.id == id)
       return &c;
-  return nullptr;
-}
-
-const FolderNode *find_folder_by_id(const std::vector<CollectionNode> &tree,
-                                    const std::string &id) {
-  for (const auto &node : tree)
-    if (const auto *folder = std::get_if<FolderNode>(&node)) {
-      if (folder->id == id)
-        return folder;
-      if (const auto *inner = find_folder_by_id(folder->children, id))
-        return inner;
-    }
   return nullptr;
 }
 
@@ -189,7 +178,7 @@ std::optional<RunnerTarget> runner_tab_target(const SelvorApp &app, const Runner
     return std::nullopt;
   RunnerTarget target{collection, nullptr};
   if (tab.folder_id) {
-    target.folder = find_folder_by_id(collection->items, *tab.folder_id);
+    target.folder = find_folder(collection->items, *tab.folder_id);
     if (!target.folder)
       return std::nullopt;
   }

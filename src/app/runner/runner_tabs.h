@@ -26,8 +26,6 @@ const RunnerTab *active_runner_tab(const SelvorApp &app);
 RunnerTab *tab_of_run(SelvorApp &app, std::uint64_t run_id);
 
 const LibraryCollection *find_collection(const SelvorApp &app, const std::string &id);
-// Depth-first search of the tree by id.
-const FolderNode *find_folder_by_id(const std::vector<CollectionNode> &tree, const std::string &id);
 
 // Activates the tab of this collection and folder, appending a new one when there is none;
 // "Collection not found" when the library has no such collection.

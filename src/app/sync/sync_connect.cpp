@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace selvor::sync {
 namespace {
@@ -34,8 +35,10 @@ bool same_value(const JsonValue &a, const JsonValue &b) {
   case JsonValue::Type::number:
     if (is_integer_text(a.text()) != is_integer_text(b.text()))
       return false;
-    return is_integer_text(a.text()) ? a.text() == b.text()
-                                     : std::stod(a.text()) == std::stod(b.text());
+    // strtod, not stod: a number past a double's range (1e400) is infinity, not a throw.
+    return is_integer_text(a.text())
+               ? a.text() == b.text()
+               : std::strtod(a.text().c_str(), nullptr) == std::strtod(b.text().c_str(), nullptr);
   case JsonValue::Type::array:
     return std::ranges::equal(a.items(), b.items(), same_value);
   case JsonValue::Type::object:
@@ -49,13 +52,6 @@ bool same_value(const JsonValue &a, const JsonValue &b) {
   return false;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 } // namespace
 
 bool same_settings(std::string_view a, std::string_view b) {
@@ -64,7 +60,7 @@ bool same_settings(std::string_view a, std::string_view b) {
 }
 
 bool names_missing_repository(std::string_view message) {
-  const std::string m = lower(message);
+  const std::string m = ascii_lower(message);
   for (std::string_view words :
        {"not found", "does not exist", "could not be found", "not appear to be a git repository"})
     if (m.find(words) != std::string::npos)

@@ -2,6 +2,7 @@
 
 #include "base/read_file.h"
 
+#include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/atomic_file.h"
 
@@ -42,14 +43,6 @@ std::optional<std::string_view> marker_label(std::string_view line, char c) {
   return line.substr(8);
 }
 
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos)
-    return {};
-  const auto last = s.find_last_not_of(" \t");
-  return std::string(s.substr(first, last - first + 1));
-}
-
 std::vector<std::string> side_lines(const std::vector<std::string_view> &lines, std::size_t from,
                                     std::size_t to) {
   std::vector<std::string> out;
@@ -69,7 +62,7 @@ std::vector<ConflictBlock> parse_conflicts(std::string_view text) {
     const std::string_view line = without_ending(lines[i]);
     if (const auto label = marker_label(line, '<')) {
       open = ConflictBlock{};
-      open->ours_label = trimmed(*label);
+      open->ours_label = std::string(trim_ascii(*label, " \t"));
       open->start = i;
       base.reset();
       separator.reset();
@@ -88,7 +81,7 @@ std::vector<ConflictBlock> parse_conflicts(std::string_view text) {
     if (const auto label = marker_label(line, '>')) {
       ConflictBlock b = std::move(*open);
       open.reset();
-      b.theirs_label = trimmed(*label);
+      b.theirs_label = std::string(trim_ascii(*label, " \t"));
       b.end = i;
       b.ours_start = b.start + 1;
       b.ours_end = base.value_or(*separator);

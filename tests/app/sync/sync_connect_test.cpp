@@ -27,6 +27,11 @@ TEST(SyncConnect, SettingsAreComparedAsJsonValues) {
   EXPECT_FALSE(same_settings(R"({"a": 1})", R"({"a": 1.0})"));
   EXPECT_FALSE(same_settings(R"({"a": 1})", R"({"a": 1, "b": null})"));
   EXPECT_TRUE(same_settings(R"({"a": 1.5})", R"({"a": 1.50})"));
+  // Past a double's range either way: compared, never thrown out of the comparison.
+  for (const char *far : {R"({"a": 1e400})", R"({"a": 1e-400})"}) {
+    EXPECT_NO_THROW((void)same_settings(far, far)) << far;
+    EXPECT_NO_THROW(EXPECT_FALSE(same_settings(far, R"({"a": 1.5})"))) << far;
+  }
 }
 
 TEST(SyncConnect, AnEmptyRepositoryGetsTheSettingsBranchAndTheNextMachineReadsIt) {
