@@ -1,5 +1,7 @@
 # Sourced by scripts/run and scripts/test.
-# The same sources in another checkout share the compiler cache.
+# The same sources in another checkout share the compiler cache. Sourced by hand, $root is
+# this checkout.
+root="${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 export CCACHE_NOHASHDIR=1
