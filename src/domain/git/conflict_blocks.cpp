@@ -57,21 +57,24 @@ std::vector<ConflictBlock> parse_conflicts(std::string_view text) {
   const auto lines = lines_with_endings(text);
   std::vector<ConflictBlock> out;
   std::optional<ConflictBlock> open;
-  std::optional<std::size_t> base, separator;
+  // Plain sentinels: optionals here make g++ -O3 warn of reads it cannot prove set.
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t base = none;
+  std::size_t separator = none;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = without_ending(lines[i]);
     if (const auto label = marker_label(line, '<')) {
       open = ConflictBlock{};
       open->ours_label = std::string(trim_ascii(*label, " \t"));
       open->start = i;
-      base.reset();
-      separator.reset();
+      base = none;
+      separator = none;
       continue;
     }
     if (!open)
       continue;
-    if (!separator) {
-      if (!base && marker_label(line, '|')) {
+    if (separator == none) {
+      if (base == none && marker_label(line, '|')) {
         base = i;
       } else if (line == "=======") {
         separator = i;
@@ -84,8 +87,8 @@ std::vector<ConflictBlock> parse_conflicts(std::string_view text) {
       b.theirs_label = std::string(trim_ascii(*label, " \t"));
       b.end = i;
       b.ours_start = b.start + 1;
-      b.ours_end = base.value_or(*separator);
-      b.theirs_start = *separator + 1;
+      b.ours_end = base != none ? base : separator;
+      b.theirs_start = separator + 1;
       b.theirs_end = i;
       b.ours_lines = side_lines(lines, b.ours_start, b.ours_end);
       b.theirs_lines = side_lines(lines, b.theirs_start, b.theirs_end);
