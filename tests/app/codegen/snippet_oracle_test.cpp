@@ -250,4 +250,27 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
   }
 }
 
+// The probe prints the panel's text of a request file in each language, and refuses others.
+TEST(ProbeCodeSnippet, PrintsThePanelsTextOfARequestFile) {
+  support::TempDir dir;
+  RequestState r;
+  r.method = "PUT";
+  r.url = "http://127.0.0.1:9/a?x=1";
+  r.body = "it's";
+  r.headers = {kv("X-A", "1")};
+  JsonWriter w;
+  write_value(w, r);
+  const std::string file = (dir.path() / "request.json").string();
+  support::write_text_file(file, w.text());
+  const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe code snippet " + file;
+  for (const Tool &tool : tools()) {
+    const Ran got = run(probe + " --lang " + tool.language);
+    EXPECT_EQ(got.status, 0) << tool.language;
+    EXPECT_EQ(got.out, request_code_text(r, tool.language) + "\n") << tool.language;
+  }
+  EXPECT_EQ(run(probe + " --lang rust 2>/dev/null").status, 2);
+  support::write_text_file(file, "{\"method\": 3}");
+  EXPECT_EQ(run(probe + " --lang go 2>/dev/null").status, 1);
+}
+
 } // namespace
