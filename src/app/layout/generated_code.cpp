@@ -69,9 +69,9 @@ std::string generate_code_for_request(const SelvorApp &app, const RequestState &
 std::string expanded_code_text(const SelvorApp &app) {
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
   return generate_code_for_request(
-      app, expand_request_templates(
-               tab.request, CapturedTime::now(),
-               without_secret_values(send::request_variable_context(app, tab))));
+      app,
+      expand_request_templates(tab.request, CapturedTime::now(),
+                               without_secret_values(send::request_variable_context(app, tab))));
 }
 
 void refresh_code_panel_state(SelvorApp &app) {

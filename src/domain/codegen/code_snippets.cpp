@@ -12,9 +12,7 @@ namespace selvor {
 namespace {
 
 std::string js(std::string_view text) { return quote_code_string(text, '\'', "\\x", "\\x"); }
-std::string java(std::string_view text) {
-  return quote_code_string(text, '"', "\\u00", "\\u00");
-}
+std::string java(std::string_view text) { return quote_code_string(text, '"', "\\u00", "\\u00"); }
 // "\x80" in Go is one byte, not U+0080, so those characters take the rune form.
 std::string go(std::string_view text) { return quote_code_string(text, '"', "\\x", "\\u00"); }
 
@@ -71,7 +69,8 @@ std::string quote_code_string(std::string_view text, char quote, std::string_vie
     } else if (c < 0x20 || c == 0x7f) {
       out += prefix;
       append_hex_byte(out, c, HexCase::lower);
-    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    } else if (c == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
       // U+0080 to U+009F, written in UTF-8 as C2 80 to C2 9F.
       out += wide_prefix;
@@ -88,9 +87,7 @@ std::string java_body_publisher(std::string_view body) {
   return "HttpRequest.BodyPublishers.ofString(" + java(body) + ")";
 }
 
-std::string go_body_reader(std::string_view body) {
-  return "strings.NewReader(" + go(body) + ")";
-}
+std::string go_body_reader(std::string_view body) { return "strings.NewReader(" + go(body) + ")"; }
 
 std::string js_fetch_snippet(const curl::CurlCommand &c) {
   std::vector<std::string> lines{"const url = " + js(c.url) + ";", "", "const options = {",
@@ -104,8 +101,8 @@ std::string js_fetch_snippet(const curl::CurlCommand &c) {
   if (c.body)
     lines.push_back("  body: " + js(*c.body) + ",");
   lines.insert(lines.end(), {"};", "", "const response = await fetch(url, options);",
-                             "const text = await response.text();",
-                             "console.log(response.status);", "console.log(text);"});
+                             "const text = await response.text();", "console.log(response.status);",
+                             "console.log(text);"});
   if (needs_adjustment(c))
     lines.insert(lines.end(), {"", std::string(adjustment_note)});
   return join_lines(lines);
@@ -136,10 +133,11 @@ std::string java_http_snippet(const curl::CurlCommand &c) {
   lines.push_back("            .method(" + java(c.method) + ", " +
                   (c.body ? java_body_publisher(*c.body) : "HttpRequest.BodyPublishers.noBody()") +
                   ");");
+  constexpr std::string_view send_line =
+      "        HttpResponse<String> response = "
+      "client.send(request, HttpResponse.BodyHandlers.ofString());";
   lines.insert(lines.end(),
-               {"", "        HttpRequest request = builder.build();",
-                "        HttpResponse<String> response = client.send(request, "
-                "HttpResponse.BodyHandlers.ofString());",
+               {"", "        HttpRequest request = builder.build();", std::string(send_line),
                 "        System.out.println(response.statusCode());",
                 "        System.out.println(response.body());", "    }", "}"});
   if (needs_adjustment(c))
@@ -148,34 +146,25 @@ std::string java_http_snippet(const curl::CurlCommand &c) {
 }
 
 std::string go_http_snippet(const curl::CurlCommand &c) {
-  std::vector<std::string> lines{"package main", "", "import (", "    \"fmt\"", "    \"io\"",
-                                 "    \"net/http\""};
+  std::vector<std::string> lines{"package main", "",           "import (",
+                                 "    \"fmt\"",  "    \"io\"", "    \"net/http\""};
   if (c.body)
     lines.emplace_back("    \"strings\"");
-  lines.insert(lines.end(),
-               {")", "", "func main() {",
-                "    req, err := http.NewRequest(" + go(c.method) + ", " + go(c.url) + ", " +
-                    (c.body ? go_body_reader(*c.body) : "nil") + ")",
-                "    if err != nil {", "        panic(err)", "    }"});
+  lines.insert(lines.end(), {")", "", "func main() {",
+                             "    req, err := http.NewRequest(" + go(c.method) + ", " + go(c.url) +
+                                 ", " + (c.body ? go_body_reader(*c.body) : "nil") + ")",
+                             "    if err != nil {", "        panic(err)", "    }"});
   for (const auto &h : c.headers)
     lines.push_back("    req.Header.Set(" + go(h.name) + ", " + go(h.value) + ")");
   if (c.basic_auth)
     lines.push_back("    req.SetBasicAuth(" + go(c.basic_auth->user) + ", " +
                     go(c.basic_auth->password) + ")");
-  lines.insert(lines.end(), {"",
-                             "    res, err := http.DefaultClient.Do(req)",
-                             "    if err != nil {",
-                             "        panic(err)",
-                             "    }",
-                             "    defer res.Body.Close()",
-                             "",
-                             "    body, err := io.ReadAll(res.Body)",
-                             "    if err != nil {",
-                             "        panic(err)",
-                             "    }",
-                             "    fmt.Println(res.StatusCode)",
-                             "    fmt.Println(string(body))",
-                             "}"});
+  lines.insert(lines.end(),
+               {"", "    res, err := http.DefaultClient.Do(req)", "    if err != nil {",
+                "        panic(err)", "    }", "    defer res.Body.Close()", "",
+                "    body, err := io.ReadAll(res.Body)", "    if err != nil {",
+                "        panic(err)", "    }", "    fmt.Println(res.StatusCode)",
+                "    fmt.Println(string(body))", "}"});
   if (!c.form_fields.empty() || c.query || reads_a_file(c))
     lines.insert(lines.end(),
                  {"", "// Params and multipart form data may need manual adjustment."});

@@ -51,7 +51,8 @@ std::string request_to_python(const RequestState &request) {
   // As Send: the table's rows replace the query written in the URL, which goes out as written
   // while the table is empty.
   const std::string with_path = apply_path_params(trim_unicode(request.url), request.path_params);
-  const std::string_view before_fragment = std::string_view(with_path).substr(0, with_path.find('#'));
+  const std::string_view before_fragment =
+      std::string_view(with_path).substr(0, with_path.find('#'));
   std::string url = query_params_from_url(with_path).base;
   url = url.substr(0, url.find('#'));
   if (const auto mark = before_fragment.find('?');

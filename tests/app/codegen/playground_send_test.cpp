@@ -45,8 +45,7 @@ TEST(PlaygroundSend, EveryRequestPassesItsChecksAndTheTipMovesOn) {
     EXPECT_EQ(service.requests().back().target, expected[i].second);
     EXPECT_FALSE(sent.response.test_results.empty()) << expected[i].first;
     for (const auto &t : sent.response.test_results)
-      EXPECT_TRUE(t.passed) << expected[i].first << ": " << t.name << " "
-                            << t.error.value_or("");
+      EXPECT_TRUE(t.passed) << expected[i].first << ": " << t.name << " " << t.error.value_or("");
   }
   EXPECT_EQ(service.requests().back().header("Accept"), "text/plain");
 

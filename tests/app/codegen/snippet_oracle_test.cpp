@@ -36,7 +36,9 @@ Ran run(const std::string &command) {
   return r;
 }
 
-KeyValue kv(std::string key, std::string value) { return {std::move(key), std::move(value), "", true}; }
+KeyValue kv(std::string key, std::string value) {
+  return {std::move(key), std::move(value), "", true};
+}
 
 MultipartParam part(std::string key, std::string value, MultipartKind kind) {
   MultipartParam p;
@@ -90,8 +92,7 @@ void expect_same_request(const nlohmann::json &sent, const nlohmann::json &got,
     const nlohmann::json b = got["headers"].value(name, nlohmann::json());
     if (name == "Content-Type" && a.is_string() &&
         a.get<std::string>().starts_with("multipart/form-data"))
-      EXPECT_TRUE(b.is_string() && b.get<std::string>().starts_with("multipart/form-data"))
-          << what;
+      EXPECT_TRUE(b.is_string() && b.get<std::string>().starts_with("multipart/form-data")) << what;
     else
       EXPECT_EQ(b, a) << what << " header " << name;
   }
@@ -115,7 +116,7 @@ struct Case {
 TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
   auto &peer = support::HttpbinPeer::shared();
   const std::string anything = peer.url("/anything");
-  auto request = [&](std::string method, std::string path) {
+  auto request = [&](std::string method, const std::string &path) {
     RequestState r;
     r.method = std::move(method);
     r.url = anything + path;
@@ -142,7 +143,8 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
       {"raw text with quotes, shell characters, newlines, accents and an emoji",
        [&](const fs::path &) { return raw(awkward); }},
       {"raw text with a NUL", [&](const fs::path &) { return raw(std::string("a\0b", 3)); }},
-      {"JSON", [&](const fs::path &) { return raw(R"({"q": "it's $x", "n": [1, 2]})", RawFormat::json); }},
+      {"JSON",
+       [&](const fs::path &) { return raw(R"({"q": "it's $x", "n": [1, 2]})", RawFormat::json); }},
       {"form rows",
        [&](const fs::path &) {
          RequestState r = request("POST", "/form");
@@ -208,9 +210,9 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
     JsonWriter w;
     write_value(w, r);
     support::write_text_file(dir.path() / "request.json", w.text());
-    const Ran sent_run = run(std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " +
-                             (dir.path() / "request.json").string() +
-                             " --allow-local-files 2>/dev/null");
+    const Ran sent_run =
+        run(std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " +
+            (dir.path() / "request.json").string() + " --allow-local-files 2>/dev/null");
     ASSERT_EQ(sent_run.status, 0) << c.name << "\n" << sent_run.out;
     const auto record = nlohmann::json::parse(sent_run.out);
     const std::string sent_body = record["response"]["body"].get<std::string>();
@@ -231,9 +233,9 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
         continue;
       // Snippets that say they need adjusting are held to what they render.
       if (code.ends_with("may need manual adjustment.")) {
-        EXPECT_TRUE(r.body_mode == BodyMode::multipart_form ||
-                    r.body_mode == BodyMode::binary_file)
-            << what << "\n" << code;
+        EXPECT_TRUE(r.body_mode == BodyMode::multipart_form || r.body_mode == BodyMode::binary_file)
+            << what << "\n"
+            << code;
         continue;
       }
       if (tool.language == "curl")
@@ -245,7 +247,10 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
         EXPECT_NE(got.out.find("200"), std::string::npos) << what << "\n" << got.out;
         continue;
       }
-      expect_same_request(sent, echo_of(got.out), own_headers, what + "\n" + code);
+      std::string label = what;
+      label += '\n';
+      label += code;
+      expect_same_request(sent, echo_of(got.out), own_headers, label);
     }
   }
 }

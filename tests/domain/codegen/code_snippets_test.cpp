@@ -121,10 +121,10 @@ TEST(CodeSnippets, HeadersAndABody) {
 // Java's HttpClient throws on these names ("restricted header name"), so they are left out and
 // named instead.
 TEST(CodeSnippets, JavaLeavesOutTheHeadersHttpClientRefuses) {
-  const std::string java = snippet(
-      "curl 'http://h.test/' -H 'host: h.test' -H 'X-Keep: 1' -H 'Connection: close' "
-      "-H 'Content-Length: 3' -H 'Expect: 100-continue' -H 'Upgrade: h2c'",
-      "java");
+  const std::string java =
+      snippet("curl 'http://h.test/' -H 'host: h.test' -H 'X-Keep: 1' -H 'Connection: close' "
+              "-H 'Content-Length: 3' -H 'Expect: 100-continue' -H 'Upgrade: h2c'",
+              "java");
   EXPECT_TRUE(has(java, "            .header(\"X-Keep\", \"1\")\n"
                         "            // HttpClient sets these headers itself and refuses them: "
                         "host, Connection, Content-Length, Expect, Upgrade\n"
@@ -132,12 +132,13 @@ TEST(CodeSnippets, JavaLeavesOutTheHeadersHttpClientRefuses) {
       << java;
   EXPECT_FALSE(has(java, ".header(\"host\""));
   // The other languages send them as given.
-  EXPECT_TRUE(has(snippet("curl 'http://h.test/' -H 'Host: h.test'", "javascript"),
-                  "'Host': 'h.test'"));
+  EXPECT_TRUE(
+      has(snippet("curl 'http://h.test/' -H 'Host: h.test'", "javascript"), "'Host': 'h.test'"));
 }
 
 TEST(CodeSnippets, WhatTheSnippetCannotSayGetsTheClosingComment) {
-  const std::string js_note = "\n\n// Params, multipart form data, and auth may need manual adjustment.";
+  const std::string js_note =
+      "\n\n// Params, multipart form data, and auth may need manual adjustment.";
   const std::string go_note = "\n\n// Params and multipart form data may need manual adjustment.";
   struct Case {
     std::string curl;

@@ -125,7 +125,8 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          return r;
        },
        R"(curl -X 'GET' 'https://example.com/k?x=1&api+key=k%26v')"},
-      {"shell expansions and a leading @ stay text", [] { return post_json("@/etc/passwd $HOME `id` $(id) !!"); },
+      {"shell expansions and a leading @ stay text",
+       [] { return post_json("@/etc/passwd $HOME `id` $(id) !!"); },
        R"x(curl -X 'POST' 'https://api.example.com/items' -H 'Content-Type: application/json' --data-raw '@/etc/passwd $HOME `id` $(id) !!')x"},
   };
   for (const auto &c : cases)

@@ -87,7 +87,8 @@ TEST(PythonSnippet, GraphQlWithUnreadableVariablesSendsTheQuery) {
   r.body_mode = BodyMode::graph_ql;
   r.graphql.query = "{ me }";
   r.graphql.variables = "{nope";
-  EXPECT_NE(request_to_python(r).find("payload = \"{ me }\".encode(\"utf-8\")\n"), std::string::npos);
+  EXPECT_NE(request_to_python(r).find("payload = \"{ me }\".encode(\"utf-8\")\n"),
+            std::string::npos);
 }
 
 } // namespace
