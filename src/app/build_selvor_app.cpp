@@ -6,6 +6,7 @@
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
 #include "app/shell/project_picker.h"
+#include "domain/codegen/sample_requests.h"
 
 #include <algorithm>
 #include <charconv>
@@ -94,8 +95,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   if (a.shell.tabs.request_tabs.empty() && p.starter_tab) {
     shell::RequestTab tab;
     tab.id = "request-tab-1";
-    if (a.services.onboarding)
-      tab.request = a.services.onboarding->sample_request_state();
+    tab.request = sample_tab_request();
     tab.opened_with = tab.request;
     a.shell.tabs.request_tabs.push_back(std::move(tab));
   }

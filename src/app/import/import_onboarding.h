@@ -20,10 +20,6 @@ public:
   bool folder_can_be_imported(const std::filesystem::path &folder) override;
   void begin_import(SelvorApp &app, const std::filesystem::path &path) override;
 
-  std::optional<LibraryCollection> build_playground_collection() override {
-    return rest_.build_playground_collection();
-  }
-  RequestState sample_request_state() override { return rest_.sample_request_state(); }
   void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override {
     rest_.import_yaak_workspaces(app, std::move(jobs));
   }

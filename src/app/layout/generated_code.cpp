@@ -4,13 +4,11 @@
 #include "app/selvor_app.h"
 #include "app/send/send_scope.h"
 #include "app/services/collection_storage_services.h"
-#include "app/services/onboarding_services.h"
 #include "app/shell/code_copied.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/sidebar/shared_scripts.h"
-#include "domain/codegen/curl_text.h"
-#include "domain/codegen/python_snippet.h"
+#include "domain/codegen/code_snippets.h"
 #include "domain/template/template.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -35,6 +33,29 @@ bool code_editor_focused(const SelvorApp &app) {
   return app.shell.focus.focused_field.kind == FieldKind::CodeEditor;
 }
 
+// A secret stays "{{name}}" in the code shown, so a copied snippet or a screen share does not
+// carry it.
+void mask_secrets(std::vector<EnvVar> &rows) {
+  for (EnvVar &row : rows)
+    if (row.secret)
+      row.value = "{{" + row.key + "}}";
+}
+
+void mask_secrets(std::vector<Environment> &environments) {
+  for (Environment &e : environments)
+    mask_secrets(e.variables);
+}
+
+VariableContext without_secret_values(VariableContext context) {
+  mask_secrets(context.global_environments);
+  mask_secrets(context.globals.variables);
+  mask_secrets(context.collection_variables);
+  mask_secrets(context.collection_environments);
+  mask_secrets(context.folder_variables);
+  mask_secrets(context.request_variables);
+  return context;
+}
+
 std::string stored_code(const SelvorApp &app) {
   return generate_code_for_request(app, shell::active_request_tab(app.shell).request);
 }
@@ -42,21 +63,15 @@ std::string stored_code(const SelvorApp &app) {
 } // namespace
 
 std::string generate_code_for_request(const SelvorApp &app, const RequestState &request) {
-  const CodeLanguage &language = chosen_language(app);
-  if (language.key == "python")
-    return request_to_python(request);
-  std::string curl = request_to_curl(request);
-  if (language.key == "curl")
-    return curl;
-  auto snippet = app.services.onboarding->generate_code_snippet(curl, language.key);
-  return snippet ? *snippet : "// " + snippet.error().message;
+  return request_code_text(request, chosen_language(app).key);
 }
 
 std::string expanded_code_text(const SelvorApp &app) {
   const shell::RequestTab &tab = shell::active_request_tab(app.shell);
   return generate_code_for_request(
-      app, expand_request_templates(tab.request, CapturedTime::now(),
-                                    send::request_variable_context(app, tab)));
+      app,
+      expand_request_templates(tab.request, CapturedTime::now(),
+                               without_secret_values(send::request_variable_context(app, tab))));
 }
 
 void refresh_code_panel_state(SelvorApp &app) {

@@ -83,10 +83,6 @@ struct DiscoveryScan {
 class OnboardingServices {
 public:
   virtual ~OnboardingServices() = default;
-  // The starter collection "Selvor Playground"; none while it cannot be built.
-  virtual std::optional<LibraryCollection> build_playground_collection() = 0;
-  // The request of the starter tab.
-  virtual RequestState sample_request_state() = 0;
   virtual void start_import(SelvorApp &app) = 0;
   virtual bool import_running(const SelvorApp &app) = 0;
   virtual void cancel_import(SelvorApp &app) = 0;
@@ -113,13 +109,6 @@ public:
   }
   // Some collection of the library is linked to that folder.
   virtual bool library_has_collection_path(const SelvorApp &app, const std::string &path) = 0;
-  // The code panel's snippet in `language` ("javascript", "go", "java") of a curl command,
-  // or the generator's message.
-  virtual std::expected<std::string, Error> generate_code_snippet(std::string_view curl,
-                                                                  std::string_view language) {
-    (void)curl;
-    return std::unexpected("this build cannot write " + std::string(language) + " code yet");
-  }
   // None before the first import.
   virtual std::optional<ImportReport> import_report(const SelvorApp &app) {
     (void)app;

@@ -4,15 +4,6 @@
 
 namespace selvor {
 
-RequestState UnbuiltOnboarding::sample_request_state() {
-  RequestState r;
-  r.method = "GET";
-  r.url = "https://api.example.com/v1/users/me";
-  r.headers.push_back({"Authorization", "Bearer sk_test_sample_key", "", true});
-  r.headers.push_back({"Accept", "application/json", "", true});
-  return r;
-}
-
 bool UnbuiltOnboarding::folder_can_be_imported(const std::filesystem::path &folder) {
   std::error_code ec;
   return std::filesystem::is_regular_file(folder / "bruno.json", ec);

@@ -16,8 +16,6 @@ namespace selvor {
 
 class UnbuiltOnboarding : public OnboardingServices {
 public:
-  std::optional<LibraryCollection> build_playground_collection() override { return std::nullopt; }
-  RequestState sample_request_state() override;
   void start_import(SelvorApp &) override {}
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}

@@ -13,16 +13,24 @@
 #include "app/startup/startup_trace.h"
 #include "app/startup/theme_watch.h"
 #include "app/storage/tree_read/workspace_reader.h"
+#include "domain/codegen/sample_requests.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_set>
 
 namespace selvor {
 namespace {
 
-constexpr std::string_view playground_name = "Selvor Playground";
+// The playground service's base address; none (and so no playground) when unset or empty.
+std::optional<std::string> playground_base_url() {
+  const char *url = std::getenv("SELVOR_PLAYGROUND_URL");
+  if (!url || !*url)
+    return std::nullopt;
+  return std::string(url);
+}
 
 gui::Task<void> collection_install_task(gui::WeakEntity<SelvorApp> weak,
                                         gui::Task<std::vector<LibraryCollection>> headers,
@@ -224,17 +232,18 @@ void seed_playground_collection(SelvorApp &app) {
     app.services.storage->save_profile_tree(app);
     return;
   }
-  // Marked as seeded only once the real collection went in, so a build that cannot make it
-  // yet does not stop a later one from adding it.
-  auto playground = app.services.onboarding->build_playground_collection();
-  if (!playground)
+  // Marked as seeded only once the collection went in, so a start without the service's
+  // address does not stop a later one from adding it.
+  const auto base_url = playground_base_url();
+  if (!base_url)
     return;
+  LibraryCollection playground = build_playground_collection(*base_url);
   app.settings.starter_collection_seeded = true;
   if (lib.empty()) {
-    app.expanded_collections.insert(playground->id);
+    app.expanded_collections.insert(playground.id);
     app.sidebar_view = SidebarView::collections;
   }
-  collections_mut(app).push_back(std::move(*playground));
+  collections_mut(app).push_back(std::move(playground));
   app.services.storage->save_profile_tree(app);
 }
 

@@ -25,13 +25,14 @@ std::string upload_file_name(std::string_view path) {
 }
 
 std::string shell_quote(std::string_view text) {
-  std::string out = "\"";
+  std::string out = "'";
   for (const char c : text) {
-    if (c == '\\' || c == '"' || c == '$' || c == '`')
-      out += '\\';
-    out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
-  out += '"';
+  out += '\'';
   return out;
 }
 
@@ -80,8 +81,13 @@ std::string normalize_request_url(std::string_view input) {
 }
 
 std::string request_to_curl(const RequestState &request) {
-  std::vector<std::string> args{"curl", "-X", request.method};
-  std::string target = request_send_url(request);
+  std::vector<std::string> args{"curl"};
+  // "-X HEAD" makes curl wait for a body that never comes; --head asks for the headers alone.
+  if (iequals_ascii(request.method, "HEAD"))
+    args.emplace_back("--head");
+  else
+    add(args, "-X", request.method);
+  std::string target = request_url_with_auth_query(request);
   if (request.settings.encode_url)
     target = normalize_request_url(target);
   args.push_back(shell_quote(target));
@@ -89,16 +95,20 @@ std::string request_to_curl(const RequestState &request) {
   for (const auto &row : headers)
     add(args, "-H", row.key + ": " + row.value);
   const bool sends_body = method_may_have_body(request.method) && request_has_body(request);
-  if (sends_body && !has_content_type_header(headers))
+  if (sends_body && !has_content_type_header(headers)) {
     if (auto type = body_content_type(request))
       add(args, "-H", "Content-Type: " + *type);
+    else if (request.body_mode == BodyMode::raw)
+      // Send names no type for plain text; without this curl would call the text a form.
+      add(args, "-H", "Content-Type:");
+  }
   if (sends_body) {
     switch (request.body_mode) {
     case BodyMode::raw:
-      add(args, "-d", request.body);
+      add(args, "--data-raw", request.body);
       break;
     case BodyMode::form_url_encoded:
-      add(args, "-d", form_urlencoded_body(request));
+      add(args, "--data-raw", form_urlencoded_body(request));
       break;
     case BodyMode::multipart_form:
       for (const MultipartParam *part : enabled_multipart_params(request)) {
@@ -108,15 +118,17 @@ std::string request_to_curl(const RequestState &request) {
           field += trim_unicode(part->value);
           if (auto type = trim_unicode(part->content_type); !type.empty())
             field += ";type=" + std::string(type);
+          add(args, "-F", field);
         } else {
+          // --form-string: a value beginning with "@" or "<" is text, not a file to read.
           field += "=" + part->value;
+          add(args, "--form-string", field);
         }
-        add(args, "-F", field);
       }
       break;
     case BodyMode::graph_ql: {
       auto json = graphql_body_json(request);
-      add(args, "-d", json ? *json : request.graphql.query);
+      add(args, "--data-raw", json ? *json : request.graphql.query);
       break;
     }
     case BodyMode::binary_file:

@@ -16,6 +16,9 @@ std::string q(std::string_view text) {
   return out;
 }
 
+// requests sends a text body as Latin-1 (and refuses what Latin-1 lacks): bytes go as they are.
+std::string utf8_bytes(std::string_view text) { return q(text) + ".encode(\"utf-8\")"; }
+
 struct Pair {
   std::string key, value;
 };
@@ -45,9 +48,16 @@ std::string request_to_python(const RequestState &request) {
   if (auto pair = api_key_query_param(request.auth))
     params.push_back({pair->key, pair->value});
 
-  std::string url =
-      query_params_from_url(apply_path_params(trim_unicode(request.url), request.path_params)).base;
+  // As Send: the table's rows replace the query written in the URL, which goes out as written
+  // while the table is empty.
+  const std::string with_path = apply_path_params(trim_unicode(request.url), request.path_params);
+  const std::string_view before_fragment =
+      std::string_view(with_path).substr(0, with_path.find('#'));
+  std::string url = query_params_from_url(with_path).base;
   url = url.substr(0, url.find('#'));
+  if (const auto mark = before_fragment.find('?');
+      mark != std::string_view::npos && enabled_query_params(request).empty())
+    url += before_fragment.substr(mark);
 
   std::vector<std::string> lines{"import requests", "", "url = " + q(url)};
   if (!params.empty())
@@ -59,7 +69,7 @@ std::string request_to_python(const RequestState &request) {
   if (sends_body) {
     switch (request.body_mode) {
     case BodyMode::raw:
-      lines.push_back("payload = " + q(request.body));
+      lines.push_back("payload = " + utf8_bytes(request.body));
       data = true;
       break;
     case BodyMode::form_url_encoded: {
@@ -100,7 +110,7 @@ std::string request_to_python(const RequestState &request) {
     }
     case BodyMode::graph_ql: {
       auto json = graphql_body_json(request);
-      lines.push_back("payload = " + q(json ? *json : request.graphql.query));
+      lines.push_back("payload = " + utf8_bytes(json ? *json : request.graphql.query));
       data = true;
       break;
     }

@@ -35,7 +35,7 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          r.url = "https://example.com/";
          return r;
        },
-       R"(curl -X GET "https://example.com/")"},
+       R"(curl -X 'GET' 'https://example.com/')"},
       {"empty method leaves an empty argument",
        [] {
          RequestState r;
@@ -43,26 +43,27 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          r.url = "https://example.com/";
          return r;
        },
-       R"(curl -X  "https://example.com/")"},
-      {"JSON body gets the implied type, quotes escaped", [] { return post_json(R"({"a":"b"})"); },
-       R"(curl -X POST "https://api.example.com/items" -H "Content-Type: application/json" -d "{\"a\":\"b\"}")"},
-      {"GET and head in any case send no body",
+       R"(curl -X '' 'https://example.com/')"},
+      {"JSON body gets the implied type", [] { return post_json(R"({"a":"b"})"); },
+       R"(curl -X 'POST' 'https://api.example.com/items' -H 'Content-Type: application/json' --data-raw '{"a":"b"}')"},
+      {"HEAD in any case is --head, which waits for no body, and sends none",
        [] {
          RequestState r = post_json("{}");
          r.method = "head";
          return r;
        },
-       R"(curl -X head "https://api.example.com/items")"},
+       R"(curl --head 'https://api.example.com/items')"},
       {"a Content-Type row in any case is not doubled; a disabled one does not count",
        [] {
          RequestState r = post_json("x");
          r.headers = {row("Accept", "*/*", false), row(" CONTENT-type ", "text/plain")};
          return r;
        },
-       R"(curl -X POST "https://api.example.com/items" -H " CONTENT-type : text/plain" -d "x")"},
-      {"backslash before a quote becomes three backslashes", [] { return post_json(R"(a\"b)"); },
-       R"(curl -X POST "https://api.example.com/items" -H "Content-Type: application/json" -d "a\\\"b")"},
-      {"multipart rows: file without type, text value untrimmed",
+       R"(curl -X 'POST' 'https://api.example.com/items' -H ' CONTENT-type : text/plain' --data-raw 'x')"},
+      {"a single quote closes, escapes and reopens; a backslash stays",
+       [] { return post_json(R"(it's a\"b)"); },
+       R"(curl -X 'POST' 'https://api.example.com/items' -H 'Content-Type: application/json' --data-raw 'it'\''s a\"b')"},
+      {"multipart rows: file without type, text values untrimmed and never read from a file",
        [] {
          RequestState r;
          r.method = "POST";
@@ -70,10 +71,11 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          r.body_mode = BodyMode::multipart_form;
          r.multipart_params = {part(" doc ", " /tmp/a.txt ", MultipartKind::file),
                                part("pic", "/tmp/p.png", MultipartKind::file, " image/png "),
-                               part("note", "  hi  ", MultipartKind::text)};
+                               part("note", "  hi  ", MultipartKind::text),
+                               part("cfg", "@/etc/passwd", MultipartKind::text)};
          return r;
        },
-       R"(curl -X POST "https://example.com/up" -F "doc=@/tmp/a.txt" -F "pic=@/tmp/p.png;type=image/png" -F "note=  hi  ")"},
+       R"(curl -X 'POST' 'https://example.com/up' -F 'doc=@/tmp/a.txt' -F 'pic=@/tmp/p.png;type=image/png' --form-string 'note=  hi  ' --form-string 'cfg=@/etc/passwd')"},
       {"form rows and the form type",
        [] {
          RequestState r;
@@ -83,7 +85,7 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          r.form_params = {row("a b", "1&2")};
          return r;
        },
-       R"(curl -X POST "https://example.com/f" -H "Content-Type: application/x-www-form-urlencoded" -d "a+b=1%262")"},
+       R"(curl -X 'POST' 'https://example.com/f' -H 'Content-Type: application/x-www-form-urlencoded' --data-raw 'a+b=1%262')"},
       {"binary file with the type of its name",
        [] {
          RequestState r;
@@ -93,7 +95,7 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          r.binary_file = " /data/x.json ";
          return r;
        },
-       R"(curl -X PUT "https://example.com/b" -H "Content-Type: application/json" --data-binary "@/data/x.json")"},
+       R"(curl -X 'PUT' 'https://example.com/b' -H 'Content-Type: application/json' --data-binary '@/data/x.json')"},
       {"GraphQL with unreadable variables sends the query text",
        [] {
          RequestState r;
@@ -104,9 +106,28 @@ TEST(CurlText, RendersTheRequestAsOneCommandLine) {
          r.graphql.variables = "{nope";
          return r;
        },
-       R"(curl -X POST "https://example.com/g" -H "Content-Type: application/json" -d "{ me }")"},
-      {"shell expansions stay text", [] { return post_json("$HOME `id` $(id)"); },
-       R"x(curl -X POST "https://api.example.com/items" -H "Content-Type: application/json" -d "\$HOME \`id\` \$(id)")x"},
+       R"(curl -X 'POST' 'https://example.com/g' -H 'Content-Type: application/json' --data-raw '{ me }')"},
+      {"plain text names no type, so curl does not call it a form",
+       [] {
+         RequestState r = post_json("a=b");
+         r.raw_format = RawFormat::text;
+         return r;
+       },
+       R"(curl -X 'POST' 'https://api.example.com/items' -H 'Content-Type:' --data-raw 'a=b')"},
+      {"an API key for the query follows the URL's own",
+       [] {
+         RequestState r;
+         r.url = "https://example.com/k?x=1";
+         r.auth.kind = AuthKind::api_key;
+         r.auth.api_key_name = "api key";
+         r.auth.api_key_value = "k&v";
+         r.auth.api_key_location = ApiKeyLocation::query;
+         return r;
+       },
+       R"(curl -X 'GET' 'https://example.com/k?x=1&api+key=k%26v')"},
+      {"shell expansions and a leading @ stay text",
+       [] { return post_json("@/etc/passwd $HOME `id` $(id) !!"); },
+       R"x(curl -X 'POST' 'https://api.example.com/items' -H 'Content-Type: application/json' --data-raw '@/etc/passwd $HOME `id` $(id) !!')x"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(request_to_curl(c.request()), c.expected) << c.name;
@@ -128,9 +149,9 @@ TEST(CurlText, EncodeUrlNormalisesTheUrlAndOffLeavesItAsTyped) {
     RequestState r;
     r.url = c.url;
     r.settings.encode_url = true;
-    EXPECT_EQ(request_to_curl(r), "curl -X GET \"" + c.on + "\"") << c.url;
+    EXPECT_EQ(request_to_curl(r), "curl -X 'GET' '" + c.on + "'") << c.url;
     r.settings.encode_url = false;
-    EXPECT_EQ(request_to_curl(r), "curl -X GET \"" + c.off + "\"") << c.url;
+    EXPECT_EQ(request_to_curl(r), "curl -X 'GET' '" + c.off + "'") << c.url;
   }
 }
 

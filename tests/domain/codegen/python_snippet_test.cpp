@@ -10,13 +10,14 @@ using namespace selvor;
 using selvor::testing::part;
 using selvor::testing::row;
 
+// The query written in the URL is sent, as Send sends it; the fragment is not.
 TEST(PythonSnippet, ABareRequestIsTheShortProgram) {
   RequestState r;
-  r.url = "https://example.com/a?dropped=1#frag";
+  r.url = "https://example.com/a?kept=1#frag";
   r.body = "ignored for GET";
   EXPECT_EQ(request_to_python(r), "import requests\n"
                                   "\n"
-                                  "url = \"https://example.com/a\"\n"
+                                  "url = \"https://example.com/a?kept=1\"\n"
                                   "\n"
                                   "response = requests.request(\"GET\", url)\n"
                                   "print(response.status_code)\n"
@@ -42,7 +43,7 @@ TEST(PythonSnippet, ParamsHeadersAndARawBody) {
                                   "    \"X-A\": \"1\",\n"
                                   "    \"Content-Type\": \"application/json\",\n"
                                   "}\n"
-                                  "payload = \"{\\\"name\\\":\\\"Zoë\\\"\\n}\"\n"
+                                  "payload = \"{\\\"name\\\":\\\"Zoë\\\"\\n}\".encode(\"utf-8\")\n"
                                   "\n"
                                   "response = requests.request(\"POST\", url, params=params, "
                                   "headers=headers, data=payload)\n"
@@ -86,7 +87,8 @@ TEST(PythonSnippet, GraphQlWithUnreadableVariablesSendsTheQuery) {
   r.body_mode = BodyMode::graph_ql;
   r.graphql.query = "{ me }";
   r.graphql.variables = "{nope";
-  EXPECT_NE(request_to_python(r).find("payload = \"{ me }\"\n"), std::string::npos);
+  EXPECT_NE(request_to_python(r).find("payload = \"{ me }\".encode(\"utf-8\")\n"),
+            std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "app/layout/code_languages.h"
 #include "app/layout/generated_code.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/shell_window_services.h"
 #include "app/shell/tabs.h"
 #include "app/text_input/app_text_input.h"
@@ -13,21 +12,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The snippet generator as a test answers it, with the calls it got.
-struct RecordingSnippets : UnbuiltOnboarding {
-  std::vector<std::pair<std::string, std::string>> calls;
-  std::expected<std::string, Error> answer = std::unexpected(Error("no writer"));
-  std::expected<std::string, Error> generate_code_snippet(std::string_view curl,
-                                                          std::string_view language) override {
-    calls.emplace_back(curl, language);
-    return answer;
-  }
-};
-
-Environment environment(const std::string &id, std::string value) {
+Environment environment(const std::string &id, std::string value, bool secret = false) {
   EnvVar v;
   v.key = "host";
   v.value = std::move(value);
+  v.secret = secret;
   return Environment{id, id, {v}, 0};
 }
 
@@ -39,10 +28,8 @@ std::size_t language_index(std::string_view key) {
 }
 
 struct CodePanel : LayoutWindow {
-  std::shared_ptr<RecordingSnippets> snippets = std::make_shared<RecordingSnippets>();
   CodePanel() {
     app().services.window_shell = std::make_shared<ShellWindowServices>();
-    app().services.onboarding = snippets;
     app().services.text_input = std::make_shared<AppTextInput>();
     auto clicked = win().click("code-panel-toggle-button");
     EXPECT_TRUE(clicked) << (clicked ? "" : clicked.error().message);
@@ -63,36 +50,47 @@ struct CodePanel : LayoutWindow {
 TEST(CodePanel, ShowsTheActiveRequestExpandedAndFollowsTheVariables) {
   CodePanel f;
   ASSERT_TRUE(f.app().layout.code_panel_open);
-  EXPECT_EQ(f.shown(), R"(curl -X GET "http://a.test/items")");
+  EXPECT_EQ(f.shown(), R"(curl -X 'GET' 'http://a.test/items')");
   EXPECT_NE(f.win().text_of("code-viewer").value_or("").find("http://a.test/items"),
             std::string::npos);
 
   f.app().environments[0].variables[0].value = "http://b.test";
   f.redraw();
-  EXPECT_EQ(f.shown(), R"(curl -X GET "http://b.test/items")");
+  EXPECT_EQ(f.shown(), R"(curl -X 'GET' 'http://b.test/items')");
 
   f.app().environments.push_back(environment("env-c", "c.test"));
   f.app().active_environment_id = "env-c";
   f.redraw();
-  EXPECT_EQ(f.shown(), R"(curl -X GET "c.test/items")");
+  EXPECT_EQ(f.shown(), R"(curl -X 'GET' 'c.test/items')");
 
   f.language("python");
   EXPECT_NE(f.shown().find("c.test/items\"\n"), std::string::npos) << f.shown();
 }
 
-TEST(CodePanel, OtherLanguagesGoThroughTheSnippetGenerator) {
+TEST(CodePanel, OtherLanguagesAreWrittenFromTheCurlText) {
   CodePanel f;
-  f.snippets->answer = std::string("fetch(\"http://a.test/items\")");
   f.language("javascript");
-  EXPECT_EQ(f.shown(), "fetch(\"http://a.test/items\")");
-  // Asked for the stored request (to notice changes) and for the expanded one (to show).
-  const std::pair<std::string, std::string> shown{R"(curl -X GET "http://a.test/items")",
-                                                  "javascript"};
-  EXPECT_NE(std::find(f.snippets->calls.begin(), f.snippets->calls.end(), shown),
-            f.snippets->calls.end());
-  f.snippets->answer = std::unexpected(std::string("Unsupported target language: go"));
+  EXPECT_TRUE(f.shown().starts_with("const url = 'http://a.test/items';\n")) << f.shown();
   f.language("go");
-  EXPECT_EQ(f.shown(), "// Unsupported target language: go");
+  EXPECT_NE(f.shown().find(R"(http.NewRequest("GET", "http://a.test/items", nil))"),
+            std::string::npos)
+      << f.shown();
+  f.language("java");
+  EXPECT_NE(f.shown().find(R"(.uri(URI.create("http://a.test/items")))"), std::string::npos)
+      << f.shown();
+}
+
+// A secret variable stays a placeholder in every language, so copied code does not carry it.
+TEST(CodePanel, SecretVariablesStayPlaceholders) {
+  CodePanel f;
+  f.app().environments = {environment("env-a", "http://secret.test", true)};
+  f.tab().request.headers.push_back({"X-Host", "{{host}}", "", true});
+  f.redraw();
+  for (const char *language : {"curl", "python", "javascript", "go", "java"}) {
+    f.language(language);
+    EXPECT_EQ(f.shown().find("secret.test"), std::string::npos) << language << "\n" << f.shown();
+    EXPECT_NE(f.shown().find("{{host}}/items"), std::string::npos) << language << "\n" << f.shown();
+  }
 }
 
 TEST(CodePanel, AHandEditLastsUntilTheRequestOrTheLanguageChanges) {
@@ -111,13 +109,13 @@ TEST(CodePanel, AHandEditLastsUntilTheRequestOrTheLanguageChanges) {
   f.redraw();
   EXPECT_FALSE(f.app().layout.code_edit_session);
   EXPECT_NE(f.app().shell.focus.focused_field.kind, FieldKind::CodeEditor);
-  EXPECT_EQ(f.shown(), R"(curl -X GET "http://other.test/")");
+  EXPECT_EQ(f.shown(), R"(curl -X 'GET' 'http://other.test/')");
 
   layout::begin_code_edit(f.app());
   *layout::code_edit_text_mut(f.app()) = "again";
   f.language("curl"); // the language already chosen
   EXPECT_FALSE(f.app().layout.code_edit_session);
-  EXPECT_EQ(f.shown(), R"(curl -X GET "http://other.test/")");
+  EXPECT_EQ(f.shown(), R"(curl -X 'GET' 'http://other.test/')");
 }
 
 TEST(CodePanel, CopyTakesTheTextShownAndSaysCopiedForTwoSeconds) {

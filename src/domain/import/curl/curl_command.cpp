@@ -322,8 +322,16 @@ bool body_looks_json(const CurlCommand &c) {
 std::string join_continued_lines(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  // A line break inside quotes is part of the value (a body of several lines), not a break.
+  Quote quote = Quote::none;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (quote == Quote::single) {
+      if (c == '\'')
+        quote = Quote::none;
+      out += c;
+      continue;
+    }
     if (c == '\\' && i + 1 < text.size()) {
       const char next = text[i + 1];
       if (next == '\n') {
@@ -338,11 +346,20 @@ std::string join_continued_lines(std::string_view text) {
           ++i;
         continue;
       }
-      // The escaped character is looked at on its own next.
+      // An escaped quote opens nothing; any other escaped character is looked at on its own
+      // next.
       out += c;
+      if (next == '\'' || next == '"') {
+        out += next;
+        ++i;
+      }
       continue;
     }
-    out += c == '\n' || c == '\r' ? ' ' : c;
+    if (c == '"')
+      quote = quote == Quote::double_ ? Quote::none : Quote::double_;
+    else if (c == '\'' && quote == Quote::none)
+      quote = Quote::single;
+    out += (c == '\n' || c == '\r') && quote == Quote::none ? ' ' : c;
   }
   return std::string(trim_unicode(out));
 }

@@ -18,6 +18,9 @@ TEST(CurlCommand, JoinsContinuedLines) {
       {"a\\\\\nb", "a\\ b"},
       {"a\r\nb", "a  b"},
       {"end\\", "end\\"},
+      // Inside quotes a line break is the value's own; an escaped quote opens nothing.
+      {"curl -d 'a\nb' \"c\r\nd\"\ne", "curl -d 'a\nb' \"c\r\nd\" e"},
+      {"curl \\'\nx '\n'", "curl \\' x '\n'"},
       {"  \t curl x \n", "curl x"},
       {"\xc2\xa0"
        "curl x\xe3\x80\x80",
