@@ -44,6 +44,6 @@ function(selvor_embed_assets target)
     COMMENT "Embedding assets"
     VERBATIM)
   add_library(${target} STATIC ${out} ${CMAKE_SOURCE_DIR}/src/assets/embedded_files.cpp)
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  selvor_include_root(${target} PUBLIC assets=src/assets)
   target_compile_options(${target} PRIVATE ${SELVOR_WARNINGS})
 endfunction()

@@ -11,14 +11,33 @@ function(selvor_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# selvor_library(<name> DIRS <dir>... [ROOTS <dir>...] [EXCLUDE <regex>] [PUBLIC <lib>...]
-#                [PRIVATE <lib>...])
-# ROOTS are the include roots its own headers are spelled from, and all it adds to its users'
-# include path besides what it links: by default src/ for a library under src/ ("domain/...",
-# "app/...") and the checkout's root for the others ("scrivel/...", "gui/..."). Which headers
-# each folder may include is checked by the layering test (scripts/check-layering).
+# selvor_include_root(<target> <scope> <entry>...): build/include/<target>/, a folder of links,
+# one per entry "spelled=path" (a folder or header of the checkout and how it is spelled in an
+# include line), on <target>'s include path. It shows what the entries name and nothing beside
+# them, so a library's users reach no folder it does not link in.
+function(selvor_include_root target scope)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 spelled)
+    list(GET pair 1 from)
+    get_filename_component(parent ${root}/${spelled} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${from} ${root}/${spelled} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# selvor_library(<name> DIRS <dir>... [EXCLUDE <regex>] [ALSO <spelled=path>...]
+#                [PUBLIC <lib>...] [PRIVATE <lib>...])
+# Its include root (selvor_include_root) shows its own folders, spelled from src/ for a library
+# under src/ ("domain/...", "app/...") and from the checkout's root for the others
+# ("scrivel/...", "gui/qt/..."): a folder with an excluded part shows its other entries one by
+# one. ALSO adds headers of others that it may include without linking them (base/try.h). What
+# each folder may include is checked by the layering test (scripts/check-layering); the build
+# holds the part of it that folders can say.
 function(selvor_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;ROOTS;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;ALSO;PUBLIC;PRIVATE" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -29,15 +48,32 @@ function(selvor_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})
-  if(NOT ARG_ROOTS)
-    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/src/" at)
-    if(at EQUAL 0)
-      set(ARG_ROOTS ${CMAKE_SOURCE_DIR}/src)
-    else()
-      set(ARG_ROOTS ${CMAKE_SOURCE_DIR})
+  file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(entries ${ARG_ALSO})
+  foreach(dir IN LISTS ARG_DIRS)
+    cmake_path(SET from NORMALIZE "${here}/${dir}")
+    string(REGEX REPLACE "/$" "" from "${from}")
+    string(REGEX REPLACE "^src/" "" spelled "${from}")
+    set(parts)
+    if(ARG_EXCLUDE)
+      file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+      foreach(child IN LISTS children)
+        get_filename_component(leaf ${child} NAME)
+        if("${child}/" MATCHES "${ARG_EXCLUDE}")
+          set(split ON)
+        elseif(IS_DIRECTORY ${child} OR leaf MATCHES "\\.(h|hpp)$")
+          list(APPEND parts "${spelled}/${leaf}=${from}/${leaf}")
+        endif()
+      endforeach()
     endif()
-  endif()
-  target_include_directories(${name} PUBLIC ${ARG_ROOTS})
+    if(split)
+      list(APPEND entries ${parts})
+    else()
+      list(APPEND entries "${spelled}=${from}")
+    endif()
+    unset(split)
+  endforeach()
+  selvor_include_root(${name} PUBLIC ${entries})
   target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
@@ -55,7 +91,10 @@ function(selvor_test name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
+  # Tests reach their helpers as "support/..." or "tests/<area>/...", and the code under test
+  # only through the libraries they link.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  selvor_include_root(${name} PRIVATE tests=tests)
   # Beside the checkout, or one level further up for a worktree under /work/wt.
   set(shared_fixtures ${CMAKE_SOURCE_DIR}/../shared/fixtures)
   if(NOT IS_DIRECTORY ${shared_fixtures} AND IS_DIRECTORY ${CMAKE_SOURCE_DIR}/../../shared/fixtures)

@@ -29,10 +29,13 @@ class AnyElement {
 public:
   AnyElement() = default;
   AnyElement(std::unique_ptr<Element> e) : e_(std::move(e)) {}
+  // Rvalues only, so it never stands in for the copy or move constructor.
+  // NOLINTBEGIN(bugprone-forwarding-reference-overload)
   template <class E>
   requires std::derived_from<std::decay_t<E>, Element> &&
       (!std::is_lvalue_reference_v<E>)AnyElement(E &&e)
-      : e_(std::make_unique<std::decay_t<E>>(std::move(e))) {}
+      : e_(std::make_unique<std::decay_t<E>>(std::forward<E>(e))) {}
+  // NOLINTEND(bugprone-forwarding-reference-overload)
   Element *operator->() const { return e_.get(); }
   Element *get() const { return e_.get(); }
   explicit operator bool() const { return e_ != nullptr; }

@@ -13,6 +13,7 @@
 #include "gui/window/input_event.h"
 #include "gui/window/input_handler.h"
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
@@ -153,10 +154,9 @@ public:
   void push_group(const std::string &name, HitboxId hitbox) { groups_.push_back({name, hitbox}); }
   void pop_group() { groups_.pop_back(); }
   HitboxId group_hitbox(const std::string &name) const {
-    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
-      if (it->first == name)
-        return it->second;
-    return no_hitbox;
+    auto it = std::find_if(groups_.rbegin(), groups_.rend(),
+                           [&](const auto &group) { return group.first == name; });
+    return it == groups_.rend() ? no_hitbox : it->second;
   }
 
   // Element records (prepaint).

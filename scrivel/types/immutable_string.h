@@ -19,6 +19,8 @@ public:
 
   ImmutableString(const ImmutableString &other) noexcept : rep_(other.rep_) { retain(); }
   ImmutableString(ImmutableString &&other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+  // Self-assignment shares the rep, so the rep test covers it.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
   ImmutableString &operator=(const ImmutableString &other) noexcept {
     if (rep_ != other.rep_) {
       other.retain();

@@ -57,6 +57,7 @@ public:
   // The active runner tab's request selection; empty means every request.
   virtual RunnerTree runner_tree_rows(const SelvorApp &) { return {}; }
   virtual std::set<std::string> selected_runner_requests(const SelvorApp &) { return {}; }
+  // By value: the runner keeps it. NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void set_selected_runner_requests(SelvorApp &, std::set<std::string> ids) { (void)ids; }
   virtual void toggle_runner_request_selected(SelvorApp &, const std::string &id) { (void)id; }
   virtual void toggle_runner_folder_selected(SelvorApp &, const std::string &id) { (void)id; }

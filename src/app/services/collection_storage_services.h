@@ -82,6 +82,7 @@ public:
   // Keeps a response for the saves to write until it is on disk; its stored id, which a
   // history entry names. None where responses are not kept. The record is shared, not copied:
   // nobody may change it afterwards.
+  // By value: the writer keeps it. NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) {
     (void)response;
     return std::nullopt;
@@ -109,7 +110,7 @@ public:
   // How the writer thread's outcomes reach the root object: `run` calls its argument on the
   // main thread with the live root object. Until it is given, failures go to stderr only.
   using RunOnApp = std::function<void(std::function<void(SelvorApp &)>)>;
-  virtual void attach_main_thread(RunOnApp run) { (void)run; }
+  virtual void attach_main_thread(const RunOnApp &run) { (void)run; }
 };
 
 } // namespace selvor

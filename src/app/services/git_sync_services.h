@@ -64,7 +64,7 @@ public:
   // How a finished background job reaches the root object: `run` calls its argument on the
   // main thread with the live root object.
   using RunOnApp = std::function<void(std::function<void(SelvorApp &)>)>;
-  virtual void attach_main_thread(RunOnApp run) { (void)run; }
+  virtual void attach_main_thread(const RunOnApp &run) { (void)run; }
   // The text of protected sync-env-keys.json bytes; none when they are not protected data.
   virtual std::optional<std::string> unprotect_env_keys(const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;

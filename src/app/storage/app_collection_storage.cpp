@@ -440,11 +440,11 @@ AppCollectionStorage::load_stored_response(const std::string &response_id) {
   return storage::load_stored_response(root, response_id);
 }
 
-void AppCollectionStorage::attach_main_thread(RunOnApp run) {
+void AppCollectionStorage::attach_main_thread(const RunOnApp &run) {
   if (auto message = locked_out(); message && run)
     run([message = *message](SelvorApp &app) { set_status(app, message, true); });
   std::lock_guard lock(sink_->mutex);
-  sink_->run = std::move(run);
+  sink_->run = run;
 }
 
 void AppCollectionStorage::save_profile_tree(SelvorApp &app) {

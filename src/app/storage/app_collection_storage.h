@@ -64,7 +64,7 @@ public:
   void flush_storage_writer() override;
   bool reload_workspace(const std::string &workspace_id, ProfileTree &out,
                         LoadProblems &problems) override;
-  void attach_main_thread(RunOnApp run) override;
+  void attach_main_thread(const RunOnApp &run) override;
 
   // What the next save keeps: the broken files to set aside and the folders to leave alone.
   UnreadPaths unread_paths() const;

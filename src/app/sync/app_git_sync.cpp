@@ -45,7 +45,7 @@ std::optional<SyncRemote> AppGitSync::load_sync_remote(const std::filesystem::pa
   return remote_;
 }
 
-void AppGitSync::attach_main_thread(RunOnApp run) { run_on_app_ = std::move(run); }
+void AppGitSync::attach_main_thread(const RunOnApp &run) { run_on_app_ = run; }
 
 bool AppGitSync::git_cli_available() { return git::git_cli_available(); }
 bool AppGitSync::github_cli_available() { return git::github_cli_available(); }

@@ -26,7 +26,7 @@ public:
   AppGitSync &operator=(const AppGitSync &) = delete;
 
   std::optional<SyncRemote> load_sync_remote(const std::filesystem::path &data_folder) override;
-  void attach_main_thread(RunOnApp run) override;
+  void attach_main_thread(const RunOnApp &run) override;
   std::optional<std::string> unprotect_env_keys(const std::string &) override {
     return std::nullopt;
   }

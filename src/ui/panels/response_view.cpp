@@ -6,6 +6,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/shell/animations.h"
 #include "app/shell/tabs.h"
+#include "components/chip.h"
 #include "domain/response/response_size.h"
 #include "domain/response/visualizer_model.h"
 #include "gui/element/animation.h"
@@ -254,18 +255,18 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
     }
     if (counted > 0) {
       const gui::Hsla tone = failed ? c.error : c.success;
-      meta.child(gui::div()
-                     .id("response-tests-chip")
-                     .flex_none()
-                     .py(3)
-                     .px(8)
-                     .rounded(12)
-                     .text_size(11.5f)
-                     .font_weight(gui::FontWeight::semibold)
-                     .text_color(tone)
-                     .bg(tone.with_alpha(0.1f))
-                     .child(gui::text(failed ? std::to_string(failed) + " failed"
-                                             : std::to_string(counted) + " passed")));
+      meta.child(components::chip("response-tests-chip",
+                                  failed ? std::to_string(failed) + " failed"
+                                         : std::to_string(counted) + " passed",
+                                  {.height = std::nullopt,
+                                   .padding_x = 8,
+                                   .padding_y = 3,
+                                   .radius = 12,
+                                   .weight = gui::FontWeight::semibold,
+                                   .text = tone,
+                                   .fill = tone.with_alpha(0.1f),
+                                   .live = false,
+                                   .fixed = true}));
     }
   }
   StatusPill pill = response_status_pill(app, c);

@@ -4,6 +4,7 @@
 #include "app/rows/body_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/tabs.h"
+#include "components/menu_item.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "ui/rows/row_press.h"
@@ -25,32 +26,23 @@ gui::AnyElement auth_type_option_row(const SelvorApp &app, const gui::WeakEntity
                                      AuthKind kind, std::size_t position, const ShellColors &c) {
   bool current = shell::active_request_tab(app.shell).request.auth.kind == kind;
   bool lit = current || app.rows.hovered_option == position;
-  const gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id(gui::ElementId("auth-type-option", position))
-                 .flex_row()
-                 .items_center()
-                 .h(32)
-                 .px(9)
-                 .rounded(5)
-                 .text_size(12.5f)
-                 .cursor_pointer()
-                 .text_color(lit ? c.text_accent : c.text_muted)
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_hover([weak, position](bool entered, gui::Window &) {
-                   (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                     rows::hover_option(a, position, entered);
-                     cx.notify();
-                   });
-                 })
-                 .on_mouse_down(
-                     gui::MouseButton::left,
-                     row_press(weak, [kind](SelvorApp &a, auto &,
-                                            gui::Window &) { rows::select_auth_kind(a, kind); }))
-                 .child(gui::text(std::string(auth_scheme_label(kind))));
-  if (current)
-    row.bg(c.element_selected);
-  return row;
+  const components::MenuItemLook look = {.height = 32,
+                                         .padding_x = 9,
+                                         .text = lit ? c.text_accent : c.text_muted,
+                                         .fill = current ? std::optional(c.element_selected)
+                                                         : std::nullopt};
+  return components::menu_item(gui::ElementId("auth-type-option", position),
+                               std::string(auth_scheme_label(kind)), look, c)
+      .on_hover([weak, position](bool entered, gui::Window &) {
+        (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+          rows::hover_option(a, position, entered);
+          cx.notify();
+        });
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [kind](SelvorApp &a, auto &, gui::Window &) {
+                       rows::select_auth_kind(a, kind);
+                     }));
 }
 
 gui::AnyElement segmented_option(const gui::WeakEntity<SelvorApp> &weak, std::string choice_id,

@@ -8,7 +8,9 @@
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
 #include "components/check_box.h"
+#include "components/chip.h"
 #include "components/delete_button.h"
+#include "components/menu_item.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
@@ -28,7 +30,14 @@ std::function<void(bool, gui::Window &)> hover_listener(const gui::WeakEntity<Se
   };
 }
 
-gui::Hsla selected_fill(const ShellColors &c) { return c.background.towards(c.text_accent, 0.1f); }
+// A drop-down list's option: 30 px, the label in the code font.
+components::MenuItemLook list_option_look(bool chosen, const ShellColors &c) {
+  return {.height = 30,
+          .padding_x = 9,
+          .weight = gui::FontWeight::semibold,
+          .code_font = true,
+          .fill = chosen ? std::optional(c.element_selected) : std::nullopt};
+}
 
 } // namespace
 
@@ -49,88 +58,51 @@ gui::AnyElement method_option_row(const SelvorApp &app, const gui::WeakEntity<Se
                                   const ShellColors &c) {
   bool current = shell::active_request_tab(app.shell).request.method == method;
   bool hovered = app.rows.hovered_option == index;
-  const gui::Hsla hover = c.element_hover;
-  auto row =
-      gui::div()
-          .id(gui::ElementId("method-option", index))
-          .flex_row()
-          .items_center()
-          .h(30)
-          .px(9)
-          .rounded(5)
-          .cursor_pointer()
-          .font_family("JetBrains Mono")
-          .text_size(12.5f)
-          .font_weight(gui::FontWeight::semibold)
-          .text_color(current || hovered ? method_color(method, c) : c.text_muted)
-          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_hover(hover_listener(weak, index))
-          .on_mouse_down(gui::MouseButton::left,
-                         row_press(weak,
-                                   [m = std::string(method)](SelvorApp &a, auto &, gui::Window &) {
-                                     shell::set_request_method(a.shell, m);
-                                   }))
-          .child(gui::text(std::string(method)));
-  if (current)
-    row.bg(c.element_selected);
-  return row;
+  components::MenuItemLook look = list_option_look(current, c);
+  look.text = current || hovered ? method_color(method, c) : c.text_muted;
+  return components::menu_item(gui::ElementId("method-option", index), std::string(method), look, c)
+      .on_hover(hover_listener(weak, index))
+      .on_mouse_down(
+          gui::MouseButton::left,
+          row_press(weak, [m = std::string(method)](SelvorApp &a, auto &, gui::Window &) {
+            shell::set_request_method(a.shell, m);
+          }));
 }
 
 gui::AnyElement code_language_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                      std::size_t index, const ShellColors &c) {
   const bool lit = app.layout.code_language == index || app.rows.hovered_option == index;
-  const gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id(gui::ElementId("lang-option", index))
-                 .flex_row()
-                 .items_center()
-                 .h(30)
-                 .px(9)
-                 .rounded(5)
-                 .cursor_pointer()
-                 .font_family("JetBrains Mono")
-                 .text_size(12.5f)
-                 .font_weight(gui::FontWeight::semibold)
-                 .text_color(lit ? c.text_accent : c.text_muted)
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_hover(hover_listener(weak, index))
-                 .on_mouse_down(
-                     gui::MouseButton::left,
-                     row_press(weak, [index](SelvorApp &a, auto &,
-                                             gui::Window &) { rows::set_code_language(a, index); }))
-                 .child(gui::text(index < layout::code_languages.size()
-                                      ? std::string(layout::code_languages[index].label)
-                                      : std::string()));
-  if (lit)
-    row.bg(c.element_selected);
-  return row;
+  components::MenuItemLook look = list_option_look(lit, c);
+  look.text = lit ? c.text_accent : c.text_muted;
+  return components::menu_item(gui::ElementId("lang-option", index),
+                               index < layout::code_languages.size()
+                                   ? std::string(layout::code_languages[index].label)
+                                   : std::string(),
+                               look, c)
+      .on_hover(hover_listener(weak, index))
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [index](SelvorApp &a, auto &, gui::Window &) {
+                       rows::set_code_language(a, index);
+                     }));
 }
 
 gui::AnyElement raw_format_row(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
                                std::size_t position, const ShellColors &c) {
   const auto format = static_cast<RawFormat>(position);
   bool current = shell::active_request_tab(app.shell).request.raw_format == format;
-  const gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id(gui::ElementId("raw-format", position))
-                 .flex_row()
-                 .items_center()
-                 .h(24)
-                 .px(9)
-                 .rounded(5)
-                 .text_size(11.5f)
-                 .cursor_pointer()
-                 .text_color(app.rows.hovered_option == position ? c.text_accent : c.text_muted)
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_hover(hover_listener(weak, position))
-                 .on_mouse_down(
-                     gui::MouseButton::left,
-                     row_press(weak, [format](SelvorApp &a, auto &,
-                                              gui::Window &) { rows::set_raw_format(a, format); }))
-                 .child(gui::text(std::string(rows::raw_format_label(format))));
-  if (current)
-    row.bg(c.element_selected);
-  return row;
+  const components::MenuItemLook look = {
+      .height = 24,
+      .padding_x = 9,
+      .text_size = 11.5f,
+      .text = app.rows.hovered_option == position ? c.text_accent : c.text_muted,
+      .fill = current ? std::optional(c.element_selected) : std::nullopt};
+  return components::menu_item(gui::ElementId("raw-format", position),
+                               std::string(rows::raw_format_label(format)), look, c)
+      .on_hover(hover_listener(weak, position))
+      .on_mouse_down(gui::MouseButton::left,
+                     row_press(weak, [format](SelvorApp &a, auto &, gui::Window &) {
+                       rows::set_raw_format(a, format);
+                     }));
 }
 
 gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<SelvorApp> &weak,
@@ -140,23 +112,10 @@ gui::AnyElement body_mode_option(const SelvorApp &app, const gui::WeakEntity<Sel
   bool selected = request.body_mode == mode;
   bool raw = mode == BodyMode::raw;
   bool menu_open = app.shell.menus.body_mode_menu_open;
-  const gui::Hsla hover = c.element_hover;
-  auto option = gui::div()
-                    .id(gui::ElementId("body-mode", position))
-                    .flex_row()
-                    .items_center()
-                    .gap(4)
-                    .h(24)
-                    .px(10)
-                    .rounded(4)
-                    .text_size(11.5f)
-                    .cursor_pointer()
-                    .text_color(selected ? c.text_accent : c.text_muted)
-                    .child(gui::text(std::string(rows::body_mode_label(mode))));
-  if (selected)
-    option.bg(selected_fill(c));
-  else
-    option.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
+  components::ChipLook look = components::choice_chip_look(selected, c);
+  look.gap = 4;
+  auto option = components::chip(gui::ElementId("body-mode", position),
+                                 std::string(rows::body_mode_label(mode)), look);
   if (!raw) {
     // The press goes on to the elements behind, as the selector's other presses do.
     option.on_mouse_down(gui::MouseButton::left,

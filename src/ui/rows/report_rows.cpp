@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/services/collection_runner_services.h"
+#include "components/chip.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -11,8 +12,6 @@
 namespace selvor::ui {
 
 namespace {
-
-gui::Hsla accent_tint(const ShellColors &c) { return c.background.towards(c.text_accent, 0.1f); }
 
 bool shows(ImportReportKind mode, const ImportReportEntry &e) {
   switch (mode) {
@@ -45,32 +44,16 @@ gui::AnyElement render_import_report_tab(const gui::WeakEntity<SelvorApp> &weak,
                                          std::size_t position, const ImportReportTab &tab,
                                          ImportReportKind selected, const ShellColors &c) {
   const bool chosen = tab.kind == selected;
-  const gui::Hsla hover = c.element_hover;
-  auto chip =
-      gui::div()
-          .id(gui::ElementId("import-report-tab", position))
-          .h(24)
-          .px(10)
-          .flex_row()
-          .items_center()
-          .rounded(4)
-          .text_size(11.5f)
-          .cursor_pointer()
-          .text_color(chosen ? c.text_accent : c.text_muted)
-          .on_mouse_down(gui::MouseButton::left,
-                         [weak, kind = tab.kind](const gui::MouseDownEvent &, gui::Window &w) {
-                           (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
-                             a.rows.import_report_tab = static_cast<std::uint8_t>(kind);
-                             w.stop_propagation();
-                             x.notify();
-                           });
-                         })
-          .child(gui::text(tab.label));
-  if (chosen)
-    chip.bg(accent_tint(c));
-  else
-    chip.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
-  return chip;
+  return components::chip(gui::ElementId("import-report-tab", position), tab.label,
+                          components::choice_chip_look(chosen, c))
+      .on_mouse_down(gui::MouseButton::left,
+                     [weak, kind = tab.kind](const gui::MouseDownEvent &, gui::Window &w) {
+                       (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &x) {
+                         a.rows.import_report_tab = static_cast<std::uint8_t>(kind);
+                         w.stop_propagation();
+                         x.notify();
+                       });
+                     });
 }
 
 std::vector<gui::AnyElement> import_report_rows(const std::vector<ImportReportEntry> &entries,

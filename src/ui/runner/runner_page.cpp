@@ -5,6 +5,7 @@
 #include "app/runner/run_start.h"
 #include "app/runner/runner_open.h"
 #include "app/runner/runner_tabs.h"
+#include "components/chip.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/media.h"
@@ -479,28 +480,17 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
       {"All", n.results}, {"Passed", n.passed}, {"Failed", n.failed}, {"Skipped", n.skipped}};
   for (std::uint8_t i = 0; i < 4; ++i) {
     const bool on = tab.result_filter == i;
-    filters.child(gui::div()
-                      .id(std::string("runner-filter-") + chips[i].first)
-                      .flex_row()
-                      .items_center()
-                      .gap(6)
-                      .h(24)
-                      .px(10)
-                      .rounded(12)
-                      .text_size(12)
-                      .cursor_pointer()
-                      .text_color(on ? c.text : c.text_muted)
-                      .bg(on ? c.element_selected : c.background)
+    const components::ChipLook look = {.gap = 6,
+                                       .radius = 12,
+                                       .text_size = 12,
+                                       .text = on ? c.text : c.text_muted,
+                                       .fill = on ? c.element_selected : c.background};
+    filters.child(components::chip(std::string("runner-filter-") + chips[i].first, chips[i].first,
+                                   look, std::to_string(chips[i].second))
                       .on_mouse_down(gui::MouseButton::left,
-                                     on_left_press(weak,
-                                                   [i](SelvorApp &a, auto &, gui::Window &) {
-                                                     a.services.runner->show_runner_results(a, i);
-                                                   }))
-                      .child(gui::text(chips[i].first))
-                      .child(gui::div()
-                                 .font_family("JetBrains Mono")
-                                 .text_size(11)
-                                 .child(gui::text(std::to_string(chips[i].second)))));
+                                     on_left_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
+                                       a.services.runner->show_runner_results(a, i);
+                                     })));
   }
   page.child(std::move(filters));
 

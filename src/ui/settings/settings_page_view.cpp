@@ -5,14 +5,16 @@
 #include "app/settings/settings_toggles.h"
 #include "app/shell/animations.h"
 #include "app/shell/app_menu_rows.h"
+#include "components/chip.h"
+#include "components/switch_track.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
 #include "ui/layout/onboarding_page.h"
-#include "ui/rows/switch_track.h"
 #include "ui/settings/keymap_page_view.h"
+#include "ui/settings/switch_position.h"
 #include "ui/settings/theme_section_view.h"
 
 namespace selvor::ui {
@@ -134,25 +136,15 @@ gui::AnyElement close_button(RootFrame &f) {
 gui::Hsla accent_tint(const ShellColors &c) { return c.background.towards(c.text_accent, 0.1f); }
 
 gui::Div settings_choice(gui::ElementId id, std::string label, bool on, const ShellColors &c) {
-  const gui::Hsla hover = c.element_hover;
-  auto pill = gui::div()
-                  .id(std::move(id))
-                  .h(26)
-                  .px(10)
-                  .flex_row()
-                  .items_center()
-                  .rounded(6)
-                  .border(1)
-                  .cursor_pointer()
-                  .text_size(12.5f)
-                  .child(gui::text(std::move(label)));
-  if (on)
-    pill.bg(accent_tint(c)).border_color(c.text_accent.with_alpha(0.32f)).text_color(c.text_accent);
-  else
-    pill.border_color(c.border_variant).text_color(c.text_muted).hover([=](gui::Style &s) {
-      s.background = gui::Fill::solid(hover);
-    });
-  return pill;
+  return components::chip(std::move(id), std::move(label),
+                          {.height = 26,
+                           .radius = 6,
+                           .text_size = 12.5f,
+                           .border = 1,
+                           .border_color = on ? c.text_accent.with_alpha(0.32f) : c.border_variant,
+                           .text = on ? c.text_accent : c.text_muted,
+                           .fill = on ? std::optional(accent_tint(c)) : std::nullopt,
+                           .hover_fill = c.element_hover});
 }
 
 gui::AnyElement settings_block_header(std::string_view title, std::string description,
@@ -179,7 +171,7 @@ gui::AnyElement settings_toggle_row(RootFrame &f, gui::Window &window,
   const SelvorApp &app = *f.shell.app;
   const bool on = row.get(app);
   const std::string key = "settings/" + std::string(row.id);
-  auto track = switch_track("switch", key, on, f.shell, window, c);
+  auto track = components::switch_track("switch", switch_position(key, on, f.shell, window), c);
   auto out =
       gui::div()
           .id(std::string(row.id))

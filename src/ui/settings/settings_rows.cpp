@@ -3,9 +3,10 @@
 #include "app/panels/request_settings_edits.h"
 #include "app/selvor_app.h"
 #include "app/shell/animations.h"
+#include "components/switch_track.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
-#include "ui/rows/switch_track.h"
+#include "ui/settings/switch_position.h"
 
 namespace selvor::ui {
 
@@ -25,7 +26,7 @@ gui::AnyElement render_switch_setting_row(const std::string &id, std::string lab
                                           std::function<bool(const SelvorApp &)> getter) {
   const std::string key = panels::switch_animation_key(app, id);
   auto track =
-      switch_track(id, key, value, app.shell, window, c)
+      components::switch_track(id, switch_position(key, value, app.shell, window), c)
           .cursor_pointer()
           .on_mouse_down(gui::MouseButton::left, [weak = cx.weak_self(), key, toggle, getter](
                                                      const gui::MouseDownEvent &, gui::Window &w) {

@@ -1,48 +1,22 @@
 #include "ui/shell/menu_card.h"
 
-#include "gui/element/text.h"
+#include "components/menu_item.h"
 
 namespace selvor::ui {
 
 gui::Div render_menu_row(const std::string &id, const std::string &label,
                          const std::optional<std::string> &shortcut, const ShellColors &c,
                          std::function<void(gui::Window &)> on_press, bool cut_label) {
-  gui::Hsla hover = c.element_hover;
-  auto row = gui::div()
-                 .id(id)
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .h(28)
-                 .px(8)
-                 .gap(16)
-                 .rounded(5)
-                 .cursor_pointer()
-                 .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                 .on_mouse_down(
-                     gui::MouseButton::left,
+  components::MenuItemLook look = components::popup_item_look(c);
+  look.cut_label = cut_label;
+  return components::menu_item(id, label, look, c, shortcut)
+      .on_mouse_down(gui::MouseButton::left,
                      [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        if (on_press)
                          on_press(w);
                        w.refresh();
                      });
-  auto label_box = gui::div().text_size(12.5f).text_color(c.text).whitespace_nowrap();
-  if (cut_label)
-    label_box.text_ellipsis().overflow_hidden().min_w(0);
-  else
-    label_box.flex_none();
-  row.child(label_box.child(gui::text(label)));
-  if (shortcut && !shortcut->empty()) {
-    auto hint = gui::div()
-                    .font_family("JetBrains Mono")
-                    .text_size(11.5f)
-                    .text_color(c.text_placeholder)
-                    .whitespace_nowrap()
-                    .flex_none();
-    row.child(hint.child(gui::text(*shortcut)));
-  }
-  return row;
 }
 
 gui::AnyElement render_menu_separator(const ShellColors &c) {

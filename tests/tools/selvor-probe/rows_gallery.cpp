@@ -6,6 +6,7 @@
 #include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
+#include "components/switch_track.h"
 #include "domain/cookie/cookie_jar.h"
 #include "gui/element/div.h"
 #include "gui/element/text.h"
@@ -22,10 +23,10 @@
 #include "ui/rows/response_example_row.h"
 #include "ui/rows/response_header_row.h"
 #include "ui/rows/response_test_row.h"
-#include "ui/rows/switch_track.h"
 #include "ui/rows/template_suggestion_row.h"
 #include "ui/rows/var_suggestion_row.h"
 #include "ui/rows/variable_rows.h"
+#include "ui/settings/switch_position.h"
 
 namespace probe {
 namespace {
@@ -192,13 +193,14 @@ gui::AnyElement second_band(const SelvorApp &a, const gui::WeakEntity<SelvorApp>
 
   auto switches = section("SETTINGS SWITCHES (on, off)", c);
   for (bool on : {true, false})
-    switches.child(gui::div()
-                       .flex_row()
-                       .items_center()
-                       .gap(10)
-                       .child(ui::switch_track(on ? "gallery-switch-on" : "gallery-switch-off",
-                                               "gallery", on, a.shell, window, c))
-                       .child(gui::text(on ? "Follow redirects" : "Encode URL")));
+    switches.child(
+        gui::div()
+            .flex_row()
+            .items_center()
+            .gap(10)
+            .child(components::switch_track(on ? "gallery-switch-on" : "gallery-switch-off",
+                                            ui::switch_position("gallery", on, a.shell, window), c))
+            .child(gui::text(on ? "Follow redirects" : "Encode URL")));
 
   auto report = section("IMPORT REPORT (Skipped chosen) AND RUNNER FILTERS (Failed chosen)", c);
   const std::vector<ui::ImportReportEntry> entries = {

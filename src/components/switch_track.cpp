@@ -1,11 +1,9 @@
-#include "ui/rows/switch_track.h"
-
-#include "app/shell/animations.h"
-#include "gui/window/window.h"
+#include "components/switch_track.h"
 
 #include <algorithm>
+#include <utility>
 
-namespace selvor::ui {
+namespace selvor::components {
 
 namespace {
 
@@ -16,17 +14,8 @@ gui::Hsla blend(gui::Hsla from, gui::Hsla to, float q, float alpha_to) {
 
 } // namespace
 
-gui::Div switch_track(std::string id, const std::string &key, bool on,
-                      const shell::ShellState &shell, gui::Window &window, const ShellColors &c) {
-  const gui::Instant now = window.now();
-  float p = on ? 1.f : 0.f;
-  auto it = shell.animations.switch_animations.find(key);
-  if (it != shell.animations.switch_animations.end() && it->second.target[0] == p) {
-    p = shell::animated_value(shell, key, on, now);
-    if (it->second.start && now - *it->second.start < shell::switch_duration)
-      window.request_animation_frame();
-  }
-  const float q = std::clamp(p, 0.f, 1.f);
+gui::Div switch_track(std::string id, float on, const ui::ShellColors &c) {
+  const float q = std::clamp(on, 0.f, 1.f);
   std::string knob = id + "-knob";
   return gui::div()
       .id(std::move(id))
@@ -47,8 +36,8 @@ gui::Div switch_track(std::string id, const std::string &key, bool on,
                  .flex_none()
                  .rounded(9999)
                  .bg(c.text)
-                 .ml(14 * p)
+                 .ml(14 * on)
                  .opacity(0.5f + 0.5f * q));
 }
 
-} // namespace selvor::ui
+} // namespace selvor::components
