@@ -1,5 +1,6 @@
 #include "ui/shell/flow_progress_view.h"
 
+#include "app/import/import_flow.h"
 #include "app/selvor_app.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
@@ -18,12 +19,6 @@
 namespace selvor::ui {
 namespace {
 
-constexpr std::array<std::string_view, 6> import_stages = {"Reading file",
-                                                           "Parsing collection",
-                                                           "Parsing OpenAPI specification",
-                                                           "Reading project files",
-                                                           "Reading Bruno collection files",
-                                                           "Synthesizing requests"};
 constexpr std::array<std::string_view, 3> open_stages = {
     "Scanning for collections", "Reading collection folder", "Adding collection"};
 
@@ -104,7 +99,7 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
 
 gui::AnyElement render_import_progress(RootFrame &f, gui::Window &) {
   const auto &flow = *f.shell.overlays.import_flow;
-  return flow_overlay(f, flow, "import", stage_label(import_stages, flow.stage),
+  return flow_overlay(f, flow, "import", std::string(import_stage_label(flow.stage)),
                       [](shell::ShellState &s) {
                         if (s.app && s.app->services.onboarding)
                           s.app->services.onboarding->cancel_import(*s.app);
