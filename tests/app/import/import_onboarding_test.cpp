@@ -1,6 +1,7 @@
 #include "app/import/import_onboarding.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/onboarding.h"
 #include "app/startup/recording_storage.h"
 #include "support/process.h"
 
@@ -86,6 +87,30 @@ TEST_F(ImportOnboardingTest, FailuresSayWhy) {
       << app.status_message;
   EXPECT_EQ(app.collections().size(), 1u);
   EXPECT_FALSE(onboarding.folder_can_be_imported(dir.path()));
+}
+
+TEST_F(ImportOnboardingTest, ScansCountWhatCanBeImportedAndRecommendTheLargest) {
+  // Postman counts its collections only; Bruno its collection and Bruno folders.
+  app.import_scans.postman.entries = {{0, "shop", "/p/shop.json", 5}, {1, "env", "/p/env", 99}};
+  app.import_scans.bruno.entries = {{0, "a", "/b/a", 3}, {1, "b", "/b/b", 3}, {2, "gone", "", 50}};
+  app.import_scans.bruno.running = true;
+  const DiscoveryScan postman = onboarding.discovery_scan(app, 0);
+  const DiscoveryScan bruno = onboarding.discovery_scan(app, 1);
+  EXPECT_EQ(postman.items, 1u);
+  EXPECT_EQ(postman.requests, 5u);
+  EXPECT_TRUE(postman.scanned);
+  EXPECT_EQ(bruno.items, 2u);
+  EXPECT_EQ(bruno.requests, 6u);
+  EXPECT_TRUE(bruno.scanning);
+  EXPECT_EQ(shell::recommended_import_source({postman.requests, bruno.requests, 0, 0}),
+            shell::ImportSource::bruno);
+  // A tie keeps the earlier source.
+  EXPECT_EQ(shell::recommended_import_source({6, 6, 0, 0}), shell::ImportSource::postman);
+  EXPECT_FALSE(onboarding.discovery_scan(app, 2).scanned);
+
+  EXPECT_FALSE(onboarding.source_imported(app, 1));
+  onboarding.state()->imported_sources.insert(1);
+  EXPECT_TRUE(onboarding.source_imported(app, 1));
 }
 
 } // namespace
