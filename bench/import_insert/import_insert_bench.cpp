@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 namespace {
 
 using namespace selvor;
@@ -70,11 +72,16 @@ void BM_ImportMainThreadStep(benchmark::State &state) {
   convert_import_scripts(ready, ScriptSyntax::bruno);
   for (auto _ : state) {
     state.PauseTiming();
-    SelvorApp app;
-    app.data_folder = dir.path();
+    auto app = std::make_unique<SelvorApp>();
+    app->data_folder = dir.path();
     import::ImportResult copy = ready;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(insert_imported_collections(app, std::move(copy)));
+    ImportSummary summary = insert_imported_collections(*app, std::move(copy));
+    // Tearing the library down again is no part of the step.
+    state.PauseTiming();
+    benchmark::DoNotOptimize(summary);
+    app.reset();
+    state.ResumeTiming();
   }
   state.counters["requests"] = folders * per_folder;
 }
