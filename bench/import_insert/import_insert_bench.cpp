@@ -18,38 +18,38 @@ using namespace selvor;
 constexpr int folders = 100;
 constexpr int per_folder = 100;
 
-import::ImportResult scripted_import() {
-  import::ImportResult r = import::empty_import_result(import::ImportKind::PostmanCollection);
-  LibraryCollection c;
-  c.id = "import-collection-1";
-  c.name = "Large";
-  for (int f = 0; f < folders; ++f) {
-    FolderNode folder;
-    folder.id = fmt::format("import-folder-{}", f);
-    folder.name = fmt::format("Folder {}", f);
-    for (int i = 0; i < per_folder; ++i) {
-      RequestItem item;
-      item.id = fmt::format("import-request-{}-{}", f, i);
-      item.name = fmt::format("Get item {}", i);
-      item.request.method = "GET";
-      item.request.url = fmt::format("{{{{baseUrl}}}}/folders/{}/items/{}", f, i);
-      item.request.runtime.scripts = {
-          {ScriptKind::before_request, "pm.environment.set('stamp', Date.now());",
-           ScriptSyntax::postman},
-          {ScriptKind::tests,
-           "pm.test('status is 200', function () {\n"
-           "  pm.response.to.have.status(200);\n"
-           "  pm.expect(pm.response.json().id).to.eql(pm.variables.get('id'));\n"
-           "});",
-           ScriptSyntax::postman}};
-      folder.children.emplace_back(std::move(item));
-    }
-    c.items.emplace_back(std::move(folder));
+import::ImportResult scripted_import(){
+    import::ImportResult r = import::empty_import_result(import::ImportKind::PostmanCollection);
+LibraryCollection c;
+c.id = "import-collection-1";
+c.name = "Large";
+for (int f = 0; f < folders; ++f) {
+  FolderNode folder;
+  folder.id = fmt::format("import-folder-{}", f);
+  folder.name = fmt::format("Folder {}", f);
+  for (int i = 0; i < per_folder; ++i) {
+    RequestItem item;
+    item.id = fmt::format("import-request-{}-{}", f, i);
+    item.name = fmt::format("Get item {}", i);
+    item.request.method = "GET";
+    item.request.url = fmt::format("{{{{baseUrl}}}}/folders/{}/items/{}", f, i);
+    item.request.runtime.scripts = {
+        {ScriptKind::before_request, "pm.environment.set('stamp', Date.now());",
+         ScriptSyntax::postman},
+        {ScriptKind::tests,
+         "pm.test('status is 200', function () {\n"
+         "  pm.response.to.have.status(200);\n"
+         "  pm.expect(pm.response.json().id).to.eql(pm.variables.get('id'));\n"
+         "});",
+         ScriptSyntax::postman}};
+    folder.children.emplace_back(std::move(item));
   }
-  r.collections.push_back(std::move(c));
-  r.request_count = folders * per_folder;
-  return r;
+  c.items.emplace_back(std::move(folder));
 }
+r.collections.push_back(std::move(c));
+r.request_count = folders * per_folder;
+return r;
+} // namespace
 
 void BM_ImportBackgroundHalf(benchmark::State &state) {
   const import::ImportResult source = scripted_import();

@@ -40,9 +40,9 @@ void add_history(SelvorApp &app, std::vector<RequestItem> history) {
     project.insert(project.begin(), std::move(item));
   }
   if (project.size() > 1)
-    std::stable_sort(project.begin(), project.end(), [](const RequestItem &a, const RequestItem &b) {
-      return a.saved_at_ms > b.saved_at_ms;
-    });
+    std::stable_sort(
+        project.begin(), project.end(),
+        [](const RequestItem &a, const RequestItem &b) { return a.saved_at_ms > b.saved_at_ms; });
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
 }
@@ -105,8 +105,7 @@ void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource sourc
   }
   std::vector<std::string> parts;
   if (imported != 0)
-    parts.push_back(
-        fmt::format("Imported {} collection(s), {} request(s)", imported, requests));
+    parts.push_back(fmt::format("Imported {} collection(s), {} request(s)", imported, requests));
   if (!failed.empty())
     parts.push_back(fmt::format("failed: {}", fmt::join(failed, ", ")));
   const std::string text = fmt::format("{}{}", fmt::join(parts, "; "), flow.suffix);

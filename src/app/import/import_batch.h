@@ -26,7 +26,6 @@ struct BatchEntry {
 // lines first) and one status line; Postman history requests go to the front of the project
 // requests, newest first. The caller redraws.
 void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource source,
-                           std::vector<BatchEntry> entries,
-                           std::vector<RequestItem> history = {});
+                           std::vector<BatchEntry> entries, std::vector<RequestItem> history = {});
 
 } // namespace selvor

@@ -21,9 +21,11 @@ namespace {
 
 constexpr std::string_view cancelled_text = "cancelled";
 
-import::ImportAnswer cancelled() { return std::unexpected(std::string(cancelled_text)); }
+import::ImportAnswer cancelled(){return std::unexpected(std::string(cancelled_text));
+} // namespace
 
-import::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
+import::ImportOptions import_options(){return {import_script::import_script_measurer()};
+} // namespace selvor
 
 // What the begin-import task does with the path.
 struct ImportRoute {
@@ -43,28 +45,26 @@ ImportRoute route_for(const fs::path &path) {
 }
 
 // Our own collection folder as an import of the generic kind.
-import::ImportAnswer read_opencollection_outcome(const fs::path &folder) {
-  auto contents = opencollection::read_collection_folder(folder);
-  if (!contents)
-    return std::unexpected(contents.error().message);
-  import::ImportResult result = import::empty_import_result(import::ImportKind::Unrecognized);
-  result.request_count = contents->request_count;
-  for (const auto &skipped : contents->skipped)
-    import::add_skipped(result, skipped.path, skipped.reason);
-  result.collections = std::move(contents->collections);
-  return result;
+import::ImportAnswer read_opencollection_outcome(const fs::path &folder){
+    auto contents = opencollection::read_collection_folder(folder);
+if (!contents)
+  return std::unexpected(contents.error().message);
+import::ImportResult result = import::empty_import_result(import::ImportKind::Unrecognized);
+result.request_count = contents->request_count;
+for (const auto &skipped : contents->skipped)
+  import::add_skipped(result, skipped.path, skipped.reason);
+result.collections = std::move(contents->collections);
+return result;
 }
 
 // The one step of a route that is not a file's.
-import::ImportAnswer import_folder(const ImportRoute &route) {
-  switch (route.kind) {
-  case ImportRoute::opencollection_folder:
-    return read_opencollection_outcome(route.target);
-  case ImportRoute::bruno_folder:
-    return import::import_bru_folder(route.target, import_options());
-  default:
-    return import::import_native_store(route.target, import_options());
-  }
+import::ImportAnswer import_folder(const ImportRoute &route){switch (route.kind){
+  case ImportRoute::opencollection_folder: return read_opencollection_outcome(route.target);
+case ImportRoute::bruno_folder:
+return import::import_bru_folder(route.target, import_options());
+default:
+return import::import_native_store(route.target, import_options());
+}
 }
 
 std::expected<std::string, std::string> read_import_text(const fs::path &path) {
@@ -148,8 +148,8 @@ gui::Task<void> read_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std::
   });
 }
 
-void start_route(SelvorApp &app, gui::App &gui_app, const StatePtr &state,
-                 const ImportRoute &route, std::uint64_t token, const Cancel &cancel) {
+void start_route(SelvorApp &app, gui::App &gui_app, const StatePtr &state, const ImportRoute &route,
+                 std::uint64_t token, const Cancel &cancel) {
   if (route.kind != ImportRoute::file) {
     await_outcome(app, gui_app, state, token,
                   gui_app.background().spawn([route] { return import_folder(route); }));
@@ -174,7 +174,7 @@ gui::Task<void> insert_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std
 
 // After the pause: the ids in use here, fresh ids and converted scripts in the background.
 void prepare_insertion(SelvorApp &app, const StatePtr &state, std::uint64_t token,
-                       const Cancel &cancel, std::shared_ptr<import::ImportResult> result) {
+                       const Cancel &cancel, const std::shared_ptr<import::ImportResult> &result) {
   gui::App &gui_app = *app.sidebar.gui_app;
   auto used = std::make_shared<IdSet>(collect_used_ids(app));
   const ScriptSyntax target = app.settings.script_syntax;
@@ -203,18 +203,17 @@ gui::Task<void> finish_import_task(gui::WeakEntity<SelvorApp> weak, StatePtr sta
 // Without a window: the begin-import task's steps on this thread.
 import::ImportAnswer run_route_now(SelvorApp &app, const ImportState &state,
                                    const ImportRoute &route, std::uint64_t token,
-                                   const std::atomic<bool> &cancel) {
-  if (cancel.load())
-    return cancelled();
-  if (route.kind != ImportRoute::file)
-    return import_folder(route);
-  auto text = read_import_text(route.target);
-  if (!text)
-    return std::unexpected(std::move(text.error()));
-  set_file_stage(app, state, token, *text);
-  if (cancel.load())
-    return cancelled();
-  return import::import_file(*text, import_options());
+                                   const std::atomic<bool> &cancel){
+    if (cancel.load()) return cancelled();
+if (route.kind != ImportRoute::file)
+  return import_folder(route);
+auto text = read_import_text(route.target);
+if (!text)
+  return std::unexpected(std::move(text.error()));
+set_file_stage(app, state, token, *text);
+if (cancel.load())
+  return cancelled();
+return import::import_file(*text, import_options());
 }
 
 std::string flow_label(const fs::path &path) {
@@ -231,13 +230,16 @@ std::string flow_label(const fs::path &path) {
 } // namespace
 
 std::string_view import_stage_label(std::uint8_t stage) {
-  static constexpr std::array<std::string_view, 6> labels = {
-      "Reading file",          "Parsing collection",          "Parsing OpenAPI specification",
-      "Reading project files", "Reading Bruno collection files", "Synthesizing requests"};
+  static constexpr std::array<std::string_view, 6> labels = {"Reading file",
+                                                             "Parsing collection",
+                                                             "Parsing OpenAPI specification",
+                                                             "Reading project files",
+                                                             "Reading Bruno collection files",
+                                                             "Synthesizing requests"};
   return labels[std::min<std::size_t>(stage, labels.size() - 1)];
 }
 
-void begin_import(SelvorApp &app, std::shared_ptr<ImportState> state, const fs::path &path) {
+void begin_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, const fs::path &path) {
   auto &slot = app.shell.overlays.import_flow;
   if (slot)
     return set_status(app, "An import is already in progress");
@@ -258,7 +260,7 @@ void begin_import(SelvorApp &app, std::shared_ptr<ImportState> state, const fs::
   start_route(app, *gui_app, state, route, flow.run, flow.cancelled);
 }
 
-void complete_import(SelvorApp &app, std::shared_ptr<ImportState> state, std::uint64_t token,
+void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, std::uint64_t token,
                      import::ImportAnswer outcome) {
   ImportFlow *flow = current_flow(app, token);
   if (!flow)

@@ -26,7 +26,11 @@ namespace {
 // One UTF-8 character at `at`: its code point and length (a broken byte counts as itself).
 std::pair<char32_t, std::size_t> char_at(std::string_view s, std::size_t at) {
   const auto b = static_cast<unsigned char>(s[at]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  std::size_t len = b < 0x80           ? 1
+                    : (b >> 5) == 0x6  ? 2
+                    : (b >> 4) == 0xE  ? 3
+                    : (b >> 3) == 0x1E ? 4
+                                       : 1;
   if (at + len > s.size())
     len = 1;
   char32_t c = len == 1 ? b : b & (0x7F >> len);
@@ -41,8 +45,8 @@ std::pair<char32_t, std::size_t> char_at(std::string_view s, std::size_t at) {
 
 bool forbidden_in_name(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
-         (c < 0x80 && std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) !=
-                          std::string_view::npos);
+         (c < 0x80 &&
+          std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos);
 }
 
 // Names the collection folder's reader skips or keeps for itself.
@@ -182,23 +186,22 @@ IdSet collect_used_ids(const SelvorApp &app) {
   return ids;
 }
 
-import::ImportResult reassign_import_ids(import::ImportResult result, IdSet used) {
-  auto fresh = [&used] {
-    std::string id = uuid_v7();
-    while (used.contains(id))
-      id = uuid_v7();
-    used.insert(id);
-    return id;
-  };
-  for (LibraryCollection &c : result.collections) {
-    c.id = fresh();
-    c.linked_path.clear();
-    for (CollectionEnvironment &env : c.environments)
-      env.id = fresh();
-  }
-  for (Environment &env : result.environments)
+import::ImportResult reassign_import_ids(import::ImportResult result, IdSet used){
+    auto fresh = [&used]{std::string id = uuid_v7();
+while (used.contains(id))
+  id = uuid_v7();
+used.insert(id);
+return id;
+}; // namespace selvor
+for (LibraryCollection &c : result.collections) {
+  c.id = fresh();
+  c.linked_path.clear();
+  for (CollectionEnvironment &env : c.environments)
     env.id = fresh();
-  return result;
+}
+for (Environment &env : result.environments)
+  env.id = fresh();
+return result;
 }
 
 void convert_import_scripts(import::ImportResult &result, ScriptSyntax target) {
@@ -217,8 +220,7 @@ ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult r
   summary.kind = result.source;
   summary.request_count = result.request_count;
   summary.environment_count = result.environments.size();
-  const std::size_t skipped =
-      import::import_issue_count(result, import::ImportIssueKind::Skipped);
+  const std::size_t skipped = import::import_issue_count(result, import::ImportIssueKind::Skipped);
 
   std::vector<fs::path> used_folders;
   std::int64_t order = 0;

@@ -11,15 +11,15 @@
 namespace selvor {
 namespace {
 
-import::ImportResult collection(std::string name, std::uint64_t requests) {
-  auto r = import::empty_import_result(import::ImportKind::YaakWorkspace);
-  LibraryCollection c;
-  c.name = std::move(name);
-  r.collections = {c};
-  r.request_count = requests;
-  import::add_warning(r, "", "auth kept as none");
-  return r;
-}
+import::ImportResult collection(std::string name, std::uint64_t requests){
+    auto r = import::empty_import_result(import::ImportKind::YaakWorkspace);
+LibraryCollection c;
+c.name = std::move(name);
+r.collections = {c};
+r.request_count = requests;
+import::add_warning(r, "", "auth kept as none");
+return r;
+} // namespace
 
 RequestItem history_item(std::string id, std::uint64_t at) {
   RequestItem item;
@@ -48,8 +48,7 @@ TEST_F(BatchTest, AFailedWorkspaceComesFirstAndTheStatusNamesIt) {
   entries.push_back({"Admin", collection("Admin", 2)});
   complete_batch_import(app, state, BatchSource::yaak, std::move(entries));
   EXPECT_EQ(app.collections().size(), 2u);
-  EXPECT_EQ(app.status_message,
-            "Imported 2 collection(s), 5 request(s); failed: Vault from Yaak");
+  EXPECT_EQ(app.status_message, "Imported 2 collection(s), 5 request(s); failed: Vault from Yaak");
   EXPECT_FALSE(app.status_is_error);
   EXPECT_TRUE(state.imported_sources.contains(2));
   ASSERT_TRUE(state.report);
@@ -108,5 +107,5 @@ TEST_F(BatchTest, PostmanHistoryAloneLeavesTheReportAndGoesNewestFirst) {
   EXPECT_TRUE(state.imported_sources.contains(0));
 }
 
-} // namespace
+} // namespace selvor
 } // namespace selvor

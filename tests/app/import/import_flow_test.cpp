@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path &path, const std::string &text) {
-  fs::create_directories(path.parent_path());
-  support::write_text_file(path, text);
-}
-
 fs::path conduit() {
   return fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
          "gothinkster__realworld__Conduit.postman_collection.json";
@@ -42,9 +37,7 @@ protected:
     built.collections_loading = false;
     entity.emplace(test.app().create<SelvorApp>(std::move(built)));
     window.emplace(test.open(*entity, {1040, 720}));
-    state()->stage_entered = [this](const ImportFlow &f) {
-      stages.push_back(f.stage);
-    };
+    state()->stage_entered = [this](const ImportFlow &f) { stages.push_back(f.stage); };
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity->read()); }
   const std::shared_ptr<ImportState> &state() { return onboarding->state(); }
@@ -58,7 +51,7 @@ protected:
     }
   }
   fs::path file(const std::string &name, const std::string &text) {
-    const fs::path p = dir.path() / name;
+    fs::path p = dir.path() / name;
     support::write_text_file(p, text);
     return p;
   }
@@ -122,10 +115,10 @@ TEST_F(ImportFlowTest, StagesFollowWhatThePathIs) {
   fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) / "opencollection" / "usebruno__bruno", ours,
            fs::copy_options::recursive);
   // A Bruno collection that is also ours is read as ours.
-  write_file(ours / "bruno.json", R"({"name":"b","version":"1"})");
+  support::write_text_file(ours / "bruno.json", R"({"name":"b","version":"1"})");
   const fs::path bruno = dir.path() / "theirs";
-  write_file(bruno / "bruno.json", R"({"version":"1","name":"Theirs"})");
-  write_file(bruno / "deep" / "get.bru",
+  support::write_text_file(bruno / "bruno.json", R"({"version":"1","name":"Theirs"})");
+  support::write_text_file(bruno / "deep" / "get.bru",
                            "meta {\n  name: get\n  type: http\n}\n\nget {\n  url: http://x\n}\n");
   auto listing = [](const fs::path &root) {
     std::vector<std::pair<std::string, std::uintmax_t>> out;
@@ -153,7 +146,8 @@ TEST_F(ImportFlowTest, StagesFollowWhatThePathIs) {
     EXPECT_EQ(stages, c.stages) << c.path;
     EXPECT_TRUE(app().status_message.starts_with(c.status)) << app().status_message;
   }
-  EXPECT_EQ(state()->report->source_label, "\"Theirs\" \u00b7 Bruno collection folder \u00b7 1 request");
+  EXPECT_EQ(state()->report->source_label,
+            "\"Theirs\" \u00b7 Bruno collection folder \u00b7 1 request");
   // Our own folder came in as a copy of the generic kind, in a folder of its own.
   ASSERT_EQ(app().collections().size(), 3u);
   const auto &copy = app().collections()[1];

@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path &path, const std::string &text) {
-  fs::create_directories(path.parent_path());
-  support::write_text_file(path, text);
-}
-
 TEST(SanitizeFileName, NamesBecomeSafeFileNames) {
   const std::string letters(300, 'a');
   std::string accents;
@@ -120,21 +115,21 @@ TEST(AssignTreeStorageIds, SiblingsGetUniqueFileNamesClearOfTheReadersOwn) {
   EXPECT_EQ(std::get<FolderNode>(tree[2]).order, 3);
 }
 
-import::ImportResult two_collections() {
-  import::ImportResult r = import::empty_import_result(import::ImportKind::PostmanCollection);
-  for (const char *name : {"API", "API"}) {
-    LibraryCollection c;
-    c.id = "import-collection-1";
-    c.name = name;
-    c.linked_path = "/elsewhere";
-    c.items = {request("List"), folder("Orders", {request("Get")})};
-    c.environments = {{"import-environment-1", "Dev", {}, 0}};
-    r.collections.push_back(c);
-  }
-  r.environments = {{"import-environment-1", "Shop env", {}, 0}};
-  r.request_count = 4;
-  return r;
+import::ImportResult two_collections(){
+    import::ImportResult r = import::empty_import_result(import::ImportKind::PostmanCollection);
+for (const char *name : {"API", "API"}) {
+  LibraryCollection c;
+  c.id = "import-collection-1";
+  c.name = name;
+  c.linked_path = "/elsewhere";
+  c.items = {request("List"), folder("Orders", {request("Get")})};
+  c.environments = {{"import-environment-1", "Dev", {}, 0}};
+  r.collections.push_back(c);
 }
+r.environments = {{"import-environment-1", "Shop env", {}, 0}};
+r.request_count = 4;
+return r;
+} // namespace
 
 TEST(ReassignImportIds, EveryCollectionAndEnvironmentGetsAFreshUuid) {
   const std::string taken = uuid_v7();
@@ -187,8 +182,8 @@ TEST_F(InsertTest, CollectionsGetFoldersOfTheirOwnAndShowOpened) {
   EXPECT_EQ(a.order, 5);
   EXPECT_EQ(b.order, 6);
   EXPECT_NE(a.id, b.id);
-  EXPECT_EQ(ids_of(a.items), (std::vector<std::string>{"oc-List.yml", "oc-folder-Orders",
-                                                       "oc-Orders/Get.yml"}));
+  EXPECT_EQ(ids_of(a.items),
+            (std::vector<std::string>{"oc-List.yml", "oc-folder-Orders", "oc-Orders/Get.yml"}));
   // Environment ids are the ones the folder reads back; the first is chosen.
   ASSERT_EQ(a.environments.size(), 1u);
   EXPECT_TRUE(a.environments[0].id.starts_with(a.id + "/")) << a.environments[0].id;
@@ -244,8 +239,10 @@ TEST_F(InsertTest, AChosenEnvironmentStaysAndTheImportSaysHowToUseTheNewOne) {
   r.collections = {c};
   r.request_count = 12;
   r.environments = {{"e", "Shop env", {}, 0}};
-  r.globals = Environment{"g", "Globals", {{"host", "new", true, false, false, std::nullopt},
-                                          {"token", "t", true, false, false, std::nullopt}}};
+  r.globals = Environment{"g",
+                          "Globals",
+                          {{"host", "new", true, false, false, std::nullopt},
+                           {"token", "t", true, false, false, std::nullopt}}};
   const ImportSummary s = insert_import_result(app, r);
   EXPECT_EQ(s.status, "Imported \"Shop\": 12 requests, 1 environment \u2014 select environment "
                       "\"Shop env\" to use it");
@@ -267,12 +264,14 @@ TEST_F(InsertTest, AChosenEnvironmentStaysAndTheImportSaysHowToUseTheNewOne) {
 TEST(ConvertImportScripts, OnlyForeignScriptsWithCodeChangeSyntax) {
   auto r = import::empty_import_result(import::ImportKind::PostmanCollection);
   LibraryCollection c;
-  c.runtime.scripts = {{ScriptKind::after_response, "pm.test('ok', () => {});", ScriptSyntax::postman},
-                       {ScriptKind::after_response, "test(\"ok\", fn() {})", ScriptSyntax::scrivel},
-                       {ScriptKind::after_response, "  \n ", ScriptSyntax::postman},
-                       {ScriptKind::after_response, "bru.setVar('a', 1);", ScriptSyntax::bruno}};
+  c.runtime.scripts = {
+      {ScriptKind::after_response, "pm.test('ok', () => {});", ScriptSyntax::postman},
+      {ScriptKind::after_response, "test(\"ok\", fn() {})", ScriptSyntax::scrivel},
+      {ScriptKind::after_response, "  \n ", ScriptSyntax::postman},
+      {ScriptKind::after_response, "bru.setVar('a', 1);", ScriptSyntax::bruno}};
   RequestItem item;
-  item.request.runtime.scripts = {{ScriptKind::after_response, "pm.test('ok', () => {});", ScriptSyntax::postman}};
+  item.request.runtime.scripts = {
+      {ScriptKind::after_response, "pm.test('ok', () => {});", ScriptSyntax::postman}};
   c.items = {item};
   r.collections = {c};
   import::ImportResult scrivel = r;
@@ -357,9 +356,9 @@ TEST(ApplyImportSummary, SkippedLinesFirstAndTheDialogOpensWhereItHelps) {
 TEST(OpencollectionFolderFor, OurFoldersAndTheirManifests) {
   support::TempDir dir;
   const fs::path ours = dir.path() / "ours", bruno = dir.path() / "bruno";
-  write_file(ours / "opencollection.yml", "opencollection: 1.0.0\n");
-  write_file(ours / "bruno.json", "{}");
-  write_file(bruno / "bruno.json", R"({"name":"b","version":"1"})");
+  support::write_text_file(ours / "opencollection.yml", "opencollection: 1.0.0\n");
+  support::write_text_file(ours / "bruno.json", "{}");
+  support::write_text_file(bruno / "bruno.json", R"({"name":"b","version":"1"})");
   EXPECT_EQ(opencollection_folder_for(ours), ours);
   EXPECT_EQ(opencollection_folder_for(ours / "opencollection.yml"), ours);
   EXPECT_EQ(opencollection_folder_for(fs::path("opencollection.yml")), fs::path("."));
@@ -369,5 +368,5 @@ TEST(OpencollectionFolderFor, OurFoldersAndTheirManifests) {
   EXPECT_EQ(path_or_dot(""), fs::path("."));
 }
 
-} // namespace
+} // namespace selvor
 } // namespace selvor

@@ -53,8 +53,7 @@ TEST_F(ImportOnboardingTest, AFileImportsIntoTheLibraryWithFreshIds) {
   EXPECT_FALSE(onboarding.import_running(app));
   EXPECT_EQ(app.sidebar_view, SidebarView::collections);
   // Without a window the flow runs on the calling thread: one save per import.
-  EXPECT_EQ(storage->calls(),
-            (std::vector<std::string>{"save_profile_tree", "save_profile_tree"}));
+  EXPECT_EQ(storage->calls(), (std::vector<std::string>{"save_profile_tree", "save_profile_tree"}));
   EXPECT_TRUE(app.status_message.starts_with("Imported \""));
   EXPECT_TRUE(app.status_message.ends_with(": 4 requests")) << app.status_message;
 }

@@ -49,7 +49,7 @@ fs::path large_collection(const fs::path &folder, int n) {
             R"("request":{"method":"GET","url":"https://example.test/items/)" +
             std::to_string(i) + R"("}})";
   text += "]}";
-  const fs::path path = folder / "large.postman_collection.json";
+  fs::path path = folder / "large.postman_collection.json";
   support::write_text_file(path, text);
   return path;
 }
@@ -64,15 +64,16 @@ TEST(ImportWindow, OnboardingThenAnImportCancelledAndOneThatLands) {
   const fs::path collection = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
                               "gothinkster__realworld__Conduit.postman_collection.json";
   const auto out = dir.path() / "out.txt";
-  const fs::path shots = std::getenv("SELVOR_KEEP_SHOTS") ? fs::path(std::getenv("SELVOR_KEEP_SHOTS"))
-                                                          : dir.path() / "shots";
+  const fs::path shots = std::getenv("SELVOR_KEEP_SHOTS")
+                             ? fs::path(std::getenv("SELVOR_KEEP_SHOTS"))
+                             : dir.path() / "shots";
   const std::string cmd =
       "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
       " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/onboarding_import.json").string() + " --data " +
-      (dir.path() / "data").string() + " --shots " + shots.string() + " --var LARGE=" +
-      large.string() + " --var COLLECTION=" + collection.string() +
+      (dir.path() / "data").string() + " --shots " + shots.string() +
+      " --var LARGE=" + large.string() + " --var COLLECTION=" + collection.string() +
       " --var REQUEST=Conduit > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
   const std::string log = support::read_text_file(out);

@@ -58,8 +58,7 @@ int run(probe::Args args) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     state->stage_entered = [&](const ImportFlow &flow) {
-      const double ms =
-          std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       std::printf("stage %u %s at %.1f ms\n", flow.stage,
                   std::string(import_stage_label(flow.stage)).c_str(), ms);
     };
