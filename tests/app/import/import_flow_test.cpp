@@ -87,6 +87,7 @@ TEST_F(ImportFlowTest, AFileGoesThroughItsStagesIntoTheLibrary) {
   const std::string overlay = window->text_of("import-window").value_or("");
   EXPECT_NE(overlay.find("Synthesizing requests"), std::string::npos) << overlay;
   EXPECT_NE(overlay.find(first.title), std::string::npos) << overlay;
+  EXPECT_TRUE(window->find("import-loader"));
   run(16);
   EXPECT_FALSE(app().shell.overlays.import_flow);
   ASSERT_EQ(app().collections().size(), 1u);
