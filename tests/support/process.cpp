@@ -168,6 +168,10 @@ std::string read_text_file(const std::filesystem::path &path) {
 }
 
 void write_text_file(const std::filesystem::path &path, const std::string &text) {
+  // The folders it needs are made first.
+  std::error_code ec;
+  if (path.has_parent_path())
+    std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }

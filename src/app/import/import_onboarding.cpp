@@ -1,46 +1,41 @@
 #include "app/import/import_onboarding.h"
 
-#include "app/import/file_import.h"
+#include "app/import/import_flow.h"
 #include "app/path_dialog.h"
 #include "app/selvor_app.h"
+#include "app/shell/focus.h"
 #include "domain/import/curl/curl_request.h"
 #include "gui/core/app.h"
-#include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
-
-#include <fmt/format.h>
 
 namespace selvor {
 namespace fs = std::filesystem;
 
 namespace {
 
-gui::Task<void> finish_task(gui::WeakEntity<SelvorApp> weak, gui::Task<import::ImportAnswer> job,
-                            std::string name, std::shared_ptr<std::atomic<bool>> running,
-                            std::shared_ptr<std::atomic<bool>> cancelled) {
-  import::ImportAnswer answer = co_await std::move(job);
-  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    running->store(false);
-    if (cancelled->load())
-      set_status(app, "Import cancelled");
-    else if (!answer)
-      set_status(app, fmt::format("Could not import {}: {}", name, answer.error()), true);
-    else
-      insert_import_result(app, std::move(*answer));
-    cx.notify();
-  });
-}
-
-gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, ImportOnboarding *service,
+gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, std::shared_ptr<ImportState> state,
                             gui::Task<std::optional<std::vector<std::string>>> prompt) {
   auto chosen = co_await first_chosen_path(std::move(prompt));
   if (!chosen)
     co_return;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    service->begin_import(app, fs::path(*chosen));
+    selvor::begin_import(app, state, fs::path(*chosen));
     cx.notify();
   });
+}
+
+// What a scan of the import state found, as the onboarding page counts it.
+DiscoveryScan scan_found(const ImportScanState &scan, std::uint8_t importable_kinds_below) {
+  DiscoveryScan out;
+  out.scanning = scan.running;
+  out.scanned = scan.found || scan.message || !scan.entries.empty();
+  for (const ImportScanEntry &e : scan.entries)
+    if (e.kind < importable_kinds_below) {
+      ++out.items;
+      out.requests += e.requests;
+    }
+  return out;
 }
 
 } // namespace
@@ -53,48 +48,61 @@ std::expected<RequestState, Error> ImportOnboarding::request_from_curl(std::stri
 }
 
 void ImportOnboarding::start_import(SelvorApp &app) {
-  if (running_->load())
+  if (import_running(app))
     return set_status(app, "An import is already in progress");
   gui::App *gui_app = app.sidebar.gui_app;
   if (!gui_app)
     return;
+  shell::dismiss_overlays(app.shell);
   gui::PathPromptOptions options;
   options.files = true;
-  options.directories = true;
+  options.directories = false;
   options.multiple = false;
   gui_app->foreground()
-      .spawn(prompt_task(app.sidebar.self, this, gui_app->platform().prompt_for_paths(options)))
+      .spawn(prompt_task(app.sidebar.self, state_, gui_app->platform().prompt_for_paths(options)))
       .detach();
 }
 
-bool ImportOnboarding::import_running(const SelvorApp &) { return running_->load(); }
+bool ImportOnboarding::import_running(const SelvorApp &app) {
+  return app.shell.overlays.import_flow.has_value();
+}
 
-void ImportOnboarding::cancel_import(SelvorApp &) { cancelled_->store(true); }
+void ImportOnboarding::cancel_import(SelvorApp &app) { selvor::cancel_import(app); }
 
 bool ImportOnboarding::folder_can_be_imported(const fs::path &folder) {
   return import::collection_folder_kind(folder).has_value();
 }
 
 void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {
-  if (running_->exchange(true))
-    return set_status(app, "An import is already in progress");
-  cancelled_ = std::make_shared<std::atomic<bool>>(false);
-  const std::string name = path.filename().string();
-  set_status(app, fmt::format("Importing {}…", name));
-  gui::App *gui_app = app.sidebar.gui_app;
-  if (!gui_app) {
-    // No window (a headless run): import on this thread.
-    running_->store(false);
-    auto answer = import_chosen_path(path);
-    if (!answer)
-      return set_status(app, fmt::format("Could not import {}: {}", name, answer.error()), true);
-    return insert_import_result(app, std::move(*answer));
-  }
-  gui::Task<import::ImportAnswer> job =
-      gui_app->background().spawn([path] { return import_chosen_path(path); });
-  gui_app->foreground()
-      .spawn(finish_task(app.sidebar.self, std::move(job), name, running_, cancelled_))
-      .detach();
+  selvor::begin_import(app, state_, path);
+}
+
+std::optional<ImportReportCounts> ImportOnboarding::import_report_counts(const SelvorApp &) {
+  if (!state_->report)
+    return std::nullopt;
+  ImportReportCounts counts;
+  counts.issues = state_->report->issues.size();
+  counts.entries = state_->report->scripts.size();
+  for (const ScriptTranslation &t : state_->report->scripts)
+    counts.scripts += t.scripts;
+  return counts;
+}
+
+std::optional<ImportReport> ImportOnboarding::import_report(const SelvorApp &) {
+  return state_->report;
+}
+
+bool ImportOnboarding::source_imported(const SelvorApp &, std::uint8_t source) {
+  return state_->imported_sources.contains(source);
+}
+
+DiscoveryScan ImportOnboarding::discovery_scan(const SelvorApp &app, std::uint8_t source) {
+  // Postman counts its collections; Bruno its two importable kinds of folder.
+  if (source == 0)
+    return scan_found(app.import_scans.postman, 1);
+  if (source == 1)
+    return scan_found(app.import_scans.bruno, 2);
+  return {};
 }
 
 } // namespace selvor

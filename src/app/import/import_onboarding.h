@@ -1,16 +1,16 @@
 #pragma once
 
+#include "app/import/import_state.h"
 #include "app/services/unbuilt_services.h"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 
 namespace selvor {
 
 // File > Import Collection and the import of a foreign folder met while opening one: the
-// chosen file or folder is imported in the background and inserted into the library. The
-// rest of onboarding is not built yet: it is handed to its stand-in.
+// single import flow (`begin_import`), its report and what the onboarding page reads of the
+// scans. The rest of onboarding is not built yet: it is handed to its stand-in.
 class ImportOnboarding : public OnboardingServices {
 public:
   std::expected<RequestState, Error> request_from_curl(std::string_view text) override;
@@ -19,22 +19,25 @@ public:
   void cancel_import(SelvorApp &app) override;
   bool folder_can_be_imported(const std::filesystem::path &folder) override;
   void begin_import(SelvorApp &app, const std::filesystem::path &path) override;
+  std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) override;
+  std::optional<ImportReport> import_report(const SelvorApp &app) override;
+  bool source_imported(const SelvorApp &app, std::uint8_t source) override;
+  DiscoveryScan discovery_scan(const SelvorApp &app, std::uint8_t source) override;
 
   void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override {
     rest_.import_yaak_workspaces(app, std::move(jobs));
-  }
-  std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) override {
-    return rest_.import_report_counts(app);
   }
   bool library_has_collection_path(const SelvorApp &app, const std::string &path) override {
     return rest_.library_has_collection_path(app, path);
   }
 
+  // The report, the sources imported from and the flow tokens of this run; the running
+  // flow's tasks hold it too.
+  const std::shared_ptr<ImportState> &state() const { return state_; }
+
 private:
   UnbuiltOnboarding rest_;
-  // Shared with the running task, which outlives a call; a cancelled import inserts nothing.
-  std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<ImportState> state_ = std::make_shared<ImportState>();
 };
 
 } // namespace selvor

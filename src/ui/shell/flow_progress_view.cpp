@@ -1,5 +1,6 @@
 #include "ui/shell/flow_progress_view.h"
 
+#include "app/import/import_flow.h"
 #include "app/selvor_app.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
@@ -18,12 +19,6 @@
 namespace selvor::ui {
 namespace {
 
-constexpr std::array<std::string_view, 6> import_stages = {"Reading file",
-                                                           "Parsing collection",
-                                                           "Parsing OpenAPI specification",
-                                                           "Reading project files",
-                                                           "Reading Bruno collection files",
-                                                           "Synthesizing requests"};
 constexpr std::array<std::string_view, 3> open_stages = {
     "Scanning for collections", "Reading collection folder", "Adding collection"};
 
@@ -80,7 +75,7 @@ gui::AnyElement cancel_button(const std::string &id, const ShellColors &c,
 }
 
 gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
-                             const std::string &prefix, const std::string &label,
+                             const std::string &prefix, gui::AnyElement loader,
                              const std::function<void(shell::ShellState &)> &cancel) {
   const ShellColors &c = f.colors;
   auto caption = gui::div()
@@ -96,7 +91,7 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
       .child(gui::div().w_full().flex_col().items_center().pt(80).child(
           progress_card(prefix + "-window", c)
               .child(std::move(caption))
-              .child(progress_loader_row(label, c))
+              .child(std::move(loader))
               .child(cancel_button(prefix + "-cancel", c, cancel, f.update))));
 }
 
@@ -104,16 +99,21 @@ gui::AnyElement flow_overlay(RootFrame &f, const shell::ProgressFlow &flow,
 
 gui::AnyElement render_import_progress(RootFrame &f, gui::Window &) {
   const auto &flow = *f.shell.overlays.import_flow;
-  return flow_overlay(f, flow, "import", stage_label(import_stages, flow.stage),
-                      [](shell::ShellState &s) {
-                        if (s.app && s.app->services.onboarding)
-                          s.app->services.onboarding->cancel_import(*s.app);
-                      });
+  const bool animations = f.shell.app && f.shell.app->settings.animations;
+  // The flow's token keys the spinner, so each import starts it afresh.
+  auto loader =
+      progress_loader_row(progress_spinner("import-loader", flow.run, animations, f.colors),
+                          std::string(import_stage_label(flow.stage)), f.colors);
+  return flow_overlay(f, flow, "import", std::move(loader), [](shell::ShellState &s) {
+    if (s.app && s.app->services.onboarding)
+      s.app->services.onboarding->cancel_import(*s.app);
+  });
 }
 
 gui::AnyElement render_open_collection_progress(RootFrame &f, gui::Window &) {
   const auto &flow = *f.shell.overlays.open_collection_flow;
-  return flow_overlay(f, flow, "open-collection", stage_label(open_stages, flow.stage),
+  return flow_overlay(f, flow, "open-collection",
+                      progress_loader_row(stage_label(open_stages, flow.stage), f.colors),
                       [](shell::ShellState &s) {
                         if (s.app && s.app->services.sidebar)
                           s.app->services.sidebar->cancel_open_collection(*s.app);

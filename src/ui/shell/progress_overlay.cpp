@@ -1,8 +1,12 @@
 #include "ui/shell/progress_overlay.h"
 
+#include "gui/element/animation.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+
+#include <chrono>
+#include <numbers>
 
 namespace selvor::ui {
 
@@ -44,12 +48,31 @@ gui::AnyElement progress_caption_row(const std::string &caption, const ShellColo
 }
 
 gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &c) {
+  return progress_loader_row(
+      gui::svg("icons/loader-circle.svg").size(14).flex_none().color(c.text_accent), label, c);
+}
+
+gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
+                                    const ShellColors &c) {
   return gui::div()
       .flex_row()
       .items_center()
       .gap(8)
-      .child(gui::svg("icons/loader-circle.svg").size(14).flex_none().color(c.text_accent))
+      .child(std::move(spinner))
       .child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(label + "…")));
+}
+
+gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
+                                 const ShellColors &c) {
+  gui::AnyElement mark = gui::div().id(id).size(14).flex_none().child(
+      gui::svg("icons/loader-circle.svg").size(14).color(c.text_muted));
+  if (!animations)
+    return mark;
+  return gui::with_animation(
+      std::move(mark), gui::ElementId(id, key), gui::Animation{std::chrono::seconds(2)}.repeating(),
+      [](gui::AnimatedStyle &s, float t, std::size_t) {
+        s.transform = gui::Transform::rotate(2 * std::numbers::pi_v<float> * t);
+      });
 }
 
 } // namespace selvor::ui

@@ -3,6 +3,7 @@
 #include "gui/element/div.h"
 #include "ui/shell/shell_colors.h"
 
+#include <cstdint>
 #include <string>
 
 namespace selvor::ui {
@@ -16,5 +17,12 @@ gui::Div progress_card(const std::string &id, const ShellColors &colors);
 gui::AnyElement progress_caption_row(const std::string &caption, const ShellColors &colors);
 // The loader line: its mark and the label with "…".
 gui::AnyElement progress_loader_row(const std::string &label, const ShellColors &colors);
+// The same with a spinner of its own in front.
+gui::AnyElement progress_loader_row(gui::AnyElement spinner, const std::string &label,
+                                    const ShellColors &colors);
+// The loader mark in the muted colour, turning once every 2 seconds while animations are on; a
+// new key (a new operation) starts it from the beginning.
+gui::AnyElement progress_spinner(const std::string &id, std::uint64_t key, bool animations,
+                                 const ShellColors &colors);
 
 } // namespace selvor::ui

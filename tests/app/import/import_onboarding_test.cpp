@@ -1,6 +1,7 @@
 #include "app/import/import_onboarding.h"
 
 #include "app/selvor_app.h"
+#include "app/shell/onboarding.h"
 #include "app/startup/recording_storage.h"
 #include "support/process.h"
 
@@ -18,11 +19,13 @@ class ImportOnboardingTest : public ::testing::Test {
 protected:
   void SetUp() override {
     app.services.storage = storage;
+    app.data_folder = data.path();
     LibraryCollection old;
     old.id = "c-old";
     old.order = 4;
     collections_mut(app).push_back(old);
   }
+  support::TempDir data;
   SelvorApp app;
   std::shared_ptr<testing::RecordingStorage> storage =
       std::make_shared<testing::RecordingStorage>();
@@ -44,16 +47,15 @@ TEST_F(ImportOnboardingTest, AFileImportsIntoTheLibraryWithFreshIds) {
   EXPECT_EQ(second.order, 6);
   EXPECT_NE(first.id, second.id);
   ASSERT_EQ(first.items.size(), 4u);
-  EXPECT_NE(std::get<RequestItem>(first.items[0]).id, std::get<RequestItem>(second.items[0]).id);
+  // Requests carry the storage ids of their places in their own collection's folder.
+  EXPECT_EQ(std::get<RequestItem>(first.items[0]).id, "oc-Login.yml");
+  EXPECT_NE(first.linked_path, second.linked_path);
   EXPECT_FALSE(onboarding.import_running(app));
   EXPECT_EQ(app.sidebar_view, SidebarView::collections);
-  const auto calls = storage->calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2], "migrate " + second.id);
-  EXPECT_EQ(calls.back(), "save_profile_tree");
-  EXPECT_TRUE(app.status_message.starts_with("Imported "));
-  EXPECT_NE(app.status_message.find("(Postman collection): 4 requests"), std::string::npos)
-      << app.status_message;
+  // Without a window the flow runs on the calling thread: one save per import.
+  EXPECT_EQ(storage->calls(), (std::vector<std::string>{"save_profile_tree", "save_profile_tree"}));
+  EXPECT_TRUE(app.status_message.starts_with("Imported \""));
+  EXPECT_TRUE(app.status_message.ends_with(": 4 requests")) << app.status_message;
 }
 
 TEST_F(ImportOnboardingTest, EnvironmentsAndGlobalsGoToTheWorkspace) {
@@ -68,8 +70,9 @@ TEST_F(ImportOnboardingTest, EnvironmentsAndGlobalsGoToTheWorkspace) {
   onboarding.begin_import(app, dir.path() / "globals.json");
   ASSERT_EQ(app.environments.size(), 1u);
   EXPECT_EQ(app.environments[0].name, "Dev");
+  // A global that is set keeps its value.
   ASSERT_EQ(app.globals.size(), 1u);
-  EXPECT_EQ(app.globals[0].value, "1");
+  EXPECT_EQ(app.globals[0].value, "0");
 }
 
 TEST_F(ImportOnboardingTest, FailuresSayWhy) {
@@ -77,12 +80,36 @@ TEST_F(ImportOnboardingTest, FailuresSayWhy) {
   support::write_text_file(dir.path() / "swagger.json", R"({"swagger":"2.0"})");
   onboarding.begin_import(app, dir.path() / "swagger.json");
   EXPECT_EQ(app.status_message,
-            "Could not import swagger.json: Swagger 2.0 — export as OpenAPI 3 and re-import");
+            "Import failed: swagger.json: Swagger 2.0 — export as OpenAPI 3 and re-import");
   onboarding.begin_import(app, dir.path() / "missing.json");
-  EXPECT_TRUE(app.status_message.starts_with("Could not import missing.json: "))
+  EXPECT_TRUE(app.status_message.starts_with("Import failed: missing.json: can't read file: "))
       << app.status_message;
   EXPECT_EQ(app.collections().size(), 1u);
   EXPECT_FALSE(onboarding.folder_can_be_imported(dir.path()));
+}
+
+TEST_F(ImportOnboardingTest, ScansCountWhatCanBeImportedAndRecommendTheLargest) {
+  // Postman counts its collections only; Bruno its collection and Bruno folders.
+  app.import_scans.postman.entries = {{0, "shop", "/p/shop.json", 5}, {1, "env", "/p/env", 99}};
+  app.import_scans.bruno.entries = {{0, "a", "/b/a", 3}, {1, "b", "/b/b", 3}, {2, "gone", "", 50}};
+  app.import_scans.bruno.running = true;
+  const DiscoveryScan postman = onboarding.discovery_scan(app, 0);
+  const DiscoveryScan bruno = onboarding.discovery_scan(app, 1);
+  EXPECT_EQ(postman.items, 1u);
+  EXPECT_EQ(postman.requests, 5u);
+  EXPECT_TRUE(postman.scanned);
+  EXPECT_EQ(bruno.items, 2u);
+  EXPECT_EQ(bruno.requests, 6u);
+  EXPECT_TRUE(bruno.scanning);
+  EXPECT_EQ(shell::recommended_import_source({postman.requests, bruno.requests, 0, 0}),
+            shell::ImportSource::bruno);
+  // A tie keeps the earlier source.
+  EXPECT_EQ(shell::recommended_import_source({6, 6, 0, 0}), shell::ImportSource::postman);
+  EXPECT_FALSE(onboarding.discovery_scan(app, 2).scanned);
+
+  EXPECT_FALSE(onboarding.source_imported(app, 1));
+  onboarding.state()->imported_sources.insert(1);
+  EXPECT_TRUE(onboarding.source_imported(app, 1));
 }
 
 } // namespace

@@ -31,9 +31,57 @@ TEST(ImportWindow, APostmanCollectionImportsAndSurvivesARestart) {
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
   EXPECT_NE(log.find("passed: "), std::string::npos) << log;
   // The import wrote the collection as a folder of the data folder, scripts kept as written.
-  const std::string login = support::read_text_file(dir.path() / "data" / "linked-collections" /
+  const std::string login = support::read_text_file(dir.path() / "data" / "imported-collections" /
                                                     "Conduit" / "Auth" / "Login.yml");
   EXPECT_NE(login.find("syntax: postman"), std::string::npos) << login;
+}
+
+// Writes a Postman collection of `n` requests, large enough that its import is still running
+// when the overlay is looked at.
+fs::path large_collection(const fs::path &folder, int n) {
+  std::string text = R"({"info":{"name":"large","schema":)"
+                     R"("https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
+                     R"("item":[)";
+  for (int i = 0; i < n; ++i)
+    text += (i ? "," : "") + std::string(R"({"name":"r)") + std::to_string(i) +
+            R"(","event":[{"listen":"test","script":{"exec":["pm.test('ok', function () {",)"
+            R"("  pm.response.to.have.status(200);","});"]}}],)"
+            R"("request":{"method":"GET","url":"https://example.test/items/)" +
+            std::to_string(i) + R"("}})";
+  text += "]}";
+  fs::path path = folder / "large.postman_collection.json";
+  support::write_text_file(path, text);
+  return path;
+}
+
+// First start in the real window: the basics page, the import page, an import cancelled in
+// its overlay, a Postman import with its report, then Finish Setup; a restart opens the main
+// view with the collection.
+TEST(ImportWindow, OnboardingThenAnImportCancelledAndOneThatLands) {
+  support::TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  const fs::path large = large_collection(dir.path(), 20000);
+  const fs::path collection = fs::path(SELVOR_SHARED_FIXTURES_DIR) / "postman" /
+                              "gothinkster__realworld__Conduit.postman_collection.json";
+  const auto out = dir.path() / "out.txt";
+  const fs::path shots = std::getenv("SELVOR_KEEP_SHOTS")
+                             ? fs::path(std::getenv("SELVOR_KEEP_SHOTS"))
+                             : dir.path() / "shots";
+  const std::string cmd =
+      "env -u QT_QPA_PLATFORM HOME=" + dir.path().string() +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
+      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/onboarding_import.json").string() + " --data " +
+      (dir.path() / "data").string() + " --shots " + shots.string() +
+      " --var LARGE=" + large.string() + " --var COLLECTION=" + collection.string() +
+      " --var REQUEST=Conduit > " + out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  const std::string log = support::read_text_file(out);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
+  EXPECT_NE(log.find("passed: "), std::string::npos) << log;
+  // The cancelled import wrote nothing.
+  EXPECT_FALSE(fs::exists(dir.path() / "data" / "imported-collections" / "large"));
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / "imported-collections" / "Conduit"));
 }
 
 } // namespace
