@@ -35,8 +35,7 @@ constexpr int requests_per_run = 1000;
 const char *const checks =
     "pm.test('status', () => pm.response.to.have.status(200));\n"
     "pm.test('field', () => pm.expect(pm.response.json().ok).to.eql(true));\n"
-    "pm.test('header', () => pm.expect(pm.response.headers.get('Content-Type'))"
-    ".to.include('json'));\n";
+    "pm.test('header', () => pm.expect(pm.response.headers.get('Server')).to.include('nginx'));\n";
 
 support::NginxPeer &nginx() {
   static auto peer = [] {
@@ -73,6 +72,17 @@ LibraryCollection collection_of(int count, const std::string &url, bool with_che
 struct QuietStorage : IdleCollectionStorage {
   void save_profile_tree(SelvorApp &) override {}
 };
+
+std::string failure_of(const send::RunnerResult &r) {
+  if (!r.outcome)
+    return r.request_name + ": " + r.skip_reason.value_or("not sent");
+  if (r.outcome->error)
+    return r.request_name + ": " + *r.outcome->error;
+  for (const auto &t : r.outcome->test_results)
+    if (!t.passed)
+      return r.request_name + ": " + t.name + ": " + t.error.value_or("failed");
+  return r.request_name + ": status " + std::to_string(r.outcome->status.value_or(0));
+}
 
 // A root object with the collection, the send road attached and a runner tab open on it.
 class HeadlessRun {
@@ -114,10 +124,15 @@ public:
       std::this_thread::yield();
     }
     std::size_t passed = 0;
-    for (const auto &r : runner::active_runner_tab(app())->run->results)
+    for (const auto &r : runner::active_runner_tab(app())->run->results) {
       passed += send::result_passed(r) ? 1 : 0;
+      if (!send::result_passed(r) && first_failure.empty())
+        first_failure = failure_of(r);
+    }
     return passed;
   }
+  // What the first result that did not pass reported.
+  std::string first_failure;
 
 private:
   gui::TestApp test_;
@@ -132,7 +147,7 @@ void BM_RunnerThousandChecked(benchmark::State &state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     if (run.run() != requests_per_run) {
-      state.SkipWithError("a request did not pass its checks");
+      state.SkipWithError(run.first_failure.c_str());
       return;
     }
     selvor_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -147,7 +162,7 @@ void BM_RunnerThousandOfTenThousand(benchmark::State &state) {
                   requests_per_run);
   for (auto _ : state)
     if (run.run() != requests_per_run) {
-      state.SkipWithError("a request did not pass its checks");
+      state.SkipWithError(run.first_failure.c_str());
       return;
     }
   state.SetItemsProcessed(state.iterations() * requests_per_run);
@@ -177,7 +192,7 @@ void BM_RunnerPeakMemoryOfMebibyteResults(benchmark::State &state) {
     idle = status_mb("VmRSS:");
     state.ResumeTiming();
     if (run.run() != requests_per_run) {
-      state.SkipWithError("a request failed");
+      state.SkipWithError(run.first_failure.c_str());
       return;
     }
     peak = status_mb("VmHWM:");
