@@ -16,6 +16,7 @@
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
 #include "ui/layout/runner_rows.h"
+#include "ui/rows/report_rows.h"
 
 #include <fmt/format.h>
 
@@ -514,42 +515,6 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const Shell
   return row;
 }
 
-// One filter tab above the results; the press goes on to the page beneath.
-gui::AnyElement runner_filter_chip(const char *label, std::size_t count, std::uint8_t filter,
-                                   bool selected, const ShellColors &c, const AppHandle &weak) {
-  const gui::Hsla text = c.text;
-  auto chip = gui::div()
-                  .id(std::string("runner-filter-") + label)
-                  .flex_row()
-                  .items_center()
-                  .h_full()
-                  .px(8)
-                  .gap(6)
-                  .flex_none()
-                  .cursor_pointer()
-                  .border(gui::layout::Edges{0, 0, 2, 0})
-                  .border_color(selected ? c.text_accent : gui::Hsla{0, 0, 0, 0})
-                  .text_size(12.5f)
-                  .text_color(selected ? c.text : c.text_muted)
-                  .on_mouse_down(gui::MouseButton::left,
-                                 [weak, filter](const gui::MouseDownEvent &, gui::Window &w) {
-                                   with_app(weak, w, [&](SelvorApp &a, auto &) {
-                                     runner::choose_result_filter(a, filter);
-                                   });
-                                 });
-  if (selected)
-    chip.font_weight(gui::FontWeight::semibold);
-  else
-    chip.hover([=](gui::Style &s) { s.text.color = text; });
-  return chip.child(gui::text(label))
-      .child(gui::div()
-                 .font_family("JetBrains Mono")
-                 .text_size(11.5f)
-                 .font_weight(gui::FontWeight::normal)
-                 .text_color(c.text_placeholder)
-                 .child(gui::text(std::to_string(count))));
-}
-
 gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, const ShellColors &c) {
   return gui::div()
       .flex_col()
@@ -645,7 +610,7 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
       {"All", n.results}, {"Passed", n.passed}, {"Failed", n.failed}, {"Skipped", n.skipped}};
   for (std::uint8_t i = 0; i < 4; ++i)
     filters.child(
-        runner_filter_chip(chips[i].first, chips[i].second, i, tab.result_filter == i, c, weak));
+        render_runner_filter_tab(weak, {chips[i].first, chips[i].second, i}, tab.result_filter, c));
   page.child(std::move(filters));
 
   std::vector<std::size_t> shown;
