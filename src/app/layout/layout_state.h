@@ -99,6 +99,7 @@ struct LayoutState {
   gui::ScrollHandle code_viewer_scroll;
   // The scrollbars' grab offsets while their thumb is dragged.
   std::optional<float> code_viewer_scrollbar_drag;
+  std::optional<float> runner_scrollbar_drag;
   std::optional<float> response_body_scrollbar_drag;
 
   ExtensionsFilter extensions_filter = ExtensionsFilter::all;

@@ -12,7 +12,8 @@ struct SelvorApp;
 
 namespace selvor::layout {
 
-// How many requests of the row's range are selected; an empty selection selects them all.
+// How many requests of the row's range are selected: an empty selection selects none, as when
+// every request is unticked.
 std::size_t count_selected_requests(const RunnerTree &tree, const RunnerTreeRow &row,
                                     const std::set<std::string> &selected);
 

@@ -12,6 +12,7 @@
 #include "app/send/send_road.h"
 #include "app/send/send_scope.h"
 #include "app/send/transfer_threads.h"
+#include "domain/body/request_body.h"
 #include "domain/cookie/cookie_jar.h"
 #include "domain/exchange/variable_scopes_from_context.h"
 #include "domain/template/template.h"
@@ -31,6 +32,8 @@ namespace {
 
 struct Prepared {
   RequestState request;
+  // The files of this computer the expanded request reads.
+  std::vector<std::string> files;
   std::optional<std::vector<std::string>> cookie_lines;
   send::RunContext context;
   std::string url;
@@ -55,6 +58,54 @@ bool has_cookie_header(const RequestState &request) {
 bool run_live(SelvorApp &app, std::uint64_t run_id) {
   auto *tab = tab_of_run(app, run_id);
   return tab && !tab->run->stopped;
+}
+
+// Send on the question takes the run up again where it paused; the tab must still be the one
+// shown, as for a request tab.
+std::function<void(SelvorApp &)> take_up_run(std::string tab_id, void (*command)(SelvorApp &)) {
+  return [tab_id = std::move(tab_id), command](SelvorApp &app) {
+    if (!find_runner_tab(app, tab_id)) {
+      set_status(app, "The request was not sent: its tab was closed", true);
+      return;
+    }
+    if (app.shell.tabs.active_runner_id != tab_id) {
+      set_status(app, "The request was not sent: its tab is no longer active", true);
+      return;
+    }
+    command(app);
+  };
+}
+
+// Before the run reads files of this computer the user did not let reach the request's
+// destination: the run pauses as stopped, and the question asks.
+bool pause_for_local_files(SelvorApp &app, RunnerTab &tab, const Prepared &p) {
+  if (app.sends.local_files.read_without_asking || p.files.empty())
+    return false;
+  send::LocalFilesRefusal refusal{send::local_files_destination(p.url), {}, {}};
+  refusal.files =
+      send::unconfirmed_local_files(send::local_file_trust(app), refusal.destination, p.files);
+  if (refusal.files.empty())
+    return false;
+  cut_off_run(app, tab);
+  send::open_local_files_question(app, send::LocalFilesAsk{tab.id, std::move(refusal), false,
+                                                           std::nullopt,
+                                                           take_up_run(tab.id, run_or_resume)});
+  return true;
+}
+
+// Files a request's scripts or named runs reached for that the gate refused: those requests
+// failed; Send keeps the answer and runs the tab again.
+void ask_after_run(SelvorApp &app, const RunnerTab &tab, const send::LocalFileGate *gate) {
+  auto refusal = gate ? gate->refusal() : std::nullopt;
+  if (!refusal || app.sends.local_files.ask)
+    return;
+  refusal->files = send::unconfirmed_local_files(send::local_file_trust(app), refusal->destination,
+                                                 refusal->files);
+  if (refusal->files.empty())
+    return;
+  send::open_local_files_question(app, send::LocalFilesAsk{tab.id, std::move(*refusal), false,
+                                                           std::nullopt,
+                                                           take_up_run(tab.id, rerun_runner_tab)});
 }
 
 std::vector<domain::script::RequestCandidate> candidates_of(const std::vector<RunnerItem> &items) {
@@ -137,6 +188,10 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
                            : nullptr;
     path = send::folder_path_to_request(collection->items, id);
   }
+  RequestState reads = std::move(expanded);
+  if (context.files_folder)
+    resolve_body_file_paths(reads, *context.files_folder);
+  p.files = send::request_local_files(reads);
   VariableScopes scopes = variable_scopes_from_context(variables);
   scopes.collection_to_global = collection == nullptr;
   scopes.folder_upward = !path || path->empty();
@@ -216,6 +271,11 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
         if (!gate)
           gate = send::local_file_gate(app);
         prepared = prepare(app, plan, item, at.iteration, gate);
+        if (prepared && pause_for_local_files(app, *tab_of_run(app, plan.run_id), *prepared)) {
+          live = false;
+          cx.notify();
+          return;
+        }
         if (!prepared) {
           auto r = result_for(item, at.iteration);
           r.skip_reason = "No URL";
@@ -310,6 +370,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
                  true);
     else
       set_status(app, std::move(summary));
+    ask_after_run(app, *tab, gate.get());
     cx.notify();
   });
 }

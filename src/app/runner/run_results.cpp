@@ -20,6 +20,18 @@ bool filter_selects(std::uint8_t filter, const RunnerResult &result) {
   }
 }
 
+void choose_result_filter(SelvorApp &app, std::uint8_t filter) {
+  auto *tab = active_runner_tab(app);
+  if (!tab)
+    return;
+  std::size_t shown = 0;
+  if (tab->run)
+    shown = static_cast<std::size_t>(std::ranges::count_if(
+        tab->run->results, [&](const RunnerResult &r) { return filter_selects(filter, r); }));
+  tab->result_filter = filter;
+  tab->results_list_state.reset(shown);
+}
+
 void record_run_result(SelvorApp &app, std::uint64_t run_id, RunnerResult result) {
   auto *tab = tab_of_run(app, run_id);
   if (!tab)

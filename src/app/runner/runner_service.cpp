@@ -1,6 +1,7 @@
 #include "app/runner/runner_service.h"
 
 #include "app/runner/run_order.h"
+#include "app/runner/run_results.h"
 #include "app/runner/runner_open.h"
 #include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
@@ -73,8 +74,7 @@ void CollectionRunner::show_runner_results(SelvorApp &app, std::uint8_t filter) 
   if (!tab)
     return;
   tab->show_results = true;
-  tab->result_filter = filter;
-  tab->results_list_state.reset(0);
+  choose_result_filter(app, filter);
 }
 
 } // namespace selvor::runner

@@ -31,12 +31,12 @@ bool tab_exists(const SelvorApp &app, const std::string &tab_id) {
   return false;
 }
 
-void open_question(SelvorApp &app, LocalFilesAsk ask) {
+} // namespace
+
+void open_local_files_question(SelvorApp &app, LocalFilesAsk ask) {
   app.sends.local_files.ask = std::move(ask);
   set_status(app, "Waiting for your answer: the request reads files of this computer");
 }
-
-} // namespace
 
 const LocalFileTrust &local_file_trust(SelvorApp &app) { return trust_of(app); }
 
@@ -60,7 +60,8 @@ bool ask_before_reading_local_files(SelvorApp &app, const std::string &tab_id,
   refusal.files = unconfirmed_local_files(trust_of(app), refusal.destination, files);
   if (refusal.files.empty())
     return false;
-  open_question(app, LocalFilesAsk{tab_id, std::move(refusal), skip_token_step, token_failure});
+  open_local_files_question(
+      app, LocalFilesAsk{tab_id, std::move(refusal), skip_token_step, token_failure, {}});
   return true;
 }
 
@@ -76,7 +77,8 @@ void ask_about_refused_files(SelvorApp &app, const std::string &tab_id, const Lo
   refusal->files = unconfirmed_local_files(trust_of(app), refusal->destination, refusal->files);
   if (refusal->files.empty())
     return;
-  open_question(app, LocalFilesAsk{tab_id, std::move(*refusal), false, std::nullopt});
+  open_local_files_question(app,
+                            LocalFilesAsk{tab_id, std::move(*refusal), false, std::nullopt, {}});
 }
 
 void confirm_local_files(SelvorApp &app) {
@@ -86,6 +88,10 @@ void confirm_local_files(SelvorApp &app) {
   auto &confirmed = trust_of(app).confirmed[ask->refusal.destination];
   confirmed.insert(ask->refusal.files.begin(), ask->refusal.files.end());
   keep_trust(app);
+  if (ask->take_up) {
+    ask->take_up(app);
+    return;
+  }
   if (!tab_exists(app, ask->tab_id)) {
     set_status(app, "The request was not sent: its tab was closed", true);
     return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/send/local_files.h"
+#include "app/send/send_state.h"
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ bool ask_before_reading_local_files(SelvorApp &app, const std::string &tab_id,
                                     const RequestState &expanded, const std::string &url,
                                     bool skip_token_step,
                                     const std::optional<std::string> &token_failure);
+
+// Opens the question `ask` asks; whatever waits on it does not start until the answer.
+void open_local_files_question(SelvorApp &app, LocalFilesAsk ask);
 
 // What a send starting now may read.
 std::shared_ptr<LocalFileGate> local_file_gate(SelvorApp &app);

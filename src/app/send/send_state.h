@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,9 @@ struct LocalFilesAsk {
   // How the send was asked for, to be taken up again after the answer.
   bool skip_token_step = false;
   std::optional<std::string> token_failure;
+  // Set when the question is not a request tab's (a runner tab's run): Send calls it instead
+  // of sending the tab again.
+  std::function<void(SelvorApp &)> take_up;
 };
 
 struct LocalFilesState {

@@ -41,6 +41,8 @@ struct RunnerTab {
   std::vector<std::string> opened_request_tab_ids;
   // One row per iteration; none for a new tab.
   std::vector<OrderedStringMap> data_rows;
+  // The file name the rows were read from, shown beside them.
+  std::string data_file;
   // None runs the whole collection.
   std::optional<std::string> folder_id;
   std::optional<send::RunnerRun> run;

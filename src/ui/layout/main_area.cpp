@@ -101,7 +101,7 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
     page = render_extensions_page(app, window, cx, c);
     break;
   case MainPage::runner:
-    page = render_runner_view(app, c, cx);
+    page = render_runner_view(app, c, window, cx);
     break;
   case MainPage::onboarding:
     page = render_onboarding_page(app, c, cx);

@@ -1,11 +1,13 @@
 #include "ui/runner/runner_page.h"
 
+#include "app/layout/scrollbar_fade.h"
+#include "app/runner/run_inputs.h"
 #include "app/runner/run_order.h"
 #include "app/runner/run_results.h"
 #include "app/runner/run_start.h"
 #include "app/runner/runner_open.h"
 #include "app/runner/runner_tabs.h"
-#include "components/chip.h"
+#include "components/scrollbars/scrollbar.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
 #include "gui/element/media.h"
@@ -14,6 +16,7 @@
 #include "ui/layout/app_handle.h"
 #include "ui/layout/dropdown.h"
 #include "ui/layout/runner_rows.h"
+#include "ui/rows/report_rows.h"
 
 #include <fmt/format.h>
 
@@ -65,33 +68,38 @@ gui::AnyElement toolbar_button(std::string id, std::string label, const ShellCol
 }
 
 // Run, Rerun, or Stop while the run is in progress.
-gui::AnyElement primary_button(std::string id, std::string label, bool enabled, bool running,
-                               const ShellColors &c, const AppHandle &weak, PressFn fn) {
+gui::AnyElement primary_button(std::string id, std::string label, bool enabled, bool icon,
+                               bool running, const ShellColors &c, const AppHandle &weak,
+                               PressFn fn) {
   if (running) {
     id = "runner-stop";
     label = "Stop";
     fn = runner::stop_run;
     enabled = true;
+    icon = false;
   }
   auto b = gui::div()
                .id(std::move(id))
                .flex_row()
                .items_center()
+               .justify_center()
                .gap(6)
-               .h(28)
-               .px(12)
+               .w(78)
+               .h(30)
                .rounded(6)
                .flex_none()
-               .text_size(12)
+               .text_size(12.5f)
                .font_weight(gui::FontWeight::semibold)
-               .bg(running ? c.error : c.text_accent)
+               .bg(enabled && !running ? c.text_accent : c.text_placeholder)
                .text_color(c.background);
+  if (icon)
+    b.child(gui::svg("icons/play.svg").size(14).color(c.background));
+  b.child(gui::text(std::move(label)));
   if (!enabled)
-    return b.opacity(0.5f).child(gui::text(std::move(label)));
-  return b.cursor_pointer()
-      .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }))
-      .child(gui::text(std::move(label)));
+    return b;
+  return b.cursor_pointer().on_mouse_down(
+      gui::MouseButton::left,
+      on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }));
 }
 
 gui::AnyElement divider(const ShellColors &c) {
@@ -120,8 +128,119 @@ gui::Div header(const ShellColors &c) {
       .border_color(c.border_variant);
 }
 
+constexpr auto runner_fade_slot = static_cast<std::size_t>(layout::ScrollbarFadeSlot::runner);
+
+// Both scroll areas retarget one fade, so entering either shows both scrollbars.
+auto track_scroll_area_hover(const AppHandle &weak, bool animations) {
+  return [weak, animations](bool inside, gui::Window &w) {
+    bool changed = false;
+    (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+      changed = layout::set_scrollbar_visible(a.shell.animations.scrollbar_fades[runner_fade_slot],
+                                              inside, w.now(), animations);
+      if (changed)
+        cx.notify();
+    });
+    if (changed)
+      w.refresh();
+  };
+}
+
+components::ScrollbarProps runner_scrollbar(const SelvorApp &app, std::string id, gui::Hsla thumb,
+                                            gui::Instant now, const AppHandle &weak) {
+  components::ScrollbarProps bar;
+  bar.id = std::move(id);
+  bar.thumb = thumb;
+  bar.opacity =
+      layout::scrollbar_fade_value(app.shell.animations.scrollbar_fades[runner_fade_slot], now);
+  bar.consume_press = true;
+  bar.drag = [weak]() -> std::optional<float> {
+    auto e = weak.upgrade();
+    return e ? e->read().layout.runner_scrollbar_drag : std::nullopt;
+  };
+  bar.set_drag = [weak](std::optional<float> grab) {
+    (void)weak.update(
+        [&](SelvorApp &a, gui::Context<SelvorApp> &) { a.layout.runner_scrollbar_drag = grab; });
+  };
+  return bar;
+}
+
+// The results list scrolls by rows of differing heights: its thumb follows the measured ones.
+void use_list_state(components::ScrollbarProps &bar, gui::ListState state) {
+  bar.geometry = [state](float top, float height) {
+    return components::thumb_geometry(top, height, state.content_height() - height,
+                                      state.scroll_top());
+  };
+  bar.scroll_to = [state](float offset) mutable { state.scroll_by(offset - state.scroll_top()); };
+}
+
+// How many times the run goes through its requests: the count, or one time per data row.
+gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c,
+                               const AppHandle &weak) {
+  auto row = gui::div()
+                 .id("runner-inputs")
+                 .flex_row()
+                 .items_center()
+                 .py(6)
+                 .px(16)
+                 .gap(4)
+                 .flex_none()
+                 .text_size(12)
+                 .text_color(c.text_muted)
+                 .border(gui::layout::Edges{0, 0, 1, 0})
+                 .border_color(c.border_variant)
+                 .child(gui::div().mr(4).child(gui::text("Iterations")));
+  auto figure = [&](std::string text) {
+    return gui::div()
+        .id("runner-iterations")
+        .min_w(28)
+        .flex_row()
+        .justify_center()
+        .font_family("JetBrains Mono")
+        .text_size(12)
+        .text_color(c.text)
+        .child(gui::text(std::move(text)));
+  };
+  if (tab.data_rows.empty()) {
+    row.child(toolbar_button("runner-iterations-down", "−", c, weak,
+                             [](SelvorApp &a) { runner::step_runner_iterations(a, -1); }));
+    row.child(figure(std::to_string(tab.iterations)));
+    row.child(toolbar_button("runner-iterations-up", "+", c, weak,
+                             [](SelvorApp &a) { runner::step_runner_iterations(a, 1); }));
+    row.child(divider(c));
+    row.child(gui::div()
+                  .id("runner-data-file")
+                  .flex_row()
+                  .items_center()
+                  .h(24)
+                  .px(8)
+                  .rounded(4)
+                  .cursor_pointer()
+                  .hover([hover = c.element_hover](gui::Style &s) {
+                    s.background = gui::Fill::solid(hover);
+                  })
+                  .on_mouse_down(gui::MouseButton::left,
+                                 on_left_press(weak,
+                                               [](SelvorApp &a, auto &cx, gui::Window &) {
+                                                 runner::pick_runner_data_file(a, cx);
+                                               }))
+                  .child(gui::text("Data file…")));
+    return row;
+  }
+  row.child(figure(std::to_string(tab.data_rows.size())));
+  row.child(divider(c));
+  row.child(gui::div()
+                .id("runner-data-name")
+                .min_w(0)
+                .overflow_hidden()
+                .whitespace_nowrap()
+                .text_ellipsis()
+                .child(gui::text(fmt::format("one per row of {}", tab.data_file))));
+  row.child(toolbar_button("runner-data-clear", "Clear", c, weak, runner::clear_runner_data_file));
+  return row;
+}
+
 gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab,
-                               const ShellColors &c, const AppHandle &weak) {
+                               const ShellColors &c, gui::Instant now, const AppHandle &weak) {
   const RunnerTree tree = runner::runner_order_rows(app);
   const std::size_t total = tree.request_ids.size();
   const std::size_t selected = static_cast<std::size_t>(std::ranges::count_if(
@@ -144,8 +263,8 @@ gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab
   right.child(toolbar_button("runner-deselect-all", "Deselect all", c, weak,
                              runner::deselect_all_requests));
   right.child(divider(c));
-  right.child(
-      primary_button("runner-start", "Run", can_run, running, c, weak, runner::run_or_resume));
+  right.child(primary_button("runner-start", "Run", can_run, true, running, c, weak,
+                             runner::run_or_resume));
 
   auto head = header(c).justify_between();
   head.child(gui::div()
@@ -168,7 +287,8 @@ gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab
                   .grow()
                   .min_h(0)
                   .py(6)
-                  .relative();
+                  .relative()
+                  .on_hover(track_scroll_area_hover(weak, app.settings.animations));
   if (total == 0)
     area.child(empty_message("Nothing to run — the collection has no requests.", c));
   const ShellColors colours = c;
@@ -184,7 +304,17 @@ gui::AnyElement run_order_page(const SelvorApp &app, const shell::RunnerTab &tab
                  .track_scroll(tab.order_list_state)
                  .grow()
                  .min_h(0));
-  return gui::div().flex_col().grow().min_h(0).child(std::move(head)).child(std::move(area));
+  auto bar =
+      runner_scrollbar(app, "runner-request-select-scrollbar", c.element_background, now, weak);
+  components::use_scroll_handle(bar, tab.order_list_state);
+  area.child(components::scrollbar(std::move(bar)));
+  return gui::div()
+      .flex_col()
+      .grow()
+      .min_h(0)
+      .child(std::move(head))
+      .child(run_inputs_row(tab, c, weak))
+      .child(std::move(area));
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -392,14 +522,14 @@ gui::AnyElement stat(const char *label, std::string value, gui::Hsla colour, con
       .child(gui::div().text_size(11).text_color(c.text_placeholder).child(gui::text(label)))
       .child(gui::div()
                  .font_family("JetBrains Mono")
-                 .text_size(15)
+                 .text_size(13)
                  .font_weight(gui::FontWeight::semibold)
                  .text_color(colour)
                  .child(gui::text(std::move(value))));
 }
 
 gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
-                             const ShellColors &c, const AppHandle &weak) {
+                             const ShellColors &c, gui::Instant now, const AppHandle &weak) {
   const auto &run = tab.run;
   const bool running = run && run->running();
   auto head = header(c);
@@ -432,7 +562,7 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
     if (auto *t = runner::active_runner_tab(a))
       t->show_results = false;
   }));
-  head.child(primary_button("runner-run-again", "Rerun", true, running, c, weak,
+  head.child(primary_button("runner-run-again", "Rerun", true, false, running, c, weak,
                             runner::rerun_runner_tab));
   auto page = gui::div().id("runner-results").flex_col().grow().min_h(0).child(std::move(head));
   if (!run)
@@ -478,27 +608,22 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
                      .border_color(c.border_variant);
   const std::pair<const char *, std::size_t> chips[] = {
       {"All", n.results}, {"Passed", n.passed}, {"Failed", n.failed}, {"Skipped", n.skipped}};
-  for (std::uint8_t i = 0; i < 4; ++i) {
-    const bool on = tab.result_filter == i;
-    const components::ChipLook look = {.gap = 6,
-                                       .radius = 12,
-                                       .text_size = 12,
-                                       .text = on ? c.text : c.text_muted,
-                                       .fill = on ? c.element_selected : c.background};
-    filters.child(components::chip(std::string("runner-filter-") + chips[i].first, chips[i].first,
-                                   look, std::to_string(chips[i].second))
-                      .on_mouse_down(gui::MouseButton::left,
-                                     on_left_press(weak, [i](SelvorApp &a, auto &, gui::Window &) {
-                                       a.services.runner->show_runner_results(a, i);
-                                     })));
-  }
+  for (std::uint8_t i = 0; i < 4; ++i)
+    filters.child(
+        render_runner_filter_tab(weak, {chips[i].first, chips[i].second, i}, tab.result_filter, c));
   page.child(std::move(filters));
 
   std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < run->results.size(); ++i)
     if (runner::filter_selects(tab.result_filter, run->results[i]))
       shown.push_back(i);
-  auto area = gui::div().id("runner-results-scroll-area").flex_col().grow().min_h(0).relative();
+  auto area = gui::div()
+                  .id("runner-results-scroll-area")
+                  .flex_col()
+                  .grow()
+                  .min_h(0)
+                  .relative()
+                  .on_hover(track_scroll_area_hover(weak, app.settings.animations));
   if (shown.empty())
     return page.child(area.child(empty_message(
         run->results.empty() ? "Waiting for the first result…" : "No requests match this filter.",
@@ -518,12 +643,15 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
                        })
                  .grow()
                  .min_h(0));
+  auto bar = runner_scrollbar(app, "runner-results-scrollbar", c.element_background, now, weak);
+  use_list_state(bar, state);
+  area.child(components::scrollbar(std::move(bar)));
   return page.child(std::move(area));
 }
 
 } // namespace
 
-gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c,
+gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c, gui::Window &window,
                                    gui::Context<SelvorApp> &cx) {
   const auto *tab = runner::active_runner_tab(app);
   auto root = gui::div().id("runner-area").flex_col().grow().min_w(0).min_h(0);
@@ -531,8 +659,8 @@ gui::AnyElement render_runner_view(const SelvorApp &app, const ShellColors &c,
     return root;
   const AppHandle weak = cx.weak_self();
   if (tab->show_results)
-    return root.child(results_page(app, *tab, c, weak));
-  return root.child(run_order_page(app, *tab, c, weak));
+    return root.child(results_page(app, *tab, c, window.now(), weak));
+  return root.child(run_order_page(app, *tab, c, window.now(), weak));
 }
 
 } // namespace selvor::ui

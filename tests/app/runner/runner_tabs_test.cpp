@@ -1,4 +1,5 @@
 #include "../send/send_fixture.h"
+#include "app/layout/runner_selection.h"
 #include "app/runner/run_order.h"
 #include "app/runner/run_results.h"
 #include "app/runner/run_start.h"
@@ -149,6 +150,27 @@ TEST(RunOrder, RowsCoverTheirRequestsAndCollapseHidesOnlyRows) {
   EXPECT_FALSE(runner_order_rows(app).any_expanded);
   expand_all_folders(app);
   EXPECT_TRUE(f.active().collapsed_folders.empty());
+}
+
+// With every request unticked the rows read unticked, and ticking one selects only that one.
+TEST(RunOrder, EveryRequestUntickedThenTickingOne) {
+  Runner f;
+  auto &app = f.app();
+  open_runner_tab(app, "c1", std::nullopt);
+  deselect_all_requests(app);
+  const auto tree = runner_order_rows(app);
+  const auto selected = app.services.runner->selected_runner_requests(app);
+  const auto &folder = tree.rows[1];
+  ASSERT_EQ(folder.id, "f1");
+  EXPECT_EQ(layout::count_selected_requests(tree, folder, selected), 0u);
+  EXPECT_EQ(layout::row_check(tree, folder, selected), layout::RowCheck::none);
+  EXPECT_EQ(layout::row_check(tree, tree.rows[0], selected), layout::RowCheck::none);
+
+  layout::toggle_runner_row(app, tree.rows[2]);
+  EXPECT_EQ(app.services.runner->selected_runner_requests(app), std::set<std::string>{"r2"});
+  layout::toggle_runner_checkbox(app, folder);
+  EXPECT_EQ(app.services.runner->selected_runner_requests(app),
+            (std::set<std::string>{"r2", "r3"}));
 }
 
 TEST(RunOrder, FolderSelectionTicksAllThenUnticksAll) {

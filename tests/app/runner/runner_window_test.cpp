@@ -30,8 +30,8 @@ TEST(RunnerWindow, ARunGrowsStopsAndOpensARow) {
   auto r = selvor::testing::run_scenario(fs::path(SELVOR_FIXTURES_DIR) / "scenarios/runner.json",
                                          dir.path(), " --var COLLECTION=" + collection.string());
   ASSERT_EQ(r.status, 0) << r.out;
-  for (auto shot : {"10-runner-order.png", "13-runner-midway.png", "15-runner-stopped.png",
-                    "19-runner-opened.png"})
+  for (auto shot : {"10-runner-order.png", "13-runner-order-scrolled.png", "17-runner-midway.png",
+                    "19-runner-stopped.png", "23-runner-opened.png"})
     EXPECT_TRUE(fs::exists(dir.path() / "shots" / shot)) << shot << "\n" << r.out;
 }
 

@@ -83,9 +83,11 @@ TEST(RunnerSelection, CountsAndCheckStates) {
     layout::RowCheck check;
   };
   const std::vector<Case> cases = {
-      {"empty selection: everything", {}, 0, 5, layout::RowCheck::all},
-      {"empty selection: a request", {}, 3, 1, layout::RowCheck::all},
-      {"an empty folder is never all selected", {}, 6, 0, layout::RowCheck::none},
+      {"everything", {"r0", "r1", "r2", "r3", "r4"}, 0, 5, layout::RowCheck::all},
+      {"a request chosen", {"r2"}, 3, 1, layout::RowCheck::all},
+      {"nothing chosen: the folder", {}, 0, 0, layout::RowCheck::none},
+      {"nothing chosen: a request", {}, 3, 0, layout::RowCheck::none},
+      {"an empty folder is never all selected", {"r0"}, 6, 0, layout::RowCheck::none},
       {"some of the folder", {"r1", "r3"}, 0, 2, layout::RowCheck::some},
       {"a request not chosen", {"r1"}, 1, 0, layout::RowCheck::none},
       {"ids outside the tree do not count", {"zz"}, 0, 0, layout::RowCheck::none},
@@ -117,6 +119,7 @@ struct RunnerRows : LayoutWindow {
   RunnerRows() {
     app().services.runner = runner;
     runner->tree = sample_tree();
+    runner->selected = {"r0", "r1", "r2", "r3", "r4"};
     draw();
   }
   void draw() {
@@ -155,10 +158,9 @@ TEST(RunnerRows, RowsShowPositionMethodNameAndCounts) {
 
 TEST(RunnerRows, UntickingOneRequestOfTheWholeRunKeepsTheOthers) {
   RunnerRows f;
-  // Every request shows as selected while the set is empty.
   f.press_row("runner-row-r2");
   f.draw();
-  EXPECT_EQ(f.runner->calls, (std::vector<std::string>{"set 5", "request r2"}));
+  EXPECT_EQ(f.runner->calls, (std::vector<std::string>{"request r2"}));
   EXPECT_EQ(f.runner->selected, (std::set<std::string>{"r0", "r1", "r3", "r4"}));
 }
 

@@ -1,0 +1,267 @@
+// Runs of a collection through the headless run task, with the real send road and script host,
+// against a local nginx: 1,000 requests with three checks each, 1,000 selected of 10,000, and
+// the peak memory of 1,000 results of 1 MiB. With NEWMAN set to newman's path, newman runs the
+// same 1,000 requests and the two times and their ratio are printed.
+#include "app/runner/run_start.h"
+#include "app/runner/runner_tabs.h"
+#include "app/selvor_app.h"
+#include "app/send/run_summary.h"
+#include "app/send/send_road.h"
+#include "app/shell/attach_shell.h"
+#include "domain/json/writer.h"
+#include "gui/testing/test_app.h"
+#include "support/idle_services.h"
+#include "support/peers.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace selvor;
+using Clock = std::chrono::steady_clock;
+
+constexpr int requests_per_run = 1000;
+
+const char *const checks =
+    "pm.test('status', () => pm.response.to.have.status(200));\n"
+    "pm.test('field', () => pm.expect(pm.response.json().ok).to.eql(true));\n"
+    "pm.test('header', () => pm.expect(pm.response.headers.get('Server')).to.include('nginx'));\n";
+
+support::NginxPeer &nginx() {
+  static auto peer = [] {
+    auto p = support::NginxPeer::start();
+    support::write_text_file(p->www() / "item.json", "{\"ok\":true,\"name\":\"item\"}\n");
+    support::write_text_file(p->www() / "mib.bin", std::string(1 << 20, 'x'));
+    return p;
+  }();
+  return *peer;
+}
+
+LibraryCollection collection_of(int count, const std::string &url, bool with_checks) {
+  LibraryCollection c;
+  c.id = "bench";
+  c.name = "Bench";
+  for (int i = 0; i < count; ++i) {
+    RequestItem r;
+    r.id = fmt::format("r{:05}", i);
+    r.name = r.id;
+    r.request = default_request_state();
+    r.request.url = url;
+    if (with_checks) {
+      RuntimeScript s;
+      s.kind = ScriptKind::tests;
+      s.syntax = ScriptSyntax::postman;
+      s.code = checks;
+      r.request.runtime.scripts.push_back(std::move(s));
+    }
+    c.items.emplace_back(std::move(r));
+  }
+  return c;
+}
+
+struct QuietStorage : IdleCollectionStorage {
+  void save_profile_tree(SelvorApp &) override {}
+};
+
+std::string failure_of(const send::RunnerResult &r) {
+  if (!r.outcome)
+    return r.request_name + ": " + r.skip_reason.value_or("not sent");
+  if (r.outcome->error)
+    return r.request_name + ": " + *r.outcome->error;
+  for (const auto &t : r.outcome->test_results)
+    if (!t.passed)
+      return r.request_name + ": " + t.name + ": " + t.error.value_or("failed");
+  return r.request_name + ": status " + std::to_string(r.outcome->status.value_or(0));
+}
+
+// A root object with the collection, the send road attached and a runner tab open on it.
+class HeadlessRun {
+public:
+  HeadlessRun(LibraryCollection c, int keep) {
+    SelvorApp root;
+    root.services = default_app_services();
+    root.services.storage = std::make_shared<QuietStorage>();
+    std::vector<std::string> left_out;
+    int n = 0;
+    for (const auto &node : c.items)
+      if (n++ >= keep)
+        left_out.push_back(std::get<RequestItem>(node).id);
+    root.library->push_back(std::move(c));
+    entity_ = test_.app().create<SelvorApp>(std::move(root));
+    update([&](SelvorApp &a) {
+      attach_shell(a);
+      runner::open_runner_tab(a, "bench", std::nullopt);
+      runner::active_runner_tab(a)->deselected.insert(left_out.begin(), left_out.end());
+    });
+    send::attach_send_road(test_.app(), *entity_);
+  }
+  SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
+  template <class F> void update(F &&fn) {
+    (void)entity_->update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
+  }
+  // Runs the tab once to its end; the number of results that passed.
+  std::size_t run() {
+    update([](SelvorApp &a) { runner::rerun_runner_tab(a); });
+    auto running = [&] {
+      const auto *tab = runner::active_runner_tab(app());
+      return tab && tab->run && tab->run->running();
+    };
+    while (true) {
+      test_.run_until_parked();
+      if (!running())
+        break;
+      test_.advance_clock(std::chrono::milliseconds(1));
+      std::this_thread::yield();
+    }
+    std::size_t passed = 0;
+    for (const auto &r : runner::active_runner_tab(app())->run->results) {
+      passed += send::result_passed(r) ? 1 : 0;
+      if (!send::result_passed(r) && first_failure.empty())
+        first_failure = failure_of(r);
+    }
+    return passed;
+  }
+  // What the first result that did not pass reported.
+  std::string first_failure;
+
+private:
+  gui::TestApp test_;
+  std::optional<gui::Entity<SelvorApp>> entity_;
+};
+
+double selvor_ms = 0, newman_ms = 0;
+
+void BM_RunnerThousandChecked(benchmark::State &state) {
+  HeadlessRun run(collection_of(requests_per_run, nginx().http_url("/item.json"), true),
+                  requests_per_run);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (run.run() != requests_per_run) {
+      state.SkipWithError(run.first_failure.c_str());
+      return;
+    }
+    selvor_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  state.SetItemsProcessed(state.iterations() * requests_per_run);
+}
+BENCHMARK(BM_RunnerThousandChecked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Per request within reach of the small case: the unticked 9,000 cost no time per request.
+void BM_RunnerThousandOfTenThousand(benchmark::State &state) {
+  HeadlessRun run(collection_of(10 * requests_per_run, nginx().http_url("/item.json"), true),
+                  requests_per_run);
+  for (auto _ : state)
+    if (run.run() != requests_per_run) {
+      state.SkipWithError(run.first_failure.c_str());
+      return;
+    }
+  state.SetItemsProcessed(state.iterations() * requests_per_run);
+}
+BENCHMARK(BM_RunnerThousandOfTenThousand)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+double status_mb(const char *key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with(key))
+      return std::strtod(line.c_str() + std::strlen(key), nullptr) / 1024.0;
+  return 0;
+}
+
+// Each result keeps its 1 MiB body stored compactly, never as text.
+void BM_RunnerPeakMemoryOfMebibyteResults(benchmark::State &state) {
+  HeadlessRun run(collection_of(requests_per_run, nginx().http_url("/mib.bin"), false),
+                  requests_per_run);
+  double idle = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    idle = status_mb("VmRSS:");
+    state.ResumeTiming();
+    if (run.run() != requests_per_run) {
+      state.SkipWithError(run.first_failure.c_str());
+      return;
+    }
+    peak = status_mb("VmHWM:");
+  }
+  state.counters["idle_MB"] = idle;
+  state.counters["peak_MB"] = peak;
+  state.counters["above_idle_MB"] = peak - idle;
+}
+BENCHMARK(BM_RunnerPeakMemoryOfMebibyteResults)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The same 1,000 requests and checks as a Postman collection.
+std::string postman_collection(const std::string &url) {
+  std::string exec;
+  for (std::string_view rest = checks; !rest.empty();) {
+    const auto end = rest.find('\n');
+    if (!exec.empty())
+      exec += ',';
+    append_json_string(exec, rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  std::string quoted_url;
+  append_json_string(quoted_url, url);
+  std::string items;
+  for (int i = 0; i < requests_per_run; ++i)
+    items += fmt::format("{}{{\"name\":\"r{:05}\",\"request\":{{\"method\":\"GET\",\"url\":{}}},"
+                         "\"event\":[{{\"listen\":\"test\",\"script\":{{\"exec\":[{}]}}}}]}}",
+                         i ? "," : "", i, quoted_url, exec);
+  return "{\"info\":{\"name\":\"Bench\",\"schema\":\"https://schema.getpostman.com/json/"
+         "collection/v2.1.0/collection.json\"},\"item\":[" +
+         items + "]}";
+}
+
+void BM_NewmanThousandChecked(benchmark::State &state) {
+  const char *newman = std::getenv("NEWMAN");
+  if (!newman || !*newman) {
+    state.SkipWithError("set NEWMAN to newman's path to compare");
+    return;
+  }
+  support::TempDir dir;
+  support::write_text_file(dir.path() / "bench.json",
+                           postman_collection(nginx().http_url("/item.json")));
+  const std::string command =
+      fmt::format("'{}' run '{}' --reporters json --reporter-json-export '{}' > /dev/null 2>&1",
+                  newman, (dir.path() / "bench.json").string(), (dir.path() / "out.json").string());
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("newman failed");
+      return;
+    }
+    newman_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  state.SetItemsProcessed(state.iterations() * requests_per_run);
+}
+BENCHMARK(BM_NewmanThousandChecked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (selvor_ms > 0 && newman_ms > 0)
+    std::printf("1,000 checked requests: selvor %.0f ms, newman %.0f ms, %.1f times faster\n",
+                selvor_ms, newman_ms, newman_ms / selvor_ms);
+  return 0;
+}
