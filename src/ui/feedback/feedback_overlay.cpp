@@ -66,7 +66,7 @@ gui::Div message_field(RootFrame &f, bool error) {
   return box;
 }
 
-gui::Div header(const SelvorApp &app, const FeedbackColors &fc, ShellUpdate update) {
+gui::Div header(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
   const bool sent = app.feedback.sent_reference.has_value();
   gui::Hsla hover = c.element_hover;
@@ -114,7 +114,7 @@ gui::Div header(const SelvorApp &app, const FeedbackColors &fc, ShellUpdate upda
       .child(std::move(close));
 }
 
-gui::Div sent_page(const SelvorApp &app, const FeedbackColors &fc, ShellUpdate update) {
+gui::Div sent_page(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
   return gui::div()
       .id("feedback-sent")
@@ -202,7 +202,7 @@ gui::Div form(RootFrame &f, const SelvorApp &app, const FeedbackColors &fc) {
   return body;
 }
 
-gui::Div footer(const SelvorApp &app, const FeedbackColors &fc, ShellUpdate update) {
+gui::Div footer(const SelvorApp &app, const FeedbackColors &fc, const ShellUpdate &update) {
   const ShellColors &c = fc.shell;
   return gui::div()
       .id("feedback-footer")
