@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/feedback/feedback_state.h"
 #include "app/import_scans.h"
 #include "app/layout/layout_state.h"
 #include "app/panels/panels_state.h"
@@ -96,6 +97,8 @@ struct SelvorApp {
 
   // What the scans of other clients' data on this machine found.
   ImportScans import_scans;
+  // The feedback form's attachments and sending state.
+  feedback::FeedbackState feedback;
 
   // Themes.
   ThemeList themes;

@@ -1,6 +1,7 @@
 #include "update/app_updates.h"
 
 #include "app/build_info.h"
+#include "app/feedback/feedback_form.h"
 #include "app/selvor_app.h"
 #include "base/try.h"
 #include "crash_capture/crash_capture.h"
@@ -213,6 +214,16 @@ void AppUpdates::run_crash_sidecar(const std::optional<std::string> &name) {
 }
 
 void AppUpdates::arm_crash_capture() { crash::arm_crash_capture(); }
+
+void AppUpdates::open_feedback_form(SelvorApp &app) { feedback::open_feedback(app); }
+
+void AppUpdates::submit_feedback(SelvorApp &app) { feedback::submit_feedback(app); }
+
+void AppUpdates::close_feedback_form(SelvorApp &app) { feedback::close_feedback(app); }
+
+void AppUpdates::remove_feedback_screenshot(SelvorApp &app, std::size_t index) {
+  feedback::remove_screenshot(app, index);
+}
 
 std::string AppUpdates::download_page_url(const SelvorApp &) { return std::string(download_page); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/unbuilt_services.h"
+#include "app/services/updates_crash_services.h"
 #include "gui/core/subscription.h"
 #include "update/update_flow.h"
 
@@ -10,8 +10,7 @@ namespace selvor::update {
 
 // The automatic update of the running program: checks at start and hourly, the download
 // and staging on background tasks, the hand-over to the helper at restart or quit; and the
-// capture and upload of crash reports. The feedback form is not built yet: its stand-in
-// takes those calls.
+// capture and upload of crash reports; the feedback form's calls go to its own module.
 class AppUpdates : public UpdatesCrashServices {
 public:
   AppUpdates();
@@ -22,15 +21,15 @@ public:
   void spawn_crash_report_upload() override;
   void run_crash_sidecar(const std::optional<std::string> &name) override;
   void arm_crash_capture() override;
-  void open_feedback_form(SelvorApp &app) override { feedback_.open_feedback_form(app); }
-  void submit_feedback(SelvorApp &app) override { feedback_.submit_feedback(app); }
-  void close_feedback_form(SelvorApp &app) override { feedback_.close_feedback_form(app); }
+  void open_feedback_form(SelvorApp &app) override;
+  void submit_feedback(SelvorApp &app) override;
+  void close_feedback_form(SelvorApp &app) override;
+  void remove_feedback_screenshot(SelvorApp &app, std::size_t index) override;
 
   struct State;
 
 private:
   std::shared_ptr<State> state_;
-  UnbuiltFeedbackForm feedback_;
 };
 
 // Starts one check on `app`'s executors; what the status bar and status line show follows it.

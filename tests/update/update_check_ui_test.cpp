@@ -1,4 +1,5 @@
 #include "../app/shell/shell_app.h"
+#include "app/services/updates_crash_services.h"
 #include "support/scripted_server.h"
 
 #include <cstdlib>

@@ -112,6 +112,27 @@ TEST(UpdateStage, SignedReleaseIsStagedAndSwappedInByTheHelper) {
                           "Removing old", "Update completed successfully"}));
 }
 
+// With a display the helper shows its progress window while it swaps, then ends by itself.
+TEST(UpdateStage, TheHelpersWindowFollowsTheSwapUnderADisplay) {
+  support::MinisignKeys keys;
+  Feed feed;
+  feed.offer("9.9.9", feed.publish("windowed.tar.gz", release_members("9.9.9"), keys,
+                                   "selvor 9.9.9 linux x86_64"));
+  Installation inst;
+  auto helper = check_and_stage(inst.root(), *read_minisign_key(keys.public_key_line()));
+  ASSERT_TRUE(helper) << helper.error().message;
+  const auto out = inst.root() / "xvfb.log";
+  const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 timeout 60 "
+                          "xvfb-run -a -s '-screen 0 1280x800x24' " +
+                          helper->string() + " --launch false > " + out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::read_text_file(out);
+  EXPECT_FALSE(fs::exists(inst.root() / "updates"));
+  EXPECT_EQ(support::read_text_file(inst.root() / "selvor"), "#!/bin/sh\necho 'Selvor 9.9.9'\n");
+  auto log = support::read_text_file(inst.root() / "selvor-update-helper.log");
+  EXPECT_NE(log.find("] Update completed successfully\n"), std::string::npos) << log;
+}
+
 TEST(UpdateStage, RefusedReleasesLeaveNothingStaged) {
   support::MinisignKeys keys, other_keys;
   auto key = *read_minisign_key(keys.public_key_line());

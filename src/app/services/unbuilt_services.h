@@ -2,7 +2,6 @@
 
 #include "app/services/collection_runner_services.h"
 #include "app/services/onboarding_services.h"
-#include "app/services/updates_crash_services.h"
 #include "domain/import/curl/curl_request.h"
 #include "script/script_host.h"
 
@@ -10,9 +9,9 @@
 
 namespace selvor {
 
-// What stands in for a subsystem that is not built yet: onboarding and the import flow,
-// script packages and the feedback form. Reads find nothing; what cannot be done is reported
-// in the status, never passed over in silence.
+// What stands in for a subsystem that is not built yet: onboarding and the import flow, and
+// script packages. Reads find nothing; what cannot be done is reported in the status, never
+// passed over in silence.
 
 class UnbuiltOnboarding : public OnboardingServices {
 public:
@@ -42,14 +41,6 @@ public:
   std::shared_ptr<const domain::script::ScriptPackages> packages_for(std::string_view) override {
     return nullptr;
   }
-};
-
-// The feedback form's part of the updates and crash reports; the real service hands it on.
-class UnbuiltFeedbackForm {
-public:
-  void open_feedback_form(SelvorApp &) {}
-  void submit_feedback(SelvorApp &) {}
-  void close_feedback_form(SelvorApp &) {}
 };
 
 } // namespace selvor

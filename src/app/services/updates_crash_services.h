@@ -30,7 +30,7 @@ public:
   virtual std::string download_page_url(const SelvorApp &app) = 0;
   // Drops the feedback form's screenshot at `index` (nothing past the end), clears the
   // form's message and says "Removed <file name>".
-  virtual void remove_feedback_screenshot(SelvorApp &, std::size_t index) { (void)index; }
+  virtual void remove_feedback_screenshot(SelvorApp &app, std::size_t index) = 0;
 };
 
 } // namespace selvor

@@ -272,8 +272,9 @@ constexpr SettingsToggle git_rows[] = {
 constexpr SettingsToggle privacy[] = {
     {"settings-telemetry-diagnostics-toggle", "Telemetry Diagnostics",
      "Send debug information like crash reports. A crash is sent on the next launch with "
-     "secrets, URLs and email addresses masked out of its message. Turn off to keep crash "
-     "reports on this machine.",
+     "secrets, URLs and email addresses masked out of its message, together with the "
+     "program's stacks at the moment of the crash. Turn off to keep crash reports on this "
+     "machine.",
      [](const S &a) { return a.settings.telemetry_diagnostics; }, toggle_telemetry_diagnostics},
 };
 

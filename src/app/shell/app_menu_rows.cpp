@@ -50,6 +50,8 @@ void toggle_settings(ShellState &s) {
   }
   if (s.overlays.feedback_open) {
     s.overlays.feedback_open = false;
+    if (s.app)
+      s.app->feedback.error.reset();
     auto k = s.focus.focused_field.kind;
     if (!s.focus.focused_field.is_none() &&
         (k == FieldKind::FeedbackTitle || k == FieldKind::FeedbackMessage ||

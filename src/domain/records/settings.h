@@ -34,7 +34,8 @@ struct SettingsDocument {
   bool git_sync_on_close = false;
   bool show_advanced_sync_panel = false;
   bool autosave_requests = true;
-  bool telemetry_diagnostics = true;
+  // Crash reports leave the machine only once the user has turned them on.
+  bool telemetry_diagnostics = false;
   bool git_group_by_status = true;
   bool git_confirm_discard = true;
   bool git_collapse_untracked = false;

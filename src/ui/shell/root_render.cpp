@@ -6,6 +6,7 @@
 #include "gui/window/window.h"
 #include "platform/environment.h"
 #include "ui/environments/env_switcher_view.h"
+#include "ui/feedback/feedback_overlay.h"
 #include "ui/settings/settings_overlay.h"
 #include "ui/shell/about_modal.h"
 #include "ui/shell/app_menu.h"
@@ -67,6 +68,7 @@ OverlayBuilders shell_overlay_builders() {
   b[RootOverlay::yaak_key_prompt] = render_yaak_key_prompt;
   b[RootOverlay::import_report] = render_import_report;
   b[RootOverlay::local_files_confirmation] = render_local_files_confirmation;
+  b[RootOverlay::feedback] = render_feedback_overlay;
   return b;
 }
 

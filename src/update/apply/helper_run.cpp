@@ -102,34 +102,57 @@ void append_helper_log(const fs::path &log, const std::string &message) {
   out << "[" << (secs < 0 ? 0 : secs) << "] " << message << "\n";
 }
 
-void run_update_helper(const fs::path &self, const std::vector<std::string> &args) {
-  auto fail = [](const std::string &text) { std::fprintf(stderr, "Error: %s\n", text.c_str()); };
+std::expected<HelperJob, std::string> start_helper_job(const fs::path &self,
+                                                       const std::vector<std::string> &args) {
   if (!self.has_parent_path())
-    return fail("the update helper has no parent directory");
+    return std::unexpected("the update helper has no parent directory");
   fs::path folder = self.parent_path();
   if (!folder.has_parent_path() || folder.parent_path() == folder)
-    return fail("the update helper is not inside Selvor's install folder");
-  const fs::path root = folder.parent_path();
-  const fs::path log = root / "selvor-update-helper.log";
-  HelperArgs parsed = parse_helper_args(args);
-  append_helper_log(log, "======= Starting Selvor update =======");
+    return std::unexpected("the update helper is not inside Selvor's install folder");
+  HelperJob job{folder.parent_path(), folder.parent_path() / "selvor-update-helper.log",
+                parse_helper_args(args)};
+  append_helper_log(job.log, "======= Starting Selvor update =======");
+  return job;
+}
 
+std::string apply_helper_job(const HelperJob &job, const std::function<void()> &step_done) {
   // Nothing is touched unless the staged program is the one whose signature was checked.
-  if (auto mismatch = staged_update_mismatch(root); !mismatch.empty()) {
-    append_helper_log(log, "Refusing the staged update: " + mismatch);
-    return fail(mismatch);
+  if (auto mismatch = staged_update_mismatch(job.root); !mismatch.empty()) {
+    append_helper_log(job.log, "Refusing the staged update: " + mismatch);
+    return mismatch;
   }
-  close_running_program(root / "selvor", log);
+  close_running_program(job.root / "selvor", job.log);
   DiskPlanFiles files;
-  auto outcome = apply_update_plan(
-      root, update_plan(), files, [] {}, [&](const std::string &m) { append_helper_log(log, m); });
+  auto outcome = apply_update_plan(job.root, update_plan(), files, step_done,
+                                   [&](const std::string &m) { append_helper_log(job.log, m); });
   if (!outcome.ok) {
-    append_helper_log(log, outcome.failure);
-    return fail(outcome.failure);
+    append_helper_log(job.log, outcome.failure);
+    return outcome.failure;
   }
-  if (parsed.launch)
-    if (auto ec = platform::start_detached(root / "selvor", parsed.pass_through))
-      return fail("Could not launch Selvor after the update: " + ec.message());
+  if (job.args.launch)
+    if (auto ec = platform::start_detached(job.root / "selvor", job.args.pass_through))
+      return "Could not launch Selvor after the update: " + ec.message();
+  return {};
+}
+
+std::string helper_error_text(const std::string &failure) {
+  constexpr std::size_t limit = 600;
+  std::string text = "Error: " + failure;
+  if (text.size() <= limit)
+    return text;
+  std::size_t cut = limit;
+  // Back to the start of a character: continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  text.resize(cut);
+  return text + "...\n";
+}
+
+void run_update_helper(const fs::path &self, const std::vector<std::string> &args) {
+  auto job = start_helper_job(self, args);
+  std::string failure = job ? apply_helper_job(*job, [] {}) : job.error();
+  if (!failure.empty())
+    std::fprintf(stderr, "%s\n", helper_error_text(failure).c_str());
 }
 
 } // namespace selvor::update

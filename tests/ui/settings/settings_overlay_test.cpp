@@ -37,10 +37,12 @@ TEST(SettingsOverlayView, NavigationShowsTheSectionsAndTheChosenPage) {
   f.redraw();
   EXPECT_EQ(f.app().shell.settings_section, 7u);
   EXPECT_FALSE(f.has("settings-animations-toggle"));
+  // Crash reports stay on the machine until the user turns them on.
+  EXPECT_FALSE(f.app().settings.telemetry_diagnostics);
   ASSERT_TRUE(f.window.click("settings-telemetry-diagnostics-toggle"));
   f.redraw();
-  EXPECT_FALSE(f.app().settings.telemetry_diagnostics);
-  EXPECT_EQ(f.app().status_message, "Crash reports off");
+  EXPECT_TRUE(f.app().settings.telemetry_diagnostics);
+  EXPECT_EQ(f.app().status_message, "Crash reports on");
   EXPECT_TRUE(f.app().shell.overlays.settings_open);
 }
 

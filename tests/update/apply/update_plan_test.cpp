@@ -212,5 +212,21 @@ TEST(UpdateHelper, RefusesAStagedProgramThatIsNotTheVerifiedOne) {
       << log;
 }
 
+TEST(UpdateHelper, ErrorBoxTextIsCutOnACharacterBoundary) {
+  EXPECT_EQ(helper_error_text("disk full"), "Error: disk full");
+  const std::string ascii(700, 'a');
+  EXPECT_EQ(helper_error_text(ascii), "Error: " + std::string(593, 'a') + "...\n");
+  // "é" is two bytes: the one that would straddle byte 600 is left out whole.
+  const std::string wide = std::string(592, 'a') + "\u00e9" + std::string(100, 'b');
+  EXPECT_EQ(helper_error_text(wide), "Error: " + std::string(592, 'a') + "...\n");
+  EXPECT_EQ(helper_error_text(std::string(593, 'a')), "Error: " + std::string(593, 'a'));
+}
+
+TEST(UpdateHelper, NoInstallationRootIsReportedBeforeAnythingIsLogged) {
+  auto job = start_helper_job("/selvor-update-helper", {});
+  ASSERT_FALSE(job);
+  EXPECT_EQ(job.error(), "the update helper is not inside Selvor's install folder");
+}
+
 } // namespace
 } // namespace selvor::update
