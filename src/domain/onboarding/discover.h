@@ -74,6 +74,8 @@ std::vector<std::filesystem::path> data_folders(std::string_view name, std::stri
 class ScratchFolder {
 public:
   static std::expected<ScratchFolder, std::string> make();
+  // The process's own folder that the operations' folders are made in.
+  static std::optional<std::filesystem::path> process_root();
   ScratchFolder(ScratchFolder &&other) noexcept;
   ScratchFolder &operator=(ScratchFolder &&) = delete;
   ScratchFolder(const ScratchFolder &) = delete;

@@ -11,11 +11,16 @@ namespace selvor::onboarding {
 
 namespace fs = std::filesystem;
 
-std::expected<ScratchFolder, std::string> ScratchFolder::make() {
+std::optional<fs::path> ScratchFolder::process_root() {
   // One private folder per process (mode 0700, locked while we live), one folder per
   // operation inside it; a crashed process's folder goes at the next start.
   static const auto root =
       platform::make_private_scratch_folder(platform::temporary_folder(), "selvor-discover");
+  return root;
+}
+
+std::expected<ScratchFolder, std::string> ScratchFolder::make() {
+  const auto root = process_root();
   if (!root)
     return std::unexpected(std::string("Could not make a private temporary folder"));
   std::error_code ec;
