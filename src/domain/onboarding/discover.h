@@ -209,4 +209,77 @@ std::expected<JsonValue, std::string> build_insomnia_export(const std::filesyste
 JsonValue insomnia_export_resource(const JsonValue &document, std::string_view type);
 bool is_insomnia_document_folder(const std::filesystem::path &folder);
 
+// ---- Postman ---------------------------------------------------------------------------------
+
+enum class PostmanItemKind : std::uint8_t { Collection, Environment, History, Backup };
+
+struct PostmanItem {
+  PostmanItemKind kind = PostmanItemKind::Collection;
+  std::string id;
+  std::string name;
+  // The file the item is read from: the file itself, the backup, the archive, or Postman's
+  // data folder for its local history.
+  std::filesystem::path path;
+  std::string detail;
+  std::uint64_t count = 0;
+  // The entry of the archive at `path` that holds the item; read again at import, never
+  // copied out.
+  std::optional<std::string> archive_entry;
+  // An environment listed from a backup: only that one is imported.
+  std::optional<std::string> environment;
+  // The history kept in Postman's local store under `path`.
+  bool local_history = false;
+  bool operator==(const PostmanItem &) const = default;
+};
+
+struct PostmanScan {
+  std::vector<PostmanItem> items;
+  InstallProbe installation;
+};
+
+inline constexpr std::uintmax_t postman_file_limit = 52'428'800;
+inline constexpr std::size_t postman_zip_entry_limit = 10'000;
+inline constexpr std::uintmax_t postman_zip_total_limit = 268'435'456;
+
+std::optional<std::filesystem::path> find_postman_data_folder();
+InstallProbe detect_postman_installation();
+PostmanScan discover_postman_items();
+std::optional<PostmanItem> classify_postman_file(const std::filesystem::path &path);
+std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
+                                                 const JsonValue &value);
+std::uint64_t count_postman_requests(const JsonValue &items);
+void read_postman_zip_export(const std::filesystem::path &archive, std::vector<PostmanItem> &items);
+// One entry of an archive, within the caps; none when it cannot be read.
+std::optional<std::string> read_postman_zip_entry(const std::filesystem::path &archive,
+                                                  std::string_view entry);
+
+// History entries of every IndexedDB store of Postman's data folder, newest first per store.
+std::vector<JsonValue> read_local_postman_history(const std::filesystem::path &data);
+// The requests of a history document (a "history" array, or an array of entries).
+std::vector<RequestItem> postman_history_requests(const JsonValue &value);
+
+import::ImportAnswer import_postman_text(std::string_view text,
+                                         const import::ImportOptions &options);
+import::ImportAnswer import_postman_file(const std::filesystem::path &path,
+                                         const import::ImportOptions &options);
+// A collection, environment or backup item.
+import::ImportAnswer import_postman_item(const PostmanItem &item,
+                                         const import::ImportOptions &options);
+// A history item's requests.
+std::expected<std::vector<RequestItem>, std::string>
+import_postman_history_item(const PostmanItem &item);
+
+// ---- LevelDB ---------------------------------------------------------------------------------
+
+// Every serialised object still present in the folder's log and table files, stale copies
+// included, in file and block order.
+std::vector<JsonValue> read_leveldb_objects(const std::filesystem::path &folder);
+std::vector<std::string> read_leveldb_log_records(std::string_view bytes);
+std::vector<std::string> read_leveldb_table_blocks(std::string_view bytes);
+std::optional<std::string> snappy_decompress(std::string_view bytes);
+// One V8-serialised value at `position`, which moves past it; a budget of work units that
+// every value and every element spends keeps hostile lengths from running long.
+std::optional<JsonValue> read_v8_value(std::string_view bytes, std::size_t &position,
+                                       std::uint64_t &budget);
+
 } // namespace selvor::onboarding
