@@ -113,11 +113,10 @@ struct V8Reader {
   std::uint64_t &budget;
   std::size_t depth = 0;
 
+  // A candidate that asks for more than is left fails alone; the scan goes on.
   bool spend(std::uint64_t units) {
-    if (budget < units) {
-      budget = 0;
+    if (budget < units)
       return false;
-    }
     budget -= units;
     return true;
   }
@@ -328,7 +327,7 @@ struct V8Reader {
 
 void harvest(std::string_view data, std::uint64_t &budget, std::vector<JsonValue> &out) {
   std::size_t i = 0;
-  while (i + 2 < data.size() && budget > 0) {
+  while (i + 2 < data.size()) {
     const auto version = static_cast<unsigned char>(data[i + 1]);
     if (static_cast<unsigned char>(data[i]) == 0xFF && version >= 9 && version <= 20 &&
         data[i + 2] == 'o') {
