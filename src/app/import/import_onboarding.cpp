@@ -1,6 +1,7 @@
 #include "app/import/import_onboarding.h"
 
 #include "app/import/file_import.h"
+#include "app/import/import_sources.h"
 #include "app/path_dialog.h"
 #include "app/selvor_app.h"
 #include "domain/import/curl/curl_request.h"
@@ -95,6 +96,26 @@ void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {
   gui_app->foreground()
       .spawn(finish_task(app.sidebar.self, std::move(job), name, running_, cancelled_))
       .detach();
+}
+
+void ImportOnboarding::import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
+  selvor::import_yaak_workspaces(app, std::move(jobs));
+}
+
+void ImportOnboarding::start_discovery_scan(SelvorApp &app, std::uint8_t source) {
+  start_source_scan(app, source);
+}
+
+DiscoveryScan ImportOnboarding::discovery_scan(const SelvorApp &app, std::uint8_t source) {
+  return source_scan_state(app, source);
+}
+
+YaakImportChoice ImportOnboarding::yaak_import_choice(const SelvorApp &app) {
+  return yaak_scan_choice(app);
+}
+
+bool ImportOnboarding::source_imported(const SelvorApp &app, std::uint8_t source) {
+  return app.import_scans.imported_sources.contains(source);
 }
 
 } // namespace selvor

@@ -24,9 +24,11 @@ public:
     return rest_.build_playground_collection();
   }
   RequestState sample_request_state() override { return rest_.sample_request_state(); }
-  void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override {
-    rest_.import_yaak_workspaces(app, std::move(jobs));
-  }
+  void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override;
+  void start_discovery_scan(SelvorApp &app, std::uint8_t source) override;
+  DiscoveryScan discovery_scan(const SelvorApp &app, std::uint8_t source) override;
+  YaakImportChoice yaak_import_choice(const SelvorApp &app) override;
+  bool source_imported(const SelvorApp &app, std::uint8_t source) override;
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) override {
     return rest_.import_report_counts(app);
   }

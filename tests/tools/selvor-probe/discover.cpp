@@ -122,13 +122,38 @@ void write_insomnia(JsonWriter &out) {
   out.end_array();
 }
 
+void write_postman(JsonWriter &out) {
+  const auto scan = discover_postman_items();
+  write_probe(out, scan.installation);
+  static constexpr const char *kinds[] = {"collection", "environment", "history", "backup"};
+  out.key("items");
+  out.begin_array();
+  for (const auto &item : scan.items) {
+    out.begin_object();
+    out.key("kind");
+    out.string(kinds[static_cast<int>(item.kind)]);
+    out.key("id");
+    out.string(item.id);
+    out.key("name");
+    out.string(item.name);
+    out.key("detail");
+    out.string(item.detail);
+    out.key("count");
+    out.number(item.count);
+    out.end_object();
+  }
+  out.end_array();
+}
+
 int run(probe::Args args) {
   const std::string source = args.size() == 1 ? std::string(args[0]) : std::string();
   JsonWriter out;
   out.begin_object();
   out.key("source");
   out.string(source);
-  if (source == "yaak")
+  if (source == "postman")
+    write_postman(out);
+  else if (source == "yaak")
     write_yaak(out);
   else if (source == "bruno")
     write_bruno(out);
