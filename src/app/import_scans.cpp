@@ -33,15 +33,4 @@ void apply_bruno_scan(SelvorApp &app, ImportScanResult result) {
   });
 }
 
-void apply_yaak_scan(SelvorApp &app, ImportScanResult result) {
-  apply_import_scan(app.import_scans.yaak, std::move(result),
-                    [](const ImportScanEntry &e) { return e.requests > 0; });
-}
-
-void apply_insomnia_scan(SelvorApp &app, ImportScanResult result) {
-  app.import_scans.insomnia_scanned = true;
-  apply_import_scan(app.import_scans.insomnia, std::move(result),
-                    [](const ImportScanEntry &e) { return e.requests > 0; });
-}
-
 } // namespace selvor

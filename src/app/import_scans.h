@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <memory>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -11,15 +9,11 @@
 
 namespace selvor {
 
-namespace onboarding {
-struct PostmanItem;
-}
-
 struct SelvorApp;
 
 // One thing a scan of another client's data found. Kinds are the source's own: Postman 0
 // collection, 1 environment, 2 history, 3 backup; Bruno 0 collection folder, 1 Bruno folder,
-// 2 missing, 3 unusable; Yaak 0 plain, 1 encrypted; Insomnia 0.
+// 2 missing, 3 unusable.
 struct ImportScanEntry {
   std::uint8_t kind = 0;
   std::string name;
@@ -56,24 +50,11 @@ struct ImportScanState {
 struct ImportScans {
   ImportScanState postman;
   ImportScanState bruno;
-  ImportScanState yaak;
-  ImportScanState insomnia;
-  // The Postman items as read, by the positions of the scan's entries (Yaak's and Insomnia's
-  // entries carry their workspace ids as paths).
-  std::shared_ptr<const std::vector<onboarding::PostmanItem>> postman_items;
-  std::optional<std::filesystem::path> yaak_database;
-  std::optional<std::filesystem::path> insomnia_data_folder;
-  bool insomnia_scanned = false;
-  // Sources imported from in this run: 0 Postman, 1 Bruno, 2 Yaak, 3 Insomnia.
-  std::set<std::uint8_t> imported_sources;
 };
 
 // The completions of the two scans, on the main thread; the caller redraws. Postman preselects
 // its collections, Bruno its collection folders the library has not linked yet.
 void apply_postman_scan(SelvorApp &app, ImportScanResult result);
 void apply_bruno_scan(SelvorApp &app, ImportScanResult result);
-// Yaak and Insomnia preselect the workspaces that hold requests.
-void apply_yaak_scan(SelvorApp &app, ImportScanResult result);
-void apply_insomnia_scan(SelvorApp &app, ImportScanResult result);
 
 } // namespace selvor

@@ -99,23 +99,23 @@ void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {
 }
 
 void ImportOnboarding::import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
-  selvor::import_yaak_workspaces(app, std::move(jobs));
+  selvor::import_yaak_workspaces(app, scans_, std::move(jobs));
 }
 
 void ImportOnboarding::start_discovery_scan(SelvorApp &app, std::uint8_t source) {
-  start_source_scan(app, source);
+  start_source_scan(app, scans_, source);
 }
 
 DiscoveryScan ImportOnboarding::discovery_scan(const SelvorApp &app, std::uint8_t source) {
-  return source_scan_state(app, source);
+  return source_scan_state(app, *scans_, source);
 }
 
-YaakImportChoice ImportOnboarding::yaak_import_choice(const SelvorApp &app) {
-  return yaak_scan_choice(app);
+YaakImportChoice ImportOnboarding::yaak_import_choice(const SelvorApp &) {
+  return yaak_scan_choice(*scans_);
 }
 
-bool ImportOnboarding::source_imported(const SelvorApp &app, std::uint8_t source) {
-  return app.import_scans.imported_sources.contains(source);
+bool ImportOnboarding::source_imported(const SelvorApp &, std::uint8_t source) {
+  return scans_->imported_sources.contains(source);
 }
 
 } // namespace selvor

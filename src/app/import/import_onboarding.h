@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/import/import_sources.h"
 #include "app/services/unbuilt_services.h"
 
 #include <atomic>
@@ -29,6 +30,13 @@ public:
   DiscoveryScan discovery_scan(const SelvorApp &app, std::uint8_t source) override;
   YaakImportChoice yaak_import_choice(const SelvorApp &app) override;
   bool source_imported(const SelvorApp &app, std::uint8_t source) override;
+  // The steps of the import page's buttons.
+  void import_postman_items(SelvorApp &app) { selvor::import_postman_items(app, scans_); }
+  void import_bruno_collections(SelvorApp &app) { selvor::import_bruno_collections(app, scans_); }
+  void import_insomnia_workspaces(SelvorApp &app) {
+    selvor::import_insomnia_workspaces(app, scans_);
+  }
+  SourceScans &source_scans() { return *scans_; }
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) override {
     return rest_.import_report_counts(app);
   }
@@ -38,6 +46,7 @@ public:
 
 private:
   UnbuiltOnboarding rest_;
+  SourceScansPtr scans_ = std::make_shared<SourceScans>();
   // Shared with the running task, which outlives a call; a cancelled import inserts nothing.
   std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);

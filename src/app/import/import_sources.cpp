@@ -47,14 +47,24 @@ template <class Work, class Apply> void run_in_background(SelvorApp &app, Work w
       .detach();
 }
 
-ImportScanState &scan_of(SelvorApp &app, std::uint8_t source) {
-  auto &scans = app.import_scans;
-  return source == 0 ? scans.postman : source == 1 ? scans.bruno : source == 2 ? scans.yaak
-                                                                               : scans.insomnia;
+ImportScanState &scan_of(SelvorApp &app, SourceScans &scans, std::uint8_t source) {
+  return source == 0   ? app.import_scans.postman
+         : source == 1 ? app.import_scans.bruno
+         : source == 2 ? scans.yaak
+                       : scans.insomnia;
 }
 
-const ImportScanState &scan_of(const SelvorApp &app, std::uint8_t source) {
-  return scan_of(const_cast<SelvorApp &>(app), source);
+// The default choice after a scan: the workspaces that hold requests.
+void apply_workspace_scan(ImportScanState &scan, ImportScanResult result) {
+  scan.running = false;
+  scan.found = result.found;
+  scan.message = std::move(result.message);
+  scan.summary = result.summary;
+  scan.entries = std::move(result.entries);
+  scan.selected.clear();
+  for (std::size_t i = 0; i < scan.entries.size(); ++i)
+    if (scan.entries[i].requests > 0)
+      scan.selected.insert(i);
 }
 
 struct ScanAnswer {
@@ -82,8 +92,8 @@ ScanAnswer run_scan(std::uint8_t source) {
     result.found = scan.installation.found;
     result.message = scan.installation.detail;
     for (const auto &item : scan.items)
-      result.entries.push_back({static_cast<std::uint8_t>(item.kind), item.name, item.id,
-                                item.count});
+      result.entries.push_back(
+          {static_cast<std::uint8_t>(item.kind), item.name, item.id, item.count});
     // Only collections count their requests; the other counts are variables and entries.
     result.summary = summary_of(result.entries, true);
     out.postman = std::move(scan.items);
@@ -131,22 +141,21 @@ ScanAnswer run_scan(std::uint8_t source) {
   return out;
 }
 
-void apply_scan(SelvorApp &app, std::uint8_t source, ScanAnswer answer) {
-  auto &scans = app.import_scans;
+void apply_scan(SelvorApp &app, SourceScans &scans, std::uint8_t source, ScanAnswer answer) {
   switch (source) {
   case 0:
-    scans.postman_items =
-        std::make_shared<const std::vector<PostmanItem>>(std::move(answer.postman));
+    scans.postman_items = std::move(answer.postman);
     return apply_postman_scan(app, std::move(answer.result));
   case 1:
     return apply_bruno_scan(app, std::move(answer.result));
   case 2:
     scans.yaak_database = std::move(answer.yaak_database);
     app.shell.yaak_workspace_keys.assign(answer.result.entries.size(), std::string());
-    return apply_yaak_scan(app, std::move(answer.result));
+    return apply_workspace_scan(scans.yaak, std::move(answer.result));
   default:
     scans.insomnia_data_folder = std::move(answer.insomnia_folder);
-    return apply_insomnia_scan(app, std::move(answer.result));
+    scans.insomnia_scanned = true;
+    return apply_workspace_scan(scans.insomnia, std::move(answer.result));
   }
 }
 
@@ -164,11 +173,13 @@ struct Outcome {
   import::ImportAnswer answer;
 };
 
-import::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
+import::ImportOptions import_options(){return {import_script::import_script_measurer()};
+} // namespace
 
 // One status line and the library's new collections for the outcomes of one step.
-void combine_outcomes(SelvorApp &app, std::vector<Outcome> outcomes, std::uint8_t source,
-                      std::string_view from, std::optional<std::string> first_part) {
+void combine_outcomes(SelvorApp &app, SourceScans &scans, std::vector<Outcome> outcomes,
+                      std::uint8_t source, std::string_view from,
+                      std::optional<std::string> first_part) {
   std::size_t collections = 0;
   std::uint64_t requests = 0;
   std::vector<std::string> failed;
@@ -199,40 +210,45 @@ void combine_outcomes(SelvorApp &app, std::vector<Outcome> outcomes, std::uint8_
     text += (text.empty() ? "" : "; ") + part;
   const bool success = collections > 0 || first_part.has_value();
   if (success)
-    app.import_scans.imported_sources.insert(source);
+    scans.imported_sources.insert(source);
   set_status(app, (success ? "" : "Import failed: ") + text + std::string(from), !success);
 }
 
-} // namespace
+} // namespace selvor
 
-void start_source_scan(SelvorApp &app, std::uint8_t source) {
+void start_source_scan(SelvorApp &app, const SourceScansPtr &scans, std::uint8_t source) {
   if (source > 3)
     return;
-  auto &scan = scan_of(app, source);
+  auto &scan = scan_of(app, *scans, source);
   if (scan.running)
     return;
   scan.running = true;
   run_in_background(
       app, [source] { return run_scan(source); },
-      [source](SelvorApp &target, ScanAnswer answer) {
-        apply_scan(target, source, std::move(answer));
+      [source, scans](SelvorApp &target, ScanAnswer answer) {
+        apply_scan(target, *scans, source, std::move(answer));
       });
 }
 
-DiscoveryScan source_scan_state(const SelvorApp &app, std::uint8_t source) {
+DiscoveryScan source_scan_state(const SelvorApp &app, const SourceScans &scans,
+                                std::uint8_t source) {
   if (source > 3)
     return {};
-  const auto &scan = scan_of(app, source);
-  const bool scanned = source == 3 ? app.import_scans.insomnia_scanned
-                                   : scan.found || !scan.entries.empty() || scan.message;
-  return {scan.running, scanned, scan.summary.items, static_cast<std::size_t>(scan.summary.requests)};
+  const auto &scan = source == 0   ? app.import_scans.postman
+                     : source == 1 ? app.import_scans.bruno
+                     : source == 2 ? scans.yaak
+                                   : scans.insomnia;
+  const bool scanned =
+      source == 3 ? scans.insomnia_scanned : scan.found || !scan.entries.empty() || scan.message;
+  return {scan.running, scanned, scan.summary.items,
+          static_cast<std::size_t>(scan.summary.requests)};
 }
 
-YaakImportChoice yaak_scan_choice(const SelvorApp &app) {
+YaakImportChoice yaak_scan_choice(const SourceScans &scans) {
   YaakImportChoice choice;
-  for (const auto &entry : app.import_scans.yaak.entries)
+  for (const auto &entry : scans.yaak.entries)
     choice.workspaces.push_back({entry.name, entry.kind == 1, entry.path});
-  choice.chosen = app.import_scans.yaak.selected;
+  choice.chosen = scans.yaak.selected;
   return choice;
 }
 
@@ -241,15 +257,16 @@ bool collection_operation_pending(const SelvorApp &app) {
          app.sidebar.open_collection_selection;
 }
 
-void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
+void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
+                            std::vector<YaakImportJob> jobs) {
   if (collection_operation_pending(app))
     return set_status(app, "Another collection operation is already in progress");
-  const auto database = app.import_scans.yaak_database;
+  const auto database = scans->yaak_database;
   if (!database)
     return set_status(app, "No Yaak database found \u2014 scan again or import an export file");
   if (jobs.empty())
     return set_status(app, "No Yaak workspaces selected to import");
-  app.import_scans.yaak.selected.clear();
+  scans->yaak.selected.clear();
   // The keys travel with the job only; the window keeps none of them.
   for (auto &key : app.shell.yaak_workspace_keys)
     key.clear();
@@ -269,22 +286,21 @@ void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
           std::optional<std::string_view> key;
           if (job.workspace_key)
             key = *job.workspace_key;
-          outcomes.push_back({job.workspace_name,
-                              import_yaak_workspace(*opened, job.workspace_id, key,
-                                                    import_options())});
+          outcomes.push_back({job.workspace_name, import_yaak_workspace(*opened, job.workspace_id,
+                                                                        key, import_options())});
           job.workspace_key.reset();
         }
         return outcomes;
       },
-      [](SelvorApp &target, std::vector<Outcome> outcomes) {
-        combine_outcomes(target, std::move(outcomes), 2, " from Yaak", std::nullopt);
+      [scans](SelvorApp &target, std::vector<Outcome> outcomes) {
+        combine_outcomes(target, *scans, std::move(outcomes), 2, " from Yaak", std::nullopt);
       });
 }
 
-void import_insomnia_workspaces(SelvorApp &app) {
+void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
   if (collection_operation_pending(app))
     return set_status(app, "Another collection operation is already in progress");
-  auto &scans = app.import_scans;
+  auto &scans = *shared;
   if (!scans.insomnia_data_folder)
     return set_status(app, "No Insomnia data found \u2014 scan again or import an export file");
   const auto chosen = take_selection(scans.insomnia, scans.insomnia.entries.size());
@@ -302,18 +318,18 @@ void import_insomnia_workspaces(SelvorApp &app) {
         std::vector<Outcome> outcomes;
         for (const auto &[id, name] : workspaces) {
           auto document = build_insomnia_export(folder, id);
-          outcomes.push_back({name, document ? import::import_insomnia_export(*document,
-                                                                              import_options())
-                                             : import::ImportAnswer(std::unexpected(document.error()))});
+          outcomes.push_back(
+              {name, document ? import::import_insomnia_export(*document, import_options())
+                              : import::ImportAnswer(std::unexpected(document.error()))});
         }
         return outcomes;
       },
-      [](SelvorApp &target, std::vector<Outcome> outcomes) {
-        combine_outcomes(target, std::move(outcomes), 3, " from Insomnia", std::nullopt);
+      [shared](SelvorApp &target, std::vector<Outcome> outcomes) {
+        combine_outcomes(target, *shared, std::move(outcomes), 3, " from Insomnia", std::nullopt);
       });
 }
 
-void import_bruno_collections(SelvorApp &app) {
+void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
   if (collection_operation_pending(app))
     return set_status(app, "Another collection operation is already in progress");
   auto &scan = app.import_scans.bruno;
@@ -338,11 +354,11 @@ void import_bruno_collections(SelvorApp &app) {
                          : sidebar::prepare_folders_task(ours),
             {}};
         for (const auto &folder : bruno)
-          out.second.push_back({folder.filename().string(),
-                                import::import_bru_folder(folder, import_options())});
+          out.second.push_back(
+              {folder.filename().string(), import::import_bru_folder(folder, import_options())});
         return out;
       },
-      [opened_any = !ours.empty()](SelvorApp &target, auto answer) {
+      [opened_any = !ours.empty(), scans](SelvorApp &target, auto answer) {
         std::optional<std::string> linked;
         if (opened_any) {
           // Folders of our own format are linked where they are, as opening them does.
@@ -364,19 +380,18 @@ void import_bruno_collections(SelvorApp &app) {
             linked = "Could not open the collection folders: " + answer.first.error().message;
           }
         }
-        combine_outcomes(target, std::move(answer.second), 1, " from Bruno", linked);
+        combine_outcomes(target, *scans, std::move(answer.second), 1, " from Bruno", linked);
       });
 }
 
-void import_postman_items(SelvorApp &app) {
-  auto &scans = app.import_scans;
+void import_postman_items(SelvorApp &app, const SourceScansPtr &scans) {
+  auto &scan = app.import_scans.postman;
   std::vector<PostmanItem> items;
-  if (scans.postman_items)
-    for (std::size_t i : take_selection(scans.postman, scans.postman_items->size()))
-      items.push_back((*scans.postman_items)[i]);
+  for (std::size_t i : take_selection(scan, scans->postman_items.size()))
+    items.push_back(scans->postman_items[i]);
   if (items.empty())
     return set_status(app, "No Postman items selected for import");
-  scans.postman.selected.clear();
+  scan.selected.clear();
   set_status(app, fmt::format("Importing {} Postman file(s)...", items.size()));
   struct Answer {
     std::vector<Outcome> outcomes;
@@ -399,7 +414,7 @@ void import_postman_items(SelvorApp &app) {
         }
         return out;
       },
-      [](SelvorApp &target, Answer answer) {
+      [scans](SelvorApp &target, Answer answer) {
         std::size_t collections = 0;
         std::size_t environments = 0;
         std::uint64_t requests = 0;
@@ -438,7 +453,7 @@ void import_postman_items(SelvorApp &app) {
         std::string text;
         for (const auto &part : parts)
           text += (text.empty() ? "" : ", ") + part;
-        target.import_scans.imported_sources.insert(0);
+        scans->imported_sources.insert(0);
         set_status(target, "Imported " + text + " from Postman");
       });
 }

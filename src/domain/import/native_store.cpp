@@ -17,16 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_file(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-bool is_folder(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 bool is_yaak_workspace_file(const fs::path &path) {
   const std::string name = path.filename().string();
   return name.starts_with("yaak.") &&
@@ -107,10 +97,9 @@ ImportAnswer import_yaak_folder(const fs::path &folder, const ImportOptions &opt
   std::vector<JsonMember> resources;
   for (std::size_t i = 0; i < models.size(); ++i)
     resources.push_back({std::string(models[i].second), JsonValue::array(std::move(lists[i]))});
-  const auto document =
-      JsonValue::object({{"yaakVersion", JsonValue::string("selvor-sync-read")},
-                         {"yaakSchema", JsonValue::number("4")},
-                         {"resources", JsonValue::object(std::move(resources))}});
+  const auto document = JsonValue::object({{"yaakVersion", JsonValue::string("selvor-sync-read")},
+                                           {"yaakSchema", JsonValue::number("4")},
+                                           {"resources", JsonValue::object(std::move(resources))}});
   return import_yaak_export(document, options);
 }
 
@@ -134,8 +123,7 @@ struct Workspace {
 
 template <class ImportOne>
 ImportAnswer merge_workspaces(ImportSource source, std::string_view store_label,
-                              const std::vector<Workspace> &workspaces,
-                              ImportOne import_one) {
+                              const std::vector<Workspace> &workspaces, ImportOne import_one) {
   if (workspaces.empty())
     return std::unexpected(fmt::format("No workspaces found in {}", store_label));
   ImportResult merged = empty_import_result(source);
@@ -162,10 +150,11 @@ ImportAnswer merge_workspaces(ImportSource source, std::string_view store_label,
 } // namespace
 
 std::optional<NativeStore> detect_native_store(const fs::path &path) {
-  if (is_folder(path)) {
-    if (is_file(path / "insomnia.Workspace.db") || onboarding::is_insomnia_document_folder(path))
+  if (onboarding::is_folder_path(path)) {
+    if (onboarding::is_plain_file(path / "insomnia.Workspace.db") ||
+        onboarding::is_insomnia_document_folder(path))
       return NativeStore{NativeStoreKind::InsomniaData, path};
-    if (is_file(path / "db.sqlite"))
+    if (onboarding::is_plain_file(path / "db.sqlite"))
       return NativeStore{NativeStoreKind::YaakDatabase, path / "db.sqlite"};
     if (walk_yaak_files(path, 4, nullptr))
       return NativeStore{NativeStoreKind::YaakWorkspaceFolder, path};
@@ -178,10 +167,11 @@ std::optional<NativeStore> detect_native_store(const fs::path &path) {
     return NativeStore{NativeStoreKind::YaakWorkspaceFolder, parent_or_dot(path)};
   const auto folder = path.parent_path();
   const auto grandparent = folder.parent_path();
-  if (grandparent.filename() == ".insomnia" && is_folder(grandparent / "Workspace"))
+  if (grandparent.filename() == ".insomnia" &&
+      onboarding::is_folder_path(grandparent / "Workspace"))
     return NativeStore{NativeStoreKind::InsomniaData, parent_or_dot(grandparent)};
   if (name.starts_with("insomnia.") && name.ends_with(".db")) {
-    if (is_file(parent_or_dot(path) / "insomnia.Workspace.db"))
+    if (onboarding::is_plain_file(parent_or_dot(path) / "insomnia.Workspace.db"))
       return NativeStore{NativeStoreKind::InsomniaData, parent_or_dot(path)};
     return std::nullopt;
   }
@@ -206,11 +196,10 @@ ImportAnswer import_native_store(const NativeStore &store, const ImportOptions &
     std::vector<Workspace> workspaces;
     for (auto &summary : *listed)
       workspaces.push_back({std::move(summary.id), std::move(summary.name)});
-    return merge_workspaces(ImportSource::YaakWorkspace, "Yaak workspace", workspaces,
-                            [&](const std::string &id) {
-                              return onboarding::import_yaak_workspace(*database, id, std::nullopt,
-                                                                       options);
-                            });
+    return merge_workspaces(
+        ImportSource::YaakWorkspace, "Yaak workspace", workspaces, [&](const std::string &id) {
+          return onboarding::import_yaak_workspace(*database, id, std::nullopt, options);
+        });
   }
   case NativeStoreKind::InsomniaData: {
     auto listed = onboarding::list_insomnia_workspaces(store.path);
@@ -219,14 +208,13 @@ ImportAnswer import_native_store(const NativeStore &store, const ImportOptions &
     std::vector<Workspace> workspaces;
     for (auto &workspace : *listed)
       workspaces.push_back({std::move(workspace.id), std::move(workspace.name)});
-    return merge_workspaces(
-        ImportSource::Insomnia, "Insomnia", workspaces,
-        [&](const std::string &id) -> ImportAnswer {
-          auto document = onboarding::build_insomnia_export(store.path, id);
-          if (!document)
-            return std::unexpected(document.error());
-          return import_insomnia_export(*document, options);
-        });
+    return merge_workspaces(ImportSource::Insomnia, "Insomnia", workspaces,
+                            [&](const std::string &id) -> ImportAnswer {
+                              auto document = onboarding::build_insomnia_export(store.path, id);
+                              if (!document)
+                                return std::unexpected(document.error());
+                              return import_insomnia_export(*document, options);
+                            });
   }
   }
   return std::unexpected(std::string("Unknown local data store"));

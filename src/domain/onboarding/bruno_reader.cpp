@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_file(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-bool is_folder(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 bool is_skipped_folder(const fs::path &path) {
   const auto name = path.filename();
   return name == "node_modules" || name == ".selvor" || name == ".git";
@@ -71,9 +61,9 @@ template <class Visit> void each_subfolder(const fs::path &folder, Visit visit) 
 void collect_bruno_folders(const fs::path &folder, int depth, std::vector<fs::path> &out) {
   if (depth >= 5 || is_skipped_folder(folder))
     return;
-  if (is_file(folder / "opencollection.yml"))
+  if (is_plain_file(folder / "opencollection.yml"))
     return;
-  if (is_file(folder / "bruno.json")) {
+  if (is_plain_file(folder / "bruno.json")) {
     out.push_back(folder);
     return;
   }
@@ -83,7 +73,8 @@ void collect_bruno_folders(const fs::path &folder, int depth, std::vector<fs::pa
 bool has_extension(const fs::path &name, std::string_view extension) {
   const std::string text = name.string();
   const auto dot = text.rfind('.');
-  return dot != std::string::npos && dot != 0 && std::string_view(text).substr(dot + 1) == extension;
+  return dot != std::string::npos && dot != 0 &&
+         std::string_view(text).substr(dot + 1) == extension;
 }
 
 void count_request_files(const fs::path &folder, std::string_view extension, int depth,
@@ -171,8 +162,7 @@ BrunoCollectionEntry inspect_bruno_candidate(const fs::path &given, std::optiona
   BrunoCollectionEntry entry;
   entry.path = normalize_candidate_path(given);
   entry.origin = origin;
-  const std::string fallback =
-      hint && !is_blank(*hint) ? *hint : folder_display_name(entry.path);
+  const std::string fallback = hint && !is_blank(*hint) ? *hint : folder_display_name(entry.path);
   entry.name = fallback;
   std::error_code ec;
   const auto status = fs::status(entry.path, ec);
@@ -186,16 +176,17 @@ BrunoCollectionEntry inspect_bruno_candidate(const fs::path &given, std::optiona
     entry.detail = "not a directory";
     return entry;
   }
-  if (is_file(entry.path / "opencollection.yml")) {
+  if (is_plain_file(entry.path / "opencollection.yml")) {
     const auto document = parse_yaml_file(entry.path / "opencollection.yml");
     if (document)
       if (const auto *info = document->is_object() ? document->find("info") : nullptr;
           info && info->is_object())
-        if (const auto *name = info->find("name"); name && name->is_string() && !is_blank(name->text()))
+        if (const auto *name = info->find("name");
+            name && name->is_string() && !is_blank(name->text()))
           entry.name = name->text();
     entry.kind = BrunoEntryKind::open_collection;
     count_request_files(entry.path, "yml", 0, entry.request_count);
-  } else if (is_file(entry.path / "bruno.json")) {
+  } else if (is_plain_file(entry.path / "bruno.json")) {
     if (auto text = whole_file_if_readable(entry.path / "bruno.json"))
       if (auto document = parse_json(*text, JsonSyntax::strict); document && document->is_object())
         if (const auto *name = document->find("name");
@@ -246,7 +237,7 @@ std::vector<BrunoCollectionEntry> discover_bruno_collections(const fs::path &dat
     workspace_choices.push_back(data / fmt::format("default-workspace-{}", n));
   workspace_choices.push_back(data / "default-workspace");
   for (const auto &folder : workspace_choices) {
-    if (!is_file(folder / "workspace.yml"))
+    if (!is_plain_file(folder / "workspace.yml"))
       continue;
     auto text = read_small_text_file(folder / "workspace.yml");
     std::optional<yaml::YamlNode> document;
@@ -262,7 +253,7 @@ std::vector<BrunoCollectionEntry> discover_bruno_collections(const fs::path &dat
     break;
   }
 
-  if (default_folder && is_folder(*default_folder)) {
+  if (default_folder && is_folder_path(*default_folder)) {
     if (auto scan = opencollection::scan_for_collections(*default_folder))
       for (const auto &found : scan->found)
         candidates.push_back(
@@ -278,8 +269,8 @@ std::vector<BrunoCollectionEntry> discover_bruno_collections(const fs::path &dat
   for (auto &candidate : candidates) {
     if (!seen.insert(candidate_key(candidate.path)).second)
       continue;
-    out.push_back(inspect_bruno_candidate(candidate.path, std::move(candidate.hint),
-                                          candidate.origin));
+    out.push_back(
+        inspect_bruno_candidate(candidate.path, std::move(candidate.hint), candidate.origin));
   }
   return out;
 }

@@ -63,8 +63,8 @@ InstallProbe installed_probe(const ClientToolSpec &spec);
 // Folders under the user's configuration homes that exist, in order and without repeats
 // (compared after resolving links): XDG_CONFIG_HOME (when absolute), ~/.config, then the
 // Flatpak and Snap homes of the client.
-std::vector<std::filesystem::path> config_folders(std::string_view name, std::string_view flatpak_id,
-                                                  std::string_view snap_name);
+std::vector<std::filesystem::path>
+config_folders(std::string_view name, std::string_view flatpak_id, std::string_view snap_name);
 // The same under the data homes: XDG_DATA_HOME (when absolute), ~/.local/share, Flatpak, Snap.
 std::vector<std::filesystem::path> data_folders(std::string_view name, std::string_view flatpak_id,
                                                 std::string_view snap_name);
@@ -90,6 +90,12 @@ private:
   explicit ScratchFolder(std::filesystem::path path) : path_(std::move(path)) {}
   std::filesystem::path path_;
 };
+
+// A regular file or a folder there (links followed), false for anything that cannot be told.
+bool is_plain_file(const std::filesystem::path &path);
+bool is_folder_path(const std::filesystem::path &path);
+// The folder's entries in path order; none when it cannot be listed.
+std::vector<std::filesystem::path> sorted_folder_entries(const std::filesystem::path &folder);
 
 // The file's bytes when it is a regular file of at most `limit` bytes holding valid UTF-8.
 std::optional<std::string> read_small_text_file(const std::filesystem::path &path,

@@ -44,17 +44,7 @@ constexpr std::array exported{
 };
 
 constexpr std::array<std::string_view, 4> skipped_kinds{"GrpcRequest", "WebSocketRequest",
-                                                       "SocketIORequest", "McpRequest"};
-
-bool is_file(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-bool is_folder(const fs::path &path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
+                                                        "SocketIORequest", "McpRequest"};
 
 const std::string *text_of(const JsonValue &document, std::string_view name) {
   const auto *value = document.is_object() ? document.find(name) : nullptr;
@@ -101,16 +91,17 @@ InsomniaCollection parse_nedb_text(std::string_view text) {
 std::expected<InsomniaCollection, std::string> read_insomnia_collection(const fs::path &folder,
                                                                         std::string_view name) {
   const auto file = folder / fmt::format("insomnia.{}.db", name);
-  if (is_file(file)) {
+  if (is_plain_file(file)) {
     auto bytes = read_whole_file(file);
     if (!bytes)
-      return std::unexpected(fmt::format("Could not read {}: {}", display(file), bytes.error().message));
+      return std::unexpected(
+          fmt::format("Could not read {}: {}", display(file), bytes.error().message));
     return parse_nedb_text(*bytes);
   }
   fs::path documents = folder / ".insomnia" / name;
-  if (!is_folder(documents))
+  if (!is_folder_path(documents))
     documents = folder / name;
-  if (!is_folder(documents))
+  if (!is_folder_path(documents))
     return std::unexpected(fmt::format("Could not read {}: not found", display(file)));
   std::error_code ec;
   fs::directory_iterator it(documents, ec);
@@ -122,7 +113,8 @@ std::expected<InsomniaCollection, std::string> read_insomnia_collection(const fs
       break;
     const auto &path = it->path();
     const std::string extension = ascii_lower(path.extension().string());
-    if (!is_file(path) || (extension != ".yaml" && extension != ".yml" && extension != ".json"))
+    if (!is_plain_file(path) ||
+        (extension != ".yaml" && extension != ".yml" && extension != ".json"))
       continue;
     const std::string stem = path.stem().string();
     if (!url::is_valid_utf8(stem))
@@ -271,16 +263,17 @@ std::expected<JsonValue, std::string> build_insomnia_export(const fs::path &fold
         stack.push_back(*child_id);
     }
   }
-  return JsonValue::object({{"_type", JsonValue::string("export")},
-                            {"__export_format", JsonValue::number("4")},
-                            {"__export_source", JsonValue::string("insomnia.desktop.app (local data)")},
-                            {"resources", JsonValue::array(std::move(resources))}});
+  return JsonValue::object(
+      {{"_type", JsonValue::string("export")},
+       {"__export_format", JsonValue::number("4")},
+       {"__export_source", JsonValue::string("insomnia.desktop.app (local data)")},
+       {"resources", JsonValue::array(std::move(resources))}});
 }
 
 bool is_insomnia_document_folder(const fs::path &folder) {
-  if (is_folder(folder / ".insomnia" / "Workspace"))
+  if (is_folder_path(folder / ".insomnia" / "Workspace"))
     return true;
-  return folder.filename() == ".insomnia" && is_folder(folder / "Workspace");
+  return folder.filename() == ".insomnia" && is_folder_path(folder / "Workspace");
 }
 
 std::vector<fs::path> insomnia_data_folders() {
@@ -292,7 +285,7 @@ std::vector<fs::path> insomnia_data_folders() {
   std::vector<fs::path> out;
   std::vector<fs::path> seen;
   for (auto &candidate : candidates) {
-    if (!is_file(candidate / "insomnia.Workspace.db"))
+    if (!is_plain_file(candidate / "insomnia.Workspace.db"))
       continue;
     std::error_code ec;
     auto real = fs::canonical(candidate, ec);

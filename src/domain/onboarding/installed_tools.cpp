@@ -19,8 +19,8 @@ const ClientToolSpec &yaak_tool() {
 }
 
 const ClientToolSpec &bruno_tool() {
-  static const ClientToolSpec spec{
-      "Bruno", {"bruno"}, {"Bruno"}, {"com.usebruno.Bruno"}, {"bruno"}, "bruno"};
+  static const ClientToolSpec spec{"Bruno",   {"bruno"}, {"Bruno"}, {"com.usebruno.Bruno"},
+                                   {"bruno"}, "bruno"};
   return spec;
 }
 
@@ -31,8 +31,8 @@ const ClientToolSpec &postman_tool() {
 }
 
 const ClientToolSpec &insomnia_tool() {
-  static const ClientToolSpec spec{"Insomnia",         {"insomnia"}, {"Insomnia"},
-                                   {"rest.insomnia.Insomnia"}, {"insomnia"}, "insomnia"};
+  static const ClientToolSpec spec{
+      "Insomnia", {"insomnia"}, {"Insomnia"}, {"rest.insomnia.Insomnia"}, {"insomnia"}, "insomnia"};
   return spec;
 }
 
@@ -73,9 +73,9 @@ ToolSearchRoots tool_search_roots() {
   }
   const auto home = platform::home_folder();
   if (home)
-    for (const char *sub : {".local/bin", "bin", ".cargo/bin", ".nix-profile/bin", ".volta/bin",
-                            ".npm-global/bin", ".local/share/pnpm",
-                            ".local/share/flatpak/exports/bin"})
+    for (const char *sub :
+         {".local/bin", "bin", ".cargo/bin", ".nix-profile/bin", ".volta/bin", ".npm-global/bin",
+          ".local/share/pnpm", ".local/share/flatpak/exports/bin"})
       roots.command_folders.push_back(*home / sub);
   if (auto prefix = platform::environment_value("NPM_CONFIG_PREFIX")) {
     roots.command_folders.push_back(fs::path(*prefix) / "bin");
@@ -98,9 +98,9 @@ ToolSearchRoots tool_search_roots() {
   roots.package_folders.emplace_back("/var/lib/flatpak/app");
 
   if (home)
-    for (const char *sub : {"Applications", "AppImages", "Downloads", ".local/bin", "bin",
-                            "Desktop", ".local/share/applications",
-                            ".local/share/flatpak/exports/share/applications"})
+    for (const char *sub :
+         {"Applications", "AppImages", "Downloads", ".local/bin", "bin", "Desktop",
+          ".local/share/applications", ".local/share/flatpak/exports/share/applications"})
       roots.loose_file_folders.push_back(*home / sub);
   roots.loose_file_folders.emplace_back("/usr/share/applications");
   roots.loose_file_folders.emplace_back("/usr/local/share/applications");

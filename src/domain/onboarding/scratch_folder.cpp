@@ -5,6 +5,7 @@
 #include "platform/data_folders.h"
 #include "platform/private_files.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace selvor::onboarding {
@@ -54,6 +55,31 @@ std::expected<fs::path, std::string> ScratchFolder::copy_in(const fs::path &sour
   if (!platform::write_private_file(target, *bytes))
     return std::unexpected("Could not write a private copy of " + url::utf8_lossy(source.string()));
   return target;
+}
+
+bool is_plain_file(const fs::path &path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool is_folder_path(const fs::path &path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+std::vector<fs::path> sorted_folder_entries(const fs::path &folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec)
+    return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec)
+      break;
+    out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 std::optional<std::string> read_small_text_file(const fs::path &path, std::uintmax_t limit) {

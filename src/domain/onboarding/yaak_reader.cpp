@@ -1,7 +1,7 @@
 #include "domain/import/yaak/yaak_export.h"
 #include "domain/json/reader.h"
-#include "domain/onboarding/discover.h"
 #include "domain/json/utf8.h"
+#include "domain/onboarding/discover.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
 #include "domain/url/percent_encoding.h"
@@ -23,18 +23,18 @@ constexpr std::array<std::string_view, 5> boolean_columns{
     "public", "setting_send_cookies", "setting_store_cookies", "setting_follow_redirects",
     "setting_validate_certificates"};
 constexpr std::array<std::string_view, 13> json_columns{"body",
-                                  "headers",
-                                  "metadata",
-                                  "variables",
-                                  "authentication",
-                                  "url_parameters",
-                                  "setting_send_cookies",
-                                  "setting_store_cookies",
-                                  "setting_dns_overrides",
-                                  "setting_request_timeout",
-                                  "setting_follow_redirects",
-                                  "setting_request_message_size",
-                                  "setting_validate_certificates"};
+                                                        "headers",
+                                                        "metadata",
+                                                        "variables",
+                                                        "authentication",
+                                                        "url_parameters",
+                                                        "setting_send_cookies",
+                                                        "setting_store_cookies",
+                                                        "setting_dns_overrides",
+                                                        "setting_request_timeout",
+                                                        "setting_follow_redirects",
+                                                        "setting_request_message_size",
+                                                        "setting_validate_certificates"};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N> &names, std::string_view name) {
@@ -123,9 +123,9 @@ std::expected<Opened, std::string> open_copy(const fs::path &database) {
 
   sqlite3 *connection = nullptr;
   const std::string uri = file_uri(*copy, "immutable=1");
-  const int rc = sqlite3_open_v2(uri.c_str(), &connection,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(uri.c_str(), &connection,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = connection ? message_of(connection) : sqlite3_errstr(rc);
     close(connection);
@@ -137,8 +137,7 @@ std::expected<Opened, std::string> open_copy(const fs::path &database) {
   // Files copied one after another while Yaak writes may disagree.
   Statement check;
   std::string verdict;
-  if (sqlite3_prepare_v2(connection, "PRAGMA quick_check", -1, &check.stmt, nullptr) ==
-          SQLITE_OK &&
+  if (sqlite3_prepare_v2(connection, "PRAGMA quick_check", -1, &check.stmt, nullptr) == SQLITE_OK &&
       sqlite3_step(check.stmt) == SQLITE_ROW) {
     const auto *text = sqlite3_column_text(check.stmt, 0);
     verdict = text ? reinterpret_cast<const char *>(text) : "";
@@ -156,8 +155,8 @@ std::expected<Opened, std::string> open_copy(const fs::path &database) {
 
 std::uint64_t count_workspace_rows(sqlite3 *connection, std::string_view table,
                                    std::string_view workspace_id) {
-  const std::string sql = fmt::format(
-      "SELECT count(*) FROM {} WHERE workspace_id = ?1 AND deleted_at IS NULL", table);
+  const std::string sql =
+      fmt::format("SELECT count(*) FROM {} WHERE workspace_id = ?1 AND deleted_at IS NULL", table);
   Statement statement;
   if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement.stmt, nullptr) != SQLITE_OK ||
       sqlite3_bind_text(statement.stmt, 1, workspace_id.data(),
@@ -302,8 +301,8 @@ YaakDatabase::list_workspaces() const {
     summary.skipped_count = count_workspace_rows(connection, "grpc_requests", summary.id) +
                             count_workspace_rows(connection, "websocket_requests", summary.id);
     summary.encrypted = workspace_encrypted(connection, summary.id);
-    summary.detail = fmt::format("{} {}", summary.http_count,
-                                 summary.http_count == 1 ? "request" : "requests");
+    summary.detail =
+        fmt::format("{} {}", summary.http_count, summary.http_count == 1 ? "request" : "requests");
     if (summary.skipped_count > 0)
       summary.detail += fmt::format(" \u2022 {} gRPC/WebSocket (skipped)", summary.skipped_count);
     if (summary.encrypted)
@@ -370,8 +369,8 @@ std::expected<JsonValue, std::string> YaakDatabase::export_workspace(std::string
     auto rows = rows_as_json(table.sql, id);
     if (!rows && !table.optional)
       return std::unexpected(rows.error());
-    resources.push_back(
-        {std::string(table.key), JsonValue::array(rows ? std::move(*rows) : std::vector<JsonValue>{})});
+    resources.push_back({std::string(table.key),
+                         JsonValue::array(rows ? std::move(*rows) : std::vector<JsonValue>{})});
   }
   if (resources.front().value.items().empty())
     return std::unexpected(fmt::format("Workspace {} is not in this Yaak database", id));
@@ -394,39 +393,39 @@ std::expected<JsonValue, std::string> build_yaak_export(const YaakDatabase &data
 }
 
 import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
-                                          std::string_view workspace_id,
-                                          std::optional<std::string_view> key_text,
-                                          const import::ImportOptions &options) {
-  auto document = database.export_workspace(workspace_id);
-  if (!document)
-    return std::unexpected(document.error());
-  const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
-  if (trimmed.empty())
-    return import::import_yaak_export(*document, options);
-  auto key = import::parse_yaak_workspace_key(trimmed);
-  if (!key)
-    return std::unexpected(key.error());
-  std::optional<std::string> challenge;
-  if (const auto *resources = document->find("resources"))
-    if (const auto *workspaces = resources->find("workspaces");
-        workspaces && workspaces->is_array() && !workspaces->items().empty())
-      if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
-          value && value->is_string())
-        challenge = value->text();
-  const auto check = import::check_yaak_key(*key, challenge);
-  if (check == import::YaakKeyCheck::wrong)
-    return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
-                                       "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
-  return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
-}
+                                           std::string_view workspace_id,
+                                           std::optional<std::string_view> key_text,
+                                           const import::ImportOptions &options){
+    auto document = database.export_workspace(workspace_id);
+if (!document)
+  return std::unexpected(document.error());
+const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
+if (trimmed.empty())
+  return import::import_yaak_export(*document, options);
+auto key = import::parse_yaak_workspace_key(trimmed);
+if (!key)
+  return std::unexpected(key.error());
+std::optional<std::string> challenge;
+if (const auto *resources = document->find("resources"))
+  if (const auto *workspaces = resources->find("workspaces");
+      workspaces && workspaces->is_array() && !workspaces->items().empty())
+    if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
+        value && value->is_string())
+      challenge = value->text();
+const auto check = import::check_yaak_key(*key, challenge);
+if (check == import::YaakKeyCheck::wrong)
+  return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
+                                     "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
+return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
+} // namespace selvor::onboarding
 
 import::ImportAnswer import_yaak_workspace(const fs::path &database, std::string_view workspace_id,
-                                          std::optional<std::string_view> key_text,
-                                          const import::ImportOptions &options) {
-  auto opened = YaakDatabase::open(database);
-  if (!opened)
-    return std::unexpected(opened.error());
-  return import_yaak_workspace(*opened, workspace_id, key_text, options);
+                                           std::optional<std::string_view> key_text,
+                                           const import::ImportOptions &options){
+    auto opened = YaakDatabase::open(database);
+if (!opened)
+  return std::unexpected(opened.error());
+return import_yaak_workspace(*opened, workspace_id, key_text, options);
 }
 
 } // namespace selvor::onboarding

@@ -41,7 +41,7 @@ TEST_F(ImportSources, YaakScanPreselectsAndImportsFromAPrivateCopy) {
   EXPECT_TRUE(scan.scanned);
   EXPECT_EQ(scan.items, 3u);
   EXPECT_EQ(scan.requests, 2u);
-  EXPECT_EQ(app.import_scans.yaak.selected, (std::set<std::size_t>{1, 2}))
+  EXPECT_EQ(onboarding->source_scans().yaak.selected, (std::set<std::size_t>{1, 2}))
       << "the workspaces that hold requests";
   ASSERT_EQ(app.shell.yaak_workspace_keys.size(), 3u);
 
@@ -51,37 +51,37 @@ TEST_F(ImportSources, YaakScanPreselectsAndImportsFromAPrivateCopy) {
   EXPECT_FALSE(app.status_is_error);
   EXPECT_EQ(app.collections().size(), 2u);
   EXPECT_TRUE(onboarding->source_imported(app, 2));
-  EXPECT_TRUE(app.import_scans.yaak.selected.empty());
+  EXPECT_TRUE(onboarding->source_scans().yaak.selected.empty());
   for (const auto &key : app.shell.yaak_workspace_keys)
     EXPECT_TRUE(key.empty()) << "keys leave the window when the step starts";
   EXPECT_EQ(folder_state(folder), before);
 
-  app.import_scans.yaak.selected = {1};
+  onboarding->source_scans().yaak.selected = {1};
   app.shell.yaak_workspace_keys[1] = yaak_test::key_text(yaak_test::key_of(9));
   onboarding->import_yaak_workspaces(app, rows::yaak_import_jobs_for(app));
-  EXPECT_EQ(app.status_message,
-            "Import failed: failed: Alpha from Yaak");
+  EXPECT_EQ(app.status_message, "Import failed: failed: Alpha from Yaak");
   EXPECT_TRUE(app.status_is_error);
   EXPECT_EQ(app.status_message.find(yaak_test::key_text(yaak_test::key_of(9))), std::string::npos);
 }
 
 TEST_F(ImportSources, StepsWaitForOtherCollectionOperations) {
-  app.import_scans.yaak_database = home() / "db.sqlite";
-  app.import_scans.insomnia_data_folder = home();
+  onboarding->source_scans().yaak_database = home() / "db.sqlite";
+  onboarding->source_scans().insomnia_data_folder = home();
   app.sidebar.open_collection_flow.emplace();
   onboarding->import_yaak_workspaces(app, {{"wk_1", "Alpha", std::nullopt}});
   EXPECT_EQ(app.status_message, "Another collection operation is already in progress");
-  import_insomnia_workspaces(app);
+  onboarding->import_insomnia_workspaces(app);
   EXPECT_EQ(app.status_message, "Another collection operation is already in progress");
-  import_bruno_collections(app);
+  onboarding->import_bruno_collections(app);
   EXPECT_EQ(app.status_message, "Another collection operation is already in progress");
-  import_postman_items(app);
+  onboarding->import_postman_items(app);
   EXPECT_EQ(app.status_message, "No Postman items selected for import")
       << "the Postman step does not wait";
   app.sidebar.open_collection_flow.reset();
-  app.import_scans.yaak_database.reset();
+  onboarding->source_scans().yaak_database.reset();
   onboarding->import_yaak_workspaces(app, {{"wk_1", "Alpha", std::nullopt}});
-  EXPECT_EQ(app.status_message, "No Yaak database found \u2014 scan again or import an export file");
+  EXPECT_EQ(app.status_message,
+            "No Yaak database found \u2014 scan again or import an export file");
 }
 
 TEST_F(ImportSources, InsomniaBrunoAndPostmanSteps) {
@@ -92,26 +92,29 @@ TEST_F(ImportSources, InsomniaBrunoAndPostmanSteps) {
         "{\"_id\":\"req_1\",\"parentId\":\"wrk_1\",\"name\":\"Get\",\"method\":\"GET\","
         "\"url\":\"https://shop.test\"}\n");
   write("code/api/bruno.json", "{\"version\":\"1\",\"name\":\"Api\"}");
-  write("code/api/get.bru", "meta {\n  name: get\n  type: http\n}\n\nget {\n  url: https://b.test\n}\n");
+  write("code/api/get.bru",
+        "meta {\n  name: get\n  type: http\n}\n\nget {\n  url: https://b.test\n}\n");
   write(".config/bruno/preferences.json",
         "{\"lastOpenedCollections\":[\"" + (home() / "code/api").string() + "\"]}");
-  write("Downloads/postman-history.json",
-        R"({"history":[{"id":"h1","name":"Old","time":5,"request":{"method":"GET","url":"https://p.test/1"}},)"
-        R"({"id":"h2","time":9,"request":{"method":"POST","url":"https://p.test/2"}}]})");
+  write(
+      "Downloads/postman-history.json",
+      R"({"history":[{"id":"h1","name":"Old","time":5,"request":{"method":"GET","url":"https://p.test/1"}},)"
+      R"({"id":"h2","time":9,"request":{"method":"POST","url":"https://p.test/2"}}]})");
   const auto before = folder_state(home());
   for (std::uint8_t source : {0, 1, 3})
     onboarding->start_discovery_scan(app, source);
-  EXPECT_EQ(app.import_scans.insomnia.selected, (std::set<std::size_t>{1})) << "Shop sorts after Empty";
+  EXPECT_EQ(onboarding->source_scans().insomnia.selected, (std::set<std::size_t>{1}))
+      << "Shop sorts after Empty";
   EXPECT_EQ(app.import_scans.bruno.selected, (std::set<std::size_t>{0}));
   EXPECT_TRUE(app.import_scans.postman.selected.empty()) << "only collections are preselected";
 
-  import_insomnia_workspaces(app);
+  onboarding->import_insomnia_workspaces(app);
   EXPECT_EQ(app.status_message, "Imported 1 collection(s), 1 request(s) from Insomnia");
-  import_bruno_collections(app);
+  onboarding->import_bruno_collections(app);
   EXPECT_EQ(app.status_message, "Imported 1 collection(s), 1 request(s) from Bruno");
   app.import_scans.postman.selected = {0};
   app.history.push_back({"h1", "stale copy", {}, std::nullopt, 7, 0});
-  import_postman_items(app);
+  onboarding->import_postman_items(app);
   EXPECT_EQ(app.status_message, "Imported 2 history item(s) from Postman");
   ASSERT_EQ(app.history.size(), 2u);
   EXPECT_EQ(app.history[0].id, "h2");
@@ -119,6 +122,16 @@ TEST_F(ImportSources, InsomniaBrunoAndPostmanSteps) {
   for (std::uint8_t source : {0, 1, 3})
     EXPECT_TRUE(onboarding->source_imported(app, source)) << int(source);
   EXPECT_EQ(folder_state(home()), before);
+}
+
+TEST_F(ImportSources, FileImportTakesAnotherClientsStoreFile) {
+  write("store/insomnia.Workspace.db", "{\"_id\":\"wrk_1\",\"name\":\"Shop\"}\n");
+  write("store/insomnia.Request.db",
+        "{\"_id\":\"req_1\",\"parentId\":\"wrk_1\",\"name\":\"Get\",\"method\":\"GET\","
+        "\"url\":\"https://shop.test\"}\n");
+  onboarding->begin_import(app, home() / "store/insomnia.Request.db");
+  ASSERT_EQ(app.collections().size(), 1u) << app.status_message;
+  EXPECT_EQ(app.collections()[0].name, "Shop");
 }
 
 } // namespace

@@ -38,7 +38,8 @@ TEST_F(BrunoDiscover, GathersCandidatesInOrderWithoutRepeats) {
             "\"],"
             " \"preferences\": {\"general\": {\"defaultLocation\": \"  " +
             defaults.string() + "  \"}}}");
-  write(".config/bruno/default-workspace/workspace.yml", "collections:\n  - {name: Stale, path: x}\n");
+  write(".config/bruno/default-workspace/workspace.yml",
+        "collections:\n  - {name: Stale, path: x}\n");
   write(".config/bruno/default-workspace-2/workspace.yml",
         "collections:\n"
         "  - {name: Renamed, path: " +

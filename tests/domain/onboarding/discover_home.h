@@ -25,8 +25,8 @@ inline FolderState folder_state(const fs::path &root) {
   FolderState out;
   for (const auto &entry : fs::recursive_directory_iterator(root)) {
     const bool folder = entry.is_directory();
-    out[fs::relative(entry.path(), root).string()] = {
-        folder, folder ? 0 : entry.file_size(), fs::last_write_time(entry.path())};
+    out[fs::relative(entry.path(), root).string()] = {folder, folder ? 0 : entry.file_size(),
+                                                      fs::last_write_time(entry.path())};
   }
   return out;
 }

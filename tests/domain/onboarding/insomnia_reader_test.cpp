@@ -20,19 +20,18 @@ std::vector<std::string> names(const InsomniaCollection &collection) {
 }
 
 TEST(InsomniaNedb, TheLastLineOfAnIdIsItsState) {
-  const auto parsed = parse_nedb_text(
-      "{\"_id\":\"a\",\"name\":\"first\"}\n"
-      "{\"_id\":\"b\",\"name\":\"bee\"}   \r\n"
-      "\n"
-      "not json\n"
-      "[1,2]\n"
-      "{\"name\":\"no id\"}\n"
-      "{\"_id\":7,\"name\":\"number id\"}\n"
-      "{\"$$indexCreated\":{\"fieldName\":\"parentId\"}}\n"
-      "{\"_id\":\"a\",\"name\":\"second\"}\n"
-      "{\"_id\":\"c\",\"name\":\"sea\"}\n"
-      "{\"$$deleted\":true,\"_id\":\"c\"}\n"
-      "{\"$$deleted\":true,\"_id\":\"never\"}");
+  const auto parsed = parse_nedb_text("{\"_id\":\"a\",\"name\":\"first\"}\n"
+                                      "{\"_id\":\"b\",\"name\":\"bee\"}   \r\n"
+                                      "\n"
+                                      "not json\n"
+                                      "[1,2]\n"
+                                      "{\"name\":\"no id\"}\n"
+                                      "{\"_id\":7,\"name\":\"number id\"}\n"
+                                      "{\"$$indexCreated\":{\"fieldName\":\"parentId\"}}\n"
+                                      "{\"_id\":\"a\",\"name\":\"second\"}\n"
+                                      "{\"_id\":\"c\",\"name\":\"sea\"}\n"
+                                      "{\"$$deleted\":true,\"_id\":\"c\"}\n"
+                                      "{\"$$deleted\":true,\"_id\":\"never\"}");
   EXPECT_EQ(names(parsed), (std::vector<std::string>{"a=second", "b=bee"}));
 }
 
@@ -44,16 +43,19 @@ protected:
   }
   void store(const fs::path &folder) const {
     nedb(folder, "Workspace",
-         "{\"_id\":\"wrk_c\",\"name\":\"charlie\",\"parentId\":\"proj_b\",\"scope\":\"collection\"}\n"
+         "{\"_id\":\"wrk_c\",\"name\":\"charlie\",\"parentId\":\"proj_b\",\"scope\":\"collection\"}"
+         "\n"
          "{\"_id\":\"wrk_a\",\"name\":\"  \",\"parentId\":null,\"scope\":\"collection\"}\n"
          "{\"_id\":\"wrk_b\",\"name\":\"Bravo\",\"parentId\":\"proj_a\",\"scope\":\"design\"}\n"
          "{\"_id\":\"wrk_m\",\"name\":\"Mock\",\"scope\":\"mock-server\"}\n"
-         "{\"_id\":\"wrk_e\",\"name\":\"Alpha\",\"parentId\":\"proj_b\",\"scope\":\"environment\"}\n");
+         "{\"_id\":\"wrk_e\",\"name\":\"Alpha\",\"parentId\":\"proj_b\",\"scope\":\"environment\"}"
+         "\n");
     nedb(folder, "Project",
          "{\"_id\":\"proj_a\",\"name\":\"apis\"}\n{\"_id\":\"proj_b\",\"name\":\"Backend\"}\n");
-    nedb(folder, "RequestGroup",
-         "{\"_id\":\"fld_1\",\"parentId\":\"wrk_c\",\"name\":\"Folder\",\"type\":\"RequestGroup\"}\n"
-         "{\"_id\":\"fld_loop\",\"parentId\":\"fld_loop\",\"name\":\"Loop\"}\n");
+    nedb(
+        folder, "RequestGroup",
+        "{\"_id\":\"fld_1\",\"parentId\":\"wrk_c\",\"name\":\"Folder\",\"type\":\"RequestGroup\"}\n"
+        "{\"_id\":\"fld_loop\",\"parentId\":\"fld_loop\",\"name\":\"Loop\"}\n");
     nedb(folder, "Request",
          "{\"_id\":\"req_1\",\"parentId\":\"fld_1\",\"name\":\"Get\",\"method\":\"GET\","
          "\"url\":\"https://example.test/get\",\"type\":\"Request\"}\n"
@@ -87,8 +89,7 @@ TEST_F(InsomniaDiscover, ListsWorkspacesSortedWithTheirSummaries) {
   const decltype(got) expected{
       {"wrk_a", "Untitled workspace", std::nullopt, "0 requests"},
       {"wrk_e", "Alpha", "Backend", "Global environments"},
-      {"wrk_c", "charlie", "Backend",
-       "1 request \u2022 2 gRPC/WebSocket/other (skipped)"},
+      {"wrk_c", "charlie", "Backend", "1 request \u2022 2 gRPC/WebSocket/other (skipped)"},
       {"wrk_b", "Bravo", "apis", "Design document \u2022 0 requests"},
   };
   EXPECT_EQ(got, expected);
@@ -106,11 +107,10 @@ TEST_F(InsomniaDiscover, ExportHoldsWhatDescendsFromTheWorkspace) {
     EXPECT_EQ(resource.find("type"), nullptr);
     got.push_back(resource.find("_type")->text() + ":" + resource.find("_id")->text());
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"workspace:wrk_c", "request_group:fld_1",
-                                           "environment:env_1", "cookie_jar:jar_1",
-                                           "unit_test_suite:uts_1", "grpc_request:greq_2",
-                                           "unit_test:ut_1", "request:req_1",
-                                           "grpc_request:greq_1"}));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "workspace:wrk_c", "request_group:fld_1", "environment:env_1",
+                     "cookie_jar:jar_1", "unit_test_suite:uts_1", "grpc_request:greq_2",
+                     "unit_test:ut_1", "request:req_1", "grpc_request:greq_1"}));
   EXPECT_EQ(build_insomnia_export(data(), "wrk_gone").error(),
             "That Insomnia workspace no longer exists");
 

@@ -11,9 +11,8 @@ class InstalledTools : public discover_test::DiscoverHome {
 protected:
   fs::path file(const fs::path &relative, bool executable = false) const {
     write(relative, "#!/bin/sh\n");
-    fs::permissions(home() / relative,
-                    executable ? fs::perms::owner_all : fs::perms::owner_read |
-                                                            fs::perms::owner_write);
+    fs::permissions(home() / relative, executable ? fs::perms::owner_all
+                                                  : fs::perms::owner_read | fs::perms::owner_write);
     return home() / relative;
   }
   ToolSearchRoots roots() const {
@@ -50,8 +49,7 @@ TEST_F(InstalledTools, FirstHitOfTheFourSearches) {
             "Found Yaak installation at " + (home() / "opt/yaak").string())
       << "a launcher that cannot run is no launcher";
   const auto launcher = file("bin2/yaak", true);
-  EXPECT_EQ(search_tool_roots(yaak_tool(), roots()),
-            "Found Yaak launcher at " + launcher.string());
+  EXPECT_EQ(search_tool_roots(yaak_tool(), roots()), "Found Yaak launcher at " + launcher.string());
 }
 
 TEST_F(InstalledTools, RootsFromTheEnvironment) {

@@ -39,8 +39,7 @@ std::vector<std::string> harvested(const std::vector<std::string> &blocks) {
 TEST(LevelDbValues, WhatNodeSerialises) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"{a: 1}", R"({"a":1})"},
-      {"{s: 'caf\\u00e9', w: '\\u20ac \\ud83d\\ude00', e: ''}",
-       R"({"s":"café","w":"€ 😀","e":""})"},
+      {"{s: 'caf\\u00e9', w: '\\u20ac \\ud83d\\ude00', e: ''}", R"({"s":"café","w":"€ 😀","e":""})"},
       {"{n: -7, big: 4294967296, f: 1.5, nan: NaN, inf: -Infinity}",
        R"({"n":-7,"big":4294967296,"f":1.5,"nan":null,"inf":null})"},
       {"{t: true, f: false, z: null, u: undefined}", R"({"t":true,"f":false,"z":null,"u":null})"},
@@ -63,19 +62,49 @@ TEST(LevelDbValues, WhatNodeSerialises) {
 TEST(LevelDbValues, HandWrittenShapes) {
   const std::string header = "\xff\x0f";
   auto object = [&](std::string body) { return header + "o" + body + "{" + std::string(1, '\0'); };
-  std::string date = "\"\x01" "d" "D";
+  std::string date = "\"\x01"
+                     "d"
+                     "D";
   const double moment = 1700000000000.9;
   date.append(reinterpret_cast<const char *>(&moment), 8);
   const std::vector<std::pair<std::string, std::string>> cases{
       {std::string("\xff\x0f\x6f\x22\x01\x61\x49\x02\x7b\x01", 10), R"({"a":1})"},
       {object(date), R"({"d":1700000000000})"},
-      {object(std::string("\"\x01s" "a\x03" "\"\x01" "1T" "\"\x01x" "F" "@\x02\x03", 16)),
+      {object(std::string("\"\x01s"
+                          "a\x03"
+                          "\"\x01"
+                          "1T"
+                          "\"\x01x"
+                          "F"
+                          "@\x02\x03",
+                          16)),
        R"({"s":[null,true,null]})"},
-      {object(std::string("\"\x01" "w" "c\x05" "a\0b\0c", 10)), R"({"w":"ab"})"},
-      {object(std::string("\"\x01" "a" "\x00\x00" "I\x04", 7)), R"({"a":2})"},
-      {object("\"\x01" "aX"), "<fails>"},
-      {object(std::string("\"\x01" "a" "a\xff\xff\x7f", 7)), "<fails>"},
-      {object(std::string("\"\x01" "a" "\"\x09" "short", 9)), "<fails>"},
+      {object(std::string("\"\x01"
+                          "w"
+                          "c\x05"
+                          "a\0b\0c",
+                          10)),
+       R"({"w":"ab"})"},
+      {object(std::string("\"\x01"
+                          "a"
+                          "\x00\x00"
+                          "I\x04",
+                          7)),
+       R"({"a":2})"},
+      {object("\"\x01"
+              "aX"),
+       "<fails>"},
+      {object(std::string("\"\x01"
+                          "a"
+                          "a\xff\xff\x7f",
+                          7)),
+       "<fails>"},
+      {object(std::string("\"\x01"
+                          "a"
+                          "\"\x09"
+                          "short",
+                          9)),
+       "<fails>"},
   };
   for (const auto &[bytes, text] : cases)
     EXPECT_EQ(value_text(bytes), text) << testing::PrintToString(bytes);
@@ -101,8 +130,12 @@ TEST(LevelDbValues, HostileLengthsFailAloneAndTheScanGoesOn) {
   std::string block;
   // A million holes announced in a few bytes, many times over.
   for (int i = 0; i < 200; ++i)
-    block += std::string("\xff\x0fo\"\x01s" "a\x80\x80\x40", 10);
-  block += std::string("\xff\x0fo\"\x01" "aA\x81\x80\x40", 10);
+    block += std::string("\xff\x0fo\"\x01s"
+                         "a\x80\x80\x40",
+                         10);
+  block += std::string("\xff\x0fo\"\x01"
+                       "aA\x81\x80\x40",
+                       10);
   block += good[0];
   EXPECT_EQ(harvested({block}), (std::vector<std::string>{R"({"kept":"yes"})"}));
 }
@@ -115,8 +148,7 @@ TEST(LevelDbFiles, LogRecordsAcrossBlocks) {
   std::string odd = log_record("orphan middle", 3) + log_record("orphan last", 4) +
                     log_record("dropped", 2) + log_record("kept ", 2) + log_record("full", 1) +
                     log_record("and end", 4) + log_record("unfinished", 2);
-  EXPECT_EQ(read_leveldb_log_records(odd),
-            (std::vector<std::string>{"full", "kept and end"}));
+  EXPECT_EQ(read_leveldb_log_records(odd), (std::vector<std::string>{"full", "kept and end"}));
 
   std::string cut = log_record("abc", 1);
   cut[4] = 100; // announces more than the block holds
@@ -132,12 +164,27 @@ TEST(LevelDbFiles, TableBlocksAndSnappy) {
   EXPECT_TRUE(read_leveldb_table_blocks("short").empty());
 
   // "abc" then a copy of 6 bytes from 3 back: the repeats snappy writes.
-  EXPECT_EQ(snappy_decompress(std::string("\x09\x08" "abc" "\x09\x03", 7)), "abcabcabc");
-  EXPECT_EQ(snappy_decompress(std::string("\x09\x08" "abc" "\x09\x00", 7)), std::nullopt)
+  EXPECT_EQ(snappy_decompress(std::string("\x09\x08"
+                                          "abc"
+                                          "\x09\x03",
+                                          7)),
+            "abcabcabc");
+  EXPECT_EQ(snappy_decompress(std::string("\x09\x08"
+                                          "abc"
+                                          "\x09\x00",
+                                          7)),
+            std::nullopt)
       << "offset 0";
-  EXPECT_EQ(snappy_decompress(std::string("\x09\x08" "abc" "\x09\x04", 7)), std::nullopt)
+  EXPECT_EQ(snappy_decompress(std::string("\x09\x08"
+                                          "abc"
+                                          "\x09\x04",
+                                          7)),
+            std::nullopt)
       << "before the start";
-  EXPECT_EQ(snappy_decompress(std::string("\x04\x08" "abc", 5)), std::nullopt)
+  EXPECT_EQ(snappy_decompress(std::string("\x04\x08"
+                                          "abc",
+                                          5)),
+            std::nullopt)
       << "shorter than announced";
   std::string huge;
   varint(huge, 67'108'865);
@@ -149,12 +196,11 @@ TEST(LevelDbFiles, AFolderOfStoreFiles) {
   const auto values = v8_serialize({"{id: 'h1'}", "{id: 'h2'}"});
   ASSERT_EQ(values.size(), 2u);
   support::write_text_file(dir.path() / "000003.log", log_file({"key" + values[0]}));
-  support::write_text_file(dir.path() / "000004.ldb", table_file({{"k" + values[0] + values[1], 1}}));
+  support::write_text_file(dir.path() / "000004.ldb",
+                           table_file({{"k" + values[0] + values[1], 1}}));
   for (const char *other : {"CURRENT", "LOCK", "LOG", "MANIFEST-000001", "000009.LOG"})
     support::write_text_file(dir.path() / other, log_file({values[1]}));
-  {
-    std::ofstream big(dir.path() / "000002.ldb");
-  }
+  { std::ofstream big(dir.path() / "000002.ldb"); }
   fs::resize_file(dir.path() / "000002.ldb", 70'000'000);
   std::vector<std::string> got;
   for (const auto &object : read_leveldb_objects(dir.path()))

@@ -81,12 +81,13 @@ TEST_F(PostmanDiscover, FindsBackupsFilesArchivesAndTheLocalHistory) {
   write("Documents/team.json", collection);
   write("Documents/staging.postman_environment.json", environment);
   make_folder("Desktop");
-  write_zip(home() / "Desktop/My Postman Export.ZIP",
-            {{"exports/orders.postman_collection.json", collection},
-             {"data/archive.json", collection},
-             {"data/history.json",
-              R"({"history":[{"name":"From zip","request":{"method":"GET","url":"https://z.test"}}]})"},
-             {"notes.txt", "not looked at"}});
+  write_zip(
+      home() / "Desktop/My Postman Export.ZIP",
+      {{"exports/orders.postman_collection.json", collection},
+       {"data/archive.json", collection},
+       {"data/history.json",
+        R"({"history":[{"name":"From zip","request":{"method":"GET","url":"https://z.test"}}]})"},
+       {"notes.txt", "not looked at"}});
   write_zip(home() / "Desktop/collections.zip", {{"a.postman_collection.json", collection}});
   local_history();
   const auto before = folder_state(home());
@@ -119,10 +120,11 @@ TEST_F(PostmanDiscover, FindsBackupsFilesArchivesAndTheLocalHistory) {
 TEST_F(PostmanDiscover, ChosenItemsImportOnlyWhatTheyName) {
   write(".config/Postman/backup-1.json", backup("one", true));
   write("Downloads/postman-orders.json", collection);
-  write_zip(home() / "Downloads/postman-export.zip",
-            {{"x/orders.postman_collection.json", collection},
-             {"x/history.json",
-              R"([{"request":{"method":"GET","url":"https://z.test/1"}},{"request":"https://z.test/2","time":"1700000000000"}])"}});
+  write_zip(
+      home() / "Downloads/postman-export.zip",
+      {{"x/orders.postman_collection.json", collection},
+       {"x/history.json",
+        R"([{"request":{"method":"GET","url":"https://z.test/1"}},{"request":"https://z.test/2","time":"1700000000000"}])"}});
   local_history();
   const auto scan = discover_postman_items();
   auto find = [&](std::string_view name) {
@@ -163,7 +165,8 @@ TEST_F(PostmanDiscover, ChosenItemsImportOnlyWhatTheyName) {
   std::vector<std::string> urls;
   for (const auto &request : *local)
     urls.push_back(request.request.method + " " + request.request.url);
-  EXPECT_EQ(urls, (std::vector<std::string>{"POST https://api.test/other", "GET https://api.test/same"}))
+  EXPECT_EQ(urls,
+            (std::vector<std::string>{"POST https://api.test/other", "GET https://api.test/same"}))
       << "newest first; one of the same method and URL";
   EXPECT_EQ((*local)[1].id, "b");
 }
@@ -181,8 +184,8 @@ TEST_F(PostmanDiscover, FileMessages) {
       {"a/history.json", "Unrecognized Postman file format"},
       {"a/text.json", "Unrecognized Postman file format"},
       {"a/wrapped.json", "2 requests"},
-      {"a/missing.json", "Failed to read " + (home() / "a/missing.json").string() +
-                             ": No such file or directory"},
+      {"a/missing.json",
+       "Failed to read " + (home() / "a/missing.json").string() + ": No such file or directory"},
   };
   for (const auto &c : cases) {
     auto result = import_postman_file(home() / c.file, {});
@@ -190,8 +193,9 @@ TEST_F(PostmanDiscover, FileMessages) {
               c.result)
         << c.file;
   }
-  EXPECT_TRUE(import_postman_file(home() / "a/bad.json", {}).error().starts_with(
-      "Not a valid JSON file: "));
+  EXPECT_TRUE(import_postman_file(home() / "a/bad.json", {})
+                  .error()
+                  .starts_with("Not a valid JSON file: "));
   PostmanItem history;
   history.kind = PostmanItemKind::History;
   history.path = home() / "a/history.json";

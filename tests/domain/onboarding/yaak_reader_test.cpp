@@ -37,8 +37,8 @@ TEST_F(YaakDiscover, ListsWorkspacesFromAPrivateCopyWhileYaakHoldsTheDatabase) {
   ASSERT_TRUE(listed) << listed.error();
   const std::vector<YaakWorkspaceSummary> expected{
       {"wk_2", "Untitled workspace", "0 requests", 0, 0, false},
-      {"wk_1", "Alpha",
-       "1 request \u2022 2 gRPC/WebSocket (skipped) \u2022 encryption enabled", 1, 2, true},
+      {"wk_1", "Alpha", "1 request \u2022 2 gRPC/WebSocket (skipped) \u2022 encryption enabled", 1,
+       2, true},
       {"wk_3", "Beta", "1 request", 1, 0, false},
   };
   EXPECT_EQ(*listed, expected) << "rows still in the log are read";
@@ -73,9 +73,9 @@ TEST_F(YaakDiscover, ExportRowsAsYaakWritesThem) {
   std::vector<std::string> keys;
   for (const auto &member : resources.members())
     keys.push_back(member.name + ":" + std::to_string(member.value.items().size()));
-  EXPECT_EQ(keys, (std::vector<std::string>{"workspaces:1", "environments:0", "folders:0",
-                                            "httpRequests:1", "grpcRequests:2",
-                                            "websocketRequests:0"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"workspaces:1", "environments:0", "folders:0",
+                                      "httpRequests:1", "grpcRequests:2", "websocketRequests:0"}));
   const JsonValue &workspace = resources.find("workspaces")->items()[0];
   EXPECT_TRUE(workspace.find("headers")->is_array()) << "JSON columns are parsed";
   EXPECT_EQ(workspace.find("settingFollowRedirects")->type(), JsonValue::Type::boolean);
@@ -89,7 +89,8 @@ TEST_F(YaakDiscover, ExportRowsAsYaakWritesThem) {
   EXPECT_EQ(blank->find("resources")->find("workspaces")->items()[0].find("headers")->text(),
             "{not json")
       << "a JSON column that does not parse stays text";
-  EXPECT_EQ(opened->export_workspace("wk_4").error(), "Workspace wk_4 is not in this Yaak database");
+  EXPECT_EQ(opened->export_workspace("wk_4").error(),
+            "Workspace wk_4 is not in this Yaak database");
 }
 
 TEST_F(YaakDiscover, CamelCaseKeys) {
@@ -142,8 +143,7 @@ TEST_F(YaakDiscover, WorkspaceKeysAreCheckedBeforeImporting) {
   };
   for (const auto &c : cases) {
     auto result = import_yaak_workspace(
-        database(), "wk_1",
-        c.key ? std::optional<std::string_view>(*c.key) : std::nullopt, {});
+        database(), "wk_1", c.key ? std::optional<std::string_view>(*c.key) : std::nullopt, {});
     if (c.error)
       EXPECT_EQ(result ? std::string("imported") : result.error(), *c.error);
     else

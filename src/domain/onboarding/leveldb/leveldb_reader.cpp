@@ -136,9 +136,7 @@ struct V8Reader {
     return std::bit_cast<double>(little64(*raw, 0));
   }
 
-  bool at(char c) const {
-    return position < bytes.size() && bytes[position] == c;
-  }
+  bool at(char c) const { return position < bytes.size() && bytes[position] == c; }
 
   std::optional<std::string> key() {
     auto value = this->value();
@@ -387,16 +385,18 @@ std::optional<std::string> snappy_decompress(std::string_view input) {
       if (position >= input.size())
         return std::nullopt;
       copy = ((tag >> 2) & 7) + 4u;
-      offset = (static_cast<std::size_t>(tag >> 5) << 8) |
-               static_cast<unsigned char>(input[position++]);
+      offset =
+          (static_cast<std::size_t>(tag >> 5) << 8) | static_cast<unsigned char>(input[position++]);
     } else {
       const std::size_t width = (tag & 3) == 2 ? 2 : 4;
       if (input.size() - position < width)
         return std::nullopt;
       copy = (tag >> 2) + 1u;
-      offset = width == 2 ? (static_cast<unsigned char>(input[position]) |
-                             (static_cast<std::size_t>(static_cast<unsigned char>(input[position + 1])) << 8))
-                          : little32(input, position);
+      offset =
+          width == 2
+              ? (static_cast<unsigned char>(input[position]) |
+                 (static_cast<std::size_t>(static_cast<unsigned char>(input[position + 1])) << 8))
+              : little32(input, position);
       position += width;
     }
     if (offset == 0 || offset > out.size() || out.size() + copy > *length)
@@ -417,8 +417,9 @@ std::vector<std::string> read_leveldb_log_records(std::string_view bytes) {
     const auto block = bytes.substr(start, log_block);
     std::size_t offset = 0;
     while (offset + log_header <= block.size()) {
-      const std::size_t length = static_cast<unsigned char>(block[offset + 4]) |
-                                 (static_cast<std::size_t>(static_cast<unsigned char>(block[offset + 5])) << 8);
+      const std::size_t length =
+          static_cast<unsigned char>(block[offset + 4]) |
+          (static_cast<std::size_t>(static_cast<unsigned char>(block[offset + 5])) << 8);
       const auto type = static_cast<unsigned char>(block[offset + 6]);
       if (length == 0 && type == 0)
         break;
@@ -473,7 +474,8 @@ std::vector<std::string> read_leveldb_table_blocks(std::string_view bytes) {
     at += static_cast<std::size_t>(*unshared);
     if (*value_length > index->size() - at)
       break;
-    const auto value = std::string_view(*index).substr(0, at + static_cast<std::size_t>(*value_length));
+    const auto value =
+        std::string_view(*index).substr(0, at + static_cast<std::size_t>(*value_length));
     std::size_t inside = at;
     const auto block_offset = read_varint(value, inside);
     const auto block_size = read_varint(value, inside);
@@ -488,17 +490,7 @@ std::vector<std::string> read_leveldb_table_blocks(std::string_view bytes) {
 
 std::vector<JsonValue> read_leveldb_objects(const fs::path &folder) {
   std::vector<JsonValue> out;
-  std::vector<fs::path> files;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec)
-    return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec)
-      break;
-    files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
+  const auto files = sorted_folder_entries(folder);
   for (const auto &path : files) {
     const std::string name = path.filename().string();
     const bool log = name.ends_with(".log");
@@ -513,7 +505,8 @@ std::vector<JsonValue> read_leveldb_objects(const fs::path &folder) {
       continue;
     // Work in proportion to the file: a hostile file cannot make one read run for long.
     std::uint64_t budget = 16 * bytes->size() + 1'000'000;
-    for (const auto &piece : log ? read_leveldb_log_records(*bytes) : read_leveldb_table_blocks(*bytes))
+    for (const auto &piece :
+         log ? read_leveldb_log_records(*bytes) : read_leveldb_table_blocks(*bytes))
       harvest(piece, budget, out);
   }
   return out;

@@ -98,11 +98,13 @@ template <class Visit> void walk_zip(const fs::path &path, Visit visit) {
 bool candidate_entry(std::string_view name) {
   const std::string lower = ascii_lower(name);
   const auto slash = lower.rfind('/');
-  const std::string_view base =
-      slash == std::string::npos ? std::string_view(lower) : std::string_view(lower).substr(slash + 1);
+  const std::string_view base = slash == std::string::npos
+                                    ? std::string_view(lower)
+                                    : std::string_view(lower).substr(slash + 1);
   return lower.ends_with(".postman_collection.json") ||
          lower.ends_with(".postman_environment.json") || lower.ends_with("archive.json") ||
-         lower.ends_with("history.json") || (base.starts_with("backup-") && base.ends_with(".json"));
+         lower.ends_with("history.json") ||
+         (base.starts_with("backup-") && base.ends_with(".json"));
 }
 
 bool history_entry_name(std::string_view name) {
@@ -113,20 +115,6 @@ bool history_entry_name(std::string_view name) {
 bool plain_file(const fs::path &path) {
   std::error_code ec;
   return fs::is_regular_file(fs::symlink_status(path, ec)) && !ec;
-}
-
-std::vector<fs::path> sorted_entries(const fs::path &folder) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec)
-    return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec)
-      break;
-    out.push_back(it->path());
-  }
-  return out;
 }
 
 } // namespace
@@ -165,7 +153,8 @@ std::optional<PostmanItem> classify_postman_json(std::string_view path_or_name,
   const JsonValue &c = inner ? *inner : value;
   if (c.is_object()) {
     const JsonValue *info = c.find("info");
-    if (info && ((info->is_object() && text_member(*info, "schema")) || is_array_member(c, "item"))) {
+    if (info &&
+        ((info->is_object() && text_member(*info, "schema")) || is_array_member(c, "item"))) {
       const std::string *name = text_member(*info, "name");
       item.kind = PostmanItemKind::Collection;
       item.name = name ? *name : stem;
@@ -227,9 +216,8 @@ std::optional<std::string> read_postman_zip_entry(const fs::path &archive,
 }
 
 void read_postman_zip_export(const fs::path &archive, std::vector<PostmanItem> &items) {
-  const std::string label = stem_of(display(archive)) == "Postman Item"
-                                ? std::string("export")
-                                : stem_of(display(archive));
+  const std::string label = stem_of(display(archive)) == "Postman Item" ? std::string("export")
+                                                                        : stem_of(display(archive));
   walk_zip(archive, [&](const std::string &name, std::size_t, auto &read) {
     if (!candidate_entry(name))
       return true;
@@ -280,13 +268,12 @@ PostmanScan discover_postman_items() {
   const auto data = find_postman_data_folder();
   if (data) {
     std::vector<fs::path> backups;
-    for (const auto &path : sorted_entries(*data)) {
+    for (const auto &path : sorted_folder_entries(*data)) {
       const std::string name = path.filename().string();
       if (plain_file(path) && url::is_valid_utf8(name) && name.size() >= 7 &&
           name.starts_with("backup-") && name.ends_with(".json"))
         backups.push_back(path);
     }
-    std::sort(backups.begin(), backups.end());
     std::set<std::string> environments;
     for (const auto &backup : backups) {
       // Read once within the cap, classified and then looked into.
@@ -339,9 +326,9 @@ PostmanScan discover_postman_items() {
         if (!plain_file(path) || !url::is_valid_utf8(name))
           continue;
         const std::string lower = ascii_lower(name);
-        if (lower.ends_with(".zip") &&
-            (lower.find("postman") != std::string::npos ||
-             lower.find("backup") != std::string::npos || lower.find("export") != std::string::npos))
+        if (lower.ends_with(".zip") && (lower.find("postman") != std::string::npos ||
+                                        lower.find("backup") != std::string::npos ||
+                                        lower.find("export") != std::string::npos))
           read_postman_zip_export(path, scan.items);
         else if (lower.ends_with(".json") && (lower.find("postman") != std::string::npos ||
                                               lower.find("history") != std::string::npos))

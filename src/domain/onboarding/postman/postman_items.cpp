@@ -40,7 +40,8 @@ bool is_array_member(const JsonValue &value, std::string_view name) {
 std::optional<std::uint64_t> unsigned_digits(std::string_view text) {
   if (text.starts_with('+'))
     text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -87,53 +88,55 @@ std::expected<JsonValue, std::string> parse_file_text(std::string_view text) {
 }
 
 import::ImportAnswer import_backup(const JsonValue &value, const import::ImportOptions &options,
-                                  const std::optional<std::string> &only_environment) {
-  import::ImportResult merged = import::empty_import_result(import::ImportSource::PostmanCollection);
-  if (!only_environment)
-    for (const auto &collection : value.find("collections")->items()) {
-      auto part = import::import_postman_collection(collection, options);
-      if (!part)
-        continue;
-      std::move(part->collections.begin(), part->collections.end(),
-                std::back_inserter(merged.collections));
-      std::move(part->issues.begin(), part->issues.end(), std::back_inserter(merged.issues));
-      merged.request_count += part->request_count;
-    }
-  for (const auto &environment : value.find("environments")->items()) {
-    if (only_environment) {
-      const auto *name = member(environment, "name");
-      if (!name || !name->is_string() || name->text() != *only_environment)
-        continue;
-    }
-    auto part = import::import_postman_environment(environment);
+                                   const std::optional<std::string> &only_environment){
+    import::ImportResult merged =
+        import::empty_import_result(import::ImportSource::PostmanCollection);
+if (!only_environment)
+  for (const auto &collection : value.find("collections")->items()) {
+    auto part = import::import_postman_collection(collection, options);
     if (!part)
       continue;
-    std::move(part->environments.begin(), part->environments.end(),
-              std::back_inserter(merged.environments));
+    std::move(part->collections.begin(), part->collections.end(),
+              std::back_inserter(merged.collections));
     std::move(part->issues.begin(), part->issues.end(), std::back_inserter(merged.issues));
-    if (part->globals)
-      merged.globals = std::move(part->globals);
-    // One environment of a backup imports once, under the first name that matches.
-    if (only_environment)
-      break;
+    merged.request_count += part->request_count;
   }
-  return merged;
+for (const auto &environment : value.find("environments")->items()) {
+  if (only_environment) {
+    const auto *name = member(environment, "name");
+    if (!name || !name->is_string() || name->text() != *only_environment)
+      continue;
+  }
+  auto part = import::import_postman_environment(environment);
+  if (!part)
+    continue;
+  std::move(part->environments.begin(), part->environments.end(),
+            std::back_inserter(merged.environments));
+  std::move(part->issues.begin(), part->issues.end(), std::back_inserter(merged.issues));
+  if (part->globals)
+    merged.globals = std::move(part->globals);
+  // One environment of a backup imports once, under the first name that matches.
+  if (only_environment)
+    break;
 }
+return merged;
+} // namespace
 
 import::ImportAnswer import_value(const JsonValue &value, const import::ImportOptions &options,
-                                  const std::optional<std::string> &only_environment) {
-  if (is_array_member(value, "collections") && is_array_member(value, "environments"))
-    return import_backup(value, options, only_environment);
-  const JsonValue *inner = member(value, "collection");
-  const JsonValue &c = inner ? *inner : value;
-  if (c.is_object()) {
-    if (is_array_member(c, "item") || c.find("info"))
-      return import::import_postman_collection(value, options);
-    if (is_array_member(c, "values"))
-      return import::import_postman_environment(value);
-  }
-  return std::unexpected(std::string("Unrecognized Postman file format"));
+                                  const std::optional<std::string> &only_environment){
+    if (is_array_member(value, "collections") &&
+        is_array_member(value, "environments")) return import_backup(value, options,
+                                                                     only_environment);
+const JsonValue *inner = member(value, "collection");
+const JsonValue &c = inner ? *inner : value;
+if (c.is_object()) {
+  if (is_array_member(c, "item") || c.find("info"))
+    return import::import_postman_collection(value, options);
+  if (is_array_member(c, "values"))
+    return import::import_postman_environment(value);
 }
+return std::unexpected(std::string("Unrecognized Postman file format"));
+} // namespace selvor::onboarding
 
 } // namespace
 
@@ -225,43 +228,43 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
 }
 
 import::ImportAnswer import_postman_text(std::string_view text,
-                                         const import::ImportOptions &options) {
-  auto value = parse_file_text(text);
-  if (!value)
-    return std::unexpected(value.error());
-  return import_value(*value, options, std::nullopt);
+                                         const import::ImportOptions &options){
+    auto value = parse_file_text(text);
+if (!value)
+  return std::unexpected(value.error());
+return import_value(*value, options, std::nullopt);
 }
 
 import::ImportAnswer import_postman_file(const fs::path &path,
-                                         const import::ImportOptions &options) {
-  auto text = read_small_text_file(path, postman_file_limit);
-  if (!text)
-    return std::unexpected(read_failure(path));
-  return import_postman_text(*text, options);
+                                         const import::ImportOptions &options){
+    auto text = read_small_text_file(path, postman_file_limit);
+if (!text)
+  return std::unexpected(read_failure(path));
+return import_postman_text(*text, options);
 }
 
 import::ImportAnswer import_postman_item(const PostmanItem &item,
-                                         const import::ImportOptions &options) {
-  auto text = text_of(item);
-  if (!text)
-    return std::unexpected(item.archive_entry
-                               ? fmt::format("Failed to read {} in {}", *item.archive_entry,
-                                             url::utf8_lossy(item.path.string()))
-                               : read_failure(item.path));
-  auto value = parse_file_text(*text);
-  if (!value)
-    return std::unexpected(value.error());
-  auto result = import_value(*value, options, item.environment);
-  if (!result)
-    return result;
-  if (item.kind == PostmanItemKind::Collection) {
-    result->environments.clear();
-    result->globals.reset();
-  } else if (item.kind == PostmanItemKind::Environment) {
-    result->collections.clear();
-    result->request_count = 0;
-  }
+                                         const import::ImportOptions &options){
+    auto text = text_of(item);
+if (!text)
+  return std::unexpected(item.archive_entry
+                             ? fmt::format("Failed to read {} in {}", *item.archive_entry,
+                                           url::utf8_lossy(item.path.string()))
+                             : read_failure(item.path));
+auto value = parse_file_text(*text);
+if (!value)
+  return std::unexpected(value.error());
+auto result = import_value(*value, options, item.environment);
+if (!result)
   return result;
+if (item.kind == PostmanItemKind::Collection) {
+  result->environments.clear();
+  result->globals.reset();
+} else if (item.kind == PostmanItemKind::Environment) {
+  result->collections.clear();
+  result->request_count = 0;
+}
+return result;
 }
 
 std::expected<std::vector<RequestItem>, std::string>
