@@ -61,7 +61,9 @@ TEST(LevelDbValues, WhatNodeSerialises) {
 
 TEST(LevelDbValues, HandWrittenShapes) {
   const std::string header = "\xff\x0f";
-  auto object = [&](std::string body) { return header + "o" + body + "{" + std::string(1, '\0'); };
+  auto object = [&](const std::string &body) {
+    return header + "o" + body + "{" + std::string(1, '\0');
+  };
   std::string date = "\"\x01"
                      "d"
                      "D";
