@@ -316,8 +316,11 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
       app,
       [folder = *scans.insomnia_data_folder, workspaces] {
         std::vector<Outcome> outcomes;
+        const auto data = read_insomnia_store(folder);
         for (const auto &[id, name] : workspaces) {
-          auto document = build_insomnia_export(folder, id);
+          auto document =
+              data ? build_insomnia_export(*data, id)
+                   : std::expected<JsonValue, std::string>(std::unexpected(data.error()));
           outcomes.push_back(
               {name, document ? import::import_insomnia_export(*document, import_options())
                               : import::ImportAnswer(std::unexpected(document.error()))});

@@ -202,15 +202,16 @@ ImportAnswer import_native_store(const NativeStore &store, const ImportOptions &
         });
   }
   case NativeStoreKind::InsomniaData: {
-    auto listed = onboarding::list_insomnia_workspaces(store.path);
-    if (!listed)
-      return std::unexpected(listed.error());
+    // The data files are read once for the whole import.
+    auto data = onboarding::read_insomnia_store(store.path);
+    if (!data)
+      return std::unexpected(data.error());
     std::vector<Workspace> workspaces;
-    for (auto &workspace : *listed)
+    for (auto &workspace : onboarding::list_insomnia_workspaces(*data))
       workspaces.push_back({std::move(workspace.id), std::move(workspace.name)});
     return merge_workspaces(ImportSource::Insomnia, "Insomnia", workspaces,
                             [&](const std::string &id) -> ImportAnswer {
-                              auto document = onboarding::build_insomnia_export(store.path, id);
+                              auto document = onboarding::build_insomnia_export(*data, id);
                               if (!document)
                                 return std::unexpected(document.error());
                               return import_insomnia_export(*document, options);

@@ -208,9 +208,19 @@ InsomniaScan scan_insomnia_store();
 InsomniaCollection parse_nedb_text(std::string_view text);
 std::expected<InsomniaCollection, std::string>
 read_insomnia_collection(const std::filesystem::path &folder, std::string_view name);
+// Every collection of a data folder, read once for a listing and the exports after it; only
+// the workspaces must be readable.
+struct InsomniaStore {
+  InsomniaCollection workspaces;
+  std::map<std::string, InsomniaCollection, std::less<>> collections;
+};
+std::expected<InsomniaStore, std::string> read_insomnia_store(const std::filesystem::path &folder);
 std::expected<std::vector<InsomniaWorkspace>, std::string>
 list_insomnia_workspaces(const std::filesystem::path &folder);
+std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &store);
 std::expected<JsonValue, std::string> build_insomnia_export(const std::filesystem::path &folder,
+                                                            std::string_view workspace_id);
+std::expected<JsonValue, std::string> build_insomnia_export(const InsomniaStore &store,
                                                             std::string_view workspace_id);
 JsonValue insomnia_export_resource(const JsonValue &document, std::string_view type);
 bool is_insomnia_document_folder(const std::filesystem::path &folder);

@@ -53,9 +53,10 @@ const std::string *text_of(const JsonValue &document, std::string_view name) {
 
 std::string display(const fs::path &path) { return url::utf8_lossy(path.string()); }
 
-InsomniaCollection collection_or_empty(const fs::path &folder, std::string_view name) {
-  auto read = read_insomnia_collection(folder, name);
-  return read ? std::move(*read) : InsomniaCollection{};
+const InsomniaCollection &collection_of(const InsomniaStore &store, std::string_view name) {
+  static const InsomniaCollection none;
+  const auto found = store.collections.find(name);
+  return found == store.collections.end() ? none : found->second;
 }
 
 } // namespace
@@ -132,19 +133,40 @@ std::expected<InsomniaCollection, std::string> read_insomnia_collection(const fs
   return out;
 }
 
-std::expected<std::vector<InsomniaWorkspace>, std::string>
-list_insomnia_workspaces(const fs::path &folder) {
+std::expected<InsomniaStore, std::string> read_insomnia_store(const fs::path &folder) {
   auto workspaces = read_insomnia_collection(folder, "Workspace");
   if (!workspaces)
     return std::unexpected(workspaces.error());
-  const auto projects = collection_or_empty(folder, "Project");
+  InsomniaStore store;
+  store.workspaces = std::move(*workspaces);
+  for (std::string_view name :
+       {std::string_view("Project"), std::string_view("Request"), std::string_view("RequestGroup")})
+    if (auto read = read_insomnia_collection(folder, name))
+      store.collections.emplace(std::string(name), std::move(*read));
+  for (std::size_t i = 3; i < exported.size(); ++i)
+    if (auto read = read_insomnia_collection(folder, exported[i].collection))
+      store.collections.emplace(std::string(exported[i].collection), std::move(*read));
+  return store;
+}
+
+std::expected<std::vector<InsomniaWorkspace>, std::string>
+list_insomnia_workspaces(const fs::path &folder) {
+  auto store = read_insomnia_store(folder);
+  if (!store)
+    return std::unexpected(store.error());
+  return list_insomnia_workspaces(*store);
+}
+
+std::vector<InsomniaWorkspace> list_insomnia_workspaces(const InsomniaStore &store) {
+  const auto *workspaces = &store.workspaces;
+  const auto &projects = collection_of(store, "Project");
   std::unordered_map<std::string, std::string> project_names;
   for (const auto &[id, document] : projects)
     if (const auto *name = text_of(document, "name"))
       project_names[id] = *name;
 
-  const auto requests = collection_or_empty(folder, "Request");
-  const auto groups = collection_or_empty(folder, "RequestGroup");
+  const auto &requests = collection_of(store, "Request");
+  const auto &groups = collection_of(store, "RequestGroup");
   std::unordered_map<std::string, std::string> parents;
   for (const auto *collection : {&requests, &groups})
     for (const auto &[id, document] : *collection)
@@ -170,7 +192,7 @@ list_insomnia_workspaces(const fs::path &folder) {
   for (const auto &[id, document] : requests)
     ++request_counts[workspace_of(id, document)];
   for (auto kind : skipped_kinds)
-    for (const auto &[id, document] : collection_or_empty(folder, kind))
+    for (const auto &[id, document] : collection_of(store, kind))
       ++skipped_counts[workspace_of(id, document)];
 
   std::vector<InsomniaWorkspace> out;
@@ -225,20 +247,26 @@ JsonValue insomnia_export_resource(const JsonValue &document, std::string_view t
 
 std::expected<JsonValue, std::string> build_insomnia_export(const fs::path &folder,
                                                             std::string_view workspace_id) {
-  auto workspaces = read_insomnia_collection(folder, "Workspace");
-  if (!workspaces)
-    return std::unexpected(workspaces.error());
+  auto store = read_insomnia_store(folder);
+  if (!store)
+    return std::unexpected(store.error());
+  return build_insomnia_export(*store, workspace_id);
+}
+
+std::expected<JsonValue, std::string> build_insomnia_export(const InsomniaStore &store,
+                                                            std::string_view workspace_id) {
+  const auto *workspaces = &store.workspaces;
   const auto workspace = workspaces->find(std::string(workspace_id));
   if (workspace == workspaces->end())
     return std::unexpected(std::string("That Insomnia workspace no longer exists"));
 
-  std::vector<InsomniaCollection> collections;
+  std::vector<const InsomniaCollection *> collections;
   std::map<std::string, std::vector<std::pair<const JsonValue *, std::string_view>>> children;
   collections.reserve(exported.size());
   for (std::size_t i = 1; i < exported.size(); ++i)
-    collections.push_back(collection_or_empty(folder, exported[i].collection));
+    collections.push_back(&collection_of(store, exported[i].collection));
   for (std::size_t i = 1; i < exported.size(); ++i)
-    for (const auto &[id, document] : collections[i - 1]) {
+    for (const auto &[id, document] : *collections[i - 1]) {
       const auto *parent = text_of(document, "parentId");
       children[parent ? *parent : std::string()].emplace_back(&document, exported[i].type);
     }
