@@ -73,7 +73,8 @@ bool ImportOnboarding::import_running(const SelvorApp &) { return running_->load
 void ImportOnboarding::cancel_import(SelvorApp &) { cancelled_->store(true); }
 
 bool ImportOnboarding::folder_can_be_imported(const fs::path &folder) {
-  return import::collection_folder_kind(folder).has_value();
+  return import::collection_folder_kind(folder).has_value() ||
+         import::detect_native_store(folder).has_value();
 }
 
 void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {

@@ -129,6 +129,9 @@ TEST_F(ImportSources, FileImportTakesAnotherClientsStoreFile) {
   write("store/insomnia.Request.db",
         "{\"_id\":\"req_1\",\"parentId\":\"wrk_1\",\"name\":\"Get\",\"method\":\"GET\","
         "\"url\":\"https://shop.test\"}\n");
+  EXPECT_TRUE(onboarding->folder_can_be_imported(home() / "store"))
+      << "opening another client's data folder offers to import it";
+  EXPECT_FALSE(onboarding->folder_can_be_imported(home()));
   onboarding->begin_import(app, home() / "store/insomnia.Request.db");
   ASSERT_EQ(app.collections().size(), 1u) << app.status_message;
   EXPECT_EQ(app.collections()[0].name, "Shop");
