@@ -252,6 +252,49 @@ YaakImportChoice yaak_scan_choice(const SourceScans &scans) {
   return choice;
 }
 
+void select_all_entries(ImportScanState &scan) {
+  scan.selected.clear();
+  for (std::size_t i = 0; i < scan.entries.size(); ++i)
+    scan.selected.insert(i);
+}
+
+void toggle_entry(ImportScanState &scan, std::size_t position) {
+  if (!scan.selected.erase(position))
+    scan.selected.insert(position);
+}
+
+void toggle_kind_selection(ImportScanState &scan, const std::vector<std::size_t> &positions) {
+  if (positions.empty())
+    return;
+  const bool all = std::all_of(positions.begin(), positions.end(),
+                               [&](std::size_t i) { return scan.selected.contains(i); });
+  for (std::size_t i : positions)
+    if (all)
+      scan.selected.erase(i);
+    else
+      scan.selected.insert(i);
+}
+
+std::vector<std::size_t> postman_kind_positions(const ImportScanState &scan, std::uint8_t kind) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < scan.entries.size(); ++i)
+    if (scan.entries[i].kind == kind)
+      out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> selectable_bruno_indices(const SelvorApp &app, std::uint8_t filter) {
+  std::vector<std::size_t> out;
+  const auto &entries = app.import_scans.bruno.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto kind = entries[i].kind;
+    const bool wanted = filter == 4 ? kind <= 1 : filter <= 1 && kind == filter;
+    if (wanted && !app.services.onboarding->library_has_collection_path(app, entries[i].path))
+      out.push_back(i);
+  }
+  return out;
+}
+
 bool collection_operation_pending(const SelvorApp &app) {
   return app.services.onboarding->import_running(app) || app.sidebar.open_collection_flow ||
          app.sidebar.open_collection_selection;

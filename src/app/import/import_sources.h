@@ -37,6 +37,15 @@ DiscoveryScan source_scan_state(const SelvorApp &app, const SourceScans &scans,
                                 std::uint8_t source);
 YaakImportChoice yaak_scan_choice(const SourceScans &scans);
 
+// The choice operations of the import lists. Bruno's filter is an entry kind (0 or 1) or 4 for
+// both; entries the library has linked already are never selectable.
+void select_all_entries(ImportScanState &scan);
+void toggle_entry(ImportScanState &scan, std::size_t position);
+// Every entry of that kind in or out: out when all of them are in, else in.
+void toggle_kind_selection(ImportScanState &scan, const std::vector<std::size_t> &positions);
+std::vector<std::size_t> postman_kind_positions(const ImportScanState &scan, std::uint8_t kind);
+std::vector<std::size_t> selectable_bruno_indices(const SelvorApp &app, std::uint8_t filter);
+
 // An import flow or a collection-open operation is under way.
 bool collection_operation_pending(const SelvorApp &app);
 

@@ -137,5 +137,35 @@ TEST_F(ImportSources, FileImportTakesAnotherClientsStoreFile) {
   EXPECT_EQ(app.collections()[0].name, "Shop");
 }
 
+TEST_F(ImportSources, ChoiceOperations) {
+  auto &postman = app.import_scans.postman;
+  postman.entries = {{0, "a", "a", 1}, {1, "e", "e", 1}, {0, "b", "b", 2}, {2, "h", "h", 3}};
+  postman.selected = {0};
+  toggle_kind_selection(postman, postman_kind_positions(postman, 0));
+  EXPECT_EQ(postman.selected, (std::set<std::size_t>{0, 2})) << "some chosen: all in";
+  toggle_kind_selection(postman, postman_kind_positions(postman, 0));
+  EXPECT_TRUE(postman.selected.empty()) << "all chosen: all out";
+  toggle_kind_selection(postman, postman_kind_positions(postman, 3));
+  EXPECT_TRUE(postman.selected.empty()) << "a kind without items changes nothing";
+  toggle_entry(postman, 3);
+  toggle_entry(postman, 1);
+  toggle_entry(postman, 3);
+  EXPECT_EQ(postman.selected, (std::set<std::size_t>{1}));
+  select_all_entries(postman);
+  EXPECT_EQ(postman.selected.size(), 4u);
+
+  app.import_scans.bruno.entries = {{0, "ours", "/c/ours", 1},
+                                    {1, "bru", "/c/bru", 1},
+                                    {2, "gone", "/c/gone", 0},
+                                    {1, "linked", "/c/linked", 1}};
+  LibraryCollection linked;
+  linked.id = "c-linked";
+  linked.linked_path = "/c/linked";
+  collections_mut(app).push_back(linked);
+  EXPECT_EQ(selectable_bruno_indices(app, 4), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(selectable_bruno_indices(app, 1), (std::vector<std::size_t>{1}));
+  EXPECT_TRUE(selectable_bruno_indices(app, 2).empty());
+}
+
 } // namespace
 } // namespace selvor
