@@ -170,10 +170,11 @@ std::vector<std::size_t> take_selection(ImportScanState &scan, std::size_t size)
 
 struct Outcome {
   std::string name;
-  import::ImportAnswer answer;
+  selvor::import::ImportAnswer answer;
 };
 
-import::ImportOptions import_options(){return {import_script::import_script_measurer()};
+selvor::import::ImportOptions import_options() {
+  return {import_script::import_script_measurer()};
 } // namespace
 
 // One status line and the library's new collections for the outcomes of one step.
@@ -214,7 +215,7 @@ void combine_outcomes(SelvorApp &app, SourceScans &scans, std::vector<Outcome> o
   set_status(app, (success ? "" : "Import failed: ") + text + std::string(from), !success);
 }
 
-} // namespace selvor
+} // namespace
 
 void start_source_scan(SelvorApp &app, const SourceScansPtr &scans, std::uint8_t source) {
   if (source > 3)

@@ -392,40 +392,41 @@ std::expected<JsonValue, std::string> build_yaak_export(const YaakDatabase &data
   return database.export_workspace(workspace_id);
 }
 
-import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
-                                           std::string_view workspace_id,
-                                           std::optional<std::string_view> key_text,
-                                           const import::ImportOptions &options){
-    auto document = database.export_workspace(workspace_id);
-if (!document)
-  return std::unexpected(document.error());
-const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
-if (trimmed.empty())
-  return import::import_yaak_export(*document, options);
-auto key = import::parse_yaak_workspace_key(trimmed);
-if (!key)
-  return std::unexpected(key.error());
-std::optional<std::string> challenge;
-if (const auto *resources = document->find("resources"))
-  if (const auto *workspaces = resources->find("workspaces");
-      workspaces && workspaces->is_array() && !workspaces->items().empty())
-    if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
-        value && value->is_string())
-      challenge = value->text();
-const auto check = import::check_yaak_key(*key, challenge);
-if (check == import::YaakKeyCheck::wrong)
-  return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
-                                     "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
-return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
+selvor::import::ImportAnswer import_yaak_workspace(const YaakDatabase &database,
+                                                   std::string_view workspace_id,
+                                                   std::optional<std::string_view> key_text,
+                                                   const import::ImportOptions &options) {
+  auto document = database.export_workspace(workspace_id);
+  if (!document)
+    return std::unexpected(document.error());
+  const auto trimmed = key_text ? trim_unicode(*key_text) : std::string_view();
+  if (trimmed.empty())
+    return import::import_yaak_export(*document, options);
+  auto key = import::parse_yaak_workspace_key(trimmed);
+  if (!key)
+    return std::unexpected(key.error());
+  std::optional<std::string> challenge;
+  if (const auto *resources = document->find("resources"))
+    if (const auto *workspaces = resources->find("workspaces");
+        workspaces && workspaces->is_array() && !workspaces->items().empty())
+      if (const auto *value = workspaces->items().front().find("encryptionKeyChallenge");
+          value && value->is_string())
+        challenge = value->text();
+  const auto check = import::check_yaak_key(*key, challenge);
+  if (check == import::YaakKeyCheck::wrong)
+    return std::unexpected(std::string("Incorrect workspace key \u2014 copy it from Yaak's "
+                                       "Workspace Settings \u2192 Encryption \u2192 Reveal Key"));
+  return import::import_yaak_export_with_key(*document, import::YaakKeyGiven{*key, check});
 } // namespace selvor::onboarding
 
-import::ImportAnswer import_yaak_workspace(const fs::path &database, std::string_view workspace_id,
-                                           std::optional<std::string_view> key_text,
-                                           const import::ImportOptions &options){
-    auto opened = YaakDatabase::open(database);
-if (!opened)
-  return std::unexpected(opened.error());
-return import_yaak_workspace(*opened, workspace_id, key_text, options);
+selvor::import::ImportAnswer import_yaak_workspace(const fs::path &database,
+                                                   std::string_view workspace_id,
+                                                   std::optional<std::string_view> key_text,
+                                                   const import::ImportOptions &options) {
+  auto opened = YaakDatabase::open(database);
+  if (!opened)
+    return std::unexpected(opened.error());
+  return import_yaak_workspace(*opened, workspace_id, key_text, options);
 }
 
 } // namespace selvor::onboarding

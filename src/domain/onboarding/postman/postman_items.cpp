@@ -87,55 +87,67 @@ std::expected<JsonValue, std::string> parse_file_text(std::string_view text) {
   return std::move(*value);
 }
 
-import::ImportAnswer import_backup(const JsonValue &value, const import::ImportOptions &options,
-                                   const std::optional<std::string> &only_environment){
-    import::ImportResult merged =
-        import::empty_import_result(import::ImportSource::PostmanCollection);
-if (!only_environment)
-  for (const auto &collection : value.find("collections")->items()) {
-    auto part = import::import_postman_collection(collection, options);
+// The item's file (or archive entry) as JSON, or the message for why not.
+std::expected<JsonValue, std::string> item_value(const PostmanItem &item) {
+  auto text = text_of(item);
+  if (!text)
+    return std::unexpected(item.archive_entry
+                               ? fmt::format("Failed to read {} in {}", *item.archive_entry,
+                                             url::utf8_lossy(item.path.string()))
+                               : read_failure(item.path));
+  return parse_file_text(*text);
+}
+
+selvor::import::ImportAnswer import_backup(const JsonValue &value,
+                                           const import::ImportOptions &options,
+                                           const std::optional<std::string> &only_environment) {
+  selvor::import::ImportResult merged =
+      selvor::import::empty_import_result(import::ImportSource::PostmanCollection);
+  if (!only_environment)
+    for (const auto &collection : value.find("collections")->items()) {
+      auto part = import::import_postman_collection(collection, options);
+      if (!part)
+        continue;
+      std::move(part->collections.begin(), part->collections.end(),
+                std::back_inserter(merged.collections));
+      std::move(part->issues.begin(), part->issues.end(), std::back_inserter(merged.issues));
+      merged.request_count += part->request_count;
+    }
+  for (const auto &environment : value.find("environments")->items()) {
+    if (only_environment) {
+      const auto *name = member(environment, "name");
+      if (!name || !name->is_string() || name->text() != *only_environment)
+        continue;
+    }
+    auto part = import::import_postman_environment(environment);
     if (!part)
       continue;
-    std::move(part->collections.begin(), part->collections.end(),
-              std::back_inserter(merged.collections));
+    std::move(part->environments.begin(), part->environments.end(),
+              std::back_inserter(merged.environments));
     std::move(part->issues.begin(), part->issues.end(), std::back_inserter(merged.issues));
-    merged.request_count += part->request_count;
+    if (part->globals)
+      merged.globals = std::move(part->globals);
+    // One environment of a backup imports once, under the first name that matches.
+    if (only_environment)
+      break;
   }
-for (const auto &environment : value.find("environments")->items()) {
-  if (only_environment) {
-    const auto *name = member(environment, "name");
-    if (!name || !name->is_string() || name->text() != *only_environment)
-      continue;
-  }
-  auto part = import::import_postman_environment(environment);
-  if (!part)
-    continue;
-  std::move(part->environments.begin(), part->environments.end(),
-            std::back_inserter(merged.environments));
-  std::move(part->issues.begin(), part->issues.end(), std::back_inserter(merged.issues));
-  if (part->globals)
-    merged.globals = std::move(part->globals);
-  // One environment of a backup imports once, under the first name that matches.
-  if (only_environment)
-    break;
-}
-return merged;
+  return merged;
 } // namespace
 
-import::ImportAnswer import_value(const JsonValue &value, const import::ImportOptions &options,
-                                  const std::optional<std::string> &only_environment){
-    if (is_array_member(value, "collections") &&
-        is_array_member(value, "environments")) return import_backup(value, options,
-                                                                     only_environment);
-const JsonValue *inner = member(value, "collection");
-const JsonValue &c = inner ? *inner : value;
-if (c.is_object()) {
-  if (is_array_member(c, "item") || c.find("info"))
-    return import::import_postman_collection(value, options);
-  if (is_array_member(c, "values"))
-    return import::import_postman_environment(value);
-}
-return std::unexpected(std::string("Unrecognized Postman file format"));
+selvor::import::ImportAnswer import_value(const JsonValue &value,
+                                          const import::ImportOptions &options,
+                                          const std::optional<std::string> &only_environment) {
+  if (is_array_member(value, "collections") && is_array_member(value, "environments"))
+    return import_backup(value, options, only_environment);
+  const JsonValue *inner = member(value, "collection");
+  const JsonValue &c = inner ? *inner : value;
+  if (c.is_object()) {
+    if (is_array_member(c, "item") || c.find("info"))
+      return import::import_postman_collection(value, options);
+    if (is_array_member(c, "values"))
+      return import::import_postman_environment(value);
+  }
+  return std::unexpected(std::string("Unrecognized Postman file format"));
 } // namespace selvor::onboarding
 
 } // namespace
@@ -227,44 +239,38 @@ std::vector<RequestItem> postman_history_requests(const JsonValue &value) {
   return out;
 }
 
-import::ImportAnswer import_postman_text(std::string_view text,
-                                         const import::ImportOptions &options){
-    auto value = parse_file_text(text);
-if (!value)
-  return std::unexpected(value.error());
-return import_value(*value, options, std::nullopt);
+selvor::import::ImportAnswer import_postman_text(std::string_view text,
+                                                 const import::ImportOptions &options) {
+  auto value = parse_file_text(text);
+  if (!value)
+    return std::unexpected(value.error());
+  return import_value(*value, options, std::nullopt);
 }
 
-import::ImportAnswer import_postman_file(const fs::path &path,
-                                         const import::ImportOptions &options){
-    auto text = read_small_text_file(path, postman_file_limit);
-if (!text)
-  return std::unexpected(read_failure(path));
-return import_postman_text(*text, options);
+selvor::import::ImportAnswer import_postman_file(const fs::path &path,
+                                                 const import::ImportOptions &options) {
+  auto text = read_small_text_file(path, postman_file_limit);
+  if (!text)
+    return std::unexpected(read_failure(path));
+  return import_postman_text(*text, options);
 }
 
-import::ImportAnswer import_postman_item(const PostmanItem &item,
-                                         const import::ImportOptions &options){
-    auto text = text_of(item);
-if (!text)
-  return std::unexpected(item.archive_entry
-                             ? fmt::format("Failed to read {} in {}", *item.archive_entry,
-                                           url::utf8_lossy(item.path.string()))
-                             : read_failure(item.path));
-auto value = parse_file_text(*text);
-if (!value)
-  return std::unexpected(value.error());
-auto result = import_value(*value, options, item.environment);
-if (!result)
+selvor::import::ImportAnswer import_postman_item(const PostmanItem &item,
+                                                 const import::ImportOptions &options) {
+  auto value = item_value(item);
+  if (!value)
+    return std::unexpected(value.error());
+  auto result = import_value(*value, options, item.environment);
+  if (!result)
+    return result;
+  if (item.kind == PostmanItemKind::Collection) {
+    result->environments.clear();
+    result->globals.reset();
+  } else if (item.kind == PostmanItemKind::Environment) {
+    result->collections.clear();
+    result->request_count = 0;
+  }
   return result;
-if (item.kind == PostmanItemKind::Collection) {
-  result->environments.clear();
-  result->globals.reset();
-} else if (item.kind == PostmanItemKind::Environment) {
-  result->collections.clear();
-  result->request_count = 0;
-}
-return result;
 }
 
 std::expected<std::vector<RequestItem>, std::string>
@@ -274,13 +280,7 @@ import_postman_history_item(const PostmanItem &item) {
     requests = postman_history_requests(
         JsonValue::object({{"history", JsonValue::array(read_local_postman_history(item.path))}}));
   } else {
-    auto text = text_of(item);
-    if (!text)
-      return std::unexpected(item.archive_entry
-                                 ? fmt::format("Failed to read {} in {}", *item.archive_entry,
-                                               url::utf8_lossy(item.path.string()))
-                                 : read_failure(item.path));
-    auto value = parse_file_text(*text);
+    auto value = item_value(item);
     if (!value)
       return std::unexpected(value.error());
     requests = postman_history_requests(*value);
