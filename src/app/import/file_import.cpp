@@ -15,6 +15,10 @@ selvor::import::ImportAnswer import_chosen_path(const fs::path &path) {
   std::error_code ec;
   if (fs::is_directory(path, ec))
     return import::import_native_store(path, options);
+  // Another client's database file; a lone Yaak export file still imports as a file.
+  if (auto store = import::detect_native_store(path);
+      store && store->kind != import::NativeStoreKind::YaakWorkspaceFolder)
+    return import::import_native_store(*store, options);
   auto text = opencollection::read_utf8_file(path);
   if (!text)
     return std::unexpected(fmt::format("can't read file: {}", text.error().message));

@@ -1,6 +1,8 @@
 #include "app/import/import_onboarding.h"
 
+#include "app/import/file_import.h"
 #include "app/import/import_flow.h"
+#include "app/import/import_sources.h"
 #include "app/path_dialog.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
@@ -23,19 +25,6 @@ gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, std::shared_ptr<Imp
     selvor::begin_import(app, state, fs::path(*chosen));
     cx.notify();
   });
-}
-
-// What a scan of the import state found, as the onboarding page counts it.
-DiscoveryScan scan_found(const ImportScanState &scan, std::uint8_t importable_kinds_below) {
-  DiscoveryScan out;
-  out.scanning = scan.running;
-  out.scanned = scan.found || scan.message || !scan.entries.empty();
-  for (const ImportScanEntry &e : scan.entries)
-    if (e.kind < importable_kinds_below) {
-      ++out.items;
-      out.requests += e.requests;
-    }
-  return out;
 }
 
 } // namespace
@@ -70,7 +59,8 @@ bool ImportOnboarding::import_running(const SelvorApp &app) {
 void ImportOnboarding::cancel_import(SelvorApp &app) { selvor::cancel_import(app); }
 
 bool ImportOnboarding::folder_can_be_imported(const fs::path &folder) {
-  return import::collection_folder_kind(folder).has_value();
+  return import::collection_folder_kind(folder).has_value() ||
+         import::detect_native_store(folder).has_value();
 }
 
 void ImportOnboarding::begin_import(SelvorApp &app, const fs::path &path) {
@@ -92,17 +82,24 @@ std::optional<ImportReport> ImportOnboarding::import_report(const SelvorApp &) {
   return state_->report;
 }
 
-bool ImportOnboarding::source_imported(const SelvorApp &, std::uint8_t source) {
-  return state_->imported_sources.contains(source);
+void ImportOnboarding::import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) {
+  selvor::import_yaak_workspaces(app, scans_, std::move(jobs));
+}
+
+void ImportOnboarding::start_discovery_scan(SelvorApp &app, std::uint8_t source) {
+  start_source_scan(app, scans_, source);
 }
 
 DiscoveryScan ImportOnboarding::discovery_scan(const SelvorApp &app, std::uint8_t source) {
-  // Postman counts its collections; Bruno its two importable kinds of folder.
-  if (source == 0)
-    return scan_found(app.import_scans.postman, 1);
-  if (source == 1)
-    return scan_found(app.import_scans.bruno, 2);
-  return {};
+  return source_scan_state(app, *scans_, source);
+}
+
+YaakImportChoice ImportOnboarding::yaak_import_choice(const SelvorApp &) {
+  return yaak_scan_choice(*scans_);
+}
+
+bool ImportOnboarding::source_imported(const SelvorApp &, std::uint8_t source) {
+  return scans_->imported_sources.contains(source) || state_->imported_sources.contains(source);
 }
 
 } // namespace selvor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/import/import_sources.h"
 #include "app/import/import_state.h"
 #include "app/services/unbuilt_services.h"
 
@@ -24,9 +25,16 @@ public:
   bool source_imported(const SelvorApp &app, std::uint8_t source) override;
   DiscoveryScan discovery_scan(const SelvorApp &app, std::uint8_t source) override;
 
-  void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override {
-    rest_.import_yaak_workspaces(app, std::move(jobs));
+  void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override;
+  void start_discovery_scan(SelvorApp &app, std::uint8_t source) override;
+  YaakImportChoice yaak_import_choice(const SelvorApp &app) override;
+  // The steps of the import page's buttons.
+  void import_postman_items(SelvorApp &app) { selvor::import_postman_items(app, scans_); }
+  void import_bruno_collections(SelvorApp &app) { selvor::import_bruno_collections(app, scans_); }
+  void import_insomnia_workspaces(SelvorApp &app) {
+    selvor::import_insomnia_workspaces(app, scans_);
   }
+  SourceScans &source_scans() { return *scans_; }
   bool library_has_collection_path(const SelvorApp &app, const std::string &path) override {
     return rest_.library_has_collection_path(app, path);
   }
@@ -38,6 +46,7 @@ public:
 private:
   UnbuiltOnboarding rest_;
   std::shared_ptr<ImportState> state_ = std::make_shared<ImportState>();
+  SourceScansPtr scans_ = std::make_shared<SourceScans>();
 };
 
 } // namespace selvor

@@ -4,6 +4,7 @@
 #include "domain/import/script_measure.h"
 #include "domain/json/value.h"
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -42,7 +43,20 @@ ImportAnswer import_insomnia_export(const JsonValue &document, const ImportOptio
 
 // A Bruno collection folder on disk.
 ImportAnswer import_bru_folder(const std::filesystem::path &folder, const ImportOptions &options);
-// Another client's local data (a Yaak database or workspace folder, Insomnia's data).
+// Another client's local data, told from its path alone.
+enum class NativeStoreKind : std::uint8_t { YaakDatabase, InsomniaData, YaakWorkspaceFolder };
+struct NativeStore {
+  NativeStoreKind kind = NativeStoreKind::YaakDatabase;
+  // The database file, or the folder.
+  std::filesystem::path path;
+  bool operator==(const NativeStore &) const = default;
+};
+// Reads metadata and folder listings only.
+std::optional<NativeStore> detect_native_store(const std::filesystem::path &path);
+// Every workspace of the store, merged; a workspace that fails is a skipped line when others
+// import.
+ImportAnswer import_native_store(const NativeStore &store, const ImportOptions &options);
+// The store at `path`, or a message when it is none.
 ImportAnswer import_native_store(const std::filesystem::path &path, const ImportOptions &options);
 
 } // namespace selvor::import

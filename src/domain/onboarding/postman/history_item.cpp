@@ -100,9 +100,11 @@ JsonValue postman_history_rows(const JsonValue *rows) {
     if (!row.is_object())
       continue;
     std::vector<JsonMember> members;
-    for (const char *name : {"key", "value", "src", "type", "description"})
-      if (const JsonValue *v = row.find(name))
+    for (const char *name : {"key", "value", "src", "type"})
+      if (const JsonValue *v = row.find(name); v && !v->is_null())
         members.push_back({name, *v});
+    if (const JsonValue *v = row.find("description"); v && v->is_string())
+      members.push_back({"description", *v});
     if (const JsonValue *enabled = row.find("enabled");
         enabled && enabled->type() == JsonValue::Type::boolean && !enabled->as_bool())
       members.push_back({"disabled", JsonValue::boolean(true)});
@@ -154,7 +156,7 @@ std::optional<JsonValue> history_entry_to_item(const JsonValue &entry, std::int6
     if (body)
       request.push_back({"body", std::move(*body)});
   }
-  if (const JsonValue *auth = entry.find("auth"))
+  if (const JsonValue *auth = entry.find("auth"); auth && auth->is_object())
     request.push_back({"auth", *auth});
 
   return object({{"id", JsonValue::string(id && id->is_string() ? id->text() : new_id)},

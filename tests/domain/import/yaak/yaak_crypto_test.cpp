@@ -17,28 +17,11 @@ YaakWorkspaceKey test_key() {
   return key;
 }
 
-std::string crockford(std::string_view bytes) {
-  static constexpr std::string_view alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : bytes) {
-    bits = (bits << 8) | static_cast<unsigned char>(c);
-    count += 8;
-    while (count >= 5) {
-      count -= 5;
-      out += alphabet[(bits >> count) & 31];
-    }
-  }
-  if (count > 0)
-    out += alphabet[(bits << (5 - count)) & 31];
-  return out;
-}
-
 std::string key_bytes(const YaakWorkspaceKey &key) {
   return {reinterpret_cast<const char *>(key.data()), key.size()};
 }
 
+using yaak_test::crockford;
 using yaak_test::sealed;
 
 TEST(YaakCrypto, ReadsTheKeyAsRevealKeyShowsIt) {

@@ -19,6 +19,25 @@ inline selvor::import::YaakWorkspaceKey key_of(std::uint8_t seed) {
   return key;
 }
 
+// Crockford's Base32 without padding, as Reveal Key writes a key after "YK".
+inline std::string crockford(std::string_view bytes) {
+  static constexpr std::string_view alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : bytes) {
+    bits = (bits << 8) | static_cast<unsigned char>(c);
+    count += 8;
+    while (count >= 5) {
+      count -= 5;
+      out += alphabet[(bits >> count) & 31];
+    }
+  }
+  if (count > 0)
+    out += alphabet[(bits << (5 - count)) & 31];
+  return out;
+}
+
 // Bytes as Yaak seals a value: magic, version, nonce, then the text and its tag.
 inline std::string sealed(const selvor::import::YaakWorkspaceKey &key, std::string_view plain,
                           char version = 1) {
@@ -39,6 +58,11 @@ inline std::string sealed(const selvor::import::YaakWorkspaceKey &key, std::stri
 // The value text of a secure() call.
 inline std::string encrypted(const selvor::import::YaakWorkspaceKey &key, std::string_view plain) {
   return "YENC_" + selvor::base64_standard(sealed(key, plain));
+}
+
+// The key as Reveal Key shows it.
+inline std::string key_text(const selvor::import::YaakWorkspaceKey &key) {
+  return "YK" + crockford({reinterpret_cast<const char *>(key.data()), key.size()});
 }
 
 } // namespace yaak_test

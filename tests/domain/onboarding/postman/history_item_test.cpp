@@ -54,6 +54,12 @@ TEST(HistoryItem, EntriesBecomeCollectionItems) {
            "dataMode":"raw"})",
        R"({"id":"new-id","name":"u","time":1704067200000,"request":{"method":"GET",)"
        R"("url":{"raw":"u","query":[],"variable":[]},"header":[]}})"},
+      {"null row members and a description that is no text are left out; auth only as object",
+       R"({"createdAt":"2024-01-01T00:00:00Z","url":"u","method":"GET","auth":"basic",
+           "headerData":[{"key":"A","value":null,"src":null,"type":null,"description":3,
+                          "enabled":false}, "not a row"]})",
+       R"({"id":"new-id","name":"u","time":1704067200000,"request":{"method":"GET",)"
+       R"("url":{"raw":"u","query":[],"variable":[]},"header":[{"key":"A","disabled":true}]}})"},
       {"blank URL", R"({"createdAt":"x","url":"  ","method":"GET","headerData":[]})", "<skipped>"},
       {"no headerData", R"({"createdAt":"x","url":"u","method":"GET"})", "<skipped>"},
       {"not an object", R"([1])", "<skipped>"},
