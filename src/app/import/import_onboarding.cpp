@@ -45,8 +45,7 @@ gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, ImportOnboarding *s
 
 } // namespace
 
-std::expected<curl::CurlPaste, Error>
-ImportOnboarding::request_from_curl(std::string_view text) {
+std::expected<curl::CurlPaste, Error> ImportOnboarding::request_from_curl(std::string_view text) {
   auto paste = curl::paste_from_curl(text);
   if (!paste)
     return std::unexpected(std::move(paste.error()));

@@ -118,8 +118,8 @@ TEST(ImportFile, JsonWalksStopAtTheFolderDepthLimit) {
   const Case cases[] = {
       {"Postman",
        [](const std::string &inside) { return R"({"name":"F","item":[)" + inside + "]}"; },
-       R"({"name":"R","request":"http://h/"})",
-       R"({"info":{"name":"C","schema":""},"item":[{}]})", import_postman_collection},
+       R"({"name":"R","request":"http://h/"})", R"({"info":{"name":"C","schema":""},"item":[{}]})",
+       import_postman_collection},
       {"Bruno",
        [](const std::string &inside) {
          return R"({"type":"folder","name":"F","items":[)" + inside + "]}";

@@ -228,8 +228,7 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
             variables->items().push_back(std::move(variable));
           }
         } else {
-          add_warning(folder_report,
-                      fmt::format("{} / {} / {}", name, "environments", file_name),
+          add_warning(folder_report, fmt::format("{} / {} / {}", name, "environments", file_name),
                       fmt::format("Local values not imported: can't read {}: {} — enter them "
                                   "again in this environment",
                                   display(companion.filename()), local.error().text()));

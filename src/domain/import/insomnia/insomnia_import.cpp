@@ -25,7 +25,6 @@ constexpr std::size_t folder_depth_limit = imported_folder_depth_limit;
 
 using Names = std::set<std::string, std::less<>>;
 
-
 void sort_resources(std::vector<const JsonValue *> &items) {
   std::stable_sort(items.begin(), items.end(), [](const JsonValue *a, const JsonValue *b) {
     return insomnia_sort_less(*a, *b);
@@ -113,7 +112,8 @@ std::string insomnia_description(const JsonValue &item) {
 bool insomnia_has_scripts(const JsonValue &item) {
   const JsonValue *scripts = item.find("scripts");
   if (scripts && scripts->is_object() &&
-      (!is_blank(json_value_text(*scripts, "preRequest")) || !is_blank(json_value_text(*scripts, "afterResponse"))))
+      (!is_blank(json_value_text(*scripts, "preRequest")) ||
+       !is_blank(json_value_text(*scripts, "afterResponse"))))
     return true;
   // v4 keeps them beside the other members.
   return !is_blank(json_value_text(item, "preRequestScript")) ||
@@ -656,7 +656,8 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
       }
     }
     for (const JsonValue *r : resources)
-      if (json_value_text(*r, "_type") == "environment" && base_ids.contains(json_value_text(*r, "parentId")))
+      if (json_value_text(*r, "_type") == "environment" &&
+          base_ids.contains(json_value_text(*r, "parentId")))
         source.sub_environments.push_back(r);
     sort_resources(source.base_environments);
     sort_resources(source.sub_environments);
@@ -670,13 +671,14 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
     if (left == index.by_parent.end())
       continue;
     const auto owner = by_id.find(parent);
-    const bool group = owner != by_id.end() && json_value_text(*owner->second, "_type") == "request_group";
+    const bool group =
+        owner != by_id.end() && json_value_text(*owner->second, "_type") == "request_group";
     for (const JsonValue *item : left->second)
-      add_skipped(
-          result,
-          fmt::format("{} / {}", sources.front().name, trim_unicode(json_value_text(*item, "name"))),
-          group ? "Skipped: its folders are inside one another in a loop"
-                : "Skipped: its parent is not a folder");
+      add_skipped(result,
+                  fmt::format("{} / {}", sources.front().name,
+                              trim_unicode(json_value_text(*item, "name"))),
+                  group ? "Skipped: its folders are inside one another in a loop"
+                        : "Skipped: its parent is not a folder");
   }
   ImportIds ids;
   for (const Source &source : sources)

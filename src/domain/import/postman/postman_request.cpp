@@ -1,6 +1,6 @@
 #include "domain/import/import_ops.h"
-#include "domain/import/import_walk.h"
 #include "domain/import/import_rows.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/postman/postman_import.h"
 #include "domain/json/writer.h"
 #include "domain/text/ascii.h"

@@ -69,7 +69,8 @@ int compare_yaak_items(const JsonValue &a, const JsonValue &b) {
   const double pb = sort_priority(b);
   if (pa != pb)
     return pa < pb ? -1 : 1;
-  if (const int c = json_value_text(a, "createdAt").compare(json_value_text(b, "createdAt")); c != 0)
+  if (const int c = json_value_text(a, "createdAt").compare(json_value_text(b, "createdAt"));
+      c != 0)
     return c;
   return json_value_text(a, "name").compare(json_value_text(b, "name"));
 }
@@ -155,7 +156,9 @@ ImportedAuth yaak_imported_auth(const std::string &type, const JsonValue *authen
   if (!authentication || !authentication->is_object())
     return a;
   const JsonValue &o = *authentication;
-  auto t = [&](std::string_view name) { return convert_yaak_template(json_value_text(o, name), context); };
+  auto t = [&](std::string_view name) {
+    return convert_yaak_template(json_value_text(o, name), context);
+  };
   a.username = t("username");
   a.password = t("password");
   a.token = t("token");

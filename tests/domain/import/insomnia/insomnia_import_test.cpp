@@ -275,14 +275,10 @@ TEST(InsomniaImport, EachWorkspaceKeepsItsOwnEnvironments) {
     {"_id":"e2","_type":"environment","parentId":"b2","name":"Prod","data":{"h":"2"}},
     {"_id":"e3","_type":"environment","parentId":"b2","name":"Stage","metaSortKey":1}]})"));
   ASSERT_EQ(r.collections.size(), 2u);
-  auto names = [](const LibraryCollection &c) {
-    std::vector<std::string> out;
-    for (const CollectionEnvironment &e : c.environments)
-      out.push_back(e.name);
-    return out;
-  };
-  EXPECT_EQ(names(r.collections[0]), (std::vector<std::string>{"One / Dev"}));
-  EXPECT_EQ(names(r.collections[1]), (std::vector<std::string>{"Two / Prod", "Two / Stage"}));
+  EXPECT_EQ(import_test::environment_names(r.collections[0]),
+            (std::vector<std::string>{"One / Dev"}));
+  EXPECT_EQ(import_test::environment_names(r.collections[1]),
+            (std::vector<std::string>{"Two / Prod", "Two / Stage"}));
   EXPECT_EQ(r.collections[1].environments[0].variables[0].value, "2");
   EXPECT_TRUE(r.environments.empty());
 }

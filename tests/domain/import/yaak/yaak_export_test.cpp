@@ -221,14 +221,9 @@ TEST(YaakExport, EachWorkspaceKeepsItsOwnEnvironments) {
       {"id":"e1","workspaceId":"w1","name":"Dev","parentModel":"environment"},
       {"id":"e3","workspaceId":"w2","name":"Stage","parentModel":"environment","sortPriority":1}]}})");
   ASSERT_EQ(r.collections.size(), 2u);
-  auto names = [](const LibraryCollection &c) {
-    std::vector<std::string> out;
-    for (const CollectionEnvironment &e : c.environments)
-      out.push_back(e.name);
-    return out;
-  };
-  EXPECT_EQ(names(r.collections[0]), (std::vector<std::string>{"Dev"}));
-  EXPECT_EQ(names(r.collections[1]), (std::vector<std::string>{"Prod", "Stage"}));
+  EXPECT_EQ(import_test::environment_names(r.collections[0]), (std::vector<std::string>{"Dev"}));
+  EXPECT_EQ(import_test::environment_names(r.collections[1]),
+            (std::vector<std::string>{"Prod", "Stage"}));
   EXPECT_EQ(r.collections[1].environments[0].variables[0].value, "2");
   EXPECT_TRUE(r.environments.empty());
 }
