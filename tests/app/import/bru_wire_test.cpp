@@ -44,19 +44,7 @@ JsonValue reduce(const JsonValue &echo, const JsonValue &expected_headers) {
         value = want->text();
       headers.members().push_back({h.name, JsonValue::string(value)});
     }
-  const std::string path = wire_echo::echoed_path(echo);
-  JsonValue out = JsonValue::object();
-  const auto copy = [&](std::string_view key) {
-    const JsonValue *v = member(echo, key);
-    out.members().push_back({std::string(key), v ? *v : JsonValue()});
-  };
-  copy("method");
-  out.members().push_back({"path", JsonValue::string(path)});
-  copy("args");
-  copy("data");
-  copy("form");
-  out.members().push_back({"headers", std::move(headers)});
-  return out;
+  return wire_echo::reduced_echo(echo, {"args", "data", "form"}, std::move(headers));
 }
 
 void collect(const std::vector<CollectionNode> &nodes, const std::string &prefix,

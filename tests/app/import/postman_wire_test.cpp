@@ -52,20 +52,7 @@ JsonValue reduce(const JsonValue &echo, const std::set<std::string> &own_headers
         value = value.substr(0, value.find(';'));
       headers.members().push_back({h.name, JsonValue::string(value)});
     }
-  const std::string path = wire_echo::echoed_path(echo);
-  JsonValue out = JsonValue::object();
-  const auto copy = [&](std::string_view key) {
-    const JsonValue *v = member(echo, key);
-    out.members().push_back({std::string(key), v ? *v : JsonValue()});
-  };
-  copy("method");
-  out.members().push_back({"path", JsonValue::string(path)});
-  copy("args");
-  copy("data");
-  copy("form");
-  copy("files");
-  out.members().push_back({"headers", std::move(headers)});
-  return out;
+  return wire_echo::reduced_echo(echo, {"args", "data", "form", "files"}, std::move(headers));
 }
 
 // Where the two differ on purpose, set aside only where it is met:

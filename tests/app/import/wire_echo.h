@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,22 @@ inline std::string echoed_path(const JsonValue &echo) {
   if (const auto scheme = path.find("://"); scheme != std::string::npos)
     path = path.substr(std::min(path.size(), path.find('/', scheme + 3)));
   return path;
+}
+
+// The echo's method, its path and query, the named members as echoed, and `headers`.
+inline JsonValue reduced_echo(const JsonValue &echo, std::initializer_list<std::string_view> keys,
+                              JsonValue headers) {
+  JsonValue out = JsonValue::object();
+  const auto copy = [&](std::string_view key) {
+    const JsonValue *v = member(echo, key);
+    out.members().push_back({std::string(key), v ? *v : JsonValue()});
+  };
+  copy("method");
+  out.members().push_back({"path", JsonValue::string(echoed_path(echo))});
+  for (std::string_view key : keys)
+    copy(key);
+  out.members().push_back({"headers", std::move(headers)});
+  return out;
 }
 
 } // namespace selvor::wire_echo
