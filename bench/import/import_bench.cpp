@@ -74,7 +74,7 @@ std::string read_file(const std::filesystem::path &path) {
 // 2,000 paths of four operations each; bodies, responses and parameters are `$ref`s into 100
 // shared schemas of 12 properties (one nested object and one array of another schema each).
 std::string generate_openapi() {
-  const std::string prose(2600, 'x');
+  const std::string prose(5850, 'x');
   std::string out = R"({"openapi":"3.1.0","info":{"title":"Bench","version":"1"},)"
                     R"("servers":[{"url":"https://api.example.test/v1"}],"paths":{)";
   for (int i = 0; i < 2000; ++i) {
