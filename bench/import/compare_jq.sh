@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Imports a generated 10,000-request Postman collection with bench_import and reads the same
-# file with `jq . >/dev/null`, in one run: time and peak memory of each.
+# Imports three documents with bench_import and reads each with another tool in the same run,
+# time and peak memory of each: a generated 10,000-request Postman collection and a generated
+# 50 MB OpenAPI 3.1 document beside `jq . >/dev/null`, the 1,000-request Insomnia YAML export of
+# the shared fixtures beside Python's yaml.safe_load.
 # Usage: bench/import/compare_jq.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -52,10 +54,29 @@ read -r ours_s ours_kb < <(SELVOR_IMPORT_BENCH_FILE="$file" measure "$bench" \
   --benchmark_filter='^BM_ImportPostman' --benchmark_min_time=0.01)
 read -r jq_s jq_kb < <(measure jq . "$file")
 
-python3 - "$bytes" "$ours_s" "$ours_kb" "$jq_s" "$jq_kb" <<'PY'
+openapi="$work/openapi.json"
+"$bench" --write-openapi="$openapi"
+openapi_bytes=$(stat -c %s "$openapi")
+read -r api_s api_kb < <(measure "$bench" --benchmark_filter='^BM_ImportOpenApi' \
+  --benchmark_min_time=0.01)
+read -r api_jq_s api_jq_kb < <(measure jq . "$openapi")
+
+insomnia="$root/../shared/fixtures/import/bench/Kong__insomnia__collection_1000_requests.yaml"
+[ -f "$insomnia" ] || insomnia="$root/../../shared/fixtures/import/bench/Kong__insomnia__collection_1000_requests.yaml"
+read -r yaml_s yaml_kb < <(SELVOR_IMPORT_BENCH_INSOMNIA="$insomnia" measure "$bench" \
+  --benchmark_filter='^BM_ImportInsomniaYaml' --benchmark_min_time=0.01)
+read -r py_s py_kb < <(measure python3 -c 'import yaml,sys; yaml.safe_load(open(sys.argv[1]))' \
+  "$insomnia")
+
+python3 - "$bytes" "$ours_s" "$ours_kb" "$jq_s" "$jq_kb" "$openapi_bytes" "$api_s" "$api_kb" \
+  "$api_jq_s" "$api_jq_kb" "$(stat -c %s "$insomnia")" "$yaml_s" "$yaml_kb" "$py_s" "$py_kb" <<'PY'
 import sys
-size, ours, ours_kb, jq, jq_kb = int(sys.argv[1]), *map(float, sys.argv[2:])
-print(f"collection: {size / 1e6:.1f} MB, 10,000 requests")
-print(f"selvor import (with tallies): {ours:6.2f} s  peak {ours_kb / 1024:7.1f} MiB")
-print(f"jq . >/dev/null             : {jq:6.2f} s  peak {jq_kb / 1024:7.1f} MiB")
+v = sys.argv[1:]
+def rows(title, size, ours, ours_kb, other_name, other, other_kb):
+    print(f"{title}: {int(size) / 1e6:.1f} MB")
+    print(f"  selvor import (with tallies): {float(ours):6.2f} s  peak {float(ours_kb) / 1024:7.1f} MiB")
+    print(f"  {other_name:28}: {float(other):6.2f} s  peak {float(other_kb) / 1024:7.1f} MiB")
+rows("Postman collection, 10,000 requests", *v[0:3], "jq . >/dev/null", *v[3:5])
+rows("OpenAPI 3.1, 2,000 paths", *v[5:8], "jq . >/dev/null", *v[8:10])
+rows("Insomnia YAML, 1,000 requests", *v[10:13], "python3 yaml.safe_load", *v[13:15])
 PY

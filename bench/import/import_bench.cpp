@@ -1,16 +1,21 @@
-// Importing a large Postman collection, script tallies included. The collection is generated
-// at start, or read from the file named by SELVOR_IMPORT_BENCH_FILE (compare_jq.sh passes the
-// file it gives jq).
+// Importing large documents, script tallies included: a Postman collection (generated at start,
+// or read from the file named by SELVOR_IMPORT_BENCH_FILE, which compare_jq.sh passes), the
+// 1,000-request Insomnia YAML export of the shared fixtures, and a generated 50 MB OpenAPI 3.1
+// document of 2,000 paths whose operations share `$ref` components. `--write-openapi=PATH`
+// writes that document and exits, so that compare_jq.sh reads the same bytes.
 #include "domain/import/importers.h"
 #include "script/script_host.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -46,20 +51,111 @@ const std::string &collection() {
   return text;
 }
 
-void BM_ImportPostman(benchmark::State &state) {
-  const std::string &text = collection();
+void import_each(benchmark::State &state, const std::string &text) {
   const selvor::import::ImportOptions options{selvor::import_script::import_script_measurer()};
   for (auto _ : state) {
     auto result = selvor::import::import_file(text, options);
     if (!result || result->request_count == 0)
-      state.SkipWithError("the collection did not import");
+      state.SkipWithError("the document did not import");
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
 }
+
+void BM_ImportPostman(benchmark::State &state) { import_each(state, collection()); }
 BENCHMARK(BM_ImportPostman)->Unit(benchmark::kMillisecond);
+
+std::string read_file(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// 2,000 paths of four operations each; bodies, responses and parameters are `$ref`s into 100
+// shared schemas of 12 properties (one nested object and one array of another schema each).
+std::string generate_openapi() {
+  const std::string prose(5850, 'x');
+  std::string out = R"({"openapi":"3.1.0","info":{"title":"Bench","version":"1"},)"
+                    R"("servers":[{"url":"https://api.example.test/v1"}],"paths":{)";
+  for (int i = 0; i < 2000; ++i) {
+    const int s = i % 100;
+    out += fmt::format(
+        R"({}"/things{}/{{id}}":{{"parameters":[{{"name":"id","in":"path","required":true,"schema":{{"type":"string"}}}}],)",
+        i ? "," : "", i);
+    for (std::string_view method : {"get", "post", "put", "delete"}) {
+      out += fmt::format(
+          R"({}"{}":{{"tags":["tag{}"],"operationId":"{}{}","summary":"{} thing {}","description":"{}",)"
+          R"("parameters":[{{"$ref":"#/components/parameters/Page"}},{{"$ref":"#/components/parameters/Size"}}],)",
+          method == "get" ? "" : ",", method, i % 40, method, i, method, i, prose);
+      if (method == "post" || method == "put")
+        out += fmt::format(R"("requestBody":{{"$ref":"#/components/requestBodies/Body{}"}},)", s);
+      out += fmt::format(
+          R"("security":[{{"bearer":[]}}],"responses":{{"200":{{"description":"ok","content":{{"application/json":{{"schema":{{"$ref":"#/components/schemas/Schema{}"}}}}}}}}}}}})",
+          s);
+    }
+    out += "}";
+  }
+  out +=
+      R"(},"components":{"securitySchemes":{"bearer":{"type":"http","scheme":"bearer"}},)"
+      R"("parameters":{"Page":{"name":"page","in":"query","schema":{"type":"integer","example":1}},)"
+      R"("Size":{"name":"size","in":"query","schema":{"type":"integer","example":20}}},)"
+      R"("requestBodies":{)";
+  for (int s = 0; s < 100; ++s)
+    out += fmt::format(
+        R"({}"Body{}":{{"content":{{"application/json":{{"schema":{{"$ref":"#/components/schemas/Schema{}"}}}}}}}})",
+        s ? "," : "", s, s);
+  out += R"(},"schemas":{)";
+  for (int s = 0; s < 100; ++s) {
+    out += fmt::format(R"({}"Schema{}":{{"type":"object","properties":{{)", s ? "," : "", s);
+    for (int p = 0; p < 10; ++p)
+      out += fmt::format(R"("field{}":{{"type":"string","example":"value {}"}},)", p, p);
+    out += fmt::format(
+        R"("nested":{{"type":"object","properties":{{"a":{{"type":"integer"}},"b":{{"type":"boolean"}}}}}},)"
+        R"("items":{{"type":"array","items":{{"$ref":"#/components/schemas/Schema{}"}}}}}}}})",
+        (s + 1) % 100);
+  }
+  out += "}}}";
+  return out;
+}
+
+const std::string &openapi_document() {
+  static const std::string text = generate_openapi();
+  return text;
+}
+
+// The shared fixtures sit beside the checkout, or one level further up for a worktree.
+std::filesystem::path insomnia_bench_file() {
+  if (const char *path = std::getenv("SELVOR_IMPORT_BENCH_INSOMNIA"))
+    return path;
+  const std::filesystem::path checkout =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::filesystem::path name = "import/bench/Kong__insomnia__collection_1000_requests.yaml";
+  for (const auto &shared : {checkout / "../shared/fixtures", checkout / "../../shared/fixtures"})
+    if (std::filesystem::exists(shared / name))
+      return shared / name;
+  return name;
+}
+
+void BM_ImportInsomniaYaml(benchmark::State &state) {
+  static const std::string text = read_file(insomnia_bench_file());
+  import_each(state, text);
+}
+BENCHMARK(BM_ImportInsomniaYaml)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOpenApi(benchmark::State &state) { import_each(state, openapi_document()); }
+BENCHMARK(BM_ImportOpenApi)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  constexpr std::string_view flag = "--write-openapi=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view arg = argv[i]; arg.starts_with(flag)) {
+      std::ofstream(std::string(arg.substr(flag.size())), std::ios::binary) << openapi_document();
+      return 0;
+    }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -29,11 +29,11 @@ gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, std::shared_ptr<Imp
 
 } // namespace
 
-std::expected<RequestState, Error> ImportOnboarding::request_from_curl(std::string_view text) {
-  auto request = curl::request_from_curl(text);
-  if (!request)
-    return std::unexpected(std::move(request.error()));
-  return std::move(*request);
+std::expected<curl::CurlPaste, Error> ImportOnboarding::request_from_curl(std::string_view text) {
+  auto paste = curl::paste_from_curl(text);
+  if (!paste)
+    return std::unexpected(std::move(paste.error()));
+  return std::move(*paste);
 }
 
 void ImportOnboarding::start_import(SelvorApp &app) {

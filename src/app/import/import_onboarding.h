@@ -14,7 +14,7 @@ namespace selvor {
 // scans. The rest of onboarding is not built yet: it is handed to its stand-in.
 class ImportOnboarding : public OnboardingServices {
 public:
-  std::expected<RequestState, Error> request_from_curl(std::string_view text) override;
+  std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view text) override;
   void start_import(SelvorApp &app) override;
   bool import_running(const SelvorApp &app) override;
   void cancel_import(SelvorApp &app) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "domain/import/curl/curl_request.h"
 #include "domain/records/library_collection.h"
 
 #include <cstddef>
@@ -88,8 +89,9 @@ public:
   virtual void cancel_import(SelvorApp &app) = 0;
   // Imports the chosen Yaak workspaces, in scan order.
   virtual void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) = 0;
-  // The request a curl command stands for, or the parser's message.
-  virtual std::expected<RequestState, Error> request_from_curl(std::string_view text) = 0;
+  // The request a curl command stands for with the status line of its paste, or the parser's
+  // message.
+  virtual std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view text) = 0;
   // None before the first import.
   virtual std::optional<ImportReportCounts> import_report_counts(const SelvorApp &app) = 0;
   // A folder of another client's collection or data store, which the import can copy in.

@@ -2,7 +2,6 @@
 
 #include "app/services/collection_runner_services.h"
 #include "app/services/onboarding_services.h"
-#include "domain/import/curl/curl_request.h"
 #include "script/script_host.h"
 
 #include <string_view>
@@ -19,11 +18,9 @@ public:
   bool import_running(const SelvorApp &) override { return false; }
   void cancel_import(SelvorApp &) override {}
   void import_yaak_workspaces(SelvorApp &, std::vector<YaakImportJob>) override {}
-  std::expected<RequestState, Error> request_from_curl(std::string_view text) override {
-    auto request = curl::request_from_curl(text);
-    if (!request)
-      return std::unexpected(std::move(request.error()));
-    return std::move(*request);
+  // The import service reads curl commands.
+  std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view) override {
+    return std::unexpected(std::string("Could not read the curl command"));
   }
   std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {
     return std::nullopt;

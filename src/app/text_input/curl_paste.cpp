@@ -8,7 +8,6 @@
 #include "app/shell/tabs.h"
 #include "base/try.h"
 #include "domain/dynamic/captured_time.h"
-#include "domain/import/curl/curl_request.h"
 #include "domain/template/template.h"
 #include "domain/url/request_url.h"
 
@@ -36,7 +35,7 @@ void relativize_dates(RequestState &r, const CapturedTime &now) {
 std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view text) {
   if (!app.services.onboarding)
     return std::unexpected(std::string("Could not read the curl command"));
-  RequestState request = SELVOR_TRY(app.services.onboarding->request_from_curl(text));
+  auto [request, status] = SELVOR_TRY(app.services.onboarding->request_from_curl(text));
   if (app.settings.auto_date_parsing)
     relativize_dates(request, CapturedTime::now());
   if (app.settings.show_full_url_params)
@@ -50,7 +49,7 @@ std::expected<void, Error> paste_curl_command(SelvorApp &app, std::string_view t
   if (tab->last_response)
     response = send::copy_tab_response(*tab->last_response);
   app.sends.last_project_request_id = send::add_project_request(app, "Parsed", std::move(response));
-  set_status(app, curl::curl_parsed_status(text));
+  set_status(app, std::move(status));
   shell::focus_active_tab(app.shell);
   return {};
 }

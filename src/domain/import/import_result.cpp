@@ -1,5 +1,7 @@
 #include "domain/import/import_result.h"
 
+#include "domain/import/import_walk.h"
+
 #include "domain/template/template.h"
 #include "domain/text/blank.h"
 
@@ -31,16 +33,6 @@ constexpr std::array<SourceText, 9> source_texts{{
 const SourceText &source_text(ImportSource source) {
   const auto at = static_cast<std::size_t>(source);
   return source_texts[at < source_texts.size() ? at : source_texts.size() - 1];
-}
-
-std::string joined_path(const std::vector<std::string> &segments) {
-  std::string out;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i != 0)
-      out += " / ";
-    out += segments[i];
-  }
-  return out;
 }
 
 // A placeholder the sender leaves as written: a "$" name that is neither a date form nor a

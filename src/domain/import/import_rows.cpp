@@ -1,16 +1,12 @@
 #include "domain/import/import_rows.h"
 
-#include "domain/import/bruno/bruno_members.h"
+#include "domain/import/import_walk.h"
 #include "domain/records/assertion_operators.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
 namespace selvor::import {
 namespace {
-
-const JsonValue *member(const JsonValue &row, std::string_view name) {
-  return row.is_object() ? row.find(name) : nullptr;
-}
 
 // "@name" and "name" are the same variable.
 std::string bruno_name(const JsonValue &row) {
@@ -28,7 +24,7 @@ bool operand_free(std::string_view insert_text) {
 } // namespace
 
 std::string json_value_text(const JsonValue &row, std::string_view name) {
-  const JsonValue *v = member(row, name);
+  const JsonValue *v = json_member(row, name);
   if (!v)
     return {};
   switch (v->type()) {
@@ -43,7 +39,7 @@ std::string json_value_text(const JsonValue &row, std::string_view name) {
 }
 
 std::optional<bool> json_bool_member(const JsonValue &row, std::string_view name) {
-  const JsonValue *v = member(row, name);
+  const JsonValue *v = json_member(row, name);
   return v ? json_value_bool(*v) : std::nullopt;
 }
 

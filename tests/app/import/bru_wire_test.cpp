@@ -8,6 +8,7 @@
 #include "domain/text/base64.h"
 #include "support/peers.h"
 #include "support/process.h"
+#include "wire_echo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,38 +24,8 @@ using namespace selvor;
 const fs::path wire = fs::path(SELVOR_SOURCE_DIR) / "tests/fixtures/import/bru_wire";
 constexpr std::string_view mask = "********";
 
-// A JSON text with object members in name order, so that two echoes compare as values.
-std::string sorted_text(const JsonValue &value) {
-  JsonWriter writer(JsonLayout::compact);
-  std::function<void(const JsonValue &)> write = [&](const JsonValue &v) {
-    if (v.is_object()) {
-      std::vector<const JsonMember *> members;
-      for (const JsonMember &m : v.members())
-        members.push_back(&m);
-      std::sort(members.begin(), members.end(),
-                [](const JsonMember *a, const JsonMember *b) { return a->name < b->name; });
-      writer.begin_object();
-      for (const JsonMember *m : members) {
-        writer.key(m->name);
-        write(m->value);
-      }
-      writer.end_object();
-    } else if (v.is_array()) {
-      writer.begin_array();
-      for (const JsonValue &item : v.items())
-        write(item);
-      writer.end_array();
-    } else {
-      writer.value(v);
-    }
-  };
-  write(value);
-  return writer.take();
-}
-
-const JsonValue *member(const JsonValue &v, std::string_view name) {
-  return v.is_object() ? v.find(name) : nullptr;
-}
+using wire_echo::member;
+using wire_echo::sorted_text;
 
 // httpbin's echo reduced to the request's own parts; header values that bru masked are masked
 // here too, after the same scheme word.
@@ -73,21 +44,7 @@ JsonValue reduce(const JsonValue &echo, const JsonValue &expected_headers) {
         value = want->text();
       headers.members().push_back({h.name, JsonValue::string(value)});
     }
-  std::string path = member(echo, "url") ? member(echo, "url")->text() : "";
-  if (const auto scheme = path.find("://"); scheme != std::string::npos)
-    path = path.substr(path.find('/', scheme + 3));
-  JsonValue out = JsonValue::object();
-  const auto copy = [&](std::string_view key) {
-    const JsonValue *v = member(echo, key);
-    out.members().push_back({std::string(key), v ? *v : JsonValue()});
-  };
-  copy("method");
-  out.members().push_back({"path", JsonValue::string(path)});
-  copy("args");
-  copy("data");
-  copy("form");
-  out.members().push_back({"headers", std::move(headers)});
-  return out;
+  return wire_echo::reduced_echo(echo, {"args", "data", "form"}, std::move(headers));
 }
 
 void collect(const std::vector<CollectionNode> &nodes, const std::string &prefix,

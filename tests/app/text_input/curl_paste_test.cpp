@@ -21,10 +21,10 @@ namespace {
 struct CurlParser : UnbuiltOnboarding {
   RequestState parsed;
   std::vector<std::string> seen;
-  std::expected<RequestState, Error> request_from_curl(std::string_view text) override {
+  std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view text) override {
     seen.emplace_back(text);
     if (text.starts_with("curl https://x.test"))
-      return parsed;
+      return curl::CurlPaste{parsed, "curl command parsed"};
     return std::unexpected(std::string("curl: missing URL"));
   }
 };

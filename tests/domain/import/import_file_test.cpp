@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -101,6 +102,54 @@ TEST(ImportFile, CollectionFolderKind) {
   EXPECT_EQ(collection_folder_kind(root / "fake" / "x.bru"), std::nullopt);
   EXPECT_EQ(collection_folder_kind(root / "linked"), std::nullopt);
   EXPECT_EQ(collection_folder_kind("get-user.bru"), std::nullopt);
+}
+
+// Folders nested in the document itself: 40 deep, a request at the bottom. The 33 levels a
+// Bruno folder on disk keeps are kept; the next folder goes with the six below it and the
+// request.
+TEST(ImportFile, JsonWalksStopAtTheFolderDepthLimit) {
+  struct Case {
+    const char *format;
+    std::string (*folder)(const std::string &inside);
+    const char *request;
+    const char *document;
+    ImportAnswer (*import)(const JsonValue &, const ImportOptions &);
+  };
+  const Case cases[] = {
+      {"Postman",
+       [](const std::string &inside) { return R"({"name":"F","item":[)" + inside + "]}"; },
+       R"({"name":"R","request":"http://h/"})", R"({"info":{"name":"C","schema":""},"item":[{}]})",
+       import_postman_collection},
+      {"Bruno",
+       [](const std::string &inside) {
+         return R"({"type":"folder","name":"F","items":[)" + inside + "]}";
+       },
+       R"({"type":"http","name":"R","request":{"url":"http://h/"}})",
+       R"({"name":"C","items":[{}]})", import_bruno_json},
+  };
+  for (const Case &c : cases) {
+    std::string nested = c.request;
+    for (int i = 0; i < 40; ++i)
+      nested = c.folder(nested);
+    std::string text = c.document;
+    text.replace(text.find("{}"), 2, nested);
+    auto document = parse_json(text);
+    ASSERT_TRUE(document) << c.format;
+    auto result = c.import(*document, {});
+    ASSERT_TRUE(result) << c.format;
+    EXPECT_EQ(result->request_count, 0u) << c.format;
+    std::size_t kept = 0;
+    for (const auto *level = &result->collections.at(0).items; !level->empty();
+         level = &std::get<FolderNode>(level->front()).children)
+      ++kept;
+    EXPECT_EQ(kept, 33u) << c.format;
+    ASSERT_EQ(result->issues.size(), 1u) << c.format;
+    EXPECT_EQ(result->issues[0].kind, ImportIssueKind::Skipped) << c.format;
+    EXPECT_EQ(result->issues[0].message,
+              "Skipped: folder nested deeper than 32 levels, with the 6 folder(s) and 1 "
+              "request(s) inside it")
+        << c.format;
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -39,6 +40,14 @@ inline std::size_t request_count(const std::vector<selvor::CollectionNode> &node
 inline const selvor::RequestItem &request_at(const std::vector<selvor::CollectionNode> &nodes,
                                              std::size_t i) {
   return std::get<selvor::RequestItem>(nodes.at(i));
+}
+
+// The names of a collection's environments, in order.
+inline std::vector<std::string> environment_names(const selvor::LibraryCollection &collection) {
+  std::vector<std::string> out;
+  for (const selvor::CollectionEnvironment &e : collection.environments)
+    out.push_back(e.name);
+  return out;
 }
 
 } // namespace import_test

@@ -4,6 +4,7 @@
 #include "domain/import/bru/bru_blocks.h"
 #include "domain/import/bru/bru_folder_files.h"
 #include "domain/import/bru/bru_request.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/importers.h"
 #include "domain/json/reader.h"
 #include "domain/text/blank.h"
@@ -19,13 +20,6 @@ namespace selvor::import {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string joined(const std::vector<std::string> &path) {
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i)
-    out += (i ? " / " : "") + path[i];
-  return out;
-}
 
 std::string display(const fs::path &name) { return url::utf8_lossy(name.string()); }
 
@@ -97,13 +91,13 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
   JsonValue items = JsonValue::array();
   if (depth > bru_folder_depth_limit) {
     add_skipped(
-        result, joined(path),
+        result, joined_path(path),
         fmt::format("Skipped folder: nested more than {} levels deep", bru_folder_depth_limit));
     return items;
   }
   auto entries = list_folder(folder);
   if (!entries) {
-    add_skipped(result, joined(path),
+    add_skipped(result, joined_path(path),
                 fmt::format("Skipped folder: can't read directory: {}", entries.error()));
     return items;
   }
@@ -121,7 +115,7 @@ JsonValue walk_bru_folder(const fs::path &folder, const fs::path &collection_fol
       auto text = read_whole_file(entry);
       if (!text) {
         path.push_back(name);
-        add_skipped(result, joined(path),
+        add_skipped(result, joined_path(path),
                     fmt::format("Skipped: can't read file: {}", text.error().text()));
         path.pop_back();
         continue;
@@ -223,15 +217,23 @@ ImportAnswer import_bru_folder(const fs::path &path, const ImportOptions &option
       JsonValue environment = bru_environment_to_json(stem, *text);
       const fs::path companion =
           environments_folder / (stem_of(file.filename().string()) + ".local.bru");
-      if (link_type(companion) == fs::file_type::regular)
-        if (auto local = whole_file_if_readable(companion)) {
+      // The companion holds this machine's values, secrets among them: one that is there but
+      // cannot be read is said, or they would go missing unseen.
+      if (link_type(companion) == fs::file_type::regular) {
+        if (auto local = read_whole_file(companion)) {
           JsonValue local_environment = bru_environment_to_json(stem, *local);
           JsonValue *variables = environment.find("variables");
           for (JsonValue &variable : local_environment.find("variables")->items()) {
             json_put(variable, "local", JsonValue::boolean(true));
             variables->items().push_back(std::move(variable));
           }
+        } else {
+          add_warning(folder_report, fmt::format("{} / {} / {}", name, "environments", file_name),
+                      fmt::format("Local values not imported: can't read {}: {} — enter them "
+                                  "again in this environment",
+                                  display(companion.filename()), local.error().text()));
         }
+      }
       environments.items().push_back(std::move(environment));
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/import/import_result.h"
+#include "domain/import/import_walk.h"
 #include "domain/json/value.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 namespace selvor::import {
 
 // Folders deeper than this below the collection folder come out empty.
-inline constexpr std::size_t bru_folder_depth_limit = 32;
+inline constexpr std::size_t bru_folder_depth_limit = imported_folder_depth_limit;
 
 JsonValue walk_bru_folder(const std::filesystem::path &folder,
                           const std::filesystem::path &collection_folder,

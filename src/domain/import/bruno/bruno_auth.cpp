@@ -1,6 +1,6 @@
 #include "domain/import/bruno/bruno_auth.h"
 
-#include "domain/import/bruno/bruno_members.h"
+#include "domain/import/import_walk.h"
 #include "domain/text/blank.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "domain/import/bruno/bruno_import.h"
 
 #include "domain/import/bruno/bruno_auth.h"
-#include "domain/import/bruno/bruno_members.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/importers.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
@@ -17,38 +17,8 @@ namespace {
 
 using Names = std::set<std::string, std::less<>>;
 
-std::string joined(const std::vector<std::string> &path) {
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i)
-    out += (i ? " / " : "") + path[i];
-  return out;
-}
-
 std::uint64_t item_seq(const JsonValue &item) {
   return json_u64_member(item, "seq").value_or(std::numeric_limits<std::uint64_t>::max());
-}
-
-// The local files a request reads when it is sent: a stranger's collection can name any path.
-std::vector<std::string> local_files(const RequestState &request) {
-  std::vector<std::string> files;
-  if (request.body_mode == BodyMode::multipart_form)
-    for (const MultipartParam &param : request.multipart_params)
-      if (param.kind == MultipartKind::file && !param.value.empty())
-        files.push_back(param.value);
-  if (request.body_mode == BodyMode::binary_file && !request.binary_file.empty())
-    files.push_back(request.binary_file);
-  if (request.auth.oauth1_private_key_is_file && !request.auth.oauth1_private_key.empty())
-    files.push_back(request.auth.oauth1_private_key);
-  return files;
-}
-
-void report_local_files(const RequestState &request, const std::string &subject,
-                        ImportResult &result) {
-  const std::vector<std::string> files = local_files(request);
-  if (!files.empty())
-    add_warning(result, subject,
-                fmt::format("Reads local file(s) when sent: {} — check the path(s) before sending",
-                            fmt::join(files, ", ")));
 }
 
 void report_scope_extras(const JsonValue *root, const std::string &subject, ImportResult &result) {
@@ -70,6 +40,8 @@ struct Walk {
   ImportIds ids;
   ImportResult &result;
   bool inherited_headers = false;
+  std::vector<std::string> local_files;
+  std::size_t depth = 0;
 
   void items(const std::vector<JsonValue> &list, std::vector<std::string> &path,
              const BrunoScopeDefaults &defaults, std::vector<CollectionNode> &level);
@@ -85,12 +57,12 @@ void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &p
   Names used;
   for (const JsonValue *item : ordered) {
     if (!item->is_object()) {
-      add_skipped(result, joined(path), "Skipped an item that is not an object");
+      add_skipped(result, joined_path(path), "Skipped an item that is not an object");
       continue;
     }
     const std::string name = unique_import_name(used, json_text_member(*item, "name"));
     path.push_back(name);
-    const std::string subject = joined(path);
+    const std::string subject = joined_path(path);
     const BrunoItemKind kind = bruno_item_kind(*item);
     const JsonValue *request = json_member(*item, "request");
     if (kind.kind == BrunoItemKind::Kind::Unsupported) {
@@ -111,9 +83,15 @@ void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &p
                                 std::move(runtime.notes), result);
       if (const std::uint64_t n = bruno_content_count(json_member(*request, "docs")); n > 0)
         add_warning(result, subject, fmt::format("{} {} not imported", n, "documentation"));
-      report_local_files(converted, subject, result);
+      note_local_files(converted, subject, local_files);
       level.emplace_back(finish_imported_request(ids.next("request"), name, std::move(converted)));
       ++result.request_count;
+    } else if (depth > imported_folder_depth_limit) {
+      const auto [folders, requests] =
+          count_nested_items(*item, "items", [](const JsonValue &inner) {
+            return bruno_item_kind(inner).kind != BrunoItemKind::Kind::Folder;
+          });
+      report_too_deep_folder(subject, folders, requests, result);
     } else {
       const JsonValue *root = json_member(*item, "root");
       if (root && !root->is_object())
@@ -121,7 +99,9 @@ void Walk::items(const std::vector<JsonValue> &list, std::vector<std::string> &p
       report_scope_extras(root, subject, result);
       const BrunoScopeDefaults folder_defaults = bruno_scope_defaults(root, defaults);
       FolderNode folder;
+      ++depth;
       items(json_array_member(*item, "items"), path, folder_defaults, folder.children);
+      --depth;
       folder.id = ids.next("folder");
       folder.name = name;
       folder.variables = root_variables(root);
@@ -284,10 +264,11 @@ ImportAnswer import_bruno_json(const JsonValue &document, const ImportOptions &o
                             "environments; add them to an environment to keep them resolving",
                             runtime->members().size()));
 
-  Walk walk{options, {}, result};
+  Walk walk{options, {}, result, false, {}, 0};
   std::vector<std::string> path{name};
   std::vector<CollectionNode> top;
   walk.items(json_array_member(document, "items"), path, defaults, top);
+  report_local_files(walk.local_files, name, result);
   if (walk.inherited_headers)
     add_warning(result, name,
                 "Collection and folder headers were copied onto each request underneath — Selvor "

@@ -1,9 +1,9 @@
 #include "domain/import/bruno/bruno_request.h"
 
 #include "domain/import/bruno/bruno_auth.h"
-#include "domain/import/bruno/bruno_members.h"
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/imported_auth.h"
 #include "domain/json/writer.h"
 #include "domain/text/ascii.h"

@@ -5,6 +5,9 @@
 #include "domain/text/blank.h"
 #include "domain/url/request_url.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 namespace selvor::curl {
 namespace {
 
@@ -39,7 +42,7 @@ std::vector<KeyValue> form_rows_from_text(std::string_view text) {
   return parse_query_pairs(text);
 }
 
-std::expected<RequestState, std::string> request_from_curl(std::string_view text) {
+std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text) {
   auto parsed = parse_curl_command(text);
   if (!parsed)
     return std::unexpected(std::move(parsed.error()));
@@ -83,22 +86,18 @@ std::expected<RequestState, std::string> request_from_curl(std::string_view text
     request.auth.username = std::move(command.basic_auth->user);
     request.auth.password = std::move(command.basic_auth->password);
   }
-  return request;
+  std::string status = "curl command parsed";
+  if (!command.data_files.empty())
+    status += "; it reads data from " + fmt::format("{}", fmt::join(command.data_files, ", ")) +
+              ", kept as text";
+  return CurlPaste{std::move(request), std::move(status)};
 }
 
-std::string curl_parsed_status(std::string_view text) {
-  std::string status = "curl command parsed";
-  auto parsed = parse_curl_command(text);
-  if (!parsed || parsed->data_files.empty())
-    return status;
-  status += "; it reads data from ";
-  for (std::size_t i = 0; i < parsed->data_files.size(); ++i) {
-    if (i > 0)
-      status += ", ";
-    status += parsed->data_files[i];
-  }
-  status += ", kept as text";
-  return status;
+std::expected<RequestState, std::string> request_from_curl(std::string_view text) {
+  auto paste = paste_from_curl(text);
+  if (!paste)
+    return std::unexpected(std::move(paste.error()));
+  return std::move(paste->request);
 }
 
 } // namespace selvor::curl

@@ -9,14 +9,19 @@
 
 namespace selvor::curl {
 
+// What a pasted curl command gives, from one parse: the request it sends and the status line
+// after the paste, which names the files whose "@name" the command reads and the request keeps
+// as text.
+struct CurlPaste {
+  RequestState request;
+  std::string status;
+};
+std::expected<CurlPaste, std::string> paste_from_curl(std::string_view text);
+
 // The request a pasted curl command sends, or the parser's message.
 std::expected<RequestState, std::string> request_from_curl(std::string_view text);
 
 // Enabled rows of a text such as "a=1&b=2", decoded as a form; pairs with no name are left out.
 std::vector<KeyValue> form_rows_from_text(std::string_view text);
-
-// The status line after a paste of a command that parsed; it names the files whose "@name"
-// the command reads and the request keeps as text.
-std::string curl_parsed_status(std::string_view text);
 
 } // namespace selvor::curl

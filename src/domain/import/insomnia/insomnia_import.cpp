@@ -25,12 +25,6 @@ constexpr std::size_t folder_depth_limit = imported_folder_depth_limit;
 
 using Names = std::set<std::string, std::less<>>;
 
-std::string text_of(const JsonValue &object, std::string_view name) {
-  return json_value_text(object, name);
-}
-
-std::string joined(const std::vector<std::string> &path) { return joined_path(path); }
-
 void sort_resources(std::vector<const JsonValue *> &items) {
   std::stable_sort(items.begin(), items.end(), [](const JsonValue *a, const JsonValue *b) {
     return insomnia_sort_less(*a, *b);
@@ -38,10 +32,10 @@ void sort_resources(std::vector<const JsonValue *> &items) {
 }
 
 std::string item_id(const JsonValue &item) {
-  if (std::string id = text_of(item, "_id"); !id.empty())
+  if (std::string id = json_value_text(item, "_id"); !id.empty())
     return id;
   const JsonValue *meta = item.find("meta");
-  return meta && meta->is_object() ? text_of(*meta, "id") : std::string();
+  return meta && meta->is_object() ? json_value_text(*meta, "id") : std::string();
 }
 
 struct Entry;
@@ -89,11 +83,11 @@ std::optional<KeyValue> insomnia_key_value_row(const JsonValue &row, WorkspaceIm
   if (!row.is_object())
     return std::nullopt;
   KeyValue kv;
-  kv.key = w.convert(text_of(row, "name"));
-  kv.value = w.convert(text_of(row, "value"));
+  kv.key = w.convert(json_value_text(row, "name"));
+  kv.value = w.convert(json_value_text(row, "value"));
   if (kv.key.empty() && kv.value.empty())
     return std::nullopt;
-  kv.description = text_of(row, "description");
+  kv.description = json_value_text(row, "description");
   kv.enabled = json_bool_member(row, "disabled") != true;
   return kv;
 }
@@ -112,17 +106,18 @@ std::string insomnia_description(const JsonValue &item) {
   if (const JsonValue *d = item.find("description"); d && d->is_string() && !d->text().empty())
     return d->text();
   const JsonValue *meta = item.find("meta");
-  return meta && meta->is_object() ? text_of(*meta, "description") : std::string();
+  return meta && meta->is_object() ? json_value_text(*meta, "description") : std::string();
 }
 
 bool insomnia_has_scripts(const JsonValue &item) {
   const JsonValue *scripts = item.find("scripts");
   if (scripts && scripts->is_object() &&
-      (!is_blank(text_of(*scripts, "preRequest")) || !is_blank(text_of(*scripts, "afterResponse"))))
+      (!is_blank(json_value_text(*scripts, "preRequest")) ||
+       !is_blank(json_value_text(*scripts, "afterResponse"))))
     return true;
   // v4 keeps them beside the other members.
-  return !is_blank(text_of(item, "preRequestScript")) ||
-         !is_blank(text_of(item, "afterResponseScript"));
+  return !is_blank(json_value_text(item, "preRequestScript")) ||
+         !is_blank(json_value_text(item, "afterResponseScript"));
 }
 
 AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &inherited,
@@ -130,22 +125,22 @@ AuthState build_insomnia_auth(const JsonValue *authentication, const AuthState &
   if (!authentication || !authentication->is_object())
     return inherited;
   const JsonValue &a = *authentication;
-  std::string type(trim_unicode(text_of(a, "type")));
+  std::string type(trim_unicode(json_value_text(a, "type")));
   if (type.empty())
     return inherited;
   if (json_bool_member(a, "disabled") == true)
     return AuthState{};
   if (type == "bearer") {
-    const std::string prefix = text_of(a, "prefix");
+    const std::string prefix = json_value_text(a, "prefix");
     if (!is_blank(prefix) && !iequals_ascii(trim_unicode(prefix), "bearer"))
       add_warning(
-          w.result, joined(w.path),
+          w.result, joined_path(w.path),
           fmt::format("Bearer prefix \"{}\" dropped — Selvor always sends \"Bearer <token>\"",
                       prefix));
   }
   if (type == "iam")
     type = "awsv4";
-  auto t = [&](std::string_view name) { return w.convert(text_of(a, name)); };
+  auto t = [&](std::string_view name) { return w.convert(json_value_text(a, name)); };
   ImportedAuth in = imported_auth_of_type(type);
   in.username = t("username");
   in.password = t("password");
@@ -190,13 +185,13 @@ void insomnia_graphql_body(const std::string &text, RequestState &r, WorkspaceIm
   r.body_mode = BodyMode::graph_ql;
   auto parsed = parse_json(text);
   if (parsed && parsed->is_object()) {
-    r.graphql.query = w.convert(text_of(*parsed, "query"));
+    r.graphql.query = w.convert(json_value_text(*parsed, "query"));
     if (const JsonValue *vars = parsed->find("variables"); vars && !vars->is_null())
       r.graphql.variables = w.convert(vars->is_string() ? vars->text() : pretty_json(*vars));
     return;
   }
   if (!is_blank(text))
-    add_warning(w.result, joined(w.path),
+    add_warning(w.result, joined_path(w.path),
                 "GraphQL body isn't the {query, variables} JSON Insomnia writes — imported as the "
                 "query text");
   r.graphql.query = w.convert(text);
@@ -212,10 +207,10 @@ void insomnia_body(const JsonValue &request, RequestState &r, WorkspaceImport &w
   const JsonValue *body = request.find("body");
   if (!body || !body->is_object())
     return;
-  std::string mime = text_of(*body, "mimeType");
+  std::string mime = json_value_text(*body, "mimeType");
   const std::string written = mime;
   mime = ascii_lower(trim_unicode(std::string_view(mime).substr(0, mime.find(';'))));
-  const std::string text = text_of(*body, "text");
+  const std::string text = json_value_text(*body, "text");
   auto content_type = [&](std::string_view value) {
     if (!has_enabled_content_type(r.headers))
       r.headers.push_back({"Content-Type", std::string(value), {}, true});
@@ -239,18 +234,13 @@ void insomnia_body(const JsonValue &request, RequestState &r, WorkspaceImport &w
     if (const JsonValue *params = array_member(*body, "params"))
       for (const JsonValue &row : params->items())
         if (row.is_object())
-          if (auto p = insomnia_multipart_param(row, convert)) {
-            if (p->kind == MultipartKind::file && !p->value.empty())
-              w.local_files.push_back(joined(w.path) + " (" + p->value + ")");
+          if (auto p = insomnia_multipart_param(row, convert))
             r.multipart_params.push_back(std::move(*p));
-          }
   } else if (mime == "application/graphql") {
     insomnia_graphql_body(text, r, w);
   } else if (mime == "application/octet-stream") {
     r.body_mode = BodyMode::binary_file;
-    r.binary_file = w.convert(text_of(*body, "fileName"));
-    if (!r.binary_file.empty())
-      w.local_files.push_back(joined(w.path) + " (" + r.binary_file + ")");
+    r.binary_file = w.convert(json_value_text(*body, "fileName"));
   } else {
     r.body = w.convert(text);
     if (!mime.empty())
@@ -271,16 +261,16 @@ RequestState build_insomnia_request(const JsonValue &request, const Scope &scope
   r.auth = scope.auth;
   if (!request.is_object())
     return r;
-  const std::string method(trim_unicode(text_of(request, "method")));
+  const std::string method(trim_unicode(json_value_text(request, "method")));
   r.method = method.empty() ? "GET" : ascii_upper(method);
-  r.url = w.convert(text_of(request, "url"));
+  r.url = w.convert(json_value_text(request, "url"));
   r.params = insomnia_key_value_rows(request, "parameters", w);
   r.path_params = sync_path_params(r.url, insomnia_key_value_rows(request, "pathParameters", w));
   upsert_key_values(r.headers, insomnia_key_value_rows(request, "headers", w));
   insomnia_body(request, r, w);
   r.auth = build_insomnia_auth(request.find("authentication"), scope.auth, w);
   if (!r.auth.unsupported_scheme.empty())
-    add_warning(w.result, joined(w.path),
+    add_warning(w.result, joined_path(w.path),
                 fmt::format("Auth scheme \"{}\" recorded, but Selvor has no fields for it — the "
                             "request is sent unauthenticated",
                             r.auth.unsupported_scheme));
@@ -349,20 +339,20 @@ void import_entries(const Entries &entries, const Scope &scope, std::vector<Coll
   for (const Entry &e : entries) {
     const JsonValue &item = *e.object;
     if (e.kind == Entry::Kind::unsupported) {
-      std::string name(trim_unicode(text_of(item, "name")));
+      std::string name(trim_unicode(json_value_text(item, "name")));
       if (name.empty())
-        name = text_of(item, "url");
+        name = json_value_text(item, "url");
       w.path.push_back(name);
-      add_skipped(w.result, joined(w.path),
+      add_skipped(w.result, joined_path(w.path),
                   e.label == "unrecognised"
                       ? std::string("Skipped: not a request Selvor can read")
                       : fmt::format("Skipped: {} request — Selvor sends HTTP only", e.label));
       w.path.pop_back();
       continue;
     }
-    std::string name = unique_import_name(used, trim_unicode(text_of(item, "name")));
+    std::string name = unique_import_name(used, trim_unicode(json_value_text(item, "name")));
     w.path.push_back(name);
-    w.notes.location = joined(w.path);
+    w.notes.location = joined_path(w.path);
     if (e.kind == Entry::Kind::too_deep) {
       report_too_deep_folder(w.notes.location, e.dropped_folders, e.dropped_requests, w.result);
       w.path.pop_back();
@@ -374,6 +364,7 @@ void import_entries(const Entries &entries, const Scope &scope, std::vector<Coll
       if (!is_blank(insomnia_description(item)))
         ++w.descriptions;
       RequestState request = build_insomnia_request(item, scope, w);
+      note_local_files(request, w.notes.location, w.local_files);
       w.path.pop_back();
       level.emplace_back(
           finish_imported_request(w.ids.next("request"), std::move(name), std::move(request)));
@@ -412,7 +403,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
     upsert_env_vars(variables, insomnia_environment_variables(*env, w));
   std::vector<Environment> environments;
   for (const JsonValue *env : source.sub_environments) {
-    std::string name = text_of(*env, "name");
+    std::string name = json_value_text(*env, "name");
     if (is_blank(name))
       name = "Imported";
     Environment record;
@@ -425,7 +416,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
     if (!source.base_environments.empty() && !result.globals) {
       Environment base;
       base.id = ids.next("environment");
-      base.name = text_of(*source.base_environments.front(), "name");
+      base.name = json_value_text(*source.base_environments.front(), "name");
       if (is_blank(base.name))
         base.name = source.name;
       base.variables = std::move(variables);
@@ -452,8 +443,9 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
   count_line(source.api_specs, "API specification document(s)");
   count_line(source.test_suites, "unit test suite(s)");
   report_local_files(w.local_files, source.name, result);
+  // With its own workspace's collection: an export can hold several workspaces.
   for (Environment &e : environments)
-    result.environments.push_back(std::move(e));
+    collection.environments.push_back({e.id, e.name, std::move(e.variables), e.order});
   report_unresolved_template_tags(w.notes, source.name, result);
   report_unresolved_dynamic_variables(collection.items, source.name, result);
   collection.id = ids.next("collection");
@@ -463,7 +455,7 @@ void import_insomnia_workspace(const Source &source, ImportIds &ids, ImportResul
 }
 
 std::string workspace_name(const JsonValue &object) {
-  std::string name = text_of(object, "name");
+  std::string name = json_value_text(object, "name");
   return is_blank(name) ? std::string("Insomnia import") : name;
 }
 
@@ -508,7 +500,7 @@ Entries build_insomnia_v5_tree(const JsonValue *array, std::size_t depth) {
 }
 
 ImportAnswer read_insomnia_v5_document(const JsonValue &document, ImportResult result) {
-  const std::string type = text_of(document, "type");
+  const std::string type = json_value_text(document, "type");
   const std::string kind = type.substr(0, type.find('.'));
   if (kind != "collection" && kind != "environment" && kind != "spec")
     return std::unexpected("Insomnia " + type +
@@ -568,9 +560,9 @@ void drop_v4_subtree(V4Index &index, const std::string &id, Entry &e) {
     const std::vector<const JsonValue *> items = std::move(it->second);
     index.by_parent.erase(it);
     for (const JsonValue *item : items) {
-      if (text_of(*item, "_type") == "request_group") {
+      if (json_value_text(*item, "_type") == "request_group") {
         ++e.dropped_folders;
-        stack.push_back(text_of(*item, "_id"));
+        stack.push_back(json_value_text(*item, "_id"));
       } else {
         ++e.dropped_requests;
       }
@@ -589,10 +581,10 @@ Entries build_insomnia_v4_tree(const std::string &parent, V4Index &index, std::s
   for (const JsonValue *item : items) {
     Entry e;
     e.object = item;
-    const std::string type = text_of(*item, "_type");
+    const std::string type = json_value_text(*item, "_type");
     if (type == "request_group") {
       e.kind = Entry::Kind::folder;
-      const std::string id = text_of(*item, "_id");
+      const std::string id = json_value_text(*item, "_id");
       if (depth >= folder_depth_limit) {
         e.kind = Entry::Kind::too_deep;
         drop_v4_subtree(index, id, e);
@@ -620,9 +612,9 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
   std::unordered_map<std::string, const JsonValue *> by_id;
   std::vector<const JsonValue *> workspaces;
   for (const JsonValue *r : resources) {
-    const std::string type = text_of(*r, "_type");
+    const std::string type = json_value_text(*r, "_type");
     if (type == "request" || type == "request_group" || unsupported_label(type)) {
-      std::string parent = text_of(*r, "parentId");
+      std::string parent = json_value_text(*r, "parentId");
       auto [slot, made] = index.by_parent.try_emplace(parent);
       if (made)
         index.order.push_back(parent);
@@ -630,7 +622,7 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
     }
     if (type == "workspace")
       workspaces.push_back(r);
-    by_id.try_emplace(text_of(*r, "_id"), r);
+    by_id.try_emplace(json_value_text(*r, "_id"), r);
   }
   static const JsonValue no_workspace = JsonValue::object();
   if (workspaces.empty())
@@ -638,8 +630,8 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
   std::vector<Source> sources;
   for (const JsonValue *ws : workspaces) {
     Source source;
-    const std::string id = text_of(*ws, "_id");
-    source.environment_export = text_of(*ws, "scope") == "environment";
+    const std::string id = json_value_text(*ws, "_id");
+    source.environment_export = json_value_text(*ws, "scope") == "environment";
     source.entries = build_insomnia_v4_tree(id, index, 0);
     if (sources.empty())
       for (const std::string &parent : index.order)
@@ -648,12 +640,12 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
             source.entries.push_back(std::move(e));
     Names base_ids;
     for (const JsonValue *r : resources) {
-      if (text_of(*r, "parentId") != id)
+      if (json_value_text(*r, "parentId") != id)
         continue;
-      const std::string type = text_of(*r, "_type");
+      const std::string type = json_value_text(*r, "_type");
       if (type == "environment") {
         source.base_environments.push_back(r);
-        base_ids.insert(text_of(*r, "_id"));
+        base_ids.insert(json_value_text(*r, "_id"));
       } else if (type == "cookie_jar") {
         if (const JsonValue *cookies = array_member(*r, "cookies"))
           source.cookies += cookies->items().size();
@@ -664,7 +656,8 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
       }
     }
     for (const JsonValue *r : resources)
-      if (text_of(*r, "_type") == "environment" && base_ids.contains(text_of(*r, "parentId")))
+      if (json_value_text(*r, "_type") == "environment" &&
+          base_ids.contains(json_value_text(*r, "parentId")))
         source.sub_environments.push_back(r);
     sort_resources(source.base_environments);
     sort_resources(source.sub_environments);
@@ -678,13 +671,14 @@ ImportAnswer read_insomnia_v4_resources(const JsonValue &document, ImportResult 
     if (left == index.by_parent.end())
       continue;
     const auto owner = by_id.find(parent);
-    const bool group = owner != by_id.end() && text_of(*owner->second, "_type") == "request_group";
+    const bool group =
+        owner != by_id.end() && json_value_text(*owner->second, "_type") == "request_group";
     for (const JsonValue *item : left->second)
-      add_skipped(
-          result,
-          fmt::format("{} / {}", sources.front().name, trim_unicode(text_of(*item, "name"))),
-          group ? "Skipped: its folders are inside one another in a loop"
-                : "Skipped: its parent is not a folder");
+      add_skipped(result,
+                  fmt::format("{} / {}", sources.front().name,
+                              trim_unicode(json_value_text(*item, "name"))),
+                  group ? "Skipped: its folders are inside one another in a loop"
+                        : "Skipped: its parent is not a folder");
   }
   ImportIds ids;
   for (const Source &source : sources)

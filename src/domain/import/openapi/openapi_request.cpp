@@ -1,7 +1,7 @@
 #include "domain/import/openapi/openapi_request.h"
 
-#include "domain/import/bruno/bruno_members.h"
 #include "domain/import/import_ops.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/imported_auth.h"
 #include "domain/import/openapi/openapi_schema.h"
 #include "domain/text/ascii.h"

@@ -1,6 +1,7 @@
 #include "domain/import/openapi/openapi_schema.h"
 
 #include "domain/import/bru/bru_blocks.h"
+#include "domain/import/import_walk.h"
 #include "domain/json/writer.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 namespace selvor::import {
 
 namespace {
-
-// The member of that name of an object; none for any other value.
-const JsonValue *member(const JsonValue &object, std::string_view name) {
-  if (!object.is_object())
-    return nullptr;
-  return object.find(name);
-}
 
 std::string unescape_pointer(std::string_view segment) {
   std::string out;
@@ -84,7 +78,7 @@ const JsonValue &resolve_openapi_ref(const JsonValue &value, const JsonValue &do
   const JsonValue *current = &value;
   std::vector<std::string_view> seen;
   while (true) {
-    const JsonValue *ref = member(*current, "$ref");
+    const JsonValue *ref = json_member(*current, "$ref");
     if (!ref || !ref->is_string())
       return *current;
     const std::string_view text = ref->text();
@@ -101,7 +95,7 @@ const JsonValue &resolve_openapi_ref(const JsonValue &value, const JsonValue &do
 }
 
 std::optional<std::string> openapi_schema_type(const JsonValue &schema) {
-  const JsonValue *type = member(schema, "type");
+  const JsonValue *type = json_member(schema, "type");
   if (!type)
     return std::nullopt;
   if (type->is_string())
@@ -123,14 +117,14 @@ JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &docum
   if (depth >= openapi_example_depth)
     return JsonValue();
   const JsonValue &s = resolve_openapi_ref(schema, document);
-  if (member(s, "$ref"))
+  if (json_member(s, "$ref"))
     return JsonValue();
-  if (const JsonValue *example = member(s, "example"))
+  if (const JsonValue *example = json_member(s, "example"))
     return *example;
-  if (const JsonValue *fallback = member(s, "default"))
+  if (const JsonValue *fallback = json_member(s, "default"))
     return *fallback;
   for (const std::string_view list : {"enum", "examples"})
-    if (const JsonValue *values = member(s, list);
+    if (const JsonValue *values = json_member(s, list);
         values && values->is_array() && !values->items().empty())
       return values->items().front();
   const std::optional<std::string> type = openapi_schema_type(s);
@@ -143,12 +137,12 @@ JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &docum
   if (type == "boolean")
     return JsonValue::boolean(true);
   if (type == "array") {
-    const JsonValue *items = member(s, "items");
+    const JsonValue *items = json_member(s, "items");
     JsonValue item =
         openapi_schema_example(items ? *items : JsonValue::object(), document, depth + 1, budget);
     return JsonValue::array({std::move(item)});
   }
-  if (member(s, "properties"))
+  if (json_member(s, "properties"))
     return openapi_object_example(s, document, depth, budget);
   return JsonValue();
 }
@@ -162,11 +156,11 @@ JsonValue openapi_schema_example(const JsonValue &schema, const JsonValue &docum
 JsonValue openapi_object_example(const JsonValue &schema, const JsonValue &document,
                                  std::size_t depth, OpenApiExampleBudget &budget) {
   JsonValue result = JsonValue::object();
-  const JsonValue *properties = member(schema, "properties");
+  const JsonValue *properties = json_member(schema, "properties");
   if (!properties || !properties->is_object())
     return result;
   std::vector<std::string_view> required;
-  if (const JsonValue *list = member(schema, "required"); list && list->is_array())
+  if (const JsonValue *list = json_member(schema, "required"); list && list->is_array())
     for (const JsonValue &item : list->items())
       if (item.is_string())
         required.push_back(item.text());
@@ -190,7 +184,7 @@ JsonValue openapi_object_example(const JsonValue &schema, const JsonValue &docum
 }
 
 JsonValue openapi_string_example(const JsonValue &schema) {
-  const JsonValue *format = member(schema, "format");
+  const JsonValue *format = json_member(schema, "format");
   const std::string_view f = format && format->is_string() ? std::string_view(format->text()) : "";
   if (f == "date")
     return JsonValue::string("1970-01-01");

@@ -1,4 +1,5 @@
 #include "domain/import/import_ops.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/postman/postman_import.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
@@ -7,13 +8,6 @@
 
 namespace selvor::import {
 namespace {
-
-std::string member_text(const JsonValue &object, std::string_view name) {
-  if (!object.is_object())
-    return {};
-  const JsonValue *member = object.find(name);
-  return member ? json_value_text(*member) : std::string();
-}
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
@@ -33,7 +27,7 @@ Params auth_params(const JsonValue &auth, const std::string &type) {
       out.emplace_back(m.name, json_value_text(m.value));
   } else if (member->is_array()) {
     for (const JsonValue &row : member->items())
-      out.emplace_back(member_text(row, "key"), member_text(row, "value"));
+      out.emplace_back(json_text_member(row, "key"), json_text_member(row, "value"));
   }
   return out;
 }
@@ -41,7 +35,7 @@ Params auth_params(const JsonValue &auth, const std::string &type) {
 } // namespace
 
 ImportedAuth postman_auth_config(const JsonValue &auth) {
-  ImportedAuth out = imported_auth_of_type(member_text(auth, "type"));
+  ImportedAuth out = imported_auth_of_type(json_text_member(auth, "type"));
   out.pkce = false;
   const Params params = auth.is_object() ? auth_params(auth, out.type) : Params{};
   if (params.empty())

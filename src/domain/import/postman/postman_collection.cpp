@@ -1,5 +1,6 @@
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/importers.h"
 #include "domain/import/postman/postman_events.h"
 #include "domain/import/postman/postman_import.h"
@@ -16,22 +17,8 @@ namespace {
 
 constexpr std::string_view schema_hosts[] = {"schema.getpostman.com", "schema.postman.com"};
 
-const JsonValue *member(const JsonValue &object, std::string_view name) {
-  return object.is_object() ? object.find(name) : nullptr;
-}
-
-std::string member_text(const JsonValue &object, std::string_view name) {
-  const JsonValue *m = member(object, name);
-  return m ? json_value_text(*m) : std::string();
-}
-
-const JsonValue *array_member(const JsonValue &object, std::string_view name) {
-  const JsonValue *m = member(object, name);
-  return m && m->is_array() ? m : nullptr;
-}
-
 std::optional<std::uint64_t> u64_member(const JsonValue &object, std::string_view name) {
-  const JsonValue *m = member(object, name);
+  const JsonValue *m = json_member(object, name);
   if (!m || (m->type() != JsonValue::Type::number && !m->is_string()))
     return std::nullopt;
   const std::string_view text = m->is_string() ? trim_unicode(m->text()) : m->text();
@@ -51,27 +38,13 @@ bool schema_accepted(std::string_view schema) {
                   schema.find("/v2.0.0/") != std::string_view::npos);
 }
 
-std::string joined(const std::vector<std::string> &path) {
-  return fmt::format("{}", fmt::join(path, " / "));
-}
-
-// Local files a request reads when it is sent: a collection from elsewhere should not read
-// them unseen.
-std::vector<std::string> local_files(const RequestState &request) {
-  std::vector<std::string> files;
-  for (const MultipartParam &param : request.multipart_params)
-    if (param.kind == MultipartKind::file && !is_blank(param.value))
-      files.push_back(param.value);
-  if (request.body_mode == BodyMode::binary_file && !is_blank(request.binary_file))
-    files.push_back(request.binary_file);
-  return files;
-}
-
 struct Walk {
   const ImportOptions &options;
   ImportResult &result;
   ImportIds ids;
   std::vector<std::string> path;
+  std::vector<std::string> local_files;
+  std::size_t depth = 0;
 
   // Scripts of an item, recorded under the current path.
   RequestRuntime scripts(const JsonValue &item) {
@@ -84,7 +57,7 @@ struct Walk {
   RequestSettings settings(const JsonValue &item, const RequestSettings &inherited) {
     RequestSettings out = apply_protocol_profile_behavior(item, inherited);
     if (inherited.verify_ssl && !out.verify_ssl)
-      add_warning(result, joined(path),
+      add_warning(result, joined_path(path),
                   "Certificate verification is turned off (strictSSL) for the requests here — "
                   "they accept any certificate until it is turned back on in their settings");
     return out;
@@ -97,10 +70,10 @@ struct Walk {
     std::set<std::string, std::less<>> used;
     for (const JsonValue &item : array->items()) {
       if (!item.is_object()) {
-        add_skipped(result, joined(path), "Skipped an item that is not an object");
+        add_skipped(result, joined_path(path), "Skipped an item that is not an object");
         continue;
       }
-      const std::string name = unique_import_name(used, member_text(item, "name"));
+      const std::string name = unique_import_name(used, json_text_member(item, "name"));
       path.push_back(name);
       const JsonValue *own_auth = item.find("auth");
       const AuthState item_auth = own_auth && own_auth->is_object()
@@ -121,7 +94,7 @@ struct Walk {
                std::vector<CollectionNode> &level) {
     std::optional<RequestState> converted = convert_postman_request(block, auth, settings);
     if (!converted) {
-      add_skipped(result, joined(path),
+      add_skipped(result, joined_path(path),
                   "Skipped a request whose \"request\" block is neither an object nor a URL "
                   "string");
       return;
@@ -130,20 +103,25 @@ struct Walk {
     PostmanExamples examples(item.find("response"));
     while (auto example = examples.next())
       converted->examples.push_back(std::move(*example));
-    if (const std::vector<std::string> files = local_files(*converted); !files.empty())
-      add_warning(result, joined(path),
-                  fmt::format("Reads local files when sent: {} — check them before sending",
-                              fmt::join(files, ", ")));
+    note_local_files(*converted, joined_path(path), local_files);
     level.emplace_back(finish_imported_request(ids.next("request"), name, std::move(*converted)));
     ++result.request_count;
   }
 
   void folder(const JsonValue &item, const std::string &name, const AuthState &auth,
               const RequestSettings &settings, std::vector<CollectionNode> &level) {
+    if (depth > imported_folder_depth_limit) {
+      const auto [folders, requests] = count_nested_items(
+          item, "item", [](const JsonValue &inner) { return inner.find("request") != nullptr; });
+      report_too_deep_folder(joined_path(path), folders, requests, result);
+      return;
+    }
     FolderNode node;
     node.name = name;
     node.runtime = scripts(item);
+    ++depth;
     items(array_member(item, "item"), auth, settings, node.children);
+    --depth;
     node.id = ids.next("folder");
     level.emplace_back(std::move(node));
   }
@@ -154,7 +132,7 @@ struct Walk {
 RequestSettings apply_protocol_profile_behavior(const JsonValue &item,
                                                 const RequestSettings &inherited) {
   RequestSettings out = inherited;
-  const JsonValue *behavior = member(item, "protocolProfileBehavior");
+  const JsonValue *behavior = json_member(item, "protocolProfileBehavior");
   if (!behavior || !behavior->is_object())
     return out;
   if (const auto follow = json_bool_member(*behavior, "followRedirects"))
@@ -175,12 +153,12 @@ std::vector<EnvVar> postman_variables(const JsonValue *rows) {
     if (!row.is_object())
       continue;
     EnvVar var;
-    var.key = member_text(row, "key");
+    var.key = json_text_member(row, "key");
     if (is_blank(var.key))
       continue;
-    var.value = member_text(row, "value");
+    var.value = json_text_member(row, "value");
     var.enabled = json_bool_member(row, "enabled").value_or(true);
-    var.secret = iequals_ascii(member_text(row, "type"), "secret");
+    var.secret = iequals_ascii(json_text_member(row, "type"), "secret");
     out.push_back(std::move(var));
   }
   return out;
@@ -188,7 +166,7 @@ std::vector<EnvVar> postman_variables(const JsonValue *rows) {
 
 PostmanScripts postman_scripts(const JsonValue &item, const ScriptMeasurer &measurer) {
   PostmanScripts out;
-  for (PostmanEventScript &event : postman_event_scripts(member(item, "event"))) {
+  for (PostmanEventScript &event : postman_event_scripts(json_member(item, "event"))) {
     if (is_blank(event.script))
       continue;
     const std::string listen = ascii_lower(trim_unicode(event.listen));
@@ -218,29 +196,30 @@ std::string import_result_title(const ImportResult &result) {
 }
 
 ImportAnswer import_postman_collection(const JsonValue &document, const ImportOptions &options) {
-  const JsonValue *wrapped = member(document, "collection");
+  const JsonValue *wrapped = json_member(document, "collection");
   const JsonValue &collection = wrapped ? *wrapped : document;
-  const JsonValue *info = member(collection, "info");
-  const std::string schema = info && info->is_object() ? member_text(*info, "schema") : "";
+  const JsonValue *info = json_member(collection, "info");
+  const std::string schema = info && info->is_object() ? json_text_member(*info, "schema") : "";
   if (!schema_accepted(schema))
     return std::unexpected(fmt::format("Unsupported Postman schema: {}. Selvor reads Collection "
                                        "v2.0 and v2.1 — re-export from Postman as v2.1.",
                                        schema));
   ImportResult result = empty_import_result(ImportSource::PostmanCollection);
   LibraryCollection out;
-  const std::string name = info && info->is_object() ? member_text(*info, "name") : "";
+  const std::string name = info && info->is_object() ? json_text_member(*info, "name") : "";
   out.name = is_blank(name) ? "Imported Collection" : name;
 
   const AuthState base;
-  const JsonValue *auth = member(collection, "auth");
+  const JsonValue *auth = json_member(collection, "auth");
   const AuthState collection_auth =
       auth && auth->is_object()
           ? convert_imported_auth(postman_auth_config(*auth), base, OAuth2ClientAuth::basic_header)
           : base;
-  Walk walk{options, result, {}, {out.name}};
+  Walk walk{options, result, {}, {out.name}, {}, 0};
   const RequestSettings settings = walk.settings(collection, RequestSettings{});
   out.runtime = walk.scripts(collection);
   walk.items(array_member(collection, "item"), collection_auth, settings, out.items);
+  report_local_files(walk.local_files, out.name, result);
   out.variables = postman_variables(array_member(collection, "variable"));
   report_unresolved_dynamic_variables(out.items, out.name, result);
   out.id = walk.ids.next("collection");
@@ -252,10 +231,10 @@ ImportAnswer import_postman_environment(const JsonValue &document) {
   ImportResult result = empty_import_result(ImportSource::PostmanEnvironment);
   Environment env;
   env.id = "import-env-1";
-  const std::string name = member_text(document, "name");
+  const std::string name = json_text_member(document, "name");
   env.name = is_blank(name) ? "Imported" : name;
   env.variables = postman_variables(array_member(document, "values"));
-  const std::string scope = member_text(document, "_postman_variable_scope");
+  const std::string scope = json_text_member(document, "_postman_variable_scope");
   if (scope.size() == 7 && iequals_ascii(scope, "globals"))
     result.globals = std::move(env);
   else

@@ -1,5 +1,6 @@
 #include "domain/import/import_ops.h"
 #include "domain/import/import_rows.h"
+#include "domain/import/import_walk.h"
 #include "domain/import/postman/postman_import.h"
 #include "domain/json/writer.h"
 #include "domain/text/ascii.h"
@@ -12,16 +13,6 @@
 namespace selvor::import {
 namespace {
 
-const JsonValue *member(const JsonValue &object, std::string_view name) {
-  return object.is_object() ? object.find(name) : nullptr;
-}
-
-std::string text_of(const JsonValue *value) { return value ? json_value_text(*value) : ""; }
-
-std::string member_text(const JsonValue &object, std::string_view name) {
-  return text_of(member(object, name));
-}
-
 bool disabled(const JsonValue &row) { return json_bool_member(row, "disabled") == true; }
 
 bool gives_query(const std::vector<KeyValue> &params) {
@@ -32,24 +23,24 @@ bool gives_query(const std::vector<KeyValue> &params) {
 
 std::string rebuilt_url(const JsonValue &url) {
   std::string out;
-  const std::string protocol = member_text(url, "protocol");
+  const std::string protocol = json_text_member(url, "protocol");
   if (!protocol.empty())
     out += protocol + "://";
-  out += postman_url_part(member(url, "host"), ".");
-  if (const std::string port = member_text(url, "port"); !port.empty())
+  out += postman_url_part(json_member(url, "host"), ".");
+  if (const std::string port = json_text_member(url, "port"); !port.empty())
     out += ":" + port;
-  if (const std::string path = postman_url_part(member(url, "path"), "/"); !path.empty()) {
+  if (const std::string path = postman_url_part(json_member(url, "path"), "/"); !path.empty()) {
     if (!path.starts_with('/'))
       out += '/';
     out += path;
   }
   std::vector<std::string> query;
-  if (const JsonValue *rows = member(url, "query"); rows && rows->is_array())
+  if (const JsonValue *rows = json_member(url, "query"); rows && rows->is_array())
     for (const JsonValue &row : rows->items()) {
       if (disabled(row))
         continue;
-      const std::string key = member_text(row, "key");
-      const std::string value = member_text(row, "value");
+      const std::string key = json_text_member(row, "key");
+      const std::string value = json_text_member(row, "value");
       std::string text = key;
       if (!value.empty())
         text.append("=").append(value);
@@ -71,10 +62,10 @@ std::vector<KeyValue> rows_of_array(const JsonValue *rows) {
 }
 
 // Postman's raw body text: a string as it is, anything else through json_value_text.
-std::string raw_text(const JsonValue &body) { return member_text(body, "raw"); }
+std::string raw_text(const JsonValue &body) { return json_text_member(body, "raw"); }
 
 void fill_body(const JsonValue &body, RequestState &out) {
-  const std::string mode = ascii_lower(member_text(body, "mode"));
+  const std::string mode = ascii_lower(json_text_member(body, "mode"));
   if (mode == "raw") {
     out.body = raw_text(body);
     out.raw_format = postman_raw_format(body, out.headers);
@@ -82,22 +73,22 @@ void fill_body(const JsonValue &body, RequestState &out) {
       ensure_content_type(out.headers, type);
   } else if (mode == "urlencoded") {
     out.body_mode = BodyMode::form_url_encoded;
-    out.form_params = rows_of_array(member(body, "urlencoded"));
+    out.form_params = rows_of_array(json_member(body, "urlencoded"));
   } else if (mode == "formdata") {
     out.body_mode = BodyMode::multipart_form;
-    out.multipart_params = postman_form_data_rows(member(body, "formdata"));
+    out.multipart_params = postman_form_data_rows(json_member(body, "formdata"));
   } else if (mode == "file") {
     out.body_mode = BodyMode::binary_file;
-    if (const JsonValue *file = member(body, "file"))
-      out.binary_file = member_text(*file, "src");
+    if (const JsonValue *file = json_member(body, "file"))
+      out.binary_file = json_text_member(*file, "src");
   } else if (mode == "graphql") {
     out.body_mode = BodyMode::graph_ql;
-    out.graphql = postman_graphql_body(member(body, "graphql"));
+    out.graphql = postman_graphql_body(json_member(body, "graphql"));
   }
 }
 
 AuthState block_auth(const JsonValue &block, const AuthState &inherited) {
-  if (const JsonValue *auth = member(block, "auth"); auth && auth->is_object())
+  if (const JsonValue *auth = json_member(block, "auth"); auth && auth->is_object())
     return convert_imported_auth(postman_auth_config(*auth), inherited,
                                  OAuth2ClientAuth::basic_header);
   return clone_auth_state(inherited);
@@ -125,7 +116,7 @@ std::uint16_t status_code(const JsonValue *code) {
 }
 
 std::string example_name(const JsonValue &response, std::size_t position) {
-  std::string name = member_text(response, "name");
+  std::string name = json_text_member(response, "name");
   std::replace_if(
       name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   const std::string_view trimmed = trim_unicode(name);
@@ -136,7 +127,7 @@ std::string example_request_url(const JsonValue *url) {
   if (url && url->is_string())
     return url->text();
   if (url && url->is_object())
-    if (std::string raw = member_text(*url, "raw"); !raw.empty())
+    if (std::string raw = json_text_member(*url, "raw"); !raw.empty())
       return raw;
   return postman_url(url).url;
 }
@@ -157,7 +148,7 @@ std::string postman_url_part(const JsonValue *value, std::string_view separator)
     const JsonValue &part = value->items()[i];
     if (i != 0)
       out += separator;
-    out += part.is_object() ? member_text(part, "value") : json_value_text(part);
+    out += part.is_object() ? json_text_member(part, "value") : json_value_text(part);
   }
   return out;
 }
@@ -178,12 +169,12 @@ PostmanUrl postman_url(const JsonValue *value) {
     out.url = json_value_text(*value);
     return out;
   }
-  const std::string raw = member_text(*value, "raw");
+  const std::string raw = json_text_member(*value, "raw");
   out.url = !is_blank(raw) ? strip_url_fragment(raw) : rebuilt_url(*value);
-  out.params = rows_of_array(member(*value, "query"));
+  out.params = rows_of_array(json_member(*value, "query"));
   if (out.params.empty() && out.url.find('?') != std::string::npos)
     out.params = query_params_from_url(out.url).params;
-  out.path_params = rows_of_array(member(*value, "variable"));
+  out.path_params = rows_of_array(json_member(*value, "variable"));
   if (gives_query(out.params))
     out.url = query_params_from_url(out.url).base;
   return out;
@@ -202,10 +193,10 @@ std::optional<KeyValue> key_value_from_line(std::string_view text) {
 std::optional<KeyValue> postman_key_value_row(const JsonValue &value) {
   if (!value.is_object())
     return key_value_from_line(json_value_text(value));
-  KeyValue row{member_text(value, "key"), member_text(value, "value"), "", true};
+  KeyValue row{json_text_member(value, "key"), json_text_member(value, "value"), "", true};
   if (row.key.empty() && row.value.empty())
     return std::nullopt;
-  row.description = member_text(value, "description");
+  row.description = json_text_member(value, "description");
   row.enabled = !disabled(value);
   return row;
 }
@@ -233,9 +224,9 @@ std::vector<KeyValue> postman_key_value_rows(const JsonValue *value) {
 
 RawFormat postman_raw_format(const JsonValue &body, const std::vector<KeyValue> &headers) {
   std::string language;
-  if (const JsonValue *options = member(body, "options"))
-    if (const JsonValue *raw = member(*options, "raw"))
-      language = ascii_lower(member_text(*raw, "language"));
+  if (const JsonValue *options = json_member(body, "options"))
+    if (const JsonValue *raw = json_member(*options, "raw"))
+      language = ascii_lower(json_text_member(*raw, "language"));
   if (language == "json")
     return RawFormat::json;
   if (language == "xml")
@@ -254,16 +245,16 @@ std::vector<MultipartParam> postman_form_data_rows(const JsonValue *rows) {
   if (!rows || !rows->is_array())
     return out;
   for (const JsonValue &row : rows->items()) {
-    const std::string key = member_text(row, "key");
+    const std::string key = json_text_member(row, "key");
     if (!row.is_object() || key.empty())
       continue;
     MultipartParam base;
     base.key = key;
     base.enabled = !disabled(row);
-    base.content_type = member_text(row, "contentType");
-    base.description = member_text(row, "description");
+    base.content_type = json_text_member(row, "contentType");
+    base.description = json_text_member(row, "description");
     const JsonValue *src = row.find("src");
-    const bool file = iequals_ascii(member_text(row, "type"), "file") || src;
+    const bool file = iequals_ascii(json_text_member(row, "type"), "file") || src;
     base.kind = file ? MultipartKind::file : MultipartKind::text;
     std::vector<std::string> values;
     if (file && src && src->is_array()) {
@@ -274,7 +265,7 @@ std::vector<MultipartParam> postman_form_data_rows(const JsonValue *rows) {
     } else if (file && src) {
       values.push_back(json_value_text(*src));
     } else {
-      values.push_back(member_text(row, "value"));
+      values.push_back(json_text_member(row, "value"));
     }
     for (std::string &value : values) {
       MultipartParam param = base;
@@ -289,7 +280,7 @@ GraphQlBody postman_graphql_body(const JsonValue *value) {
   GraphQlBody out;
   if (!value || !value->is_object())
     return out;
-  out.query = member_text(*value, "query");
+  out.query = json_text_member(*value, "query");
   if (const JsonValue *variables = value->find("variables"); variables && !variables->is_null()) {
     if (variables->is_string()) {
       out.variables = variables->text();
@@ -314,15 +305,15 @@ std::optional<RequestState> convert_postman_request(const JsonValue &block,
   }
   if (!block.is_object())
     return std::nullopt;
-  const std::string method = ascii_upper(trim_unicode(member_text(block, "method")));
+  const std::string method = ascii_upper(trim_unicode(json_text_member(block, "method")));
   out.method = method.empty() ? "GET" : method;
-  PostmanUrl url = postman_url(member(block, "url"));
+  PostmanUrl url = postman_url(json_member(block, "url"));
   out.url = std::move(url.url);
   out.params = std::move(url.params);
   std::erase_if(out.params, [](const KeyValue &p) { return p.key.empty() && p.value.empty(); });
   out.path_params = sync_path_params(out.url, url.path_params);
-  out.headers = postman_key_value_rows(member(block, "header"));
-  if (const JsonValue *body = member(block, "body");
+  out.headers = postman_key_value_rows(json_member(block, "header"));
+  if (const JsonValue *body = json_member(block, "body");
       body && body->is_object() && json_bool_member(*body, "disabled") != true)
     fill_body(*body, out);
   out.auth = block_auth(block, inherited_auth);
@@ -350,16 +341,16 @@ std::optional<ResponseExample> PostmanExamples::next() {
     ResponseExample out;
     out.name = example_name(response, at_);
     out.status = status_code(response.find("code"));
-    out.status_text = member_text(response, "status");
+    out.status_text = json_text_member(response, "status");
     out.headers = postman_header_pairs(response.find("header"));
-    out.body = member_text(response, "body");
+    out.body = json_text_member(response, "body");
     if (const JsonValue *request = response.find("originalRequest");
         request && request->is_object()) {
-      out.request_method = ascii_upper(trim_unicode(member_text(*request, "method")));
+      out.request_method = ascii_upper(trim_unicode(json_text_member(*request, "method")));
       out.request_url = example_request_url(request->find("url"));
       out.request_headers = postman_header_pairs(request->find("header"));
       if (const JsonValue *body = request->find("body");
-          body && body->is_object() && member_text(*body, "mode") == "raw")
+          body && body->is_object() && json_text_member(*body, "mode") == "raw")
         out.request_body = raw_text(*body);
     }
     return out;

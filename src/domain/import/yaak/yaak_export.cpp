@@ -26,10 +26,6 @@ constexpr std::int64_t yaak_schema_read = 4;
 
 using Names = std::set<std::string, std::less<>>;
 
-std::string text_of(const JsonValue &object, std::string_view name) {
-  return json_value_text(object, name);
-}
-
 std::optional<JsonValue> take_member(JsonValue &object, std::string_view name) {
   auto &members = object.members();
   for (auto it = members.begin(); it != members.end(); ++it)
@@ -73,9 +69,10 @@ int compare_yaak_items(const JsonValue &a, const JsonValue &b) {
   const double pb = sort_priority(b);
   if (pa != pb)
     return pa < pb ? -1 : 1;
-  if (const int c = text_of(a, "createdAt").compare(text_of(b, "createdAt")); c != 0)
+  if (const int c = json_value_text(a, "createdAt").compare(json_value_text(b, "createdAt"));
+      c != 0)
     return c;
-  return text_of(a, "name").compare(text_of(b, "name"));
+  return json_value_text(a, "name").compare(json_value_text(b, "name"));
 }
 
 template <class T, class Object> void sort_items(std::vector<T> &items, Object object) {
@@ -122,8 +119,8 @@ std::optional<KeyValue> yaak_key_value_row(const JsonValue &row, YaakTemplateCon
   if (!row.is_object())
     return std::nullopt;
   KeyValue kv;
-  kv.key = convert_yaak_template(text_of(row, "name"), context);
-  kv.value = convert_yaak_template(text_of(row, "value"), context);
+  kv.key = convert_yaak_template(json_value_text(row, "name"), context);
+  kv.value = convert_yaak_template(json_value_text(row, "value"), context);
   if (kv.key.empty() && kv.value.empty())
     return std::nullopt;
   kv.enabled = json_bool_member(row, "enabled").value_or(true);
@@ -159,7 +156,9 @@ ImportedAuth yaak_imported_auth(const std::string &type, const JsonValue *authen
   if (!authentication || !authentication->is_object())
     return a;
   const JsonValue &o = *authentication;
-  auto t = [&](std::string_view name) { return convert_yaak_template(text_of(o, name), context); };
+  auto t = [&](std::string_view name) {
+    return convert_yaak_template(json_value_text(o, name), context);
+  };
   a.username = t("username");
   a.password = t("password");
   a.token = t("token");
@@ -263,7 +262,7 @@ void yaak_body(const JsonValue &request, RequestState &r, YaakTemplateContext &c
   const JsonValue *body_member = request.find("body");
   const JsonValue &body = body_member && body_member->is_object() ? *body_member : none;
   auto converted = [&](std::string_view name) {
-    return convert_yaak_template(text_of(body, name), context);
+    return convert_yaak_template(json_value_text(body, name), context);
   };
   const std::string &t = type->text();
   if (t == "binary") {
@@ -322,9 +321,9 @@ struct Walk {
 RequestState convert_yaak_request(const JsonValue &request, const YaakScope &scope,
                                   const RequestSettings &settings, Walk &w) {
   RequestState r = default_request_state();
-  const std::string method = std::string(trim_unicode(text_of(request, "method")));
+  const std::string method = std::string(trim_unicode(json_value_text(request, "method")));
   r.method = method.empty() ? "GET" : ascii_upper(method);
-  r.url = convert_yaak_template(text_of(request, "url"), w.context);
+  r.url = convert_yaak_template(json_value_text(request, "url"), w.context);
   std::vector<KeyValue> path_rows;
   for (KeyValue &row : yaak_key_value_rows(request, "urlParameters", w.context)) {
     if (row.key.size() > 1 && row.key.starts_with(':') &&
@@ -352,12 +351,7 @@ RequestState convert_yaak_request(const JsonValue &request, const YaakScope &sco
   }
   r.settings = settings;
   // A stranger's export can name files on this machine; sending reads them.
-  if (r.body_mode == BodyMode::binary_file && !r.binary_file.empty())
-    w.local_files.push_back(subject + " (" + r.binary_file + ")");
-  if (r.body_mode == BodyMode::multipart_form)
-    for (const MultipartParam &p : r.multipart_params)
-      if (p.kind == MultipartKind::file && !p.value.empty())
-        w.local_files.push_back(subject + " (" + p.value + ")");
+  note_local_files(r, subject, w.local_files);
   if (!r.settings.verify_ssl)
     w.unchecked_tls.push_back(subject);
   return r;
@@ -382,7 +376,7 @@ std::pair<std::uint64_t, std::uint64_t> drop_subtree(Walk &w, const std::string 
         ++requests;
         continue;
       }
-      std::string id = text_of(*e.object, "id");
+      std::string id = json_value_text(*e.object, "id");
       if (!id.empty() && !w.seen_folders.insert(id).second)
         continue;
       ++folders;
@@ -404,9 +398,9 @@ void walk_yaak_children(const std::string &key, const YaakScope &scope,
   for (const Entry &e : entries) {
     const JsonValue &item = *e.object;
     if (!e.folder) {
-      std::string name = unique_import_name(used, trim_unicode(text_of(item, "name")));
+      std::string name = unique_import_name(used, trim_unicode(json_value_text(item, "name")));
       w.path.push_back(name);
-      if (!is_blank(text_of(item, "description")))
+      if (!is_blank(json_value_text(item, "description")))
         ++w.descriptions;
       const RequestSettings settings =
           apply_yaak_settings(scope.settings, item, joined_path(w.path), w.result);
@@ -417,10 +411,10 @@ void walk_yaak_children(const std::string &key, const YaakScope &scope,
       ++w.result.request_count;
       continue;
     }
-    const std::string id = text_of(item, "id");
+    const std::string id = json_value_text(item, "id");
     if (!id.empty() && !w.seen_folders.insert(id).second)
       continue;
-    std::string name = unique_import_name(used, trim_unicode(text_of(item, "name")));
+    std::string name = unique_import_name(used, trim_unicode(json_value_text(item, "name")));
     w.path.push_back(name);
     const std::string subject = joined_path(w.path);
     if (depth >= yaak_folder_depth_limit) {
@@ -435,7 +429,7 @@ void walk_yaak_children(const std::string &key, const YaakScope &scope,
     inner.headers = scope.headers;
     upsert_key_values(inner.headers, yaak_key_value_rows(item, "headers", w.context));
     inner.settings = apply_yaak_settings(scope.settings, item, subject, w.result);
-    if (!is_blank(text_of(item, "description")))
+    if (!is_blank(json_value_text(item, "description")))
       add_warning(w.result, subject, "Folder description not imported");
     FolderNode folder;
     if (!id.empty())
@@ -448,16 +442,16 @@ void walk_yaak_children(const std::string &key, const YaakScope &scope,
 }
 
 bool is_workspace_item(const JsonValue &object, const std::string &workspace_id) {
-  return object.is_object() && text_of(object, "workspaceId") == workspace_id;
+  return object.is_object() && json_value_text(object, "workspaceId") == workspace_id;
 }
 
 void report_skipped_yaak_requests(const std::vector<const JsonValue *> &items,
                                   std::string_view kind, const std::string &collection,
                                   ImportResult &result) {
   for (const JsonValue *item : items) {
-    std::string label(trim_unicode(text_of(*item, "name")));
+    std::string label(trim_unicode(json_value_text(*item, "name")));
     if (label.empty())
-      label = text_of(*item, "url");
+      label = json_value_text(*item, "url");
     add_skipped(result, fmt::format("{} / {}", collection, label),
                 fmt::format("Skipped: {} request — Selvor sends HTTP only", kind));
   }
@@ -468,32 +462,32 @@ void add_environments(const std::vector<const JsonValue *> &environments,
                       YaakTemplateContext &context, ImportIds &ids, ImportResult &result) {
   std::map<std::string, const JsonValue *, std::less<>> by_id;
   for (const JsonValue *env : environments)
-    if (std::string id = text_of(*env, "id"); !id.empty())
+    if (std::string id = json_value_text(*env, "id"); !id.empty())
       by_id[id] = env;
   std::vector<const JsonValue *> selectable;
   for (const JsonValue *env : environments) {
-    if (text_of(*env, "parentModel") == "workspace")
+    if (json_value_text(*env, "parentModel") == "workspace")
       upsert_env_vars(collection.variables, yaak_env_var_rows(*env, context));
     else
       selectable.push_back(env);
   }
   sort_items(selectable, [](const JsonValue *v) -> const JsonValue & { return *v; });
   for (const JsonValue *env : selectable) {
-    std::string name = text_of(*env, "name");
+    std::string name = json_value_text(*env, "name");
     if (is_blank(name))
       name = "Imported";
     std::vector<const JsonValue *> chain;
     Names met;
-    for (std::string parent = text_of(*env, "parentId"); !parent.empty();) {
+    for (std::string parent = json_value_text(*env, "parentId"); !parent.empty();) {
       if (!met.insert(parent).second)
         break;
       const auto it = by_id.find(parent);
-      if (it == by_id.end() || text_of(*it->second, "parentModel") == "workspace")
+      if (it == by_id.end() || json_value_text(*it->second, "parentModel") == "workspace")
         break;
       chain.push_back(it->second);
-      parent = text_of(*it->second, "parentId");
+      parent = json_value_text(*it->second, "parentId");
     }
-    Environment record;
+    CollectionEnvironment record;
     for (const JsonValue *ancestor : std::ranges::reverse_view(chain))
       upsert_env_vars(record.variables, yaak_env_var_rows(*ancestor, context));
     upsert_env_vars(record.variables, yaak_env_var_rows(*env, context));
@@ -501,10 +495,11 @@ void add_environments(const std::vector<const JsonValue *> &environments,
       add_warning(result, fmt::format("{} / {}", collection_name, name),
                   fmt::format("Inherits from \"{}\" in Yaak — its variables were merged in, since "
                               "Selvor's environments don't nest",
-                              text_of(*chain.front(), "name")));
+                              json_value_text(*chain.front(), "name")));
     record.id = ids.next("environment");
     record.name = std::move(name);
-    result.environments.push_back(std::move(record));
+    // With its own workspace's collection: an export can hold several workspaces.
+    collection.environments.push_back(std::move(record));
   }
 }
 
@@ -513,7 +508,7 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
                                         const std::optional<YaakKeyGiven> &key, ImportIds &ids,
                                         ImportResult &result) {
   LibraryCollection collection;
-  std::string name = workspace ? text_of(*workspace, "name") : std::string();
+  std::string name = workspace ? json_value_text(*workspace, "name") : std::string();
   if (is_blank(name))
     name = "Yaak workspace " + workspace_id;
   YaakTemplateContext context;
@@ -563,7 +558,7 @@ LibraryCollection build_yaak_collection(const std::string &workspace_id, const J
   std::map<std::string, std::string, std::less<>> folder_names;
   if (!groups.by_key.empty())
     each("folders", [&](const JsonValue &o) {
-      folder_names.try_emplace(text_of(o, "id"), text_of(o, "name"));
+      folder_names.try_emplace(json_value_text(o, "id"), json_value_text(o, "name"));
     });
   for (const std::string &k : groups.order) {
     if (!groups.by_key.contains(k))
@@ -612,7 +607,7 @@ void repair_resources(JsonValue &resources) {
       auto vars = take_member(ws, "variables");
       if (!vars)
         continue;
-      const std::string id = text_of(ws, "id");
+      const std::string id = json_value_text(ws, "id");
       made.push_back(JsonValue::object({
           {"id", JsonValue::string("GENERATE_ID::base_env_" + id)},
           {"name", JsonValue::string("Global Variables")},
@@ -628,10 +623,10 @@ void repair_resources(JsonValue &resources) {
       for (JsonValue &env : envs->items()) {
         if (!env.is_object())
           continue;
-        const std::string ws = text_of(env, "workspaceId");
-        const std::string id = text_of(env, "id");
+        const std::string ws = json_value_text(env, "workspaceId");
+        const std::string id = json_value_text(env, "id");
         const bool replaced = std::any_of(made.begin(), made.end(), [&](const JsonValue &m) {
-          return text_of(m, "workspaceId") == ws && text_of(m, "id") == id;
+          return json_value_text(m, "workspaceId") == ws && json_value_text(m, "id") == id;
         });
         if (!replaced && !env.find("parentModel") && !env.find("base"))
           set_member(env, "environmentId", JsonValue::string("GENERATE_ID::base_env_" + ws));
@@ -689,7 +684,7 @@ ImportAnswer import_yaak_export_with_key(const JsonValue &document,
     for (const JsonValue &ws : array->items()) {
       if (!ws.is_object() || !ws.find("id"))
         continue;
-      std::string id = text_of(ws, "id");
+      std::string id = json_value_text(ws, "id");
       if (id.empty() || workspaces.contains(id))
         continue;
       workspaces[id] = &ws;
@@ -700,7 +695,7 @@ ImportAnswer import_yaak_export_with_key(const JsonValue &document,
       for (const JsonValue &item : array->items()) {
         if (!item.is_object())
           continue;
-        std::string id = text_of(item, "workspaceId");
+        std::string id = json_value_text(item, "workspaceId");
         if (id.empty() || workspaces.contains(id))
           continue;
         workspaces[id] = nullptr;

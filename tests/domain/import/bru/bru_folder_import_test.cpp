@@ -210,15 +210,25 @@ TEST(BruFolderImport, UnreadableFiles) {
   write(dir.path() / "bruno.json", R"({"name":"C"})");
   write(dir.path() / "r.bru", request_text("R"));
   write(dir.path() / "environments/dev.bru", "vars {\n}\n");
+  write(dir.path() / "environments/prod.bru", "vars {\n  a: 1\n}\n");
+  write(dir.path() / "environments/prod.local.bru", "vars {\n  token: s\n}\n");
   fs::permissions(dir.path() / "r.bru", fs::perms::none);
   fs::permissions(dir.path() / "environments/dev.bru", fs::perms::none);
+  fs::permissions(dir.path() / "environments/prod.local.bru", fs::perms::none);
   if (std::ifstream(dir.path() / "r.bru").good())
     GTEST_SKIP() << "this user reads every file";
   const ImportResult result = import_folder(dir.path());
-  ASSERT_EQ(result.issues.size(), 2U);
+  ASSERT_EQ(result.issues.size(), 3U);
   EXPECT_EQ(result.issues[0].subject, "C / r.bru");
   EXPECT_TRUE(result.issues[0].message.starts_with("Skipped: can't read file: "));
   EXPECT_EQ(result.issues[1].subject, "C / environments / dev.bru");
+  // The local values (secrets among them) are said to be missing, not dropped unseen.
+  EXPECT_EQ(result.issues[2].subject, "C / environments / prod.bru");
+  EXPECT_EQ(result.issues[2].kind, ImportIssueKind::Warning);
+  EXPECT_TRUE(result.issues[2].message.starts_with(
+      "Local values not imported: can't read prod.local.bru: "));
+  ASSERT_EQ(result.collections.at(0).environments.size(), 1U);
+  EXPECT_EQ(result.collections[0].environments[0].variables.size(), 1U);
 }
 
 // The real folders import with the counts their sources give.

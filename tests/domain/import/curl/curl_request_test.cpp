@@ -116,9 +116,14 @@ TEST(CurlRequest, FormRowsAndTheStatusOfAPaste) {
   EXPECT_EQ(
       form_rows_from_text("?a=1&&=x&b&c=%E2%82%AC+%FF"),
       (std::vector<KeyValue>{row("a", "1"), row("b", ""), row("c", "\xe2\x82\xac \xef\xbf\xbd")}));
-  EXPECT_EQ(curl_parsed_status("curl -d x http://h"), "curl command parsed");
-  EXPECT_EQ(curl_parsed_status("curl -d @a.json --data-binary @b http://h"),
+  auto status = [](std::string_view text) {
+    auto paste = paste_from_curl(text);
+    return paste ? paste->status : paste.error();
+  };
+  EXPECT_EQ(status("curl -d x http://h"), "curl command parsed");
+  EXPECT_EQ(status("curl -d @a.json --data-binary @b http://h"),
             "curl command parsed; it reads data from a.json, b, kept as text");
+  EXPECT_EQ(paste_from_curl("curl -d @a.json http://h")->request.body, "@a.json");
 }
 
 // The commands of the fixture file: each starts with "curl" at a line's start after an empty

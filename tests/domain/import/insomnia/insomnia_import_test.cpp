@@ -162,7 +162,10 @@ TEST_P(InsomniaFixture, ImportsWithItsCounts) {
   if (f.collections > 0) {
     EXPECT_EQ(folder_count(result->collections[0].items), f.folders);
   }
-  EXPECT_EQ(result->environments.size(), f.sub_environments);
+  std::size_t environments = result->environments.size();
+  for (const LibraryCollection &c : result->collections)
+    environments += c.environments.size();
+  EXPECT_EQ(environments, f.sub_environments);
   if (f.collections == 0) {
     EXPECT_EQ(result->globals.has_value() ? 1u : 0u, f.base_environments);
   }
@@ -204,11 +207,12 @@ TEST(InsomniaImport, AssemblesTheWorkspace) {
   EXPECT_EQ(c.variables[2].key, "auth.pass");
   EXPECT_EQ(c.variables[2].value, "");
   EXPECT_EQ(c.variables[3].value, "3");
-  ASSERT_EQ(r.environments.size(), 2u);
-  EXPECT_EQ(r.environments[0].id, "import-environment-1");
-  EXPECT_EQ(r.environments[0].name, "Shop / Dev");
-  EXPECT_EQ(r.environments[0].variables[0].value, "{{host}}");
-  EXPECT_EQ(r.environments[1].name, "Shop / Prod");
+  EXPECT_TRUE(r.environments.empty()) << "they go with the workspace's own collection";
+  ASSERT_EQ(c.environments.size(), 2u);
+  EXPECT_EQ(c.environments[0].id, "import-environment-1");
+  EXPECT_EQ(c.environments[0].name, "Shop / Dev");
+  EXPECT_EQ(c.environments[0].variables[0].value, "{{host}}");
+  EXPECT_EQ(c.environments[1].name, "Shop / Prod");
 
   // The gRPC item takes no id or name.
   ASSERT_EQ(c.items.size(), 2u);
@@ -259,6 +263,24 @@ TEST(InsomniaImport, AssemblesTheWorkspace) {
                   "the value matters: {% now %} in Shop / F"),
   };
   EXPECT_EQ(lines, expected);
+}
+
+TEST(InsomniaImport, EachWorkspaceKeepsItsOwnEnvironments) {
+  const ImportResult r = imported(json(R"({"_type":"export","__export_format":4,"resources":[
+    {"_id":"w1","_type":"workspace","name":"One"},
+    {"_id":"w2","_type":"workspace","name":"Two"},
+    {"_id":"b1","_type":"environment","parentId":"w1","data":{}},
+    {"_id":"b2","_type":"environment","parentId":"w2","data":{}},
+    {"_id":"e1","_type":"environment","parentId":"b1","name":"Dev","data":{"h":"1"}},
+    {"_id":"e2","_type":"environment","parentId":"b2","name":"Prod","data":{"h":"2"}},
+    {"_id":"e3","_type":"environment","parentId":"b2","name":"Stage","metaSortKey":1}]})"));
+  ASSERT_EQ(r.collections.size(), 2u);
+  EXPECT_EQ(import_test::environment_names(r.collections[0]),
+            (std::vector<std::string>{"One / Dev"}));
+  EXPECT_EQ(import_test::environment_names(r.collections[1]),
+            (std::vector<std::string>{"Two / Prod", "Two / Stage"}));
+  EXPECT_EQ(r.collections[1].environments[0].variables[0].value, "2");
+  EXPECT_TRUE(r.environments.empty());
 }
 
 TEST(InsomniaImport, VersionFiveKindsAndRefusals) {

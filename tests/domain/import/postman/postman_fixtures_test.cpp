@@ -94,11 +94,14 @@ TEST(PostmanFixtures, LocalFilesAreReported) {
       "Xray-App__xray-postman-collections__Xray_REST_API_v1.0.postman_collection.json";
   const ImportAnswer result = import_file(support::read_text_file(path));
   ASSERT_TRUE(result);
-  std::size_t lines = 0;
+  // One line for the collection, naming the first few requests and their paths.
+  std::vector<const ImportIssue *> lines;
   for (const ImportIssue &issue : result->issues)
-    if (issue.message.starts_with("Reads local files when sent: "))
-      ++lines;
-  EXPECT_EQ(lines, 5u);
+    if (issue.message.starts_with("Requests read files from this computer when sent: "))
+      lines.push_back(&issue);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->subject, result->collections.at(0).name);
+  EXPECT_NE(lines[0]->message.find(" — Selvor asks before reading them"), std::string::npos);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_P(YaakFixture, ImportsWithItsCounts) {
         base += parent->is_null() ? 1 : 0; // the older spelling of a base environment
     }
   }
-  EXPECT_EQ(result->environments.size() + base, f.environments);
+  EXPECT_EQ(c.environments.size() + base, f.environments);
   EXPECT_EQ(import_issue_count(*result, ImportIssueKind::Skipped), f.skipped);
 }
 
@@ -143,7 +143,9 @@ TEST(YaakExport, RepairsOlderShapesAndFindsWorkspaces) {
       names.push_back(col.name);
     EXPECT_EQ(names, c.collections) << c.name;
     EXPECT_EQ(r.request_count, c.requests) << c.name;
-    EXPECT_EQ(r.environments.size(), c.environments) << c.name;
+    EXPECT_TRUE(r.environments.empty()) << c.name;
+    EXPECT_EQ(r.collections.empty() ? 0 : r.collections[0].environments.size(), c.environments)
+        << c.name;
     EXPECT_EQ(r.collections.empty() ? 0 : r.collections[0].variables.size(), c.variables) << c.name;
   }
 
@@ -192,10 +194,10 @@ TEST(YaakExport, SchemaEnvironmentsAndIds) {
   const LibraryCollection &c = r.collections[0];
   ASSERT_EQ(c.variables.size(), 1u);
   EXPECT_EQ(c.variables[0].key, "base");
-  ASSERT_EQ(r.environments.size(), 5u);
-  EXPECT_EQ(r.environments[0].name, "Parent");
-  EXPECT_EQ(r.environments[0].variables.size(), 2u) << "its base parent is not merged";
-  const Environment &grand = r.environments[2];
+  ASSERT_EQ(c.environments.size(), 5u);
+  EXPECT_EQ(c.environments[0].name, "Parent");
+  EXPECT_EQ(c.environments[0].variables.size(), 2u) << "its base parent is not merged";
+  const CollectionEnvironment &grand = c.environments[2];
   ASSERT_EQ(grand.variables.size(), 3u);
   EXPECT_EQ(grand.variables[0].key, "a");
   EXPECT_EQ(grand.variables[1].value, "c") << "the nearer definition wins";
@@ -208,6 +210,22 @@ TEST(YaakExport, SchemaEnvironmentsAndIds) {
   EXPECT_EQ(c.id, "import-collection-8");
   EXPECT_EQ(request_at(std::get<FolderNode>(c.items[0]).children, 0).id, "import-request-1");
   EXPECT_EQ(std::get<FolderNode>(c.items[0]).id, "import-folder-2");
+}
+
+TEST(YaakExport, EachWorkspaceKeepsItsOwnEnvironments) {
+  const ImportResult r = imported(R"({"resources":{
+    "workspaces":[{"id":"w1","name":"One"},{"id":"w2","name":"Two"}],
+    "environments":[
+      {"id":"e2","workspaceId":"w2","name":"Prod","parentModel":"environment",
+       "variables":[{"name":"h","value":"2"}]},
+      {"id":"e1","workspaceId":"w1","name":"Dev","parentModel":"environment"},
+      {"id":"e3","workspaceId":"w2","name":"Stage","parentModel":"environment","sortPriority":1}]}})");
+  ASSERT_EQ(r.collections.size(), 2u);
+  EXPECT_EQ(import_test::environment_names(r.collections[0]), (std::vector<std::string>{"Dev"}));
+  EXPECT_EQ(import_test::environment_names(r.collections[1]),
+            (std::vector<std::string>{"Prod", "Stage"}));
+  EXPECT_EQ(r.collections[1].environments[0].variables[0].value, "2");
+  EXPECT_TRUE(r.environments.empty());
 }
 
 TEST(YaakExport, ConvertsRequestsUnderTheirFolders) {
