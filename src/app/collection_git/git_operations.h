@@ -62,6 +62,8 @@ void start_fetch_remote(SelvorApp &app, const std::string &remote);
 void start_pull(SelvorApp &app, bool rebase);
 void start_push(SelvorApp &app, const std::optional<std::string> &remote);
 void start_uncommit(SelvorApp &app);
+// Uncommits at once, or asks first when the commit is already on the upstream's remote.
+void request_uncommit(SelvorApp &app);
 void publish_to_remote_url(SelvorApp &app);
 // `exclude`: the repository's private exclude file instead of ".gitignore".
 void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude);
