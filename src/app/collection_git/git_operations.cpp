@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
 #include <thread>
+#include <tuple>
 
 namespace selvor::collection_git {
 namespace fs = std::filesystem;

@@ -160,8 +160,8 @@ void open_pull_request_page(SelvorApp &app) {
   constexpr const char *unknown = "No pull request page is known for this remote.";
   if (!remote)
     return post_error(app, unknown);
-  auto url = git::run_git_trimmed(git.status->root,
-                                  {"remote", "get-url", "--end-of-options", *remote});
+  auto url =
+      git::run_git_trimmed(git.status->root, {"remote", "get-url", "--end-of-options", *remote});
   if (!url || url->empty())
     return post_error(app, unknown);
   auto page = git::pull_request_url(*url, *header.branch);

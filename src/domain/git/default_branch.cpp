@@ -26,8 +26,8 @@ find_default_branch(const std::vector<BranchRef> &branches, const std::vector<st
   return std::nullopt;
 }
 
-std::optional<DefaultBranchBase> read_default_branch_base(const std::string &folder,
-                                                          const std::optional<std::string> &branch) {
+std::optional<DefaultBranchBase>
+read_default_branch_base(const std::string &folder, const std::optional<std::string> &branch) {
   if (!branch)
     return std::nullopt;
   auto branches = read_branches(folder);

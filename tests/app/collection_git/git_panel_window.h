@@ -48,12 +48,16 @@ struct GitPanelWindow {
   }
   SelvorApp &app() { return window.app(); }
 
-  void link(const std::filesystem::path &folder, const std::string &id = "c1") {
+  // A collection linked to the folder, joining the library without becoming the target.
+  void add_linked(const std::filesystem::path &folder, const std::string &id) {
     LibraryCollection c;
     c.id = id;
     c.name = folder.filename().string();
     c.linked_path = folder.string();
     collections_mut(app()).push_back(c);
+  }
+  void link(const std::filesystem::path &folder, const std::string &id = "c1") {
+    add_linked(folder, id);
     collection_git::switch_git_target(app(), id);
     collection_git::panel(app()).panel_open = true;
     refresh();

@@ -115,11 +115,7 @@ TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
   for_a.folder = w.repo.root.string();
   for_a.full = true;
   auto result = cg::read_git_status(for_a, {});
-  LibraryCollection b;
-  b.id = "b";
-  b.name = "b";
-  b.linked_path = other.root.string();
-  collections_mut(w.app()).push_back(b);
+  w.add_linked(other.root, "b");
   cg::switch_git_target(w.app(), "b");
   auto &git = collection_git::panel(w.app());
   EXPECT_FALSE(git.status);
@@ -161,7 +157,7 @@ TEST(GitRefresh, NoticesExpireAtTheFirstPollSixSecondsOn) {
   EXPECT_FALSE(collection_git::panel(w.app()).notice);
 }
 
-std::size_t status_reads(std::vector<std::string> runs) {
+std::size_t status_reads(const std::vector<std::string> &runs) {
   std::size_t n = 0;
   for (const auto &r : runs)
     n += r.find(" status --porcelain=v1") != std::string::npos;
@@ -252,11 +248,7 @@ TEST(GitRefresh, ComparesTheBranchWithTheDefaultBranch) {
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   other.run("git checkout -q -b feature");
-  LibraryCollection b;
-  b.id = "b";
-  b.name = "b";
-  b.linked_path = other.root.string();
-  collections_mut(w.app()).push_back(b);
+  w.add_linked(other.root, "b");
   cg::switch_git_target(w.app(), "b");
   EXPECT_FALSE(git.default_branch_base);
   w.refresh();

@@ -42,7 +42,11 @@ TEST(GitDefaultBranch, PicksHintsThenConfiguredThenMainAndMaster) {
        {},
        {},
        Found{{"main", "main"}}},
-      {"configured before main", {local("main"), local("trunk")}, {}, "trunk", Found{{"trunk", "trunk"}}},
+      {"configured before main",
+       {local("main"), local("trunk")},
+       {},
+       "trunk",
+       Found{{"trunk", "trunk"}}},
       {"a suffix needs its slash", {remote("origin/xmain")}, {}, {}, std::nullopt},
       {"nothing known", {local("feature")}, {"gone"}, {}, std::nullopt},
   };
@@ -60,12 +64,12 @@ TEST(GitDefaultBranch, BaseIsWhereTheBranchLeftTheDefault) {
   // The remote's default head names main; the branch left it at the first commit.
   repo.run("git update-ref refs/remotes/origin/main HEAD && "
            "git symbolic-ref refs/remotes/origin/HEAD refs/remotes/origin/main && "
-           "git checkout -q -b feature " + fork);
+           "git checkout -q -b feature " +
+           fork);
   repo.write("b.yml", "b\n");
   repo.commit("feature work", 1700000200);
   const auto root = repo.root.string();
-  EXPECT_EQ(read_default_branch_base(root, "feature"),
-            (DefaultBranchBase{"main", "main", fork}));
+  EXPECT_EQ(read_default_branch_base(root, "feature"), (DefaultBranchBase{"main", "main", fork}));
   EXPECT_FALSE(read_default_branch_base(root, "main"));
   EXPECT_FALSE(read_default_branch_base(root, std::nullopt));
   // Unrelated history: git finds no merge base.
@@ -140,7 +144,8 @@ TEST(GitCoAuthors, RecentAuthorsOncePerAddressWithoutTheUser) {
   EXPECT_EQ(read_co_author_candidates(root, 300, 8),
             (std::vector<CoAuthor>{{"Bo", "BO@Example.com"}, {"Cy", "cy@example.com"}}));
   EXPECT_EQ(read_co_author_candidates(root, 300, 0).size(), 1u);
-  EXPECT_EQ(read_co_author_candidates(root, 1, 8), (std::vector<CoAuthor>{{"Bo", "BO@Example.com"}}));
+  EXPECT_EQ(read_co_author_candidates(root, 1, 8),
+            (std::vector<CoAuthor>{{"Bo", "BO@Example.com"}}));
   support::TempDir plain;
   EXPECT_TRUE(read_co_author_candidates(plain.path().string(), 300, 8).empty());
 }
