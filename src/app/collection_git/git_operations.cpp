@@ -578,6 +578,13 @@ void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
     run_git_confirmation(app);
 }
 
+void ask_discard_section(SelvorApp &app, std::string_view section) {
+  std::vector<std::string> paths;
+  for (const auto &e : section_entries(app, section))
+    paths.push_back(e.path);
+  ask_discard(app, paths);
+}
+
 void ask_drop_stash(SelvorApp &app, std::size_t index) {
   std::string message;
   for (const auto &s : panel(app).stashes)

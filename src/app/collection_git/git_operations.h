@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selvor {
@@ -70,6 +71,8 @@ void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude);
 
 // Confirmations and what runs once confirmed.
 void ask_discard(SelvorApp &app, const std::vector<std::string> &paths);
+// Asks to discard every entry of a section of the changes list.
+void ask_discard_section(SelvorApp &app, std::string_view section);
 void ask_drop_stash(SelvorApp &app, std::size_t index);
 void ask_force_push(SelvorApp &app);
 void run_git_confirmation(SelvorApp &app);

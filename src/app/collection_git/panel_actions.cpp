@@ -85,6 +85,30 @@ void toggle_entry_staging(SelvorApp &app, const std::string &path) {
   queue_staging(app, std::move(paths), stage);
 }
 
+std::vector<git::StatusEntry> section_entries(const SelvorApp &app, std::string_view section) {
+  std::vector<git::StatusEntry> out;
+  const auto &git = panel(app);
+  if (git.status)
+    for (const auto &e : git.status->entries)
+      if (git::status_section_name(e, git.prefs.group_by) == section)
+        out.push_back(e);
+  return out;
+}
+
+void toggle_section_staging(SelvorApp &app, std::string_view section) {
+  const auto entries = section_entries(app, section);
+  const bool stage = std::any_of(entries.begin(), entries.end(), [](const git::StatusEntry &e) {
+    return e.y != U' ' || e.x == U' ' || e.x == U'U';
+  });
+  std::vector<std::string> paths;
+  for (const auto &e : entries) {
+    paths.push_back(e.path);
+    if (e.orig_path)
+      paths.push_back(*e.orig_path);
+  }
+  queue_staging(app, std::move(paths), stage);
+}
+
 std::optional<std::string> commit_blocker(const SelvorApp &app) {
   const auto &git = panel(app);
   if (!git.status)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "domain/git/co_authors.h"
+#include "domain/git/git_status.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace selvor {
 struct SelvorApp;
@@ -20,6 +23,10 @@ std::pair<char32_t, char32_t> letters_after_staging(char32_t x, char32_t y, bool
 
 // Stages the file unless it is fully staged, then unstages it; a rename takes both paths.
 void toggle_entry_staging(SelvorApp &app, const std::string &path);
+// The status entries of one section of the changes list, in status order.
+std::vector<git::StatusEntry> section_entries(const SelvorApp &app, std::string_view section);
+// Stages the section's files unless every one is fully staged, then unstages them.
+void toggle_section_staging(SelvorApp &app, std::string_view section);
 
 // Why no commit can be made now, or none.
 std::optional<std::string> commit_blocker(const SelvorApp &app);

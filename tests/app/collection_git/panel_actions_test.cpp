@@ -79,6 +79,47 @@ TEST(GitPanelActions, TogglingAFileStagesOrUnstagesItWithItsRename) {
   EXPECT_FALSE(git.operation);
 }
 
+TEST(GitPanelActions, SectionsStageAndDiscardAsOne) {
+  GitPanelWindow w;
+  w.repo.write("s.yml", "s\n");
+  w.repo.write("m.yml", "m\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.run("echo s2 > s.yml && git add s.yml && echo m2 > m.yml && echo n > n.yml");
+  auto &git = cg::panel(w.app());
+  git.prefs.group_by = GitGroupBy::staging;
+  w.link(w.repo.root);
+  auto paths_of = [&](std::string_view section) {
+    std::vector<std::string> out;
+    for (const auto &e : cg::section_entries(w.app(), section))
+      out.push_back(e.path);
+    return out;
+  };
+  EXPECT_EQ(paths_of("Staged"), (std::vector<std::string>{"s.yml"}));
+  EXPECT_EQ(paths_of("Unstaged"), (std::vector<std::string>{"m.yml", "n.yml"}));
+  EXPECT_TRUE(paths_of("Tracked").empty());
+  // A section of only fully staged files unstages; one with any unstaged change stages (the
+  // file just unstaged is among them by then).
+  w.take_runs();
+  cg::toggle_section_staging(w.app(), "Staged");
+  w.finish();
+  cg::toggle_section_staging(w.app(), "Unstaged");
+  w.finish();
+  const auto runs = w.take_runs();
+  auto ran = [&](const std::string &tail) {
+    return std::any_of(runs.begin(), runs.end(),
+                       [&](const std::string &r) { return r.ends_with(tail); });
+  };
+  EXPECT_TRUE(ran("reset --quiet -- s.yml"));
+  EXPECT_TRUE(ran("update-index --add --remove -- m.yml s.yml n.yml"));
+  // Discarding a section asks once for all of its files.
+  w.refresh();
+  cg::ask_discard_section(w.app(), "Staged");
+  ASSERT_TRUE(git.confirmation);
+  EXPECT_EQ(git.confirmation->title, "Discard changes to these files?");
+  EXPECT_EQ(git.confirmation->paths, (std::vector<std::string>{"m.yml", "n.yml", "s.yml"}));
+  EXPECT_EQ(git.confirmation->message, "m.yml\nn.yml\ns.yml\n\nNew files are moved to the trash.");
+}
+
 TEST(GitPanelActions, CommitBlockerSaysWhyNoCommitCanBeMade) {
   struct Case {
     const char *name;
