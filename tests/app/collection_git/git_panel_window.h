@@ -62,6 +62,13 @@ struct GitPanelWindow {
     collection_git::panel(app()).panel_open = true;
     refresh();
   }
+  // One commit of "a.yml", then the shell line `setup` in the repository, then linked.
+  void link_after(const std::string &setup) {
+    repo.write("a.yml", "a\n");
+    repo.commit("one", 1700000000);
+    repo.run(setup);
+    link(repo.root);
+  }
   void refresh() {
     collection_git::panel(app()).refresh_full_requested = true;
     collection_git::poll_git_status(app());

@@ -143,10 +143,7 @@ TEST(GitPanelActions, CommitBlockerSaysWhyNoCommitCanBeMade) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     GitPanelWindow w;
-    w.repo.write("a.yml", "a\n");
-    w.repo.commit("one", 1700000000);
-    w.repo.run(c.setup);
-    w.link(w.repo.root);
+    w.link_after(c.setup);
     cg::set_commit_message(w.app(), c.message);
     cg::panel(w.app()).commit_amend = c.amend;
     EXPECT_EQ(cg::commit_blocker(w.app()), c.blocker);
@@ -221,10 +218,7 @@ TEST(GitPanelActions, PullRequestPageOfTheCurrentBranch) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     GitPanelWindow w;
-    w.repo.write("a.yml", "a\n");
-    w.repo.commit("one", 1700000000);
-    w.repo.run(c.setup);
-    w.link(w.repo.root);
+    w.link_after(c.setup);
     auto &opened = w.window.test().platform().opened_urls;
     opened.clear();
     cg::open_pull_request_page(w.app());
