@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_refresh.h"
+#include "app/collection_git/panel_actions.h"
 #include "app/collection_git/project_diff_ops.h"
 #include "app/selvor_app.h"
 #include "base/try.h"
@@ -12,8 +13,10 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace selvor::collection_git {
 namespace fs = std::filesystem;
@@ -575,6 +578,13 @@ void ask_discard(SelvorApp &app, const std::vector<std::string> &paths) {
     run_git_confirmation(app);
 }
 
+void ask_discard_section(SelvorApp &app, std::string_view section) {
+  std::vector<std::string> paths;
+  for (const auto &e : section_entries(app, section))
+    paths.push_back(e.path);
+  ask_discard(app, paths);
+}
+
 void ask_drop_stash(SelvorApp &app, std::size_t index) {
   std::string message;
   for (const auto &s : panel(app).stashes)
@@ -587,6 +597,18 @@ void ask_drop_stash(SelvorApp &app, std::size_t index) {
   c.message = "\"" + message + "\" is deleted for good and its changes cannot be brought back.";
   c.confirm_label = "Drop Stash";
   panel(app).confirmation = std::move(c);
+}
+
+void request_uncommit(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.pushed_upstream_remote)
+    return start_uncommit(app);
+  GitConfirmation c;
+  c.action = GitConfirmation::Action::uncommit;
+  c.title = "Are you sure?";
+  c.message = "This commit was already pushed to " + *git.pushed_upstream_remote + ".";
+  c.confirm_label = "Uncommit";
+  git.confirmation = std::move(c);
 }
 
 void ask_force_push(SelvorApp &app) {
@@ -706,8 +728,17 @@ void queue_staging(SelvorApp &app, std::vector<std::string> paths, bool stage) {
   auto &git = panel(app);
   if (paths.empty() || (git.operation && *git.operation != "Staging"))
     return;
+  // The list shows the change before git has made it; renames wait for git.
+  if (git.status)
+    for (auto &e : git.status->entries)
+      if (!e.orig_path && std::find(paths.begin(), paths.end(), e.path) != paths.end())
+        std::tie(e.x, e.y) = letters_after_staging(e.x, e.y, stage);
+  git.notice.reset();
+  git.refresh_requested = true;
+  git.operation = "Staging";
   git.staging_queue.push_back({std::move(paths), stage});
   run_next_staging_job(app);
+  notify_git_panel(app);
 }
 
 void stage_all_entries(SelvorApp &app, bool stage) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selvor {
@@ -62,12 +63,16 @@ void start_fetch_remote(SelvorApp &app, const std::string &remote);
 void start_pull(SelvorApp &app, bool rebase);
 void start_push(SelvorApp &app, const std::optional<std::string> &remote);
 void start_uncommit(SelvorApp &app);
+// Uncommits at once, or asks first when the commit is already on the upstream's remote.
+void request_uncommit(SelvorApp &app);
 void publish_to_remote_url(SelvorApp &app);
 // `exclude`: the repository's private exclude file instead of ".gitignore".
 void start_ignore(SelvorApp &app, const std::string &pattern, bool exclude);
 
 // Confirmations and what runs once confirmed.
 void ask_discard(SelvorApp &app, const std::vector<std::string> &paths);
+// Asks to discard every entry of a section of the changes list.
+void ask_discard_section(SelvorApp &app, std::string_view section);
 void ask_drop_stash(SelvorApp &app, std::size_t index);
 void ask_force_push(SelvorApp &app);
 void run_git_confirmation(SelvorApp &app);

@@ -2,6 +2,7 @@
 
 #include "app/collection_git/project_diff.h"
 #include "app/unix_socket/askpass_server.h"
+#include "domain/git/co_authors.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"
 #include "domain/git/git_status.h"
@@ -89,6 +90,11 @@ struct GitPanelState {
   std::optional<std::string> head_short_sha;
   std::optional<std::string> pushed_upstream_remote;
 
+  // The comparison with the default branch, and the branch it was computed for.
+  std::optional<DefaultBranchBase> default_branch_base;
+  std::optional<std::string> default_branch_base_key;
+  bool default_branch_base_loading = false;
+
   // Changes list.
   std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> diff_line_counts;
   std::optional<std::uint64_t> diff_stats_fingerprint;
@@ -104,6 +110,8 @@ struct GitPanelState {
   std::string commit_message;
   bool commit_amend = false, commit_signoff = false, commit_no_verify = false;
   bool commit_editor_open = false;
+  // Present while the co-author list is open.
+  std::optional<std::vector<git::CoAuthor>> co_author_candidates;
   std::string stash_message;
   std::uint8_t stash_dialog = stash_dialog_closed;
   std::string remote_url_text;

@@ -4,6 +4,7 @@
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "domain/git/hosting_sites.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -38,6 +39,29 @@ gui::Task<void> apply_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest reque
     apply_git_status(app, request, std::move(result));
     cx.notify();
   });
+}
+
+gui::Task<void> apply_base_task(gui::WeakEntity<SelvorApp> weak, std::string root,
+                                std::optional<std::string> branch,
+                                gui::Task<std::optional<DefaultBranchBase>> load) {
+  auto base = co_await load;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    apply_default_branch_base(app, root, std::move(branch), std::move(base));
+    cx.notify();
+  });
+}
+
+// Starts the comparison with the default branch when the checked-out branch moved.
+void follow_default_branch(GitPanelState &git) {
+  if (!git.status || git.default_branch_base_loading ||
+      git.status->header.branch == git.default_branch_base_key)
+    return;
+  git.default_branch_base_loading = true;
+  auto root = git.status->root;
+  auto branch = git.status->header.branch;
+  auto load = git.gui_app->background().spawn(
+      [root, branch] { return git::read_default_branch_base(root, branch); });
+  apply_base_task(git.self, root, branch, std::move(load)).detach();
 }
 
 void update_conflict_memory(GitPanelState &git) {
@@ -127,7 +151,22 @@ void switch_git_target(SelvorApp &app, const std::string &collection_id) {
   git.status_folder.reset();
   git.branch_names.clear();
   git.notice.reset();
+  // The old repository's comparison base says nothing of the new one's.
+  git.default_branch_base.reset();
+  git.default_branch_base_key.reset();
   git.refresh_full_requested = true;
+}
+
+void apply_default_branch_base(SelvorApp &app, const std::string &root,
+                               std::optional<std::string> branch,
+                               std::optional<DefaultBranchBase> base) {
+  auto &git = panel(app);
+  git.default_branch_base_loading = false;
+  // Computed for a repository the panel has left: the next poll computes it afresh.
+  if (!git.status || !same_folder(git.status->root, root))
+    return;
+  git.default_branch_base_key = std::move(branch);
+  git.default_branch_base = std::move(base);
 }
 
 PollDecision decide_refresh(const PollInputs &in) {
@@ -195,6 +234,7 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
       if (auto sha = git::run_git_trimmed(root, {"rev-parse", "--short=8", "HEAD"}))
         out.head_short_sha = *sha;
     out.hints = git::read_default_branch_hints(root);
+    out.remote_icons = git::list_remote_icons(root, out.remotes);
     out.branch_names = git::read_branch_names(root);
     out.last_commit = git::read_last_commit(root);
     if (request.want_history) {
@@ -308,6 +348,7 @@ void poll_git_status(SelvorApp &app) {
     notify_git_panel(app);
   }
   update_conflict_memory(git);
+  follow_default_branch(git);
   if (!refresh_gate_open(app))
     return;
   const auto target = current_git_target(app);
@@ -323,12 +364,19 @@ void poll_git_status(SelvorApp &app) {
     known_root = known_repo_root(target->folder, git.status);
   if (git.staging_running || !git.staging_queue.empty())
     return;
+  auto storage = app.services.storage;
+  if (storage) {
+    if (const auto revision = storage->data_revision(); revision != git.seen_revision) {
+      git.seen_revision = revision;
+      git.saved_at = now;
+    }
+  }
   in.saved_at = git.saved_at;
   in.fs_changed_at = git.fs_changed_at;
   in.last_refresh_at = git.last_refresh_at;
   in.last_full_refresh_at = git.last_full_refresh_at;
-  // Without a change feed from the watcher the status is read every second.
-  in.watcher_reliable = false;
+  // Without the watcher's change feed the status is read every second.
+  in.watcher_reliable = storage && storage->linked_watch_reliable();
   const auto decision = decide_refresh(in);
   if (!decision.due)
     return;
@@ -345,7 +393,6 @@ void poll_git_status(SelvorApp &app) {
   request.full = decision.full;
   request.want_history = git.history_tab;
   request.want_diff_stats = git.prefs.diff_stats;
-  auto storage = app.services.storage;
   auto read = git.gui_app->background().spawn([request, storage] {
     return read_git_status(request, [storage] {
       if (storage)
@@ -374,8 +421,10 @@ void start_git_status_poll(SelvorApp &app) {
     schedule_poll(panel(app).gui_app, panel(app).self);
 }
 
-void note_target_folder_change(SelvorApp &app) {
+void note_target_folder_change(SelvorApp &app, const std::string &collection_id) {
   auto &git = panel(app);
+  if (git.selected_target_id && *git.selected_target_id != collection_id)
+    return;
   if (!git.fs_changed_at && git.gui_app)
     git.fs_changed_at = git.gui_app->foreground().now();
 }

@@ -83,13 +83,20 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
 // The foreground step: writes the result into the panel when it still belongs to the target.
 void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result);
 
+// Stores the comparison with the default branch computed for `branch` in `root`; dropped when
+// the panel shows another repository by now.
+void apply_default_branch_base(SelvorApp &app, const std::string &root,
+                               std::optional<std::string> branch,
+                               std::optional<DefaultBranchBase> base);
+
 // The 700 ms poll: expires notices, keeps the conflict memory and starts a refresh when due.
 void poll_git_status(SelvorApp &app);
 // Starts the poll's periodic task on the application's main thread.
 void start_git_status_poll(SelvorApp &app);
 
-// The linked-folder watcher saw a change under the selected target.
-void note_target_folder_change(SelvorApp &app);
+// The linked-folder watcher saw a change in the folder of a linked collection: it counts for
+// the selected target, or for any collection while none is selected.
+void note_target_folder_change(SelvorApp &app, const std::string &collection_id);
 
 // Requests a redraw of the window.
 void notify_git_panel(SelvorApp &app);

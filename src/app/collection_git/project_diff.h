@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/git/default_branch.h"
 #include "domain/git/diff_readers.h"
 
 #include <cstdint>
@@ -10,12 +11,7 @@
 // The project diff page's model: what it shows, its rows, its hunk selection.
 namespace selvor::collection_git {
 
-struct DefaultBranchBase {
-  std::string revision;
-  std::string name;
-  std::string merge_base;
-  bool operator==(const DefaultBranchBase &) const = default;
-};
+using DefaultBranchBase = git::DefaultBranchBase;
 
 struct DiffTarget {
   std::optional<std::string> path;

@@ -20,11 +20,11 @@ RunMode choose_run_mode(const std::vector<std::string> &args,
   if (askpass_socket && url::is_valid_utf8(*askpass_socket)) {
     mode.kind = RunMode::Kind::askpass_env;
     mode.socket_path = *askpass_socket;
-    // Joined with a space: the listener reads the prompt up to its terminating NUL, so a NUL
-    // between arguments would cut the prompt short.
+    // Git asks with one argument; the listener reads up to the first NUL, so only the first
+    // of several reaches the user.
     for (size_t i = 1; i < args.size(); ++i) {
       if (i > 1)
-        mode.prompt += ' ';
+        mode.prompt += '\0';
       mode.prompt += args[i];
     }
     return mode;

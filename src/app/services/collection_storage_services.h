@@ -6,6 +6,7 @@
 #include "domain/records/library_collection.h"
 #include "domain/response/response_record.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,6 +80,11 @@ public:
   }
   // Whether a save is queued or being written.
   virtual bool save_pending() { return false; }
+  // Raised by every save that is queued: the git panel reads the status again after it moves.
+  virtual std::uint64_t data_revision() const { return 0; }
+  // Every linked folder is watched by the kernel, none polled: outside changes arrive as they
+  // happen.
+  virtual bool linked_watch_reliable() const { return false; }
   // Keeps a response for the saves to write until it is on disk; its stored id, which a
   // history entry names. None where responses are not kept. The record is shared, not copied:
   // nobody may change it afterwards.

@@ -490,6 +490,19 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
   snapshot.kept_folders = unread.folders;
   if (!writer().queue_profile_tree(root, std::move(snapshot), workspace_names(app), baseline_))
     set_status(app, "Could not save: the storage writer has stopped", true);
+  else
+    ++revision_;
+}
+
+std::uint64_t AppCollectionStorage::data_revision() const { return revision_.load(); }
+
+bool AppCollectionStorage::linked_watch_reliable() const {
+  {
+    std::lock_guard lock(roots_->mutex);
+    if (roots_->failed)
+      return false;
+  }
+  return watcher_ && !watcher_->polling();
 }
 
 void AppCollectionStorage::flush_storage_writer() { writer().flush(); }

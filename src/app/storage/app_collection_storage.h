@@ -6,6 +6,8 @@
 #include "platform/file_watcher.h"
 #include "platform/instance_lock.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +59,8 @@ public:
   void note_linked_collection_read(const LibraryCollection &collection) override;
   bool linked_file_changed(const std::filesystem::path &path) override;
   bool save_pending() override;
+  std::uint64_t data_revision() const override;
+  bool linked_watch_reliable() const override;
   using CollectionStorageServices::keep_response;
   std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) override;
   std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
@@ -105,6 +109,7 @@ private:
   // Last: their threads stop before anything they call into goes.
   std::unique_ptr<LinkedFolderPoll> poll_;
   std::unique_ptr<platform::FileWatcher> watcher_;
+  std::atomic<std::uint64_t> revision_{0};
 };
 
 } // namespace selvor::storage

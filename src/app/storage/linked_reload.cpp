@@ -1,5 +1,7 @@
 #include "app/storage/linked_reload.h"
 
+#include "app/collection_git/git_refresh.h"
+
 #include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
@@ -155,6 +157,7 @@ void note_linked_changes(SelvorApp &app, const std::string &collection_id,
   const gui::Instant due = now_of(app) + linked_debounce;
   app.linked.due.insert_or_assign(collection_id, due);
   schedule_drain(app, due);
+  collection_git::note_target_folder_change(app, collection_id);
 }
 
 void drain_linked_reloads(SelvorApp &app) {

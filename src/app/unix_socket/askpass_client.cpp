@@ -36,7 +36,8 @@ int run_askpass_client(const std::string &socket_path, std::string prompt, std::
   if (ec)
     return fail(err,
                 fmt::format("selvor askpass: connecting to {}: {}", socket_path, ec.message()));
-  prompt.push_back('\0');
+  if (prompt.empty() || prompt.back() != '\0')
+    prompt.push_back('\0');
   asio::write(socket, asio::buffer(prompt), ec);
   if (ec)
     return fail(err, fmt::format("selvor askpass: writing prompt: {}", ec.message()));

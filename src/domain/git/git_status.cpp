@@ -171,6 +171,18 @@ bool entry_in_conflict(const StatusEntry &e) {
 
 bool entry_untracked(const StatusEntry &e) { return e.x == U'?' && e.y == U'?'; }
 
+std::string_view status_section_name(const StatusEntry &e, GitGroupBy group_by) {
+  if (group_by == GitGroupBy::none)
+    return {};
+  if (entry_in_conflict(e))
+    return "Conflicts";
+  if (group_by == GitGroupBy::staging)
+    return e.x != U' ' && e.y == U' ' ? "Staged" : "Unstaged";
+  const bool untracked =
+      e.y == U'A' || (e.x == U'?' && e.y == U'?') || (e.x == U'A' && e.y == U' ');
+  return untracked ? "Untracked" : "Tracked";
+}
+
 namespace {
 
 bool staged_candidate(const StatusEntry &e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/git/git_runner.h"
+#include "domain/records/git_panel_prefs.h"
 
 #include <cstdint>
 #include <expected>
@@ -55,6 +56,9 @@ ChangeKind status_kind(char32_t x, char32_t y);
 // X "U" or Y "U", or both "A", or both "D".
 bool entry_in_conflict(const StatusEntry &entry);
 bool entry_untracked(const StatusEntry &entry);
+// The changes list's section of an entry: "Conflicts" under any grouping, then "Staged" or
+// "Unstaged", or "Untracked" or "Tracked"; empty when the list is not grouped.
+std::string_view status_section_name(const StatusEntry &entry, GitGroupBy group_by);
 // The message the commit editor proposes ("Update a.yml", "Enter commit message").
 std::string suggested_commit_message(const std::vector<StatusEntry> &entries);
 

@@ -48,15 +48,26 @@ struct GitPanelWindow {
   }
   SelvorApp &app() { return window.app(); }
 
-  void link(const std::filesystem::path &folder, const std::string &id = "c1") {
+  // A collection linked to the folder, joining the library without becoming the target.
+  void add_linked(const std::filesystem::path &folder, const std::string &id) {
     LibraryCollection c;
     c.id = id;
     c.name = folder.filename().string();
     c.linked_path = folder.string();
     collections_mut(app()).push_back(c);
+  }
+  void link(const std::filesystem::path &folder, const std::string &id = "c1") {
+    add_linked(folder, id);
     collection_git::switch_git_target(app(), id);
     collection_git::panel(app()).panel_open = true;
     refresh();
+  }
+  // One commit of "a.yml", then the shell line `setup` in the repository, then linked.
+  void link_after(const std::string &setup) {
+    repo.write("a.yml", "a\n");
+    repo.commit("one", 1700000000);
+    repo.run(setup);
+    link(repo.root);
   }
   void refresh() {
     collection_git::panel(app()).refresh_full_requested = true;

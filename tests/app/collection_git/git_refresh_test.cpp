@@ -1,9 +1,12 @@
 #include "git_panel_window.h"
 
+#include "app/services/collection_storage_services.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace selvor::testing {
 namespace {
@@ -112,11 +115,7 @@ TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
   for_a.folder = w.repo.root.string();
   for_a.full = true;
   auto result = cg::read_git_status(for_a, {});
-  LibraryCollection b;
-  b.id = "b";
-  b.name = "b";
-  b.linked_path = other.root.string();
-  collections_mut(w.app()).push_back(b);
+  w.add_linked(other.root, "b");
   cg::switch_git_target(w.app(), "b");
   auto &git = collection_git::panel(w.app());
   EXPECT_FALSE(git.status);
@@ -156,6 +155,113 @@ TEST(GitRefresh, NoticesExpireAtTheFirstPollSixSecondsOn) {
   EXPECT_EQ(collection_git::panel(w.app()).notice, "Created x");
   w.window.test().advance_clock(2s);
   EXPECT_FALSE(collection_git::panel(w.app()).notice);
+}
+
+std::size_t status_reads(const std::vector<std::string> &runs) {
+  std::size_t n = 0;
+  for (const auto &r : runs)
+    n += r.find(" status --porcelain=v1") != std::string::npos;
+  return n;
+}
+
+TEST(GitRefresh, FollowsSavesAndOutsideChangesAndOtherwiseWaits) {
+  GitPanelWindow w;
+  std::filesystem::create_directories(w.repo.root / "col");
+  w.repo.write("col/opencollection.yml", "opencollection: \"1.0.0\"\ninfo:\n  name: Linked\n");
+  w.repo.commit("one", 1700000000);
+  w.window.open(w.repo.root / "col");
+  auto &git = cg::panel(w.app());
+  auto storage = w.app().services.storage;
+  ASSERT_EQ(w.app().collections().size(), 1u);
+  git.panel_open = true;
+  w.refresh();
+  ASSERT_TRUE(git.status);
+  // The folder is watched by the kernel: with nothing going on the status waits 5 s.
+  ASSERT_TRUE(storage->linked_watch_reliable());
+  w.window.test().advance_clock(6s);
+  w.window.settle();
+  w.take_runs();
+  w.window.test().advance_clock(4s);
+  EXPECT_EQ(status_reads(w.take_runs()), 0u);
+
+  // A file changed outside: the watcher's report starts a refresh 250 ms on.
+  git.fs_changed_at.reset();
+  w.repo.write("col/notes.txt", "outside\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!git.fs_changed_at && std::chrono::steady_clock::now() < deadline) {
+    w.window.test().run_until_parked();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(git.fs_changed_at) << "the watcher reported nothing";
+  w.window.test().advance_clock(1400ms);
+  w.window.settle();
+  EXPECT_EQ(status_reads(w.take_runs()), 1u);
+  EXPECT_FALSE(git.fs_changed_at);
+  ASSERT_TRUE(git.status);
+  ASSERT_EQ(git.status->entries.size(), 1u);
+  EXPECT_EQ(git.status->entries[0].path, "col/notes.txt");
+
+  // A save moves the data revision: the refresh follows 300 ms on.
+  const auto revision = storage->data_revision();
+  storage->save_profile_tree(w.app());
+  EXPECT_EQ(storage->data_revision(), revision + 1);
+  w.window.test().advance_clock(1400ms);
+  EXPECT_GE(status_reads(w.take_runs()), 1u);
+  EXPECT_EQ(git.seen_revision, revision + 1);
+}
+
+TEST(GitRefresh, ComparesTheBranchWithTheDefaultBranch) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  const std::string fork = w.repo.run("git rev-parse HEAD").substr(0, 40);
+  w.repo.run("git checkout -q -b feature && echo f > f.yml && git add f.yml && "
+             "git commit -qm feature && git remote add origin git@github.com:o/r.git");
+  w.link(w.repo.root);
+  auto &git = cg::panel(w.app());
+  EXPECT_EQ(git.remote_icons, (std::vector<git::RemoteHost>{{"origin", "github.svg"}}));
+  cg::poll_git_status(w.app());
+  EXPECT_TRUE(git.default_branch_base_loading);
+  w.window.settle();
+  EXPECT_FALSE(git.default_branch_base_loading);
+  EXPECT_EQ(git.default_branch_base_key, "feature");
+  EXPECT_EQ(git.default_branch_base, (cg::DefaultBranchBase{"main", "main", fork}));
+  // Once computed for the branch, the poll leaves it.
+  cg::poll_git_status(w.app());
+  EXPECT_FALSE(git.default_branch_base_loading);
+  // On the default branch itself there is nothing to compare.
+  w.repo.run("git checkout -q main");
+  w.refresh();
+  cg::poll_git_status(w.app());
+  w.window.settle();
+  EXPECT_EQ(git.default_branch_base_key, "main");
+  EXPECT_FALSE(git.default_branch_base);
+
+  // Another repository on a branch of the same name is compared afresh, and a result for the
+  // repository left behind is dropped.
+  w.repo.run("git checkout -q feature");
+  w.refresh();
+  cg::poll_git_status(w.app());
+  w.window.settle();
+  ASSERT_TRUE(git.default_branch_base);
+  git::testing::GitRepo other;
+  other.write("b.yml", "b\n");
+  other.commit("b", 1700000000);
+  other.run("git checkout -q -b feature");
+  w.add_linked(other.root, "b");
+  cg::switch_git_target(w.app(), "b");
+  EXPECT_FALSE(git.default_branch_base);
+  w.refresh();
+  cg::apply_default_branch_base(w.app(), w.repo.root.string(), "feature",
+                                cg::DefaultBranchBase{"main", "main", fork});
+  EXPECT_FALSE(git.default_branch_base);
+  EXPECT_FALSE(git.default_branch_base_key);
+  cg::poll_git_status(w.app());
+  w.window.settle();
+  EXPECT_EQ(git.default_branch_base_key, "feature");
+  // "feature" is where main is: the merge base is that commit.
+  ASSERT_TRUE(git.default_branch_base);
+  EXPECT_EQ(git.default_branch_base->merge_base, other.run("git rev-parse HEAD").substr(0, 40));
 }
 
 TEST(GitDraft, SavedAfterTypingAndRestoredIntoAnEmptyBox) {

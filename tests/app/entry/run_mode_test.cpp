@@ -25,7 +25,12 @@ TEST(RunMode, TheFirstTriggerWins) {
       // The program path is not a crash-handler argument.
       {{"--crash-handler", "srv"}, std::nullopt, Kind::application, {}, "", ""},
       {{"selvor"}, "/run/sock", Kind::askpass_env, {}, "/run/sock", ""},
-      {{"selvor", "a", "b"}, "/run/sock", Kind::askpass_env, {}, "/run/sock", "a b"},
+      {{"selvor", "a", "b"},
+       "/run/sock",
+       Kind::askpass_env,
+       {},
+       "/run/sock",
+       std::string("a\0b", 3)},
       {{"selvor", "Password for 'https://x':"},
        "",
        Kind::askpass_env,

@@ -61,6 +61,10 @@ public:
       char ch;
       while (read(c, &ch, 1) == 1 && ch != '\0')
         prompt_ += ch;
+      // What the helper sent after the NUL is read and dropped, so that closing resets nothing.
+      char rest[256];
+      while (recv(c, rest, sizeof rest, MSG_DONTWAIT) > 0) {
+      }
       ssize_t written = write(c, answer_.data(), answer_.size());
       (void)written;
       close(c);
@@ -109,14 +113,15 @@ TEST_F(RunModes, CrashHandlerExitsZeroWithOrWithoutAName) {
   expect_no_app();
 }
 
-TEST_F(RunModes, AskpassByEnvironmentSendsTheArgumentsJoinedAndPrintsTheAnswer) {
+TEST_F(RunModes, AskpassByEnvironmentSendsTheArgumentsJoinedWithNulAndPrintsTheAnswer) {
   auto sock = home_.path() / "askpass.sock";
   AskpassListener listener(sock, "s3cret\n");
   auto r = run(env() + "SELVOR_ASKPASS_SOCKET=" + sock.string() + " " + selvor +
                " \"Password for 'https://git.example':\" --askpass=/ignored");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "s3cret\n");
-  EXPECT_EQ(listener.prompt(), "Password for 'https://git.example': --askpass=/ignored");
+  // The listener reads up to the first NUL: the second argument never reaches the user.
+  EXPECT_EQ(listener.prompt(), "Password for 'https://git.example':");
   expect_no_app();
 }
 

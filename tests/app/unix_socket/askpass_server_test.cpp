@@ -108,6 +108,9 @@ TEST(AskpassServer, CarriesQuestionsAndAnswersThroughTheRealHelper) {
       {"empty answer", {"Q"}, "", "Q", ""},
       {"no answer", {"Q"}, std::nullopt, "Q", ""},
       {"long question", {std::string(20000, 'q')}, "ok", std::string(20000, 'q'), "ok"},
+      // The helper's arguments are joined with NUL: only the first reaches the user.
+      {"two arguments", {"Username: ", "extra"}, "u", "Username: ", "u"},
+      {"an empty second argument", {"Q", ""}, "a", "Q", "a"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

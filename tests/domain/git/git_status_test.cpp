@@ -72,6 +72,29 @@ TEST(GitStatusKind, ClassifiesLetterPairs) {
     EXPECT_EQ(status_kind(c.x, c.y), c.kind) << letter_text(c.x) << letter_text(c.y);
 }
 
+TEST(GitStatusSection, GroupsByTrackingOrStaging) {
+  struct Case {
+    const char *letters;
+    const char *by_status;
+    const char *by_staging;
+  };
+  const Case cases[] = {
+      {"??", "Untracked", "Unstaged"},  {"A ", "Untracked", "Staged"},
+      {" A", "Untracked", "Unstaged"},  {"M ", "Tracked", "Staged"},
+      {" M", "Tracked", "Unstaged"},    {"MM", "Tracked", "Unstaged"},
+      {"AM", "Tracked", "Unstaged"},    {"R ", "Tracked", "Staged"},
+      {"UU", "Conflicts", "Conflicts"}, {"AA", "Conflicts", "Conflicts"},
+      {"DD", "Conflicts", "Conflicts"}, {"DU", "Conflicts", "Conflicts"},
+  };
+  for (const auto &c : cases) {
+    StatusEntry e{
+        "p", {}, static_cast<char32_t>(c.letters[0]), static_cast<char32_t>(c.letters[1])};
+    EXPECT_EQ(status_section_name(e, GitGroupBy::status), c.by_status) << c.letters;
+    EXPECT_EQ(status_section_name(e, GitGroupBy::staging), c.by_staging) << c.letters;
+    EXPECT_EQ(status_section_name(e, GitGroupBy::none), "") << c.letters;
+  }
+}
+
 TEST(GitSuggestedMessage, NamesTheOneChange) {
   struct Case {
     std::vector<StatusEntry> entries;

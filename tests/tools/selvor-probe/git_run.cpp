@@ -89,7 +89,9 @@ bool start(selvor::SelvorApp &app, const std::string &op, const std::vector<std:
     app.shell.field_texts[selvor::FieldKind::GitRemoteUrl] = a[0];
     cg::publish_to_remote_url(app);
   } else if (op == "uncommit") {
-    cg::start_uncommit(app);
+    // A pushed commit asks first: the probe answers yes, as for the other confirmations.
+    cg::request_uncommit(app);
+    cg::run_git_confirmation(app);
   } else if ((op == "ignore" || op == "exclude") && need(1)) {
     cg::start_ignore(app, a[0], op == "exclude");
   } else if ((op == "stage" || op == "unstage") && need(1)) {
