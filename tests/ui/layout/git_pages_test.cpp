@@ -108,16 +108,19 @@ TEST(GitPages, TheGraphPageKeepsADragGoingAndEndsItOnAnyLeftRelease) {
 
 // The gallery as a test sets it.
 struct Gallery : AppThemes {
-  std::vector<ExtensionCard> cards;
+  std::vector<ExtensionRow> cards;
   GalleryLoad load = GalleryLoad::loading;
   std::vector<std::string> pressed;
-  std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) override { return cards; }
+  std::vector<ExtensionRow> extension_rows(const SelvorApp &) override { return cards; }
   GalleryLoad gallery_load(const SelvorApp &) override { return load; }
   bool extension_operation_running(const SelvorApp &, const std::string &id) override {
     return id == "busy";
   }
-  void press_extension_button(SelvorApp &, const std::string &id) override {
-    pressed.push_back(id);
+  void install_gallery_extension(SelvorApp &, const std::string &id) override {
+    pressed.push_back("install " + id);
+  }
+  void uninstall_gallery_extension(SelvorApp &, const std::string &id) override {
+    pressed.push_back("uninstall " + id);
   }
 };
 
@@ -177,9 +180,17 @@ TEST(ExtensionsPage, FailureShowsTheWarningUnlessTheInstalledFilterIsChosen) {
 
 TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
   ExtensionsWindow f;
-  for (int i = 0; i < 30; ++i)
-    f.gallery->cards.push_back({"ext-" + std::to_string(i), "Theme " + std::to_string(i), "Ann",
-                                "A theme", "", i == 1, i == 2, "1.0.0"});
+  for (int i = 0; i < 30; ++i) {
+    ExtensionRow row;
+    row.id = "ext-" + std::to_string(i);
+    row.name = "Theme " + std::to_string(i);
+    row.authors = {"Ann"};
+    row.description = "A theme";
+    row.version = "1.0.0";
+    if (i == 1 || i == 2)
+      row.installed_version = i == 1 ? "1.0.0" : "0.9.0";
+    f.gallery->cards.push_back(std::move(row));
+  }
   f.gallery->cards[3].id = "busy";
   f.redraw();
   EXPECT_FALSE(f.has("extensions-message"));
@@ -190,12 +201,12 @@ TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
   EXPECT_NE(f.win().text_of("extension-row-1").value_or("").find("Uninstall"), std::string::npos);
   EXPECT_NE(f.win().text_of("extension-row-2").value_or("").find("Upgrade"), std::string::npos);
 
-  for (const auto &rec : f.win().find_all("extension-card-button"))
-    if (rec.id_path.find("extension-row-0/") != std::string::npos) {
-      f.win().mouse_down(rec.bounds.center());
-      f.win().mouse_up(rec.bounds.center());
-    }
-  EXPECT_EQ(f.gallery->pressed, std::vector<std::string>{"ext-0"});
+  for (const char *button :
+       {"extension-install-0", "extension-remove-1", "extension-upgrade-2", "extension-install-3"})
+    f.win().click(button);
+  EXPECT_EQ(f.gallery->pressed,
+            (std::vector<std::string>{"install ext-0", "uninstall ext-1", "install ext-2"}))
+      << "a busy card ignores its button";
 
   // The list shrinks between frames: only the rows that exist are built.
   f.gallery->cards.resize(1);
@@ -206,9 +217,13 @@ TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
 
 TEST(ExtensionsPage, AChipSendsTheListBackToItsTop) {
   ExtensionsWindow f;
-  for (int i = 0; i < 30; ++i)
-    f.gallery->cards.push_back(
-        {"ext-" + std::to_string(i), "T", "A", "D", "", false, false, "1.0.0"});
+  for (int i = 0; i < 30; ++i) {
+    ExtensionRow row;
+    row.id = "ext-" + std::to_string(i);
+    row.name = "T";
+    row.version = "1.0.0";
+    f.gallery->cards.push_back(std::move(row));
+  }
   f.redraw();
   const gui::Bounds list = f.at("extensions-cards");
   f.win().scroll({list.origin.x + 20, list.origin.y + 20}, {0, -600});
