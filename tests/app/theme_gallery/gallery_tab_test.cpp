@@ -71,10 +71,13 @@ TEST(ThemeGalleryTab, InstallThemesOpensTheTabInstallsAndRemovesAFamily) {
   EXPECT_EQ(g.app().status_message, "Installed Nord (2 themes)");
   EXPECT_FALSE(g.app().status_is_error);
   EXPECT_TRUE(g.themes->gallery().installing.empty());
-  EXPECT_EQ(g.active_theme(), before) << "the theme in use stays";
   EXPECT_TRUE(g.app().shell.overlays.theme_selector_open);
   EXPECT_EQ(g.app().shell.theme_selector.names,
             (std::vector<std::string>{"Nord Dark", "Nord Light"}));
+  // The selector previews the new family; the theme in use is what Cancel goes back to.
+  EXPECT_EQ(g.app().shell.theme_selector.before, before);
+  g.update([](SelvorApp &a) { shell::cancel_theme_selection(a); });
+  EXPECT_EQ(g.active_theme(), before);
 
   auto rows = g.themes->extension_rows(g.app());
   ASSERT_EQ(rows.size(), 2u);
@@ -87,10 +90,7 @@ TEST(ThemeGalleryTab, InstallThemesOpensTheTabInstallsAndRemovesAFamily) {
   EXPECT_EQ(rows[0].id, "other");
 
   // The removed family's theme was in use: the default is chosen and saved.
-  g.update([](SelvorApp &a) {
-    shell::confirm_theme_selection(a);
-    a.themes.selected = *find_theme(a.themes, "Nord Light");
-  });
+  g.update([](SelvorApp &a) { a.themes.selected = *find_theme(a.themes, "Nord Light"); });
   const int saves = g.f.storage->saves();
   g.update([](SelvorApp &a) { a.services.themes->press_extension_button(a, "nord"); });
   EXPECT_EQ(g.app().status_message, "Removed Nord");
