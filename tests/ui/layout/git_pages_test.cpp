@@ -3,6 +3,7 @@
 #include "app/themes/app_themes.h"
 #include "layout_window.h"
 #include "ui/layout/extensions_page.h"
+#include "ui/theme_selector/extension_card.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,64 @@ TEST(InstalledExtensions, MatchNameOrIdAndPairWithTheGalleryById) {
   EXPECT_EQ(own[0].version, "2.0.0");
   EXPECT_TRUE(own[0].installed);
   EXPECT_TRUE(own[0].author.empty() && own[0].description.empty() && own[0].repository_url.empty());
+}
+
+} // namespace
+} // namespace selvor::testing
+
+namespace selvor::testing {
+namespace {
+
+TEST(ExtensionCard, CountsAndAddressesTheCardShows) {
+  const std::pair<std::uint64_t, const char *> counts[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"}};
+  for (const auto &[n, text] : counts)
+    EXPECT_EQ(ui::grouped_count(n), text);
+  const std::pair<const char *, bool> urls[] = {
+      {"https://github.com/a/b", true},  {"HTTP://example.org", true},
+      {"file:///etc/passwd", false},     {"javascript:alert(1)", false},
+      {"https://a.test/x y", false},     {"", false},
+      {"ssh://git@github.com/a", false}, {"https://a.test/\n--flag", false},
+  };
+  for (const auto &[url, opens] : urls)
+    EXPECT_EQ(ui::opens_in_browser(url), opens) << url;
+}
+
+TEST(ExtensionCard, VersionsButtonsAndLinkFollowTheRow) {
+  ExtensionsWindow f;
+  const auto row = [](std::string id, std::optional<std::string> installed) {
+    ExtensionRow r;
+    r.listed = true;
+    r.id = std::move(id);
+    r.name = "Nord";
+    r.version = "1.2.0";
+    r.installed_version = std::move(installed);
+    r.download_count = 1234567;
+    r.authors = {"Ann", "Bo"};
+    r.description = "   ";
+    return r;
+  };
+  f.gallery->cards = {row("fresh", std::nullopt), row("same", "1.2.0"), row("older", "1.1.0")};
+  f.gallery->cards[0].repository = "https://github.com/example/nord";
+  f.gallery->cards[1].repository = "file:///etc/passwd";
+  f.gallery->cards[2].id = "busy";
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("extension-card-0").value_or(""),
+            "Nordv1.2.0ThemesInstallDownloads: 1,234,567Ann, Bo");
+  EXPECT_EQ(f.win().text_of("extension-card-1").value_or(""),
+            "Nordv1.2.0ThemesUninstallDownloads: 1,234,567Ann, Bo");
+  EXPECT_EQ(f.win().text_of("extension-card-2").value_or(""),
+            "Nordv1.2.0(v1.1.0 installed)ThemesUpgradeUninstallDownloads: 1,234,567Ann, Bo");
+  EXPECT_FALSE(f.has("extension-repository-2")) << "no repository, no button";
+  // A busy card shows the not-allowed cursor.
+  EXPECT_EQ(f.win().cursor_at(f.at("extension-upgrade-2").center()), gui::CursorStyle::not_allowed);
+
+  auto &opened = f.w.test().platform().opened_urls;
+  f.win().click("extension-repository-0");
+  f.win().click("extension-repository-1");
+  f.redraw();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://github.com/example/nord"})
+      << "only web addresses reach the browser";
 }
 
 } // namespace
