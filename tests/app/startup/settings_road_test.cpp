@@ -45,4 +45,30 @@ TEST(MainRoad, SettingsThemesAndARecordedShortcutSurviveARestart) {
   EXPECT_NE(first, second);
 }
 
+// The Extensions tab, opened from the settings page, shows a family installed earlier while
+// the gallery cannot be reached, and closing it leaves the request tab in front.
+TEST(MainRoad, TheExtensionsTabListsAnInstalledFamily) {
+  support::TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  const fs::path nord = dir.path() / ".local/share/selvor-qarn/themes/vennic-extensions/nord";
+  fs::create_directories(nord);
+  support::write_text_file(nord / "nord.json",
+                           R"({"name":"Nord","themes":[{"name":"Nord Dark","appearance":"dark",)"
+                           R"("style":{"editor.background":"#2e3440"}}]})");
+  support::write_text_file(nord / "extension.meta", "name=Nord\nversion=1.0.0\nthemes=Nord Dark\n");
+  const auto out = dir.path() / "out.txt";
+  const std::string cmd =
+      "env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME=" + dir.path().string() +
+      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+      std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
+      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios/extensions_tab.json").string() + " --data " +
+      (dir.path() / "data").string() + " --shots " + (dir.path() / "shots").string() + " > " +
+      out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  const std::string log = support::read_text_file(out);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;
+  EXPECT_NE(log.find("passed: "), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(nord / "nord.json")) << "opening the tab writes nothing";
+}
+
 } // namespace
