@@ -144,6 +144,9 @@ void on_paste(SelvorApp &app, FieldId field, input::HostedInput &entry, const st
 
 void finish_field_edit(SelvorApp &app, FieldId field) {
   app.shell.code_copied = false;
+  // Every edit of the gallery's search asks again; only the newest answer applies.
+  if (field.kind == FieldKind::ThemeGallerySearch && app.services.themes)
+    app.services.themes->search_theme_gallery(app);
   if (field_is_request_scoped(field)) {
     panels::field_text_changed(app, field);
     app.shell.focus.unsaved_edit = true;

@@ -2,9 +2,12 @@
 
 #include "app/selvor_app.h"
 #include "app/storage/data_root.h"
+#include "app/theme_gallery/gallery_operations.h"
 #include "assets/embedded_files.h"
 #include "domain/themes/theme_folders.h"
 #include "platform/environment.h"
+
+#include <algorithm>
 
 namespace selvor {
 
@@ -26,6 +29,59 @@ std::vector<std::filesystem::path> AppThemes::load_user_themes() {
 ThemeList AppThemes::builtin_theme_families(const std::vector<std::filesystem::path> &folders) {
   const auto docs = embedded_theme_documents();
   return selvor::builtin_theme_families(docs, folders);
+}
+
+std::filesystem::path AppThemes::themes_folder() const {
+  return data_root_.value_or(data_root()) / "themes";
+}
+
+void AppThemes::activate_extensions_tab(SelvorApp &app) {
+  gallery::open_extensions_tab(app, gallery_, themes_folder());
+}
+bool AppThemes::theme_gallery_shown(const SelvorApp &app) {
+  return gallery::extensions_tab_active(app);
+}
+void AppThemes::close_theme_gallery(SelvorApp &app) { gallery::close_extensions_tab(app); }
+void AppThemes::search_theme_gallery(SelvorApp &app) {
+  gallery::fetch_gallery_listing(app, gallery_);
+}
+std::vector<ExtensionRow> AppThemes::extension_rows(const SelvorApp &app) {
+  return gallery::extension_rows(app, gallery_);
+}
+std::vector<ExtensionCard> AppThemes::visible_extension_cards(const SelvorApp &app) {
+  std::vector<ExtensionCard> cards;
+  for (ExtensionRow &row : extension_rows(app)) {
+    ExtensionCard card;
+    card.id = row.id;
+    card.name = row.name;
+    for (const std::string &a : row.authors)
+      card.author += (card.author.empty() ? "" : ", ") + a;
+    card.description = row.description.value_or("");
+    card.repository_url = row.repository.value_or("");
+    card.installed = row.installed_version.has_value();
+    card.upgradable =
+        row.version && row.installed_version && *row.version != *row.installed_version;
+    card.version = row.version.value_or(row.installed_version.value_or(""));
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+GalleryLoad AppThemes::gallery_load(const SelvorApp &) { return gallery_.status; }
+bool AppThemes::extension_operation_running(const SelvorApp &, const std::string &id) {
+  return gallery_.installing.contains(id);
+}
+void AppThemes::press_extension_button(SelvorApp &app, const std::string &id) {
+  if (std::ranges::any_of(gallery_.installed,
+                          [&](const ThemeExtensionMeta &e) { return e.folder_name == id; }))
+    uninstall_gallery_extension(app, id);
+  else
+    install_gallery_extension(app, id);
+}
+void AppThemes::install_gallery_extension(SelvorApp &app, const std::string &id) {
+  gallery::install_gallery_extension(app, gallery_, id, themes_folder());
+}
+void AppThemes::uninstall_gallery_extension(SelvorApp &app, const std::string &id) {
+  gallery::uninstall_gallery_extension(app, gallery_, id, themes_folder());
 }
 
 gui::Hsla theme_hsla(ThemeRgba c) { return gui::Hsla::from_rgba(c.red, c.green, c.blue, c.alpha); }

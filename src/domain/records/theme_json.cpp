@@ -15,6 +15,9 @@ constexpr JsonStruct family_struct{"ThemeFamily", family_fields};
 constexpr JsonField theme_fields[] = {{"name", true}, {"appearance", true}, {"style"}};
 constexpr JsonStruct theme_struct{"ThemeRecord", theme_fields};
 
+constexpr std::string_view background_names[] = {"opaque", "transparent", "blurred",
+                                                 "mica_backdrop", "mica_alt_backdrop"};
+
 constexpr JsonField player_fields[] = {{"cursor"}, {"background"}, {"selection"}};
 constexpr JsonStruct player_struct{"PlayerColors", player_fields};
 
@@ -30,14 +33,6 @@ JsonResult<void> read_into(JsonReader &r, AnyValue &out) {
   else
     out.value = std::move(value);
   return {};
-}
-
-std::optional<WindowBackground> window_background(const JsonValue &value) {
-  if (value.is_string())
-    return enum_from_text<WindowBackground>(value.text());
-  if (value.is_object() && value.members().size() == 1 && value.members()[0].value.is_null())
-    return enum_from_text<WindowBackground>(value.members()[0].name);
-  return std::nullopt;
 }
 
 } // namespace
@@ -64,8 +59,11 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
     while (id < 4 && named[id] != *key)
       ++id;
     if (id == 4) {
+      // A colour given twice is a mistake of the file, not a choice of the second.
+      if (s.colors.contains(*key))
+        return std::unexpected(r.error(fmt::format("duplicate field `{}`", *key)));
       JsonValue value = SELVOR_TRY(r.read_value());
-      s.colors.insert_or_assign(std::move(*key), std::move(value));
+      s.colors.emplace(std::move(*key), std::move(value));
       continue;
     }
     if (seen[id])
@@ -73,8 +71,12 @@ JsonResult<void> read_into(JsonReader &r, ThemeStyle &s) {
     seen[id] = true;
     switch (id) {
     case 0: {
-      const JsonValue value = SELVOR_TRY(r.read_value());
-      s.background_appearance = window_background(value);
+      if (SELVOR_TRY(r.peek()) == JsonReader::Next::null) {
+        (void)SELVOR_TRY(r.read_value());
+        break;
+      }
+      const std::size_t at = SELVOR_TRY(read_variant(r, background_names));
+      s.background_appearance = enum_from_text<WindowBackground>(background_names[at]);
     } break;
     case 1:
       SELVOR_TRY(r.begin_array());

@@ -3,6 +3,7 @@
 #include "app/services/theme_services.h"
 #include "app/shell/field_text.h"
 #include "app/shell/onboarding.h"
+#include "app/themes/app_themes.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
@@ -10,8 +11,10 @@
 #include "gui/element/uniform_list.h"
 #include "ui/fields/template_field.h"
 #include "ui/layout/app_handle.h"
+#include "ui/theme_selector/extension_card.h"
 
 #include <array>
+#include <set>
 
 namespace selvor::ui {
 namespace {
@@ -19,95 +22,6 @@ namespace {
 using layout::ExtensionsFilter;
 
 constexpr float row_height = 126;
-
-gui::AnyElement card_button(const ExtensionCard &card, bool running, const ShellColors &c,
-                            const AppHandle &weak) {
-  const char *label = card.upgradable ? "Upgrade" : card.installed ? "Uninstall" : "Install";
-  auto button = gui::div()
-                    .id("extension-card-button")
-                    .flex_none()
-                    .h(26)
-                    .px(10)
-                    .flex_row()
-                    .items_center()
-                    .rounded(6)
-                    .border(1)
-                    .border_color(c.border)
-                    .text_size(12)
-                    .text_color(running ? c.text_placeholder : c.text)
-                    .child(gui::text(label));
-  if (running)
-    return button;
-  const gui::Hsla hover = c.element_hover;
-  return button.cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(gui::MouseButton::left,
-                     on_left_press(weak, [id = card.id](SelvorApp &a, auto &, gui::Window &) {
-                       a.services.themes->press_extension_button(a, id);
-                     }));
-}
-
-// The card itself is the theme gallery's; this draws what the gallery tells of it.
-gui::AnyElement extension_card(const ExtensionCard &card, bool running, const ShellColors &c,
-                               const AppHandle &weak) {
-  auto top = gui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(8)
-                 .child(gui::div()
-                            .grow()
-                            .min_w(0)
-                            .flex_row()
-                            .items_center()
-                            .gap(8)
-                            .child(gui::div()
-                                       .text_size(14)
-                                       .text_color(c.text)
-                                       .whitespace_nowrap()
-                                       .overflow_hidden()
-                                       .text_ellipsis()
-                                       .child(gui::text(card.name)))
-                            .child(gui::div()
-                                       .text_size(12)
-                                       .text_color(c.text_muted)
-                                       .whitespace_nowrap()
-                                       .child(gui::text(card.author))))
-                 .child(card_button(card, running, c, weak));
-  return gui::div()
-      .id("extension-card")
-      .flex_col()
-      .gap(6)
-      .size_full()
-      .p(12)
-      .rounded(8)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.elevated_surface_background)
-      .child(std::move(top))
-      .child(gui::div()
-                 .text_size(12.5f)
-                 .text_color(c.text_muted)
-                 .overflow_hidden()
-                 .text_ellipsis()
-                 .whitespace_nowrap()
-                 .child(gui::text(card.description)))
-      .child(gui::div()
-                 .flex_row()
-                 .gap(8)
-                 .items_center()
-                 .child(gui::div()
-                            .h(20)
-                            .px(4)
-                            .rounded(4)
-                            .bg(c.element_background)
-                            .text_size(12)
-                            .text_color(c.text_accent)
-                            .child(gui::text("Themes")))
-                 .child(gui::div()
-                            .text_size(12)
-                            .text_color(c.text_accent)
-                            .child(gui::text("Visit Extension Repository"))));
-}
 
 gui::AnyElement message_line(std::string text, bool failed, const ShellColors &c) {
   auto line = gui::div().id("extensions-message").flex_row().items_center().gap(6).py(16);
@@ -265,36 +179,42 @@ gui::AnyElement render_extensions_page(SelvorApp &app, gui::Window &, gui::Conte
                                    .text_color(c.text_accent)
                                    .child(gui::text("Themes")));
 
-  const std::size_t count = app.services.themes->visible_extension_cards(app).size();
+  // The registry's rows; another theme service shows no cards.
+  const auto rows_of = [](const SelvorApp &a) {
+    auto *registry = dynamic_cast<AppThemes *>(a.services.themes.get());
+    return registry ? registry->extension_rows(a) : std::vector<ExtensionRow>{};
+  };
+  const std::size_t count = rows_of(app).size();
   auto body = gui::div().flex_col().grow().shrink(1).basis(0.f).min_h(0).overflow_hidden().px(16);
   if (count > 0) {
-    body.child(gui::uniform_list(
-                   "extensions-cards", count,
-                   [weak, c](std::size_t start, std::size_t end, gui::Window &) {
-                     std::vector<gui::AnyElement> rows;
-                     auto entity = weak.upgrade();
-                     if (!entity)
-                       return rows;
-                     const SelvorApp &a = entity->read();
-                     const auto cards = a.services.themes->visible_extension_cards(a);
-                     auto *themes = a.services.themes.get();
-                     for (std::size_t i = start; i < end && i < cards.size(); ++i)
-                       rows.push_back(
-                           gui::div()
-                               .id(gui::ElementId("extension-row", i))
-                               .w_full()
-                               .h(row_height)
-                               .pt(16)
-                               .child(extension_card(
-                                   cards[i], themes->extension_operation_running(a, cards[i].id), c,
-                                   weak)));
-                     return rows;
-                   })
-                   .item_height(row_height)
-                   .track_scroll(app.layout.extension_cards_scroll)
-                   .grow()
-                   .min_h(0)
-                   .pb(16));
+    body.child(
+        gui::uniform_list("extensions-cards", count,
+                          [weak, c, rows_of](std::size_t start, std::size_t end, gui::Window &) {
+                            std::vector<gui::AnyElement> rows;
+                            auto entity = weak.upgrade();
+                            if (!entity)
+                              return rows;
+                            const SelvorApp &a = entity->read();
+                            auto cards = rows_of(a);
+                            std::set<std::string> installing;
+                            for (const ExtensionRow &row : cards)
+                              if (a.services.themes->extension_operation_running(a, row.id))
+                                installing.insert(row.id);
+                            for (std::size_t i = start; i < end && i < cards.size(); ++i)
+                              rows.push_back(gui::div()
+                                                 .id(gui::ElementId("extension-row", i))
+                                                 .w_full()
+                                                 .h(row_height)
+                                                 .pt(16)
+                                                 .child(render_extension_card(
+                                                     installing, i, std::move(cards[i]), c, weak)));
+                            return rows;
+                          })
+            .item_height(row_height)
+            .track_scroll(app.layout.extension_cards_scroll)
+            .grow()
+            .min_h(0)
+            .pb(16));
   } else {
     const GalleryLoad load = app.services.themes->gallery_load(app);
     const bool failed = filter != ExtensionsFilter::installed && load == GalleryLoad::failed;

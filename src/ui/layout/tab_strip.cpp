@@ -208,9 +208,7 @@ gui::AnyElement render_tab_strip(const SelvorApp &app, gui::Window &, gui::Conte
         shell::activate_tab(a.shell, key);
       };
       t.close = [](SelvorApp &a, auto &, gui::Window &) {
-        a.shell.tabs.extensions_tab_open = false;
-        a.shell.tabs.extensions_page_shown = false;
-        shell::scroll_to_active_tab(a.shell);
+        a.services.themes->close_theme_gallery(a);
       };
       break;
     case shell::TabKind::uncommitted_changes:

@@ -124,14 +124,14 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
     "themes": [
       {"name": "Dark", "appearance": "dark", "style": {
         "background.appearance": "blurred",
-        "editor.background": "#000", "editor.background": "#111111",
+        "editor.background": "#111111",
         "accents": ["#f00", 5, "#0f0"],
         "players": [{"cursor": null, "selection": "#fff"}, {"cursor": "#000"}],
         "syntax": {"keyword": {"color": "#123456", "font_style": null}},
         "nested": {"a": [1]},
       }},
       {"name": "Light", "appearance": {"light": null}},
-      ["Pos", "light", {"background.appearance": "sideways"}],
+      ["Pos", "light", {"background.appearance": null}],
     ],
   } // trailing comment)");
   ASSERT_TRUE(family) << family.error();
@@ -167,6 +167,11 @@ TEST(ThemeFamilies, ReadRelaxedWithStylesAndColours) {
       {R"({"name":"F","themes":[]} {})", "trailing characters at line 1 column 26"},
       {R"({"name":"F","themes":[],"x":[1,,]})", "expected value at line 1 column 32"},
       {R"({"name":"F","themes":[{"name":"T","appearance":null}]})", "expected value"},
+      {R"({"name":"F","themes":[{"name":"T","appearance":"dark","style":{"border":"#000","border":"#111"}}]})",
+       "duplicate field `border` at line 1 column 88"},
+      {R"({"name":"F","themes":[{"name":"T","appearance":"dark","style":{"background.appearance":"sideways"}}]})",
+       "unknown variant `sideways`, expected one of `opaque`, `transparent`, `blurred`, "
+       "`mica_backdrop`, `mica_alt_backdrop` at line 1 column 97"},
   };
   for (const Case &c : cases) {
     auto bad = read_theme_family(c.text);

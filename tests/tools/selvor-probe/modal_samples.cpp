@@ -47,13 +47,28 @@ struct SampleSync : sync::AppGitSync {
 };
 
 struct SampleGallery : AppThemes {
-  std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) override {
-    return {{"nord", "Nord", "Arctic Studio", "An arctic, north-bluish colour palette.", "", true,
-             false, "1.2.0"},
-            {"catppuccin", "Catppuccin", "Ann, Bo", "Soothing pastel theme for the high-spirited!",
-             "", true, true, "0.9.0"},
-            {"gruvbox-material", "Gruvbox Material", "Sainnhe", "A gruvbox with softer contrast.",
-             "", false, false, "2.0.0"}};
+  std::vector<ExtensionRow> extension_rows(const SelvorApp &) override {
+    const auto row = [](std::string id, std::string name, std::vector<std::string> authors,
+                        std::string description, std::string version,
+                        std::optional<std::string> installed, std::uint64_t downloads) {
+      ExtensionRow r;
+      r.listed = true;
+      r.download_count = downloads;
+      r.id = std::move(id);
+      r.name = std::move(name);
+      r.authors = std::move(authors);
+      r.version = std::move(version);
+      r.installed_version = std::move(installed);
+      r.description = std::move(description);
+      r.repository = "https://github.com/example/" + r.id;
+      return r;
+    };
+    return {row("nord", "Nord", {"Arctic Studio"}, "An arctic, north-bluish colour palette.",
+                "1.2.0", "1.2.0", 1234567),
+            row("catppuccin", "Catppuccin", {"Ann", "Bo"},
+                "Soothing pastel theme for the high-spirited!", "1.0.0", "0.9.0", 999),
+            row("gruvbox-material", "Gruvbox Material", {"Sainnhe"},
+                "A gruvbox with softer contrast.", "2.0.0", std::nullopt, 0)};
   }
   GalleryLoad gallery_load(const SelvorApp &) override { return GalleryLoad::loaded; }
 };

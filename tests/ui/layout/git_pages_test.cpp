@@ -3,6 +3,7 @@
 #include "app/themes/app_themes.h"
 #include "layout_window.h"
 #include "ui/layout/extensions_page.h"
+#include "ui/theme_selector/extension_card.h"
 
 #include <gtest/gtest.h>
 
@@ -108,16 +109,19 @@ TEST(GitPages, TheGraphPageKeepsADragGoingAndEndsItOnAnyLeftRelease) {
 
 // The gallery as a test sets it.
 struct Gallery : AppThemes {
-  std::vector<ExtensionCard> cards;
+  std::vector<ExtensionRow> cards;
   GalleryLoad load = GalleryLoad::loading;
   std::vector<std::string> pressed;
-  std::vector<ExtensionCard> visible_extension_cards(const SelvorApp &) override { return cards; }
+  std::vector<ExtensionRow> extension_rows(const SelvorApp &) override { return cards; }
   GalleryLoad gallery_load(const SelvorApp &) override { return load; }
   bool extension_operation_running(const SelvorApp &, const std::string &id) override {
     return id == "busy";
   }
-  void press_extension_button(SelvorApp &, const std::string &id) override {
-    pressed.push_back(id);
+  void install_gallery_extension(SelvorApp &, const std::string &id) override {
+    pressed.push_back("install " + id);
+  }
+  void uninstall_gallery_extension(SelvorApp &, const std::string &id) override {
+    pressed.push_back("uninstall " + id);
   }
 };
 
@@ -177,9 +181,17 @@ TEST(ExtensionsPage, FailureShowsTheWarningUnlessTheInstalledFilterIsChosen) {
 
 TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
   ExtensionsWindow f;
-  for (int i = 0; i < 30; ++i)
-    f.gallery->cards.push_back({"ext-" + std::to_string(i), "Theme " + std::to_string(i), "Ann",
-                                "A theme", "", i == 1, i == 2, "1.0.0"});
+  for (int i = 0; i < 30; ++i) {
+    ExtensionRow row;
+    row.id = "ext-" + std::to_string(i);
+    row.name = "Theme " + std::to_string(i);
+    row.authors = {"Ann"};
+    row.description = "A theme";
+    row.version = "1.0.0";
+    if (i == 1 || i == 2)
+      row.installed_version = i == 1 ? "1.0.0" : "0.9.0";
+    f.gallery->cards.push_back(std::move(row));
+  }
   f.gallery->cards[3].id = "busy";
   f.redraw();
   EXPECT_FALSE(f.has("extensions-message"));
@@ -190,12 +202,12 @@ TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
   EXPECT_NE(f.win().text_of("extension-row-1").value_or("").find("Uninstall"), std::string::npos);
   EXPECT_NE(f.win().text_of("extension-row-2").value_or("").find("Upgrade"), std::string::npos);
 
-  for (const auto &rec : f.win().find_all("extension-card-button"))
-    if (rec.id_path.find("extension-row-0/") != std::string::npos) {
-      f.win().mouse_down(rec.bounds.center());
-      f.win().mouse_up(rec.bounds.center());
-    }
-  EXPECT_EQ(f.gallery->pressed, std::vector<std::string>{"ext-0"});
+  for (const char *button :
+       {"extension-install-0", "extension-remove-1", "extension-upgrade-2", "extension-install-3"})
+    f.win().click(button);
+  EXPECT_EQ(f.gallery->pressed,
+            (std::vector<std::string>{"install ext-0", "uninstall ext-1", "install ext-2"}))
+      << "a busy card ignores its button";
 
   // The list shrinks between frames: only the rows that exist are built.
   f.gallery->cards.resize(1);
@@ -206,9 +218,13 @@ TEST(ExtensionsPage, CardsAreRowsOf126PxAndTheirButtonsReachTheGallery) {
 
 TEST(ExtensionsPage, AChipSendsTheListBackToItsTop) {
   ExtensionsWindow f;
-  for (int i = 0; i < 30; ++i)
-    f.gallery->cards.push_back(
-        {"ext-" + std::to_string(i), "T", "A", "D", "", false, false, "1.0.0"});
+  for (int i = 0; i < 30; ++i) {
+    ExtensionRow row;
+    row.id = "ext-" + std::to_string(i);
+    row.name = "T";
+    row.version = "1.0.0";
+    f.gallery->cards.push_back(std::move(row));
+  }
   f.redraw();
   const gui::Bounds list = f.at("extensions-cards");
   f.win().scroll({list.origin.x + 20, list.origin.y + 20}, {0, -600});
@@ -315,6 +331,64 @@ TEST(InstalledExtensions, MatchNameOrIdAndPairWithTheGalleryById) {
   EXPECT_EQ(own[0].version, "2.0.0");
   EXPECT_TRUE(own[0].installed);
   EXPECT_TRUE(own[0].author.empty() && own[0].description.empty() && own[0].repository_url.empty());
+}
+
+} // namespace
+} // namespace selvor::testing
+
+namespace selvor::testing {
+namespace {
+
+TEST(ExtensionCard, CountsAndAddressesTheCardShows) {
+  const std::pair<std::uint64_t, const char *> counts[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"}};
+  for (const auto &[n, text] : counts)
+    EXPECT_EQ(ui::grouped_count(n), text);
+  const std::pair<const char *, bool> urls[] = {
+      {"https://github.com/a/b", true},  {"HTTP://example.org", true},
+      {"file:///etc/passwd", false},     {"javascript:alert(1)", false},
+      {"https://a.test/x y", false},     {"", false},
+      {"ssh://git@github.com/a", false}, {"https://a.test/\n--flag", false},
+  };
+  for (const auto &[url, opens] : urls)
+    EXPECT_EQ(ui::opens_in_browser(url), opens) << url;
+}
+
+TEST(ExtensionCard, VersionsButtonsAndLinkFollowTheRow) {
+  ExtensionsWindow f;
+  const auto row = [](std::string id, std::optional<std::string> installed) {
+    ExtensionRow r;
+    r.listed = true;
+    r.id = std::move(id);
+    r.name = "Nord";
+    r.version = "1.2.0";
+    r.installed_version = std::move(installed);
+    r.download_count = 1234567;
+    r.authors = {"Ann", "Bo"};
+    r.description = "   ";
+    return r;
+  };
+  f.gallery->cards = {row("fresh", std::nullopt), row("same", "1.2.0"), row("older", "1.1.0")};
+  f.gallery->cards[0].repository = "https://github.com/example/nord";
+  f.gallery->cards[1].repository = "file:///etc/passwd";
+  f.gallery->cards[2].id = "busy";
+  f.redraw();
+  EXPECT_EQ(f.win().text_of("extension-card-0").value_or(""),
+            "Nordv1.2.0ThemesInstallDownloads: 1,234,567Ann, Bo");
+  EXPECT_EQ(f.win().text_of("extension-card-1").value_or(""),
+            "Nordv1.2.0ThemesUninstallDownloads: 1,234,567Ann, Bo");
+  EXPECT_EQ(f.win().text_of("extension-card-2").value_or(""),
+            "Nordv1.2.0(v1.1.0 installed)ThemesUpgradeUninstallDownloads: 1,234,567Ann, Bo");
+  EXPECT_FALSE(f.has("extension-repository-2")) << "no repository, no button";
+  // A busy card shows the not-allowed cursor.
+  EXPECT_EQ(f.win().cursor_at(f.at("extension-upgrade-2").center()), gui::CursorStyle::not_allowed);
+
+  auto &opened = f.w.test().platform().opened_urls;
+  f.win().click("extension-repository-0");
+  f.win().click("extension-repository-1");
+  f.redraw();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://github.com/example/nord"})
+      << "only web addresses reach the browser";
 }
 
 } // namespace
