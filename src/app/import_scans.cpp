@@ -27,6 +27,11 @@ void apply_postman_scan(SelvorApp &app, ImportScanResult result) {
                     [](const ImportScanEntry &e) { return e.kind == 0; });
 }
 
+void apply_workspace_scan(ImportScanState &scan, ImportScanResult result) {
+  apply_import_scan(scan, std::move(result),
+                    [](const ImportScanEntry &e) { return e.requests > 0; });
+}
+
 void apply_bruno_scan(SelvorApp &app, ImportScanResult result) {
   apply_import_scan(app.import_scans.bruno, std::move(result), [&](const ImportScanEntry &e) {
     return e.kind <= 1 && !app.services.onboarding->library_has_collection_path(app, e.path);

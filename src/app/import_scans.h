@@ -56,5 +56,7 @@ struct ImportScans {
 // its collections, Bruno its collection folders the library has not linked yet.
 void apply_postman_scan(SelvorApp &app, ImportScanResult result);
 void apply_bruno_scan(SelvorApp &app, ImportScanResult result);
+// A scan of workspaces: those that hold requests are chosen.
+void apply_workspace_scan(ImportScanState &scan, ImportScanResult result);
 
 } // namespace selvor

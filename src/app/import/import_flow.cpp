@@ -41,6 +41,10 @@ ImportRoute route_for(const fs::path &path) {
   std::error_code ec;
   if (fs::is_directory(path, ec))
     return {ImportRoute::native_store, path};
+  // Another client's database file; a lone Yaak export file still imports as a file.
+  if (auto store = import::detect_native_store(path);
+      store && store->kind != import::NativeStoreKind::YaakWorkspaceFolder)
+    return {ImportRoute::native_store, path};
   return {ImportRoute::file, path};
 }
 

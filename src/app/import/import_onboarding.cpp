@@ -27,6 +27,19 @@ gui::Task<void> prompt_task(gui::WeakEntity<SelvorApp> weak, std::shared_ptr<Imp
   });
 }
 
+// What a scan of the import state found, as the onboarding page counts it.
+DiscoveryScan scan_found(const ImportScanState &scan, std::uint8_t importable_kinds_below) {
+  DiscoveryScan out;
+  out.scanning = scan.running;
+  out.scanned = scan.found || scan.message || !scan.entries.empty();
+  for (const ImportScanEntry &e : scan.entries)
+    if (e.kind < importable_kinds_below) {
+      ++out.items;
+      out.requests += e.requests;
+    }
+  return out;
+}
+
 } // namespace
 
 std::expected<curl::CurlPaste, Error> ImportOnboarding::request_from_curl(std::string_view text) {
@@ -91,6 +104,11 @@ void ImportOnboarding::start_discovery_scan(SelvorApp &app, std::uint8_t source)
 }
 
 DiscoveryScan ImportOnboarding::discovery_scan(const SelvorApp &app, std::uint8_t source) {
+  // Postman counts its collections; Bruno its two importable kinds of folder.
+  if (source == 0)
+    return scan_found(app.import_scans.postman, 1);
+  if (source == 1)
+    return scan_found(app.import_scans.bruno, 2);
   return source_scan_state(app, *scans_, source);
 }
 

@@ -1,6 +1,7 @@
 #include "app/import/import_sources.h"
 
 #include "app/import/file_import.h"
+#include "app/import_scans.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/sidebar/collection_folder_prep.h"
@@ -52,19 +53,6 @@ ImportScanState &scan_of(SelvorApp &app, SourceScans &scans, std::uint8_t source
          : source == 1 ? app.import_scans.bruno
          : source == 2 ? scans.yaak
                        : scans.insomnia;
-}
-
-// The default choice after a scan: the workspaces that hold requests.
-void apply_workspace_scan(ImportScanState &scan, ImportScanResult result) {
-  scan.running = false;
-  scan.found = result.found;
-  scan.message = std::move(result.message);
-  scan.summary = result.summary;
-  scan.entries = std::move(result.entries);
-  scan.selected.clear();
-  for (std::size_t i = 0; i < scan.entries.size(); ++i)
-    if (scan.entries[i].requests > 0)
-      scan.selected.insert(i);
 }
 
 struct ScanAnswer {
