@@ -30,6 +30,7 @@ struct InputFixture {
   const TextInput &get() const { return input.read(); }
   std::vector<TextInputEventKind> kinds() const {
     std::vector<TextInputEventKind> out;
+    out.reserve(events.size());
     for (auto &e : events)
       out.push_back(e.kind);
     return out;
