@@ -1,8 +1,8 @@
 #include "app/import/import_flow.h"
 
-#include "app/import/file_import.h"
 #include "app/import/import_insert.h"
 #include "app/selvor_app.h"
+#include "domain/import/importers.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/environments.h"
 #include "domain/text/ascii.h"

@@ -1,11 +1,12 @@
 #include "app/import/import_sources.h"
 
-#include "app/import/file_import.h"
+#include "app/import/import_insert.h"
 #include "app/import_scans.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/open_collection_flow.h"
+#include "domain/import/importers.h"
 #include "domain/onboarding/discover.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
