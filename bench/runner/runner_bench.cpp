@@ -1,7 +1,9 @@
 // Runs of a collection through the headless run task, with the real send road and script host,
 // against a local nginx: 1,000 requests with three checks each, 1,000 selected of 10,000, and
-// the peak memory of 1,000 results of 1 MiB. With NEWMAN set to newman's path, newman runs the
-// same 1,000 requests and the two times and their ratio are printed.
+// the peak memory of 1,000 results of 1 MiB, and the 1,000 again with the runner page drawn in a
+// window at 60 frames a second. With NEWMAN set to newman's path, newman runs the same 1,000
+// requests and the two times and their ratio are printed.
+#include "app/build_selvor_app.h"
 #include "app/runner/run_start.h"
 #include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
@@ -9,9 +11,12 @@
 #include "app/send/send_road.h"
 #include "app/shell/attach_shell.h"
 #include "domain/json/writer.h"
+#include "gui/qt/qt_renderer.h"
 #include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
 #include "support/idle_services.h"
 #include "support/peers.h"
+#include "support/process.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -87,8 +92,16 @@ std::string failure_of(const send::RunnerResult &r) {
 // A root object with the collection, the send road attached and a runner tab open on it.
 class HeadlessRun {
 public:
-  HeadlessRun(LibraryCollection c, int keep) {
+  // With `drawn`, the whole window is built and shows the runner page while the run goes on.
+  HeadlessRun(LibraryCollection c, int keep, bool drawn = false) {
     SelvorApp root;
+    if (drawn) {
+      register_selvor_actions();
+      std::filesystem::create_directories(data_.path() / "data");
+      root = build_selvor_app(test_.app(), StartupEssentials{}, default_app_services(),
+                              AppFiles{data_.path() / "data"});
+      root.settings.onboarding_done = true;
+    }
     root.services = default_app_services();
     root.services.storage = std::make_shared<QuietStorage>();
     std::vector<std::string> left_out;
@@ -104,6 +117,8 @@ public:
       runner::active_runner_tab(a)->deselected.insert(left_out.begin(), left_out.end());
     });
     send::attach_send_road(test_.app(), *entity_);
+    if (drawn)
+      window_.emplace(test_.open(*entity_, {1280, 800}));
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
   template <class F> void update(F &&fn) {
@@ -116,8 +131,16 @@ public:
       const auto *tab = runner::active_runner_tab(app());
       return tab && tab->run && tab->run->running();
     };
+    auto painted = Clock::now();
     while (true) {
       test_.run_until_parked();
+      if (window_ && Clock::now() - painted >= std::chrono::milliseconds(16)) {
+        window_->window().refresh();
+        window_->window().draw();
+        image_.render(window_->window().scene());
+        benchmark::DoNotOptimize(image_.pixel(0, 0));
+        painted = Clock::now();
+      }
       if (!running())
         break;
       test_.advance_clock(std::chrono::milliseconds(1));
@@ -135,11 +158,14 @@ public:
   std::string first_failure;
 
 private:
+  support::TempDir data_;
   gui::TestApp test_;
   std::optional<gui::Entity<SelvorApp>> entity_;
+  std::optional<gui::TestWindow> window_;
+  gui::OffscreenImage image_{1280, 800};
 };
 
-double selvor_ms = 0, newman_ms = 0;
+double selvor_ms = 0, drawn_ms = 0, newman_ms = 0;
 
 void BM_RunnerThousandChecked(benchmark::State &state) {
   HeadlessRun run(collection_of(requests_per_run, nginx().http_url("/item.json"), true),
@@ -155,6 +181,25 @@ void BM_RunnerThousandChecked(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * requests_per_run);
 }
 BENCHMARK(BM_RunnerThousandChecked)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The page drawn while results land costs the run little.
+void BM_RunnerThousandCheckedPageDrawn(benchmark::State &state) {
+  HeadlessRun run(collection_of(requests_per_run, nginx().http_url("/item.json"), true),
+                  requests_per_run, true);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (run.run() != requests_per_run) {
+      state.SkipWithError(run.first_failure.c_str());
+      return;
+    }
+    drawn_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  state.SetItemsProcessed(state.iterations() * requests_per_run);
+}
+BENCHMARK(BM_RunnerThousandCheckedPageDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Per request within reach of the small case: the unticked 9,000 cost no time per request.
 void BM_RunnerThousandOfTenThousand(benchmark::State &state) {
@@ -260,6 +305,10 @@ int main(int argc, char **argv) {
     return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (selvor_ms > 0 && drawn_ms > 0)
+    std::printf(
+        "1,000 checked requests with the runner page drawn: %.0f ms, %.1f %% over headless\n",
+        drawn_ms, 100.0 * (drawn_ms - selvor_ms) / selvor_ms);
   if (selvor_ms > 0 && newman_ms > 0)
     std::printf("1,000 checked requests: selvor %.0f ms, newman %.0f ms, %.1f times faster\n",
                 selvor_ms, newman_ms, newman_ms / selvor_ms);

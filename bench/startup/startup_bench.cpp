@@ -1,8 +1,11 @@
 // Start-up on the headless platform: the time to "window opened" and to "collections
-// installed", with no collections and with 10,000 requests in 100 collection folders. The
-// window must not wait for the collections.
+// installed", with no collections and with 10,000 requests in 100 collection folders, with 100
+// user theme families beside none, and with crash capture armed beside not. The window must not
+// wait for the collections.
 #include "app/selvor_app.h"
 #include "app/startup/run_startup.h"
+#include "app/themes/app_themes.h"
+#include "crash_capture/crash_capture.h"
 #include "domain/opencollection/collection_folder.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
@@ -13,7 +16,9 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -43,6 +48,44 @@ const fs::path &collections_folder() {
     return dir;
   }();
   return root;
+}
+
+constexpr int theme_family_count = 100;
+
+// 100 user families in the data folder's themes folder, each a renamed built-in family.
+void write_theme_families(const fs::path &data) {
+  const fs::path dir = data / "themes";
+  fs::create_directories(dir);
+  const auto docs = selvor::embedded_theme_documents();
+  for (int i = 0; i < theme_family_count; ++i) {
+    std::string text(docs[static_cast<std::size_t>(i) % docs.size()]);
+    for (std::size_t at = 0; (at = text.find("\"name\": \"", at)) != std::string::npos;) {
+      at += 9;
+      text.insert(at, fmt::format("User {} ", i));
+    }
+    std::ofstream(dir / fmt::format("family-{:03}.json", i), std::ios::binary) << text;
+  }
+}
+
+// Arms crash capture once for the rest of the process, with selvor beside this program as the
+// dump server, as the program's start does; the milliseconds until the server answered.
+double arm_capture_once(const fs::path &home) {
+  static const double ms = [&] {
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("SELVOR_GENERATE_MINIDUMPS", "1", 1);
+    std::error_code ec;
+    const auto bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    const auto start = Clock::now();
+    selvor::crash::arm_crash_capture(bin / "selvor");
+    while (!selvor::crash::crash_capture_armed() && Clock::now() - start < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!selvor::crash::crash_capture_armed())
+      return -1.0;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }();
+  return ms;
 }
 
 // Reads collection folders as they lie on disk, for the loads of the start-up.
@@ -94,17 +137,32 @@ private:
   bool with_;
 };
 
+// Arguments: requests (0 or 10,000), user theme families (0 or 100), crash capture armed (0 or 1).
 void run_startup(benchmark::State &state, bool to_window) {
   selvor::register_selvor_actions();
   const bool with = state.range(0) > 0;
+  const bool families = state.range(1) > 0;
+  const bool armed = state.range(2) > 0;
   if (with)
     collections_folder();
   support::TempDir data;
+  if (families)
+    write_theme_families(data.path());
+  static const support::TempDir crash_home;
+  if (armed) {
+    const double ms = arm_capture_once(crash_home.path());
+    if (ms < 0) {
+      state.SkipWithError("crash capture did not arm (is selvor built beside this program?)");
+      return;
+    }
+    state.counters["arm_ms"] = ms;
+  }
   for (auto _ : state) {
     gui::TestApp test;
     selvor::StartupOptions options;
     options.services = selvor::default_app_services();
     options.services.storage = std::make_shared<FolderStorage>(with);
+    options.services.themes = std::make_shared<selvor::AppThemes>(data.path());
     options.data_folder = data.path();
     std::optional<gui::Entity<selvor::SelvorApp>> entity;
     Clock::time_point opened{};
@@ -120,6 +178,8 @@ void run_startup(benchmark::State &state, bool to_window) {
       state.SkipWithError("the collections were not installed");
     else if (with && entity->read().collections().size() != collection_count)
       state.SkipWithError("not every collection was loaded");
+    else if (families && entity->read().themes.entries.size() <= theme_family_count)
+      state.SkipWithError("the user theme families were not loaded");
     auto end = to_window ? opened : installed;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
@@ -128,12 +188,19 @@ void run_startup(benchmark::State &state, bool to_window) {
 void BM_WindowOpened(benchmark::State &state) { run_startup(state, true); }
 void BM_CollectionsInstalled(benchmark::State &state) { run_startup(state, false); }
 
-BENCHMARK(BM_WindowOpened)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollectionsInstalled)
-    ->Arg(0)
-    ->Arg(10000)
+// Armed rows last: capture stays armed for the rest of the process.
+BENCHMARK(BM_WindowOpened)
+    ->Args({0, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({0, 100, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionsInstalled)
+    ->Args({0, 0, 0})
+    ->Args({10000, 0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOpened)->Args({0, 0, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,8 +7,10 @@
 #include "update/update_download.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace selvor::update {
 namespace {
@@ -131,6 +133,81 @@ TEST(UpdateStage, TheHelpersWindowFollowsTheSwapUnderADisplay) {
   EXPECT_EQ(support::read_text_file(inst.root() / "selvor"), "#!/bin/sh\necho 'Selvor 9.9.9'\n");
   auto log = support::read_text_file(inst.root() / "selvor-update-helper.log");
   EXPECT_NE(log.find("] Update completed successfully\n"), std::string::npos) << log;
+}
+
+// A window dump (xwd's format: a big-endian header, a colour map, then the rows); the number
+// of distinct pixel values, enough to tell a drawn box from an empty one.
+std::size_t distinct_xwd_pixels(const std::string &dump) {
+  auto field = [&](std::size_t i) -> std::uint32_t {
+    if (dump.size() < (i + 1) * 4)
+      return 0;
+    std::uint32_t v = 0;
+    for (std::size_t b = 0; b < 4; ++b)
+      v = (v << 8) | static_cast<unsigned char>(dump[i * 4 + b]);
+    return v;
+  };
+  const std::uint32_t header = field(0), width = field(4), height = field(5), bits = field(11),
+                      stride = field(12), colours = field(19);
+  if (bits != 32 || width == 0 || height == 0)
+    return 0;
+  const std::size_t start = header + std::size_t{colours} * 12;
+  if (dump.size() < start + std::size_t{stride} * height)
+    return 0;
+  std::set<std::uint32_t> seen;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, dump.data() + start + std::size_t{y} * stride + std::size_t{x} * 4, 4);
+      seen.insert(v & 0xFFFFFFu);
+    }
+  return seen.size();
+}
+
+// With nothing staged the helper refuses, and under a display its error box comes up drawn and
+// waits for OK instead of ending by itself.
+TEST(UpdateStage, TheHelpersErrorBoxComesUpAndWaitsForOk) {
+  Installation inst;
+  const auto helper = inst.root() / helper_relative_path;
+  const auto script = inst.root() / "look.sh";
+  support::write_text_file(
+      script, "#!/bin/sh\n"
+              "\"$1\" --launch false > \"$2/helper.out\" 2>&1 &\n"
+              "pid=$!\n"
+              "i=0\n"
+              "while [ $i -lt 300 ]; do\n"
+              "  xwininfo -root -tree > \"$2/tree.txt\" 2>/dev/null\n"
+              "  grep -q '\"Error: Selvor update failed.\"' \"$2/tree.txt\" && break\n"
+              "  sleep 0.1; i=$((i + 1))\n"
+              "done\n"
+              "sleep 0.5\n"
+              "id=$(grep '\"Error: Selvor update failed.\"' \"$2/tree.txt\" | awk '{print $1}')\n"
+              "[ -n \"$id\" ] && xwd -silent -id \"$id\" > \"$2/box.xwd\"\n"
+              "kill -0 $pid 2>/dev/null && echo waiting > \"$2/state.txt\"\n"
+              "kill $pid 2>/dev/null\n"
+              "wait $pid 2>/dev/null\n"
+              "exit 0\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const auto out = inst.root() / "xvfb.log";
+  const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 timeout 90 "
+                          "xvfb-run -a -s '-screen 0 1280x800x24' " +
+                          script.string() + " " + helper.string() + " " + inst.root().string() +
+                          " > " + out.string() + " 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::read_text_file(out);
+  const auto tree = support::read_text_file(inst.root() / "tree.txt");
+  const auto title = tree.find("\"Error: Selvor update failed.\":");
+  ASSERT_NE(title, std::string::npos) << tree;
+  const auto line = tree.substr(title, tree.find('\n', title) - title);
+  EXPECT_NE(line.find("\"selvor-update-helper\")"), std::string::npos) << line;
+  EXPECT_NE(line.find(" 460x200+"), std::string::npos) << line;
+  ASSERT_TRUE(fs::exists(inst.root() / "state.txt")) << "the helper ended without waiting for OK";
+  EXPECT_GT(distinct_xwd_pixels(support::read_text_file(inst.root() / "box.xwd")), 2u)
+      << "the box was not drawn";
+  const auto log = support::read_text_file(inst.root() / "selvor-update-helper.log");
+  EXPECT_NE(log.find("Refusing the staged update: updates/versions.txt is missing or incomplete"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(support::read_text_file(inst.root() / "selvor"), "#!/bin/sh\necho 'Selvor 0.1.0'\n");
 }
 
 TEST(UpdateStage, RefusedReleasesLeaveNothingStaged) {

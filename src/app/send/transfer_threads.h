@@ -1,15 +1,19 @@
 #pragma once
 
 #include "gui/exec/task.h"
+#include "platform/thread_stack.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
 namespace selvor::send {
+
+// Room for a request script's stack (64 MiB, see the script engine's limits) above the
+// transfer's own frames, so that its scripts run on the transfer's thread.
+inline constexpr std::size_t transfer_stack_bytes = std::size_t{72} << 20;
 
 // The threads of the transfers in flight: each send gets its own, off the fixed background
 // pool, and quitting joins them after their cancel flags are raised.
@@ -27,15 +31,16 @@ public:
     std::lock_guard lock(mutex_);
     reap_locked();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    threads_.push_back({std::thread([completer, done, fn = std::move(fn)]() mutable {
-                          if constexpr (std::is_void_v<T>) {
-                            fn();
-                            completer->finish();
-                          } else {
-                            completer->finish(fn());
-                          }
-                          done->store(true);
-                        }),
+    threads_.push_back({platform::StackThread(transfer_stack_bytes,
+                                              [completer, done, fn = std::move(fn)]() mutable {
+                                                if constexpr (std::is_void_v<T>) {
+                                                  fn();
+                                                  completer->finish();
+                                                } else {
+                                                  completer->finish(fn());
+                                                }
+                                                done->store(true);
+                                              }),
                         done});
     return gui::Task<T>(state);
   }
@@ -46,7 +51,7 @@ public:
 
 private:
   struct Entry {
-    std::thread thread;
+    platform::StackThread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
   void reap_locked();
