@@ -200,6 +200,7 @@ TEST(UpdateStage, TheHelpersErrorBoxComesUpAndWaitsForOk) {
   const auto line = tree.substr(title, tree.find('\n', title) - title);
   EXPECT_NE(line.find("\"selvor-update-helper\")"), std::string::npos) << line;
   EXPECT_NE(line.find(" 460x200+"), std::string::npos) << line;
+  EXPECT_EQ(tree.find("\"Selvor\":"), std::string::npos) << "the progress window stayed: " << tree;
   ASSERT_TRUE(fs::exists(inst.root() / "state.txt")) << "the helper ended without waiting for OK";
   EXPECT_GT(distinct_xwd_pixels(support::read_text_file(inst.root() / "box.xwd")), 2u)
       << "the box was not drawn";

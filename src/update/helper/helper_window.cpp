@@ -100,7 +100,7 @@ gui::WindowOptions fixed_window(std::string title, gui::Size size) {
 }
 
 gui::Task<void> follow_update(gui::App &app, gui::Entity<HelperProgress> view,
-                              gui::Task<std::string> work,
+                              gui::WindowId window, gui::Task<std::string> work,
                               std::shared_ptr<std::atomic<bool>> finished) {
   // The bar follows the worker until its result is in.
   auto poller = [](gui::App &a, gui::Entity<HelperProgress> v,
@@ -114,10 +114,13 @@ gui::Task<void> follow_update(gui::App &app, gui::Entity<HelperProgress> view,
   std::string failure = co_await work;
   finished->store(true);
   (void)view.update([](HelperProgress &, gui::Context<HelperProgress> &cx) { cx.notify(); });
-  if (failure.empty())
+  if (failure.empty()) {
     app.quit();
-  else
-    show_helper_error(app, failure);
+    co_return;
+  }
+  // The box takes the progress window's place; opened first, so the app never has no window.
+  show_helper_error(app, failure);
+  app.close_window(window);
 }
 
 } // namespace
@@ -144,7 +147,8 @@ void show_update_helper(gui::App &app, const fs::path &self, const std::vector<s
     return show_helper_error(app, "could not create the update window: " + opened.error().message);
   auto work = app.background().spawn(
       [job = *job, steps] { return apply_helper_job(job, [steps] { ++*steps; }); });
-  follow_update(app, view, std::move(work), std::make_shared<std::atomic<bool>>(false)).detach();
+  follow_update(app, view, *opened, std::move(work), std::make_shared<std::atomic<bool>>(false))
+      .detach();
 }
 
 } // namespace selvor::update
