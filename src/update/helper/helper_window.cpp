@@ -99,8 +99,8 @@ gui::WindowOptions fixed_window(std::string title, gui::Size size) {
   return options;
 }
 
-gui::Task<void> follow_update(gui::App &app, gui::Entity<HelperProgress> view,
-                              gui::WindowId window, gui::Task<std::string> work,
+gui::Task<void> follow_update(gui::App &app, gui::Entity<HelperProgress> view, gui::WindowId window,
+                              gui::Task<std::string> work,
                               std::shared_ptr<std::atomic<bool>> finished) {
   // The bar follows the worker until its result is in.
   auto poller = [](gui::App &a, gui::Entity<HelperProgress> v,
