@@ -63,7 +63,8 @@ void prepare_import_result(import::ImportResult &result, ScriptSyntax target);
 // selected when none was; one save queued. Main thread.
 ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult result);
 
-// The whole insertion of one result on the calling thread: fresh ids, prepared, inserted. The status line is left to the caller, in the summary.
+// The whole insertion of one result on the calling thread: fresh ids, prepared, inserted. The
+// status line is left to the caller, in the summary.
 ImportSummary insert_import_result(SelvorApp &app, import::ImportResult result);
 
 // The summary shown: the report (skipped lines first) and, when it has lines, the report

@@ -3,11 +3,11 @@
 #include "app/import/import_batch.h"
 #include "app/import/import_insert.h"
 #include "app/import/import_state.h"
-#include "app/rows/yaak_import_jobs.h"
-#include "app/shell/focus.h"
 #include "app/import_scans.h"
+#include "app/rows/yaak_import_jobs.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/focus.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/open_collection_flow.h"
 #include "domain/import/importers.h"
@@ -181,9 +181,7 @@ std::vector<std::size_t> chosen_positions(const ImportScanState &scan, std::size
   return out;
 }
 
-selvor::import::ImportOptions import_options() {
-  return {import_script::import_script_measurer()};
-}
+selvor::import::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
 
 // A job's outcome prepared for insertion off the main thread.
 BatchEntry converted(std::string name, selvor::import::ImportAnswer answer, ScriptSyntax syntax) {
@@ -330,7 +328,8 @@ void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
                               jobs.size() == 1 ? "workspace" : "workspaces"));
   run_in_background(
       app,
-      [database = *database, jobs = std::move(jobs), syntax = app.settings.script_syntax]() mutable {
+      [database = *database, jobs = std::move(jobs),
+       syntax = app.settings.script_syntax]() mutable {
         std::vector<BatchEntry> entries;
         // One private copy of the database for the whole step.
         auto opened = YaakDatabase::open(database);
@@ -379,11 +378,11 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
           auto document =
               data ? build_insomnia_export(*data, id)
                    : std::expected<JsonValue, std::string>(std::unexpected(data.error()));
-          entries.push_back(converted(
-              name,
-              document ? import::import_insomnia_export(*document, import_options())
-                       : import::ImportAnswer(std::unexpected(document.error())),
-              syntax));
+          entries.push_back(
+              converted(name,
+                        document ? import::import_insomnia_export(*document, import_options())
+                                 : import::ImportAnswer(std::unexpected(document.error())),
+                        syntax));
         }
         return entries;
       },
@@ -416,9 +415,8 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
     if (prepared) {
       summary.failed = prepared->failures.size();
       for (std::size_t i = 0; i < prepared->collections.size(); ++i) {
-        auto unreadable = i < prepared->unreadable.size()
-                              ? std::move(prepared->unreadable[i])
-                              : std::vector<sidebar::UnreadableFile>{};
+        auto unreadable = i < prepared->unreadable.size() ? std::move(prepared->unreadable[i])
+                                                          : std::vector<sidebar::UnreadableFile>{};
         const bool was_open = sidebar::insert_opened_collection(
             app, std::move(prepared->collections[i]), std::move(unreadable));
         ++(was_open ? summary.already_open : summary.opened);
@@ -427,8 +425,8 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
         sidebar::link_and_save(app);
       links = BatchLinks{sidebar::open_summary_message(summary), summary.opened > 0};
     } else {
-      links = BatchLinks{"Could not open the collection folders: " + prepared.error().message,
-                         false};
+      links =
+          BatchLinks{"Could not open the collection folders: " + prepared.error().message, false};
     }
   }
   if (bruno.empty()) {

@@ -1,7 +1,7 @@
 #include "ui/settings/import_sources_view.h"
 
-#include "app/import/import_sources.h"
 #include "app/import/import_page_state.h"
+#include "app/import/import_sources.h"
 #include "app/import_scans.h"
 #include "app/selvor_app.h"
 #include "app/services/onboarding_services.h"
@@ -104,10 +104,9 @@ gui::AnyElement list_link(RootFrame &f, const char *id, const char *label, bool 
                   .text_color(active ? c.text_accent : c.text_placeholder)
                   .child(gui::text(label));
   if (active)
-    link.on_mouse_down(gui::MouseButton::left,
-                       settings_press(f.update, [act = std::move(act)](SelvorApp &a, auto &) {
-                         act(a);
-                       }));
+    link.on_mouse_down(
+        gui::MouseButton::left,
+        settings_press(f.update, [act = std::move(act)](SelvorApp &a, auto &) { act(a); }));
   return link;
 }
 
@@ -219,10 +218,9 @@ gui::AnyElement group_header(RootFrame &f, GroupHeader g) {
                  .flex_none()
                  .child(import_item_checkbox(g.checked, g.partial, c));
   if (g.toggle_selection)
-    box.on_mouse_down(gui::MouseButton::left,
-                      settings_press(f.update, [t = g.toggle_selection](SelvorApp &a, auto &) {
-                        t(a);
-                      }));
+    box.on_mouse_down(
+        gui::MouseButton::left,
+        settings_press(f.update, [t = g.toggle_selection](SelvorApp &a, auto &) { t(a); }));
   const gui::Hsla hover = c.element_hover;
   return gui::div()
       .id(std::move(g.id))
@@ -238,28 +236,27 @@ gui::AnyElement group_header(RootFrame &f, GroupHeader g) {
       .cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     settings_press(f.update,
-                                    [t = g.toggle_fold](SelvorApp &a, auto &) { t(a); }))
-      .child(gui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(8)
-                 .child(gui::svg(g.folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg")
-                            .size(12)
-                            .flex_none()
-                            .color(c.text_placeholder))
-                 .child(std::move(box))
-                 .child(gui::svg(g.folded ? "icons/folder.svg" : "icons/folder_open.svg")
-                            .size(14)
-                            .flex_none()
-                            .color(g.folder_colour))
-                 .child(gui::div()
-                            .text_size(12.5f)
-                            .font_weight(gui::FontWeight::semibold)
-                            .text_color(c.text)
-                            .child(gui::text(std::move(g.title))))
-                 .child(pill(std::to_string(g.count), c.text_placeholder, 0.15f, 10.5f, 6, 1.5f,
-                             10)))
+                     settings_press(f.update, [t = g.toggle_fold](SelvorApp &a, auto &) { t(a); }))
+      .child(
+          gui::div()
+              .flex_row()
+              .items_center()
+              .gap(8)
+              .child(gui::svg(g.folded ? "icons/chevron-right.svg" : "icons/chevron-down.svg")
+                         .size(12)
+                         .flex_none()
+                         .color(c.text_placeholder))
+              .child(std::move(box))
+              .child(gui::svg(g.folded ? "icons/folder.svg" : "icons/folder_open.svg")
+                         .size(14)
+                         .flex_none()
+                         .color(g.folder_colour))
+              .child(gui::div()
+                         .text_size(12.5f)
+                         .font_weight(gui::FontWeight::semibold)
+                         .text_color(c.text)
+                         .child(gui::text(std::move(g.title))))
+              .child(pill(std::to_string(g.count), c.text_placeholder, 0.15f, 10.5f, 6, 1.5f, 10)))
       .child(line(std::move(g.status), 11, g.status_colour));
 }
 
@@ -281,15 +278,14 @@ gui::AnyElement workspace_card(RootFrame &f, const SelvorApp &app, const ImportP
   for (std::size_t i : scan.selected)
     k += i < n ? 1 : 0;
   const bool enabled = k > 0 && !collection_operation_pending(app);
-  auto links = list_links(
-      f, k < n,
-      on_page([source](SelvorApp &a, ImportPageState &p) {
-        select_all_entries(source_scan(a, p, source));
-      }),
-      k > 0,
-      on_page([source](SelvorApp &a, ImportPageState &p) {
-        source_scan(a, p, source).selected.clear();
-      }));
+  auto links = list_links(f,
+                          k<n, on_page([source](SelvorApp &a, ImportPageState &p) {
+                              select_all_entries(source_scan(a, p, source));
+                            }),
+                            k> 0,
+                          on_page([source](SelvorApp &a, ImportPageState &p) {
+                            source_scan(a, p, source).selected.clear();
+                          }));
   auto button = action_button(
       f, yaak ? "import-selected-yaak-btn" : "import-selected-insomnia-btn", "icons/download.svg",
       k > 0 ? fmt::format("Import ({})", k) : std::string("Import Selected"), enabled,
@@ -299,8 +295,8 @@ gui::AnyElement workspace_card(RootFrame &f, const SelvorApp &app, const ImportP
   for (std::size_t i = 0; i < n; ++i) {
     const ImportScanEntry &e = scan.entries[i];
     const auto &badges = page.extras[source].badges;
-    const std::string badge = !yaak && i < badges.size() && badges[i] ? *badges[i]
-                                                                       : std::string("Workspace");
+    const std::string badge =
+        !yaak && i < badges.size() && badges[i] ? *badges[i] : std::string("Workspace");
     list.child(
         gui::div()
             .id(gui::ElementId(yaak ? "yaak-discovered-item" : "insomnia-discovered-item", i))
@@ -323,23 +319,19 @@ gui::AnyElement workspace_card(RootFrame &f, const SelvorApp &app, const ImportP
                                             if (i < s.entries.size())
                                               toggle_entry(s, i);
                                           }))
-            .child(gui::div()
-                       .flex_row()
-                       .items_center()
-                       .gap(10)
-                       .child(import_item_checkbox(scan.selected.contains(i), false, c))
-                       .child(gui::svg("icons/file-text.svg")
-                                  .size(13)
-                                  .flex_none()
-                                  .color(c.text_accent))
-                       .child(row_text(e.name, c.text,
-                                       pill(badge, c.text_accent, 0.12f, 10, 5, 1, 3),
-                                       line(detail_of(page, source, i), 11,
-                                            c.text_placeholder)))));
+            .child(
+                gui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(10)
+                    .child(import_item_checkbox(scan.selected.contains(i), false, c))
+                    .child(
+                        gui::svg("icons/file-text.svg").size(13).flex_none().color(c.text_accent))
+                    .child(row_text(e.name, c.text, pill(badge, c.text_accent, 0.12f, 10, 5, 1, 3),
+                                    line(detail_of(page, source, i), 11, c.text_placeholder)))));
   }
   return card(c)
-      .child(card_header(c,
-                         fmt::format("{} Workspaces ({})", yaak ? "Yaak" : "Insomnia", n),
+      .child(card_header(c, fmt::format("{} Workspaces ({})", yaak ? "Yaak" : "Insomnia", n),
                          std::move(links), std::move(button)))
       .child(std::move(list));
 }
@@ -359,7 +351,8 @@ constexpr std::array<BrunoKindText, 4> bruno_kinds = {{
 }};
 
 bool already_linked(const SelvorApp &app, const ImportScanEntry &e) {
-  return app.services.onboarding && app.services.onboarding->library_has_collection_path(app, e.path);
+  return app.services.onboarding &&
+         app.services.onboarding->library_has_collection_path(app, e.path);
 }
 
 gui::AnyElement bruno_row(RootFrame &f, const SelvorApp &app, const ImportPageState &page,
@@ -380,26 +373,26 @@ gui::AnyElement bruno_row(RootFrame &f, const SelvorApp &app, const ImportPageSt
                      .child(one_line("\u2022 " + e.path, 11, c.text_placeholder));
   if (linked)
     details.child(line("already linked", 11, c.text_accent));
-  auto row = gui::div()
-                 .id(gui::ElementId("bruno-discovered-item", i))
-                 .w_full()
-                 .flex_col()
-                 .gap(4)
-                 .py(8)
-                 .pr(14)
-                 .pl(36)
-                 .border(Edges{0, 0, 1, 0})
-                 .border_color(c.border_variant)
-                 .child(
-                     gui::div()
-                         .flex_row()
-                         .items_center()
-                         .gap(10)
-                         .child(import_item_checkbox(scan.selected.contains(i) || linked, false, c))
-                         .child(gui::svg("icons/folder.svg").size(13).flex_none().color(colour))
-                         .child(row_text(e.name, importable ? c.text : c.text_placeholder,
-                                         pill(bruno_kinds[kind].badge, colour, 0.12f, 10, 5, 1, 3),
-                                         std::move(details))));
+  auto row =
+      gui::div()
+          .id(gui::ElementId("bruno-discovered-item", i))
+          .w_full()
+          .flex_col()
+          .gap(4)
+          .py(8)
+          .pr(14)
+          .pl(36)
+          .border(Edges{0, 0, 1, 0})
+          .border_color(c.border_variant)
+          .child(gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(10)
+                     .child(import_item_checkbox(scan.selected.contains(i) || linked, false, c))
+                     .child(gui::svg("icons/folder.svg").size(13).flex_none().color(colour))
+                     .child(row_text(e.name, importable ? c.text : c.text_placeholder,
+                                     pill(bruno_kinds[kind].badge, colour, 0.12f, 10, 5, 1, 3),
+                                     std::move(details))));
   if (const char *note = bruno_kinds[kind].note; note && !linked)
     row.child(gui::div()
                   .pl(23)
@@ -411,8 +404,7 @@ gui::AnyElement bruno_row(RootFrame &f, const SelvorApp &app, const ImportPageSt
     const gui::Hsla hover = c.element_hover;
     row.cursor_pointer()
         .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-        .on_mouse_down(gui::MouseButton::left,
-                       settings_press(f.update, [i](SelvorApp &a, auto &) {
+        .on_mouse_down(gui::MouseButton::left, settings_press(f.update, [i](SelvorApp &a, auto &) {
                          // The list may have changed since this frame was drawn.
                          const auto &entries = a.import_scans.bruno.entries;
                          if (i < entries.size() && entries[i].kind <= 1 &&
@@ -431,9 +423,8 @@ gui::AnyElement bruno_section(RootFrame &f, const SelvorApp &app, const ImportPa
   for (std::size_t i : scan.selected)
     if (i < scan.entries.size())
       ++(scan.entries[i].kind == 0 ? links : imports);
-  const bool select_all_active = std::any_of(importable.begin(), importable.end(), [&](auto i) {
-    return !scan.selected.contains(i);
-  });
+  const bool select_all_active = std::any_of(importable.begin(), importable.end(),
+                                             [&](auto i) { return !scan.selected.contains(i); });
   const char *verb = links > 0 && imports == 0   ? "Link"
                      : links == 0 && imports > 0 ? "Import"
                                                  : "Link & Import";
@@ -475,7 +466,7 @@ gui::AnyElement bruno_section(RootFrame &f, const SelvorApp &app, const ImportPa
                   kind <= 1 ? c.text_accent : c.text_placeholder,
                   bruno_kinds[kind].group,
                   rows.size(),
-                  s > 0 ? fmt::format("{} of {} selected", s, rows.size())
+                  s > 0   ? fmt::format("{} of {} selected", s, rows.size())
                   : m > 0 ? std::string()
                           : std::string("not importable"),
                   s > 0 ? c.text_accent : c.text_placeholder,
@@ -532,8 +523,9 @@ gui::AnyElement postman_items(RootFrame &f, const SelvorApp &app, const ImportPa
     const gui::Hsla tone = kind == 3 ? c.text_placeholder : c.text;
     list.child(group_header(
         f, {gui::ElementId("postman-folder-header", kind), kind, folded, s == rows.size(),
-            s > 0 && s < rows.size(), tone, postman_kinds[kind].group, rows.size(),
-            s > 0 ? fmt::format("{} of {} selected", s, rows.size()) : std::string(),
+            s > 0 && s<rows.size(), tone, postman_kinds[kind].group, rows.size(), s> 0
+                ? fmt::format("{} of {} selected", s, rows.size())
+                : std::string(),
             c.text_accent,
             [kind](SelvorApp &a) {
               auto &p = a.import_scans.postman;
@@ -566,22 +558,22 @@ gui::AnyElement postman_items(RootFrame &f, const SelvorApp &app, const ImportPa
                                             }))
               .child(import_item_checkbox(scan.selected.contains(i), false, c))
               .child(gui::svg(postman_kinds[kind].icon).size(13).flex_none().color(tone))
-              .child(gui::div()
-                         .grow()
-                         .shrink()
-                         .basis(0)
-                         .min_w(0)
-                         .flex_col()
-                         .gap(2)
-                         .child(one_line(e.name, 12.5f, c.text).font_weight(gui::FontWeight::medium))
-                         .child(gui::div()
-                                    .flex_row()
-                                    .items_center()
-                                    .gap(8)
-                                    .child(pill(postman_kinds[kind].label, c.text_accent, 0.12f,
-                                                10, 5, 1, 3))
-                                    .child(line(detail_of(page, 0, i), 11,
-                                                c.text_placeholder)))));
+              .child(
+                  gui::div()
+                      .grow()
+                      .shrink()
+                      .basis(0)
+                      .min_w(0)
+                      .flex_col()
+                      .gap(2)
+                      .child(one_line(e.name, 12.5f, c.text).font_weight(gui::FontWeight::medium))
+                      .child(gui::div()
+                                 .flex_row()
+                                 .items_center()
+                                 .gap(8)
+                                 .child(pill(postman_kinds[kind].label, c.text_accent, 0.12f, 10, 5,
+                                             1, 3))
+                                 .child(line(detail_of(page, 0, i), 11, c.text_placeholder)))));
     }
   }
   return card(c).child(std::move(header)).child(std::move(list));
@@ -743,18 +735,18 @@ gui::AnyElement render_import_sources_page(RootFrame &f, const SelvorApp &app) {
                      .size(12)
                      .color(scanning ? c.text_placeholder : c.text_muted));
   auto out = gui::div()
-                  .id("import-sources-page")
-                  .flex_col()
-                  .gap(16)
-                  .pr(32)
-                  .pb(32)
-                  .pl(32)
-                  .child(gui::div()
-                             .flex_row()
-                             .items_center()
-                             .gap(6)
-                             .child(std::move(tabs))
-                             .child(std::move(scan_button)));
+                 .id("import-sources-page")
+                 .flex_col()
+                 .gap(16)
+                 .pr(32)
+                 .pb(32)
+                 .pl(32)
+                 .child(gui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(6)
+                            .child(std::move(tabs))
+                            .child(std::move(scan_button)));
   if (page)
     if (auto body = source_body(f, app, *page, shown))
       out.child(std::move(*body));

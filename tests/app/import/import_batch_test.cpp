@@ -130,8 +130,8 @@ TEST_F(BatchTest, ReportLinesStandUnderTheItemTheyCameFrom) {
   std::vector<std::string> labels;
   for (const auto &issue : state.report->issues)
     labels.push_back(issue.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"shop.json", "shop.json / Get user",
-                                              "shop.json / Login"}))
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"shop.json", "shop.json / Get user", "shop.json / Login"}))
       << "an empty location is the name; one that starts with it stays";
   ASSERT_EQ(state.report->scripts.size(), 1u);
   EXPECT_EQ(state.report->scripts[0].label, "shop.json / Get user");
@@ -148,7 +148,9 @@ TEST_F(BatchTest, BrunoLinksComeFirstInTheStatus) {
        true,
        "Opened linked collection; Imported 1 collection(s), 3 request(s) from Bruno",
        false},
-      {{"Opened linked collection", true}, false, "Opened linked collection; failed: a from Bruno",
+      {{"Opened linked collection", true},
+       false,
+       "Opened linked collection; failed: a from Bruno",
        false},
       {{"1 failed", false}, false, "Import failed: 1 failed; failed: a from Bruno", true},
   };

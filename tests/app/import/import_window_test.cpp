@@ -105,7 +105,8 @@ TEST(ImportWindow, ImportSourcesPageBringsEachClientsDataOver) {
       R"({"info":{"name":"Shop","schema":"https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
       R"("item":[{"name":"List","request":{"method":"GET","url":"https://shop.test/items"}}]})");
   put("code/api/bruno.json", R"({"version":"1","name":"Api"})");
-  put("code/api/get.bru", "meta {\n  name: get\n  type: http\n}\n\nget {\n  url: https://b.test\n}\n");
+  put("code/api/get.bru",
+      "meta {\n  name: get\n  type: http\n}\n\nget {\n  url: https://b.test\n}\n");
   put(".config/bruno/preferences.json",
       R"({"lastOpenedCollections":[")" + (home / "code/api").string() + R"("]})");
   put(".config/Insomnia/insomnia.Workspace.db",

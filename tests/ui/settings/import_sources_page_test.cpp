@@ -4,8 +4,8 @@
 #include "../../domain/onboarding/yaak_store.h"
 #include "app/import/import_onboarding.h"
 #include "app/settings/settings_sections.h"
-#include "app/shell/focus.h"
 #include "app/shell/app_menu_rows.h"
+#include "app/shell/focus.h"
 
 #include <gtest/gtest.h>
 
@@ -75,16 +75,16 @@ TEST_F(ImportSourcesPage, YaakScanListsWorkspacesAndAnEncryptedOneAsksForItsKey)
   EXPECT_TRUE(p().contains("import-sources-page", "Yaak Workspaces (3)"));
   EXPECT_TRUE(p().contains("yaak-discovered-item-1", "Alpha"));
   EXPECT_TRUE(p().contains("yaak-discovered-item-1", "Workspace"));
-  EXPECT_TRUE(p().contains("yaak-discovered-item-1",
-                           "1 request \u2022 2 gRPC/WebSocket (skipped) \u2022 encryption enabled"));
+  EXPECT_TRUE(
+      p().contains("yaak-discovered-item-1",
+                   "1 request \u2022 2 gRPC/WebSocket (skipped) \u2022 encryption enabled"));
   EXPECT_EQ(p().text("import-selected-yaak-btn"), "Import (2)")
       << "the workspaces holding requests are ticked";
 
   // Alpha (1) is encrypted: the key form opens on it and nothing is imported yet.
   p().click("import-selected-yaak-btn");
   EXPECT_TRUE(app().shell.overlays.yaak_key_prompt_open);
-  EXPECT_EQ(app().shell.focus.focused_field,
-            FieldId::at_row(FieldKind::YaakWorkspaceKey, 1));
+  EXPECT_EQ(app().shell.focus.focused_field, FieldId::at_row(FieldKind::YaakWorkspaceKey, 1));
   EXPECT_TRUE(app().collections().empty());
 
   auto key = p().input_of(FieldId::at_row(FieldKind::YaakWorkspaceKey, 1));
@@ -196,12 +196,14 @@ TEST_F(ImportSourcesPage, BrunoGroupsTicksAndLinksAnOpenCollectionFolder) {
 }
 
 TEST_F(ImportSourcesPage, PostmanItemsGroupFoldAndImport) {
-  write("Downloads/shop.postman_collection.json",
-        R"({"info":{"name":"Shop","schema":"https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
-        R"("item":[{"name":"List","request":{"method":"GET","url":"https://shop.test/items"}},)"
-        R"({"name":"Add","request":{"method":"POST","url":"https://shop.test/items"}}]})");
-  write("Downloads/stage.postman_environment.json",
-        R"({"name":"Stage","values":[{"key":"base","value":"https://stage.test","enabled":true}]})");
+  write(
+      "Downloads/shop.postman_collection.json",
+      R"({"info":{"name":"Shop","schema":"https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
+      R"("item":[{"name":"List","request":{"method":"GET","url":"https://shop.test/items"}},)"
+      R"({"name":"Add","request":{"method":"POST","url":"https://shop.test/items"}}]})");
+  write(
+      "Downloads/stage.postman_environment.json",
+      R"({"name":"Stage","values":[{"key":"base","value":"https://stage.test","enabled":true}]})");
   const auto before = folder_state(home());
   p().click("scan-postman-btn");
   ASSERT_TRUE(p().has("discovered-postman-items-list"));
@@ -216,8 +218,7 @@ TEST_F(ImportSourcesPage, PostmanItemsGroupFoldAndImport) {
   EXPECT_EQ(p().window.find_all("postman-discovered-item").size(), 2u);
   p().click("postman-folder-header-1");
   EXPECT_EQ(p().window.find_all("postman-discovered-item").size(), 1u) << "the environment folds";
-  EXPECT_EQ(p().text("import-selected-postman-btn"), "Import (1)")
-      << "folding changes no tick";
+  EXPECT_EQ(p().text("import-selected-postman-btn"), "Import (1)") << "folding changes no tick";
   p().click("postman-folder-header-1");
   p().click("import-list-select-all");
   p().click("import-selected-postman-btn");
