@@ -1,5 +1,5 @@
 // Inserting a large scripted import: the background half (fresh ids, scripts converted to the
-// user's syntax) and the main-thread step (storage ids, folders, the library), which should
+// user's syntax, storage ids) and the main-thread step (folders, the library), which should
 // stay within one frame (16 ms).
 #include "app/import/import_insert.h"
 #include "app/selvor_app.h"
@@ -58,7 +58,7 @@ void BM_ImportBackgroundHalf(benchmark::State &state) {
     import::ImportResult copy = source;
     state.ResumeTiming();
     import::ImportResult fresh = reassign_import_ids(std::move(copy), {});
-    convert_import_scripts(fresh, ScriptSyntax::bruno);
+    prepare_import_result(fresh, ScriptSyntax::bruno);
     benchmark::DoNotOptimize(fresh);
   }
   state.counters["requests"] = folders * per_folder;
@@ -69,7 +69,7 @@ BENCHMARK(BM_ImportBackgroundHalf)->Unit(benchmark::kMillisecond)->Iterations(1)
 void BM_ImportMainThreadStep(benchmark::State &state) {
   support::TempDir dir;
   import::ImportResult ready = reassign_import_ids(scripted_import(), {});
-  convert_import_scripts(ready, ScriptSyntax::bruno);
+  prepare_import_result(ready, ScriptSyntax::bruno);
   for (auto _ : state) {
     state.PauseTiming();
     auto app = std::make_unique<SelvorApp>();

@@ -4,6 +4,7 @@
 #include "app/import/import_state.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "domain/sync/request_fingerprints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,16 +34,26 @@ BatchFlow flow_of(BatchSource source) {
   return {"file", " from Postman", import::ImportKind::Unrecognized};
 }
 
-void add_history(SelvorApp &app, std::vector<RequestItem> history) {
-  auto &project = app.project_requests;
-  for (RequestItem &item : history) {
-    std::erase_if(project, [&](const RequestItem &r) { return r.id == item.id; });
-    project.insert(project.begin(), std::move(item));
+// An entry met again (the same request state, by its full fingerprint) replaces the one kept.
+void add_history(SelvorApp &app, std::vector<RequestItem> incoming) {
+  auto &history = app.history;
+  std::vector<std::string> prints;
+  prints.reserve(history.size() + incoming.size());
+  for (const RequestItem &item : history)
+    prints.push_back(request_fingerprint_full(item.request));
+  for (RequestItem &item : incoming) {
+    std::string print = request_fingerprint_full(item.request);
+    for (std::size_t i = history.size(); i-- > 0;)
+      if (prints[i] == print) {
+        history.erase(history.begin() + static_cast<std::ptrdiff_t>(i));
+        prints.erase(prints.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    history.insert(history.begin(), std::move(item));
+    prints.insert(prints.begin(), std::move(print));
   }
-  if (project.size() > 1)
-    std::stable_sort(
-        project.begin(), project.end(),
-        [](const RequestItem &a, const RequestItem &b) { return a.saved_at_ms > b.saved_at_ms; });
+  std::stable_sort(history.begin(), history.end(), [](const RequestItem &a, const RequestItem &b) {
+    return a.saved_at_ms > b.saved_at_ms;
+  });
   if (app.services.storage)
     app.services.storage->save_profile_tree(app);
 }
@@ -50,7 +61,8 @@ void add_history(SelvorApp &app, std::vector<RequestItem> history) {
 } // namespace
 
 void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource source,
-                           std::vector<BatchEntry> entries, std::vector<RequestItem> history) {
+                           std::vector<BatchEntry> entries, std::vector<RequestItem> history,
+                           std::optional<BatchLinks> links) {
   const BatchFlow flow = flow_of(source);
   const bool postman = source == BatchSource::postman;
   std::uint64_t imported = 0, requests = 0, environments = 0, collections = 0;
@@ -73,8 +85,8 @@ void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource sourc
     import::ImportResult fresh =
         reassign_import_ids(std::move(*entry.outcome), collect_used_ids(app));
     ImportSummary one = insert_imported_collections(app, std::move(fresh));
-    append_script_stats(merged.script_stats, one.name, std::move(one.script_stats));
-    append_issues(merged.issues, one.name, std::move(one.issues));
+    append_script_stats(merged.script_stats, entry.name, std::move(one.script_stats));
+    append_issues(merged.issues, entry.name, std::move(one.issues));
   }
 
   if (!postman || !entries.empty()) {
@@ -104,12 +116,14 @@ void complete_batch_import(SelvorApp &app, ImportState &state, BatchSource sourc
     return set_status(app, fmt::format("Imported {} from Postman", fmt::join(parts, ", ")));
   }
   std::vector<std::string> parts;
+  if (links)
+    parts.push_back(links->summary);
   if (imported != 0)
     parts.push_back(fmt::format("Imported {} collection(s), {} request(s)", imported, requests));
   if (!failed.empty())
     parts.push_back(fmt::format("failed: {}", fmt::join(failed, ", ")));
   const std::string text = fmt::format("{}{}", fmt::join(parts, "; "), flow.suffix);
-  if (imported == 0)
+  if (imported == 0 && !(links && links->opened))
     return set_status(app, "Import failed: " + text, true);
   state.imported_sources.insert(static_cast<std::uint8_t>(source));
   set_status(app, text);

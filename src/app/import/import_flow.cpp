@@ -176,7 +176,8 @@ gui::Task<void> insert_task(gui::WeakEntity<SelvorApp> weak, StatePtr state, std
   });
 }
 
-// After the pause: the ids in use here, fresh ids and converted scripts in the background.
+// After the pause: the ids in use here; fresh ids, converted scripts and storage ids in the
+// background.
 void prepare_insertion(SelvorApp &app, const StatePtr &state, std::uint64_t token,
                        const Cancel &cancel, const std::shared_ptr<import::ImportResult> &result) {
   gui::App &gui_app = *app.sidebar.gui_app;
@@ -184,7 +185,7 @@ void prepare_insertion(SelvorApp &app, const StatePtr &state, std::uint64_t toke
   const ScriptSyntax target = app.settings.script_syntax;
   auto job = gui_app.background().spawn([result, used, target] {
     import::ImportResult out = reassign_import_ids(std::move(*result), std::move(*used));
-    convert_import_scripts(out, target);
+    prepare_import_result(out, target);
     return out;
   });
   gui_app.foreground()
@@ -282,7 +283,7 @@ void complete_import(SelvorApp &app, const std::shared_ptr<ImportState> &state, 
   gui::App *gui_app = app.sidebar.gui_app;
   if (!gui_app) {
     import::ImportResult fresh = reassign_import_ids(std::move(*outcome), collect_used_ids(app));
-    convert_import_scripts(fresh, app.settings.script_syntax);
+    prepare_import_result(fresh, app.settings.script_syntax);
     return finish_now(app, *state, token, std::move(fresh));
   }
   gui_app->foreground()

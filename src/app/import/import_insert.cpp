@@ -214,6 +214,12 @@ void convert_import_scripts(import::ImportResult &result, ScriptSyntax target) {
   }
 }
 
+void prepare_import_result(import::ImportResult &result, ScriptSyntax target) {
+  convert_import_scripts(result, target);
+  for (LibraryCollection &c : result.collections)
+    assign_tree_storage_ids(c.items, "");
+}
+
 ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult result) {
   ImportSummary summary;
   summary.name = import::import_result_title(result);
@@ -236,7 +242,6 @@ ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult r
     const fs::path folder = storage::unique_collection_folder(
         app.data_folder, "imported-collections", c.name, used_folders);
     used_folders.push_back(folder);
-    assign_tree_storage_ids(c.items, "");
     // The ids the folder's reader gives the environments back, so a choice survives a restart.
     for (CollectionEnvironment &env : c.environments)
       env.id = opencollection::environment_id_for_file(c.id, env.name);
@@ -313,7 +318,7 @@ ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult r
 
 ImportSummary insert_import_result(SelvorApp &app, import::ImportResult result) {
   import::ImportResult fresh = reassign_import_ids(std::move(result), collect_used_ids(app));
-  convert_import_scripts(fresh, app.settings.script_syntax);
+  prepare_import_result(fresh, app.settings.script_syntax);
   return insert_imported_collections(app, std::move(fresh));
 }
 

@@ -54,13 +54,17 @@ import::ImportResult reassign_import_ids(import::ImportResult result, IdSet used
 // scripts, blank ones and those in `target` already stay. Any thread.
 void convert_import_scripts(import::ImportResult &result, ScriptSyntax target);
 
-// Inserts a result whose ids and scripts are ready: each collection in a folder of its own
+// The work on a result's trees that needs nothing of the library: scripts converted and the
+// storage ids of every folder and request. Any thread, so that the insertion stays short.
+void prepare_import_result(import::ImportResult &result, ScriptSyntax target);
+
+// Inserts a prepared result whose ids are fresh: each collection in a folder of its own
 // under "imported-collections", the environments, the globals not yet set, an environment
 // selected when none was; one save queued. Main thread.
 ImportSummary insert_imported_collections(SelvorApp &app, import::ImportResult result);
 
-// The whole insertion of one result on the calling thread: fresh ids, scripts converted,
-// inserted. The status line is left to the caller, in the summary.
+// The whole insertion of one result on the calling thread: fresh ids, prepared, inserted. The
+// status line is left to the caller, in the summary.
 ImportSummary insert_import_result(SelvorApp &app, import::ImportResult result);
 
 // The summary shown: the report (skipped lines first) and, when it has lines, the report

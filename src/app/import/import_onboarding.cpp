@@ -117,8 +117,23 @@ YaakImportChoice ImportOnboarding::yaak_import_choice(const SelvorApp &) {
   return yaak_scan_choice(*scans_);
 }
 
+void ImportOnboarding::import_selected(SelvorApp &app, std::uint8_t source) {
+  switch (source) {
+  case 0:
+    return selvor::import_postman_items(app, scans_);
+  case 1:
+    return selvor::import_bruno_collections(app, scans_);
+  case 2:
+    return selvor::import_selected_yaak_workspaces(app, scans_);
+  case 3:
+    return selvor::import_insomnia_workspaces(app, scans_);
+  default:
+    return;
+  }
+}
+
 bool ImportOnboarding::source_imported(const SelvorApp &, std::uint8_t source) {
-  return scans_->imported_sources.contains(source) || state_->imported_sources.contains(source);
+  return state_->imported_sources.contains(source);
 }
 
 } // namespace selvor

@@ -28,6 +28,8 @@ public:
   void import_yaak_workspaces(SelvorApp &app, std::vector<YaakImportJob> jobs) override;
   void start_discovery_scan(SelvorApp &app, std::uint8_t source) override;
   YaakImportChoice yaak_import_choice(const SelvorApp &app) override;
+  void import_selected(SelvorApp &app, std::uint8_t source) override;
+  ImportPageState *import_page_state() override { return &scans_->page; }
   // The steps of the import page's buttons.
   void import_postman_items(SelvorApp &app) { selvor::import_postman_items(app, scans_); }
   void import_bruno_collections(SelvorApp &app) { selvor::import_bruno_collections(app, scans_); }
@@ -46,7 +48,7 @@ public:
 private:
   UnbuiltOnboarding rest_;
   std::shared_ptr<ImportState> state_ = std::make_shared<ImportState>();
-  SourceScansPtr scans_ = std::make_shared<SourceScans>();
+  SourceScansPtr scans_ = std::make_shared<SourceScans>(SourceScans{{}, {}, {}, state_, {}});
 };
 
 } // namespace selvor

@@ -1,13 +1,18 @@
 #include "app/import/import_sources.h"
 
+#include "app/import/import_batch.h"
 #include "app/import/import_insert.h"
+#include "app/import/import_state.h"
 #include "app/import_scans.h"
+#include "app/rows/yaak_import_jobs.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/focus.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/sidebar/open_collection_flow.h"
 #include "domain/import/importers.h"
 #include "domain/onboarding/discover.h"
+#include "domain/text/path_names.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -49,19 +54,23 @@ template <class Work, class Apply> void run_in_background(SelvorApp &app, Work w
       .detach();
 }
 
-ImportScanState &scan_of(SelvorApp &app, SourceScans &scans, std::uint8_t source) {
-  return source == 0   ? app.import_scans.postman
-         : source == 1 ? app.import_scans.bruno
-         : source == 2 ? scans.yaak
-                       : scans.insomnia;
-}
-
 struct ScanAnswer {
   ImportScanResult result;
+  std::vector<std::string> details;
+  std::vector<std::optional<std::string>> badges;
   std::vector<PostmanItem> postman;
   std::optional<fs::path> yaak_database;
   std::optional<fs::path> insomnia_folder;
+  std::optional<std::string> insomnia_error;
 };
+
+// The kind an Insomnia workspace's summary starts with; none for a collection.
+std::optional<std::string> insomnia_kind_label(std::string_view summary) {
+  for (std::string_view kind : {"Design document", "Global environments"})
+    if (summary.starts_with(kind))
+      return std::string(kind);
+  return std::nullopt;
+}
 
 ImportScanSummary summary_of(const std::vector<ImportScanEntry> &entries, bool only_kind_0) {
   ImportScanSummary summary;
@@ -80,9 +89,11 @@ ScanAnswer run_scan(std::uint8_t source) {
     auto scan = discover_postman_items();
     result.found = scan.installation.found;
     result.message = scan.installation.detail;
-    for (const auto &item : scan.items)
+    for (const auto &item : scan.items) {
       result.entries.push_back(
           {static_cast<std::uint8_t>(item.kind), item.name, item.id, item.count});
+      out.details.push_back(item.detail);
+    }
     // Only collections count their requests; the other counts are variables and entries.
     result.summary = summary_of(result.entries, true);
     out.postman = std::move(scan.items);
@@ -93,9 +104,11 @@ ScanAnswer run_scan(std::uint8_t source) {
     result.found = probe.found;
     result.message = probe.detail;
     if (auto data = find_bruno_data_folder())
-      for (const auto &entry : discover_bruno_collections(*data))
+      for (const auto &entry : discover_bruno_collections(*data)) {
         result.entries.push_back({static_cast<std::uint8_t>(entry.kind), entry.name,
                                   entry.path.string(), entry.request_count});
+        out.details.push_back(entry.detail);
+      }
     result.summary = summary_of(result.entries, false);
     break;
   }
@@ -109,9 +122,11 @@ ScanAnswer run_scan(std::uint8_t source) {
       if (!listed)
         result.message = listed.error();
       else
-        for (const auto &w : *listed)
+        for (const auto &w : *listed) {
           result.entries.push_back(
               {static_cast<std::uint8_t>(w.encrypted), w.name, w.id, w.http_count});
+          out.details.push_back(w.detail);
+        }
     }
     result.summary = summary_of(result.entries, false);
     break;
@@ -121,8 +136,12 @@ ScanAnswer run_scan(std::uint8_t source) {
     result.found = scan.installed;
     result.message = scan.error ? scan.error : scan.install_note;
     out.insomnia_folder = scan.data_folder;
-    for (const auto &w : scan.workspaces)
+    out.insomnia_error = scan.error;
+    for (const auto &w : scan.workspaces) {
       result.entries.push_back({0, w.name, w.id, w.request_count});
+      out.details.push_back(w.summary);
+      out.badges.push_back(insomnia_kind_label(w.summary));
+    }
     result.summary = summary_of(result.entries, false);
     break;
   }
@@ -131,6 +150,9 @@ ScanAnswer run_scan(std::uint8_t source) {
 }
 
 void apply_scan(SelvorApp &app, SourceScans &scans, std::uint8_t source, ScanAnswer answer) {
+  auto &page = scans.page;
+  page.extras[source].details = std::move(answer.details);
+  page.extras[source].badges = std::move(answer.badges);
   switch (source) {
   case 0:
     scans.postman_items = std::move(answer.postman);
@@ -140,16 +162,18 @@ void apply_scan(SelvorApp &app, SourceScans &scans, std::uint8_t source, ScanAns
   case 2:
     scans.yaak_database = std::move(answer.yaak_database);
     app.shell.yaak_workspace_keys.assign(answer.result.entries.size(), std::string());
-    return apply_workspace_scan(scans.yaak, std::move(answer.result));
+    return apply_workspace_scan(page.yaak, std::move(answer.result));
   default:
     scans.insomnia_data_folder = std::move(answer.insomnia_folder);
-    scans.insomnia_scanned = true;
-    return apply_workspace_scan(scans.insomnia, std::move(answer.result));
+    page.insomnia_scanned = true;
+    page.insomnia_data_found = scans.insomnia_data_folder.has_value();
+    page.insomnia_error = std::move(answer.insomnia_error);
+    return apply_workspace_scan(page.insomnia, std::move(answer.result));
   }
 }
 
-// The chosen positions still inside the list, ascending; the selection is cleared.
-std::vector<std::size_t> take_selection(ImportScanState &scan, std::size_t size) {
+// The chosen positions still inside the list, ascending.
+std::vector<std::size_t> chosen_positions(const ImportScanState &scan, std::size_t size) {
   std::vector<std::size_t> out;
   for (std::size_t i : scan.selected)
     if (i < size)
@@ -157,51 +181,13 @@ std::vector<std::size_t> take_selection(ImportScanState &scan, std::size_t size)
   return out;
 }
 
-struct Outcome {
-  std::string name;
-  selvor::import::ImportAnswer answer;
-};
+selvor::import::ImportOptions import_options() { return {import_script::import_script_measurer()}; }
 
-selvor::import::ImportOptions import_options() {
-  return {import_script::import_script_measurer()};
-} // namespace
-
-// One status line and the library's new collections for the outcomes of one step.
-void combine_outcomes(SelvorApp &app, SourceScans &scans, std::vector<Outcome> outcomes,
-                      std::uint8_t source, std::string_view from,
-                      std::optional<std::string> first_part) {
-  std::size_t collections = 0;
-  std::uint64_t requests = 0;
-  std::vector<std::string> failed;
-  for (auto &outcome : outcomes) {
-    if (!outcome.answer) {
-      std::fprintf(stderr, "import: %s \u2014 %s\n", outcome.name.c_str(),
-                   outcome.answer.error().c_str());
-      failed.push_back(outcome.name);
-      continue;
-    }
-    ++collections;
-    requests += outcome.answer->request_count;
-    insert_import_result(app, std::move(*outcome.answer));
-  }
-  std::vector<std::string> parts;
-  if (first_part)
-    parts.push_back(*first_part);
-  if (collections > 0)
-    parts.push_back(fmt::format("Imported {} collection(s), {} request(s)", collections, requests));
-  if (!failed.empty()) {
-    std::string names;
-    for (const auto &name : failed)
-      names += (names.empty() ? "" : ", ") + name;
-    parts.push_back("failed: " + names);
-  }
-  std::string text;
-  for (const auto &part : parts)
-    text += (text.empty() ? "" : "; ") + part;
-  const bool success = collections > 0 || first_part.has_value();
-  if (success)
-    scans.imported_sources.insert(source);
-  set_status(app, (success ? "" : "Import failed: ") + text + std::string(from), !success);
+// A job's outcome prepared for insertion off the main thread.
+BatchEntry converted(std::string name, selvor::import::ImportAnswer answer, ScriptSyntax syntax) {
+  if (answer)
+    prepare_import_result(*answer, syntax);
+  return {std::move(name), std::move(answer)};
 }
 
 } // namespace
@@ -209,10 +195,12 @@ void combine_outcomes(SelvorApp &app, SourceScans &scans, std::vector<Outcome> o
 void start_source_scan(SelvorApp &app, const SourceScansPtr &scans, std::uint8_t source) {
   if (source > 3)
     return;
-  auto &scan = scan_of(app, *scans, source);
+  auto &scan = source_scan(app, scans->page, source);
   if (scan.running)
     return;
   scan.running = true;
+  if (source == 2)
+    app.shell.overlays.yaak_key_prompt_open = false;
   run_in_background(
       app, [source] { return run_scan(source); },
       [source, scans](SelvorApp &target, ScanAnswer answer) {
@@ -224,22 +212,38 @@ DiscoveryScan source_scan_state(const SelvorApp &app, const SourceScans &scans,
                                 std::uint8_t source) {
   if (source > 3)
     return {};
-  const auto &scan = source == 0   ? app.import_scans.postman
-                     : source == 1 ? app.import_scans.bruno
-                     : source == 2 ? scans.yaak
-                                   : scans.insomnia;
-  const bool scanned =
-      source == 3 ? scans.insomnia_scanned : scan.found || !scan.entries.empty() || scan.message;
+  const auto &scan = source_scan(app, scans.page, source);
+  const bool scanned = source == 3 ? scans.page.insomnia_scanned
+                                   : scan.found || !scan.entries.empty() || scan.message;
   return {scan.running, scanned, scan.summary.items,
           static_cast<std::size_t>(scan.summary.requests)};
 }
 
 YaakImportChoice yaak_scan_choice(const SourceScans &scans) {
   YaakImportChoice choice;
-  for (const auto &entry : scans.yaak.entries)
+  for (const auto &entry : scans.page.yaak.entries)
     choice.workspaces.push_back({entry.name, entry.kind == 1, entry.path});
-  choice.chosen = scans.yaak.selected;
+  choice.chosen = scans.page.yaak.selected;
   return choice;
+}
+
+ImportScanState &source_scan(SelvorApp &app, ImportPageState &page, std::uint8_t source) {
+  auto &s = app.import_scans;
+  return source == 0 ? s.postman : source == 1 ? s.bruno : source == 2 ? page.yaak : page.insomnia;
+}
+
+const ImportScanState &source_scan(const SelvorApp &app, const ImportPageState &page,
+                                   std::uint8_t source) {
+  const auto &s = app.import_scans;
+  return source == 0 ? s.postman : source == 1 ? s.bruno : source == 2 ? page.yaak : page.insomnia;
+}
+
+ImportPageState *import_page_state(SelvorApp &app) {
+  return app.services.onboarding ? app.services.onboarding->import_page_state() : nullptr;
+}
+
+const ImportPageState *import_page_state(const SelvorApp &app) {
+  return app.services.onboarding ? app.services.onboarding->import_page_state() : nullptr;
 }
 
 void select_all_entries(ImportScanState &scan) {
@@ -290,6 +294,23 @@ bool collection_operation_pending(const SelvorApp &app) {
          app.sidebar.open_collection_selection;
 }
 
+void import_selected_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans) {
+  if (collection_operation_pending(app))
+    return set_status(app, "Another collection operation is already in progress");
+  const auto &scan = scans->page.yaak;
+  const auto chosen = chosen_positions(scan, scan.entries.size());
+  if (chosen.empty())
+    return set_status(app, "No Yaak workspaces selected to import");
+  for (std::size_t i : chosen)
+    if (scan.entries[i].kind == 1) {
+      // The key form's Import (or the confirm key) runs the step with the keys typed.
+      app.shell.overlays.yaak_key_prompt_open = true;
+      shell::focus_field(app.shell, FieldId::at_row(FieldKind::YaakWorkspaceKey, i));
+      return;
+    }
+  import_yaak_workspaces(app, scans, rows::yaak_import_jobs_for(app));
+}
+
 void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
                             std::vector<YaakImportJob> jobs) {
   if (collection_operation_pending(app))
@@ -299,7 +320,7 @@ void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
     return set_status(app, "No Yaak database found \u2014 scan again or import an export file");
   if (jobs.empty())
     return set_status(app, "No Yaak workspaces selected to import");
-  scans->yaak.selected.clear();
+  scans->page.yaak.selected.clear();
   // The keys travel with the job only; the window keeps none of them.
   for (auto &key : app.shell.yaak_workspace_keys)
     key.clear();
@@ -307,26 +328,28 @@ void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
                               jobs.size() == 1 ? "workspace" : "workspaces"));
   run_in_background(
       app,
-      [database = *database, jobs = std::move(jobs)]() mutable {
-        std::vector<Outcome> outcomes;
+      [database = *database, jobs = std::move(jobs),
+       syntax = app.settings.script_syntax]() mutable {
+        std::vector<BatchEntry> entries;
         // One private copy of the database for the whole step.
         auto opened = YaakDatabase::open(database);
         for (auto &job : jobs) {
           if (!opened) {
-            outcomes.push_back({job.workspace_name, std::unexpected(opened.error())});
+            entries.push_back({job.workspace_name, std::unexpected(opened.error())});
             continue;
           }
           std::optional<std::string_view> key;
           if (job.workspace_key)
             key = *job.workspace_key;
-          outcomes.push_back({job.workspace_name, import_yaak_workspace(*opened, job.workspace_id,
-                                                                        key, import_options())});
+          entries.push_back(converted(
+              job.workspace_name,
+              import_yaak_workspace(*opened, job.workspace_id, key, import_options()), syntax));
           job.workspace_key.reset();
         }
-        return outcomes;
+        return entries;
       },
-      [scans](SelvorApp &target, std::vector<Outcome> outcomes) {
-        combine_outcomes(target, *scans, std::move(outcomes), 2, " from Yaak", std::nullopt);
+      [scans](SelvorApp &target, std::vector<BatchEntry> entries) {
+        complete_batch_import(target, *scans->state, BatchSource::yaak, std::move(entries));
       });
 }
 
@@ -336,32 +359,35 @@ void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &shared) {
   auto &scans = *shared;
   if (!scans.insomnia_data_folder)
     return set_status(app, "No Insomnia data found \u2014 scan again or import an export file");
-  const auto chosen = take_selection(scans.insomnia, scans.insomnia.entries.size());
+  auto &scan = scans.page.insomnia;
+  const auto chosen = chosen_positions(scan, scan.entries.size());
   if (chosen.empty())
     return set_status(app, "No Insomnia workspaces selected to import");
-  scans.insomnia.selected.clear();
+  scan.selected.clear();
   std::vector<std::pair<std::string, std::string>> workspaces;
   for (std::size_t i : chosen)
-    workspaces.emplace_back(scans.insomnia.entries[i].path, scans.insomnia.entries[i].name);
+    workspaces.emplace_back(scan.entries[i].path, scan.entries[i].name);
   set_status(app, fmt::format("Reading {} Insomnia {}...", workspaces.size(),
                               workspaces.size() == 1 ? "workspace" : "workspaces"));
   run_in_background(
       app,
-      [folder = *scans.insomnia_data_folder, workspaces] {
-        std::vector<Outcome> outcomes;
+      [folder = *scans.insomnia_data_folder, workspaces, syntax = app.settings.script_syntax] {
+        std::vector<BatchEntry> entries;
         const auto data = read_insomnia_store(folder);
         for (const auto &[id, name] : workspaces) {
           auto document =
               data ? build_insomnia_export(*data, id)
                    : std::expected<JsonValue, std::string>(std::unexpected(data.error()));
-          outcomes.push_back(
-              {name, document ? import::import_insomnia_export(*document, import_options())
-                              : import::ImportAnswer(std::unexpected(document.error()))});
+          entries.push_back(
+              converted(name,
+                        document ? import::import_insomnia_export(*document, import_options())
+                                 : import::ImportAnswer(std::unexpected(document.error())),
+                        syntax));
         }
-        return outcomes;
+        return entries;
       },
-      [shared](SelvorApp &target, std::vector<Outcome> outcomes) {
-        combine_outcomes(target, *shared, std::move(outcomes), 3, " from Insomnia", std::nullopt);
+      [shared](SelvorApp &target, std::vector<BatchEntry> entries) {
+        complete_batch_import(target, *shared->state, BatchSource::insomnia, std::move(entries));
       });
 }
 
@@ -371,7 +397,7 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
   auto &scan = app.import_scans.bruno;
   std::vector<fs::path> ours;
   std::vector<fs::path> bruno;
-  for (std::size_t i : take_selection(scan, scan.entries.size())) {
+  for (std::size_t i : chosen_positions(scan, scan.entries.size())) {
     const auto &entry = scan.entries[i];
     if (entry.kind == 0)
       ours.emplace_back(entry.path);
@@ -381,116 +407,84 @@ void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans) {
   if (ours.empty() && bruno.empty())
     return set_status(app, "No Bruno collections selected to import");
   scan.selected.clear();
+  // Folders of our own format are linked where they are, at once, as opening them does.
+  std::optional<BatchLinks> links;
+  if (!ours.empty()) {
+    sidebar::OpenCollectionSummary summary;
+    auto prepared = sidebar::prepare_folders_task(ours);
+    if (prepared) {
+      summary.failed = prepared->failures.size();
+      for (std::size_t i = 0; i < prepared->collections.size(); ++i) {
+        auto unreadable = i < prepared->unreadable.size() ? std::move(prepared->unreadable[i])
+                                                          : std::vector<sidebar::UnreadableFile>{};
+        const bool was_open = sidebar::insert_opened_collection(
+            app, std::move(prepared->collections[i]), std::move(unreadable));
+        ++(was_open ? summary.already_open : summary.opened);
+      }
+      if (summary.opened > 0)
+        sidebar::link_and_save(app);
+      links = BatchLinks{sidebar::open_summary_message(summary), summary.opened > 0};
+    } else {
+      links =
+          BatchLinks{"Could not open the collection folders: " + prepared.error().message, false};
+    }
+  }
+  if (bruno.empty()) {
+    if (links->opened)
+      scans->state->imported_sources.insert(1);
+    return set_status(app, links->summary + " from Bruno", !links->opened);
+  }
   set_status(app, fmt::format("Reading {} Bruno collection folder(s)...", bruno.size()));
   run_in_background(
       app,
-      [ours, bruno] {
-        std::pair<sidebar::PrepareOutcome, std::vector<Outcome>> out{
-            ours.empty() ? sidebar::PrepareOutcome(sidebar::PreparedFolders{})
-                         : sidebar::prepare_folders_task(ours),
-            {}};
+      [bruno, syntax = app.settings.script_syntax] {
+        std::vector<BatchEntry> entries;
         for (const auto &folder : bruno)
-          out.second.push_back(
-              {folder.filename().string(), import::import_bru_folder(folder, import_options())});
-        return out;
+          entries.push_back(converted(path_display_name(folder),
+                                      import::import_bru_folder(folder, import_options()), syntax));
+        return entries;
       },
-      [opened_any = !ours.empty(), scans](SelvorApp &target, auto answer) {
-        std::optional<std::string> linked;
-        if (opened_any) {
-          // Folders of our own format are linked where they are, as opening them does.
-          sidebar::OpenCollectionSummary summary;
-          if (answer.first) {
-            summary.failed = answer.first->failures.size();
-            for (std::size_t i = 0; i < answer.first->collections.size(); ++i) {
-              auto unreadable = i < answer.first->unreadable.size()
-                                    ? std::move(answer.first->unreadable[i])
-                                    : std::vector<sidebar::UnreadableFile>{};
-              const bool was_open = sidebar::insert_opened_collection(
-                  target, std::move(answer.first->collections[i]), std::move(unreadable));
-              ++(was_open ? summary.already_open : summary.opened);
-            }
-            if (summary.opened > 0)
-              sidebar::link_and_save(target);
-            linked = sidebar::open_summary_message(summary);
-          } else {
-            linked = "Could not open the collection folders: " + answer.first.error().message;
-          }
-        }
-        combine_outcomes(target, *scans, std::move(answer.second), 1, " from Bruno", linked);
+      [links, scans](SelvorApp &target, std::vector<BatchEntry> entries) {
+        complete_batch_import(target, *scans->state, BatchSource::bruno, std::move(entries), {},
+                              links);
       });
 }
 
 void import_postman_items(SelvorApp &app, const SourceScansPtr &scans) {
   auto &scan = app.import_scans.postman;
   std::vector<PostmanItem> items;
-  for (std::size_t i : take_selection(scan, scans->postman_items.size()))
+  for (std::size_t i : chosen_positions(scan, scans->postman_items.size()))
     items.push_back(scans->postman_items[i]);
   if (items.empty())
     return set_status(app, "No Postman items selected for import");
   scan.selected.clear();
   set_status(app, fmt::format("Importing {} Postman file(s)...", items.size()));
   struct Answer {
-    std::vector<Outcome> outcomes;
+    std::vector<BatchEntry> entries;
     std::vector<RequestItem> history;
   };
   run_in_background(
       app,
-      [items] {
+      [items, syntax = app.settings.script_syntax] {
         Answer out;
         for (const auto &item : items) {
+          const std::string name = path_file_name(item.path).value_or(item.path.string());
           if (item.kind != PostmanItemKind::History) {
-            out.outcomes.push_back({item.name, import_postman_item(item, import_options())});
+            out.entries.push_back(
+                converted(name, import_postman_item(item, import_options()), syntax));
             continue;
           }
           auto requests = import_postman_history_item(item);
           if (!requests)
-            out.outcomes.push_back({item.name, std::unexpected(requests.error())});
+            out.entries.push_back({name, std::unexpected(requests.error())});
           else
             std::move(requests->begin(), requests->end(), std::back_inserter(out.history));
         }
         return out;
       },
       [scans](SelvorApp &target, Answer answer) {
-        std::size_t collections = 0;
-        std::size_t environments = 0;
-        std::uint64_t requests = 0;
-        for (auto &outcome : answer.outcomes) {
-          if (!outcome.answer)
-            continue;
-          collections += outcome.answer->collections.size();
-          environments += outcome.answer->environments.size();
-          requests += outcome.answer->request_count;
-          insert_import_result(target, std::move(*outcome.answer));
-        }
-        if (!answer.history.empty()) {
-          // An entry met again replaces the one with its id; then newest first.
-          auto &history = target.history;
-          for (auto &entry : answer.history) {
-            std::erase_if(history, [&](const RequestItem &old) { return old.id == entry.id; });
-            history.insert(history.begin(), std::move(entry));
-          }
-          std::stable_sort(history.begin(), history.end(),
-                           [](const RequestItem &a, const RequestItem &b) {
-                             return a.saved_at_ms > b.saved_at_ms;
-                           });
-          target.services.storage->save_profile_tree(target);
-        }
-        std::vector<std::string> parts;
-        if (collections > 0)
-          parts.push_back(fmt::format("{} collection(s)", collections));
-        if (environments > 0)
-          parts.push_back(fmt::format("{} environment(s)", environments));
-        if (requests > 0)
-          parts.push_back(fmt::format("{} request(s)", requests));
-        if (!answer.history.empty())
-          parts.push_back(fmt::format("{} history item(s)", answer.history.size()));
-        if (parts.empty())
-          return set_status(target, "No data could be imported from the selected Postman items");
-        std::string text;
-        for (const auto &part : parts)
-          text += (text.empty() ? "" : ", ") + part;
-        scans->imported_sources.insert(0);
-        set_status(target, "Imported " + text + " from Postman");
+        complete_batch_import(target, *scans->state, BatchSource::postman,
+                              std::move(answer.entries), std::move(answer.history));
       });
 }
 

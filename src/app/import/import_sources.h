@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/import/import_page_state.h"
 #include "app/import_scans.h"
 #include "app/services/onboarding_services.h"
 #include "domain/onboarding/discover.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -14,19 +16,17 @@ namespace selvor {
 
 struct SelvorApp;
 
-// What the scans found beyond `app.import_scans` (Postman and Bruno), kept by the import
-// service: Yaak's entries are kind 1 when encrypted, Yaak's and Insomnia's carry their
-// workspace ids as paths.
+struct ImportState;
+
+// What the scans found beyond `app.import_scans`, kept by the import service for the steps.
 struct SourceScans {
-  ImportScanState yaak;
-  ImportScanState insomnia;
-  bool insomnia_scanned = false;
   // The Postman items as read, by the positions of `app.import_scans.postman`'s entries.
   std::vector<onboarding::PostmanItem> postman_items;
   std::optional<std::filesystem::path> yaak_database;
   std::optional<std::filesystem::path> insomnia_data_folder;
-  // Sources imported from in this run.
-  std::set<std::uint8_t> imported_sources;
+  // The report and the sources imported from in this run, shared with the single import.
+  std::shared_ptr<ImportState> state;
+  ImportPageState page;
 };
 using SourceScansPtr = std::shared_ptr<SourceScans>;
 
@@ -55,6 +55,9 @@ void import_postman_items(SelvorApp &app, const SourceScansPtr &scans);
 void import_bruno_collections(SelvorApp &app, const SourceScansPtr &scans);
 void import_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans,
                             std::vector<YaakImportJob> jobs);
+// The Yaak list's Import: an encrypted workspace among the chosen opens the key form on the
+// first of them (its Import runs the step); otherwise the step runs now.
+void import_selected_yaak_workspaces(SelvorApp &app, const SourceScansPtr &scans);
 void import_insomnia_workspaces(SelvorApp &app, const SourceScansPtr &scans);
 
 } // namespace selvor

@@ -80,6 +80,8 @@ struct DiscoveryScan {
   std::size_t requests = 0;
 };
 
+struct ImportPageState;
+
 // What the application core needs of import, onboarding and code generation.
 class OnboardingServices {
 public:
@@ -108,6 +110,14 @@ public:
     (void)app;
     (void)source;
     return {};
+  }
+  // The import page's lists, kept by the import service; none from a stand-in.
+  virtual ImportPageState *import_page_state() { return nullptr; }
+  // The import page's Import of one source's chosen items (0 Postman, 1 Bruno, 2 Yaak,
+  // 3 Insomnia); it reports in the status line.
+  virtual void import_selected(SelvorApp &app, std::uint8_t source) {
+    (void)app;
+    (void)source;
   }
   // Some collection of the library is linked to that folder.
   virtual bool library_has_collection_path(const SelvorApp &app, const std::string &path) = 0;

@@ -381,14 +381,6 @@ gui::AnyElement keymap_choices(const SelvorApp &app, const ShellColors &c, const
   return keymaps;
 }
 
-gui::AnyElement import_source_rows(const SelvorApp &app, const ShellColors &c,
-                                   const AppHandle &weak) {
-  auto rows = gui::div().flex_row().flex_wrap().gap(8);
-  for (std::uint8_t i = 0; i < shell::import_source_count; ++i)
-    rows.child(import_row(app, static_cast<shell::ImportSource>(i), c, weak));
-  return rows;
-}
-
 gui::AnyElement equal_columns(std::vector<gui::AnyElement> pieces, gui::Hsla rule) {
   const std::size_t n = pieces.size();
   auto row = gui::div().flex_row().w_full();

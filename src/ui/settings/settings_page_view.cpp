@@ -12,7 +12,7 @@
 #include "gui/element/text.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
-#include "ui/layout/onboarding_page.h"
+#include "ui/settings/import_sources_view.h"
 #include "ui/settings/keymap_page_view.h"
 #include "ui/settings/switch_position.h"
 #include "ui/settings/theme_section_view.h"
@@ -233,18 +233,11 @@ gui::AnyElement render_settings_page(RootFrame &f, gui::Window &window,
                    .font_weight(gui::FontWeight::semibold)
                    .text_color(c.text)
                    .child(gui::text(std::string(section.name))));
-    const auto &weak = f.shell.self;
     auto shown = [&](SettingsPanel p) { return match->panels[static_cast<std::size_t>(p)]; };
     if (shown(SettingsPanel::keymap)) {
       body.child(render_keymap_page(f, window));
     } else if (shown(SettingsPanel::import)) {
-      body.child(gui::div()
-                     .px(32)
-                     .pb(8)
-                     .text_size(12)
-                     .text_color(c.text_muted)
-                     .child(gui::text("Bring your collections over from other API clients")));
-      body.child(gui::div().px(32).child(import_source_rows(app, c, weak)));
+      body.child(render_import_sources_page(f, app));
     } else if (shown(SettingsPanel::data_folder)) {
       body.child(data_folder_block(f, app));
     } else if (shown(SettingsPanel::sync)) {

@@ -21,10 +21,11 @@ import::add_warning(r, "", "auth kept as none");
 return r;
 } // namespace
 
-RequestItem history_item(std::string id, std::uint64_t at) {
+RequestItem history_item(std::string id, std::uint64_t at, std::string url) {
   RequestItem item;
   item.id = std::move(id);
   item.saved_at_ms = at;
+  item.request.url = std::move(url);
   return item;
 }
 
@@ -92,15 +93,19 @@ TEST_F(BatchTest, PostmanHistoryAloneLeavesTheReportAndGoesNewestFirst) {
   const std::string before = state.report->source_label;
   EXPECT_EQ(before, "\"1 file from Postman\" \u00b7 4 requests");
 
-  app.project_requests = {history_item("h1", 50), history_item("p", 10)};
-  complete_batch_import(app, state, BatchSource::postman, {},
-                        {history_item("h1", 70), history_item("h2", 30)});
+  app.history = {history_item("sent", 50, "https://a.test/1"),
+                 history_item("p", 10, "https://a.test/p"),
+                 history_item("h2", 40, "https://a.test/other")};
+  complete_batch_import(
+      app, state, BatchSource::postman, {},
+      {history_item("h1", 70, "https://a.test/1"), history_item("h2", 30, "https://a.test/2")});
   EXPECT_EQ(app.status_message, "Imported 2 history item(s) from Postman");
   EXPECT_EQ(state.report->source_label, before);
   std::vector<std::string> order;
-  for (const auto &r : app.project_requests)
+  for (const auto &r : app.history)
     order.push_back(r.id + "@" + std::to_string(r.saved_at_ms));
-  EXPECT_EQ(order, (std::vector<std::string>{"h1@70", "h2@30", "p@10"}));
+  // "sent" was the same request as h1; the old h2 only shares an id with the new one.
+  EXPECT_EQ(order, (std::vector<std::string>{"h1@70", "h2@40", "h2@30", "p@10"}));
 
   complete_batch_import(app, state, BatchSource::postman, {});
   EXPECT_EQ(app.status_message, "No data could be imported from the selected Postman items");
@@ -108,4 +113,58 @@ TEST_F(BatchTest, PostmanHistoryAloneLeavesTheReportAndGoesNewestFirst) {
 }
 
 } // namespace selvor
+} // namespace selvor
+
+namespace selvor {
+namespace {
+
+TEST_F(BatchTest, ReportLinesStandUnderTheItemTheyCameFrom) {
+  auto shop = collection("Shop", 1);
+  import::add_warning(shop, "Get user", "auth kept as none");
+  import::add_warning(shop, "shop.json / Login", "kept as written");
+  shop.script_tallies.push_back({"Get user", 2, 1});
+  std::vector<BatchEntry> entries;
+  entries.push_back({"shop.json", std::move(shop)});
+  complete_batch_import(app, state, BatchSource::postman, std::move(entries));
+  ASSERT_TRUE(state.report);
+  std::vector<std::string> labels;
+  for (const auto &issue : state.report->issues)
+    labels.push_back(issue.label);
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"shop.json", "shop.json / Get user", "shop.json / Login"}))
+      << "an empty location is the name; one that starts with it stays";
+  ASSERT_EQ(state.report->scripts.size(), 1u);
+  EXPECT_EQ(state.report->scripts[0].label, "shop.json / Get user");
+}
+
+TEST_F(BatchTest, BrunoLinksComeFirstInTheStatus) {
+  const struct {
+    BatchLinks links;
+    bool imported;
+    std::string status;
+    bool error;
+  } cases[] = {
+      {{"Opened linked collection", true},
+       true,
+       "Opened linked collection; Imported 1 collection(s), 3 request(s) from Bruno",
+       false},
+      {{"Opened linked collection", true},
+       false,
+       "Opened linked collection; failed: a from Bruno",
+       false},
+      {{"1 failed", false}, false, "Import failed: 1 failed; failed: a from Bruno", true},
+  };
+  for (const auto &c : cases) {
+    std::vector<BatchEntry> entries;
+    if (c.imported)
+      entries.push_back({"a", collection("A", 3)});
+    else
+      entries.push_back({"a", std::unexpected(std::string("gone"))});
+    complete_batch_import(app, state, BatchSource::bruno, std::move(entries), {}, c.links);
+    EXPECT_EQ(app.status_message, c.status);
+    EXPECT_EQ(app.status_is_error, c.error) << c.status;
+  }
+}
+
+} // namespace
 } // namespace selvor

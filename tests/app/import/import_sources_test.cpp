@@ -41,7 +41,7 @@ TEST_F(ImportSources, YaakScanPreselectsAndImportsFromAPrivateCopy) {
   EXPECT_TRUE(scan.scanned);
   EXPECT_EQ(scan.items, 3u);
   EXPECT_EQ(scan.requests, 2u);
-  EXPECT_EQ(onboarding->source_scans().yaak.selected, (std::set<std::size_t>{1, 2}))
+  EXPECT_EQ(onboarding->source_scans().page.yaak.selected, (std::set<std::size_t>{1, 2}))
       << "the workspaces that hold requests";
   ASSERT_EQ(app.shell.yaak_workspace_keys.size(), 3u);
 
@@ -51,12 +51,12 @@ TEST_F(ImportSources, YaakScanPreselectsAndImportsFromAPrivateCopy) {
   EXPECT_FALSE(app.status_is_error);
   EXPECT_EQ(app.collections().size(), 2u);
   EXPECT_TRUE(onboarding->source_imported(app, 2));
-  EXPECT_TRUE(onboarding->source_scans().yaak.selected.empty());
+  EXPECT_TRUE(onboarding->source_scans().page.yaak.selected.empty());
   for (const auto &key : app.shell.yaak_workspace_keys)
     EXPECT_TRUE(key.empty()) << "keys leave the window when the step starts";
   EXPECT_EQ(folder_state(folder), before);
 
-  onboarding->source_scans().yaak.selected = {1};
+  onboarding->source_scans().page.yaak.selected = {1};
   app.shell.yaak_workspace_keys[1] = yaak_test::key_text(yaak_test::key_of(9));
   onboarding->import_yaak_workspaces(app, rows::yaak_import_jobs_for(app));
   EXPECT_EQ(app.status_message, "Import failed: failed: Alpha from Yaak");
@@ -103,7 +103,7 @@ TEST_F(ImportSources, InsomniaBrunoAndPostmanSteps) {
   const auto before = folder_state(home());
   for (std::uint8_t source : {0, 1, 3})
     onboarding->start_discovery_scan(app, source);
-  EXPECT_EQ(onboarding->source_scans().insomnia.selected, (std::set<std::size_t>{1}))
+  EXPECT_EQ(onboarding->source_scans().page.insomnia.selected, (std::set<std::size_t>{1}))
       << "Shop sorts after Empty";
   EXPECT_EQ(app.import_scans.bruno.selected, (std::set<std::size_t>{0}));
   EXPECT_TRUE(app.import_scans.postman.selected.empty()) << "only collections are preselected";
@@ -113,12 +113,24 @@ TEST_F(ImportSources, InsomniaBrunoAndPostmanSteps) {
   onboarding->import_bruno_collections(app);
   EXPECT_EQ(app.status_message, "Imported 1 collection(s), 1 request(s) from Bruno");
   app.import_scans.postman.selected = {0};
-  app.history.push_back({"h1", "stale copy", {}, std::nullopt, 7, 0});
+  app.history.push_back({"h1", "another request", {}, std::nullopt, 1, 0});
   onboarding->import_postman_items(app);
   EXPECT_EQ(app.status_message, "Imported 2 history item(s) from Postman");
-  ASSERT_EQ(app.history.size(), 2u);
+  ASSERT_EQ(app.history.size(), 3u) << "an id alone is not the same request";
   EXPECT_EQ(app.history[0].id, "h2");
-  EXPECT_EQ(app.history[1].name, "Old") << "the entry with that id was replaced";
+  EXPECT_EQ(app.history[1].name, "Old");
+  EXPECT_EQ(app.history[2].name, "another request");
+
+  // The same request sent again, under another id: the import's copy replaces it.
+  RequestItem sent = app.history[1];
+  sent.id = "sent-here";
+  sent.name = "sent from here";
+  sent.saved_at_ms = 1;
+  app.history = {sent};
+  app.import_scans.postman.selected = {0};
+  onboarding->import_postman_items(app);
+  ASSERT_EQ(app.history.size(), 2u);
+  EXPECT_EQ(app.history[1].name, "Old") << "matched by the whole request, not by its id";
   for (std::uint8_t source : {0, 1, 3})
     EXPECT_TRUE(onboarding->source_imported(app, source)) << int(source);
   EXPECT_EQ(folder_state(home()), before);

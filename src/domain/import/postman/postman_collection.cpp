@@ -4,6 +4,7 @@
 #include "domain/import/importers.h"
 #include "domain/import/postman/postman_events.h"
 #include "domain/import/postman/postman_import.h"
+#include "domain/import/remembering_measurer.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 
@@ -45,10 +46,11 @@ struct Walk {
   std::vector<std::string> path;
   std::vector<std::string> local_files;
   std::size_t depth = 0;
+  ScriptMeasurer measure = remembering_measurer(options.measure_script);
 
   // Scripts of an item, recorded under the current path.
   RequestRuntime scripts(const JsonValue &item) {
-    PostmanScripts found = postman_scripts(item, options.measure_script);
+    PostmanScripts found = postman_scripts(item, measure);
     record_script_translation(path, found.measure.scripts, found.measure.attention_lines,
                               std::move(found.measure.notes), result);
     return std::move(found.runtime);

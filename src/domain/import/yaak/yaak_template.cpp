@@ -206,8 +206,9 @@ void report_yaak_template(const YaakTemplateContext &context, std::string_view s
                               context.failed == 0 ? 1 : context.failed));
     else
       add_warning(result, std::string(subject),
-                  "Encrypted values (`${[ secure(…) ]}`) arrive as-is — enter the workspace key "
-                  "(Yaak: Workspace Settings → Encryption → Reveal Key) to decrypt them, or "
+                  "Encrypted values (`${[ secure(…) ]}`) arrive as-is — to decrypt them, import "
+                  "the workspace again from Settings → Import Data → Yaak and paste its key "
+                  "when asked (Yaak: Workspace Settings → Encryption → Reveal Key), or "
                   "re-enter each one here");
   }
   std::vector<std::string> names;

@@ -54,9 +54,9 @@ TEST(YaakTemplate, RemembersWhatItLeftOnce) {
   report_yaak_template(context, "C", result);
   ASSERT_EQ(result.issues.size(), 2u);
   EXPECT_EQ(result.issues[0].message,
-            "Encrypted values (`${[ secure(…) ]}`) arrive as-is — enter the workspace key (Yaak: "
-            "Workspace Settings → Encryption → Reveal Key) to decrypt them, or re-enter each one "
-            "here");
+            "Encrypted values (`${[ secure(…) ]}`) arrive as-is — to decrypt them, import the "
+            "workspace again from Settings → Import Data → Yaak and paste its key when asked "
+            "(Yaak: Workspace Settings → Encryption → Reveal Key), or re-enter each one here");
   EXPECT_EQ(result.issues[1].message,
             "Yaak template function(s) not resolved by Selvor: 'q', fn.x, secureX, true — these "
             "arrive verbatim and will be sent as written, so replace them with an environment "
