@@ -1,6 +1,8 @@
 #include "app/collection_git/app_git_repository.h"
 
+#include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_draft.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/project_diff_load.h"
@@ -160,6 +162,62 @@ void AppGitRepository::open_git_picker(SelvorApp &app, std::size_t tab, bool as_
 
 void AppGitRepository::run_git_confirmation(SelvorApp &app) {
   collection_git::run_git_confirmation(app);
+}
+
+void AppGitRepository::close_git_graph_page(SelvorApp &app) {
+  collection_git::close_git_graph_page(app);
+}
+
+void AppGitRepository::show_git_graph_page(SelvorApp &app) { open_git_graph_page(app); }
+
+bool AppGitRepository::history_keys_active(const SelvorApp &app) {
+  return keyboard_commit_list(app) != CommitList::none;
+}
+
+void AppGitRepository::move_commit_selection(SelvorApp &app, int delta) {
+  collection_git::move_commit_selection(app, delta);
+}
+
+void AppGitRepository::open_commit_menu(SelvorApp &app) { open_selected_commit_menu(app); }
+
+void AppGitRepository::open_selected_commit_diff(SelvorApp &app) {
+  collection_git::open_selected_commit_diff(app);
+}
+
+GitGraphSubject AppGitRepository::git_graph_subject(const SelvorApp &app) {
+  const auto &git = panel(app);
+  GitGraphSubject s;
+  s.history_path = git.graph.path_filter;
+  if (git.status)
+    s.repository_folder = git.status->root;
+  return s;
+}
+
+std::optional<std::string> AppGitRepository::project_diff_commit(const SelvorApp &app) {
+  const auto &git = panel(app);
+  return git.project_diff ? git.project_diff->commit : std::nullopt;
+}
+
+bool AppGitRepository::git_graph_dragging(const SelvorApp &app) {
+  return panel(app).graph.drag.kind != GraphDrag::Kind::none;
+}
+
+void AppGitRepository::update_git_graph_drag(SelvorApp &app, float x) {
+  drag_graph_divider(panel(app).graph, x);
+}
+
+void AppGitRepository::end_git_graph_drag(SelvorApp &app) { panel(app).graph.drag = {}; }
+
+// A chip or file row of a commit list: that commit becomes the project diff's scope.
+void AppGitRepository::set_diff_commit(SelvorApp &app, const DiffCommitScope &scope,
+                                       gui::Point) {
+  if (scope.first.empty())
+    return;
+  open_project_diff(app, scope.first, scope.second);
+}
+
+void AppGitRepository::select_graph_commit(SelvorApp &app, std::size_t row) {
+  select_graph_row(app, row);
 }
 
 void attach_git_panel(gui::App &app, const gui::Entity<SelvorApp> &entity) {

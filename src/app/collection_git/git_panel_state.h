@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/collection_git/git_graph_state.h"
 #include "app/collection_git/project_diff.h"
 #include "app/unix_socket/askpass_server.h"
 #include "domain/git/co_authors.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"
 #include "domain/git/git_status.h"
+#include "domain/git/graph_lanes.h"
 #include "domain/records/git_panel_prefs.h"
 #include "gui/core/entity.h"
 #include "gui/exec/clock.h"
@@ -105,6 +107,24 @@ struct GitPanelState {
   std::vector<git::CommitRow> history;
   bool history_loaded = false;
   std::optional<std::string> history_error;
+  std::optional<std::size_t> history_selected;
+  bool history_selected_by_keyboard = false;
+
+  // The Git Graph page (and Path History) with its rows and lanes.
+  GitGraphState graph;
+  std::vector<git::GraphCommit> graph_rows;
+  std::vector<git::GraphRow> graph_lanes;
+  std::uint64_t graph_max_lanes = 0;
+  std::optional<std::size_t> graph_selected;
+  std::uint64_t graph_generation = 0;
+  bool graph_loaded = false;
+  std::optional<std::string> graph_reveal_sha;
+  // What the rows were read for (HEAD, every ref, the limit, the path): the log would print
+  // the same rows while it holds.
+  std::optional<std::uint64_t> graph_rows_key;
+  // The rows the lists scroll to next; the views take them.
+  std::optional<std::size_t> graph_scroll_to_row, history_scroll_to_row;
+  std::optional<CommitMenu> commit_menu;
 
   // Commit editor and draft.
   std::string commit_message;

@@ -1,6 +1,7 @@
 #include "domain/git/git_log.h"
 
 #include "base/try.h"
+#include "domain/response/stored_body.h"
 #include "domain/text/ascii.h"
 
 #include <charconv>
@@ -54,6 +55,29 @@ std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size
   const auto log = run_git(folder, {"log", count_arg(limit), "--all", "--topo-order",
                                     "--decorate=full", std::string(graph_log_format)});
   return log ? parse_graph_log(*log) : std::vector<GraphCommit>{};
+}
+
+std::expected<std::vector<GraphCommit>, std::string>
+read_graph(const std::string &folder, const std::optional<std::string> &path, std::size_t limit) {
+  if (path)
+    return load_path_history(folder, limit, *path);
+  const auto log = SELVOR_TRY(run_git(folder, {"log", "--all", "--topo-order", count_arg(limit),
+                                               "--decorate=full", std::string(graph_log_format)}));
+  return parse_graph_log(log);
+}
+
+std::optional<std::uint64_t> graph_refs_key(const std::string &folder) {
+  // "*" marks the branch HEAD names, so a switch between branches on one commit counts.
+  auto refs = run_git(folder, {"for-each-ref", "--format=%(HEAD)%(refname)%00%(objectname)"});
+  if (!refs)
+    return std::nullopt;
+  std::string text = std::move(*refs);
+  if (!text.starts_with('*') && text.find("\n*") == std::string::npos) {
+    // A detached (or unborn) HEAD: its commit counts.
+    text += '\x1f';
+    text += run_git(folder, {"rev-parse", "-q", "--verify", "HEAD"}).value_or("");
+  }
+  return siphash13(text);
 }
 
 std::vector<GraphCommit> link_path_history(std::vector<GraphCommit> commits) {
