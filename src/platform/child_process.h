@@ -2,8 +2,10 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct ChildCall {
   std::vector<std::pair<std::string, std::string>> env;
   // Written whole to the child's standard input; without it the child reads /dev/null.
   std::optional<std::string> input;
+  // When set, the standard output goes here piece by piece instead of into `out`.
+  std::function<void(std::string_view)> on_out;
 };
 
 struct ChildOutput {

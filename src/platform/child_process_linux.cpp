@@ -189,7 +189,9 @@ std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
           continue;
         }
         ssize_t r = ::read(f.fd, buffer, sizeof buffer);
-        if (r > 0)
+        if (r > 0 && &f == &out_r && call.on_out)
+          call.on_out(std::string_view(buffer, static_cast<std::size_t>(r)));
+        else if (r > 0)
           (&f == &out_r ? result.out : result.err).append(buffer, static_cast<std::size_t>(r));
         else if (r == 0 || (errno != EINTR && errno != EAGAIN))
           f.reset();

@@ -3,6 +3,7 @@
 #include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_graph.h"
+#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/project_diff_load.h"
@@ -61,9 +62,14 @@ bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
          git.stash_dialog != stash_dialog_closed || git.commit_editor_open;
 }
 
-void AppGitRepository::close_git_picker(SelvorApp &app) {
-  panel(app).picker_open = false;
-  panel(app).picker_modal = false;
+void AppGitRepository::close_git_picker(SelvorApp &app) { dismiss_git_picker(app); }
+
+void AppGitRepository::move_picker_selection(SelvorApp &app, int delta) {
+  collection_git::move_picker_selection(app, delta);
+}
+
+void AppGitRepository::confirm_picker_selection(SelvorApp &app, bool ctrl) {
+  collection_git::confirm_picker_selection(app, ctrl);
 }
 
 void AppGitRepository::start_commit(SelvorApp &app) { collection_git::start_commit(app); }
@@ -153,11 +159,7 @@ GitModalsView AppGitRepository::git_modals_view(const SelvorApp &app) {
 }
 
 void AppGitRepository::open_git_picker(SelvorApp &app, std::size_t tab, bool as_modal) {
-  auto &git = panel(app);
-  git.picker_open = true;
-  git.picker_tab = tab;
-  git.picker_modal = as_modal;
-  git.refresh_full_requested = true;
+  collection_git::open_git_picker(app, tab, as_modal);
 }
 
 void AppGitRepository::run_git_confirmation(SelvorApp &app) {

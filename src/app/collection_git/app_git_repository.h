@@ -27,8 +27,8 @@ public:
   void move_commit_selection(SelvorApp &app, int delta) override;
   void open_commit_menu(SelvorApp &app) override;
   void open_selected_commit_diff(SelvorApp &app) override;
-  void move_picker_selection(SelvorApp &, int) override {}
-  void confirm_picker_selection(SelvorApp &, bool) override {}
+  void move_picker_selection(SelvorApp &app, int delta) override;
+  void confirm_picker_selection(SelvorApp &app, bool ctrl) override;
   void start_commit(SelvorApp &app) override;
   void create_branch(SelvorApp &app) override;
   void run_stash_action(SelvorApp &app) override;

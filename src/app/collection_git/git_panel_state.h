@@ -8,8 +8,10 @@
 #include "domain/git/git_lines.h"
 #include "domain/git/git_status.h"
 #include "domain/git/graph_lanes.h"
+#include "domain/git/picker_rows.h"
 #include "domain/records/git_panel_prefs.h"
 #include "gui/core/entity.h"
+#include "input/field_id.h"
 #include "gui/exec/clock.h"
 
 #include <cstdint>
@@ -178,6 +180,25 @@ struct GitPanelState {
   bool picker_open = false;
   bool picker_modal = false;
   std::size_t picker_tab = 0;
+  // The picker's selection is kept by the selected row's key; the other tab's query and
+  // selection wait while it is not shown.
+  std::string picker_applied_query;
+  std::size_t picker_selected = 0;
+  std::optional<std::string> picker_key;
+  std::string picker_other_query;
+  std::size_t picker_other_selected = 0;
+  std::optional<std::string> picker_other_key;
+  // An address chosen for a new remote; the Branches tab asks for the remote's name.
+  std::optional<std::string> pending_remote_url;
+  // 0 all, 1 local, 2 remote branches.
+  std::uint8_t picker_branch_filter = 0;
+  bool picker_flag = false;
+  bool picker_force_held = false;
+  std::optional<FieldId> picker_saved_focus;
+  // The list line the picker scrolls to next; the view takes it.
+  std::optional<std::size_t> picker_scroll_to_line;
+  std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::PickerRow>>> picker_branch_cache;
+  std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::StashRow>>> picker_stash_cache;
 };
 
 // The panel state of the application's git service (one per window).
