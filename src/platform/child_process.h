@@ -22,8 +22,6 @@ struct ChildCall {
   std::vector<std::pair<std::string, std::string>> env;
   // Written whole to the child's standard input; without it the child reads /dev/null.
   std::optional<std::string> input;
-  // When set, the standard output goes here piece by piece instead of into `out`.
-  std::function<void(std::string_view)> on_out;
 };
 
 struct ChildOutput {
@@ -37,6 +35,9 @@ struct ChildOutput {
 // output), then waits for it. The error is the system's text and " (os error N)" when the child
 // cannot be started or waited for (a missing program or folder included).
 std::expected<ChildOutput, std::string> run_child(const ChildCall &call);
+// The same, the standard output handed to `on_out` piece by piece instead of kept in `out`.
+std::expected<ChildOutput, std::string>
+run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out);
 
 // "<description> (os error N)" for an errno value.
 std::string os_error_text(int error);

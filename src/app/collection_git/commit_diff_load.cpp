@@ -1,6 +1,9 @@
 #include "app/collection_git/commit_diff_load.h"
 
 #include "app/collection_git/git_graph.h"
+#include "app/collection_git/git_operations.h"
+#include "app/collection_git/git_picker.h"
+#include "app/collection_git/project_diff_load.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/selvor_app.h"
@@ -35,15 +38,11 @@ gui::Task<void> commit_diff_task(gui::WeakEntity<SelvorApp> weak, std::string sh
   });
 }
 
-} // namespace
-
-void open_project_diff(SelvorApp &app, std::string sha, std::string subject) {
+// A fresh commit-like page in front; returns the tag its load carries.
+std::uint64_t show_commit_page(SelvorApp &app, std::string name, std::string subject,
+                               std::optional<std::size_t> stash) {
   auto &git = panel(app);
-  if (!git.status || !git.gui_app)
-    return;
   close_git_menus(git);
-  git.graph.hosting_link =
-      git::hosting_link_for_repo(git.status->root, git.remotes, git.status->header.upstream);
   if (app.shell.overlays.settings_open) {
     shell::toggle_settings(app.shell);
     app.shell.settings_section = 0;
@@ -56,13 +55,26 @@ void open_project_diff(SelvorApp &app, std::string sha, std::string subject) {
   // Each open counts, so an earlier load of the same commit is told apart.
   const std::uint64_t load = git.project_diff ? git.project_diff->loads_started + 1 : 1;
   ProjectDiffPage page;
-  page.commit = sha;
+  page.commit = std::move(name);
   page.commit_subject = std::move(subject);
+  page.stash = stash;
   page.split = git.prefs.diff_split;
   page.word_diff = git.prefs.word_diff;
   page.loads_started = load;
   git.project_diff = std::move(page);
   scroll_to_active_tab(app.shell);
+  return load;
+}
+
+} // namespace
+
+void open_project_diff(SelvorApp &app, std::string sha, std::string subject) {
+  auto &git = panel(app);
+  if (!git.status || !git.gui_app)
+    return;
+  git.graph.hosting_link =
+      git::hosting_link_for_repo(git.status->root, git.remotes, git.status->header.upstream);
+  const auto load = show_commit_page(app, sha, std::move(subject), std::nullopt);
   auto job = git.gui_app->background().spawn([root = git.status->root, sha] {
     CommitAnswer a;
     a.header = git::load_commit_detail(root, sha);
@@ -70,6 +82,49 @@ void open_project_diff(SelvorApp &app, std::string sha, std::string subject) {
     return a;
   });
   commit_diff_task(git.self, sha, load, std::move(job)).detach();
+  notify_git_panel(app);
+}
+
+void view_stash(SelvorApp &app, std::size_t index) {
+  auto &git = panel(app);
+  if (!git.status || !git.gui_app)
+    return;
+  std::string subject;
+  for (const auto &s : git.stashes)
+    if (s.index == index)
+      subject = s.message;
+  dismiss_git_picker(app);
+  const std::string name = "stash@{" + std::to_string(index) + "}";
+  const auto load = show_commit_page(app, name, std::move(subject), index);
+  auto job = git.gui_app->background().spawn([root = git.status->root, name, index] {
+    CommitAnswer a;
+    a.files = git::load_stash_diff(root, index);
+    a.header = git::load_commit_detail(root, name);
+    return a;
+  });
+  commit_diff_task(git.self, name, load, std::move(job)).detach();
+  notify_git_panel(app);
+}
+
+void act_on_viewed_stash(SelvorApp &app, StashAction action) {
+  auto &git = panel(app);
+  if (!git.project_diff || !git.project_diff->stash)
+    return;
+  const std::size_t index = *git.project_diff->stash;
+  switch (action) {
+  case StashAction::restore:
+    close_project_diff_page(app);
+    close_git_menus(git);
+    start_stash_restore(app, "Restoring stash", index, true);
+    break;
+  case StashAction::apply:
+    close_git_menus(git);
+    start_stash_restore(app, "Applying stash", index, false);
+    break;
+  case StashAction::drop:
+    ask_drop_stash(app, index);
+    break;
+  }
   notify_git_panel(app);
 }
 

@@ -223,7 +223,7 @@ GraphRead read_graph_part(const std::string &root, const RefreshRequest &request
     out.unchanged = true;
     return out;
   }
-  auto rows = git::read_graph(root, request.path_filter, request.graph_limit);
+  auto rows = git::load_history_rows(root, request.path_filter, request.graph_limit);
   if (!rows) {
     out.error = rows.error();
     out.key.reset();
@@ -390,6 +390,9 @@ void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
   if (git.status)
     run_draft_rules(app, git.status->root);
   follow_status_in_project_diff(app);
+  // The stash a page shows is gone.
+  if (git.project_diff && git.project_diff->stash && *git.project_diff->stash >= git.stashes.size())
+    close_project_diff_page(app);
 }
 
 void poll_git_status(SelvorApp &app) {

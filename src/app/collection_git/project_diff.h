@@ -54,6 +54,8 @@ struct ProjectDiffPage {
   // A commit page's subject until its header arrives, then the header.
   std::string commit_subject;
   std::optional<git::CommitDetail> commit_header;
+  // A stash page: its index; `commit` then holds "stash@{N}".
+  std::optional<std::size_t> stash;
   std::optional<std::vector<git::DiffFile>> files;
   std::optional<std::string> load_error;
   std::optional<git::LineKey> selected_hunk;

@@ -1,6 +1,7 @@
 #include "domain/git/git_log.h"
 
 #include "base/try.h"
+#include "domain/git/git_failure_message.h"
 #include "domain/response/stored_body.h"
 #include "domain/text/ascii.h"
 
@@ -57,13 +58,25 @@ std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size
   return log ? parse_graph_log(*log) : std::vector<GraphCommit>{};
 }
 
+std::optional<std::string> history_error(const std::string &folder) {
+  if (!run_git(folder, {"rev-parse", "--verify", "-q", "HEAD"}))
+    return std::nullopt;
+  if (auto log = run_git(folder, {"log", "-n1", "--format=%H"}); !log)
+    return git_error_text(log.error());
+  return std::nullopt;
+}
+
 std::expected<std::vector<GraphCommit>, std::string>
-read_graph(const std::string &folder, const std::optional<std::string> &path, std::size_t limit) {
+load_history_rows(const std::string &folder, const std::optional<std::string> &path,
+                  std::size_t limit) {
   if (path)
     return load_path_history(folder, limit, *path);
-  const auto log = SELVOR_TRY(run_git(folder, {"log", "--all", "--topo-order", count_arg(limit),
-                                               "--decorate=full", std::string(graph_log_format)}));
-  return parse_graph_log(log);
+  auto rows = load_graph_commits(folder, limit);
+  // An empty graph is git's failure when the repository has commits.
+  if (rows.empty())
+    if (auto error = history_error(folder))
+      return std::unexpected(std::move(*error));
+  return rows;
 }
 
 std::optional<std::uint64_t> graph_refs_key(const std::string &folder) {

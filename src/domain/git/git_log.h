@@ -26,9 +26,13 @@ std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size
 // The commits that touched `path`, across renames, as one chain.
 std::expected<std::vector<GraphCommit>, std::string>
 load_path_history(const std::string &folder, std::size_t limit, const std::string &path);
-// The Git Graph's rows: every ref, or with a path that file's history; git's reason on failure.
+// The Git Graph's rows: every ref, or with a path that file's history; git's reason instead
+// of an empty graph when the repository has commits git cannot walk.
 std::expected<std::vector<GraphCommit>, std::string>
-read_graph(const std::string &folder, const std::optional<std::string> &path, std::size_t limit);
+load_history_rows(const std::string &folder, const std::optional<std::string> &path,
+                  std::size_t limit);
+// None for a repository without commits or a history git can read.
+std::optional<std::string> history_error(const std::string &folder);
 // A hash of HEAD (its name and commit) and every ref with its object: while it is unchanged
 // the log prints the same rows. None when git fails.
 std::optional<std::uint64_t> graph_refs_key(const std::string &folder);

@@ -41,7 +41,6 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
   call.args = std::move(argv);
   call.folder = folder;
   call.input = std::move(input);
-  call.on_out = std::move(on_out);
   call.env = {{"GIT_TERMINAL_PROMPT", "0"}, {"LC_ALL", "C"}};
   if (bridge) {
     call.env.emplace_back("GIT_ASKPASS", bridge->program);
@@ -51,7 +50,7 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
   }
   for (auto &variable : extra_env)
     call.env.push_back(std::move(variable));
-  auto out = platform::run_child(call);
+  auto out = platform::run_child(call, on_out);
   if (recorder) {
     GitRunRecord record;
     record.argv.push_back("git");

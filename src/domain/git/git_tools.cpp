@@ -6,7 +6,7 @@ namespace selvor::git {
 namespace {
 
 bool runs(const char *program) {
-  auto out = platform::run_child({program, {"--version"}, {}, {}, {}, {}});
+  auto out = platform::run_child({program, {"--version"}, {}, {}, {}});
   return out && out->exit_code == 0;
 }
 

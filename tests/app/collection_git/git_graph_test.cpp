@@ -1,5 +1,6 @@
 #include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_graph.h"
+#include "app/collection_git/git_operations.h"
 #include "app/collection_git/project_diff_load.h"
 #include "git_panel_window.h"
 
@@ -31,10 +32,11 @@ struct GraphWindow : GitPanelWindow {
       return std::nullopt;
     return git().graph_rows[*git().graph_selected].subject;
   }
-  std::size_t log_runs() {
+  // Graph reads, or with `marker` the runs holding it.
+  std::size_t log_runs(std::string_view marker = "--topo-order") {
     const auto runs = take_runs();
     return static_cast<std::size_t>(std::ranges::count_if(
-        runs, [](const std::string &r) { return r.find("--topo-order") != std::string::npos; }));
+        runs, [&](const std::string &r) { return r.find(marker) != std::string::npos; }));
   }
 };
 
@@ -209,7 +211,7 @@ TEST(GitGraph, SearchStepsWrapsAndFollowsTheCaseToggle) {
   cg::run_graph_search(w.app());
   cg::run_graph_search(w.app());
   EXPECT_EQ(w.git().graph_selected, 0u) << "wrapped";
-  EXPECT_EQ(w.log_runs(), 0u) << "the same query steps, it does not search again";
+  EXPECT_EQ(w.log_runs("--grep="), 0u) << "the same query steps, it does not search again";
 
   w.git().graph_selected = 3;
   EXPECT_TRUE(w.key("f3"));
@@ -223,7 +225,7 @@ TEST(GitGraph, SearchStepsWrapsAndFollowsTheCaseToggle) {
   EXPECT_TRUE(cg::graph_search_matches(g).empty()) << "the toggle hides the old matches";
   cg::run_graph_search(w.app());
   w.window.settle();
-  EXPECT_EQ(w.log_runs(), 1u);
+  EXPECT_EQ(w.log_runs("--grep="), 1u);
   EXPECT_EQ(cg::graph_search_matches(g), (std::vector<std::size_t>{2}));
 
   g.search_text = "no such words";
@@ -394,6 +396,56 @@ TEST(CommitDiffPage, LoadsInTheBackgroundAndDropsStaleAnswers) {
   w.app().services.git->set_diff_commit(w.app(), {first, "first", {}, "main"}, {});
   w.window.settle();
   EXPECT_EQ(w.git().project_diff->commit, first);
+}
+
+TEST(CommitDiffPage, StashPagesAndTheirActions) {
+  GraphWindow w;
+  w.repo.write("a.txt", "a\n");
+  w.repo.commit("base", 1'700'000'000);
+  for (const char *name : {"zero", "one", "two"}) {
+    w.repo.write(std::string(name) + ".txt", std::string(name) + "\n");
+    w.repo.run(std::string("git stash -q -u -m ") + name);
+  }
+  w.link(w.repo.root);
+  ASSERT_EQ(w.git().stashes.size(), 3u);
+  // Stash 2, then stash 1 before either answer: stash 1's changes are the ones shown.
+  cg::view_stash(w.app(), 2);
+  cg::view_stash(w.app(), 1);
+  w.window.settle();
+  auto &page = *w.git().project_diff;
+  EXPECT_EQ(page.commit, "stash@{1}");
+  EXPECT_EQ(page.stash, 1u);
+  EXPECT_EQ(page.commit_subject, "On main: one");
+  ASSERT_TRUE(page.files);
+  ASSERT_EQ(page.files->size(), 1u);
+  EXPECT_EQ((*page.files)[0].path, "one.txt");
+  ASSERT_TRUE(page.commit_header);
+
+  cg::act_on_viewed_stash(w.app(), cg::StashAction::drop);
+  ASSERT_TRUE(w.git().confirmation);
+  EXPECT_EQ(w.git().confirmation->title, "Drop this stash?");
+  w.git().confirmation.reset();
+
+  cg::act_on_viewed_stash(w.app(), cg::StashAction::apply);
+  EXPECT_EQ(w.git().operation, "Applying stash");
+  EXPECT_TRUE(w.git().project_diff) << "apply leaves the page open";
+  w.finish();
+  EXPECT_TRUE(std::filesystem::exists(w.repo.root / "one.txt"));
+  std::filesystem::remove(w.repo.root / "one.txt");
+
+  cg::act_on_viewed_stash(w.app(), cg::StashAction::restore);
+  EXPECT_FALSE(w.git().project_diff) << "restore closes the page before it starts";
+  EXPECT_EQ(w.git().operation, "Restoring stash");
+  w.finish();
+  w.refresh();
+  EXPECT_EQ(w.git().stashes.size(), 2u);
+
+  // A page on a stash that is gone closes with the next refresh.
+  cg::view_stash(w.app(), 1);
+  w.window.settle();
+  w.repo.run("git stash clear");
+  w.refresh();
+  EXPECT_FALSE(w.git().project_diff);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ std::vector<std::string> ask(const std::shared_ptr<PromptQueue> &queue, const As
     }
   });
   auto run = platform::run_child(
-      {built_selvor(), helper_args, {}, {{"SELVOR_ASKPASS_SOCKET", server.socket_path()}}, {}, {}});
+      {built_selvor(), helper_args, {}, {{"SELVOR_ASKPASS_SOCKET", server.socket_path()}}, {}});
   done = true;
   answerer.join();
   EXPECT_TRUE(run);
@@ -130,7 +130,7 @@ TEST(AskpassServer, HelperWithoutAListenerFails) {
   support::TempDir dir;
   const auto socket = (dir.path() / "none.sock").string();
   auto out =
-      platform::run_child({built_selvor(), {"Q"}, {}, {{"SELVOR_ASKPASS_SOCKET", socket}}, {}, {}});
+      platform::run_child({built_selvor(), {"Q"}, {}, {{"SELVOR_ASKPASS_SOCKET", socket}}, {}});
   ASSERT_TRUE(out);
   EXPECT_EQ(out->exit_code, 1);
   EXPECT_TRUE(out->err.starts_with("selvor askpass: connecting to " + socket + ": ")) << out->err;

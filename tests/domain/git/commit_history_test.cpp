@@ -125,10 +125,30 @@ TEST(GraphRefsKey, FollowsRefsAndHeadOnly) {
   EXPECT_NE(graph_refs_key(folder), branched);
   EXPECT_EQ(graph_refs_key((r.dir.path() / "nowhere").string()), std::nullopt);
 
-  const auto rows = read_graph(folder, std::nullopt, 10);
+  const auto rows = load_history_rows(folder, std::nullopt, 10);
   ASSERT_TRUE(rows);
-  ASSERT_EQ(rows->size(), 1u);
-  EXPECT_EQ(read_graph((r.dir.path() / "nowhere").string(), std::nullopt, 10).has_value(), false);
+  EXPECT_EQ(rows->size(), 1u);
+}
+
+TEST(HistoryRows, GitsReasonInsteadOfAnEmptyGraph) {
+  Repo r;
+  const auto folder = r.root.string();
+  const auto unborn = load_history_rows(folder, std::nullopt, 10);
+  ASSERT_TRUE(unborn) << "no commit yet is no error";
+  EXPECT_TRUE(unborn->empty());
+  r.write("a.txt", "a\n");
+  r.commit("one", 1'700'000'000);
+  r.write("a.txt", "b\n");
+  r.commit("two", 1'700'000'100);
+  const auto never = load_history_rows(folder, std::string("never-there.txt"), 10);
+  ASSERT_TRUE(never);
+  EXPECT_TRUE(never->empty());
+  // HEAD is there but its parent's object is gone: git cannot walk the history.
+  const std::string parent = r.run("git rev-parse HEAD~1").substr(0, 40);
+  std::filesystem::remove(r.root / ".git" / "objects" / parent.substr(0, 2) / parent.substr(2));
+  const auto broken = load_history_rows(folder, std::nullopt, 10);
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().find("Could not read " + parent), std::string::npos) << broken.error();
 }
 
 } // namespace

@@ -7,6 +7,17 @@ namespace {
 using namespace selvor::git;
 using Positions = std::vector<std::size_t>;
 
+BranchRef branch_ref(std::string name, std::int64_t time, bool current, bool remote,
+                     std::string upstream = {}) {
+  BranchRef b;
+  b.name = std::move(name);
+  b.time = time;
+  b.is_current = current;
+  b.is_remote = remote;
+  b.upstream = std::move(upstream);
+  return b;
+}
+
 TEST(PickerRows, FuzzyMatchPositionsAndCase) {
   struct Case {
     const char *query, *text;
@@ -37,22 +48,12 @@ TEST(PickerRows, FuzzyMatchPositionsAndCase) {
 }
 
 TEST(PickerRows, BranchOrderAndStashSearch) {
-  const auto branch = [](std::string name, std::int64_t time, bool current, bool remote,
-                         std::string upstream = {}) {
-    BranchRef b;
-    b.name = std::move(name);
-    b.time = time;
-    b.is_current = current;
-    b.is_remote = remote;
-    b.upstream = std::move(upstream);
-    return b;
-  };
-  const std::vector<BranchRef> branches = {branch("old", 100, false, false),
-                                           branch("origin/main", 500, false, true),
-                                           branch("main", 300, true, false, "origin/main"),
-                                           branch("undated", 0, false, false),
-                                           branch("new", 400, false, false),
-                                           branch("origin/other", 50, false, true)};
+  const std::vector<BranchRef> branches = {branch_ref("old", 100, false, false),
+                                           branch_ref("origin/main", 500, false, true),
+                                           branch_ref("main", 300, true, false, "origin/main"),
+                                           branch_ref("undated", 0, false, false),
+                                           branch_ref("new", 400, false, false),
+                                           branch_ref("origin/other", 50, false, true)};
   std::vector<std::string> names;
   for (const auto &b : visible_branches(branches))
     names.push_back(b.name);
@@ -68,17 +69,6 @@ TEST(PickerRows, BranchOrderAndStashSearch) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].stash.index, 0u);
   EXPECT_EQ(found[0].positions, (Positions{4, 5, 6}));
-}
-
-BranchRef branch_ref(std::string name, std::int64_t time, bool current, bool remote,
-                     std::string upstream = {}) {
-  BranchRef b;
-  b.name = std::move(name);
-  b.time = time;
-  b.is_current = current;
-  b.is_remote = remote;
-  b.upstream = std::move(upstream);
-  return b;
 }
 
 std::vector<std::string> keys_of(const std::vector<PickerRow> &rows) {
