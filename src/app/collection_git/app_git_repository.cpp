@@ -3,8 +3,8 @@
 #include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_graph.h"
-#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_operations.h"
+#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
@@ -211,8 +211,7 @@ void AppGitRepository::update_git_graph_drag(SelvorApp &app, float x) {
 void AppGitRepository::end_git_graph_drag(SelvorApp &app) { panel(app).graph.drag = {}; }
 
 // A chip or file row of a commit list: that commit becomes the project diff's scope.
-void AppGitRepository::set_diff_commit(SelvorApp &app, const DiffCommitScope &scope,
-                                       gui::Point) {
+void AppGitRepository::set_diff_commit(SelvorApp &app, const DiffCommitScope &scope, gui::Point) {
   if (scope.first.empty())
     return;
   open_project_diff(app, scope.first, scope.second);

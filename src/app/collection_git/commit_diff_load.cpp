@@ -2,10 +2,10 @@
 
 #include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
-#include "app/collection_git/git_picker.h"
-#include "app/collection_git/project_diff_load.h"
 #include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_refresh.h"
+#include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/tabs.h"
@@ -68,7 +68,7 @@ std::uint64_t show_commit_page(SelvorApp &app, std::string name, std::string sub
 
 } // namespace
 
-void open_project_diff(SelvorApp &app, std::string sha, std::string subject) {
+void open_project_diff(SelvorApp &app, const std::string &sha, std::string subject) {
   auto &git = panel(app);
   if (!git.status || !git.gui_app)
     return;
@@ -148,7 +148,7 @@ void open_selected_commit_diff(SelvorApp &app) {
   case CommitList::none:
     return;
   }
-  open_project_diff(app, std::move(sha), std::move(subject));
+  open_project_diff(app, sha, std::move(subject));
 }
 
 } // namespace selvor::collection_git

@@ -72,9 +72,8 @@ gui::Task<void> detail_task(gui::WeakEntity<SelvorApp> weak, std::string root, s
         git.graph_rows[*git.graph_selected].hash != sha)
       return;
     if (answer.header)
-      git.graph.commit_detail =
-          CommitDetail{std::move(*answer.header), std::move(answer.files), answer.totals.first,
-                       answer.totals.second};
+      git.graph.commit_detail = CommitDetail{std::move(*answer.header), std::move(answer.files),
+                                             answer.totals.first, answer.totals.second};
     else
       git.graph.commit_detail.reset();
     git.graph.hosting_link = std::move(answer.link);
@@ -237,15 +236,15 @@ void load_graph_commit_detail(SelvorApp &app) {
       !git.gui_app || git.graph.detail_loading == sha)
     return;
   git.graph.detail_loading = sha;
-  auto job = git.gui_app->background().spawn(
-      [root = git.status->root, sha, remotes = git.remotes, upstream = git.status->header.upstream] {
-        DetailAnswer a;
-        a.header = git::load_commit_detail(root, sha);
-        a.files = git::load_commit_files(root, sha);
-        a.totals = git::load_commit_line_totals(root, sha);
-        a.link = git::hosting_link_for_repo(root, remotes, upstream);
-        return a;
-      });
+  auto job = git.gui_app->background().spawn([root = git.status->root, sha, remotes = git.remotes,
+                                              upstream = git.status->header.upstream] {
+    DetailAnswer a;
+    a.header = git::load_commit_detail(root, sha);
+    a.files = git::load_commit_files(root, sha);
+    a.totals = git::load_commit_line_totals(root, sha);
+    a.link = git::hosting_link_for_repo(root, remotes, upstream);
+    return a;
+  });
   detail_task(git.self, git.status->root, sha, std::move(job)).detach();
 }
 
@@ -273,8 +272,8 @@ void run_graph_search(SelvorApp &app) {
   if (g.search_query == query && g.search_match_case == g.match_case) {
     if (g.search_running || g.search_match_rows.empty())
       return;
-    const auto after = std::ranges::upper_bound(g.search_match_rows,
-                                                git.graph_selected.value_or(SIZE_MAX));
+    const auto after =
+        std::ranges::upper_bound(g.search_match_rows, git.graph_selected.value_or(SIZE_MAX));
     const bool none_after = !git.graph_selected || after == g.search_match_rows.end();
     select_match(app, none_after ? g.search_match_rows.front() : *after);
     return;
@@ -310,7 +309,7 @@ void run_graph_search(SelvorApp &app) {
       cx.notify();
     });
   }(git.self, query, g.match_case, std::move(job))
-                                                        .detach();
+                                                                                 .detach();
 }
 
 void select_search_match(SelvorApp &app, bool forward) {
@@ -452,10 +451,9 @@ void open_commit_menu(SelvorApp &app, CommitMenu menu) {
   shell::dismiss_overlays(app.shell);
   close_git_menus(git);
   // One small read a click needs at once.
-  git.graph.hosting_link =
-      git.status ? git::hosting_link_for_repo(git.status->root, git.remotes,
-                                              git.status->header.upstream)
-                 : std::nullopt;
+  git.graph.hosting_link = git.status ? git::hosting_link_for_repo(git.status->root, git.remotes,
+                                                                   git.status->header.upstream)
+                                      : std::nullopt;
   menu.on_graph_page = graph_page_in_front(app);
   git.commit_menu = std::move(menu);
   notify_git_panel(app);
@@ -524,7 +522,8 @@ void install_graph_rows(GitPanelState &git, std::vector<git::GraphCommit> rows,
     git.graph_selected.reset();
   refresh_search_matches(git);
   if (git.graph_reveal_sha) {
-    const auto it = std::ranges::find(git.graph_rows, *git.graph_reveal_sha, &git::GraphCommit::hash);
+    const auto it =
+        std::ranges::find(git.graph_rows, *git.graph_reveal_sha, &git::GraphCommit::hash);
     if (it != git.graph_rows.end()) {
       git.graph_selected = static_cast<std::size_t>(it - git.graph_rows.begin());
       git.graph_scroll_to_row = git.graph_selected;

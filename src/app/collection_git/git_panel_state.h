@@ -11,8 +11,8 @@
 #include "domain/git/picker_rows.h"
 #include "domain/records/git_panel_prefs.h"
 #include "gui/core/entity.h"
-#include "input/field_id.h"
 #include "gui/exec/clock.h"
+#include "input/field_id.h"
 
 #include <cstdint>
 #include <deque>

@@ -33,7 +33,9 @@ std::size_t clamped(std::size_t index, std::size_t count) {
   return count == 0 ? 0 : std::min(index, count - 1);
 }
 
-void focus_query(SelvorApp &app) { shell::focus_field(app.shell, field(FieldKind::GitPickerQuery)); }
+void focus_query(SelvorApp &app) {
+  shell::focus_field(app.shell, field(FieldKind::GitPickerQuery));
+}
 
 // The list line of a row: group headers take lines of their own in the Branches tab.
 void scroll_to_row(SelvorApp &app, std::size_t row) {
@@ -42,7 +44,8 @@ void scroll_to_row(SelvorApp &app, std::size_t row) {
     git.picker_scroll_to_line = row;
     return;
   }
-  const auto items = git::picker_list_items(*matched_branch_rows(app), git.picker_branch_filter != 0);
+  const auto items =
+      git::picker_list_items(*matched_branch_rows(app), git.picker_branch_filter != 0);
   for (std::size_t line = 0; line < items.size(); ++line)
     if (items[line].kind == git::PickerListItem::Kind::row && items[line].row == row)
       git.picker_scroll_to_line = line;
@@ -151,7 +154,8 @@ void move_picker_selection(SelvorApp &app, std::int64_t step) {
   const auto n = static_cast<std::int64_t>(row_count(app));
   if (n == 0)
     return;
-  const auto at = static_cast<std::int64_t>(clamped(panel(app).picker_selected, static_cast<std::size_t>(n)));
+  const auto at =
+      static_cast<std::int64_t>(clamped(panel(app).picker_selected, static_cast<std::size_t>(n)));
   select_row(app, static_cast<std::size_t>(((at + step) % n + n) % n));
 }
 
@@ -190,7 +194,8 @@ std::shared_ptr<const std::vector<git::PickerRow>> matched_branch_rows(SelvorApp
   auto rows = git.pending_remote_url
                   ? git::add_remote_rows(*git.pending_remote_url, query)
                   : git::branch_rows(picker_branch_source(git), git.picker_branch_filter, query);
-  git.picker_branch_cache = {hash, std::make_shared<const std::vector<git::PickerRow>>(std::move(rows))};
+  git.picker_branch_cache = {hash,
+                             std::make_shared<const std::vector<git::PickerRow>>(std::move(rows))};
   return git.picker_branch_cache.second;
 }
 
@@ -201,8 +206,8 @@ std::shared_ptr<const std::vector<git::StashRow>> matched_stashes(SelvorApp &app
                               std::to_string(git.stashes.size()));
   if (git.picker_stash_cache.second && git.picker_stash_cache.first == hash)
     return git.picker_stash_cache.second;
-  git.picker_stash_cache = {
-      hash, std::make_shared<const std::vector<git::StashRow>>(git::stash_rows(git.stashes, query))};
+  git.picker_stash_cache = {hash, std::make_shared<const std::vector<git::StashRow>>(
+                                      git::stash_rows(git.stashes, query))};
   return git.picker_stash_cache.second;
 }
 
@@ -247,9 +252,11 @@ void confirm_picker_selection(SelvorApp &app, bool secondary) {
     if (current)
       return;
     if (branch.is_remote)
-      start_operation(app, {"Switching branch", RefreshMode::full, false,
-                            [name = branch.name](const std::string &folder, const git::GitBridge *)
-                                -> git::GitResult {
+      start_operation(app, {"Switching branch",
+                            RefreshMode::full,
+                            false,
+                            [name = branch.name](const std::string &folder,
+                                                 const git::GitBridge *) -> git::GitResult {
                               auto done = git::checkout_remote_branch(folder, name);
                               if (!done)
                                 return std::unexpected(done.error());
@@ -295,7 +302,9 @@ void create_picker_branch(SelvorApp &app, std::string_view name, bool from_defau
     start_create_branch(app, dashed);
     return;
   }
-  start_operation(app, {"Creating branch", RefreshMode::full, false,
+  start_operation(app, {"Creating branch",
+                        RefreshMode::full,
+                        false,
                         [dashed, base = *base](const std::string &folder,
                                                const git::GitBridge *) -> git::GitResult {
                           auto done = git::create_branch_at(folder, dashed, base.second);
@@ -319,50 +328,54 @@ void delete_picker_branch(SelvorApp &app, std::size_t index, bool force) {
   const std::string name = row->branch.name;
   const bool remote = row->branch.is_remote;
   auto error = std::make_shared<std::string>();
-  start_operation(
-      app,
-      {"Deleting branch", RefreshMode::full, false,
-       [name, remote, force, error](const std::string &folder,
-                                    const git::GitBridge *) -> git::GitResult {
-         auto done = git::delete_branch(folder, name, remote, force);
-         if (!done) {
-           *error = done.error();
-           return std::unexpected(done.error());
-         }
-         return "Deleted " + name;
-       },
-       {}},
-      [name, remote, force, error](SelvorApp &a, bool failed) {
-        auto &g = panel(a);
-        if (failed) {
-          if (!force && ascii_lower(*error).find("not fully merged") != std::string::npos) {
-            // Asked instead of reported: the user may want it gone anyway.
-            g.notice.reset();
-            g.notice_at.reset();
-            GitConfirmation c;
-            c.action = remote ? GitConfirmation::Action::force_delete_remote_branch
-                              : GitConfirmation::Action::force_delete_branch;
-            c.branch = name;
-            c.title = "Branch \"" + name + "\" is not fully merged. Force delete it?";
-            c.confirm_label = "Force Delete";
-            g.confirmation = std::move(c);
-            dismiss_git_picker(a);
-          }
-          return;
-        }
-        std::erase_if(g.branches, [&](const git::BranchRef &b) {
-          return b.name == name && b.is_remote == remote;
-        });
-        if (!remote)
-          std::erase_if(g.branch_names, [&](const auto &p) { return p.first == name; });
-        ++g.branches_generation;
-      });
+  start_operation(app,
+                  {"Deleting branch",
+                   RefreshMode::full,
+                   false,
+                   [name, remote, force, error](const std::string &folder,
+                                                const git::GitBridge *) -> git::GitResult {
+                     auto done = git::delete_branch(folder, name, remote, force);
+                     if (!done) {
+                       *error = done.error();
+                       return std::unexpected(done.error());
+                     }
+                     return "Deleted " + name;
+                   },
+                   {}},
+                  [name, remote, force, error](SelvorApp &a, bool failed) {
+                    auto &g = panel(a);
+                    if (failed) {
+                      if (!force &&
+                          ascii_lower(*error).find("not fully merged") != std::string::npos) {
+                        // Asked instead of reported: the user may want it gone anyway.
+                        g.notice.reset();
+                        g.notice_at.reset();
+                        GitConfirmation c;
+                        c.action = remote ? GitConfirmation::Action::force_delete_remote_branch
+                                          : GitConfirmation::Action::force_delete_branch;
+                        c.branch = name;
+                        c.title = "Branch \"" + name + "\" is not fully merged. Force delete it?";
+                        c.confirm_label = "Force Delete";
+                        g.confirmation = std::move(c);
+                        dismiss_git_picker(a);
+                      }
+                      return;
+                    }
+                    std::erase_if(g.branches, [&](const git::BranchRef &b) {
+                      return b.name == name && b.is_remote == remote;
+                    });
+                    if (!remote)
+                      std::erase_if(g.branch_names, [&](const auto &p) { return p.first == name; });
+                    ++g.branches_generation;
+                  });
 }
 
 void drop_picker_stash(SelvorApp &app, std::size_t stash_index) {
   start_operation(
       app,
-      {"Dropping stash", RefreshMode::full, false,
+      {"Dropping stash",
+       RefreshMode::full,
+       false,
        [stash_index](const std::string &folder, const git::GitBridge *) -> git::GitResult {
          auto id = git::drop_stash(folder, stash_index);
          if (!id)

@@ -17,14 +17,15 @@ std::string two(std::int64_t v) {
 }
 
 bool control_or_refused(unsigned char c) {
-  return c < 0x20 || c == 0x7f || std::string_view("~^:?*[\\").find(static_cast<char>(c)) !=
-                                      std::string_view::npos;
+  return c < 0x20 || c == 0x7f ||
+         std::string_view("~^:?*[\\").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // U+0080 to U+009F, written as C2 80 .. C2 9F.
 bool has_c1_control(std::string_view name) {
   for (std::size_t i = 0; i + 1 < name.size(); ++i)
-    if (static_cast<unsigned char>(name[i]) == 0xc2 && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+    if (static_cast<unsigned char>(name[i]) == 0xc2 &&
+        static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
         static_cast<unsigned char>(name[i + 1]) <= 0x9f)
       return true;
   return false;
@@ -53,7 +54,8 @@ std::optional<std::string> branch_name_error(std::string_view name) {
     return "A branch name can't contain \"..\"";
   if (name.find("@{") != std::string_view::npos)
     return "A branch name can't contain \"@{\"";
-  if (std::ranges::any_of(name, [](char c) { return control_or_refused(static_cast<unsigned char>(c)); }) ||
+  if (std::ranges::any_of(
+          name, [](char c) { return control_or_refused(static_cast<unsigned char>(c)); }) ||
       has_c1_control(name))
     return "A branch name can't contain ~ ^ : ? * [ \\";
   for (const auto part : std::views::split(name, '/')) {
@@ -106,11 +108,10 @@ std::string absolute_date_label(LocalTime now, LocalTime moment, bool twelve_hou
 
 std::uint64_t months_between(year_month_day earlier, year_month_day later) {
   const int years = static_cast<int>(later.year()) - static_cast<int>(earlier.year());
-  const int months =
-      static_cast<int>(static_cast<unsigned>(later.month())) -
-      static_cast<int>(static_cast<unsigned>(earlier.month()));
+  const int months = static_cast<int>(static_cast<unsigned>(later.month())) -
+                     static_cast<int>(static_cast<unsigned>(earlier.month()));
   if (years > 0)
-    return static_cast<std::uint64_t>(12 * years + months);
+    return static_cast<std::uint64_t>(12 * static_cast<std::int64_t>(years) + months);
   return months > 0 ? static_cast<std::uint64_t>(months) : 0;
 }
 

@@ -56,16 +56,19 @@ struct Emit {
   void files(const Node &node, std::uint64_t depth) {
     auto indices = node.files;
     sort_entry_indices(indices, entries, prefs.sort_by);
+    rows.reserve(rows.size() + indices.size());
     for (const auto i : indices)
       rows.push_back({ChangesRow::Kind::entry, {}, {}, {}, i, depth, false});
   }
 
   void folder(const Node &node, const std::string &parent, std::uint64_t depth) {
     std::vector<const Node *> children;
+    children.reserve(node.folders.size());
     for (const auto &f : node.folders)
       children.push_back(f.get());
     std::ranges::stable_sort(children, [](const Node *a, const Node *b) {
-      return std::tuple(unicode_lower(a->name), a->name) < std::tuple(unicode_lower(b->name), b->name);
+      return std::tuple(unicode_lower(a->name), a->name) <
+             std::tuple(unicode_lower(b->name), b->name);
     });
     for (const Node *c : children) {
       std::string label = c->name;
@@ -81,7 +84,10 @@ struct Emit {
         label = chain;
         stands = walk;
       }
-      const std::string path = parent.empty() ? label : parent + "/" + label;
+      std::string path = parent;
+      if (!path.empty())
+        path += '/';
+      path += label;
       std::string key(section);
       key += '\0';
       key += path;
@@ -133,7 +139,8 @@ void sort_entry_indices(std::vector<std::size_t> &indices, const std::vector<Sta
       lowered.push_back(unicode_lower(c));
     std::string name;
     if (sort_by == GitSortBy::name)
-      name = unicode_lower(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+      name = unicode_lower(
+          path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
     keyed.push_back({Key{std::move(name), std::move(lowered), path, i}, i});
   }
   std::ranges::sort(keyed, {}, &std::pair<Key, std::size_t>::first);
@@ -161,7 +168,11 @@ std::vector<ChangesRow> build_changes_rows(const std::vector<StatusEntry> &entri
       if (!folded)
         rows.push_back({ChangesRow::Kind::placeholder,
                         section == "Staged" ? "No staged changes yet" : "No unstaged changes",
-                        {}, {}, 0, 0, false});
+                        {},
+                        {},
+                        0,
+                        0,
+                        false});
       continue;
     }
     if (prefs.group_by != GitGroupBy::none)

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <numeric>
@@ -60,8 +60,8 @@ std::pair<std::string, std::string> split_commit_message(std::string_view messag
 
 std::string commit_date_text(std::int64_t time, std::int64_t offset) {
   const auto c = civil(time, offset);
-  return two(c.day) + " " + std::string(month_names[c.month - 1]) + " " + year_text(c.year) +
-         " " + two(c.hour) + ":" + two(c.minute);
+  return two(c.day) + " " + std::string(month_names[c.month - 1]) + " " + year_text(c.year) + " " +
+         two(c.hour) + ":" + two(c.minute);
 }
 
 std::string short_date_text(std::int64_t time, std::int64_t offset) {
@@ -89,9 +89,8 @@ std::vector<CommitFileListRow> commit_file_rows(const std::vector<ChangedFileEnt
                                                 bool as_tree) {
   std::vector<std::size_t> order(files.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::ranges::stable_sort(order, {}, [&](std::size_t i) -> const std::string & {
-    return files[i].path;
-  });
+  std::ranges::stable_sort(order, {},
+                           [&](std::size_t i) -> const std::string & { return files[i].path; });
   std::vector<CommitFileListRow> rows;
   std::vector<std::string> kept;
   for (const std::size_t i : order) {

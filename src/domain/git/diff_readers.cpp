@@ -39,7 +39,6 @@ DiffFile path_only(std::string path, bool not_loaded) {
   return f;
 }
 
-
 // Keeps the first `limit` lines of a file parsed with a larger limit; the rest count as
 // omitted, as if the file had been parsed with `limit`.
 void cut_file(DiffFile &f, std::uint64_t limit) {

@@ -29,7 +29,7 @@ constexpr std::string_view no_fsmonitor = "core.fsmonitor=false";
 std::expected<platform::ChildOutput, std::string>
 start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
       std::optional<std::string> input = std::nullopt, GitEnv extra_env = {},
-      std::function<void(std::string_view)> on_out = {}) {
+      const std::function<void(std::string_view)> &on_out = {}) {
   platform::ChildCall call;
   std::function<void(const GitRunRecord &)> recorder;
   {

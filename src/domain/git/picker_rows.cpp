@@ -2,8 +2,8 @@
 
 #include "domain/git/branch_rules.h"
 #include "domain/text/blank.h"
-#include "domain/url/url.h"
 #include "domain/text/unicode_case.h"
+#include "domain/url/url.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -128,7 +128,7 @@ TEST(GitGraph, SelectionKeysOfBothLists) {
   };
   // Rows are newest first: row 0 is "c12".
   const std::vector<Step> graph_steps = {
-      {"home", std::nullopt, 0}, {"end", std::nullopt, 11},  {"pageup", 5, 0},
+      {"home", std::nullopt, 0}, {"end", std::nullopt, 11},   {"pageup", 5, 0},
       {"pagedown", 5, 11},       {"pageup", std::nullopt, 0}, {"end", 3, 11},
   };
   for (const auto &s : graph_steps) {
@@ -171,8 +171,8 @@ TEST(GitGraph, SelectionKeysOfBothLists) {
   w.refresh();
   ASSERT_EQ(w.git().history.size(), 12u);
   const std::vector<Step> history_steps = {
-      {"pageup", 11, 1}, {"pageup", 5, 0}, {"pagedown", 0, 10}, {"pagedown", 8, 11},
-      {"home", std::nullopt, 0},
+      {"pageup", 11, 1},   {"pageup", 5, 0},          {"pagedown", 0, 10},
+      {"pagedown", 8, 11}, {"home", std::nullopt, 0},
   };
   for (const auto &s : history_steps) {
     w.git().history_selected = s.before;
@@ -415,7 +415,7 @@ TEST(CommitDiffPage, StashPagesAndTheirActions) {
   auto &page = *w.git().project_diff;
   EXPECT_EQ(page.commit, "stash@{1}");
   EXPECT_EQ(page.stash, 1u);
-  EXPECT_EQ(page.commit_subject, "On main: one");
+  EXPECT_EQ(page.commit_subject, "one");
   ASSERT_TRUE(page.files);
   ASSERT_EQ(page.files->size(), 1u);
   EXPECT_EQ((*page.files)[0].path, "one.txt");

@@ -18,8 +18,10 @@ struct PickerWindow : GitPanelWindow {
   std::optional<std::string> key() { return git().picker_key; }
   void branch_at(const std::string &name, std::int64_t when) {
     repo.run("git branch " + name);
-    repo.run("GIT_COMMITTER_DATE='" + std::to_string(when) + " +0000' git commit -q --allow-empty "
-             "-m " + name + " && git branch -f " + name + " HEAD && git reset -q --hard HEAD~1");
+    repo.run("GIT_COMMITTER_DATE='" + std::to_string(when) +
+             " +0000' git commit -q --allow-empty "
+             "-m " +
+             name + " && git branch -f " + name + " HEAD && git reset -q --hard HEAD~1");
   }
 };
 

@@ -27,12 +27,15 @@ TEST(BranchRules, TheFirstBrokenRuleGivesItsMessage) {
       {"x.lockfile", nullptr},
       {"a\tb", "A branch name can't contain ~ ^ : ? * [ \\"},
       {"a~1", "A branch name can't contain ~ ^ : ? * [ \\"},
-      {"a\xc2\x85" "b", "A branch name can't contain ~ ^ : ? * [ \\"},
+      {"a\xc2\x85"
+       "b",
+       "A branch name can't contain ~ ^ : ? * [ \\"},
       {"a b", nullptr},
       {"feature/café", nullptr},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(branch_name_error(c.name), c.error ? std::optional<std::string>(c.error) : std::nullopt)
+    EXPECT_EQ(branch_name_error(c.name),
+              c.error ? std::optional<std::string>(c.error) : std::nullopt)
         << c.name;
 }
 
@@ -75,16 +78,11 @@ TEST(BranchRules, DateLabels) {
     const char *label;
   };
   const std::vector<Relative> relative = {
-      {now - seconds{59}, "Just now"},
-      {now - seconds{61}, "1 minute ago"},
-      {now - seconds{7199}, "1 hour ago"},
-      {now + hours{3}, "Just now"},
-      {at(2024, 3, 4, 13, 0), "Yesterday"},
-      {at(2024, 3, 3, 22, 0), "2 days ago"},
-      {at(2024, 2, 20, 12, 0), "2 weeks ago"},
-      {at(2022, 9, 5, 12, 0), "1 year, 6 months ago"},
-      {at(2022, 3, 5, 12, 0), "2 years ago"},
-      {at(2018, 10, 5, 12, 0), "5 years ago"},
+      {now - seconds{59}, "Just now"},         {now - seconds{61}, "1 minute ago"},
+      {now - seconds{7199}, "1 hour ago"},     {now + hours{3}, "Just now"},
+      {at(2024, 3, 4, 13, 0), "Yesterday"},    {at(2024, 3, 3, 22, 0), "2 days ago"},
+      {at(2024, 2, 20, 12, 0), "2 weeks ago"}, {at(2022, 9, 5, 12, 0), "1 year, 6 months ago"},
+      {at(2022, 3, 5, 12, 0), "2 years ago"},  {at(2018, 10, 5, 12, 0), "5 years ago"},
       {at(2018, 9, 5, 12, 0), "6 years ago"},
   };
   for (const auto &c : relative)
@@ -98,9 +96,9 @@ TEST(BranchRules, DateLabels) {
     std::int64_t ago;
     const char *label;
   };
-  const std::vector<Compact> compact = {{-5, "just now"},         {59, "just now"},
-                                        {60, "1 minute ago"},     {3599, "59 minutes ago"},
-                                        {7200, "2 hours ago"},    {86'400, "1 day ago"},
+  const std::vector<Compact> compact = {{-5, "just now"},           {59, "just now"},
+                                        {60, "1 minute ago"},       {3599, "59 minutes ago"},
+                                        {7200, "2 hours ago"},      {86'400, "1 day ago"},
                                         {2'592'000, "1 month ago"}, {63'072'000, "2 years ago"}};
   for (const auto &c : compact)
     EXPECT_EQ(compact_time_ago(1'000'000'000, 1'000'000'000 - c.ago), c.label) << c.ago;

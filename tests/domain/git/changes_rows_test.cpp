@@ -45,9 +45,9 @@ TEST(ChangesRows, SectionsOfEachGrouping) {
     const char *status, *staging;
   };
   const std::vector<Case> cases = {
-      {"??", "Untracked", "Unstaged"}, {" A", "Untracked", "Unstaged"},
-      {"A ", "Untracked", "Staged"},   {"AM", "Tracked", "Unstaged"},
-      {"AD", "Tracked", "Unstaged"},   {"MM", "Tracked", "Unstaged"},
+      {"??", "Untracked", "Unstaged"},  {" A", "Untracked", "Unstaged"},
+      {"A ", "Untracked", "Staged"},    {"AM", "Tracked", "Unstaged"},
+      {"AD", "Tracked", "Unstaged"},    {"MM", "Tracked", "Unstaged"},
       {"UU", "Conflicts", "Conflicts"}, {"AA", "Conflicts", "Conflicts"},
       {"DD", "Conflicts", "Conflicts"}, {"DU", "Conflicts", "Conflicts"},
       {"UD", "Conflicts", "Conflicts"},
@@ -94,8 +94,8 @@ TEST(ChangesRows, FolderTree) {
             (Lines{"# Tracked", "> a/b/c 0", "a/b/c/file.txt 1"}));
   const std::vector<StatusEntry> two{entry(" M", "a/b/c/file.txt"), entry(" M", "a/b/other.txt")};
   const auto rows = build_changes_rows(two, prefs, {}, {});
-  EXPECT_EQ(shown(rows, two), (Lines{"# Tracked", "> a 0", "> b 1", "> c 2", "a/b/c/file.txt 3",
-                                     "a/b/other.txt 2"}));
+  EXPECT_EQ(shown(rows, two),
+            (Lines{"# Tracked", "> a 0", "> b 1", "> c 2", "a/b/c/file.txt 3", "a/b/other.txt 2"}));
   EXPECT_EQ(rows[3].path, "a/b/c");
   EXPECT_EQ(parent_changes_row(rows, 4), 3u);
   EXPECT_EQ(parent_changes_row(rows, 5), 2u);

@@ -28,8 +28,8 @@ TEST(HostingLinks, RemoteChoiceAndAddresses) {
        HostingLink{"https://gitlab.com/group/sub/project", "GitLab"}},
       {"http://someone:secret@codeberg.org/o/r",
        HostingLink{"https://codeberg.org/o/r", "Codeberg"}},
-      {"  https://bitbucket.org/team/repo  ", HostingLink{"https://bitbucket.org/team/repo",
-                                                          "Bitbucket"}},
+      {"  https://bitbucket.org/team/repo  ",
+       HostingLink{"https://bitbucket.org/team/repo", "Bitbucket"}},
       {"https://github.com/owner", std::nullopt},
       {"https://github.com/owner//repo", std::nullopt},
       {"https://GITHUB.com/owner/repo", std::nullopt},
@@ -87,8 +87,8 @@ TEST(CommitText, MessagesAndFixedDates) {
 }
 
 TEST(CommitText, ChangedFileRowsFlatAndAsATree) {
-  const std::vector<ChangedFileEntry> files{{'M', "b/x", {}}, {'A', "a/c/y", {}},
-                                            {'D', "a/b/z", {}}, {'M', "a", {}}};
+  const std::vector<ChangedFileEntry> files{
+      {'M', "b/x", {}}, {'A', "a/c/y", {}}, {'D', "a/b/z", {}}, {'M', "a", {}}};
   using Rows = std::vector<CommitFileListRow>;
   EXPECT_EQ(commit_file_rows(files, true),
             (Rows{CommitFileRow{3, "a", 0}, CommitFolderRow{"a", 0}, CommitFolderRow{"b", 1},

@@ -73,16 +73,19 @@ TEST(PickerRows, BranchOrderAndStashSearch) {
 
 std::vector<std::string> keys_of(const std::vector<PickerRow> &rows) {
   std::vector<std::string> out;
+  out.reserve(rows.size());
   for (const auto &r : rows)
     out.push_back(picker_row_key(r));
   return out;
 }
 
 TEST(PickerRows, BranchRowsFiltersAndCreationRows) {
-  const std::vector<BranchRef> branches = {
-      branch_ref("main", 300, true, false, "origin/main"), branch_ref("origin/main", 500, false, true),
-      branch_ref("feature/login-form", 200, false, false), branch_ref("origin/login", 900, false, true),
-      branch_ref("undated", 0, false, false),              branch_ref("fork/feature", 100, false, true)};
+  const std::vector<BranchRef> branches = {branch_ref("main", 300, true, false, "origin/main"),
+                                           branch_ref("origin/main", 500, false, true),
+                                           branch_ref("feature/login-form", 200, false, false),
+                                           branch_ref("origin/login", 900, false, true),
+                                           branch_ref("undated", 0, false, false),
+                                           branch_ref("fork/feature", 100, false, true)};
   using Keys = std::vector<std::string>;
   struct Case {
     std::uint8_t filter;
@@ -90,8 +93,10 @@ TEST(PickerRows, BranchRowsFiltersAndCreationRows) {
     Keys keys;
   };
   const std::vector<Case> cases = {
-      {0, "", Keys{"L:main", "L:undated", "L:feature/login-form", "R:origin/login", "R:fork/feature"}},
-      {0, "   ", Keys{"L:main", "L:undated", "L:feature/login-form", "R:origin/login", "R:fork/feature"}},
+      {0, "",
+       Keys{"L:main", "L:undated", "L:feature/login-form", "R:origin/login", "R:fork/feature"}},
+      {0, "   ",
+       Keys{"L:main", "L:undated", "L:feature/login-form", "R:origin/login", "R:fork/feature"}},
       {1, "", Keys{"L:main", "L:undated", "L:feature/login-form"}},
       {2, "", Keys{"R:origin/login", "R:fork/feature"}},
       // A local branch with a lower score still comes before every remote one.
@@ -129,7 +134,8 @@ TEST(PickerRows, BranchRowsFiltersAndCreationRows) {
   EXPECT_EQ(picker_list_items(rows, true).size(), 3u);
 
   StashEntry stash{"WIP on main: x", "main", 3, 1700000000};
-  EXPECT_EQ(stash_row_key(stash), "main\x1f" "1700000000\x1fWIP on main: x");
+  EXPECT_EQ(stash_row_key(stash), "main\x1f"
+                                  "1700000000\x1fWIP on main: x");
   const std::vector<RemoteHost> icons{{"origin", "github.svg"}};
   EXPECT_EQ(remote_branch_icon(icons, "origin/main"), "github.svg");
   EXPECT_EQ(remote_branch_icon(icons, "fork/main"), std::nullopt);

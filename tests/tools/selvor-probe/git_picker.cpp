@@ -4,9 +4,9 @@
 #include "domain/git/picker_rows.h"
 
 #include <algorithm>
-#include <variant>
 #include <cstdio>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -71,7 +71,8 @@ int run(probe::Args args) {
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("git picker",
-                     "DIR [--stashes] [--filter N] [--keys] QUERY  branch or stash picker rows with "
-                     "match positions",
-                     run);
+SELVOR_PROBE_COMMAND(
+    "git picker",
+    "DIR [--stashes] [--filter N] [--keys] QUERY  branch or stash picker rows with "
+    "match positions",
+    run);
