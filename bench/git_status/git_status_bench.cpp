@@ -4,6 +4,7 @@
 // program. Run: build/release/bin/bench_git_status
 #include "app/collection_git/git_refresh.h"
 #include "platform/child_process.h"
+#include "support/generated_repository.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,56 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace selvor;
 
-constexpr int commits = 100000;
-constexpr int files = 10000;
-
-void must(const platform::ChildCall &call) {
-  auto out = platform::run_child(call);
-  if (!out || out->exit_code != 0) {
-    std::fprintf(stderr, "%s failed: %s\n", call.program.c_str(),
-                 out ? out->err.c_str() : out.error().c_str());
-    std::abort();
-  }
-}
-
-// Every file in the first commit, then one file changed per commit (each commit's parent is
-// the branch's tip so far).
-std::string fast_import_stream() {
-  std::string s;
-  s.reserve(64u << 20);
-  for (int c = 0; c < commits; ++c) {
-    s += "commit refs/heads/main\n";
-    s += "committer Bench <bench@example.com> " + std::to_string(1600000000 + c) + " +0000\n";
-    const std::string message = "commit " + std::to_string(c);
-    s += "data " + std::to_string(message.size()) + "\n" + message + "\n";
-    auto add = [&](int f) {
-      const std::string body = "file " + std::to_string(f) + " rev " + std::to_string(c) + "\n";
-      s += "M 100644 inline requests/r" + std::to_string(f / 100) + "/f" + std::to_string(f) +
-           ".yml\ndata " + std::to_string(body.size()) + "\n" + body;
-    };
-    if (c == 0)
-      for (int f = 0; f < files; ++f)
-        add(f);
-    else
-      add(c % files);
-    s += "\n";
-  }
-  return s;
-}
-
 const fs::path &repository() {
   static const fs::path root = [] {
     std::error_code ec;
     const auto self = fs::read_symlink("/proc/self/exe", ec);
     fs::path dir = self.parent_path() / "bench_git_status_repo";
-    if (!fs::exists(dir / ".git" / "selvor-bench-ready")) {
-      fs::remove_all(dir, ec);
-      fs::create_directories(dir);
-      must({"git", {"init", "-q", "-b", "main"}, dir, {}, {}});
-      must({"git", {"fast-import", "--quiet"}, dir, {}, fast_import_stream()});
-      must({"git", {"checkout", "-q", "-f", "main"}, dir, {}, {}});
-      std::ofstream(dir / ".git" / "selvor-bench-ready") << "ok\n";
-    }
+    support::make_generated_repository(dir);
     return dir;
   }();
   return root;
@@ -75,8 +32,8 @@ const fs::path &repository() {
 // 300 modified and 200 untracked files, or a clean tree.
 void set_dirty(bool dirty) {
   const auto &root = repository();
-  must({"git", {"checkout", "-q", "-f", "main"}, root, {}, {}});
-  must({"git", {"clean", "-q", "-f", "-d"}, root, {}, {}});
+  support::must_run({"git", "checkout", "-q", "-f", "main"}, root);
+  support::must_run({"git", "clean", "-q", "-f", "-d"}, root);
   if (!dirty)
     return;
   for (int f = 0; f < 300; ++f)

@@ -2,8 +2,10 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct ChildOutput {
 // output), then waits for it. The error is the system's text and " (os error N)" when the child
 // cannot be started or waited for (a missing program or folder included).
 std::expected<ChildOutput, std::string> run_child(const ChildCall &call);
+// The same, the standard output handed to `on_out` piece by piece instead of kept in `out`.
+std::expected<ChildOutput, std::string>
+run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out);
 
 // "<description> (os error N)" for an errno value.
 std::string os_error_text(int error);

@@ -95,6 +95,11 @@ std::string os_error_text(int error) {
 }
 
 std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
+  return run_child(call, {});
+}
+
+std::expected<ChildOutput, std::string>
+run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out) {
   Fd out_r, out_w, err_r, err_w, in_r, in_w;
   if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) ||
       (call.input && !make_pipe(in_r, in_w)))
@@ -189,7 +194,9 @@ std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
           continue;
         }
         ssize_t r = ::read(f.fd, buffer, sizeof buffer);
-        if (r > 0)
+        if (r > 0 && &f == &out_r && on_out)
+          on_out(std::string_view(buffer, static_cast<std::size_t>(r)));
+        else if (r > 0)
           (&f == &out_r ? result.out : result.err).append(buffer, static_cast<std::size_t>(r));
         else if (r == 0 || (errno != EINTR && errno != EAGAIN))
           f.reset();

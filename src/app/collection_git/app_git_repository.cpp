@@ -1,7 +1,10 @@
 #include "app/collection_git/app_git_repository.h"
 
+#include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_draft.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
+#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
@@ -59,9 +62,14 @@ bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
          git.stash_dialog != stash_dialog_closed || git.commit_editor_open;
 }
 
-void AppGitRepository::close_git_picker(SelvorApp &app) {
-  panel(app).picker_open = false;
-  panel(app).picker_modal = false;
+void AppGitRepository::close_git_picker(SelvorApp &app) { dismiss_git_picker(app); }
+
+void AppGitRepository::move_picker_selection(SelvorApp &app, int delta) {
+  collection_git::move_picker_selection(app, delta);
+}
+
+void AppGitRepository::confirm_picker_selection(SelvorApp &app, bool ctrl) {
+  collection_git::confirm_picker_selection(app, ctrl);
 }
 
 void AppGitRepository::start_commit(SelvorApp &app) { collection_git::start_commit(app); }
@@ -151,15 +159,66 @@ GitModalsView AppGitRepository::git_modals_view(const SelvorApp &app) {
 }
 
 void AppGitRepository::open_git_picker(SelvorApp &app, std::size_t tab, bool as_modal) {
-  auto &git = panel(app);
-  git.picker_open = true;
-  git.picker_tab = tab;
-  git.picker_modal = as_modal;
-  git.refresh_full_requested = true;
+  collection_git::open_git_picker(app, tab, as_modal);
 }
 
 void AppGitRepository::run_git_confirmation(SelvorApp &app) {
   collection_git::run_git_confirmation(app);
+}
+
+void AppGitRepository::close_git_graph_page(SelvorApp &app) {
+  collection_git::close_git_graph_page(app);
+}
+
+void AppGitRepository::show_git_graph_page(SelvorApp &app) { open_git_graph_page(app); }
+
+bool AppGitRepository::history_keys_active(const SelvorApp &app) {
+  return keyboard_commit_list(app) != CommitList::none;
+}
+
+void AppGitRepository::move_commit_selection(SelvorApp &app, int delta) {
+  collection_git::move_commit_selection(app, delta);
+}
+
+void AppGitRepository::open_commit_menu(SelvorApp &app) { open_selected_commit_menu(app); }
+
+void AppGitRepository::open_selected_commit_diff(SelvorApp &app) {
+  collection_git::open_selected_commit_diff(app);
+}
+
+GitGraphSubject AppGitRepository::git_graph_subject(const SelvorApp &app) {
+  const auto &git = panel(app);
+  GitGraphSubject s;
+  s.history_path = git.graph.path_filter;
+  if (git.status)
+    s.repository_folder = git.status->root;
+  return s;
+}
+
+std::optional<std::string> AppGitRepository::project_diff_commit(const SelvorApp &app) {
+  const auto &git = panel(app);
+  return git.project_diff ? git.project_diff->commit : std::nullopt;
+}
+
+bool AppGitRepository::git_graph_dragging(const SelvorApp &app) {
+  return panel(app).graph.drag.kind != GraphDrag::Kind::none;
+}
+
+void AppGitRepository::update_git_graph_drag(SelvorApp &app, float x) {
+  drag_graph_divider(panel(app).graph, x);
+}
+
+void AppGitRepository::end_git_graph_drag(SelvorApp &app) { panel(app).graph.drag = {}; }
+
+// A chip or file row of a commit list: that commit becomes the project diff's scope.
+void AppGitRepository::set_diff_commit(SelvorApp &app, const DiffCommitScope &scope, gui::Point) {
+  if (scope.first.empty())
+    return;
+  open_project_diff(app, scope.first, scope.second);
+}
+
+void AppGitRepository::select_graph_commit(SelvorApp &app, std::size_t row) {
+  select_graph_row(app, row);
 }
 
 void attach_git_panel(gui::App &app, const gui::Entity<SelvorApp> &entity) {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "app/collection_git/git_graph_state.h"
 #include "app/collection_git/project_diff.h"
 #include "app/unix_socket/askpass_server.h"
 #include "domain/git/co_authors.h"
 #include "domain/git/git_commands.h"
 #include "domain/git/git_lines.h"
 #include "domain/git/git_status.h"
+#include "domain/git/graph_lanes.h"
+#include "domain/git/picker_rows.h"
 #include "domain/records/git_panel_prefs.h"
 #include "gui/core/entity.h"
 #include "gui/exec/clock.h"
+#include "input/field_id.h"
 
 #include <cstdint>
 #include <deque>
@@ -105,6 +109,24 @@ struct GitPanelState {
   std::vector<git::CommitRow> history;
   bool history_loaded = false;
   std::optional<std::string> history_error;
+  std::optional<std::size_t> history_selected;
+  bool history_selected_by_keyboard = false;
+
+  // The Git Graph page (and Path History) with its rows and lanes.
+  GitGraphState graph;
+  std::vector<git::GraphCommit> graph_rows;
+  std::vector<git::GraphRow> graph_lanes;
+  std::uint64_t graph_max_lanes = 0;
+  std::optional<std::size_t> graph_selected;
+  std::uint64_t graph_generation = 0;
+  bool graph_loaded = false;
+  std::optional<std::string> graph_reveal_sha;
+  // What the rows were read for (HEAD, every ref, the limit, the path): the log would print
+  // the same rows while it holds.
+  std::optional<std::uint64_t> graph_rows_key;
+  // The rows the lists scroll to next; the views take them.
+  std::optional<std::size_t> graph_scroll_to_row, history_scroll_to_row;
+  std::optional<CommitMenu> commit_menu;
 
   // Commit editor and draft.
   std::string commit_message;
@@ -158,6 +180,25 @@ struct GitPanelState {
   bool picker_open = false;
   bool picker_modal = false;
   std::size_t picker_tab = 0;
+  // The picker's selection is kept by the selected row's key; the other tab's query and
+  // selection wait while it is not shown.
+  std::string picker_applied_query;
+  std::size_t picker_selected = 0;
+  std::optional<std::string> picker_key;
+  std::string picker_other_query;
+  std::size_t picker_other_selected = 0;
+  std::optional<std::string> picker_other_key;
+  // An address chosen for a new remote; the Branches tab asks for the remote's name.
+  std::optional<std::string> pending_remote_url;
+  // 0 all, 1 local, 2 remote branches.
+  std::uint8_t picker_branch_filter = 0;
+  bool picker_flag = false;
+  bool picker_force_held = false;
+  std::optional<FieldId> picker_saved_focus;
+  // The list line the picker scrolls to next; the view takes it.
+  std::optional<std::size_t> picker_scroll_to_line;
+  std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::PickerRow>>> picker_branch_cache;
+  std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::StashRow>>> picker_stash_cache;
 };
 
 // The panel state of the application's git service (one per window).

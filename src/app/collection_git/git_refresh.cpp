@@ -1,10 +1,12 @@
 #include "app/collection_git/git_refresh.h"
 
 #include "app/collection_git/git_draft.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "domain/git/hosting_sites.h"
+#include "domain/response/stored_body.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -151,6 +153,15 @@ void switch_git_target(SelvorApp &app, const std::string &collection_id) {
   git.status_folder.reset();
   git.branch_names.clear();
   git.notice.reset();
+  git.history_selected.reset();
+  git.graph_selected.reset();
+  git.graph_loaded = false;
+  git.graph_rows.clear();
+  git.graph_lanes.clear();
+  git.graph_max_lanes = 0;
+  git.graph_rows_key.reset();
+  ++git.graph_generation;
+  reset_graph_state(git);
   // The old repository's comparison base says nothing of the new one's.
   git.default_branch_base.reset();
   git.default_branch_base_key.reset();
@@ -193,8 +204,34 @@ bool refresh_gate_open(const SelvorApp &app) {
   const auto &git = panel(app);
   const bool panel_seen =
       git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
-  const bool shows = panel_seen || git.prefs.show_count_badge;
+  const bool shows = panel_seen || git.prefs.show_count_badge || app.shell.tabs.git_graph_tab_open;
   return shows && !git.refresh_running && !git.operation && !app.collections_loading;
+}
+
+GraphRead read_graph_part(const std::string &root, const RefreshRequest &request) {
+  GraphRead out;
+  // A 5 s refresh on a large repository would read the whole log again; the refs say whether
+  // it could print anything new. Nothing is ever written into the repository for this.
+  const auto key = git::graph_refs_key(root);
+  if (key) {
+    std::string parts = std::to_string(*key) + '\x1f' + std::to_string(request.graph_limit);
+    if (request.path_filter)
+      parts += '\x1f' + *request.path_filter;
+    out.key = siphash13(parts);
+  }
+  if (out.key && out.key == request.graph_key) {
+    out.unchanged = true;
+    return out;
+  }
+  auto rows = git::load_history_rows(root, request.path_filter, request.graph_limit);
+  if (!rows) {
+    out.error = rows.error();
+    out.key.reset();
+    return out;
+  }
+  out.lanes = git::layout_graph_lanes(*rows);
+  out.rows = std::move(*rows);
+  return out;
 }
 
 RefreshResult read_git_status(const RefreshRequest &request, const std::function<void()> &flush) {
@@ -235,6 +272,8 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
         out.head_short_sha = *sha;
     out.hints = git::read_default_branch_hints(root);
     out.remote_icons = git::list_remote_icons(root, out.remotes);
+    if (request.want_graph)
+      out.graph = read_graph_part(root, request);
     out.branch_names = git::read_branch_names(root);
     out.last_commit = git::read_last_commit(root);
     if (request.want_history) {
@@ -316,6 +355,22 @@ void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     git.last_commit = std::move(result.last_commit);
     git.last_full_refresh_at = now;
   }
+  if (result.graph && request.graph_generation == git.graph_generation) {
+    auto &part = *result.graph;
+    if (part.error) {
+      git.graph_rows.clear();
+      git.graph_lanes.clear();
+      git.graph_max_lanes = 0;
+      git.graph_loaded = true;
+      git.graph_rows_key.reset();
+      git.graph.graph_error = std::move(part.error);
+    } else if (!part.unchanged) {
+      install_graph_rows(git, std::move(part.rows), std::move(part.lanes));
+      git.graph_rows_key = part.key;
+    } else {
+      git.graph_loaded = true;
+    }
+  }
   if (result.outcome == RefreshResult::History::rows && result.full_read) {
     git.history = std::move(result.history_rows);
     git.history_loaded = true;
@@ -335,6 +390,9 @@ void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
   if (git.status)
     run_draft_rules(app, git.status->root);
   follow_status_in_project_diff(app);
+  // The stash a page shows is gone.
+  if (git.project_diff && git.project_diff->stash && *git.project_diff->stash >= git.stashes.size())
+    close_project_diff_page(app);
 }
 
 void poll_git_status(SelvorApp &app) {
@@ -392,6 +450,12 @@ void poll_git_status(SelvorApp &app) {
   request.activity = decision.activity;
   request.full = decision.full;
   request.want_history = git.history_tab;
+  request.want_graph = graph_page_in_front(app);
+  request.graph_limit = git.graph.graph_limit;
+  request.path_filter = git.graph.path_filter;
+  request.graph_generation = git.graph_generation;
+  if (git.graph_loaded)
+    request.graph_key = git.graph_rows_key;
   request.want_diff_stats = git.prefs.diff_stats;
   auto read = git.gui_app->background().spawn([request, storage] {
     return read_git_status(request, [storage] {

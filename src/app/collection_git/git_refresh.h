@@ -56,7 +56,25 @@ struct RefreshRequest {
   bool want_history = false;
   bool want_diff_stats = false;
   std::size_t history_limit = 500;
+  // The Git Graph page is in front: its rows are read (or found current).
+  bool want_graph = false;
+  std::size_t graph_limit = 400;
+  std::optional<std::string> path_filter;
+  std::uint64_t graph_generation = 0;
+  // The key of the rows on screen; rows read for the same key would be the same.
+  std::optional<std::uint64_t> graph_key;
 };
+
+// The graph part of a refresh: new rows with their lanes, the rows on screen still current, or
+// git's reason.
+struct GraphRead {
+  std::optional<std::uint64_t> key;
+  bool unchanged = false;
+  std::vector<git::GraphCommit> rows;
+  std::vector<git::GraphRow> lanes;
+  std::optional<std::string> error;
+};
+GraphRead read_graph_part(const std::string &root, const RefreshRequest &request);
 
 struct RefreshResult {
   enum class History : std::uint8_t { rows, message, not_read, failed };
@@ -76,6 +94,7 @@ struct RefreshResult {
   std::optional<std::pair<std::string, bool>> last_commit;
   git::StatusFingerprints fingerprints;
   std::optional<std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>> diff_line_counts;
+  std::optional<GraphRead> graph;
 };
 
 // The background read; `flush` waits for pending saves when the refresh follows activity.

@@ -2,6 +2,7 @@
 
 #include "domain/git/default_branch.h"
 #include "domain/git/diff_readers.h"
+#include "domain/git/git_log.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,11 @@ struct ProjectDiffPage {
   DiffTarget target;
   // The sha of a commit page; none for the working tree.
   std::optional<std::string> commit;
+  // A commit page's subject until its header arrives, then the header.
+  std::string commit_subject;
+  std::optional<git::CommitDetail> commit_header;
+  // A stash page: its index; `commit` then holds "stash@{N}".
+  std::optional<std::size_t> stash;
   std::optional<std::vector<git::DiffFile>> files;
   std::optional<std::string> load_error;
   std::optional<git::LineKey> selected_hunk;

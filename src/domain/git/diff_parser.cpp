@@ -122,63 +122,68 @@ std::pair<std::uint64_t, std::uint64_t> hunk_header_starts(std::string_view head
   return {old_start.value_or(1), new_start.value_or(1)};
 }
 
-DiffFile parse_diff_file(std::string path, std::string_view section, std::uint64_t limit) {
-  DiffFile file;
-  file.path = std::move(path);
-  std::optional<DiffHunk> hunk;
-  std::uint64_t stored = 0, seen = 0, old_at = 0, new_at = 0;
-  bool last_stored = false;
-  for_each_line(section, [&](std::string_view line, std::size_t) {
-    if ((line.size() >= 13 && line.starts_with("Binary files ")) ||
-        (line.size() >= 16 && line.starts_with("GIT binary patch"))) {
-      file.binary = true;
-      return;
-    }
-    if (line.starts_with("@@ ")) {
-      if (hunk)
-        file.hunks.push_back(std::move(*hunk));
-      hunk = DiffHunk{std::string(line), {}};
-      const auto [old_start, new_start] = hunk_header_starts(line);
-      old_at = old_start == 0 ? 0 : old_start - 1;
-      new_at = new_start == 0 ? 0 : new_start - 1;
-      last_stored = false;
-      return;
-    }
-    if (!hunk || line.empty())
-      return;
-    DiffLine l;
-    switch (line.front()) {
-    case ' ':
-      l.old_no = ++old_at;
-      l.new_no = ++new_at;
-      break;
-    case '+':
-      ++file.added;
-      l.new_no = ++new_at;
-      l.kind = LineKind::add;
-      break;
-    case '-':
-      ++file.removed;
-      l.old_no = ++old_at;
-      l.kind = LineKind::remove;
-      break;
-    case '\\':
-      if (last_stored && !hunk->lines.empty())
-        file.no_newline.emplace(file.hunks.size(), hunk->lines.size() - 1);
-      return;
-    default:
-      return;
-    }
-    ++seen;
-    last_stored = stored < limit;
-    if (!last_stored)
-      return;
-    l.text = std::string(line.substr(1));
-    hunk->lines.push_back(std::move(l));
-    ++stored;
-  });
-  if (hunk)
-    file.hunks.push_back(std::move(*hunk));
+std::optional<std::string> diff_header_path(std::string_view header) {
+  return section_path(header);
+}
+
+DiffFileParser::DiffFileParser(std::string path, std::uint64_t limit) : limit_(limit) {
+  file_.path = std::move(path);
+}
+
+void DiffFileParser::line(std::string_view line) {
+  if ((line.size() >= 13 && line.starts_with("Binary files ")) ||
+      (line.size() >= 16 && line.starts_with("GIT binary patch"))) {
+    file_.binary = true;
+    return;
+  }
+  if (line.starts_with("@@ ")) {
+    if (hunk_)
+      file_.hunks.push_back(std::move(*hunk_));
+    hunk_ = DiffHunk{std::string(line), {}};
+    const auto [old_start, new_start] = hunk_header_starts(line);
+    old_at_ = old_start == 0 ? 0 : old_start - 1;
+    new_at_ = new_start == 0 ? 0 : new_start - 1;
+    last_stored_ = false;
+    return;
+  }
+  if (!hunk_ || line.empty())
+    return;
+  DiffLine l;
+  switch (line.front()) {
+  case ' ':
+    l.old_no = ++old_at_;
+    l.new_no = ++new_at_;
+    break;
+  case '+':
+    ++file_.added;
+    l.new_no = ++new_at_;
+    l.kind = LineKind::add;
+    break;
+  case '-':
+    ++file_.removed;
+    l.old_no = ++old_at_;
+    l.kind = LineKind::remove;
+    break;
+  case '\\':
+    if (last_stored_ && !hunk_->lines.empty())
+      file_.no_newline.emplace(file_.hunks.size(), hunk_->lines.size() - 1);
+    return;
+  default:
+    return;
+  }
+  ++seen_;
+  last_stored_ = stored_ < limit_;
+  if (!last_stored_)
+    return;
+  l.text = std::string(line.substr(1));
+  hunk_->lines.push_back(std::move(l));
+  ++stored_;
+}
+
+DiffFile DiffFileParser::finish() && {
+  DiffFile file = std::move(file_);
+  if (hunk_)
+    file.hunks.push_back(std::move(*hunk_));
   // Hunks whose lines all fell past the limit go; the marks follow the hunks that stay.
   std::vector<std::size_t> index_of(file.hunks.size());
   std::size_t kept = 0;
@@ -195,9 +200,15 @@ DiffFile parse_diff_file(std::string path, std::string_view section, std::uint64
   for (const auto &[h, l] : file.no_newline)
     marks.emplace(index_of[h], l);
   file.no_newline = std::move(marks);
-  file.omitted = seen - stored;
+  file.omitted = seen_ - stored_;
   pair_words(file);
   return file;
+}
+
+DiffFile parse_diff_file(std::string path, std::string_view section, std::uint64_t limit) {
+  DiffFileParser parser(std::move(path), limit);
+  for_each_line(section, [&](std::string_view line, std::size_t) { parser.line(line); });
+  return std::move(parser).finish();
 }
 
 } // namespace selvor::git

@@ -69,6 +69,26 @@ std::vector<DiffSection> split_diff_by_file(std::string_view diff);
 // At most `limit` lines of the whole file are kept; the rest are only counted.
 DiffFile parse_diff_file(std::string path, std::string_view section, std::uint64_t limit);
 
+// The same, one line at a time, so that a diff never has to be held whole.
+class DiffFileParser {
+public:
+  DiffFileParser(std::string path, std::uint64_t limit);
+  // Without its line ending.
+  void line(std::string_view line);
+  // The next hunk line's text would still be kept; past the limit a line's marker is enough.
+  bool keeps_text() const { return stored_ < limit_; }
+  DiffFile finish() &&;
+
+private:
+  DiffFile file_;
+  std::optional<DiffHunk> hunk_;
+  std::uint64_t limit_ = 0, stored_ = 0, seen_ = 0, old_at_ = 0, new_at_ = 0;
+  bool last_stored_ = false;
+};
+
+// The file a section's header lines name ("+++ b/", else "--- a/", else "diff --git").
+std::optional<std::string> diff_header_path(std::string_view header);
+
 // The number before the first "," of a range such as "12,4" or "+3".
 std::optional<std::uint64_t> parse_first_number(std::string_view text);
 

@@ -39,23 +39,140 @@ DiffFile path_only(std::string path, bool not_loaded) {
   return f;
 }
 
-DiffFile parse_within(Budget &budget, const DiffSection &section) {
-  if (budget.left == 0)
-    return path_only(section.path, true);
-  DiffFile f = parse_diff_file(section.path, section.text, budget.file_limit());
-  budget.spend(stored_lines(f));
-  return f;
+// Keeps the first `limit` lines of a file parsed with a larger limit; the rest count as
+// omitted, as if the file had been parsed with `limit`.
+void cut_file(DiffFile &f, std::uint64_t limit) {
+  std::uint64_t kept = 0;
+  std::size_t hunks = 0;
+  for (auto &h : f.hunks) {
+    const std::uint64_t room = limit - kept;
+    if (h.lines.size() > room) {
+      f.omitted += h.lines.size() - room;
+      h.lines.resize(room);
+    }
+    kept += h.lines.size();
+    if (!h.lines.empty())
+      ++hunks;
+  }
+  for (std::size_t h = hunks; h < f.hunks.size(); ++h)
+    f.omitted += f.hunks[h].lines.size();
+  f.hunks.resize(hunks);
+  const auto gone = [&](const LineKey &k) {
+    return k.first >= f.hunks.size() || k.second >= f.hunks[k.first].lines.size();
+  };
+  std::erase_if(f.no_newline, gone);
+  std::erase_if(f.word_diffs, [&](const auto &entry) { return gone(entry.first); });
 }
 
-std::vector<DiffFile> budget_loop(std::string_view text) {
-  Budget budget;
-  std::vector<DiffFile> out;
-  for (const auto &section : split_diff_by_file(text)) {
-    if (out.size() == diff_limits.max_files)
-      break;
-    out.push_back(parse_within(budget, section));
+// Git's diff output parsed as it arrives, so a huge diff is never held whole: lines past a
+// file's limit are only counted, and once the budget is spent files are only listed.
+class DiffStream {
+public:
+  // Without the budget every file keeps up to the per-file limit; the caller spends it.
+  explicit DiffStream(bool budgeted = true) : budgeted_(budgeted) {}
+
+  void feed(std::string_view chunk) {
+    while (!chunk.empty()) {
+      const auto lf = chunk.find('\n');
+      if (lf == std::string_view::npos) {
+        partial_.append(chunk);
+        return;
+      }
+      if (partial_.empty()) {
+        line(chunk.substr(0, lf));
+      } else {
+        partial_.append(chunk.substr(0, lf));
+        line(partial_);
+        partial_.clear();
+      }
+      chunk.remove_prefix(lf + 1);
+    }
   }
-  return out;
+
+  std::vector<DiffFile> finish() && {
+    if (!partial_.empty())
+      line(std::exchange(partial_, {}));
+    close_file();
+    return std::move(out_);
+  }
+
+private:
+  void line(std::string_view raw) {
+    if (raw.ends_with('\r'))
+      raw.remove_suffix(1);
+    if (raw.starts_with("diff --git ")) {
+      close_file();
+      in_section_ = true;
+      header_.assign(1, url::utf8_lossy(raw));
+      return;
+    }
+    if (!in_section_ || skipping_)
+      return;
+    if (parser_) {
+      // Lines past the file's limit are only counted: their text is never copied.
+      const bool counted_only = !parser_->keeps_text() && !raw.empty() &&
+                                (raw.front() == ' ' || raw.front() == '+' || raw.front() == '-');
+      if (counted_only)
+        parser_->line(raw.substr(0, 1));
+      else
+        parser_->line(url::utf8_lossy(raw));
+      return;
+    }
+    if (raw.starts_with("@@ ") || raw.starts_with("Binary files ") ||
+        raw.starts_with("GIT binary patch")) {
+      start_parser();
+      if (parser_)
+        parser_->line(url::utf8_lossy(raw));
+      return;
+    }
+    header_.push_back(url::utf8_lossy(raw));
+  }
+
+  void start_parser() {
+    std::string text;
+    for (const auto &h : header_)
+      text += h + '\n';
+    auto path = diff_header_path(text);
+    if (!path || (budgeted_ && out_.size() >= diff_limits.max_files)) {
+      skipping_ = true;
+      return;
+    }
+    if (budgeted_ && budget_.left == 0) {
+      out_.push_back(path_only(std::move(*path), true));
+      skipping_ = true;
+      return;
+    }
+    parser_.emplace(std::move(*path), budgeted_ ? budget_.file_limit() : diff_limits.file_lines);
+    for (const auto &h : header_)
+      parser_->line(h);
+  }
+
+  void close_file() {
+    if (in_section_ && !skipping_ && !parser_)
+      start_parser();
+    if (parser_) {
+      DiffFile f = std::move(*parser_).finish();
+      if (budgeted_)
+        budget_.spend(stored_lines(f));
+      out_.push_back(std::move(f));
+      parser_.reset();
+    }
+    header_.clear();
+    in_section_ = skipping_ = false;
+  }
+
+  bool budgeted_ = true;
+  Budget budget_;
+  std::vector<DiffFile> out_;
+  std::string partial_;
+  std::vector<std::string> header_;
+  std::optional<DiffFileParser> parser_;
+  bool in_section_ = false, skipping_ = false;
+};
+
+// Runs one diff read of git into the stream.
+GitDone stream_diff(const std::string &folder, const GitArgs &args, DiffStream &stream) {
+  return run_git_streamed(folder, args, [&](std::string_view chunk) { stream.feed(chunk); });
 }
 
 GitArgs with_context(GitArgs args) {
@@ -128,8 +245,7 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
         if (e.orig_path)
           selected.push_back(*e.orig_path);
       }
-  std::string text;
-  std::map<std::string, DiffSection> sections;
+  std::map<std::string, DiffFile> sections;
   if (!selected.empty()) {
     GitArgs args = scope == DiffScope::head     ? diff_read_args({"diff", "HEAD"})
                    : scope == DiffScope::staged ? diff_read_args({"diff", "--cached"})
@@ -139,10 +255,12 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
       args.emplace_back("--");
       args.insert(args.end(), selected.begin(), selected.end());
     }
-    auto out = SELVOR_TRY(run_git(folder, args));
-    text = std::move(out);
-    for (auto &section : split_diff_by_file(text))
-      sections.emplace(section.path, section);
+    DiffStream stream(false);
+    SELVOR_TRY(stream_diff(folder, args, stream));
+    for (auto &file : std::move(stream).finish()) {
+      auto path = file.path;
+      sections.emplace(std::move(path), std::move(file));
+    }
   }
   Budget budget;
   std::vector<DiffFile> out;
@@ -152,7 +270,15 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
       continue;
     }
     if (const auto s = sections.find(e.path); s != sections.end()) {
-      out.push_back(parse_within(budget, s->second));
+      if (budget.left == 0) {
+        out.push_back(path_only(e.path, true));
+        continue;
+      }
+      DiffFile f = std::move(s->second);
+      if (stored_lines(f) > budget.file_limit())
+        cut_file(f, budget.file_limit());
+      budget.spend(stored_lines(f));
+      out.push_back(std::move(f));
       continue;
     }
     if (scope != DiffScope::staged && (!has_head || entry_untracked(e))) {
@@ -167,8 +293,9 @@ DiffFiles load_worktree_diff(const std::string &folder, const std::vector<Status
 
 DiffFiles load_ref_diff(const std::string &folder, const std::string &revision) {
   SELVOR_TRY(refuse_revision(revision));
-  auto text = SELVOR_TRY(run_git(folder, with_context(diff_read_args({"diff", revision}))));
-  return budget_loop(text);
+  DiffStream stream;
+  SELVOR_TRY(stream_diff(folder, with_context(diff_read_args({"diff", revision})), stream));
+  return std::move(stream).finish();
 }
 
 std::size_t count_ref_diff_overflow(const std::string &folder, const std::string &revision) {
@@ -187,23 +314,23 @@ DiffFiles load_commit_diff(const std::string &folder, const std::string &sha) {
   SELVOR_TRY(refuse_revision(sha));
   GitArgs args = with_context(diff_read_args({"show", "--format="}));
   args.push_back(sha);
-  auto text = SELVOR_TRY(run_git(folder, args));
-  return budget_loop(text);
+  DiffStream stream;
+  SELVOR_TRY(stream_diff(folder, args, stream));
+  return std::move(stream).finish();
 }
 
 DiffFiles load_stash_diff(const std::string &folder, std::size_t index) {
   const std::string stash = "stash@{" + std::to_string(index) + "}";
   GitArgs tracked = with_context(diff_read_args({"diff"}));
   tracked.insert(tracked.end(), {stash + "^1", stash});
-  auto out = SELVOR_TRY(run_git(folder, tracked));
-  std::string all = std::move(out);
+  DiffStream stream;
+  SELVOR_TRY(stream_diff(folder, tracked, stream));
   if (run_git(folder, {"rev-parse", "--verify", "-q", stash + "^3"})) {
     GitArgs untracked = with_context(diff_read_args({"show", "--format="}));
     untracked.push_back(stash + "^3");
-    if (auto more = run_git(folder, untracked))
-      all += *more;
+    (void)stream_diff(folder, untracked, stream);
   }
-  return budget_loop(all);
+  return std::move(stream).finish();
 }
 
 std::expected<ProjectDiff, std::string>

@@ -349,10 +349,24 @@ GitDone switch_branch(const std::string &folder, const std::string &name) {
 }
 
 GitDone delete_branch(const std::string &folder, const std::string &name, bool remote_tracking) {
+  return delete_branch(folder, name, remote_tracking, true);
+}
+
+GitDone delete_branch(const std::string &folder, const std::string &name, bool remote_tracking,
+                      bool force) {
   if (auto refused = refuse_option_like(name, "A branch name"); !refused)
     return refused;
-  return done_of(run_git_trimmed(
-      folder, {"branch", remote_tracking ? "-Dr" : "-D", "--end-of-options", name}));
+  const char *flag = force ? (remote_tracking ? "-Dr" : "-D") : (remote_tracking ? "-dr" : "-d");
+  return done_of(run_git_trimmed(folder, {"branch", flag, "--end-of-options", name}));
+}
+
+GitDone create_branch_at(const std::string &folder, const std::string &name,
+                         const std::string &revision) {
+  if (auto refused = refuse_option_like(name, "A branch name"); !refused)
+    return refused;
+  if (auto refused = refuse_option_like(revision, "A revision"); !refused)
+    return refused;
+  return done_of(run_git_trimmed(folder, {"checkout", "--no-track", "-b", name, revision, "--"}));
 }
 
 GitDone checkout_remote_branch(const std::string &folder, const std::string &remote_branch) {

@@ -69,6 +69,12 @@ GitDone add_remote(const std::string &folder, const std::string &name, const std
 GitDone create_branch(const std::string &folder, const std::string &name);
 GitDone switch_branch(const std::string &folder, const std::string &name);
 GitDone delete_branch(const std::string &folder, const std::string &name, bool remote_tracking);
+// `-d` (or `-dr`) unless forced: git refuses a branch that is not fully merged.
+GitDone delete_branch(const std::string &folder, const std::string &name, bool remote_tracking,
+                      bool force);
+// A new branch at `revision` that does not track it.
+GitDone create_branch_at(const std::string &folder, const std::string &name,
+                         const std::string &revision);
 GitDone checkout_remote_branch(const std::string &folder, const std::string &remote_branch);
 
 // Index changes in runs of at most 100 paths; an empty list runs nothing.

@@ -1,6 +1,8 @@
 #include "domain/git/git_log.h"
 
 #include "base/try.h"
+#include "domain/git/git_failure_message.h"
+#include "domain/response/stored_body.h"
 #include "domain/text/ascii.h"
 
 #include <charconv>
@@ -54,6 +56,41 @@ std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size
   const auto log = run_git(folder, {"log", count_arg(limit), "--all", "--topo-order",
                                     "--decorate=full", std::string(graph_log_format)});
   return log ? parse_graph_log(*log) : std::vector<GraphCommit>{};
+}
+
+std::optional<std::string> history_error(const std::string &folder) {
+  if (!run_git(folder, {"rev-parse", "--verify", "-q", "HEAD"}))
+    return std::nullopt;
+  if (auto log = run_git(folder, {"log", "-n1", "--format=%H"}); !log)
+    return git_error_text(log.error());
+  return std::nullopt;
+}
+
+std::expected<std::vector<GraphCommit>, std::string>
+load_history_rows(const std::string &folder, const std::optional<std::string> &path,
+                  std::size_t limit) {
+  if (path)
+    return load_path_history(folder, limit, *path);
+  auto rows = load_graph_commits(folder, limit);
+  // An empty graph is git's failure when the repository has commits.
+  if (rows.empty())
+    if (auto error = history_error(folder))
+      return std::unexpected(std::move(*error));
+  return rows;
+}
+
+std::optional<std::uint64_t> graph_refs_key(const std::string &folder) {
+  // "*" marks the branch HEAD names, so a switch between branches on one commit counts.
+  auto refs = run_git(folder, {"for-each-ref", "--format=%(HEAD)%(refname)%00%(objectname)"});
+  if (!refs)
+    return std::nullopt;
+  std::string text = std::move(*refs);
+  if (!text.starts_with('*') && text.find("\n*") == std::string::npos) {
+    // A detached (or unborn) HEAD: its commit counts.
+    text += '\x1f';
+    text += run_git(folder, {"rev-parse", "-q", "--verify", "HEAD"}).value_or("");
+  }
+  return siphash13(text);
 }
 
 std::vector<GraphCommit> link_path_history(std::vector<GraphCommit> commits) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/git/co_authors.h"
 #include "domain/git/git_lines.h"
 #include "domain/git/git_runner.h"
 #include "domain/git/hunk_patches.h"
@@ -25,6 +26,16 @@ std::vector<GraphCommit> load_graph_commits(const std::string &folder, std::size
 // The commits that touched `path`, across renames, as one chain.
 std::expected<std::vector<GraphCommit>, std::string>
 load_path_history(const std::string &folder, std::size_t limit, const std::string &path);
+// The Git Graph's rows: every ref, or with a path that file's history; git's reason instead
+// of an empty graph when the repository has commits git cannot walk.
+std::expected<std::vector<GraphCommit>, std::string>
+load_history_rows(const std::string &folder, const std::optional<std::string> &path,
+                  std::size_t limit);
+// None for a repository without commits or a history git can read.
+std::optional<std::string> history_error(const std::string &folder);
+// A hash of HEAD (its name and commit) and every ref with its object: while it is unchanged
+// the log prints the same rows. None when git fails.
+std::optional<std::uint64_t> graph_refs_key(const std::string &folder);
 // Each commit's only parent becomes the next one in the list.
 std::vector<GraphCommit> link_path_history(std::vector<GraphCommit> commits);
 
@@ -43,11 +54,6 @@ std::pair<std::uint64_t, std::uint64_t> parse_numstat_totals(std::string_view ou
 std::pair<std::uint64_t, std::uint64_t> load_commit_line_totals(const std::string &folder,
                                                                 const std::string &sha);
 
-struct CoAuthor {
-  std::string name;
-  std::string email;
-  bool operator==(const CoAuthor &) const = default;
-};
 std::vector<CoAuthor> recent_co_authors(const std::string &folder, std::size_t commits,
                                         std::size_t at_most);
 

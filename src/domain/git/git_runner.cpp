@@ -28,7 +28,8 @@ constexpr std::string_view no_fsmonitor = "core.fsmonitor=false";
 
 std::expected<platform::ChildOutput, std::string>
 start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
-      std::optional<std::string> input = std::nullopt, GitEnv extra_env = {}) {
+      std::optional<std::string> input = std::nullopt, GitEnv extra_env = {},
+      const std::function<void(std::string_view)> &on_out = {}) {
   platform::ChildCall call;
   std::function<void(const GitRunRecord &)> recorder;
   {
@@ -49,7 +50,7 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
   }
   for (auto &variable : extra_env)
     call.env.push_back(std::move(variable));
-  auto out = platform::run_child(call);
+  auto out = platform::run_child(call, on_out);
   if (recorder) {
     GitRunRecord record;
     record.argv.push_back("git");
@@ -108,6 +109,17 @@ GitResult run_git(const std::string &folder, const GitArgs &args, const GitBridg
   if (out.exit_code != 0)
     return std::unexpected(git_exit_message(first_of(args), out.err));
   return url::utf8_lossy(out.out);
+}
+
+GitDone run_git_streamed(const std::string &folder, const GitArgs &args,
+                         const std::function<void(std::string_view)> &on_out) {
+  auto out = SELVOR_TRY(start(
+      folder,
+      with_prefix({"--no-optional-locks", "-c", "core.longpaths=true", "-c", no_fsmonitor}, args),
+      nullptr, std::nullopt, {}, on_out));
+  if (out.exit_code != 0)
+    return std::unexpected(git_exit_message(first_of(args), out.err));
+  return {};
 }
 
 GitResult run_git_trimmed(const std::string &folder, const GitArgs &args) {

@@ -28,6 +28,9 @@ GitResult run_git(const std::string &folder, const GitArgs &args,
                   const GitBridge *bridge = nullptr);
 // `run_git` without a bridge, the output trimmed at both ends.
 GitResult run_git_trimmed(const std::string &folder, const GitArgs &args);
+// Hands the output on piece by piece as git writes it; nothing of it is kept here.
+GitDone run_git_streamed(const std::string &folder, const GitArgs &args,
+                         const std::function<void(std::string_view)> &on_out);
 // Git with "--no-optional-locks" only: standard output, then standard error on its own line,
 // trimmed. Fetch, pull and push talk through it.
 GitResult run_git_with_prompt(const std::string &folder, const GitArgs &args,

@@ -1,7 +1,9 @@
 #include "domain/git/picker_rows.h"
 
+#include "domain/git/branch_rules.h"
 #include "domain/text/blank.h"
 #include "domain/text/unicode_case.h"
+#include "domain/url/url.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -162,6 +164,102 @@ std::vector<StashRow> stash_rows(const std::vector<StashEntry> &stashes, std::st
   for (auto &[score, row] : scored)
     out.push_back(std::move(row));
   return out;
+}
+
+namespace {
+
+std::string dashed(std::string_view trimmed) {
+  std::string name(trimmed);
+  std::ranges::replace(name, ' ', '-');
+  return name;
+}
+
+} // namespace
+
+bool looks_like_remote_url(std::string_view text) {
+  while (text.starts_with("git@"))
+    text.remove_prefix(4);
+  return url::parse_url(text).has_value();
+}
+
+std::vector<PickerRow> branch_rows(const std::vector<BranchRef> &branches, std::uint8_t filter,
+                                   std::string_view query) {
+  const auto trimmed = trim_unicode(query);
+  std::vector<std::pair<std::int64_t, BranchRow>> scored;
+  for (const auto &b : visible_branches(branches)) {
+    if ((filter == 1 && b.is_remote) || (filter == 2 && !b.is_remote))
+      continue;
+    if (trimmed.empty()) {
+      scored.push_back({0, {b, {}}});
+    } else if (auto m = fuzzy_match(trimmed, b.name, true)) {
+      scored.push_back({m->score, {b, std::move(m->positions)}});
+    }
+  }
+  stable_sort_by(scored, [](const auto &p) { return -p.first; });
+  stable_sort_by(scored, [](const auto &p) { return p.second.branch.is_remote; });
+  std::vector<PickerRow> out;
+  out.reserve(scored.size() + 1);
+  for (auto &[score, row] : scored)
+    out.emplace_back(std::move(row));
+  if (trimmed.empty())
+    return out;
+  std::string name = dashed(trimmed);
+  if (std::ranges::find(branches, name, &BranchRef::name) != branches.end())
+    return out;
+  if (looks_like_remote_url(name))
+    out.emplace_back(AddRemoteFromUrlRow{std::move(name)});
+  else {
+    auto error = branch_name_error(name);
+    out.emplace_back(CreateBranchRow{std::move(name), std::move(error)});
+  }
+  return out;
+}
+
+std::vector<PickerRow> add_remote_rows(std::string_view url, std::string_view query) {
+  const auto trimmed = trim_unicode(query);
+  if (trimmed.empty())
+    return {};
+  return {AddRemoteRow{dashed(trimmed), std::string(url)}};
+}
+
+std::vector<PickerListItem> picker_list_items(const std::vector<PickerRow> &rows, bool flat) {
+  std::vector<PickerListItem> out;
+  const BranchRow *previous = nullptr;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto *branch = std::get_if<BranchRow>(&rows[i]);
+    if (!flat && branch && (!previous || previous->branch.is_remote != branch->branch.is_remote))
+      out.push_back({PickerListItem::Kind::header, branch->branch.is_remote, i > 0, 0});
+    out.push_back({PickerListItem::Kind::row, false, false, i});
+    previous = branch;
+  }
+  return out;
+}
+
+std::string picker_row_key(const PickerRow &row) {
+  struct Key {
+    std::string operator()(const BranchRow &r) const {
+      return (r.branch.is_remote ? "R:" : "L:") + r.branch.name;
+    }
+    std::string operator()(const CreateBranchRow &r) const { return "N:" + r.name; }
+    std::string operator()(const AddRemoteFromUrlRow &r) const { return "U:" + r.url; }
+    std::string operator()(const AddRemoteRow &r) const { return "M:" + r.name + "\x1f" + r.url; }
+  };
+  return std::visit(Key{}, row);
+}
+
+std::string stash_row_key(const StashEntry &stash) {
+  return stash.branch + "\x1f" + std::to_string(stash.time) + "\x1f" + stash.message;
+}
+
+std::optional<std::string> remote_branch_icon(const std::vector<RemoteHost> &remotes,
+                                              std::string_view branch) {
+  if (branch.empty())
+    return std::nullopt;
+  const auto remote = branch.substr(0, branch.find('/'));
+  for (const auto &r : remotes)
+    if (r.name == remote)
+      return r.icon;
+  return std::nullopt;
 }
 
 } // namespace selvor::git

@@ -197,3 +197,58 @@ TEST(DiffReaders, StashesWithAndWithoutUntrackedFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// Diffs are parsed while git writes them: what is past the budget is counted, not kept, and
+// the work-tree read spends the budget in status order as before.
+TEST(DiffReaders, StreamedReadsCountWhatTheyDoNotKeep) {
+  Repo r;
+  r.write("keep.txt", "k\n");
+  r.commit("base", 1'700'000'000);
+  // One file far past every limit, CRLF line ends and no final newline.
+  std::string huge;
+  for (int i = 1; i <= 100'000; ++i)
+    huge += "row " + std::to_string(i) + "\r\n";
+  huge += "last";
+  r.write("huge.txt", huge);
+  r.write("small.txt", "s\n");
+  r.commit("huge", 1'700'000'100);
+  const std::string folder = r.root.string();
+  const auto files = load_commit_diff(folder, r.run("git rev-parse HEAD").substr(0, 40));
+  ASSERT_TRUE(files) << files.error();
+  ASSERT_EQ(files->size(), 2u);
+  const DiffFile &big = named(*files, "huge.txt");
+  ASSERT_EQ(big.hunks.size(), 1u);
+  EXPECT_EQ(big.hunks[0].header, "@@ -0,0 +1,100001 @@");
+  EXPECT_EQ(big.hunks[0].lines.size(), 2000u);
+  EXPECT_EQ(big.hunks[0].lines[1999].text, "row 2000");
+  EXPECT_EQ(big.added, 100'001u);
+  EXPECT_EQ(big.omitted, 98'001u);
+  EXPECT_TRUE(big.no_newline.empty()) << "the marked line was not kept";
+  EXPECT_EQ(named(*files, "small.txt").hunks[0].lines.size(), 1u);
+
+  // Eighteen files of 900 lines rewritten (1,800 diff lines each): sixteen whole, the
+  // seventeenth cut to the 1,200 lines left of the budget, the eighteenth not loaded.
+  for (int i = 0; i < 18; ++i)
+    r.write("w" + std::to_string(10 + i) + ".txt", lines(900));
+  r.commit("ws", 1'700'000'200);
+  for (int i = 0; i < 18; ++i)
+    r.write("w" + std::to_string(10 + i) + ".txt", lines(900, "new "));
+  const auto tree = load_worktree_diff(folder, status_of(r), DiffScope::unstaged);
+  ASSERT_TRUE(tree) << tree.error();
+  ASSERT_EQ(tree->size(), 18u);
+  for (std::size_t i = 0; i < 16; ++i) {
+    EXPECT_EQ((*tree)[i].hunks[0].lines.size(), 1800u);
+    EXPECT_EQ((*tree)[i].omitted, 0u);
+  }
+  const DiffFile &cut = (*tree)[16];
+  EXPECT_FALSE(cut.not_loaded);
+  ASSERT_EQ(cut.hunks.size(), 1u);
+  EXPECT_EQ(cut.hunks[0].lines.size(), 1200u);
+  EXPECT_EQ(cut.omitted, 600u);
+  EXPECT_EQ(cut.added, 900u);
+  EXPECT_TRUE((*tree)[17].not_loaded);
+}
+
+} // namespace

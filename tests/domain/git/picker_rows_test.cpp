@@ -7,6 +7,17 @@ namespace {
 using namespace selvor::git;
 using Positions = std::vector<std::size_t>;
 
+BranchRef branch_ref(std::string name, std::int64_t time, bool current, bool remote,
+                     std::string upstream = {}) {
+  BranchRef b;
+  b.name = std::move(name);
+  b.time = time;
+  b.is_current = current;
+  b.is_remote = remote;
+  b.upstream = std::move(upstream);
+  return b;
+}
+
 TEST(PickerRows, FuzzyMatchPositionsAndCase) {
   struct Case {
     const char *query, *text;
@@ -37,22 +48,12 @@ TEST(PickerRows, FuzzyMatchPositionsAndCase) {
 }
 
 TEST(PickerRows, BranchOrderAndStashSearch) {
-  const auto branch = [](std::string name, std::int64_t time, bool current, bool remote,
-                         std::string upstream = {}) {
-    BranchRef b;
-    b.name = std::move(name);
-    b.time = time;
-    b.is_current = current;
-    b.is_remote = remote;
-    b.upstream = std::move(upstream);
-    return b;
-  };
-  const std::vector<BranchRef> branches = {branch("old", 100, false, false),
-                                           branch("origin/main", 500, false, true),
-                                           branch("main", 300, true, false, "origin/main"),
-                                           branch("undated", 0, false, false),
-                                           branch("new", 400, false, false),
-                                           branch("origin/other", 50, false, true)};
+  const std::vector<BranchRef> branches = {branch_ref("old", 100, false, false),
+                                           branch_ref("origin/main", 500, false, true),
+                                           branch_ref("main", 300, true, false, "origin/main"),
+                                           branch_ref("undated", 0, false, false),
+                                           branch_ref("new", 400, false, false),
+                                           branch_ref("origin/other", 50, false, true)};
   std::vector<std::string> names;
   for (const auto &b : visible_branches(branches))
     names.push_back(b.name);
@@ -68,6 +69,77 @@ TEST(PickerRows, BranchOrderAndStashSearch) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].stash.index, 0u);
   EXPECT_EQ(found[0].positions, (Positions{4, 5, 6}));
+}
+
+std::vector<std::string> keys_of(const std::vector<PickerRow> &rows) {
+  std::vector<std::string> out;
+  out.reserve(rows.size());
+  for (const auto &r : rows)
+    out.push_back(picker_row_key(r));
+  return out;
+}
+
+TEST(PickerRows, BranchRowsFiltersAndCreationRows) {
+  const std::vector<BranchRef> branches = {branch_ref("main", 300, true, false, "origin/main"),
+                                           branch_ref("origin/main", 500, false, true),
+                                           branch_ref("feature/login-form", 200, false, false),
+                                           branch_ref("origin/login", 900, false, true),
+                                           branch_ref("undated", 0, false, false),
+                                           branch_ref("fork/feature", 100, false, true)};
+  using Keys = std::vector<std::string>;
+  struct Case {
+    std::uint8_t filter;
+    const char *query;
+    Keys keys;
+  };
+  const std::vector<Case> cases = {
+      {0, "",
+       Keys{"L:main", "L:undated", "L:feature/login-form", "R:origin/login", "R:fork/feature"}},
+      {0, "   ",
+       Keys{"L:main", "L:undated", "L:feature/login-form", "R:origin/login", "R:fork/feature"}},
+      {1, "", Keys{"L:main", "L:undated", "L:feature/login-form"}},
+      {2, "", Keys{"R:origin/login", "R:fork/feature"}},
+      // A local branch with a lower score still comes before every remote one.
+      {0, "login", Keys{"L:feature/login-form", "R:origin/login", "N:login"}},
+      {0, "my branch", Keys{"N:my-branch"}},
+      {0, "main", Keys{"L:main"}},
+      // Hidden because "main" tracks it, yet it exists: no creation row.
+      {0, "origin/main", Keys{}},
+      {0, "git@github.com:o/r.git", Keys{"U:git@github.com:o/r.git"}},
+      {0, "https://example.org/r.git", Keys{"U:https://example.org/r.git"}},
+      {0, "git@1host:o/r", Keys{"N:git@1host:o/r"}},
+      {2, "zzz", Keys{"N:zzz"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(keys_of(branch_rows(branches, c.filter, c.query)), c.keys)
+        << int(c.filter) << " '" << c.query << "'";
+
+  const auto bad = branch_rows(branches, 0, "bad..name");
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(std::get<CreateBranchRow>(bad[0]).error, "A branch name can't contain \"..\"");
+  const auto login = branch_rows(branches, 0, "login");
+  EXPECT_EQ(std::get<BranchRow>(login[1]).positions, (Positions{7, 8, 9, 10, 11}));
+
+  EXPECT_EQ(keys_of(add_remote_rows("git@h:o/r", " my fork ")), Keys{"M:my-fork\x1fgit@h:o/r"});
+  EXPECT_TRUE(add_remote_rows("git@h:o/r", "  ").empty());
+
+  using Item = PickerListItem;
+  const auto rows = branch_rows(branches, 0, "login");
+  EXPECT_EQ(picker_list_items(rows, false),
+            (std::vector<Item>{{Item::Kind::header, false, false, 0},
+                               {Item::Kind::row, false, false, 0},
+                               {Item::Kind::header, true, true, 0},
+                               {Item::Kind::row, false, false, 1},
+                               {Item::Kind::row, false, false, 2}}));
+  EXPECT_EQ(picker_list_items(rows, true).size(), 3u);
+
+  StashEntry stash{"WIP on main: x", "main", 3, 1700000000};
+  EXPECT_EQ(stash_row_key(stash), "main\x1f"
+                                  "1700000000\x1fWIP on main: x");
+  const std::vector<RemoteHost> icons{{"origin", "github.svg"}};
+  EXPECT_EQ(remote_branch_icon(icons, "origin/main"), "github.svg");
+  EXPECT_EQ(remote_branch_icon(icons, "fork/main"), std::nullopt);
+  EXPECT_EQ(remote_branch_icon(icons, ""), std::nullopt);
 }
 
 } // namespace

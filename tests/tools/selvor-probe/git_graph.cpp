@@ -74,17 +74,12 @@ int run(probe::Args args) {
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
-  std::vector<git::GraphCommit> commits;
-  if (path) {
-    auto history = git::load_path_history(*root, limit, *path);
-    if (!history) {
-      std::fprintf(stderr, "%s\n", history.error().c_str());
-      return 1;
-    }
-    commits = std::move(*history);
-  } else {
-    commits = git::load_graph_commits(*root, limit);
+  auto read = git::load_history_rows(*root, path, limit);
+  if (!read) {
+    std::fprintf(stderr, "%s\n", read.error().c_str());
+    return 1;
   }
+  const std::vector<git::GraphCommit> commits = std::move(*read);
   const double read_ms = ms_since(start);
   const auto lanes_start = std::chrono::steady_clock::now();
   const auto rows = git::layout_graph_lanes(commits);

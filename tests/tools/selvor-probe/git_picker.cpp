@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -20,13 +21,15 @@ std::string positions_text(const std::vector<std::size_t> &positions) {
 
 int run(probe::Args args) {
   constexpr const char *usage =
-      "usage: selvor-probe git picker DIR [--stashes] [--filter N] QUERY\n";
-  bool stashes = false;
+      "usage: selvor-probe git picker DIR [--stashes] [--filter N] [--keys] QUERY\n";
+  bool stashes = false, keys = false;
   int filter = 0;
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--stashes")
       stashes = true;
+    else if (args[i] == "--keys")
+      keys = true;
     else if (args[i] == "--filter" && i + 1 < args.size())
       filter = std::atoi(std::string(args[++i]).c_str());
     else
@@ -40,8 +43,9 @@ int run(probe::Args args) {
   const std::string query = rest.size() > 1 ? rest[1] : std::string();
   if (stashes) {
     for (const auto &row : git::stash_rows(git::read_stashes(dir), query))
-      std::printf("stash %zu %s %s\n", row.stash.index, row.stash.message.c_str(),
-                  positions_text(row.positions).c_str());
+      std::printf("stash %zu %s %s%s\n", row.stash.index, row.stash.message.c_str(),
+                  positions_text(row.positions).c_str(),
+                  keys ? (" key=" + git::stash_row_key(row.stash)).c_str() : "");
     return 0;
   }
   auto branches = git::read_branches(dir);
@@ -49,30 +53,26 @@ int run(probe::Args args) {
     std::fprintf(stderr, "%s\n", branches.error().c_str());
     return 1;
   }
-  struct Row {
-    git::BranchRef branch;
-    std::int64_t score = 0;
-    std::vector<std::size_t> positions;
-  };
-  std::vector<Row> rows;
-  for (auto &b : git::visible_branches(*branches)) {
-    if ((filter == 1 && b.is_remote) || (filter == 2 && !b.is_remote))
-      continue;
-    if (auto m = git::fuzzy_match(query, b.name, true))
-      rows.push_back({b, m->score, std::move(m->positions)});
+  for (const auto &row : git::branch_rows(*branches, static_cast<std::uint8_t>(filter), query)) {
+    std::string line;
+    if (const auto *b = std::get_if<git::BranchRow>(&row))
+      line = std::string(b->branch.is_remote ? "remote " : "local ") + b->branch.name +
+             (b->branch.is_current ? " (current)" : "") + " " + positions_text(b->positions);
+    else if (const auto *c = std::get_if<git::CreateBranchRow>(&row))
+      line = "create " + c->name + (c->error ? ": " + *c->error : "");
+    else if (const auto *u = std::get_if<git::AddRemoteFromUrlRow>(&row))
+      line = "add-remote " + u->url;
+    if (keys)
+      line += " key=" + git::picker_row_key(row);
+    std::printf("%s\n", line.c_str());
   }
-  std::ranges::stable_sort(rows, [](const Row &a, const Row &b) { return a.score > b.score; });
-  std::ranges::stable_sort(
-      rows, [](const Row &a, const Row &b) { return !a.branch.is_remote && b.branch.is_remote; });
-  for (const auto &r : rows)
-    std::printf("%s %s%s %s\n", r.branch.is_remote ? "remote" : "local", r.branch.name.c_str(),
-                r.branch.is_current ? " (current)" : "", positions_text(r.positions).c_str());
   return 0;
 }
 
 } // namespace
 
-SELVOR_PROBE_COMMAND("git picker",
-                     "DIR [--stashes] [--filter N] QUERY  branch or stash picker rows with "
-                     "match positions",
-                     run);
+SELVOR_PROBE_COMMAND(
+    "git picker",
+    "DIR [--stashes] [--filter N] [--keys] QUERY  branch or stash picker rows with "
+    "match positions",
+    run);

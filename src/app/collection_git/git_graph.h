@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/collection_git/git_graph_state.h"
+#include "domain/git/graph_lanes.h"
+#include "gui/keymap/keystroke.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+// The Git Graph page and the History tab: selection and keys, the message search, columns and
+// drags, the commit detail, Path History, reveal and the commit menu.
+namespace selvor::collection_git {
+
+struct GitPanelState;
+
+enum class CommitList : std::uint8_t { none, graph, history };
+
+// Closes the panel's menus and popovers before an action.
+void close_git_menus(GitPanelState &git);
+
+bool graph_page_in_front(const SelvorApp &app);
+// The list the selection keys move, whatever has the text focus.
+CommitList selection_commit_list(const SelvorApp &app);
+// The list that has the keyboard: no text field focused, nothing of the panel open over it.
+CommitList keyboard_commit_list(const SelvorApp &app);
+
+// `key` as the keymap names it ("home", "f3", "c"); true when the key was taken.
+bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &mods);
+void move_commit_selection(SelvorApp &app, std::int64_t step);
+// The row becomes the graph's selection, scrolled to, its detail loading.
+void select_graph_row(SelvorApp &app, std::size_t row);
+// Reads the selected row's detail in the background; it is applied only while that row is
+// still the selected one.
+void load_graph_commit_detail(SelvorApp &app);
+
+std::vector<std::size_t> graph_search_matches(const GitGraphState &graph);
+void refresh_search_matches(GitPanelState &git);
+void run_graph_search(SelvorApp &app);
+void select_search_match(SelvorApp &app, bool forward);
+void close_graph_search(SelvorApp &app);
+
+void toggle_graph_column(GitGraphState &graph, std::size_t column);
+void drag_graph_divider(GitGraphState &graph, float x);
+void toggle_detail_folder(GitGraphState &graph, const std::string &folder);
+void open_commit_on_host(SelvorApp &app, const std::string &sha);
+
+void open_git_graph_page(SelvorApp &app);
+void close_git_graph_page(SelvorApp &app);
+void open_path_history(SelvorApp &app, const std::string &path);
+void reveal_commit_in_graph(SelvorApp &app, const std::string &sha);
+
+void open_commit_menu(SelvorApp &app, CommitMenu menu);
+void open_selected_commit_menu(SelvorApp &app);
+
+// A new target: the search, the filter and the detail go; the layout stays.
+void reset_graph_state(GitPanelState &git);
+// Fresh rows from a graph read: lanes, matches and a waiting reveal follow them.
+void install_graph_rows(GitPanelState &git, std::vector<git::GraphCommit> rows,
+                        std::vector<git::GraphRow> lanes);
+
+} // namespace selvor::collection_git

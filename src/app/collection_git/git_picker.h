@@ -1,0 +1,50 @@
+#pragma once
+
+#include "domain/git/picker_rows.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+// The branch and stash picker: query and selection per tab, rows kept by key across refreshes,
+// and what confirming, deleting and dropping start.
+namespace selvor::collection_git {
+
+struct GitPanelState;
+
+void open_git_picker(SelvorApp &app, std::size_t tab, bool modal);
+// Gives the focus back to the field that had it when the picker opened.
+void close_git_picker(SelvorApp &app);
+void dismiss_git_picker(SelvorApp &app);
+// Every frame: a new query keeps the place, a refresh keeps the selected row.
+void update_picker_query(SelvorApp &app, bool force_held);
+void switch_picker_tab(SelvorApp &app, std::size_t tab);
+void move_picker_selection(SelvorApp &app, std::int64_t step);
+void select_picker_edge(SelvorApp &app, bool last);
+
+// The local and remote branches, else the quick list of local branch names.
+std::vector<git::BranchRef> picker_branch_source(const GitPanelState &git);
+std::shared_ptr<const std::vector<git::PickerRow>> matched_branch_rows(SelvorApp &app);
+std::shared_ptr<const std::vector<git::StashRow>> matched_stashes(SelvorApp &app);
+std::size_t picker_selected_index(SelvorApp &app);
+std::optional<std::string> picker_row_key(SelvorApp &app, std::size_t index);
+
+void confirm_picker_selection(SelvorApp &app, bool secondary);
+// Trimmed, spaces made dashes and checked against the name rules before git sees it.
+void create_picker_branch(SelvorApp &app, std::string_view name, bool from_default_branch);
+void delete_picker_branch(SelvorApp &app, std::size_t index, bool force);
+void drop_picker_stash(SelvorApp &app, std::size_t stash_index);
+
+// "Ctrl-Enter", "Alt-Backspace".
+std::string picker_key_hint_text(bool ctrl, bool alt, bool shift, bool platform,
+                                 std::string_view key);
+
+} // namespace selvor::collection_git

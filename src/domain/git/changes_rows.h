@@ -1,0 +1,49 @@
+#pragma once
+
+#include "domain/git/git_status.h"
+#include "domain/records/git_panel_prefs.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The rows of the git panel's Changes list: sections, folders, entries and placeholders.
+namespace selvor::git {
+
+struct ChangesRow {
+  enum class Kind : std::uint8_t { header, folder, entry, placeholder };
+  Kind kind = Kind::entry;
+  // Header: the section; folder: the section it lies in; placeholder: its message.
+  std::string_view name;
+  // Folder: its repository path and the text drawn.
+  std::string path, label;
+  std::uint64_t entry = 0;
+  std::uint64_t depth = 0;
+  bool collapsed = false;
+  bool operator==(const ChangesRow &) const = default;
+};
+
+// The section with folders shown: a top-level folder never splits across status sections.
+std::string_view entry_section_in_tree(const StatusEntry &entry,
+                                       const std::vector<StatusEntry> &entries,
+                                       GitGroupBy group_by);
+// Ties keep the status order.
+void sort_entry_indices(std::vector<std::size_t> &indices, const std::vector<StatusEntry> &entries,
+                        GitSortBy sort_by);
+// The collapsed folders hold "section NUL folder path".
+std::vector<ChangesRow> build_changes_rows(const std::vector<StatusEntry> &entries,
+                                           const GitPanelPrefs &prefs,
+                                           const std::set<std::string> &collapsed_sections,
+                                           const std::set<std::string> &collapsed_folders);
+std::string changes_row_key(const ChangesRow &row, const std::vector<StatusEntry> &entries);
+std::optional<std::size_t> parent_changes_row(const std::vector<ChangesRow> &rows,
+                                              std::size_t index);
+std::vector<StatusEntry> entries_under_folder(const std::vector<StatusEntry> &entries,
+                                              GitGroupBy group_by, std::string_view section,
+                                              std::string_view folder);
+
+} // namespace selvor::git
