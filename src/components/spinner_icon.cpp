@@ -14,11 +14,11 @@ gui::AnyElement spinner_icon(gui::ElementId id, bool animate, const ui::ShellCol
       gui::svg("icons/loader-circle.svg").size(13).color(c.text_accent));
   if (!animate)
     return icon;
-  return gui::with_animation(std::move(icon), std::move(id),
-                             gui::Animation{std::chrono::milliseconds(800)}.repeating(),
-                             [](gui::AnimatedStyle &s, float t, std::size_t) {
-                               s.transform = gui::Transform::rotate(2 * std::numbers::pi_v<float> * t);
-                             });
+  return gui::with_animation(
+      std::move(icon), std::move(id), gui::Animation{std::chrono::milliseconds(800)}.repeating(),
+      [](gui::AnimatedStyle &s, float t, std::size_t) {
+        s.transform = gui::Transform::rotate(2 * std::numbers::pi_v<float> * t);
+      });
 }
 
 } // namespace selvor::components

@@ -17,8 +17,8 @@ enum class SyncConnectMode : std::uint8_t { connect, create };
 
 // The sync step values the panel tells apart.
 namespace sync_step {
-inline constexpr std::uint8_t idle = 0, connecting = 1, first_sync_choice = 2,
-                              settings_choice = 3, transfer = 4, other = 5, repo_missing = 6;
+inline constexpr std::uint8_t idle = 0, connecting = 1, first_sync_choice = 2, settings_choice = 3,
+                              transfer = 4, other = 5, repo_missing = 6;
 }
 
 // One field a pending change alters.

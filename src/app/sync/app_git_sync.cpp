@@ -105,6 +105,7 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
 void AppGitSync::open_sync_connect_form(SelvorApp &app) {
   (void)app;
   notice_.reset();
+  panel_.connect_form_open = true;
 }
 
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {

@@ -12,7 +12,8 @@ namespace selvor::ui::sync_panel {
 
 gui::AnyElement branch_list(const Frame &f) {
   const ShellColors &c = f.c;
-  auto list = gui::div().id("sync-branches").flex_col().grow().min_w(0).min_h(0).overflow_y_scroll();
+  auto list =
+      gui::div().id("sync-branches").flex_col().grow().min_w(0).min_h(0).overflow_y_scroll();
   if (!f.v.remote)
     return list.child(not_connected_card(f));
   if (f.v.branches.empty())
@@ -22,9 +23,8 @@ gui::AnyElement branch_list(const Frame &f) {
       f.v.sync_workspace_id ? std::optional(persistence::path_safe_name(*f.v.sync_workspace_id))
                             : std::nullopt;
   const std::optional<std::string> deleting =
-      f.v.step == sync_step::transfer && !f.v.step_payload.empty()
-          ? std::optional(f.v.step_payload)
-          : std::nullopt;
+      f.v.step == sync_step::transfer && !f.v.step_payload.empty() ? std::optional(f.v.step_payload)
+                                                                   : std::nullopt;
   const gui::Hsla hover = c.element_hover;
   for (std::size_t i = 0; i < f.v.branches.size(); ++i) {
     const std::string &branch = f.v.branches[i];
@@ -38,11 +38,11 @@ gui::AnyElement branch_list(const Frame &f) {
                                           f.app.settings.animations, c));
     else if (own)
       mark.child(components::svg_icon("icons/check.svg", c.text_accent, 12));
-    const char *tag = settings ? "settings"
-                      : std::ranges::find(f.v.remote_only_branches, branch) !=
-                              f.v.remote_only_branches.end()
-                          ? "on remote only"
-                          : "this machine";
+    const char *tag =
+        settings ? "settings"
+        : std::ranges::find(f.v.remote_only_branches, branch) != f.v.remote_only_branches.end()
+            ? "on remote only"
+            : "this machine";
     auto remove = small_icon_button(gui::ElementId("sync-branch-delete", i), "icons/x.svg", c)
                       .tooltip(tip(armed ? "Press again to delete this branch from the remote"
                                          : "Delete this branch from the remote",
@@ -66,12 +66,13 @@ gui::AnyElement branch_list(const Frame &f) {
                    .gap(6)
                    .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                    .on_mouse_down(gui::MouseButton::left,
-                                  press(f, [branch, settings](SelvorApp &a, auto &, gui::Window &) {
-                                    if (settings)
-                                      sync(a).pull_synced_settings(a, false);
-                                    else
-                                      ops(a).open_sync_branch(a, branch);
-                                  }))
+                                  press(f,
+                                        [branch, settings](SelvorApp &a, auto &, gui::Window &) {
+                                          if (settings)
+                                            sync(a).pull_synced_settings(a, false);
+                                          else
+                                            ops(a).open_sync_branch(a, branch);
+                                        }))
                    .child(std::move(mark))
                    .child(gui::div()
                               .grow()
@@ -81,11 +82,8 @@ gui::AnyElement branch_list(const Frame &f) {
                               .flex_row()
                               .items_end()
                               .gap(6)
-                              .child(gui::div()
-                                         .flex_none()
-                                         .text_size(12)
-                                         .text_color(c.text)
-                                         .child(gui::text(branch)))
+                              .child(gui::div().flex_none().text_size(12).text_color(c.text).child(
+                                  gui::text(branch)))
                               .child(cut_text(tag, 11, c.text_placeholder)))
                    .child(std::move(remove));
     if (!settings)

@@ -18,8 +18,8 @@ struct Category {
 };
 
 constexpr Category categories[] = {
-    {"Favorites", SyncScopeKind::favorites}, {"Collections", SyncScopeKind::collections},
-    {"Settings", SyncScopeKind::settings},   {"History", SyncScopeKind::history},
+    {"Favorites", SyncScopeKind::favorites},       {"Collections", SyncScopeKind::collections},
+    {"Settings", SyncScopeKind::settings},         {"History", SyncScopeKind::history},
     {"Environments", SyncScopeKind::environments}, {"Other files", std::nullopt}};
 
 constexpr std::size_t row_cap = 100;
@@ -91,39 +91,41 @@ gui::AnyElement changes_list(const Frame &f) {
       count += std::max<std::size_t>(ch->fields.size(), 1);
     const auto &folded = v.state.collapsed_categories;
     const bool open = std::ranges::find(folded, cat.name) == folded.end();
-    auto left = gui::div()
-                    .flex_row()
-                    .items_center()
-                    .gap(4)
-                    .child(components::svg_icon(open ? "icons/chevron-down.svg"
-                                                     : "icons/chevron-right.svg",
-                                                c.text_placeholder, 12))
-                    .child(gui::div()
-                               .text_size(12)
-                               .text_color(on ? c.text_muted : c.text_placeholder)
-                               .child(gui::text(cat.name)));
+    auto left =
+        gui::div()
+            .flex_row()
+            .items_center()
+            .gap(4)
+            .child(components::svg_icon(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg",
+                                        c.text_placeholder, 12))
+            .child(gui::div()
+                       .text_size(12)
+                       .text_color(on ? c.text_muted : c.text_placeholder)
+                       .child(gui::text(cat.name)));
     if (on && count > 0)
       left.child(gui::div()
                      .id(gui::ElementId("sync-entry-count", r))
                      .text_size(11)
                      .text_color(c.text_placeholder)
                      .child(gui::text(std::to_string(count))));
-    auto header = row_frame(gui::ElementId("sync-entry", r), 10)
-                      .gap(4)
-                      .justify_between()
-                      .cursor_pointer()
-                      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-                      .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
-                      .on_mouse_down(gui::MouseButton::left,
-                                     press(f, [name = std::string(cat.name)](SelvorApp &a, auto &,
-                                                                            gui::Window &) {
-                                       auto &list = ops(a).sync_panel_state(a).collapsed_categories;
-                                       if (auto it = std::ranges::find(list, name); it != list.end())
-                                         list.erase(it);
-                                       else
-                                         list.push_back(name);
-                                     }))
-                      .child(std::move(left));
+    auto header =
+        row_frame(gui::ElementId("sync-entry", r), 10)
+            .gap(4)
+            .justify_between()
+            .cursor_pointer()
+            .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+            .active([=](gui::Style &s) { s.background = gui::Fill::solid(pressed); })
+            .on_mouse_down(
+                gui::MouseButton::left,
+                press(f,
+                      [name = std::string(cat.name)](SelvorApp &a, auto &, gui::Window &) {
+                        auto &list = ops(a).sync_panel_state(a).collapsed_categories;
+                        if (auto it = std::ranges::find(list, name); it != list.end())
+                          list.erase(it);
+                        else
+                          list.push_back(name);
+                      }))
+            .child(std::move(left));
     if (cat.kind) {
       const bool env = *cat.kind == SyncScopeKind::environments;
       const bool locked = env && !v.has_env_key;
@@ -140,9 +142,8 @@ gui::AnyElement changes_list(const Frame &f) {
       if (locked)
         box.opacity(0.5f);
       const bool connected = v.remote.has_value();
-      box.on_mouse_down(gui::MouseButton::left,
-                        press(f, [kind = *cat.kind, locked, connected](SelvorApp &a, auto &,
-                                                                       gui::Window &) {
+      box.on_mouse_down(gui::MouseButton::left, press(f, [kind = *cat.kind, locked, connected](
+                                                             SelvorApp &a, auto &, gui::Window &) {
                           // Environments without this machine's key need the key set up first.
                           if (locked && connected)
                             shell::open_encryption_settings(a);
@@ -170,10 +171,10 @@ gui::AnyElement changes_list(const Frame &f) {
                            s.background = gui::Fill::solid(hover);
                            s.text.color = link_text;
                          })
-                         .on_mouse_down(gui::MouseButton::left,
-                                        press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                          shell::open_encryption_settings(a);
-                                        }))
+                         .on_mouse_down(
+                             gui::MouseButton::left,
+                             press(f, [](SelvorApp &a, auto &,
+                                         gui::Window &) { shell::open_encryption_settings(a); }))
                          .child(gui::text("Environment Settings…"))));
     }
     if (changes.empty()) {
@@ -191,11 +192,8 @@ gui::AnyElement changes_list(const Frame &f) {
                          .child(components::svg_icon(added ? "icons/square-plus.svg"
                                                            : "icons/square-dot.svg",
                                                      added ? c.created : c.warning, 14))
-                         .child(gui::div()
-                                    .flex_none()
-                                    .text_size(12)
-                                    .text_color(c.text)
-                                    .child(gui::text(fc.name)));
+                         .child(gui::div().flex_none().text_size(12).text_color(c.text).child(
+                             gui::text(fc.name)));
           if (const std::string detail = field_detail(fc); !detail.empty())
             row.child(cut_text(detail, 11.5f, c.text_placeholder).grow().shrink().basis(0));
           list.child(std::move(row));
@@ -231,8 +229,8 @@ gui::AnyElement changes_list(const Frame &f) {
   if (i >= row_cap)
     list.child(components::caption_row("Showing the first 100 changes.", c.text_placeholder));
   if (!any_ticked)
-    list.child(components::caption_row("Nothing selected — this branch has nothing to push.",
-                                       c.warning));
+    list.child(
+        components::caption_row("Nothing selected — this branch has nothing to push.", c.warning));
   else if (!v.pending_changes && v.preview_note)
     list.child(components::caption_row(*v.preview_note, c.warning));
   return list;

@@ -20,7 +20,7 @@ gui::AnyElement mode_switch(const Frame &f) {
   const ShellColors &c = f.c;
   auto frame = components::segmented_frame(c).id("sync-form-mode").w(180).p(3).h(22);
   const std::pair<SyncConnectMode, const char *> modes[] = {{SyncConnectMode::connect, "Connect"},
-                                                             {SyncConnectMode::create, "Create"}};
+                                                            {SyncConnectMode::create, "Create"}};
   for (const auto &[mode, label] : modes) {
     const bool chosen = f.v.state.connect_mode == mode;
     auto seg = gui::div()
@@ -37,9 +37,10 @@ gui::AnyElement mode_switch(const Frame &f) {
                    .text_color(chosen ? c.text : c.text_placeholder)
                    .cursor_pointer()
                    .on_mouse_down(gui::MouseButton::left,
-                                  press(f, [mode](SelvorApp &a, auto &, gui::Window &) {
-                                    ops(a).sync_panel_state(a).connect_mode = mode;
-                                  }))
+                                  press(f,
+                                        [mode](SelvorApp &a, auto &, gui::Window &) {
+                                          ops(a).sync_panel_state(a).connect_mode = mode;
+                                        }))
                    .child(gui::text(label));
     if (chosen)
       seg.bg(c.element_selected);
@@ -69,15 +70,18 @@ gui::AnyElement url_box(const Frame &f) {
                  .cursor_pointer()
                  .hover([=](gui::Style &s) { s.border_color = focused_border; });
   if (focused)
-    return box.child(
-        render_template_field(f.app, f.cx, id, text, example_remote, {}, c).grow().shrink().basis(0).min_w(0));
+    return box.child(render_template_field(f.app, f.cx, id, text, example_remote, {}, c)
+                         .grow()
+                         .shrink()
+                         .basis(0)
+                         .min_w(0));
   const std::string shown = std::string(trim_ascii(text));
   return box
-      .on_mouse_down(gui::MouseButton::left,
-                     press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                       ops(a).sync_panel_state(a).url_prompt = true;
-                       focus_url(a);
-                     }))
+      .on_mouse_down(gui::MouseButton::left, press(f,
+                                                   [](SelvorApp &a, auto &, gui::Window &) {
+                                                     ops(a).sync_panel_state(a).url_prompt = true;
+                                                     focus_url(a);
+                                                   }))
       .child(cut_text(shown.empty() ? example_remote : shown, 12,
                       shown.empty() ? c.text_placeholder : c.text)
                  .font_family("JetBrains Mono"));
@@ -87,14 +91,14 @@ gui::AnyElement hints(const Frame &f) {
   const ShellColors &c = f.c;
   auto col = gui::div().id("sync-form-hints").flex_col().gap(4);
   if (!f.v.git_available)
-    return col.child(
-        components::hint_text("git was not found on PATH. Install git to use sync.", c.text_placeholder));
+    return col.child(components::hint_text("git was not found on PATH. Install git to use sync.",
+                                           c.text_placeholder));
   if (f.v.state.connect_mode == SyncConnectMode::create) {
-    col.child(components::hint_text("Creates the repo and pushes this workspace's branch in one go.",
-                                    c.text_placeholder));
+    col.child(components::hint_text(
+        "Creates the repo and pushes this workspace's branch in one go.", c.text_placeholder));
     if (f.v.gh_available)
-      col.child(components::hint_text("GitHub repos are created private through your gh CLI session.",
-                                      c.text_placeholder));
+      col.child(components::hint_text(
+          "GitHub repos are created private through your gh CLI session.", c.text_placeholder));
     else
       col.child(components::hint_text(
           "GitHub needs the gh CLI (not found on PATH) — install it and run `gh auth login`, or "
@@ -105,9 +109,10 @@ gui::AnyElement hints(const Frame &f) {
         "up private afterwards.",
         c.text_placeholder));
   }
-  col.child(components::hint_text("One repo carries every workspace: each gets a branch of its own, "
-                                  "named by its id, plus a `settings` branch.",
-                                  c.text_placeholder));
+  col.child(
+      components::hint_text("One repo carries every workspace: each gets a branch of its own, "
+                            "named by its id, plus a `settings` branch.",
+                            c.text_placeholder));
   const gui::Hsla link_hover = accent_hover(c);
   const std::string page = new_repo_page;
   return col.child(
@@ -125,10 +130,11 @@ gui::AnyElement hints(const Frame &f) {
                      .cursor_pointer()
                      .hover([=](gui::Style &s) { s.text.color = link_hover; })
                      .on_mouse_down(gui::MouseButton::left,
-                                    press(f, [page](SelvorApp &a, auto &cx, gui::Window &) {
-                                      cx.app().platform().open_url(page);
-                                      set_status(a, "Opened " + page);
-                                    }))
+                                    press(f,
+                                          [page](SelvorApp &a, auto &cx, gui::Window &) {
+                                            cx.app().platform().open_url(page);
+                                            set_status(a, "Opened " + page);
+                                          }))
                      .child(gui::text(page.substr(page.find("//") + 2))))
           .child(components::hint_text("— keep it Private.", c.text_placeholder)));
 }
@@ -173,10 +179,11 @@ gui::AnyElement not_connected_card(const Frame &f) {
                    s.border_color = hover_border;
                  })
                  .on_mouse_down(gui::MouseButton::left,
-                                press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                  ops(a).sync_panel_state(a).connect_form_open = true;
-                                  focus_url(a);
-                                }))
+                                press(f,
+                                      [](SelvorApp &a, auto &, gui::Window &) {
+                                        ops(a).sync_panel_state(a).connect_form_open = true;
+                                        focus_url(a);
+                                      }))
                  .child(gui::text("Connect a Repo")));
 }
 
@@ -207,19 +214,21 @@ gui::AnyElement connect_form(const Frame &f) {
           .text_color(c.background)
           .cursor_pointer()
           .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-          .on_mouse_down(gui::MouseButton::left,
-                         press(f, [create](SelvorApp &a, auto &, gui::Window &) {
-                           // An empty URL only asks for one.
-                           if (trim_ascii(a.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
-                             ops(a).sync_panel_state(a).url_prompt = true;
-                             focus_url(a);
-                             return;
-                           }
-                           if (create)
-                             ops(a).create_sync_repo(a);
-                           else
-                             sync(a).submit_sync_remote(a);
-                         }))
+          .on_mouse_down(
+              gui::MouseButton::left,
+              press(f,
+                    [create](SelvorApp &a, auto &, gui::Window &) {
+                      // An empty URL only asks for one.
+                      if (trim_ascii(a.shell.field_texts[FieldKind::SyncRemoteUrl]).empty()) {
+                        ops(a).sync_panel_state(a).url_prompt = true;
+                        focus_url(a);
+                        return;
+                      }
+                      if (create)
+                        ops(a).create_sync_repo(a);
+                      else
+                        sync(a).submit_sync_remote(a);
+                    }))
           .child(gui::text(create ? "Create & Push" : "Connect"));
   return gui::div()
       .id("sync-connect-form")

@@ -44,21 +44,19 @@ gui::AnyElement menu_entry(const Frame &f, Entry e) {
       .cursor_pointer()
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
-                     press(f, [action = std::move(e.action)](SelvorApp &a, auto &cx, gui::Window &) {
-                       shell::dismiss_overlays(a.shell);
-                       action(a, cx);
-                     }))
-      .child(gui::div()
-                 .size(12)
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .child(components::svg_icon(e.icon, icon, 12)))
+                     press(f,
+                           [action = std::move(e.action)](SelvorApp &a, auto &cx, gui::Window &) {
+                             shell::dismiss_overlays(a.shell);
+                             action(a, cx);
+                           }))
+      .child(gui::div().size(12).flex_none().flex_row().items_center().justify_center().child(
+          components::svg_icon(e.icon, icon, 12)))
       .child(cut_text(e.label, 11.5f, label).grow().shrink().basis(0));
 }
 
-const Action push = [](SelvorApp &a, auto &) { (void)sync(a).push_sync_workspace(a, SyncPushMode::manual); };
+const Action push = [](SelvorApp &a, auto &) {
+  (void)sync(a).push_sync_workspace(a, SyncPushMode::manual);
+};
 const Action pull = [](SelvorApp &a, auto &) { sync(a).pull_sync_workspace(a, false); };
 const Action pull_settings = [](SelvorApp &a, auto &) { sync(a).pull_synced_settings(a, false); };
 
@@ -93,20 +91,20 @@ gui::AnyElement push_split_button(const Frame &f) {
   const bool open = f.app.shell.menus.sync_push_menu_open;
   const gui::Hsla ink = idle ? c.text : c.text_placeholder;
   const gui::Hsla hover = c.element_hover;
-  auto main = gui::div()
-                  .id("sync-push")
-                  .h_full()
-                  .px(6)
-                  .gap(4)
-                  .flex_row()
-                  .items_center()
-                  .rounded(gui::Corners<float>{4, 0, 0, 4})
-                  .cursor_pointer()
-                  .tooltip(tip("Push this workspace to its own branch", c))
-                  .on_mouse_down(gui::MouseButton::left,
-                                 press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                   (void)sync(a).push_sync_workspace(a, SyncPushMode::manual);
-                                 }));
+  auto main =
+      gui::div()
+          .id("sync-push")
+          .h_full()
+          .px(6)
+          .gap(4)
+          .flex_row()
+          .items_center()
+          .rounded(gui::Corners<float>{4, 0, 0, 4})
+          .cursor_pointer()
+          .tooltip(tip("Push this workspace to its own branch", c))
+          .on_mouse_down(gui::MouseButton::left, press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                           (void)sync(a).push_sync_workspace(a, SyncPushMode::manual);
+                         }));
   if (idle)
     main.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
   if (busy)
@@ -133,11 +131,12 @@ gui::AnyElement push_split_button(const Frame &f) {
                          .cursor_pointer()
                          .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                          .on_mouse_down(gui::MouseButton::left,
-                                        press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                          const bool was = a.shell.menus.sync_push_menu_open;
-                                          shell::dismiss_overlays(a.shell);
-                                          a.shell.menus.sync_push_menu_open = !was;
-                                        }))
+                                        press(f,
+                                              [](SelvorApp &a, auto &, gui::Window &) {
+                                                const bool was = a.shell.menus.sync_push_menu_open;
+                                                shell::dismiss_overlays(a.shell);
+                                                a.shell.menus.sync_push_menu_open = !was;
+                                              }))
                          .child(std::move(chevron));
   if (open)
     menu_button.bg(c.element_hover);
@@ -156,15 +155,16 @@ gui::AnyElement push_split_button(const Frame &f) {
                    .child(gui::div().w(1).h_full().flex_none().bg(c.border.with_alpha(0.8f)))
                    .child(std::move(menu_button));
   if (open)
-    frame.child(components::menu_card(c)
-                    .id("sync-push-menu-card")
-                    .right(0)
-                    .bottom(26)
-                    .child(menu_entry(f, {"sync-push-menu-push", "Push", "icons/arrow-up.svg", push}))
-                    .child(menu_entry(f, {"sync-push-menu-pull", "Pull", "icons/arrow-down.svg", pull}))
-                    .child(separator(c))
-                    .child(menu_entry(f, {"sync-push-menu-pull-settings", "Pull Settings",
-                                          "icons/arrow-down.svg", pull_settings})));
+    frame.child(
+        components::menu_card(c)
+            .id("sync-push-menu-card")
+            .right(0)
+            .bottom(26)
+            .child(menu_entry(f, {"sync-push-menu-push", "Push", "icons/arrow-up.svg", push}))
+            .child(menu_entry(f, {"sync-push-menu-pull", "Pull", "icons/arrow-down.svg", pull}))
+            .child(separator(c))
+            .child(menu_entry(f, {"sync-push-menu-pull-settings", "Pull Settings",
+                                  "icons/arrow-down.svg", pull_settings})));
   return frame;
 }
 

@@ -8,9 +8,7 @@
 namespace selvor::ui::sync_panel {
 namespace {
 
-gui::Div button_row() {
-  return gui::div().flex_row().flex_wrap().items_center().gap(6);
-}
+gui::Div button_row() { return gui::div().flex_row().flex_wrap().items_center().gap(6); }
 
 gui::AnyElement cancel_button(const Frame &f, const char *label) {
   return secondary_button("sync-cancel", label, f.c)
@@ -41,14 +39,14 @@ gui::AnyElement choice_card(const Frame &f, std::string message, const std::stri
           handler(a, choice);
         })));
   }
-  row.child(secondary_button("sync-cancel", "Later", f.c)
-                .grow()
-                .shrink()
-                .basis(0)
-                .on_mouse_down(gui::MouseButton::left,
-                               press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                 sync(a).cancel_sync_operation(a);
-                               })));
+  row.child(
+      secondary_button("sync-cancel", "Later", f.c)
+          .grow()
+          .shrink()
+          .basis(0)
+          .on_mouse_down(gui::MouseButton::left, press(f, [](SelvorApp &a, auto &, gui::Window &) {
+                           sync(a).cancel_sync_operation(a);
+                         })));
   return components::warning_notice_box(f.c)
       .id(prefix + "-card")
       .child(components::muted_note_text(std::move(message), f.c))
@@ -72,18 +70,15 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                    .child(components::muted_note_text("Connecting with your git credentials…", c)))
         .child(button_row().child(cancel_button(f, "Cancel")));
   case sync_step::first_sync_choice:
-    return choice_card(f,
-                       f.v.step_payload +
-                           " already has synced data, and this workspace has local data. Choose "
+    return choice_card(
+        f,
+        f.v.step_payload + " already has synced data, and this workspace has local data. Choose "
                            "how the first sync goes:",
-                       "sync-initial", [](SelvorApp &a, SyncChoice ch) {
-                         sync(a).choose_first_sync(a, ch);
-                       });
+        "sync-initial", [](SelvorApp &a, SyncChoice ch) { sync(a).choose_first_sync(a, ch); });
   case sync_step::settings_choice:
-    return choice_card(f, "The synced settings differ from this machine's. Choose which wins:",
-                       "sync-settings", [](SelvorApp &a, SyncChoice ch) {
-                         sync(a).choose_synced_settings(a, ch);
-                       });
+    return choice_card(
+        f, "The synced settings differ from this machine's. Choose which wins:", "sync-settings",
+        [](SelvorApp &a, SyncChoice ch) { sync(a).choose_synced_settings(a, ch); });
   case sync_step::repo_missing:
     return components::warning_notice_box(c)
         .id("sync-repo-missing-card")
@@ -97,9 +92,10 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                               .shrink()
                               .basis(0)
                               .on_mouse_down(gui::MouseButton::left,
-                                             press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                               ops(a).create_missing_sync_repo(a);
-                                             })))
+                                             press(f,
+                                                   [](SelvorApp &a, auto &, gui::Window &) {
+                                                     ops(a).create_missing_sync_repo(a);
+                                                   })))
                    .child(secondary_button("sync-cancel", "Cancel", c)
                               .grow()
                               .shrink()

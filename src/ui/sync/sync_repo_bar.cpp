@@ -45,11 +45,12 @@ gui::AnyElement workspace_menu(const Frame &f) {
                      .items_center()
                      .cursor_pointer()
                      .on_mouse_down(gui::MouseButton::left,
-                                    press(f, [id = w.id](SelvorApp &a, auto &, gui::Window &) {
-                                      a.shell.menus.sync_workspace_menu_open = false;
-                                      shell::dismiss_overlays(a.shell);
-                                      ops(a).choose_sync_workspace(a, id);
-                                    }))
+                                    press(f,
+                                          [id = w.id](SelvorApp &a, auto &, gui::Window &) {
+                                            a.shell.menus.sync_workspace_menu_open = false;
+                                            shell::dismiss_overlays(a.shell);
+                                            ops(a).choose_sync_workspace(a, id);
+                                          }))
                      .child(std::move(mark))
                      .child(cut_text(w.name, 11.5f, c.text).grow().shrink().basis(0));
     if (chosen)
@@ -69,13 +70,14 @@ gui::AnyElement repository_bar(const Frame &f) {
   auto repo =
       selector("sync-remote-selector", c)
           .on_mouse_down(gui::MouseButton::left,
-                         press(f, [connected](SelvorApp &a, auto &, gui::Window &) {
-                           shell::dismiss_overlays(a.shell);
-                           if (connected)
-                             return;
-                           ops(a).sync_panel_state(a).connect_form_open = true;
-                           shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl));
-                         }))
+                         press(f,
+                               [connected](SelvorApp &a, auto &, gui::Window &) {
+                                 shell::dismiss_overlays(a.shell);
+                                 if (connected)
+                                   return;
+                                 ops(a).sync_panel_state(a).connect_form_open = true;
+                                 shell::focus_field(a.shell, field(FieldKind::SyncRemoteUrl));
+                               }))
           .child((connected ? cut_text(sync_repository_name(f.v.remote->url), 11.5f, c.text)
                             : cut_text("(no repo)", 11.5f, c.text_placeholder))
                      .id("sync-remote-name"));
@@ -83,44 +85,46 @@ gui::AnyElement repository_bar(const Frame &f) {
   auto workspace = selector("sync-workspace-selector", c)
                        .tooltip(tip("Sync Another Workspace", c))
                        .on_mouse_down(gui::MouseButton::left,
-                                      press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                        const bool was = a.shell.menus.sync_workspace_menu_open;
-                                        shell::dismiss_overlays(a.shell);
-                                        a.shell.menus.sync_workspace_menu_open = !was;
-                                      }))
+                                      press(f,
+                                            [](SelvorApp &a, auto &, gui::Window &) {
+                                              const bool was =
+                                                  a.shell.menus.sync_workspace_menu_open;
+                                              shell::dismiss_overlays(a.shell);
+                                              a.shell.menus.sync_workspace_menu_open = !was;
+                                            }))
                        .child(cut_text(f.v.sync_workspace_name, 11.5f, c.text));
   if (menu_open)
     workspace.bg(c.element_hover).child(workspace_menu(f));
-  auto bar = gui::div()
-                 .id("sync-repo-bar")
-                 .w_full()
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .py(6)
-                 .px(8)
-                 .gap(4)
-                 .border(gui::layout::Edges{1, 0, 0, 0})
-                 .border_color(c.border.with_alpha(0.8f))
-                 .child(gui::div()
-                            .grow()
-                            .shrink()
-                            .basis(0)
-                            .min_w(0)
-                            .flex_row()
-                            .items_center()
-                            .gap(2)
-                            .child(components::svg_icon("icons/refresh-sync.svg",
-                                                        connected ? c.text_placeholder : c.border,
-                                                        13))
-                            .child(std::move(repo))
-                            .child(gui::div()
-                                       .flex_none()
-                                       .text_size(11.5f)
-                                       .text_color(c.text_placeholder.with_alpha(0.4f))
-                                       .child(gui::text("/")))
-                            .child(std::move(workspace)));
+  auto bar =
+      gui::div()
+          .id("sync-repo-bar")
+          .w_full()
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .py(6)
+          .px(8)
+          .gap(4)
+          .border(gui::layout::Edges{1, 0, 0, 0})
+          .border_color(c.border.with_alpha(0.8f))
+          .child(gui::div()
+                     .grow()
+                     .shrink()
+                     .basis(0)
+                     .min_w(0)
+                     .flex_row()
+                     .items_center()
+                     .gap(2)
+                     .child(components::svg_icon("icons/refresh-sync.svg",
+                                                 connected ? c.text_placeholder : c.border, 13))
+                     .child(std::move(repo))
+                     .child(gui::div()
+                                .flex_none()
+                                .text_size(11.5f)
+                                .text_color(c.text_placeholder.with_alpha(0.4f))
+                                .child(gui::text("/")))
+                     .child(std::move(workspace)));
   if (connected)
     bar.child(push_split_button(f));
   return bar;
@@ -156,9 +160,10 @@ gui::AnyElement connected_row(const Frame &f) {
                  .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                  .tooltip(tip("Copy Repo URL", c))
                  .on_mouse_down(gui::MouseButton::left,
-                                press(f, [url](SelvorApp &a, auto &cx, gui::Window &) {
-                                  copy_with_status(a, cx, url, "Copied repo URL");
-                                }))
+                                press(f,
+                                      [url](SelvorApp &a, auto &cx, gui::Window &) {
+                                        copy_with_status(a, cx, url, "Copied repo URL");
+                                      }))
                  .child(cut_text(url, 11, c.text_muted)
                             .id("sync-connected-url-text")
                             .font_family("JetBrains Mono")))
@@ -169,10 +174,10 @@ gui::AnyElement connected_row(const Frame &f) {
                  .gap(2)
                  .child(small_icon_button("sync-connected-remove", "icons/x.svg", c)
                             .tooltip(tip("Disconnect Repo", c))
-                            .on_mouse_down(gui::MouseButton::left,
-                                           press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                             sync(a).disconnect_sync_repo(a);
-                                           })))
+                            .on_mouse_down(
+                                gui::MouseButton::left,
+                                press(f, [](SelvorApp &a, auto &,
+                                            gui::Window &) { sync(a).disconnect_sync_repo(a); })))
                  .child(small_icon_button("sync-connected-add", "icons/refresh-sync.svg", c)
                             .tooltip(tip("Refresh Branches", c))
                             .on_mouse_down(gui::MouseButton::left,

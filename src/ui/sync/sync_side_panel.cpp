@@ -1,6 +1,7 @@
 #include "ui/sync/sync_side_panel.h"
 
 #include "app/layout/panel_widths.h"
+#include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
@@ -51,8 +52,7 @@ gui::Div card_button(gui::ElementId id, std::string label, gui::Hsla fill, gui::
 } // namespace
 
 gui::Div primary_button(gui::ElementId id, std::string label, const ShellColors &c) {
-  return card_button(std::move(id), std::move(label), c.text_accent, accent_hover(c),
-                     c.background);
+  return card_button(std::move(id), std::move(label), c.text_accent, accent_hover(c), c.background);
 }
 
 gui::Div secondary_button(gui::ElementId id, std::string label, const ShellColors &c) {
@@ -103,10 +103,11 @@ gui::AnyElement tab(const Frame &f, const char *id, const char *label, std::opti
                .border_color(selected ? c.border : c.border.with_alpha(0.6f))
                .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                .on_mouse_down(gui::MouseButton::left,
-                              press(f, [value](SelvorApp &a, auto &, gui::Window &) {
-                                shell::dismiss_overlays(a.shell);
-                                ops(a).sync_panel_state(a).tab = value;
-                              }))
+                              press(f,
+                                    [value](SelvorApp &a, auto &, gui::Window &) {
+                                      shell::dismiss_overlays(a.shell);
+                                      ops(a).sync_panel_state(a).tab = value;
+                                    }))
                .child(gui::div()
                           .text_size(12)
                           .text_color(selected ? c.text : c.text_placeholder)
@@ -135,8 +136,9 @@ gui::AnyElement scope_header(const Frame &f) {
   const std::string branch =
       f.v.sync_workspace_id ? persistence::path_safe_name(*f.v.sync_workspace_id) : std::string();
   const std::string shown = branch.empty() ? f.v.sync_workspace_name : branch;
-  const std::string tooltip = branch.empty() ? std::string("This workspace's branch in the sync repo")
-                                             : "Branch `" + branch + "` — click to copy";
+  const std::string tooltip = branch.empty()
+                                  ? std::string("This workspace's branch in the sync repo")
+                                  : "Branch `" + branch + "` — click to copy";
   const bool open = f.app.shell.menus.sync_view_options_open;
   const gui::Hsla hover = c.element_hover;
   auto chip = gui::div()
@@ -152,9 +154,10 @@ gui::AnyElement scope_header(const Frame &f) {
                   .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                   .tooltip(tip(tooltip, c))
                   .on_mouse_down(gui::MouseButton::left,
-                                 press(f, [branch](SelvorApp &a, auto &cx, gui::Window &) {
-                                   copy_with_status(a, cx, branch, "Copied branch name");
-                                 }))
+                                 press(f,
+                                       [branch](SelvorApp &a, auto &cx, gui::Window &) {
+                                         copy_with_status(a, cx, branch, "Copied branch name");
+                                       }))
                   .child(components::svg_icon("icons/refresh-sync.svg", c.text_placeholder, 12))
                   .child(cut_text(shown, 11.5f, c.text_muted));
   auto options = gui::div()
@@ -169,11 +172,12 @@ gui::AnyElement scope_header(const Frame &f) {
                      .cursor_pointer()
                      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
                      .on_mouse_down(gui::MouseButton::left,
-                                    press(f, [](SelvorApp &a, auto &, gui::Window &) {
-                                      const bool was = a.shell.menus.sync_view_options_open;
-                                      shell::dismiss_overlays(a.shell);
-                                      a.shell.menus.sync_view_options_open = !was;
-                                    }))
+                                    press(f,
+                                          [](SelvorApp &a, auto &, gui::Window &) {
+                                            const bool was = a.shell.menus.sync_view_options_open;
+                                            shell::dismiss_overlays(a.shell);
+                                            a.shell.menus.sync_view_options_open = !was;
+                                          }))
                      .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
   if (open)
     options.bg(c.element_hover).child(view_options_menu(f));
@@ -256,18 +260,18 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                   .bg(c.panel_background)
                   .border(gui::layout::Edges{0, 0, 0, 1})
                   .border_color(c.border);
-  root.child(gui::div()
-                 .id("sync-tabs")
-                 .flex_row()
-                 .w_full()
-                 .h(32)
-                 .flex_none()
-                 .child(tab(f, "sync-tab-scope", "Scope", scope_count(v), SyncPanelTab::scope))
-                 .child(gui::div().w(1).h_full().flex_none().bg(c.border_variant))
-                 .child(tab(f, "sync-tab-branches", "Branches",
-                            v.branches.empty() ? std::nullopt
-                                               : std::optional<int>(int(v.branches.size())),
-                            SyncPanelTab::branches)));
+  root.child(
+      gui::div()
+          .id("sync-tabs")
+          .flex_row()
+          .w_full()
+          .h(32)
+          .flex_none()
+          .child(tab(f, "sync-tab-scope", "Scope", scope_count(v), SyncPanelTab::scope))
+          .child(gui::div().w(1).h_full().flex_none().bg(c.border_variant))
+          .child(tab(f, "sync-tab-branches", "Branches",
+                     v.branches.empty() ? std::nullopt : std::optional<int>(int(v.branches.size())),
+                     SyncPanelTab::branches)));
   if (v.state.tab == SyncPanelTab::branches) {
     root.child(branch_list(f));
   } else {
@@ -280,7 +284,8 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
   }
   if (auto card = prompt_card(f))
     root.child(std::move(*card));
-  if (v.message)
+  // The dialog shows the message itself while it is drawn over the window.
+  if (v.message && !shell::env_encryption_dialog_shown(app))
     root.child(gui::div()
                    .id("sync-status-line")
                    .w_full()

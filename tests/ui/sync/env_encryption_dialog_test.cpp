@@ -49,7 +49,10 @@ TEST(EnvEncryptionDialog, EachStepItsTitleFieldsAndButtons) {
        {"SyncEnvPassword", "SyncEnvPasswordConfirm"},
        {"sync-cancel", "sync-env-reset"},
        "sync-env-reset"},
-      {13, "Stop Syncing Environments?", {}, {"sync-cancel", "sync-env-disable"},
+      {13,
+       "Stop Syncing Environments?",
+       {},
+       {"sync-cancel", "sync-env-disable"},
        "sync-env-disable"},
   };
   for (const auto &c : cases) {
@@ -133,7 +136,7 @@ TEST(EnvEncryptionDialog, CancelCopyResetAndTheWaysOut) {
 TEST(EnvEncryptionDialog, SecretFieldsShowOneStarPerCharacterNeverTheText) {
   SyncPanelWindow w(connected_view());
   w.panel->settings = at_step(11);
-  const std::string password = "pässwörd12";   // ten characters, twelve bytes
+  const std::string password = "pässwörd12"; // ten characters, twelve bytes
   const std::string current = "hunter2-secret";
   w.app().shell.field_texts[FieldKind::SyncEnvPassword] = password;
   w.app().shell.field_texts[FieldKind::SyncEnvPasswordConfirm] = password;

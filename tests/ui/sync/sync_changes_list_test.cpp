@@ -32,7 +32,9 @@ TEST(SyncChangesList, CaptionsBeforeAndAfterThePreview) {
        [](SyncPanelView &v) { v.preview_note = "The clone could not be read"; },
        {"Counting…", "The clone could not be read"},
        {}},
-      {"an empty preview", [](SyncPanelView &v) { v.pending_changes.emplace(); }, {"No changes"},
+      {"an empty preview",
+       [](SyncPanelView &v) { v.pending_changes.emplace(); },
+       {"No changes"},
        {"Counting…"}},
       {"nothing ticked",
        [](SyncPanelView &v) {
@@ -42,7 +44,9 @@ TEST(SyncChangesList, CaptionsBeforeAndAfterThePreview) {
        {"Nothing selected — this branch has nothing to push."},
        {"hidden", "Counting…"}},
       {"environments without the key count as unticked",
-       [](SyncPanelView &v) { v.remote->scope = {false, false, false, true, false}; },
+       [](SyncPanelView &v) {
+         v.remote->scope = {false, false, false, true, false};
+       },
        {"Nothing selected"},
        {"Encrypted"}},
       {"environments with the key",

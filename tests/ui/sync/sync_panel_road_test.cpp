@@ -26,8 +26,8 @@ TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) {
       " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
       std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
       (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / "sync_panel.json").string() + " --data " +
-      (dir.path() / "data").string() + " --shots " + shots.string() + " --var URL=" +
-      peer->url() + " > " + out.string() + " 2>&1";
+      (dir.path() / "data").string() + " --shots " + shots.string() + " --var URL=" + peer->url() +
+      " > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
   const std::string log = support::read_text_file(out);
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << log;

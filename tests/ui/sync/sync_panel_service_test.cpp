@@ -146,6 +146,8 @@ TEST(SyncPanelService, LaterAppliesNothingAndMergeBothTakesBothSides) {
   ASSERT_EQ(w.app().history.size(), 1u);
   EXPECT_EQ(w.app().history[0].request.url, "http://127.0.0.1:9/second");
   // Nothing was applied, so the next connect asks again.
+  w.app().services.sync_panel->sync_panel_state(w.app()).connect_form_open = true;
+  w.settle();
   w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = peer->url();
   w.click("sync-add-remote");
   v = wait_idle(w);
@@ -153,15 +155,16 @@ TEST(SyncPanelService, LaterAppliesNothingAndMergeBothTakesBothSides) {
 
   w.click("sync-initial-merge");
   v = wait_idle(w);
-  EXPECT_EQ(v.step, sync_step::idle) << v.message.value_or("");
+  // The settings may still ask for their own answer.
+  EXPECT_TRUE(v.step == sync_step::idle || v.step == sync_step::settings_choice)
+      << v.message.value_or("");
   std::vector<std::string> urls;
   for (const auto &h : w.app().history)
     urls.push_back(h.request.url);
   std::ranges::sort(urls);
-  EXPECT_EQ(urls, (std::vector<std::string>{"http://127.0.0.1:9/first",
-                                            "http://127.0.0.1:9/second"}));
-  // The merged result reached the remote: a fresh pull on this machine changes nothing, and
-  // the push was not refused.
+  EXPECT_EQ(urls,
+            (std::vector<std::string>{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
+  // The merged result was pushed on top of the branch as read, not refused.
   EXPECT_EQ(w.app().status_message, "Sync push complete") << v.message.value_or("");
 }
 

@@ -16,7 +16,7 @@ TEST(SyncSidePanel, TabCountsFollowTheRemoteTheKeyAndTheBranches) {
   struct Case {
     const char *name;
     std::function<void(SyncPanelView &)> set;
-    const char *scope_count;    // "<none>" when no count is drawn
+    const char *scope_count; // "<none>" when no count is drawn
     const char *branches_count;
   };
   const Case cases[] = {
@@ -31,8 +31,10 @@ TEST(SyncSidePanel, TabCountsFollowTheRemoteTheKeyAndTheBranches) {
        },
        "(5)", "<none>"},
       {"nothing ticked",
-       [](SyncPanelView &v) { v.remote->scope = {false, false, false, false, false}; }, "(0)",
-       "<none>"},
+       [](SyncPanelView &v) {
+         v.remote->scope = {false, false, false, false, false};
+       },
+       "(0)", "<none>"},
       {"only the settings branch", [](SyncPanelView &v) { v.branches = {"settings"}; }, "(4)",
        "(1)"},
   };
@@ -52,12 +54,9 @@ TEST(SyncSidePanel, RepositoryNamesComeFromTheUrl) {
     const char *url, *name;
   };
   const Case cases[] = {
-      {"git@host:me/notes.git", "notes"},
-      {"https://host/me/notes.git/", "notes"},
-      {"notes.git.git", "notes"},
-      {"https://me@host/me/notes.git", "notes"},
-      {"plainname", "plainname"},
-      {"host:", "host:"},
+      {"git@host:me/notes.git", "notes"}, {"https://host/me/notes.git/", "notes"},
+      {"notes.git.git", "notes"},         {"https://me@host/me/notes.git", "notes"},
+      {"plainname", "plainname"},         {"host:", "host:"},
       {"C:\\repos\\notes.git", "notes"},
   };
   for (const auto &c : cases)
@@ -115,7 +114,9 @@ TEST(SyncSidePanel, PromptCardsByStep) {
        {"settings 0", "settings 1", "settings 2", "cancel"}},
       {4, nullptr, {}, {}},
       {5, nullptr, {}, {}},
-      {6, "sync-repo-missing-card", {"sync-create-repo", "sync-cancel"},
+      {6,
+       "sync-repo-missing-card",
+       {"sync-create-repo", "sync-cancel"},
        {"create missing", "cancel"}},
       {7, nullptr, {}, {}},
       {13, nullptr, {}, {}},
@@ -125,8 +126,8 @@ TEST(SyncSidePanel, PromptCardsByStep) {
     v.step = c.step;
     v.step_payload = "work--b";
     SyncPanelWindow w(v);
-    for (const char *card :
-         {"sync-connecting-card", "sync-initial-card", "sync-settings-card", "sync-repo-missing-card"})
+    for (const char *card : {"sync-connecting-card", "sync-initial-card", "sync-settings-card",
+                             "sync-repo-missing-card"})
       EXPECT_EQ(w.has(card), c.card && std::string_view(card) == c.card) << int(c.step) << card;
     EXPECT_EQ(w.win().find_all("sync-cancel").size(), c.card ? 1u : 0u) << int(c.step);
     for (const char *id : c.presses)
