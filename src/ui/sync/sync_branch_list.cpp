@@ -51,8 +51,9 @@ gui::AnyElement branch_list(const Frame &f) {
                                      press(f, [branch](SelvorApp &a, auto &, gui::Window &) {
                                        ops(a).delete_sync_branch(a, branch);
                                      }));
+    // Unarmed, the button shows only while the pointer is over its row, keeping its place.
     if (!armed)
-      remove.invisible().group_hover(row_id, [](gui::Style &s) { s.visible = true; });
+      remove.opacity(0).group_hover(row_id, [](gui::Style &s) { s.opacity = 1; });
     auto row = gui::div()
                    .id(row_id)
                    .group(row_id)

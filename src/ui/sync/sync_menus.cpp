@@ -4,6 +4,7 @@
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/sync/sync_panel_parts.h"
 
@@ -155,7 +156,7 @@ gui::AnyElement push_split_button(const Frame &f) {
                    .child(gui::div().w(1).h_full().flex_none().bg(c.border.with_alpha(0.8f)))
                    .child(std::move(menu_button));
   if (open)
-    frame.child(
+    frame.child(gui::deferred(
         components::menu_card(c)
             .id("sync-push-menu-card")
             .right(0)
@@ -164,7 +165,8 @@ gui::AnyElement push_split_button(const Frame &f) {
             .child(menu_entry(f, {"sync-push-menu-pull", "Pull", "icons/arrow-down.svg", pull}))
             .child(separator(c))
             .child(menu_entry(f, {"sync-push-menu-pull-settings", "Pull Settings",
-                                  "icons/arrow-down.svg", pull_settings})));
+                                  "icons/arrow-down.svg", pull_settings})),
+        1));
   return frame;
 }
 

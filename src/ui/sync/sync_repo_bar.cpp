@@ -3,6 +3,7 @@
 #include "components/menu_card.h"
 #include "components/text_lines.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/sync/sync_panel_parts.h"
 #include "ui/sync/sync_side_panel.h"
@@ -94,7 +95,7 @@ gui::AnyElement repository_bar(const Frame &f) {
                                             }))
                        .child(cut_text(f.v.sync_workspace_name, 11.5f, c.text));
   if (menu_open)
-    workspace.bg(c.element_hover).child(workspace_menu(f));
+    workspace.bg(c.element_hover).child(gui::deferred(workspace_menu(f), 1));
   auto bar =
       gui::div()
           .id("sync-repo-bar")

@@ -6,6 +6,7 @@
 #include "components/text_lines.h"
 #include "domain/persistence/data_layout.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/layout/bar_tooltip.h"
 #include "ui/sync/sync_panel_parts.h"
@@ -180,7 +181,7 @@ gui::AnyElement scope_header(const Frame &f) {
                                           }))
                      .child(components::svg_icon("icons/sliders.svg", c.text_placeholder, 14));
   if (open)
-    options.bg(c.element_hover).child(view_options_menu(f));
+    options.bg(c.element_hover).child(gui::deferred(view_options_menu(f), 1));
   return gui::div()
       .id("sync-scope-header")
       .w_full()

@@ -110,8 +110,8 @@ TEST(SyncChangesList, CountsFoldingAndTheRowCap) {
 
   // The box switches the scope; the row is not folded by it.
   w.take_calls();
-  w.press("sync-entry-checkbox-3");
-  EXPECT_EQ(w.take_calls(), std::vector<std::string>{"scope 0"});
+  w.press("sync-entry-checkbox-0");
+  EXPECT_EQ(w.take_calls(), std::vector<std::string>{"scope 1"});
   EXPECT_EQ(w.panel->state.collapsed_categories, std::vector<std::string>{"Favorites"});
 }
 

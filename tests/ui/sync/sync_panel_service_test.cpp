@@ -2,6 +2,7 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/sync_panel_services.h"
+#include "app/settings/settings_pages.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
@@ -145,10 +146,12 @@ TEST(SyncPanelService, LaterAppliesNothingAndMergeBothTakesBothSides) {
   EXPECT_EQ(v.message, "Cancelled");
   ASSERT_EQ(w.app().history.size(), 1u);
   EXPECT_EQ(w.app().history[0].request.url, "http://127.0.0.1:9/second");
-  // Nothing was applied, so the next connect asks again.
-  w.app().services.sync_panel->sync_panel_state(w.app()).connect_form_open = true;
+  // Nothing was applied, so the next connect asks again: the settings page's Change URL
+  // opens the panel's form on the stored URL.
+  shell::open_sync_connect_form(w.app());
+  w.window().window().refresh();
   w.settle();
-  w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = peer->url();
+  EXPECT_EQ(w.app().shell.field_texts[FieldKind::SyncRemoteUrl], peer->url());
   w.click("sync-add-remote");
   v = wait_idle(w);
   ASSERT_EQ(v.step, sync_step::first_sync_choice);
