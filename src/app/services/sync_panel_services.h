@@ -4,6 +4,7 @@
 #include "domain/records/sync.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ struct SyncPanelView {
   };
   std::vector<Workspace> workspaces;
   std::vector<std::string> branches;
+  // What a branch is called where it is shown: its workspace's name here, else the name
+  // recorded on the branch; a branch without one shows itself.
+  std::map<std::string, std::string> branch_names;
   // The branches that belong to no workspace of this machine (the settings branch aside).
   std::vector<std::string> remote_only_branches;
   std::optional<std::string> message;

@@ -48,12 +48,27 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   for (const auto &w : app.workspaces)
     v.workspaces.push_back({w.id, w.name});
   v.branches = branches_;
+  auto named = [&](const std::string &b) -> std::optional<std::string> {
+    if (b == "settings")
+      return b;
+    for (const auto &w : app.workspaces)
+      if (persistence::path_safe_name(w.id) == b)
+        return w.name;
+    if (auto it = branch_workspace_names_.find(b); it != branch_workspace_names_.end())
+      return it->second;
+    return std::nullopt;
+  };
   for (const auto &b : branches_) {
     const bool local = std::ranges::any_of(
         app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
     if (b != "settings" && !local)
       v.remote_only_branches.push_back(b);
+    if (auto name = named(b))
+      v.branch_names[b] = *name;
   }
+  if (app.active_workspace_id)
+    if (auto name = named(persistence::path_safe_name(*app.active_workspace_id)))
+      v.branch_names[persistence::path_safe_name(*app.active_workspace_id)] = *name;
   v.message = notice_;
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();
@@ -106,8 +121,11 @@ void AppGitSync::disconnect_sync_repo(SelvorApp &app) {
 }
 
 void AppGitSync::refresh_sync_branches(SelvorApp &app) {
-  if (!remote_)
+  if (!remote_) {
+    branches_.clear();
+    branch_workspace_names_.clear();
     return;
+  }
   const SyncRemote remote = *remote_;
   run_job(app, [this, remote, root = app.data_folder] {
     auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
@@ -164,7 +182,10 @@ void AppGitSync::choose_sync_workspace(SelvorApp &app, const std::string &worksp
 }
 
 void AppGitSync::open_sync_branch(SelvorApp &app, const std::string &branch) {
+  if (step_ != 0)
+    return;
   panel_.tab = SyncPanelTab::scope;
+  app.shell.menus.sync_workspace_menu_open = false;
   auto it = std::ranges::find_if(app.workspaces, [&](const WorkspaceEntry &w) {
     return persistence::path_safe_name(w.id) == branch;
   });

@@ -84,7 +84,7 @@ gui::AnyElement branch_list(const Frame &f) {
                               .items_end()
                               .gap(6)
                               .child(gui::div().flex_none().text_size(12).text_color(c.text).child(
-                                  gui::text(branch)))
+                                  gui::text(branch_display_name(f.v, branch))))
                               .child(cut_text(tag, 11, c.text_placeholder)))
                    .child(std::move(remove));
     if (!settings)

@@ -27,6 +27,11 @@ inline SyncPanelServices &ops(SelvorApp &a) { return *a.services.sync_panel; }
 // A press listener: stops the press and runs `fn(app, cx, window)`.
 template <class F> auto press(const Frame &f, F fn) { return on_left_press(f.weak, std::move(fn)); }
 
+// How a branch is shown: the name the view gives it, else the branch itself.
+inline std::string branch_display_name(const SyncPanelView &v, const std::string &branch) {
+  auto it = v.branch_names.find(branch);
+  return it == v.branch_names.end() ? branch : it->second;
+}
 // The accent colour moved 14 % toward the text colour.
 gui::Hsla accent_hover(const ShellColors &c);
 // The 20 px square icon button of the panel's rows and bars.

@@ -136,7 +136,8 @@ gui::AnyElement scope_header(const Frame &f) {
   const ShellColors &c = f.c;
   const std::string branch =
       f.v.sync_workspace_id ? persistence::path_safe_name(*f.v.sync_workspace_id) : std::string();
-  const std::string shown = branch.empty() ? f.v.sync_workspace_name : branch;
+  const std::string shown =
+      branch.empty() ? f.v.sync_workspace_name : branch_display_name(f.v, branch);
   const std::string tooltip = branch.empty()
                                   ? std::string("This workspace's branch in the sync repo")
                                   : "Branch `" + branch + "` — click to copy";

@@ -152,6 +152,14 @@ TEST(SyncSidePanel, BranchRowsTagsMarksAndPresses) {
   EXPECT_EQ(w.text("sync-branch-1"), "settingssettings");
   EXPECT_EQ(w.text("sync-branch-2"), "ws-2this machine");
   EXPECT_EQ(w.text("sync-branch-3"), "ws-9on remote only");
+  // A branch is shown by its workspace's name where the sync knows one.
+  v.branch_names = {{"ws-1", "Work"}, {"settings", "settings"}};
+  w.show(v);
+  EXPECT_EQ(w.text("sync-branch-0"), "Workthis machine");
+  w.press("sync-tab-scope");
+  EXPECT_EQ(w.text("sync-branch-name"), "Work");
+  EXPECT_EQ(w.tooltip_of("sync-branch-name"), "Branch `ws-1` — click to copy");
+  w.press("sync-tab-branches");
   // Only this workspace's branch is marked selected.
   w.take_calls();
   w.press("sync-branch-1");
