@@ -31,7 +31,8 @@ gui::Hsla accent_tint(const ShellColors &c) {
   return t;
 }
 
-// The 8 px handle across a panel's left border; a press starts the resize of `kind`.
+} // namespace
+
 gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const SelvorApp &app,
                               const AppHandle &weak, const ShellColors &c) {
   const bool dragging = app.layout.panel_drag && app.layout.panel_drag->kind == kind;
@@ -59,6 +60,8 @@ gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const 
                      })
       .child(std::move(line));
 }
+
+namespace {
 
 gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
                                  const ShellColors &c) {

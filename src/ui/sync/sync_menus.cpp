@@ -34,15 +34,7 @@ gui::AnyElement menu_entry(const Frame &f, Entry e) {
   const gui::Hsla hover = c.element_hover;
   const gui::Hsla icon = e.danger ? c.error : c.text_placeholder;
   const gui::Hsla label = e.danger ? c.error : c.text;
-  return gui::div()
-      .id(e.id)
-      .h(24)
-      .px(6)
-      .gap(6)
-      .rounded(4)
-      .flex_row()
-      .items_center()
-      .cursor_pointer()
+  return menu_entry_row(e.id)
       .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
       .on_mouse_down(gui::MouseButton::left,
                      press(f,

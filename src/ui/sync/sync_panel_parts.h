@@ -34,6 +34,8 @@ inline std::string branch_display_name(const SyncPanelView &v, const std::string
 }
 // The accent colour moved 14 % toward the text colour.
 gui::Hsla accent_hover(const ShellColors &c);
+// The 24 px row of a sync menu's entry; the caller adds its fills, press and children.
+gui::Div menu_entry_row(gui::ElementId id);
 // The 20 px square icon button of the panel's rows and bars.
 gui::Div small_icon_button(gui::ElementId id, const char *icon, const ShellColors &c);
 // The 24 px buttons of the cards and the form.

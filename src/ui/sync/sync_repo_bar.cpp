@@ -36,15 +36,7 @@ gui::AnyElement workspace_menu(const Frame &f) {
     auto mark = gui::div().size(13).flex_none().flex_row().items_center().justify_center();
     if (chosen)
       mark.child(components::svg_icon("icons/check.svg", c.text_accent, 13));
-    auto entry = gui::div()
-                     .id(gui::ElementId("sync-workspace-option", i))
-                     .h(24)
-                     .px(6)
-                     .gap(6)
-                     .rounded(4)
-                     .flex_row()
-                     .items_center()
-                     .cursor_pointer()
+    auto entry = menu_entry_row(gui::ElementId("sync-workspace-option", i))
                      .on_mouse_down(gui::MouseButton::left,
                                     press(f,
                                           [id = w.id](SelvorApp &a, auto &, gui::Window &) {

@@ -1,6 +1,5 @@
 #include "ui/sync/sync_side_panel.h"
 
-#include "app/layout/panel_widths.h"
 #include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
 #include "components/text_lines.h"
@@ -9,12 +8,25 @@
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "ui/layout/bar_tooltip.h"
+#include "ui/layout/side_panels.h"
 #include "ui/sync/sync_panel_parts.h"
 
 namespace selvor::ui {
 namespace sync_panel {
 
 gui::Hsla accent_hover(const ShellColors &c) { return c.text_accent.towards(c.text, 0.14f); }
+
+gui::Div menu_entry_row(gui::ElementId id) {
+  return gui::div()
+      .id(std::move(id))
+      .h(24)
+      .px(6)
+      .gap(6)
+      .rounded(4)
+      .flex_row()
+      .items_center()
+      .cursor_pointer();
+}
 
 gui::Div small_icon_button(gui::ElementId id, const char *icon, const ShellColors &c) {
   const gui::Hsla hover = c.element_hover;
@@ -198,36 +210,6 @@ gui::AnyElement scope_header(const Frame &f) {
       .child(std::move(options));
 }
 
-gui::AnyElement resize_grip(const Frame &f) {
-  const bool dragging =
-      f.app.layout.panel_drag && f.app.layout.panel_drag->kind == layout::PanelDragKind::sync_panel;
-  const gui::Hsla tint = f.c.text_accent.with_alpha(0.32f);
-  auto line = gui::div().absolute().top(10).bottom(10).right(3).w(2).rounded(2);
-  if (dragging)
-    line.bg(tint);
-  else
-    line.group_hover("sync-panel-resize",
-                     [=](gui::Style &s) { s.background = gui::Fill::solid(tint); });
-  return gui::div()
-      .id("sync-panel-resize")
-      .group("sync-panel-resize")
-      .absolute()
-      .top(0)
-      .bottom(0)
-      .left(-4)
-      .w(8)
-      .cursor(gui::CursorStyle::column_resize)
-      .on_mouse_down(gui::MouseButton::left,
-                     [weak = f.weak](const gui::MouseDownEvent &e, gui::Window &w) {
-                       w.stop_propagation();
-                       with_app(weak, w, [&](SelvorApp &a, auto &) {
-                         layout::start_panel_drag(a.layout, layout::PanelDragKind::sync_panel,
-                                                  e.position.x);
-                       });
-                     })
-      .child(std::move(line));
-}
-
 } // namespace
 } // namespace sync_panel
 
@@ -305,7 +287,7 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
     root.child(connect_form(f));
   else
     root.child(connected_row(f));
-  root.child(resize_grip(f));
+  root.child(resize_handle("sync-panel-resize", layout::PanelDragKind::sync_panel, app, f.weak, c));
   return root;
 }
 
