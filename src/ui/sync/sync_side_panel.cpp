@@ -224,6 +224,15 @@ std::string sync_repository_name(std::string_view url) {
   return std::string(url.substr(cut + 1));
 }
 
+std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
+                                                       gui::Context<SelvorApp> &cx,
+                                                       const ShellColors &c) {
+  if (!app.services.sync_panel)
+    return std::nullopt;
+  const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
+  return sync_panel::prompt_card({app, window, cx, v, c, cx.weak_self()});
+}
+
 gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                                        gui::Context<SelvorApp> &cx, const ShellColors &c) {
   using namespace sync_panel;

@@ -4,6 +4,7 @@
 #include "gui/element/element.h"
 #include "ui/shell/shell_colors.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ namespace selvor::ui {
 // the status line, the repository bar and its second row, and the resize handle.
 gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
                                        gui::Context<SelvorApp> &cx, const ShellColors &c);
+
+// The card of the sync's waiting steps, also drawn by the settings page; none at other steps.
+std::optional<gui::AnyElement> render_sync_prompt_card(SelvorApp &app, gui::Window &window,
+                                                       gui::Context<SelvorApp> &cx,
+                                                       const ShellColors &c);
 
 // The repository's name as the bar shows it: trailing "/" and ".git" taken off, then what
 // follows the last "/", ":" or "\".

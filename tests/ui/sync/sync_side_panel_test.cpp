@@ -1,5 +1,8 @@
 #include "sync_panel_window.h"
 
+#include "app/settings/settings_pages.h"
+#include "app/settings/settings_sections.h"
+#include "app/shell/app_menu_rows.h"
 #include "ui/sync/sync_side_panel.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +285,34 @@ TEST(SyncSidePanel, StatusLineShowsTheMessage) {
   v.message = "Press again to delete ws-2 from the remote — other machines lose it too";
   w.show(v);
   EXPECT_EQ(w.text("sync-status-line"), *v.message);
+}
+
+TEST(SyncSidePanel, TheSettingsPageShowsTheSameCardsWithThePanelHidden) {
+  struct Case {
+    std::uint8_t step;
+    const char *button; // nullptr: no banner
+    std::string call;
+  };
+  const Case cases[] = {{0, nullptr, ""},
+                        {1, "sync-cancel", "cancel"},
+                        {2, "sync-initial-merge", "first 0"},
+                        {3, "sync-settings-local", "settings 2"},
+                        {6, "sync-create-repo", "create missing"}};
+  for (const auto &c : cases) {
+    SyncPanelView v = connected_view();
+    v.step = c.step;
+    SyncPanelWindow w(v);
+    w.app().layout.sync_panel_open = false;
+    shell::toggle_settings(w.app().shell);
+    shell::select_settings_section(w.app(), shell::sync_settings_section);
+    w.redraw();
+    ASSERT_FALSE(w.has("sync-side-panel"));
+    EXPECT_EQ(w.has("settings-sync-banner"), c.button != nullptr) << int(c.step);
+    if (!c.button)
+      continue;
+    w.press(c.button);
+    EXPECT_EQ(w.take_calls(), std::vector<std::string>{c.call}) << int(c.step);
+  }
 }
 
 } // namespace
