@@ -42,8 +42,8 @@ public:
   void submit_sync_secret(SelvorApp &) override {}
   bool sync_secret_prompt_shown(const SelvorApp &) override { return false; }
   void cancel_sync_operation(SelvorApp &app) override;
-  bool sync_panel_has_open_selector(const SelvorApp &) override { return false; }
-  void close_sync_panel_selector(SelvorApp &) override {}
+  bool sync_panel_has_open_selector(const SelvorApp &app) override;
+  void close_sync_panel_selector(SelvorApp &app) override;
   void dismiss_sync_before_close_prompt(SelvorApp &) override {}
   bool quit_waits_for_sync(const SelvorApp &) override { return false; }
   void cancel_waiting_quit(SelvorApp &) override {}

@@ -94,6 +94,16 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   return step_ != 0;
 }
 
+bool AppGitSync::sync_panel_has_open_selector(const SelvorApp &app) {
+  const auto &m = app.shell.menus;
+  return m.sync_view_options_open || m.sync_push_menu_open || m.sync_workspace_menu_open;
+}
+
+void AppGitSync::close_sync_panel_selector(SelvorApp &app) {
+  auto &m = app.shell.menus;
+  m.sync_view_options_open = m.sync_push_menu_open = m.sync_workspace_menu_open = false;
+}
+
 void AppGitSync::create_sync_repo(SelvorApp &) {
   if (step_ != 0)
     return;

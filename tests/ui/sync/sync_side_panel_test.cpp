@@ -222,6 +222,21 @@ TEST(SyncSidePanel, MenusToggleAndEntriesCloseBeforeTheirOperation) {
   EXPECT_FALSE(w.has("sync-menu-pull"));
   EXPECT_TRUE(w.has("sync-push-menu-push"));
 
+  // Escape closes an open menu first.
+  for (const char *button : {"sync-view-options", "sync-push-menu", "sync-workspace-selector"}) {
+    w.press(button);
+    ASSERT_TRUE(w.app().shell.menus.sync_view_options_open ||
+                w.app().shell.menus.sync_push_menu_open ||
+                w.app().shell.menus.sync_workspace_menu_open)
+        << button;
+    (void)w.w.press("escape");
+    w.redraw();
+    EXPECT_FALSE(w.app().shell.menus.sync_view_options_open ||
+                 w.app().shell.menus.sync_push_menu_open ||
+                 w.app().shell.menus.sync_workspace_menu_open)
+        << button;
+  }
+
   w.press("sync-view-options");
   w.press("sync-menu-open-url");
   EXPECT_EQ(w.clipboard(), "git@host:me/notes.git");
