@@ -24,7 +24,9 @@ AppServices default_app_services() {
   s.storage = std::make_shared<storage::AppCollectionStorage>();
   s.text_input = std::make_shared<AppTextInput>();
   s.themes = std::make_shared<shell::ShellThemes>();
-  s.git_sync = std::make_shared<sync::AppGitSync>();
+  auto sync = std::make_shared<sync::AppGitSync>();
+  s.git_sync = sync;
+  s.sync_panel = sync;
   s.onboarding = std::make_shared<ImportOnboarding>();
   s.updates_crash = std::make_shared<update::AppUpdates>();
   s.window_shell = std::make_shared<ShellWindowServices>();

@@ -25,6 +25,8 @@
 #include "ui/sidebar/open_collection_overlays.h"
 #include "ui/sidebar/sidebar_menus.h"
 #include "ui/sidebar/sidebar_view.h"
+#include "ui/sync/env_encryption_dialog.h"
+#include "ui/sync/sync_side_panel.h"
 #include <utility>
 
 namespace selvor {
@@ -79,6 +81,15 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   };
   f.slots.status_bar = [&](gui::Window &w) {
     return ui::render_status_bar_left(app, w, cx, colors);
+  };
+  f.slots.env_encryption_dialog = [&](gui::Window &w) {
+    return ui::render_env_encryption_dialog(app, w, cx, colors);
+  };
+  f.slots.env_encryption_form = [&](std::uint8_t subform, gui::Window &w) {
+    return ui::render_env_encryption_form(app, subform, w, cx, colors);
+  };
+  f.slots.sync_prompt_card = [&](gui::Window &w) {
+    return ui::render_sync_prompt_card(app, w, cx, colors);
   };
   f.shortcut_label = [&app](std::string_view action) -> std::optional<std::string> {
     auto index = app_action_from_name(action);

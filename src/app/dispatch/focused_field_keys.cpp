@@ -13,9 +13,11 @@
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
 #include "app/services/window_shell_services.h"
+#include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
 #include "app/shell/git_modals.h"
 #include "app/shell/import_dialogs.h"
+#include "app/sync/env_dialog.h"
 #include "app/text_input/app_text_input.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
@@ -293,6 +295,10 @@ KeyOutcome escape_chain(const RootKey &key) {
     close_switcher(app, o.project_picker_open, nullptr, FieldKind::ProjectPickerSearch);
     app.shell.menus.menu_highlight = 0;
     return took("close_project_picker");
+  }
+  if (shell::env_encryption_dialog_shown(app)) {
+    sync::dismiss_env_dialog(app);
+    return took("dismiss_env_dialog");
   }
   if (x.git_sync->sync_secret_prompt_shown(app)) {
     x.git_sync->cancel_sync_operation(app);

@@ -12,6 +12,7 @@ class CollectionStorageServices;
 class TextInputServices;
 class ThemeServices;
 class GitSyncServices;
+class SyncPanelServices;
 class OnboardingServices;
 class UpdatesCrashServices;
 class WindowShellServices;
@@ -29,6 +30,8 @@ struct AppServices {
   std::shared_ptr<TextInputServices> text_input;
   std::shared_ptr<ThemeServices> themes;
   std::shared_ptr<GitSyncServices> git_sync;
+  // The sync side panel's operations and view state; none where no panel is built.
+  std::shared_ptr<SyncPanelServices> sync_panel;
   std::shared_ptr<OnboardingServices> onboarding;
   std::shared_ptr<UpdatesCrashServices> updates_crash;
   std::shared_ptr<WindowShellServices> window_shell;

@@ -105,6 +105,7 @@ void AppGitSync::toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) {
 void AppGitSync::open_sync_connect_form(SelvorApp &app) {
   (void)app;
   notice_.reset();
+  panel_.connect_form_open = true;
 }
 
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {
@@ -113,6 +114,11 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   // A late completion finds another generation and changes nothing.
   ++generation_;
   step_ = 0;
+  step_payload_.clear();
+  // What a choice card held is dropped unapplied: the next sync asks again.
+  pending_workspace_.reset();
+  pending_settings_.reset();
+  notice_ = "Cancelled";
   set_status(app, "Sync cancelled");
 }
 
@@ -123,13 +129,13 @@ void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
     pull_sync_workspace(app, sync_now);
 }
 
-void AppGitSync::push_sync_workspace(SelvorApp &app) {
+void AppGitSync::start_push(SelvorApp &app, bool with_settings) {
   if (step_ != 0 || !remote_ || !app.active_workspace_id)
     return;
   const std::string workspace = *app.active_workspace_id;
   const std::string branch = persistence::path_safe_name(workspace);
   std::vector<PushItem> items{{branch, "work--" + branch}};
-  if (remote_->scope.settings)
+  if (with_settings && remote_->scope.settings)
     items.push_back({"settings", std::nullopt});
   auto keys = stored_keys(app);
   std::optional<StoredEnvKey> key;
@@ -146,9 +152,12 @@ void AppGitSync::push_sync_workspace(SelvorApp &app) {
     return std::function<void(SelvorApp &)>([this, result, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
-      step_ = 0;
+      // A first-sync answer pushes the workspace alone; the settings then wait for theirs.
+      step_ = pending_settings_ ? 3 : 0;
       notice_ = *result ? **result : result->error();
       set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);
+      if (*result)
+        refresh_sync_branches(a);
     });
   });
 }
@@ -188,7 +197,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
           notice_ = applied.notice;
           set_status(a, applied.status, applied.is_error);
           if (sync_now && applied.may_push)
-            push_sync_workspace(a);
+            (void)push_sync_workspace(a, SyncPushMode::manual);
         });
   });
 }
@@ -223,14 +232,18 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
       if (ok) {
         remote_ = job.remote;
         a.shell.field_texts[FieldKind::SyncRemoteUrl].clear();
+        panel_.connect_form_open = false;
       }
       step_ = applied.step;
+      step_payload_ = step_ == 2 ? job.branch : std::string();
       notice_ = applied.notice.empty() ? std::nullopt : std::optional(applied.notice);
       if (applied.pending_workspace)
         pending_workspace_ = std::move(applied.pending_workspace);
       if (applied.pending_settings)
         pending_settings_ = std::move(applied.pending_settings);
       set_status(a, applied.status, applied.is_error);
+      if (ok)
+        refresh_sync_branches(a);
     });
   });
 }

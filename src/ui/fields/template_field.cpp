@@ -7,6 +7,7 @@
 #include "app/text_input/app_text_input.h"
 #include "app/text_input/field_pointer.h"
 #include "domain/template/template.h"
+#include "domain/text/masked_text.h"
 #include "gui/element/child_view.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -212,7 +213,9 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
     (void)input->update([&](TextInput &t, TextInput::Cx &icx) { t.set_text(text, icx); });
   auto box = frame_for(field, o, focused, c);
   auto drawn = std::make_shared<DrawnText>();
-  const bool masked = o.secret && (o.layout == TemplateFieldLayout::Standalone || !focused);
+  // The sync's key fields are secret at rest as well as while typed into.
+  const bool masked = (o.secret && (o.layout == TemplateFieldLayout::Standalone || !focused)) ||
+                      always_masked(field.kind);
   std::string shown;
   std::vector<gui::Highlight> runs;
   std::optional<std::size_t> caret;
@@ -226,7 +229,7 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   } else {
     const VariableContext scope = template_variable_context(app);
     if (masked)
-      shown = std::string(text.size(), '*');
+      shown = masked_text(text);
     else if (focused)
       shown = std::string(text);
     else

@@ -2,6 +2,7 @@
 #include "ui/environments/env_panel.h"
 #include "ui/sidebar/scripts_panel.h"
 #include "ui/sidebar/sidebar_view.h"
+#include "ui/sync/sync_side_panel.h"
 
 #include "app/environments/env_switcher.h"
 #include "app/environments/environments.h"
@@ -30,7 +31,8 @@ gui::Hsla accent_tint(const ShellColors &c) {
   return t;
 }
 
-// The 8 px handle across a panel's left border; a press starts the resize of `kind`.
+} // namespace
+
 gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const SelvorApp &app,
                               const AppHandle &weak, const ShellColors &c) {
   const bool dragging = app.layout.panel_drag && app.layout.panel_drag->kind == kind;
@@ -58,6 +60,8 @@ gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const 
                      })
       .child(std::move(line));
 }
+
+namespace {
 
 gui::AnyElement copy_code_button(const SelvorApp &app, const AppHandle &weak,
                                  const ShellColors &c) {
@@ -304,8 +308,8 @@ gui::AnyElement render_git_panel_slot(SelvorApp &app, gui::Window &, gui::Contex
   return gui::div().id("git-panel").flex_col().w(app.layout.sidebar_width_px).flex_none().min_h(0);
 }
 
-gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &,
-                                       const ShellColors &c) {
+gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &window,
+                                       gui::Context<SelvorApp> &cx, const ShellColors &c) {
   return gui::div()
       .id("sync-panel")
       .flex_col()
@@ -313,8 +317,7 @@ gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &, gui::Conte
       .flex_none()
       .min_w(layout::sync_panel_min_width)
       .min_h(0)
-      .border(gui::layout::Edges{0, 0, 0, 1})
-      .border_color(c.border);
+      .child(render_sync_side_panel(app, window, cx, c));
 }
 
 gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &window,

@@ -25,6 +25,10 @@ gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &window,
 gui::AnyElement render_scripts_panel_slot(SelvorApp &app, gui::Window &window,
                                           gui::Context<SelvorApp> &cx, const ShellColors &c);
 
+// The 8 px handle across a panel's left border; a press starts the resize of `kind`.
+gui::AnyElement resize_handle(const char *id, layout::PanelDragKind kind, const SelvorApp &app,
+                              const gui::WeakEntity<SelvorApp> &weak, const ShellColors &c);
+
 // The name of the active collection's selected environment, else of the selected workspace
 // environment; none when neither is set.
 std::optional<std::string> active_environment_name(const SelvorApp &app);

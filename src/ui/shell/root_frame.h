@@ -42,6 +42,9 @@ struct RootSlots {
   // The sync views' environment-key dialog, and the body of an encryption sub-form (0 to 3).
   std::function<gui::AnyElement(gui::Window &)> env_encryption_dialog;
   std::function<gui::AnyElement(std::uint8_t subform, gui::Window &)> env_encryption_form;
+  // The sync views' card while the sync waits for the user (connecting, a choice, a missing
+  // repository); none at other steps.
+  std::function<std::optional<gui::AnyElement>(gui::Window &)> sync_prompt_card;
 };
 
 // Everything one frame of the root reads.

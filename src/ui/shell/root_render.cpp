@@ -77,6 +77,11 @@ std::uint8_t idle_stage_from_env() {
   if (!v)
     return 255;
   std::string_view text(*v);
+  // One leading plus sign is allowed ("+4"); a sign alone is not a number.
+  if (text.starts_with('+'))
+    text.remove_prefix(1);
+  if (text.empty())
+    return 255;
   unsigned n = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc{} || end != text.data() + text.size() || n > 255)

@@ -33,6 +33,8 @@ ShellColors shell_colors_of(const ThemeColors &t) {
   c.error = theme_hsla(t.error);
   c.info = theme_hsla(t.info);
   c.magenta = theme_hsla(t.magenta);
+  c.created = theme_hsla(t.created);
+  c.shadow = theme_hsla(t.shadow);
   c.background_appearance = t.background_appearance;
   c.appearance = t.appearance;
   return c;

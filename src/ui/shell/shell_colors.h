@@ -30,6 +30,8 @@ struct ShellColors {
   gui::Hsla error;                       // error
   gui::Hsla info;                        // info, else hint, else terminal.ansi.blue
   gui::Hsla magenta;                     // terminal.ansi.magenta
+  gui::Hsla created;                     // created
+  gui::Hsla shadow;                      // the drop shadow's colour
   WindowBackground background_appearance = WindowBackground::opaque;
   ThemeAppearance appearance = ThemeAppearance::dark;
 };

@@ -132,7 +132,8 @@ TEST(RootView, IdleStageIsReadFromTheEnvironment) {
     std::uint8_t stage;
   };
   for (Case c : {Case{"0", 0}, Case{"3", 3}, Case{"255", 255}, Case{"256", 255}, Case{"x", 255},
-                 Case{"", 255}, Case{nullptr, 255}}) {
+                 Case{"", 255}, Case{nullptr, 255}, Case{"+4", 4}, Case{"007", 7}, Case{"+", 255},
+                 Case{"-1", 255}, Case{" 3", 255}, Case{"++4", 255}, Case{"4 ", 255}}) {
     if (c.value)
       setenv("IDLE_STAGE", c.value, 1);
     else

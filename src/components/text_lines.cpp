@@ -1,0 +1,60 @@
+#include "components/text_lines.h"
+
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+
+namespace selvor::components {
+
+gui::AnyElement svg_icon(std::string path, gui::Hsla color, float size) {
+  return gui::svg(std::move(path)).size(size).color(color);
+}
+
+gui::Div sized_text(std::string text, gui::Hsla color, float size) {
+  return gui::div()
+      .text_size(size)
+      .line_height(gui::LineHeight::px(25.6f))
+      .text_color(color)
+      .child(gui::text(std::move(text)));
+}
+
+gui::Div muted_note_text(std::string text, const ui::ShellColors &c) {
+  return gui::div()
+      .text_size(11.5f)
+      .line_height(gui::LineHeight::px(16))
+      .text_color(c.text_muted)
+      .child(gui::text(std::move(text)));
+}
+
+gui::Div caption_row(std::string text, gui::Hsla color) {
+  return gui::div()
+      .w_full()
+      .pt(4)
+      .pr(8)
+      .pb(4)
+      .pl(10)
+      .text_size(11)
+      .line_height(gui::LineHeight::px(15))
+      .text_color(color)
+      .child(gui::text(std::move(text)));
+}
+
+gui::Div hint_text(std::string text, gui::Hsla color) {
+  return gui::div()
+      .text_size(11)
+      .line_height(gui::LineHeight::px(15))
+      .text_color(color)
+      .child(gui::text(std::move(text)));
+}
+
+gui::Div warning_notice_box(const ui::ShellColors &c) {
+  return gui::div()
+      .flex_col()
+      .flex_none()
+      .p(8)
+      .gap(8)
+      .border(gui::layout::Edges{1, 0, 0, 0})
+      .border_color(c.warning.with_alpha(0.35f))
+      .bg(c.warning.with_alpha(0.08f));
+}
+
+} // namespace selvor::components
