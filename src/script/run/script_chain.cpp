@@ -86,9 +86,7 @@ std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::
 // Runs one script text to its end, with everything its promises and timers still owe.
 EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   const ScriptSyntax syntax = run.handles->setup->syntax;
-  auto program = syntax == ScriptSyntax::scrivel ? run.engine->compile(code, &run.scope)
-                                                 : compile_js_text(*run.engine, code, run.scope,
-                                                                   syntax == ScriptSyntax::postman);
+  auto program = compile_run_text(*run.engine, code, run.scope, syntax);
   if (!program)
     return std::move(program.error());
   ScriptEventLoop &loop = *run.handles->loop;
