@@ -844,6 +844,24 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const std::string v = lower_expression(ctx, n.b);
   if (op == "=")
     return t + " = " + v;
+  // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
+  // then set: Scrivel's compound assignment cannot read through them.
+  if (target->kind == JsKind::MemberExpression && is_one_of(op, {"+=", "-=", "*=", "/=", "%="})) {
+    NodeId root = n.a;
+    while (root != kNoNode && ctx.node(root).kind == JsKind::MemberExpression)
+      root = ctx.node(root).a;
+    const JsNode *r = root == kNoNode ? nullptr : &ctx.node(root);
+    if (r != nullptr && r->kind == JsKind::Identifier && !scope_declares_name(ctx, r->text) &&
+        is_one_of(r->text, {"pm", "req", "res", "bru", "request"})) {
+      const std::string read = lower_expression(ctx, n.a);
+      const std::string combined =
+          op == "+=" ? "js_add(" + read + ", " + v + ")"
+          : op == "/=" ? "js_div(" + read + ", " + v + ")"
+          : op == "%=" ? "js_mod(" + read + ", " + v + ")"
+                       : read + " " + op.substr(0, 1) + " " + v;
+      return t + " = " + combined;
+    }
+  }
   if (op == "/=")
     return t + " = js_div(" + t + ", " + v + ")";
   if (op == "%=")
