@@ -30,6 +30,10 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
     return "js_number_constant(" + quote_script_string("POSITIVE_INFINITY") + ")";
   if (name == "undefined")
     return "()";
+  // A name the script assigns without declaring it is a global of the sandbox, as in sloppy
+  // JavaScript: its reads go to the global too.
+  if (is_implicit_global_name(ctx, name))
+    return "pm_global_get(" + quote_script_string(name) + ")";
   if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError",
                        "EvalError", "URIError"}) &&
       !scope_declares_name(ctx, name))
