@@ -189,9 +189,7 @@ std::string function_text(std::string_view name, Options &o) {
   return "[Function " + cut(name, o.truncate - 11) + "]";
 }
 
-std::string_view fn_name_of(const Dynamic &v) {
-  return js_function_name(v.as_fn_ptr());
-}
+std::string_view fn_name_of(const Dynamic &v) { return js_function_name(v.as_fn_ptr()); }
 
 std::string text_of_key(const ScriptMap &m, std::string_view key) {
   const Dynamic *v = m.find(key);

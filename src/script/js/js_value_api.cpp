@@ -1,7 +1,7 @@
 // The JavaScript value, operator and JSON functions the translation calls.
 #include "domain/text/ascii.h"
-#include "script/js/js_json.h"
 #include "script/js/js_date_tag.h"
+#include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"

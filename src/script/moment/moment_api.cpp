@@ -380,13 +380,11 @@ template <int From> NativeResult m_date_set(const CallContext &, CallArgs a) {
   const Dynamic &self = read_through(*a[0]);
   const double now = js_number_of(self);
   auto t = std::isfinite(now) ? dates::break_down(static_cast<std::int64_t>(now)) : std::nullopt;
-  double parts[] = {t ? static_cast<double>(t->year) : NAN,
-                    t ? static_cast<double>(t->month - 1) : NAN,
-                    t ? static_cast<double>(t->day) : NAN,
-                    t ? static_cast<double>(t->hour) : NAN,
-                    t ? static_cast<double>(t->minute) : NAN,
-                    t ? static_cast<double>(t->second) : NAN,
-                    t ? static_cast<double>(t->millisecond) : NAN};
+  double parts[] = {
+      t ? static_cast<double>(t->year) : NAN,       t ? static_cast<double>(t->month - 1) : NAN,
+      t ? static_cast<double>(t->day) : NAN,        t ? static_cast<double>(t->hour) : NAN,
+      t ? static_cast<double>(t->minute) : NAN,     t ? static_cast<double>(t->second) : NAN,
+      t ? static_cast<double>(t->millisecond) : NAN};
   // An invalid date takes a new year from setFullYear only, on January 1st.
   if (!t && From == 0)
     parts[1] = 0, parts[2] = 1, parts[3] = parts[4] = parts[5] = parts[6] = 0;
@@ -399,8 +397,8 @@ template <int From> NativeResult m_date_set(const CallContext &, CallArgs a) {
     const auto year = static_cast<std::int64_t>(std::floor(months / 12));
     const auto month = static_cast<unsigned>(months - static_cast<double>(year) * 12) + 1;
     const double days = static_cast<double>(dates::days_from_civil(year, month, 1)) + parts[2] - 1;
-    value = days * static_cast<double>(dates::ms_per_day) + parts[3] * 3600000 +
-            parts[4] * 60000 + parts[5] * 1000 + parts[6];
+    value = days * static_cast<double>(dates::ms_per_day) + parts[3] * 3600000 + parts[4] * 60000 +
+            parts[5] * 1000 + parts[6];
     if (std::abs(value) > static_cast<double>(dates::max_time))
       value = NAN;
   }

@@ -101,9 +101,9 @@ compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope 
   const bool saved_fold = engine.fold_scope_values;
   engine.fold_scope_values = false;
   const std::size_t names_before = scope.size();
-  auto program = syntax == ScriptSyntax::scrivel ? engine.compile(text, &scope)
-                                                 : compile_js_text(engine, text, scope,
-                                                                   postman_style);
+  auto program = syntax == ScriptSyntax::scrivel
+                     ? engine.compile(text, &scope)
+                     : compile_js_text(engine, text, scope, postman_style);
   engine.fold_scope_values = saved_fold;
   if (!program)
     return program;

@@ -83,17 +83,17 @@ TEST(ProgramCache, ARunTakesTheCompiledTextButSeesItsOwnValues) {
 }
 
 TEST(ProgramCache, AnUndefinedNameStaysUndefinedOnEveryRun) {
-  const selvor::RuntimeScript script{
-      ScriptKind::tests,
-      R"(pm.test("first", () => { pm.expect(1).to.equal(1); });
+  const selvor::RuntimeScript script{ScriptKind::tests,
+                                     R"(pm.test("first", () => { pm.expect(1).to.equal(1); });
 pm.test("reads", () => { pm.expect(notDeclaredAnywhere.x).to.equal(1); });)",
-      ScriptSyntax::postman};
+                                     ScriptSyntax::postman};
   for (int run = 0; run < 2; ++run) {
     ExchangeResponse response;
     response.status = 200;
     ChainContext chain;
     chain.store = selvor::new_variable_scopes();
-    auto rows = run_single_script(script, selvor::RequestState{}, response, chain).result.test_results;
+    auto rows =
+        run_single_script(script, selvor::RequestState{}, response, chain).result.test_results;
     ASSERT_EQ(rows.size(), 2u) << run;
     EXPECT_TRUE(rows[0].passed) << run;
     EXPECT_EQ(rows[1].error.value_or(""), "ReferenceError: notDeclaredAnywhere is not defined")

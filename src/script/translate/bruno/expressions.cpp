@@ -858,11 +858,10 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
     if (r != nullptr && r->kind == JsKind::Identifier && !scope_declares_name(ctx, r->text) &&
         is_one_of(r->text, {"pm", "req", "res", "bru", "request"})) {
       const std::string read = lower_expression(ctx, n.a);
-      const std::string combined =
-          op == "+=" ? "js_add(" + read + ", " + v + ")"
-          : op == "/=" ? "js_div(" + read + ", " + v + ")"
-          : op == "%=" ? "js_mod(" + read + ", " + v + ")"
-                       : read + " " + op.substr(0, 1) + " " + v;
+      const std::string combined = op == "+="   ? "js_add(" + read + ", " + v + ")"
+                                   : op == "/=" ? "js_div(" + read + ", " + v + ")"
+                                   : op == "%=" ? "js_mod(" + read + ", " + v + ")"
+                                                : read + " " + op.substr(0, 1) + " " + v;
       return t + " = " + combined;
     }
   }
