@@ -188,6 +188,12 @@ function bump() { total = total + 3; }
 bump();
 console.log(total, typeof total, total * 2);)",
              {"5 number 10"}},
+        Case{"ExpectOfAnUndeclaredNameIsAReferenceError",
+             P,
+             tests,
+             R"(pm.test("reads", () => { pm.expect(notDeclared).to.equal(1); });)",
+             {},
+             "ReferenceError: notDeclared is not defined"},
         Case{
             "JsonParseKeepsItUnderBruno",
             B,

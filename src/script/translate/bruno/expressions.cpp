@@ -302,6 +302,8 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
       return quote_script_string("function");
     if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
       return quote_script_string("object");
+    if (is_implicit_global_name(ctx, name))
+      return "js_typeof(pm_global_get(" + quote_script_string(name) + "))";
     if (!is_one_of(name, {"NaN", "undefined", "Infinity"})) {
       const std::string id = script_identifier(name);
       return "(if is_def_var(" + quote_script_string(id) + ") { js_typeof(" + id +
