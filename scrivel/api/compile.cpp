@@ -82,8 +82,8 @@ Engine::compile(std::string_view text, const Scope *scope, int optimization_leve
         return std::nullopt;
       return literal_expr(*r, args.empty() ? Position{} : args[0].pos());
     };
-    hooks.outer_value = [scope](std::string_view name) -> const Dynamic * {
-      if (!scope)
+    hooks.outer_value = [scope, this](std::string_view name) -> const Dynamic * {
+      if (!scope || !fold_scope_values)
         return nullptr;
       auto i = scope->find(name);
       if (!i || !scope->value(*i).is_read_only())

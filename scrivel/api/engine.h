@@ -77,6 +77,8 @@ public:
   EngineCeilings ceilings;
   std::uint16_t options = language_options::defaults;
   std::uint8_t optimizer_level = 1;
+  // Off for a program kept for later runs: their scopes hold other values under the same names.
+  bool fold_scope_values = true;
   // Custom syntaxes the parser accepts and the evaluator runs, keyed by their first keyword.
   CustomSyntaxSet custom_syntax;
   // Short names and texts the parser and the evaluator make again and again.

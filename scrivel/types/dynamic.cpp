@@ -469,6 +469,7 @@ FnPtr FnPtr::clone() const {
   f.script_body = script_body;
   f.native_body = native_body;
   f.environment = environment;
+  f.label = label;
   return f;
 }
 

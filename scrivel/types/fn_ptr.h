@@ -18,6 +18,8 @@ struct FnPtr {
   std::shared_ptr<const ScriptFunction> script_body;
   std::shared_ptr<const NativeFunction> native_body;
   std::shared_ptr<const CapturedEnvironment> environment;
+  // The name a host gave the function where the script defined it; empty when none.
+  ImmutableString label;
 
   FnPtr clone() const;
   bool is_anonymous() const noexcept { return fn_name.view().starts_with("anon$"); }

@@ -4,6 +4,15 @@
 
 namespace scrivel {
 
+namespace {
+
+void meter_text(std::size_t bytes) noexcept {
+  if (text_meter)
+    text_meter->bytes += bytes;
+}
+
+} // namespace
+
 ImmutableString::ImmutableString(std::string_view text) {
   if (text.empty())
     return;
@@ -14,6 +23,7 @@ ImmutableString::ImmutableString(std::string_view text) {
   rep_->cap = static_cast<std::uint32_t>(text.size());
   std::memcpy(rep_->data, text.data(), text.size());
   rep_->data[text.size()] = '\0';
+  meter_text(text.size());
 }
 
 ImmutableString ImmutableString::concat(std::string_view a, std::string_view b) {
@@ -30,6 +40,7 @@ ImmutableString ImmutableString::concat(std::string_view a, std::string_view b) 
   std::memcpy(s.rep_->data, a.data(), a.size());
   std::memcpy(s.rep_->data + a.size(), b.data(), b.size());
   s.rep_->data[a.size() + b.size()] = '\0';
+  meter_text(s.rep_->cap);
   return s;
 }
 
@@ -57,6 +68,7 @@ void ImmutableString::append(std::string_view more) {
   std::memcpy(fresh->data, rep_->data, rep_->len);
   std::memcpy(fresh->data + rep_->len, more.data(), more.size());
   fresh->data[need] = '\0';
+  meter_text(cap);
   release();
   rep_ = fresh;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,26 @@
 #include <string_view>
 
 namespace scrivel {
+
+// The bytes of text made on this thread while the meter is set: a host bounds what one script
+// run holds by it. A text made before the meter was set and freed while it is takes nothing off
+// (the count never goes below zero).
+struct TextMeter {
+  std::uint64_t bytes = 0;
+};
+inline thread_local TextMeter *text_meter = nullptr;
+
+// Sets the thread's meter for its lifetime.
+class TextMeterScope {
+public:
+  explicit TextMeterScope(TextMeter &meter) noexcept : saved_(text_meter) { text_meter = &meter; }
+  ~TextMeterScope() { text_meter = saved_; }
+  TextMeterScope(const TextMeterScope &) = delete;
+  TextMeterScope &operator=(const TextMeterScope &) = delete;
+
+private:
+  TextMeter *saved_;
+};
 
 // A counted, never-changed text. The text lives in the same heap block as its count, so a
 // string costs one allocation; the empty string allocates nothing.
@@ -95,8 +116,11 @@ public:
       ++static_cast<Rep *>(p)->rc;
   }
   static void release_raw_ptr(void *p) noexcept {
-    if (p && --static_cast<Rep *>(p)->rc == 0)
+    if (p && --static_cast<Rep *>(p)->rc == 0) {
+      if (text_meter)
+        text_meter->bytes -= std::min<std::uint64_t>(text_meter->bytes, static_cast<Rep *>(p)->cap);
       ::operator delete(p);
+    }
   }
 
 private:

@@ -337,7 +337,9 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
     else if (v.is_unit())
       line += "undefined";
     else if (v.is(scrivel::Kind::fn_ptr))
-      line += "[Function (anonymous)]";
+      line += js_function_name(v.as_fn_ptr()).empty()
+                  ? std::string("[Function (anonymous)]")
+                  : "[Function: " + std::string(js_function_name(v.as_fn_ptr())) + "]";
     else if (const Dynamic *name = v.is(scrivel::Kind::map) && v.as_map().find("__js_proto")
                                        ? v.as_map().find("__js_name")
                                        : nullptr)

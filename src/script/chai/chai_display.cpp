@@ -2,6 +2,7 @@
 
 #include "script/js/js_display.h"
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "scrivel/types/fn_ptr.h"
@@ -20,10 +21,8 @@ std::string chai_obj_display(const Dynamic &value) {
     return text;
   const Dynamic &v = read_through(value);
   if (v.is(Kind::fn_ptr)) {
-    const scrivel::FnPtr &f = v.as_fn_ptr();
-    return f.is_anonymous() || f.fn_name.view().empty()
-               ? "[Function]"
-               : "[Function: " + std::string(f.fn_name.view()) + "]";
+    const std::string_view name = js_function_name(v.as_fn_ptr());
+    return name.empty() ? "[Function]" : "[Function: " + std::string(name) + "]";
   }
   if (v.is(Kind::array))
     return "[ Array(" + std::to_string(v.as_array().size()) + ") ]";

@@ -317,7 +317,11 @@ namespace {
 
 // ----- entry points and words
 
-NativeResult f_expect(const CallContext &, CallArgs a) {
+NativeResult f_expect(const CallContext &ctx, CallArgs a) {
+  // A name nothing declares: JavaScript's ReferenceError, not an assertion about a value.
+  if (auto pm = postman::as_pm_object(*a[0]); pm && pm->class_name() == "undefined")
+    if (auto read = pm->get_property(ctx, pm, "value"); !read)
+      return std::unexpected(std::move(read.error()));
   auto out = std::make_unique<Assertion>();
   out->subject = read_through(*a[0]).clone();
   if (a.size() > 1 && truthy(*a[1]))

@@ -6,6 +6,7 @@
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"
+#include "script/run/engine_builder.h"
 #include "script/run/value_text.h"
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/func/script_function.h"
@@ -94,6 +95,17 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   if (a[1]->as_array().size() == 1)
     scrivel::note_array_push(list);
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
+}
+
+// `a.length = n`: fewer items drop the rest, more add holes (undefined).
+NativeResult f_set_length(const CallContext &, CallArgs a) {
+  const double n = js_number_of(*a[1]);
+  if (!(n >= 0) || n != std::trunc(n) || n > 4294967295.0)
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  if (n > static_cast<double>(script_array_items))
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  array_in_place(*a[0]).resize(static_cast<std::size_t>(n));
+  return Dynamic();
 }
 
 std::string join(const Array &list, std::string_view separator) {
@@ -439,12 +451,15 @@ NativeResult f_repeat(const CallContext &, CallArgs a) {
     return std::unexpected(
         scrivel::make_runtime_error("String.repeat count must be a finite non-negative number"));
   const double k = std::trunc(n);
-  if (k > 100000)
-    return std::unexpected(
-        scrivel::make_runtime_error("String.repeat count exceeds the script limit"));
   const std::string s = text_of(*a[0]);
+  if (s.empty() || k == 0)
+    return text("");
+  // Bounded by what the text would hold, as one string value is; JavaScript's words.
+  if (k * static_cast<double>(s.size()) > static_cast<double>(script_string_bytes))
+    return std::unexpected(js_error("RangeError: Invalid string length"));
   std::string out;
-  for (int i = 0; i < static_cast<int>(k); ++i)
+  out.reserve(static_cast<std::size_t>(k) * s.size());
+  for (std::size_t i = 0; i < static_cast<std::size_t>(k); ++i)
     out += s;
   return text(out);
 }
@@ -705,6 +720,8 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"js_trim_start", f_trim_start, P, 1, {T::string}, T::string},
     {"js_trim_end", f_trim_end, P, 1, {T::string}, T::string},
     {"js_push", f_push, M, 2, {T::array, T::array}, T::integer},
+    {"set$length", f_set_length, M, 2, {T::array, T::integer}},
+    {"set$length", f_set_length, M, 2, {T::array, T::floating}},
     {"js_join", f_join, P, 1, {T::array}, T::string},
     {"js_join", f_join_with, P, 2, {T::any, T::any}, T::string},
     {"js_reverse", f_reverse, M, 1, {T::array}, T::array},

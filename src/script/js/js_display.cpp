@@ -1,6 +1,7 @@
 #include "script/js/js_display.h"
 
 #include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"
@@ -188,10 +189,7 @@ std::string function_text(std::string_view name, Options &o) {
   return "[Function " + cut(name, o.truncate - 11) + "]";
 }
 
-std::string_view fn_name_of(const Dynamic &v) {
-  const scrivel::FnPtr &f = v.as_fn_ptr();
-  return f.is_anonymous() ? std::string_view() : f.fn_name.view();
-}
+std::string_view fn_name_of(const Dynamic &v) { return js_function_name(v.as_fn_ptr()); }
 
 std::string text_of_key(const ScriptMap &m, std::string_view key) {
   const Dynamic *v = m.find(key);

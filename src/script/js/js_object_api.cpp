@@ -441,6 +441,13 @@ NativeResult f_read_marked(const CallContext &ctx, CallArgs a) {
   return read_path(ctx, *a[0], args_of(*a[1]), a[2]->as_int());
 }
 
+// A function value with the name JavaScript gives it where it was defined.
+NativeResult f_named_fn(const CallContext &, CallArgs a) {
+  FnPtr f = read_through(*a[1]).as_fn_ptr().clone();
+  f.label = a[0]->as_string();
+  return Dynamic::from_fn_ptr(std::move(f));
+}
+
 NativeResult f_at(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const double n = js_number_of(*a[1]);
@@ -540,6 +547,7 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_map_from", f_map_from, V, 1, {T::any}, T::map},
     {"js_set_from", f_set_from, V, 1, {T::any}, T::array},
     {"js_at", f_at, 0, 2, {T::any, T::any}},
+    {"js_named_fn", f_named_fn, 0, 2, {T::string, T::fn_ptr}, T::fn_ptr},
 };
 
 } // namespace

@@ -193,6 +193,12 @@ Dynamic js_length_of(const Dynamic &value) {
   return Dynamic();
 }
 
+std::string_view js_function_name(const FnPtr &f) noexcept {
+  if (!f.label.empty())
+    return f.label.view();
+  return f.is_anonymous() ? std::string_view() : f.fn_name.view();
+}
+
 JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
                          std::string_view name) {
   if (const ScriptMap *m = map_of(object)) {
@@ -210,6 +216,8 @@ JsResult js_get_property(const scrivel::CallContext &ctx, const Dynamic &object,
     return pm->get_property(ctx, pm, name);
   if (name == "length")
     return js_length_of(object);
+  if (name == "name" && read_through(object).is(Kind::fn_ptr))
+    return Dynamic::from_text(js_function_name(read_through(object).as_fn_ptr()));
   Dynamic arg = object.clone();
   Dynamic *args[] = {&arg};
   auto r = ctx.call_by_name("get$" + std::string(name), args);

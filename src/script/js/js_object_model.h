@@ -41,6 +41,9 @@ JsResult js_new_instance(const scrivel::CallContext &ctx, const scrivel::Dynamic
 
 // A property read: getters under `__js_get_<name>`, "length", the engine's own getters;
 // unit for what does not exist.
+// A function's `name`: the one it was defined with, "" for an anonymous one.
+std::string_view js_function_name(const scrivel::FnPtr &f) noexcept;
+
 JsResult js_get_property(const scrivel::CallContext &ctx, const scrivel::Dynamic &object,
                          std::string_view name);
 // for...in keys: no marker keys, and no methods of an instance.

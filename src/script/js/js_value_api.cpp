@@ -1,5 +1,6 @@
 // The JavaScript value, operator and JSON functions the translation calls.
 #include "domain/text/ascii.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
@@ -286,14 +287,16 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
                                                 "SyntaxError", "ReferenceError", "URIError"};
   if (name == "Boolean")
     return boolean(value.is_bool());
+  if (name == "Date")
+    return boolean(is_js_date(value));
   if (name == "Promise")
     return boolean(value.is(Kind::host) && value.as_host().host_type_id() == JsPromise::type_id);
   if (name == "Object")
-    return boolean(value.is(Kind::array) || value.is(Kind::map));
+    return boolean(value.is(Kind::array) || value.is(Kind::map) || is_js_date(value));
   if (name == "String")
     return boolean(value.is_string());
   if (name == "Number")
-    return boolean(is_numeric_value(value));
+    return boolean(is_numeric_value(value) && !is_js_date(value));
   if (name == "Map")
     return boolean(value.is(Kind::map));
   if (name == "Set" || name == "Array")

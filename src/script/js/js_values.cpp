@@ -1,7 +1,9 @@
 #include "script/js/js_values.h"
 
 #include "domain/text/ascii.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
+#include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
 #include "script/run/value_text.h"
 #include "scrivel/types/fn_ptr.h"
@@ -146,7 +148,8 @@ std::string_view js_typeof(const Dynamic &value) noexcept {
     return "string";
   case Kind::integer:
   case Kind::floating:
-    return "number";
+    // A Date is a marked number.
+    return is_js_date(v) ? "object" : "number";
   case Kind::fn_ptr:
     return "function";
   case Kind::map:
@@ -254,6 +257,8 @@ std::string js_string_of(const Dynamic &value) {
     return "undefined";
   case Kind::integer:
   case Kind::floating:
+    if (is_js_date(v))
+      return dates::date_string(static_cast<std::int64_t>(numeric_value(v)));
     return js_number_to_string(numeric_value(v));
   case Kind::string:
     return v.as_string().str();

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -372,6 +373,53 @@ template <int Part> NativeResult m_date_part(const CallContext &, CallArgs a) {
                                 t->hour, t->minute,    t->second, t->millisecond};
   return integer(parts[Part]);
 }
+// Date's setters: From is the first field an argument replaces (0 year, 1 month, 2 day, 3 hour,
+// 4 minute, 5 second, 6 millisecond); fields past their range carry into the next, as in
+// JavaScript. The receiver changes in place and the new time value comes back.
+template <int From> NativeResult m_date_set(const CallContext &, CallArgs a) {
+  const Dynamic &self = read_through(*a[0]);
+  const double now = js_number_of(self);
+  auto t = std::isfinite(now) ? dates::break_down(static_cast<std::int64_t>(now)) : std::nullopt;
+  double parts[] = {
+      t ? static_cast<double>(t->year) : NAN,       t ? static_cast<double>(t->month - 1) : NAN,
+      t ? static_cast<double>(t->day) : NAN,        t ? static_cast<double>(t->hour) : NAN,
+      t ? static_cast<double>(t->minute) : NAN,     t ? static_cast<double>(t->second) : NAN,
+      t ? static_cast<double>(t->millisecond) : NAN};
+  // An invalid date takes a new year from setFullYear only, on January 1st.
+  if (!t && From == 0)
+    parts[1] = 0, parts[2] = 1, parts[3] = parts[4] = parts[5] = parts[6] = 0;
+  for (std::size_t i = 1; i < a.size() && From + i - 1 < std::size(parts); ++i)
+    parts[From + i - 1] = std::trunc(js_number_of(*a[i]));
+  double value = NAN;
+  if (std::all_of(std::begin(parts), std::end(parts), [](double x) { return std::isfinite(x); }) &&
+      std::abs(parts[0]) < 400000) {
+    const double months = parts[0] * 12 + parts[1];
+    const auto year = static_cast<std::int64_t>(std::floor(months / 12));
+    const auto month = static_cast<unsigned>(months - static_cast<double>(year) * 12) + 1;
+    const double days = static_cast<double>(dates::days_from_civil(year, month, 1)) + parts[2] - 1;
+    value = days * static_cast<double>(dates::ms_per_day) + parts[3] * 3600000 + parts[4] * 60000 +
+            parts[5] * 1000 + parts[6];
+    if (std::abs(value) > static_cast<double>(dates::max_time))
+      value = NAN;
+  }
+  Dynamic out = std::isnan(value) ? Dynamic::from_float(NAN)
+                                  : Dynamic::from_int(static_cast<std::int64_t>(value));
+  Dynamic kept = out.clone();
+  kept.set_tag(self.tag());
+  *a[0] = std::move(kept);
+  return out;
+}
+NativeResult m_set_time(const CallContext &, CallArgs a) {
+  const double v = std::trunc(js_number_of(*a[1]));
+  Dynamic out = std::isfinite(v) && std::abs(v) <= static_cast<double>(dates::max_time)
+                    ? Dynamic::from_int(static_cast<std::int64_t>(v))
+                    : Dynamic::from_float(NAN);
+  Dynamic kept = out.clone();
+  kept.set_tag(read_through(*a[0]).tag());
+  *a[0] = std::move(kept);
+  return out;
+}
+
 NativeResult m_to_iso(const CallContext &, CallArgs a) {
   auto t = dates::iso_text(a[0]->as_int());
   if (!t)
@@ -572,6 +620,72 @@ const scrivel::NativeFnDesc table[] = {
     {"getMilliseconds", m_date_part<7>, P, 1, {I}},
     {"getUTCMilliseconds", m_date_part<7>, P, 1, {I}},
     {"getTimezoneOffset", m_timezone_offset, P, 1, {I}, I},
+    {"setFullYear", m_date_set<0>, M, 2, {I, A}},
+    {"setFullYear", m_date_set<0>, M, 2, {T::floating, A}},
+    {"setFullYear", m_date_set<0>, M, 3, {I, A, A}},
+    {"setFullYear", m_date_set<0>, M, 3, {T::floating, A, A}},
+    {"setFullYear", m_date_set<0>, M, 4, {I, A, A, A}},
+    {"setFullYear", m_date_set<0>, M, 4, {T::floating, A, A, A}},
+    {"setUTCFullYear", m_date_set<0>, M, 2, {I, A}},
+    {"setUTCFullYear", m_date_set<0>, M, 2, {T::floating, A}},
+    {"setUTCFullYear", m_date_set<0>, M, 3, {I, A, A}},
+    {"setUTCFullYear", m_date_set<0>, M, 3, {T::floating, A, A}},
+    {"setUTCFullYear", m_date_set<0>, M, 4, {I, A, A, A}},
+    {"setUTCFullYear", m_date_set<0>, M, 4, {T::floating, A, A, A}},
+    {"setMonth", m_date_set<1>, M, 2, {I, A}},
+    {"setMonth", m_date_set<1>, M, 2, {T::floating, A}},
+    {"setMonth", m_date_set<1>, M, 3, {I, A, A}},
+    {"setMonth", m_date_set<1>, M, 3, {T::floating, A, A}},
+    {"setUTCMonth", m_date_set<1>, M, 2, {I, A}},
+    {"setUTCMonth", m_date_set<1>, M, 2, {T::floating, A}},
+    {"setUTCMonth", m_date_set<1>, M, 3, {I, A, A}},
+    {"setUTCMonth", m_date_set<1>, M, 3, {T::floating, A, A}},
+    {"setDate", m_date_set<2>, M, 2, {I, A}},
+    {"setDate", m_date_set<2>, M, 2, {T::floating, A}},
+    {"setUTCDate", m_date_set<2>, M, 2, {I, A}},
+    {"setUTCDate", m_date_set<2>, M, 2, {T::floating, A}},
+    {"setHours", m_date_set<3>, M, 2, {I, A}},
+    {"setHours", m_date_set<3>, M, 2, {T::floating, A}},
+    {"setHours", m_date_set<3>, M, 3, {I, A, A}},
+    {"setHours", m_date_set<3>, M, 3, {T::floating, A, A}},
+    {"setHours", m_date_set<3>, M, 4, {I, A, A, A}},
+    {"setHours", m_date_set<3>, M, 4, {T::floating, A, A, A}},
+    {"setHours", m_date_set<3>, M, 5, {I, A, A, A, A}},
+    {"setHours", m_date_set<3>, M, 5, {T::floating, A, A, A, A}},
+    {"setUTCHours", m_date_set<3>, M, 2, {I, A}},
+    {"setUTCHours", m_date_set<3>, M, 2, {T::floating, A}},
+    {"setUTCHours", m_date_set<3>, M, 3, {I, A, A}},
+    {"setUTCHours", m_date_set<3>, M, 3, {T::floating, A, A}},
+    {"setUTCHours", m_date_set<3>, M, 4, {I, A, A, A}},
+    {"setUTCHours", m_date_set<3>, M, 4, {T::floating, A, A, A}},
+    {"setUTCHours", m_date_set<3>, M, 5, {I, A, A, A, A}},
+    {"setUTCHours", m_date_set<3>, M, 5, {T::floating, A, A, A, A}},
+    {"setMinutes", m_date_set<4>, M, 2, {I, A}},
+    {"setMinutes", m_date_set<4>, M, 2, {T::floating, A}},
+    {"setMinutes", m_date_set<4>, M, 3, {I, A, A}},
+    {"setMinutes", m_date_set<4>, M, 3, {T::floating, A, A}},
+    {"setMinutes", m_date_set<4>, M, 4, {I, A, A, A}},
+    {"setMinutes", m_date_set<4>, M, 4, {T::floating, A, A, A}},
+    {"setUTCMinutes", m_date_set<4>, M, 2, {I, A}},
+    {"setUTCMinutes", m_date_set<4>, M, 2, {T::floating, A}},
+    {"setUTCMinutes", m_date_set<4>, M, 3, {I, A, A}},
+    {"setUTCMinutes", m_date_set<4>, M, 3, {T::floating, A, A}},
+    {"setUTCMinutes", m_date_set<4>, M, 4, {I, A, A, A}},
+    {"setUTCMinutes", m_date_set<4>, M, 4, {T::floating, A, A, A}},
+    {"setSeconds", m_date_set<5>, M, 2, {I, A}},
+    {"setSeconds", m_date_set<5>, M, 2, {T::floating, A}},
+    {"setSeconds", m_date_set<5>, M, 3, {I, A, A}},
+    {"setSeconds", m_date_set<5>, M, 3, {T::floating, A, A}},
+    {"setUTCSeconds", m_date_set<5>, M, 2, {I, A}},
+    {"setUTCSeconds", m_date_set<5>, M, 2, {T::floating, A}},
+    {"setUTCSeconds", m_date_set<5>, M, 3, {I, A, A}},
+    {"setUTCSeconds", m_date_set<5>, M, 3, {T::floating, A, A}},
+    {"setMilliseconds", m_date_set<6>, M, 2, {I, A}},
+    {"setMilliseconds", m_date_set<6>, M, 2, {T::floating, A}},
+    {"setUTCMilliseconds", m_date_set<6>, M, 2, {I, A}},
+    {"setUTCMilliseconds", m_date_set<6>, M, 2, {T::floating, A}},
+    {"setTime", m_set_time, M, 2, {I, A}},
+    {"setTime", m_set_time, M, 2, {T::floating, A}},
     {"toISOString", m_to_iso, P, 1, {I}, S},
     {"toJSON", m_to_iso, P, 1, {I}, S},
     {"toUTCString", m_to_utc_string, P, 1, {I}, S},

@@ -3,6 +3,9 @@
 #include "script/js/js_object_model.h"
 #include "script/postman/pm_object.h"
 
+#include <list>
+#include <unordered_map>
+
 namespace selvor::domain::script {
 
 namespace {
@@ -45,7 +48,78 @@ constexpr std::string_view undefined_prefix = "Undefined variable: ";
 // Enough for any script a person writes; past it the plain compile decides.
 constexpr int most_names = 64;
 
+struct CachedProgram {
+  std::shared_ptr<const scrivel::Program> program;
+  // The names compile_js_text bound as undefined, in the order it pushed them.
+  std::vector<std::string> undefined_names;
+};
+
+constexpr std::size_t most_programs = 128;
+
+// Least recently used goes first once the cache is full.
+struct ProgramCache {
+  std::list<std::string> order;
+  std::unordered_map<std::string, std::pair<CachedProgram, std::list<std::string>::iterator>>
+      entries;
+};
+
+ProgramCache &program_cache() {
+  thread_local ProgramCache cache;
+  return cache;
+}
+
+std::string program_key(const scrivel::Engine &engine, std::string_view text,
+                        const scrivel::Scope &scope, ScriptSyntax syntax) {
+  std::string key;
+  key += static_cast<char>('0' + static_cast<int>(syntax));
+  key += std::to_string(engine.options);
+  key += '|';
+  key += std::to_string(engine.optimizer_level);
+  for (std::size_t i = 0; i < scope.size(); ++i) {
+    key += '|';
+    key += scope.name(i).view();
+  }
+  key += '\n';
+  key += text;
+  return key;
+}
+
 } // namespace
+
+std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
+compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
+                 ScriptSyntax syntax) {
+  const bool postman_style = syntax == ScriptSyntax::postman;
+  ProgramCache &cache = program_cache();
+  std::string key = program_key(engine, text, scope, syntax);
+  if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+    cache.order.splice(cache.order.begin(), cache.order, it->second.second);
+    for (const std::string &name : it->second.first.undefined_names)
+      scope.push(name, postman::pm_value(std::make_shared<UndefinedName>(name, postman_style)));
+    return it->second.first.program;
+  }
+  const bool saved_fold = engine.fold_scope_values;
+  engine.fold_scope_values = false;
+  const std::size_t names_before = scope.size();
+  auto program = syntax == ScriptSyntax::scrivel
+                     ? engine.compile(text, &scope)
+                     : compile_js_text(engine, text, scope, postman_style);
+  engine.fold_scope_values = saved_fold;
+  if (!program)
+    return program;
+  CachedProgram entry{*program, {}};
+  for (std::size_t i = names_before; i < scope.size(); ++i)
+    entry.undefined_names.emplace_back(scope.name(i).view());
+  if (cache.entries.size() >= most_programs) {
+    cache.entries.erase(cache.order.back());
+    cache.order.pop_back();
+  }
+  cache.order.push_front(key);
+  cache.entries.emplace(std::move(key), std::pair{std::move(entry), cache.order.begin()});
+  return program;
+}
+
+std::size_t compiled_program_cache_size() { return program_cache().entries.size(); }
 
 std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
 compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/runtime.h"
 #include "scrivel/api/engine.h"
 
 #include <memory>
@@ -13,5 +14,14 @@ namespace selvor::domain::script {
 std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
 compile_js_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
                 bool postman_style);
+
+// The program of a script text for this engine and scope: each distinct text, syntax, option
+// set and list of scope names is compiled once per thread (a program's counts and call caches
+// are not shared between threads), then taken from the cache with the names it bound as
+// undefined pushed again. The scope's values are not folded into the program.
+std::expected<std::shared_ptr<const scrivel::Program>, scrivel::EvalErrorPtr>
+compile_run_text(scrivel::Engine &engine, std::string_view text, scrivel::Scope &scope,
+                 ScriptSyntax syntax);
+std::size_t compiled_program_cache_size();
 
 } // namespace selvor::domain::script

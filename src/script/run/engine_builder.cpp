@@ -174,6 +174,8 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   };
   std::shared_ptr<RunControl> control = handles->setup->control;
   engine->on_progress = [control](std::uint64_t ops) -> std::optional<scrivel::Dynamic> {
+    if (scrivel::text_meter && scrivel::text_meter->bytes > script_run_text_bytes)
+      return scrivel::Dynamic::from_text(script_run_too_large);
     if ((ops & 1023) != 0 || !control)
       return std::nullopt;
     if (auto reason = control->stop_reason())

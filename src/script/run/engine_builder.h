@@ -4,6 +4,7 @@
 #include "scrivel/api/engine.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace selvor::domain::script {
@@ -19,6 +20,10 @@ inline constexpr std::uint64_t after_response_operations = 100000;
 inline constexpr std::uint64_t script_string_bytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t script_array_items = std::uint64_t{8} << 20;
 inline constexpr std::uint64_t script_map_entries = std::uint64_t{8} << 20;
+// The text all of a run's values may hold together (the response it reads is not its own).
+inline constexpr std::uint64_t script_run_text_bytes = std::uint64_t{64} << 20;
+inline constexpr std::string_view script_run_too_large =
+    "the script's values hold more than 64 MB of text";
 // The stack a script runs on. The deepest script the depth limits allow (96 calls, each with
 // an expression 64 levels deep) needs about 10 MB under the sanitizers, more than a thread's
 // default 8 MB; this is address space, committed only as deep as a script goes.

@@ -43,6 +43,8 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
 struct EngineRun {
   // Goes last, once every value of the run has gone: it frees the cycles among its objects.
   scrivel::ReferenceRegistry references;
+  // The text the run's values hold, bounded by script_run_text_bytes.
+  scrivel::TextMeter text;
   std::shared_ptr<RunHandles> handles;
   std::unique_ptr<scrivel::Engine> engine;
   scrivel::Scope scope;
@@ -86,9 +88,7 @@ std::unique_ptr<EngineRun> start_run(EngineKind kind, ScriptSyntax syntax, std::
 // Runs one script text to its end, with everything its promises and timers still owe.
 EvalErrorPtr run_to_end(EngineRun &run, std::string_view code) {
   const ScriptSyntax syntax = run.handles->setup->syntax;
-  auto program = syntax == ScriptSyntax::scrivel ? run.engine->compile(code, &run.scope)
-                                                 : compile_js_text(*run.engine, code, run.scope,
-                                                                   syntax == ScriptSyntax::postman);
+  auto program = compile_run_text(*run.engine, code, run.scope, syntax);
   if (!program)
     return std::move(program.error());
   ScriptEventLoop &loop = *run.handles->loop;
@@ -118,6 +118,7 @@ EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
   EvalErrorPtr error;
   platform::run_with_stack(script_stack_bytes, [&] {
     const scrivel::ReferenceRegistryScope objects(run.references);
+    const scrivel::TextMeterScope text(run.text);
     error = run_to_end(run, code);
   });
   return error;

@@ -179,6 +179,21 @@ console.log(parseInt("9".repeat(38)), parseInt("9".repeat(40)));)",
 console.log(JSON.stringify(JSON.parse("\ufeff{\"a\": 1}")));
 try { JSON.parse("[".repeat(200) + "]".repeat(200)); } catch (e) { console.log(String(e).split(":")[0]); })",
              {"SyntaxError: trailing characters at line 1 column 10", "{\"a\":1}", "SyntaxError"}},
+        // Sloppy JavaScript: a name assigned without a declaration is a global, read back.
+        Case{"AnUndeclaredNameAssignedIsReadBack",
+             P,
+             tests,
+             R"(total = 2;
+function bump() { total = total + 3; }
+bump();
+console.log(total, typeof total, total * 2);)",
+             {"5 number 10"}},
+        Case{"ExpectOfAnUndeclaredNameIsAReferenceError",
+             P,
+             tests,
+             R"(pm.test("reads", () => { pm.expect(notDeclared).to.equal(1); });)",
+             {},
+             "ReferenceError: notDeclared is not defined"},
         Case{
             "JsonParseKeepsItUnderBruno",
             B,

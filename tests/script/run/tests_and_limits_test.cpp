@@ -134,16 +134,79 @@ TEST(ScriptLimits, GrowingValuesStopAtTheirCeilingsInsteadOfTakingMemory) {
   };
   const Case cases[] = {
       {R"(let s = "0123456789"; loop { s += s; })", "too large"},
+      // Lists of big strings meet the bound of what a run holds before their own limits.
       {R"(let a = []; let s = "0123456789"; for i in 0..20 { s += s; } loop { a.push(s + "x"); })",
-       "too large"},
+       "more than 64 MB"},
       {R"(let m = #{}; let s = "0123456789"; for i in 0..20 { s += s; } for i in 0..9 { m[`k${i}`] = s + "x"; })",
-       "too large"},
+       "more than 64 MB"},
   };
   for (const auto &c : cases) {
     auto run = run_script(c.script, ScriptKind::tests);
     EXPECT_NE(first_error(run).find(c.error), std::string::npos)
         << c.script << ": " << first_error(run);
   }
+}
+
+// Each value stays under its own limit; together they pass what one run may hold.
+TEST(ScriptLimits, TheValuesOfARunTogetherStopAtSixtyFourMegabytes) {
+  using selvor::ScriptSyntax;
+  struct Case {
+    const char *script;
+    ScriptSyntax syntax;
+    ScriptKind kind;
+    const char *error; // "" when the run is within the bound
+  };
+  constexpr const char *stopped =
+      "Script terminated: the script's values hold more than 64 MB of text";
+  const std::string before = std::string("before-request script: ") + stopped;
+  const Case cases[] = {
+      {R"(let s = "0123456789"; for i in 0..22 { s += s; }
+let a = s + "1"; let b = s + "2"; let c = s + "3"; let d = s + "4"; let e = s + "5";)",
+       ScriptSyntax::scrivel, ScriptKind::tests, stopped},
+      {R"(const s = "x".repeat(20 * 1024 * 1024);
+const kept = [s + "1", s + "2", s + "3", s + "4"];
+pm.test("never reached", () => {});)",
+       ScriptSyntax::postman, ScriptKind::tests, stopped},
+      // A try/catch of the script does not swallow the stop.
+      {R"(let kept = [];
+try { for (let i = 0; i < 5; i++) kept.push("y".repeat(20 * 1024 * 1024) + i); } catch (e) {}
+test("never reached", () => {});)",
+       ScriptSyntax::bruno, ScriptKind::tests, stopped},
+      {R"(const parts = []; for (let i = 0; i < 5; i++) parts.push("z".repeat(20000000) + i);)",
+       ScriptSyntax::postman, ScriptKind::before_request, before.c_str()},
+      // What is freed is no longer held: ten 20 MB values, one at a time.
+      {R"(let n = 0; for (let i = 0; i < 10; i++) { let s = "w".repeat(20 * 1024 * 1024); n += s.length; }
+pm.test("held one at a time", () => { pm.expect(n).to.equal(10 * 20 * 1024 * 1024); });)",
+       ScriptSyntax::postman, ScriptKind::tests, ""},
+  };
+  for (const auto &c : cases) {
+    selvor::domain::script::ExchangeResponse response;
+    response.status = 200;
+    response.body_text = "{}";
+    auto run = run_script(c.script, c.kind, nullptr, response, c.syntax);
+    if (*c.error == 0) {
+      ASSERT_EQ(run.result.test_results.size(), 1u) << c.script << ": " << first_error(run);
+      EXPECT_TRUE(run.result.test_results[0].passed) << c.script << ": " << first_error(run);
+      continue;
+    }
+    EXPECT_EQ(first_error(run), c.error) << c.script;
+    if (c.kind == ScriptKind::tests) {
+      ASSERT_FALSE(run.result.test_results.empty()) << c.script;
+      EXPECT_EQ(run.result.test_results.back().name, "tests script") << c.script;
+    }
+  }
+}
+
+// The response a script reads is the exchange's, not the run's own: a 50 MB body passes.
+TEST(ScriptLimits, TheResponseBodyIsNotCountedAsTheRunsValues) {
+  selvor::domain::script::ExchangeResponse response;
+  response.status = 200;
+  response.body_text = std::string(50u << 20, 'b');
+  auto run = run_script(R"(const t = pm.response.text(); const u = responseBody;
+pm.test("read", () => { pm.expect(t.length + u.length).to.equal(100 * 1024 * 1024); });)",
+                        ScriptKind::tests, nullptr, response, selvor::ScriptSyntax::postman);
+  ASSERT_EQ(run.result.test_results.size(), 1u) << first_error(run);
+  EXPECT_TRUE(run.result.test_results[0].passed) << first_error(run);
 }
 
 // A send runs its scripts on a worker thread with the default stack.

@@ -43,7 +43,7 @@ const std::vector<Case> &cases() {
       {"a require behind an arrow is translated",
        B,
        "const f = () => require(\"form-data\");",
-       "let f = || ();\n",
+       "let f = js_named_fn(\"f\", || ());\n",
        {}},
       {"statements before the unavailable require stay",
        B,
@@ -58,10 +58,9 @@ const std::vector<Case> &cases() {
       {"a function used with new is a class",
        B,
        "function Point(x) { this.x = x; }\nconst p = new Point(1);",
-       "let Point = ();\nlet p = ();\n"
-       "Point = js_class(#{ \"__js_name\": \"Point\", \"__js_parent\": (), \"__js_ctor\": |x| { "
-       "this.x = x }, \"__js_fields\": (), \"__js_proto\": #{} });\n"
-       "p = js_new(Point, [1]);\n",
+       "let Point = ();\nlet p = ();\nPoint = js_class(#{ \"__js_name\": \"Point\", "
+       "\"__js_parent\": (), \"__js_ctor\": js_named_fn(\"Point\", |x| { this.x = x }), "
+       "\"__js_fields\": (), \"__js_proto\": #{} });\np = js_new(Point, [1]);\n",
        {}},
       {"a function only used with new elsewhere is not",
        B,
@@ -73,12 +72,13 @@ const std::vector<Case> &cases() {
       {"return with and without a value",
        B,
        "function f(x) {\n  if (x) { return; }\n  return x;\n}",
-       "let f = ();\nf = |x| {\n    if js_truthy(x) {\n        return;\n    }\n    return x;\n};\n",
+       "let f = ();\nf = js_named_fn(\"f\", |x| {\n    if js_truthy(x) {\n        return;\n    }\n "
+       "   return x;\n});\n",
        {}},
       {"a nested block adds no braces",
        B,
        "function g() { { a(); } b(); }",
-       "let g = ();\ng = || {\n    a();\n    b();\n};\n",
+       "let g = ();\ng = js_named_fn(\"g\", || {\n    a();\n    b();\n});\n",
        {}},
       {"if chains",
        B,
@@ -102,17 +102,15 @@ const std::vector<Case> &cases() {
       {"a return in a try runs the finally, then returns the value it had",
        B,
        "function f() { try { return a(); } finally { b(); } }",
-       "let f = ();\nf = || {\n    {\n        let __bruno_error_0 = ();\n"
-       "        let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n"
-       "        let __bruno_returned_4 = ();\n        loop {\n            try {\n"
-       "                __bruno_returned_4 = a();\n                __bruno_completion_3 = 1;\n"
-       "                break;\n            } catch(__bruno_error_2) {\n"
-       "                __bruno_thrown_1 = true;\n"
-       "                __bruno_error_0 = __bruno_error_2;\n            }\n"
-       "            break;\n        }\n        b();\n"
-       "        if __bruno_thrown_1 { throw __bruno_error_0; }\n"
-       "        if __bruno_completion_3 == 1 {\n            return __bruno_returned_4;\n"
-       "        }\n    }\n};\n",
+       "let f = ();\nf = js_named_fn(\"f\", || {\n    {\n        let __bruno_error_0 = ();\n       "
+       " let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n        let "
+       "__bruno_returned_4 = ();\n        loop {\n            try {\n                "
+       "__bruno_returned_4 = a();\n                __bruno_completion_3 = 1;\n                "
+       "break;\n            } catch(__bruno_error_2) {\n                __bruno_thrown_1 = true;\n "
+       "               __bruno_error_0 = __bruno_error_2;\n            }\n            break;\n     "
+       "   }\n        b();\n        if __bruno_thrown_1 { throw __bruno_error_0; }\n        if "
+       "__bruno_completion_3 == 1 {\n            return __bruno_returned_4;\n        }\n    "
+       "}\n});\n",
        {}},
       {"break and continue in a try run the finally, then leave or go on",
        B,
@@ -132,18 +130,16 @@ const std::vector<Case> &cases() {
       {"a return from a loop inside the try breaks out level by level",
        B,
        "function f() { try { while (a) { return 1; } } finally { b(); } }",
-       "let f = ();\nf = || {\n    {\n        let __bruno_error_0 = ();\n"
-       "        let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n"
-       "        let __bruno_returned_4 = ();\n        loop {\n            try {\n"
-       "                while js_truthy(a) {\n                    __bruno_returned_4 = 1;\n"
-       "                    __bruno_completion_3 = 1;\n                    break;\n"
-       "                }\n                if __bruno_completion_3 != 0 { break; }\n"
-       "            } catch(__bruno_error_2) {\n                __bruno_thrown_1 = true;\n"
-       "                __bruno_error_0 = __bruno_error_2;\n            }\n"
-       "            break;\n        }\n        b();\n"
-       "        if __bruno_thrown_1 { throw __bruno_error_0; }\n"
-       "        if __bruno_completion_3 == 1 {\n            return __bruno_returned_4;\n"
-       "        }\n    }\n};\n",
+       "let f = ();\nf = js_named_fn(\"f\", || {\n    {\n        let __bruno_error_0 = ();\n       "
+       " let __bruno_thrown_1 = false;\n        let __bruno_completion_3 = 0;\n        let "
+       "__bruno_returned_4 = ();\n        loop {\n            try {\n                while "
+       "js_truthy(a) {\n                    __bruno_returned_4 = 1;\n                    "
+       "__bruno_completion_3 = 1;\n                    break;\n                }\n                "
+       "if __bruno_completion_3 != 0 { break; }\n            } catch(__bruno_error_2) {\n          "
+       "      __bruno_thrown_1 = true;\n                __bruno_error_0 = __bruno_error_2;\n       "
+       "     }\n            break;\n        }\n        b();\n        if __bruno_thrown_1 { throw "
+       "__bruno_error_0; }\n        if __bruno_completion_3 == 1 {\n            return "
+       "__bruno_returned_4;\n        }\n    }\n});\n",
        {}},
       {"a return in a function inside the try is that function's own",
        B,
@@ -317,8 +313,8 @@ const std::vector<Case> &cases() {
       {"Scrivel words after a dot use the index form",
        B,
        "o.private;\no.default;\no.in;\nfunction F() { this.default = 1; }",
-       "let F = ();\nF = || { this[\"default\"] = 1 };\njs_read(o, [\"private\"]);\njs_read(o, "
-       "[\"default\"]);\njs_read(o, [\"in\"]);\n",
+       "let F = ();\nF = js_named_fn(\"F\", || { this[\"default\"] = 1 });\njs_read(o, "
+       "[\"private\"]);\njs_read(o, [\"default\"]);\njs_read(o, [\"in\"]);\n",
        {}},
       {"names Scrivel cannot spell are encoded",
        B,
@@ -345,7 +341,7 @@ const std::vector<Case> &cases() {
       {"a const used by a function declared below it",
        B,
        "const c = 1;\nfunction g() { return c; }",
-       "let c = ();\nlet g = ();\ng = || c;\nc = 1;\n",
+       "let c = ();\nlet g = ();\ng = js_named_fn(\"g\", || c);\nc = 1;\n",
        {}},
       {"an endless for loop",
        B,
@@ -367,7 +363,7 @@ const std::vector<Case> &cases() {
       {"var names are hoisted",
        B,
        "function f() { var x = 1; }",
-       "let f = ();\nf = || {\n    let x = ();\n    x = 1;\n};\n",
+       "let f = ();\nf = js_named_fn(\"f\", || {\n    let x = ();\n    x = 1;\n});\n",
        {}},
       {"a declaration without a value", B, "let a, b = 1;", "let a = ();\nlet b = 1;\n", {}},
 
@@ -380,7 +376,8 @@ const std::vector<Case> &cases() {
       {"a local function named like a timer",
        B,
        "function setTimeout(f) {}\nsetTimeout(g);",
-       "let setTimeout = ();\nsetTimeout = |f| {\n};\njs_call(setTimeout, [g]);\n",
+       "let setTimeout = ();\nsetTimeout = js_named_fn(\"setTimeout\", |f| "
+       "{\n});\njs_call(setTimeout, [g]);\n",
        {}},
       {"console",
        B,
@@ -436,7 +433,7 @@ const std::vector<Case> &cases() {
       {"a property of this is read directly",
        B,
        "function F() { return this.x.y; }",
-       "let F = ();\nF = || js_read(this.x, [\"y\"]);\n",
+       "let F = ();\nF = js_named_fn(\"F\", || js_read(this.x, [\"y\"]));\n",
        {}},
       {"an optional link inside a chain ends the whole chain",
        B,
@@ -472,37 +469,43 @@ const std::vector<Case> &cases() {
       {"a function returning an expression",
        B,
        "const f = function (a, b) { return a + b; };",
-       "let f = |a, b| js_add(a, b);\n",
+       "let f = js_named_fn(\"f\", |a, b| js_add(a, b));\n",
        {}},
-      {"a function of one call", B, "const g = function () { h(); };", "let g = || { h() };\n", {}},
+      {"a function of one call",
+       B,
+       "const g = function () { h(); };",
+       "let g = js_named_fn(\"g\", || { h() });\n",
+       {}},
       {"a default parameter",
        B,
        "const f = (a, b = 2) => a + b;",
-       "let f = |a, b| {     let b = if b != () { b } else { 2 }; js_add(a, b) };\n",
+       "let f = js_named_fn(\"f\", |a, b| {     let b = if b != () { b } else { 2 }; js_add(a, b) "
+       "});\n",
        {}},
       {"destructured parameters",
        B,
        "const f = ({ a }, [b]) => a + b;",
-       "let f = |__param0, __param1| {     let a = js_index(__param0, \"a\");     let b = "
-       "js_at(__param1, 0); js_add(a, b) };\n",
+       "let f = js_named_fn(\"f\", |__param0, __param1| {     let a = js_index(__param0, \"a\");   "
+       "  let b = js_at(__param1, 0); js_add(a, b) });\n",
        {}},
       {"a rest parameter",
        B,
        "const f = (...args) => args;",
-       "let f = |__rest_args| {     let args = __rest_args; args };\n",
+       "let f = js_named_fn(\"f\", |__rest_args| {     let args = __rest_args; args });\n",
        {}},
       {"this in an arrow inside a method is captured",
        B,
        "const o = { m() { return () => this.x; } };",
-       "let o = #{ \"m\": || { let __this = (); try { __this = this; } catch {} || __this.x } };\n",
+       "let o = #{ \"m\": js_named_fn(\"m\", || { let __this = (); try { __this = this; } catch {} "
+       "|| __this.x }) };\n",
        {}},
       {"this at the top level", B, "this;", "();\n", {}},
       {"this at the top level in postman mode", P, "this;", "#{};\n", {}},
       {"an async generator is a generator",
        B,
        "async function* g() { yield 1; }",
-       "let g = ();\ng = || { let __gen = []; js_generator(|| { ({ __gen.push(1); "
-       "js_generator_yielded(__gen.len()); () }) }, || __gen) };\n",
+       "let g = ();\ng = js_named_fn(\"g\", || { let __gen = []; js_generator(|| { ({ "
+       "__gen.push(1); js_generator_yielded(__gen.len()); () }) }, || __gen) });\n",
        {}},
 
       // Loops.

@@ -168,6 +168,8 @@ void lower_variable_declaration(LoweringContext &ctx, NodeId id, std::string &ou
       } else if (t.kind == JsKind::Identifier && tag_of(ctx, t.text).starts_with("ajv_validator")) {
         // Its calls are lowered by name: the variable itself holds nothing.
         value = "()";
+      } else if (t.kind == JsKind::Identifier) {
+        value = lower_named_value(ctx, init, t.text);
       } else {
         value = lower_expression(ctx, init);
       }

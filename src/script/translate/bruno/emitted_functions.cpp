@@ -129,6 +129,7 @@ constexpr std::string_view kFunctions[] = {
     "js_math",
     "js_math_constant",
     "js_mod",
+    "js_named_fn",
     "js_new",
     "js_null",
     "js_nullish",

@@ -94,7 +94,12 @@ std::string materialize_regexp_marker(std::string_view text);
 std::string lower_call(LoweringContext &ctx, NodeId id);
 std::string lower_fallback_call(LoweringContext &ctx, NodeId id);
 std::string lower_this(LoweringContext &ctx);
+// A function value; a named one (its own id, or the hint its variable or key left) carries
+// that name for `fn.name` and its printed form.
 std::string lower_function_value(LoweringContext &ctx, NodeId id);
+std::string lower_unnamed_function(LoweringContext &ctx, NodeId id);
+// The value of a variable or a key: a function expression there is named after it.
+std::string lower_named_value(LoweringContext &ctx, NodeId value, std::string_view name);
 std::string lower_closure(LoweringContext &ctx, std::span<const NodeId> params, NodeId body,
                           bool body_is_expression, bool is_arrow, bool is_async, bool is_generator);
 struct LoweredParameters {

@@ -30,6 +30,10 @@ std::string lower_identifier(LoweringContext &ctx, const JsNode &n) {
     return "js_number_constant(" + quote_script_string("POSITIVE_INFINITY") + ")";
   if (name == "undefined")
     return "()";
+  // A name the script assigns without declaring it is a global of the sandbox, as in sloppy
+  // JavaScript: its reads go to the global too.
+  if (is_implicit_global_name(ctx, name))
+    return "pm_global_get(" + quote_script_string(name) + ")";
   if (is_one_of(name, {"Error", "TypeError", "RangeError", "SyntaxError", "ReferenceError",
                        "EvalError", "URIError"}) &&
       !scope_declares_name(ctx, name))
@@ -298,6 +302,8 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
       return quote_script_string("function");
     if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
       return quote_script_string("object");
+    if (is_implicit_global_name(ctx, name))
+      return "js_typeof(pm_global_get(" + quote_script_string(name) + "))";
     if (!is_one_of(name, {"NaN", "undefined", "Infinity"})) {
       const std::string id = script_identifier(name);
       return "(if is_def_var(" + quote_script_string(id) + ") { js_typeof(" + id +
@@ -844,6 +850,23 @@ std::string lower_assignment(LoweringContext &ctx, NodeId id) {
   const std::string v = lower_expression(ctx, n.b);
   if (op == "=")
     return t + " = " + v;
+  // A property of the host's objects (pm.request.body.raw += "!") is read as a value is read,
+  // then set: Scrivel's compound assignment cannot read through them.
+  if (target->kind == JsKind::MemberExpression && is_one_of(op, {"+=", "-=", "*=", "/=", "%="})) {
+    NodeId root = n.a;
+    while (root != kNoNode && ctx.node(root).kind == JsKind::MemberExpression)
+      root = ctx.node(root).a;
+    const JsNode *r = root == kNoNode ? nullptr : &ctx.node(root);
+    if (r != nullptr && r->kind == JsKind::Identifier && !scope_declares_name(ctx, r->text) &&
+        is_one_of(r->text, {"pm", "req", "res", "bru", "request"})) {
+      const std::string read = lower_expression(ctx, n.a);
+      const std::string combined = op == "+="   ? "js_add(" + read + ", " + v + ")"
+                                   : op == "/=" ? "js_div(" + read + ", " + v + ")"
+                                   : op == "%=" ? "js_mod(" + read + ", " + v + ")"
+                                                : read + " " + op.substr(0, 1) + " " + v;
+      return t + " = " + combined;
+    }
+  }
   if (op == "/=")
     return t + " = js_div(" + t + ", " + v + ")";
   if (op == "%=")

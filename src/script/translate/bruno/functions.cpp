@@ -87,7 +87,28 @@ LoweredParameters lower_parameters(LoweringContext &ctx, std::span<const NodeId>
   return result;
 }
 
+std::string lower_named_value(LoweringContext &ctx, NodeId value, std::string_view name) {
+  const JsKind kind = ctx.node(value).kind;
+  if (kind == JsKind::FunctionExpression || kind == JsKind::ArrowFunctionExpression)
+    ctx.function_name_hint = name;
+  std::string text = lower_expression(ctx, value);
+  ctx.function_name_hint.clear();
+  return text;
+}
+
 std::string lower_function_value(LoweringContext &ctx, NodeId id) {
+  const JsNode &n = ctx.node(id);
+  std::string name = std::move(ctx.function_name_hint);
+  ctx.function_name_hint.clear();
+  if (n.a != kNoNode && ctx.node(n.a).kind == JsKind::Identifier)
+    name = ctx.node(n.a).text;
+  std::string value = lower_unnamed_function(ctx, id);
+  if (name.empty())
+    return value;
+  return "js_named_fn(" + quote_script_string(name) + ", " + value + ")";
+}
+
+std::string lower_unnamed_function(LoweringContext &ctx, NodeId id) {
   const JsNode &n = ctx.node(id);
   if (n.b == kNoNode) {
     ctx.function_scopes.emplace_back();

@@ -83,6 +83,8 @@ struct LoweringContext {
   std::vector<NameSet> block_scopes;
   std::vector<NameSet> predeclared_names;
   std::vector<ThisContext> this_stack;
+  // The name JavaScript gives the function expression lowered next (its variable's or key's).
+  std::string function_name_hint;
   std::vector<bool> generator_stack;
   std::vector<std::string> class_stack;
   std::map<std::string, std::string, std::less<>> aliases;

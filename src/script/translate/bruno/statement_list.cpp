@@ -82,8 +82,10 @@ void lower_for_statement(LoweringContext &ctx, NodeId id, std::string &out,
 
 std::pair<std::string, std::string> lower_object_property(LoweringContext &ctx, NodeId id) {
   const JsNode &p = ctx.node(id);
-  const std::string value = lower_expression(ctx, p.b);
   const auto name = static_key_name(ctx, p);
+  const std::string value = name && p.text2 != "get" && p.text2 != "set"
+                                ? lower_named_value(ctx, p.b, *name)
+                                : lower_expression(ctx, p.b);
   if (!name)
     return {unsupported_expression(ctx, span_of(p)), value};
   std::string key = *name;
