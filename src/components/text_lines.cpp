@@ -6,7 +6,7 @@
 namespace selvor::components {
 
 gui::AnyElement svg_icon(std::string path, gui::Hsla color, float size) {
-  return gui::svg(std::move(path)).size(size).color(color);
+  return gui::svg(std::move(path)).size(size).flex_none().color(color);
 }
 
 gui::Div sized_text(std::string text, gui::Hsla color, float size) {

@@ -2,10 +2,10 @@
 
 #include "app/selvor_app.h"
 #include "app/themes/app_themes.h"
+#include "components/text_lines.h"
 #include "domain/text/ascii.h"
 #include "domain/text/blank.h"
 #include "gui/element/div.h"
-#include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "ui/layout/bar_tooltip.h"
@@ -48,10 +48,8 @@ gui::AnyElement action_button(Action action, std::size_t index, bool busy, const
   else
     button.bg(tint);
   if (action == Action::install)
-    button.child(gui::svg("icons/stock/download.svg")
-                     .size(14)
-                     .flex_none()
-                     .color(busy ? c.text_placeholder : c.text_muted));
+    button.child(components::svg_icon("icons/stock/download.svg",
+                                      busy ? c.text_placeholder : c.text_muted, 14));
   button.child(sized(labels[k], 14, busy ? c.text_placeholder : c.text));
   if (busy)
     return button.cursor(gui::CursorStyle::not_allowed);
@@ -182,7 +180,7 @@ gui::AnyElement render_extension_card(const std::set<std::string> &installing, s
                                                         if (opens_in_browser(url))
                                                           w.app().platform().open_url(url);
                                                       }))
-                         .child(gui::svg(icon).size(14).flex_none().color(c.text)));
+                         .child(components::svg_icon(icon, c.text, 14)));
   }
   auto footer =
       gui::div()
@@ -196,8 +194,7 @@ gui::AnyElement render_extension_card(const std::set<std::string> &installing, s
                   .items_center()
                   .gap(4)
                   .min_w(0)
-                  .child(
-                      gui::svg("icons/stock/person.svg").size(12).flex_none().color(c.text_muted))
+                  .child(components::svg_icon("icons/stock/person.svg", c.text_muted, 12))
                   .child(gui::div()
                              .min_w(0)
                              .whitespace_nowrap()
