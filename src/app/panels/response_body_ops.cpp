@@ -273,8 +273,8 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   auto cache = app.panels.response_search;
   // The display text is shared, so it outlives a response replaced meanwhile; a body shown
   // as it came (not yet formatted) is copied once for the search.
-  auto text = k->record->display ? k->record->display
-                                 : std::make_shared<const std::string>(k->text);
+  auto text =
+      k->record->display ? k->record->display : std::make_shared<const std::string>(k->text);
   auto task = cx.background().spawn([text, query = k->query, options = k->options] {
     return std::make_shared<const std::vector<TextMatch>>(find_text_matches(*text, query, options));
   });
