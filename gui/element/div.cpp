@@ -132,8 +132,18 @@ void Div::prepaint(Point parent_origin, Window &window) {
     if (scroll_handle_) {
       scroll_handle_->set_layout(bounds_, max);
       auto kids = tree.children(node_);
-      if (auto item = scroll_handle_->take_pending_item(); item && *item < kids.size()) {
-        auto cb = tree.box(kids[*item]);
+      // A lone child holding the items (a strip wrapped in one row): the index names that
+      // row's children.
+      auto items = kids;
+      const bool lone_row = kids.size() == 1 && !tree.children(kids[0]).empty();
+      if (lone_row)
+        items = tree.children(kids[0]);
+      if (auto item = scroll_handle_->take_pending_item(); item && *item < items.size()) {
+        auto cb = tree.box(items[*item]);
+        if (lone_row) {
+          cb.x += tree.box(kids[0]).x;
+          cb.y += tree.box(kids[0]).y;
+        }
         Point off = scroll_handle_->offset();
         float view_h = padding_box.height, view_w = padding_box.width;
         if (sy) {

@@ -1,7 +1,7 @@
 #include "app/build_selvor_app.h"
 
-#include "app/build_info.h"
 #include "app/keymap_runtime.h"
+#include "app/layout/status_texts.h"
 #include "app/runner/runner_tabs.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/onboarding_services.h"
@@ -177,7 +177,7 @@ SelvorApp build_selvor_app(gui::App &, StartupEssentials essentials, AppServices
   a.favorites = std::move(p.favorites);
   a.cookie_jar = std::move(essentials.cookie_jar);
   a.themes = std::move(essentials.themes);
-  a.status_message = essentials.load_failure_message.value_or("Selvor v" + std::string(version()));
+  a.status_message = essentials.load_failure_message.value_or(layout::idle_status_text());
   a.status_is_error = false;
   return a;
 }

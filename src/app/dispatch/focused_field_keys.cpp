@@ -16,6 +16,7 @@
 #include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
 #include "app/shell/git_modals.h"
+#include "app/shell/hosted_fields.h"
 #include "app/shell/import_dialogs.h"
 #include "app/sync/env_dialog.h"
 #include "app/text_input/app_text_input.h"
@@ -553,6 +554,9 @@ KeyOutcome handle_focused_field_key(const RootKey &key) {
         x.text_input->accept_completion(app, popup);
         return took(popup == 0 ? "accept_template_completion" : "accept_script_completion");
       }
+    if (!m.control && !m.alt && key.window &&
+        shell::focus_field_from_keyboard(app, key.cx, m.shift, *key.window))
+      return took(m.shift ? "focus_previous_field" : "focus_next_field");
   }
   if (name == "f11") {
     if (key.window)

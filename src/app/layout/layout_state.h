@@ -40,6 +40,8 @@ inline constexpr float sidebar_min_width = 240;
 inline constexpr float code_panel_min_width = 320;
 inline constexpr float env_panel_min_width = 280;
 inline constexpr float sync_panel_min_width = 300;
+// What the side panels leave the request page at least, so its URL field and Send stay usable.
+inline constexpr float main_area_min_width = 300;
 inline constexpr float default_split_fraction = 0.45f;
 
 // The code panel's text for one tab, kept while the request and the variables stay as they were.

@@ -73,6 +73,12 @@ float side_width(const LayoutState &s) {
   return w;
 }
 
+float main_area_width(const LayoutState &s) {
+  if (s.content_width <= 0)
+    return inf;
+  return std::max(s.content_width - sidebar_room(s) - side_width(s), 0.0f);
+}
+
 float clamp_split_fraction(float fraction, float height) {
   float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : default_split_fraction;
   if (std::isfinite(height) && height > 12)
@@ -88,8 +94,9 @@ void drag_panel_divider(LayoutState &s, float x, float y) {
   case PanelDragKind::sidebar: {
     float distance = d.mirrored ? d.start_position - x : x - d.start_position;
     float room = s.content_width <= 0 ? inf : std::max(s.content_width - side_width(s), 0.0f);
+    float keep = side_width(s) > 0 ? main_area_min_width : 6;
     float upper =
-        (room == 0 || std::isinf(room)) ? no_limit : std::max(room - 6, sidebar_min_width);
+        (room == 0 || std::isinf(room)) ? no_limit : std::max(room - keep, sidebar_min_width);
     s.sidebar_width = clamp_width(d.start_value + distance, sidebar_min_width, upper);
     break;
   }
@@ -98,7 +105,8 @@ void drag_panel_divider(LayoutState &s, float x, float y) {
   case PanelDragKind::sync_panel: {
     float min = minimum_of(d.kind);
     float room = s.content_width <= 0 ? inf : s.content_width - sidebar_room(s);
-    float upper = (room > 0 && std::isfinite(room)) ? std::max(room - 6, min) : no_limit;
+    float upper =
+        (room > 0 && std::isfinite(room)) ? std::max(room - main_area_min_width, min) : no_limit;
     width_of(s, d.kind) = clamp_width(d.start_value + d.start_position - x, min, upper);
     break;
   }
@@ -123,14 +131,16 @@ bool fit_panels_to_window(LayoutState &s, float content_width) {
                           PanelDragKind::env_panel, PanelDragKind::sync_panel})
     width_of(fitted, k) = clamp_width(width_of(fitted, k), minimum_of(k), room);
   if (w > 0) {
-    float space = std::max(w - 6, 0.0f);
+    // Beside a right-hand panel the main area keeps its minimum; alone it may take the rest.
+    float keep = side_width(fitted) > 0 ? main_area_min_width : 6;
+    float space = std::max(w - keep, 0.0f);
     if (side_width(fitted) + sidebar_room(fitted) > space) {
       if (!fitted.sidebar_collapsed)
         fitted.sidebar_width = round_px(std::max(space - side_width(fitted), sidebar_min_width));
       for (PanelDragKind k :
            {PanelDragKind::code_panel, PanelDragKind::env_panel, PanelDragKind::sync_panel})
         width_of(fitted, k) =
-            clamp_width(width_of(fitted, k), minimum_of(k), w - sidebar_room(fitted) - 6);
+            clamp_width(width_of(fitted, k), minimum_of(k), w - sidebar_room(fitted) - keep);
     }
   }
   for (PanelDragKind k : {PanelDragKind::sidebar, PanelDragKind::code_panel,

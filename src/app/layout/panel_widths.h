@@ -18,6 +18,10 @@ void start_panel_drag(LayoutState &s, PanelDragKind kind, float position);
 // an old layout document with two of them set still fits the row.
 float side_width(const LayoutState &s);
 
+// The width left to the main area beside the sidebar and the right-hand panels; unbounded
+// before the row reported its width.
+float main_area_width(const LayoutState &s);
+
 // The split fraction with 6 px kept for each pane of a split `height` tall.
 float clamp_split_fraction(float fraction, float height);
 

@@ -1,5 +1,7 @@
 #include "app/layout/status_texts.h"
 
+#include "app/build_info.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,5 +15,7 @@ int update_percentage(float progress) {
 std::string git_badge_text(std::size_t count) {
   return count < 100 ? std::to_string(count) : "99+";
 }
+
+std::string idle_status_text() { return "Selvor v" + std::string(version()); }
 
 } // namespace selvor::layout

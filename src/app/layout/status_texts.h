@@ -11,4 +11,7 @@ int update_percentage(float progress);
 // The git button's badge: the count below 100, else "99+".
 std::string git_badge_text(std::size_t count);
 
+// The status bar's text while nothing is being reported: the product and its version.
+std::string idle_status_text();
+
 } // namespace selvor::layout

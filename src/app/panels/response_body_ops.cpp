@@ -196,6 +196,19 @@ std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
   return c.matches;
 }
 
+// Enter (false) or shift-Enter (true) pressed while the background search of `for_key` ran:
+// the step taken once its matches land. The window's one response search owns it.
+struct PendingStep {
+  ResponseSearchCache for_key;
+  bool backwards = false;
+};
+std::optional<PendingStep> &pending_step() {
+  static std::optional<PendingStep> step;
+  return step;
+}
+
+bool searched_in_background(const SearchKey &k) { return k.text.size() > background_search_bytes; }
+
 bool same_cache_key(const ResponseSearchCache &a, const ResponseSearchCache &b) {
   return a.data == b.data && a.size == b.size && a.version == b.version && a.query == b.query &&
          a.case_sensitive == b.case_sensitive && a.whole_word == b.whole_word;
@@ -222,22 +235,46 @@ std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const Selv
   const ResponseSearchCache &c = *app.panels.response_search;
   if (same_key(c, *k))
     return c.matches ? c.matches : no_matches();
-  if (k->text.size() > background_search_bytes && k->record->display)
+  if (searched_in_background(*k))
     return no_matches(); // refresh_response_search starts it
   return matches_now(app, *k);
 }
 
+std::optional<bool> take_pending_search_step(const SelvorApp &app) {
+  auto &p = pending_step();
+  if (!p)
+    return std::nullopt;
+  // The same query: the text may have been formatted meanwhile, the step still stands.
+  const ResponseSearchCache &now = *app.panels.response_search;
+  const bool backwards = p->backwards;
+  const bool current = p->for_key.query == now.query &&
+                       p->for_key.case_sensitive == now.case_sensitive &&
+                       p->for_key.whole_word == now.whole_word;
+  p.reset();
+  return current ? std::optional<bool>(backwards) : std::nullopt;
+}
+
+bool response_search_running(const SelvorApp &app) {
+  auto k = search_key(app, false);
+  if (!k || !searched_in_background(*k))
+    return false;
+  const ResponseSearchCache &c = *app.panels.response_search;
+  return !same_key(c, *k) || !c.matches;
+}
+
 void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done) {
   auto k = search_key(app, false);
-  if (!k || k->text.size() <= background_search_bytes || !k->record->display)
+  if (!k || !searched_in_background(*k))
     return;
   ResponseSearchCache &c = *app.panels.response_search;
   if (same_key(c, *k))
     return; // found, or being searched
   store_key(c, *k);
   auto cache = app.panels.response_search;
-  // The display text is shared, so it outlives a response replaced meanwhile.
-  auto text = k->record->display;
+  // The display text is shared, so it outlives a response replaced meanwhile; a body shown
+  // as it came (not yet formatted) is copied once for the search.
+  auto text =
+      k->record->display ? k->record->display : std::make_shared<const std::string>(k->text);
   auto task = cx.background().spawn([text, query = k->query, options = k->options] {
     return std::make_shared<const std::vector<TextMatch>>(find_text_matches(*text, query, options));
   });
@@ -249,6 +286,17 @@ std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) 
   if (!r)
     return std::nullopt;
   auto key = search_key(app, true);
+  // A large text is searched off the main thread: the step waits for its matches instead of
+  // searching here and freezing the window.
+  if (key && searched_in_background(*key)) {
+    ResponseSearchCache &c = *app.panels.response_search;
+    if (!same_key(c, *key) || !c.matches) {
+      ResponseSearchCache wanted;
+      store_key(wanted, *key);
+      pending_step() = PendingStep{std::move(wanted), backwards};
+      return std::nullopt;
+    }
+  }
   auto matches = key ? matches_now(app, *key) : no_matches();
   const std::string_view text = shown_response_text(*r);
   auto target = step_match_index(*matches, active_response_selection(app), text, backwards);

@@ -54,6 +54,10 @@ inline constexpr std::size_t background_search_bytes = 1u << 20;
 // The matches of the search query in the shown text; empty while the bar is closed, and while
 // a large text is still being searched. Computed once per text, query and options.
 std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app);
+// A large text's matches for the current query are still being searched for.
+bool response_search_running(const SelvorApp &app);
+// The step asked for while the current search ran (true: backwards), taken once.
+std::optional<bool> take_pending_search_step(const SelvorApp &app);
 // Starts the background search of a large text when the cached matches are not for the
 // current query; `done` runs on the main thread once they are in.
 void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done);

@@ -301,6 +301,35 @@ bool focus_field_from_click(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId
   return true;
 }
 
+bool focus_field_from_keyboard(SelvorApp &app, gui::App &cx, bool backwards, gui::Window &window) {
+  AppTextInput *ti = app_text_input(app);
+  if (!ti)
+    return false;
+  const std::vector<FieldId> &order = ti->tab_order;
+  auto at = std::find(order.begin(), order.end(), app.shell.focus.focused_field);
+  if (at == order.end())
+    return false;
+  if (order.size() == 1)
+    return true; // the only field: the focus stays where it can be seen
+  const auto here = static_cast<std::size_t>(at - order.begin());
+  const std::size_t n = order.size();
+  const FieldId next = order[backwards ? (here + n - 1) % n : (here + 1) % n];
+  if (!field_model_text(app, next))
+    return false;
+  focus_field(app.shell, next);
+  // As a tab into a field does elsewhere: its whole text selected, ready to be replaced.
+  const std::size_t size = field_model_text(app, next)->size();
+  app.shell.focus.focused_input_cursor = size;
+  app.shell.focus.focused_input_selection = {size > 0, 0, size};
+  if (auto input = hosted_input(app, cx, next, {})) {
+    (void)input->update(
+        [&](TextInput &t, TextInput::Cx &icx) { t.set_selection(0, t.text.size(), false, icx); });
+    input->read().focus_handle.focus(window);
+  }
+  window.refresh();
+  return true;
+}
+
 bool sync_input_selection(SelvorApp &app, const input::HostedKey &key, const TextInput &input) {
   InputSelection now = selection_of(input);
   if (AppTextInput *ti = app_text_input(app))
@@ -382,6 +411,8 @@ void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window
   AppTextInput *ti = app_text_input(app);
   if (!ti)
     return;
+  // The frame about to be drawn lists its fields afresh.
+  ti->tab_order.clear();
   const input::InputColors colors = input_colors_from_theme(app);
   const std::optional<input::HostedKey> focused = focused_key(app);
 

@@ -68,5 +68,9 @@ void on_input_event(SelvorApp &app, FieldId field, gui::EntityId sender,
 // the app-level fields synchronised from their model texts, the window focus reconciled.
 void sync_hosted_fields(SelvorApp &app, gui::Context<SelvorApp> &cx, gui::Window &window);
 
+// Tab and shift-Tab: the focus moves to the next or previous text field of the last frame,
+// wrapping round; false when the focused field is not one of them.
+bool focus_field_from_keyboard(SelvorApp &app, gui::App &cx, bool backwards, gui::Window &window);
+
 } // namespace shell
 } // namespace selvor

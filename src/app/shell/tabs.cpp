@@ -1,5 +1,6 @@
 #include "app/shell/tabs.h"
 
+#include "app/layout/status_texts.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_runner_services.h"
 #include "app/services/git_repository_services.h"
@@ -150,6 +151,10 @@ void new_request_tab(ShellState &s) {
 void activate_request_tab(ShellState &s, const std::string &id) {
   if (!request_index(s, id))
     return;
+  // A notice about the tab left behind ("Response match 2/5", "Copied ...") would read as
+  // news of this one; a failure stays until the user has seen it.
+  if (s.app && s.tabs.active_request_tab_id != id && !s.app->status_is_error)
+    s.app->status_message = layout::idle_status_text();
   clear_pages(s);
   s.tabs.active_request_tab_id = id;
   s.tabs.selected_project_request_id.reset();

@@ -71,15 +71,19 @@ void AppSidebar::unlink_collection(SelvorApp &app, const std::string &id) {
   auto &library = collections_mut(app);
   auto it = std::find_if(library.begin(), library.end(),
                          [&](const LibraryCollection &c) { return c.id == id; });
-  if (it == library.end() || it->linked_path.empty())
-    return set_status(app, "Collection is not linked to a folder");
+  if (it == library.end())
+    return;
+  if (it->linked_path.empty())
+    return set_status(app, "Collection is not linked to a folder", true);
   it->linked_path.clear();
+  storage::clear_unreachable_mark(*it);
   storage::forget_disk_conflicts(app, id);
   std::string name = it->name;
+  app.shell.menus.collection_context_menu.reset();
   if (app.services.storage)
     app.services.storage->sync_linked_watcher(app);
   sidebar::save_profile(app);
-  set_status(app, "Unlinked \"" + name + "\"");
+  set_status(app, "Unlinked \"" + name + "\" \u2014 stored in this workspace");
 }
 
 void AppSidebar::new_collection_action(SelvorApp &app) {

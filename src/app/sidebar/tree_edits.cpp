@@ -331,6 +331,14 @@ void add_request_to_collection(SelvorApp &app, const std::string &collection_id,
                       c->name);
 }
 
+namespace {
+// A new collection gets a folder of its own at once, as every collection read at start does.
+void install_new_collection(SelvorApp &app, const std::string &id) {
+  if (app.services.storage && app.services.storage->migrate_to_linked_folder(app, id))
+    app.services.storage->sync_linked_watcher(app);
+}
+} // namespace
+
 void create_collection(SelvorApp &app) {
   const std::string name(trim_ascii(field_text(app, FieldKind::NewCollection)));
   if (name.empty())
@@ -343,9 +351,7 @@ void create_collection(SelvorApp &app) {
     c.order = std::max(c.order, other.order + 1);
   const std::string id = c.id;
   collections_mut(app).push_back(std::move(c));
-  // A new collection gets a folder of its own at once, as every collection read at start does.
-  if (app.services.storage && app.services.storage->migrate_to_linked_folder(app, id))
-    app.services.storage->sync_linked_watcher(app);
+  install_new_collection(app, id);
   if (!trim_ascii(shell::active_request_tab(app.shell).request.url).empty())
     return add_request_to_collection(app, id, std::nullopt);
   save_profile(app);
@@ -361,6 +367,7 @@ void create_new_collection(SelvorApp &app) {
     c.order = std::max(c.order, other.order + 1);
   const std::string id = c.id;
   collections_mut(app).push_back(std::move(c));
+  install_new_collection(app, id);
   save_profile(app);
   begin_collection_rename(app, id);
 }

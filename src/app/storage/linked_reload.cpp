@@ -190,6 +190,12 @@ void drain_linked_reloads(SelvorApp &app) {
   }
 }
 
+void clear_unreachable_mark(LibraryCollection &c) {
+  if (c.name.ends_with(unreachable_suffix))
+    c.name.resize(c.name.size() - unreachable_suffix.size());
+  c.placeholder = false;
+}
+
 bool reload_linked_collection(SelvorApp &app, const std::string &collection_id) {
   const LibraryCollection *current = find_collection(std::as_const(app), collection_id);
   if (!current || current->linked_path.empty() || !app.services.storage)

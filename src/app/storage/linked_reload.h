@@ -5,8 +5,9 @@
 #include <vector>
 
 namespace selvor {
+struct LibraryCollection;
 struct SelvorApp;
-}
+} // namespace selvor
 namespace selvor::storage {
 struct DiskConflict;
 }
@@ -39,6 +40,9 @@ const DiskConflict *shown_disk_conflict(const SelvorApp &app);
 void reload_request_from_disk(SelvorApp &app);
 void save_local_edits_to_disk(SelvorApp &app);
 void dismiss_disk_conflict(SelvorApp &app);
+// Takes back what an unreadable folder marked on the collection: the name's suffix and the
+// placeholder flag.
+void clear_unreachable_mark(LibraryCollection &c);
 // Drops the conflicts of a collection that is unlinked or deleted.
 void forget_disk_conflicts(SelvorApp &app, const std::string &collection_id);
 

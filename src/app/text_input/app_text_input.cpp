@@ -15,6 +15,7 @@
 #include "input/body_search.h"
 #include "input/field_editing.h"
 #include "input/input_gallery.h"
+#include "input/input_text_layout.h"
 #include "input/text_boundaries.h"
 #include "input/text_input_actions.h"
 #include "script/script_host.h"
@@ -383,6 +384,19 @@ void AppTextInput::search_request_body(SelvorApp &app, bool backwards) {
   body_search_current = step.current;
   if (step.status)
     set_status(app, *step.status, false);
+  // The body editor centres the current match's line.
+  if (!step.current || matches.empty())
+    return;
+  if (auto editor = hosted.find(field(FieldKind::Body), field_owners(app))) {
+    const std::size_t start = matches[std::min(*step.current, matches.size() - 1)].first;
+    (void)editor->update([&](TextInput &t, TextInput::Cx &cx) {
+      const float visible = t.element_size.height;
+      const float content = t.last_layout ? t.last_layout->height : 0;
+      t.scroll_y = input::body_search_scroll(t.text, start, visible, content - visible);
+      t.scroll_to_cursor = false;
+      cx.notify();
+    });
+  }
 }
 
 void AppTextInput::refresh_template_completions(SelvorApp &app) {

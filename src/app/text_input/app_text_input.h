@@ -27,6 +27,8 @@ public:
   input::ScriptCompletions scripts;
   bool body_search_open = false;
   std::optional<size_t> body_search_current;
+  // The text fields of the last frame in the order they were drawn: Tab's order.
+  std::vector<FieldId> tab_order;
 
   // One undo step of the root's own editing: the field's text before it.
   struct ModelSnapshot {

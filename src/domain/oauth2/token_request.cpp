@@ -3,8 +3,9 @@
 #include "domain/signing/url_parts.h"
 
 #include "domain/json/json.h"
-#include "domain/text/ascii.h"
+#include "domain/text/blank.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -20,15 +21,21 @@ std::optional<Pairs> json_pairs(std::string_view body) {
     return std::nullopt;
   Pairs pairs;
   for (const JsonMember &member : value->members()) {
+    std::string text;
     if (member.value.is_string()) {
-      pairs.emplace_back(member.name, member.value.text());
-    } else if (member.value.is_null()) {
-      pairs.emplace_back(member.name, "");
-    } else {
+      text = member.value.text();
+    } else if (!member.value.is_null()) {
       JsonWriter compact(JsonLayout::compact);
       compact.value(member.value);
-      pairs.emplace_back(member.name, compact.take());
+      text = compact.take();
     }
+    // A repeated member keeps its first place and takes the later value, as JSON readers do.
+    auto same = std::find_if(pairs.begin(), pairs.end(),
+                             [&](const auto &p) { return p.first == member.name; });
+    if (same != pairs.end())
+      same->second = std::move(text);
+    else
+      pairs.emplace_back(member.name, std::move(text));
   }
   return pairs;
 }
@@ -56,13 +63,13 @@ std::expected<OAuth2Token, Error> parse_oauth2_token_response(std::string_view b
                                                                 : *error);
   }
   const auto *access = first(pairs, "access_token");
-  if (!access || trim_ascii(*access).empty())
+  if (!access || is_blank(*access))
     return std::unexpected("The token endpoint returned no access_token");
 
   OAuth2Token token;
   token.access_token = *access;
   if (const auto *expires = first(pairs, "expires_in")) {
-    std::string_view t = trim_ascii(*expires);
+    std::string_view t = trim_unicode(*expires);
     std::int64_t seconds = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
     constexpr std::int64_t latest = std::numeric_limits<std::int64_t>::max();

@@ -110,6 +110,18 @@ gui::Div frame_for(FieldId field, const TemplateFieldOptions &o, bool focused,
   }
   if (o.layout == TemplateFieldLayout::Standalone)
     box.border(1).rounded(6).border_color(focused ? c.border_focused : c.border).bg(c.background);
+  else if (focused)
+    // A cell has no border of its own: the ring shows where the keys go, laid over the cell so
+    // nothing moves.
+    box.child(gui::div()
+                  .id("field-focus-ring")
+                  .absolute()
+                  .top(0)
+                  .left(0)
+                  .size_full()
+                  .border(1)
+                  .rounded(4)
+                  .border_color(c.border_focused));
   return box;
 }
 
@@ -298,6 +310,30 @@ gui::Div display_mode(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field
   return box;
 }
 
+// Search boxes and renames live in menus and pickers: Tab does not walk into them from the page.
+bool takes_tab(FieldKind kind) {
+  switch (kind) {
+  case FieldKind::SidebarSearch:
+  case FieldKind::ResponseSearch:
+  case FieldKind::BodySearch:
+  case FieldKind::SettingsSearch:
+  case FieldKind::KeymapSearch:
+  case FieldKind::ThemeGallerySearch:
+  case FieldKind::ThemeSelectorSearch:
+  case FieldKind::WorkspaceSearch:
+  case FieldKind::EnvironmentSearch:
+  case FieldKind::ProjectPickerSearch:
+  case FieldKind::NewCollection:
+  case FieldKind::CollectionRename:
+  case FieldKind::FolderRename:
+  case FieldKind::RequestRename:
+  case FieldKind::AuthOAuthAccessToken:
+    return false;
+  default:
+    return true;
+  }
+}
+
 } // namespace
 
 gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, FieldId field,
@@ -309,6 +345,8 @@ gui::Div render_template_field(SelvorApp &app, gui::Context<SelvorApp> &cx, Fiel
     if (AppTextInput *ti = app_text_input(app);
         ti && ti->templates.state() && ti->templates.state()->field == field)
       ti->templates.close();
+  if (AppTextInput *ti = app_text_input(app); ti && takes_tab(field.kind))
+    ti->tab_order.push_back(field);
   if (app.shell.focus.focused_field == field)
     if (auto input = shell::hosted_field_input(app, cx, field))
       return editing_mode(app, cx, field, *input, placeholder, options, c);

@@ -69,7 +69,12 @@ gui::AnyElement url_field(SelvorApp &app, gui::Context<SelvorApp> &cx, const std
       .text_size(12.5f);
 }
 
-gui::AnyElement send_button(const SelvorApp &app, const AppHandle &weak, const ShellColors &c) {
+// Below this main-area width the request bar gives its room to the URL: Send and Cancel keep
+// only their icons and the bar's padding halves.
+constexpr float compact_request_bar_below = 380;
+
+gui::AnyElement send_button(const SelvorApp &app, const AppHandle &weak, const ShellColors &c,
+                            bool compact) {
   const bool sending = app.services.requests->is_active_tab_sending(app);
   gui::Hsla fill = sending ? c.text_placeholder : c.text_accent;
   gui::Hsla pressed = sending ? mix(c.text_placeholder, c.text, 0.14f) : c.border_focused;
@@ -79,7 +84,7 @@ gui::AnyElement send_button(const SelvorApp &app, const AppHandle &weak, const S
                     .items_center()
                     .justify_center()
                     .gap(6)
-                    .w(78)
+                    .w(compact ? 34 : 78)
                     .h(30)
                     .flex_none()
                     .rounded(6)
@@ -98,6 +103,13 @@ gui::AnyElement send_button(const SelvorApp &app, const AppHandle &weak, const S
                                      else
                                        a.services.requests->send_request(a);
                                    }));
+  if (compact) {
+    button.child(gui::svg(sending ? "icons/x.svg" : "icons/send.svg")
+                     .size(14)
+                     .flex_none()
+                     .color(c.background));
+    return button;
+  }
   if (!sending)
     button.child(gui::svg("icons/send.svg").size(14).flex_none().color(c.background));
   button.child(gui::text(sending ? "Cancel" : "Send"));
@@ -166,13 +178,14 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
   const std::string method = tab.request.method;
   const std::string url = tab.request.url;
 
+  const bool compact = layout::main_area_width(app.layout) < compact_request_bar_below;
   auto bar = gui::div()
                  .id("request-bar")
                  .flex_row()
                  .relative()
                  .items_center()
                  .py(12)
-                 .px(16)
+                 .px(compact ? 8 : 16)
                  .gap(8)
                  .flex_none()
                  .border(gui::layout::Edges{0, 0, 1, 0})
@@ -187,7 +200,7 @@ gui::AnyElement render_request_page(SelvorApp &app, gui::Window &window,
                                              .min_w(0)
                                              .child(url_field(app, cx, url, c)),
                                          app, weak, field(FieldKind::Url), c))
-                 .child(send_button(app, weak, c));
+                 .child(send_button(app, weak, c, compact));
 
   const layout::SplitHeights heights = layout::split_heights(app.layout);
   auto inner = gui::div()

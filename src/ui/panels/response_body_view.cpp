@@ -155,6 +155,10 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
                                        panels::active_shown_text(app));
     counter = std::to_string(current ? *current + 1 : 1) + "/" + std::to_string(matches.size());
     counter_color = c.text_muted;
+  } else if (panels::response_search_running(app)) {
+    // A large body is still being searched: not yet a count, and not a miss.
+    counter = "\u2026";
+    counter_color = c.text_muted;
   }
   input::TextInputOptions options;
   options.placeholder = "Search response...";
@@ -299,6 +303,16 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   const gui::Instant now = window.now();
   const bool loading = panels::response_body_loading(app);
   const float phase = loading ? shimmer_phase(app, now) : 0;
+  // A large body is searched off the main thread; a step asked for meanwhile is taken when
+  // the matches land.
+  panels::refresh_response_search(app, cx.app(), [weak = cx.weak_self()] {
+    (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &x) {
+      if (auto step = panels::take_pending_search_step(a))
+        if (auto row = panels::search_response_body(a, *step))
+          panels::reveal_response_line(a, *row);
+      x.notify();
+    });
+  });
   auto matches = panels::response_search_matches(app);
   auto visible = panels::visible_response_rows(app);
   const std::string_view shown = shown_response_text(*r);
@@ -376,9 +390,11 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
                                 .child(body_scrollbar(app, c, now, weak)));
   root.relative().child(std::move(surface));
   const bool scrolls = scroll.max_offset().height > 0;
+  // Over the rows' corner, below the search bar when it is open: never over its counter.
+  constexpr float search_bar_height = 28 + 8 + 1 + 8;
   root.child(gui::div()
                  .absolute()
-                 .top(8)
+                 .top(app.panels.response_search_open ? 8 + search_bar_height : 8)
                  .right(scrolls ? 20 : 8)
                  .child(render_copy_body_button(app, !shown.empty(), c, window, cx)));
   return root;

@@ -227,6 +227,8 @@ gui::AnyElement tab_strip(SelvorApp &app, gui::Window &window, const ShellColors
   return strip;
 }
 
+constexpr float narrow_response_view_below = 460;
+
 gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
   const ResponseRecord *r = panels::active_response(app);
   const bool sending = panels::active_tab_sending(app);
@@ -238,7 +240,11 @@ gui::AnyElement status_area(SelvorApp &app, const ShellColors &c) {
                   .font_family("JetBrains Mono")
                   .text_size(12.5f)
                   .text_color(c.text_muted);
-  if (!sending && r) {
+  // In a narrow pane the time, size and test count give their room to the tabs; the status
+  // pill stays.
+  const bool narrow = app.panels.response_view_bounds &&
+                      app.panels.response_view_bounds->size.width < narrow_response_view_below;
+  if (!sending && r && !narrow) {
     meta.child(fade_in(
         gui::div().id("response-meta-time").child(gui::text(std::to_string(r->duration_ms) + "ms")),
         "response-meta-time", animate));

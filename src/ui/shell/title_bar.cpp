@@ -115,7 +115,8 @@ gui::AnyElement render_title_bar(RootFrame &f, gui::Window &window) {
   brand.child(std::move(brand_button));
   bar.child(std::move(brand));
 
-  auto segment = div().flex_row().items_center().min_w(0).gap(2).ml(2).pr(8).child(segment_button(
+  // It keeps its width (each name is cut at 180 px): many tabs scroll rather than squeeze it.
+  auto segment = div().flex_row().items_center().shrink(0).gap(2).ml(2).pr(8).child(segment_button(
       "titlebar-workspace", f.title.workspace_name, c, f.title.open_workspace_switcher));
   if (f.title.project_name) {
     segment.child(div().text_size(12).text_color(c.text_placeholder).child(gui::text("/")));

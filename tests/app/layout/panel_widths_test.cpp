@@ -25,18 +25,20 @@ TEST(PanelWidths, DragsStayWithinTheirLimits) {
   const DragCase cases[] = {
       {"sidebar stops at 240", PanelDragKind::sidebar, 1280, 300, false, false, false, 300, 500,
        340, 240},
-      {"sidebar stops 6 px short of the side panel", PanelDragKind::sidebar, 1280, 300, false, true,
-       false, 300, 500, 2000, 1280 - 420 - 6},
+      {"sidebar leaves the main area its 300 px beside a side panel", PanelDragKind::sidebar, 1280,
+       300, false, true, false, 300, 500, 2000, 1280 - 420 - 300},
+      {"sidebar stops 6 px short of the edge without a side panel", PanelDragKind::sidebar, 1280,
+       300, false, false, false, 300, 500, 2000, 1280 - 6},
       {"sidebar has no upper bound before the first frame", PanelDragKind::sidebar, 0, 300, false,
        false, false, 300, 0, 5000, 5300},
       {"sidebar rounds halves away from zero", PanelDragKind::sidebar, 1280, 300, false, false,
        false, 300.5f, 0, 0, 301},
-      {"code panel grows to 694 in 1000 px beside a 300 px sidebar", PanelDragKind::code_panel,
-       1000, 300, false, true, false, 420, 600, 0, 694},
+      {"code panel grows to 400 in 1000 px beside a 300 px sidebar and the main area",
+       PanelDragKind::code_panel, 1000, 300, false, true, false, 420, 600, 0, 400},
       {"code panel keeps 320", PanelDragKind::code_panel, 1000, 300, false, true, false, 420, 100,
        900, 320},
       {"collapsed sidebar leaves the room to the panel", PanelDragKind::code_panel, 1000, 300, true,
-       true, false, 420, 600, 0, 994},
+       true, false, 420, 600, 0, 700},
       {"environment panel keeps 280", PanelDragKind::env_panel, 1000, 240, false, false, false, 420,
        100, 900, 280},
       {"sync panel keeps 300", PanelDragKind::sync_panel, 1000, 240, false, false, true, 420, 100,
@@ -132,13 +134,18 @@ TEST(PanelWidths, FittingNarrowsTheSidebarFirstThenThePanels) {
   s.sidebar_width = 400;
   s.sync_panel_width = 450;
   s.sync_panel_open = true;
-  EXPECT_TRUE(fit_panels_to_window(s, 800));
+  EXPECT_TRUE(fit_panels_to_window(s, 1100));
   EXPECT_EQ(s.sync_panel_width, 450);
-  EXPECT_EQ(s.sidebar_width, 344);
+  EXPECT_EQ(s.sidebar_width, 1100 - 300 - 450);
+  // The main area keeps 300 px: the sidebar gives way first, then the panel.
+  EXPECT_TRUE(fit_panels_to_window(s, 900));
+  EXPECT_EQ(s.sidebar_width, 240);
+  EXPECT_EQ(s.sync_panel_width, 900 - 240 - 300);
+  EXPECT_EQ(s.sync_panel_width_px, 360);
+  // Narrower still, each keeps its minimum.
   EXPECT_TRUE(fit_panels_to_window(s, 600));
   EXPECT_EQ(s.sidebar_width, 240);
-  EXPECT_EQ(s.sync_panel_width, 354);
-  EXPECT_EQ(s.sync_panel_width_px, 354);
+  EXPECT_EQ(s.sync_panel_width, 300);
   // The same width again changes nothing.
   EXPECT_FALSE(fit_panels_to_window(s, 600));
 }
@@ -152,7 +159,7 @@ TEST(PanelWidths, FittingCountsEveryOpenPanelFlag) {
   s.env_panel_width = 500;
   s.code_panel_width = 600;
   EXPECT_TRUE(fit_panels_to_window(s, 1400));
-  EXPECT_EQ(s.sidebar_width, 1400 - 6 - 1100);
+  EXPECT_EQ(s.sidebar_width, 240);
   EXPECT_EQ(s.env_panel_width, 500);
   EXPECT_EQ(s.code_panel_width, 600);
   EXPECT_EQ(side_width(s), 1100);

@@ -1,3 +1,4 @@
+#include "app/layout/status_texts.h"
 #include "app/shell/focus.h"
 #include "app/shell/request_edits.h"
 #include "app/shell/tabs.h"
@@ -194,6 +195,31 @@ TEST(Tabs, StripOrderAndActiveTabAfterEachOperation) {
     c.act(f);
     EXPECT_EQ(strip(f.s), c.strip) << c.name;
     EXPECT_EQ(key_text(active_tab_key(f.s)), c.active) << c.name;
+  }
+}
+
+// A notice about one tab does not follow the user to another; a failure stays on screen, and
+// staying on the same tab keeps the notice.
+TEST(Tabs, SwitchingTabsLeavesANoticeBehindButKeepsAFailure) {
+  struct Case {
+    const char *name;
+    bool error;
+    const char *to;
+    const char *want; // empty: the idle text
+  };
+  const Case cases[] = {
+      {"a notice of the tab left behind", false, "request-tab-1", ""},
+      {"a failure", true, "request-tab-1", "Could not save the request"},
+      {"the same tab again", false, "request-tab-2", "Could not save the request"},
+  };
+  for (const Case &c : cases) {
+    Fixture f;
+    f.open(2);
+    set_status(f.seams.app(), "Could not save the request", c.error);
+    activate_request_tab(f.s, c.to);
+    EXPECT_EQ(f.seams.app().status_message,
+              *c.want ? std::string(c.want) : layout::idle_status_text())
+        << c.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/sidebar/tree_edits.h"
 #include "domain/records/library_tree.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace selvor {
@@ -167,6 +168,10 @@ TEST(SidebarMenus, TheCollectionsListMenuMakesANewCollectionToName) {
   EXPECT_EQ(app.collections()[0].name, "New Collection");
   EXPECT_EQ(app.collections()[0].id.size(), 36u);
   EXPECT_GT(w.storage->saves(), saves);
+  // It gets its folder as every new collection does, before it is named.
+  const auto calls = w.storage->calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "migrate " + app.collections()[0].id),
+            calls.end());
   ASSERT_TRUE(app.sidebar.rename);
   EXPECT_EQ(app.sidebar.rename->field, FieldKind::CollectionRename);
 }

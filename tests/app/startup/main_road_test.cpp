@@ -39,6 +39,26 @@ TEST(MainRoad, TheResponseSearchOpensStepsAndClosesByKeys) {
   EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
 }
 
+// A 5 MB body is searched off the main thread: Enter typed before the matches are in waits for
+// them rather than freezing the window, the counter shows the whole count, and the steps wrap.
+TEST(MainRoad, AFiveMegabyteBodyIsSearchedWithoutFreezingTheWindow) {
+  auto nginx = support::NginxPeer::start();
+  support::TempDir dir;
+  std::string body = "[";
+  const int items = 80000;
+  for (int i = 0; i < items; ++i)
+    body += std::string(i ? "," : "") + R"({"name":"needle )" + std::to_string(i) +
+            R"(","note":"a little hay to make the body large enough"})";
+  body += "]";
+  ASSERT_GT(body.size(), 5u << 20);
+  std::ofstream(nginx->www() / "big.json", std::ios::binary) << body;
+  auto r = run_scenario(
+      fs::path(SELVOR_FIXTURES_DIR) / "scenarios/large_response_search.json", dir.path(),
+      " --var BIG=" + nginx->http_url("/big.json") + " --var COUNT=" + std::to_string(items));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed: "), std::string::npos) << r.out;
+}
+
 // The walk of a new user: onboarding, autosave turned off (only Ctrl+S writes), Open Collection
 // (with a request file that does not read, listed with its reason), a request from the sidebar,
 // an edited URL sent three ways, the response, Ctrl+S, quit and start again: tabs and the

@@ -720,6 +720,24 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
   storage::reload_collection_from_disk(app(), "nope");
   EXPECT_EQ(app().status_message, "Collection is not linked to a folder");
   EXPECT_TRUE(app().status_is_error);
+
+  // Unlinking a folder that stopped reading takes the mark away with the link; a second unlink
+  // is a failure, and an unknown id changes nothing.
+  fs::rename(linked / "opencollection.yml", dir_.path() / "kept.yml");
+  storage::reload_collection_from_disk(app(), "lnk");
+  ASSERT_EQ(linked_collection().name, "Linked (unreachable)");
+  app().services.sidebar->unlink_collection(app(), "lnk");
+  EXPECT_EQ(linked_collection().name, "Linked");
+  EXPECT_FALSE(linked_collection().placeholder);
+  EXPECT_TRUE(linked_collection().linked_path.empty());
+  EXPECT_EQ(app().status_message, "Unlinked \"Linked\" \u2014 stored in this workspace");
+  EXPECT_FALSE(app().status_is_error);
+  app().services.sidebar->unlink_collection(app(), "lnk");
+  EXPECT_EQ(app().status_message, "Collection is not linked to a folder");
+  EXPECT_TRUE(app().status_is_error);
+  set_status(app(), "kept");
+  app().services.sidebar->unlink_collection(app(), "nope");
+  EXPECT_EQ(app().status_message, "kept");
 }
 
 const LibraryCollection *collection_named(const SelvorApp &app, const std::string &id) {

@@ -36,6 +36,14 @@ TEST(OAuth2TokenResponse, Reading) {
       {"<html>oops</html>", std::nullopt, "The token endpoint returned no access_token",
        std::nullopt},
       {"", std::nullopt, "The token endpoint returned no access_token", std::nullopt},
+      // A repeated member: the later value counts, as a JSON reader keeps it.
+      {R"({"access_token":"old","token_type":"mac","access_token":"new","token_type":"Bearer"})",
+       "new", "Bearer", std::nullopt},
+      {R"({"access_token":"","access_token":"late"})", "late", "", std::nullopt},
+      // Blank is Unicode white space too, and the lifetime is read past it.
+      {R"({"access_token":"\u00a0\u2003"})", std::nullopt,
+       "The token endpoint returned no access_token", std::nullopt},
+      {R"({"access_token":"abc","expires_in":"\u00a060\u00a0"})", "abc", "", 1060},
   };
   for (const Case &c : cases) {
     auto token = parse_oauth2_token_response(c.body, 1000);

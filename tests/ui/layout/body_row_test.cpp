@@ -111,16 +111,17 @@ TEST(BodyRow, PanelHandlesResizeWithinTheirLimits) {
   f.app().layout.code_panel_open = true;
   f.redraw();
   auto h = f.at("code-panel-resize").center();
-  f.drag(h, {h.x - 100, h.y});
-  EXPECT_EQ(f.app().layout.code_panel_width, 520);
-  EXPECT_EQ(f.at("code-side-panel").size.width, 520);
+  f.drag(h, {h.x - 50, h.y});
+  EXPECT_EQ(f.app().layout.code_panel_width, 470);
+  EXPECT_EQ(f.at("code-side-panel").size.width, 470);
   h = f.at("code-panel-resize").center();
   f.drag(h, {h.x + 1000, h.y});
   EXPECT_EQ(f.app().layout.code_panel_width, 320);
-  // No wider than the row less the sidebar and 6 px.
+  // No wider than the row less the sidebar and the main area's 300 px.
   h = f.at("code-panel-resize").center();
   f.drag(h, {h.x - 5000, h.y});
-  EXPECT_EQ(f.app().layout.code_panel_width, f.app().layout.content_width - 240 - 6);
+  EXPECT_EQ(f.app().layout.code_panel_width, f.app().layout.content_width - 240 - 300);
+  EXPECT_GE(f.at("url-field").size.width, 60);
 
   LayoutWindow e;
   e.app().layout.env_panel_open = true;
@@ -139,16 +140,18 @@ TEST(BodyRow, ShrinkingTheWindowRefitsThePanels) {
   EXPECT_EQ(f.at("body-row").size.width, f.app().layout.content_width);
   f.win().platform_window().resize({800, 720});
   f.redraw();
+  // The sidebar gives way first, then the panel, so that the main area keeps 300 px.
   const float w = 800 - frame;
   EXPECT_EQ(f.app().layout.content_width, w);
-  EXPECT_EQ(f.app().layout.sidebar_width, w - 6 - 420);
-  EXPECT_EQ(f.at("sidebar").size.width, w - 6 - 420);
-  EXPECT_EQ(f.app().layout.code_panel_width, 420);
+  EXPECT_EQ(f.app().layout.sidebar_width, 240);
+  EXPECT_EQ(f.at("sidebar").size.width, 240);
+  EXPECT_EQ(f.app().layout.code_panel_width, 320);
+  EXPECT_EQ(f.at("code-side-panel").size.width, 320);
+  // Narrower still, each keeps its minimum.
   f.win().platform_window().resize({600, 720});
   f.redraw();
   EXPECT_EQ(f.app().layout.sidebar_width, 240);
-  EXPECT_EQ(f.app().layout.code_panel_width, 600 - frame - 240 - 6);
-  EXPECT_EQ(f.at("code-side-panel").size.width, 600 - frame - 240 - 6);
+  EXPECT_EQ(f.app().layout.code_panel_width, 320);
 }
 
 TEST(MainArea, PagesInTheirOrder) {

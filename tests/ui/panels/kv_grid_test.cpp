@@ -7,6 +7,7 @@
 #include "app/shell/focus.h"
 #include "app/shell/shell_app.h"
 #include "app/shell/tabs.h"
+#include "app/text_input/app_text_input.h"
 #include "app/text_input/derived_inputs.h"
 #include "input/field_id.h"
 #include "ui/panels/auth_panel.h"
@@ -344,6 +345,78 @@ TEST_F(KvGridTest, BodySearchBarCountsAndStepsThroughMatches) {
   redraw();
   EXPECT_FALSE(f.window.find("body-search-bar"));
   EXPECT_EQ(app().shell.focus.focused_field, field(FieldKind::Body));
+}
+
+// Tab walks the fields in the order they are drawn: from a header's key to its value, from the
+// URL to the first field below it; shift-Tab walks back. The field reached has its text
+// selected, so typing replaces it, and no tab character lands in any field.
+TEST_F(KvGridTest, TabMovesToTheNextFieldAndShiftTabBack) {
+  struct Case {
+    std::uint8_t panel;
+    FieldId from;
+    const char *keys;
+    FieldId to;
+  };
+  const Case cases[] = {
+      {shell::request_panel_headers, field(FieldKind::HeaderKey, 0), "tab",
+       field(FieldKind::HeaderValue, 0)},
+      {shell::request_panel_headers, field(FieldKind::HeaderValue, 0), "shift-tab",
+       field(FieldKind::HeaderKey, 0)},
+      {shell::request_panel_params, field(FieldKind::Url), "tab", field(FieldKind::ParamKey, 0)},
+      {shell::request_panel_params, field(FieldKind::ParamKey, 0), "shift-tab",
+       field(FieldKind::Url)},
+  };
+  const std::string url = request().url;
+  for (const Case &c : cases) {
+    show(c.panel);
+    click(c.from == field(FieldKind::Url) ? "url-field" : field_element_id(c.from).to_string());
+    ASSERT_EQ(app().shell.focus.focused_field, c.from) << c.keys;
+    ASSERT_TRUE(f.window.keystrokes(c.keys));
+    f.test.run_until_parked();
+    redraw();
+    EXPECT_EQ(app().shell.focus.focused_field, c.to) << c.keys;
+    EXPECT_TRUE(f.window.find("field-focus-ring") || c.to == field(FieldKind::Url)) << c.keys;
+  }
+  EXPECT_EQ(request().headers[0].key, "Accept");
+  EXPECT_EQ(request().headers[0].value, "*/*");
+  EXPECT_EQ(request().url, url);
+
+  show(shell::request_panel_headers);
+  click(id_of(FieldKind::HeaderKey, 0));
+  ASSERT_TRUE(f.window.keystrokes("tab"));
+  f.test.run_until_parked();
+  type("text/plain");
+  EXPECT_EQ(request().headers[0].value, "text/plain");
+  EXPECT_EQ(request().headers[0].key, "Accept");
+}
+
+// Stepping to a match far down a long body brings its line into the editor's view, and back
+// to the first match scrolls up again.
+TEST_F(KvGridTest, BodySearchScrollsTheEditorToTheCurrentMatch) {
+  std::string body;
+  for (int i = 0; i < 300; ++i)
+    body += (i == 40 || i == 250 ? "needle " : "line ") + std::to_string(i) + "\n";
+  request().body_mode = BodyMode::raw;
+  request().body = body;
+  show(shell::request_panel_body);
+  app().services.text_input->focus_body_search(app());
+  redraw();
+  type("needle");
+  auto editor = hosted_input(app(), f.test.app(), field(FieldKind::Body), {});
+  ASSERT_TRUE(editor);
+  struct Step {
+    const char *button;
+    int line;
+  };
+  for (const Step &step : {Step{"body-search-next", 40}, Step{"body-search-next", 250},
+                           Step{"body-search-next", 40}, Step{"body-search-prev", 250}}) {
+    click(step.button);
+    const input::TextInput &t = editor->read();
+    const float top = static_cast<float>(step.line) * 23;
+    ASSERT_GT(t.element_size.height, 0);
+    EXPECT_GE(top, t.scroll_y) << step.line;
+    EXPECT_LE(top + 23, t.scroll_y + t.element_size.height) << step.line;
+  }
 }
 
 TEST_F(KvGridTest, ScriptEditorsMakeTheirScriptOnTheFirstKeystroke) {
