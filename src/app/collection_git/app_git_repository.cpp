@@ -56,7 +56,8 @@ bool AppGitRepository::panel_visible(const SelvorApp &app) {
 bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||
-         git.stash_dialog != stash_dialog_closed || git.commit_editor_open;
+         git.stash_dialog != stash_dialog_closed || git.commit_editor_open ||
+         any_git_menu_open(git.view);
 }
 
 void AppGitRepository::close_git_picker(SelvorApp &app) {

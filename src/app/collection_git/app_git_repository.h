@@ -22,7 +22,10 @@ public:
     return std::nullopt;
   }
   bool panel_has_open_state(const SelvorApp &app) override;
-  void reset_project_diff(SelvorApp &) override {}
+  // Dismissing the overlays closes the git menus too.
+  void reset_project_diff(SelvorApp &app) override {
+    collection_git::close_git_menus(collection_git::panel(app).view);
+  }
   void close_git_picker(SelvorApp &app) override;
   bool history_keys_active(const SelvorApp &) override { return false; }
   void move_commit_selection(SelvorApp &, int) override {}

@@ -101,6 +101,7 @@ bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_fini
     return false;
   git.operation = spec.status_text;
   git.notice.reset();
+  close_git_menus(git.view);
   std::shared_ptr<PromptQueue> queue;
   if (spec.prompts) {
     queue = std::make_shared<PromptQueue>();

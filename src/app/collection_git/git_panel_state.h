@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection_git/git_view_state.h"
 #include "app/collection_git/project_diff.h"
 #include "app/unix_socket/askpass_server.h"
 #include "domain/git/co_authors.h"
@@ -158,6 +159,9 @@ struct GitPanelState {
   bool picker_open = false;
   bool picker_modal = false;
   std::size_t picker_tab = 0;
+
+  // What the panel's views remember between frames.
+  GitViewState view;
 };
 
 // The panel state of the application's git service (one per window).

@@ -392,6 +392,7 @@ void poll_git_status(SelvorApp &app) {
   request.activity = decision.activity;
   request.full = decision.full;
   request.want_history = git.history_tab;
+  request.history_limit = git.view.history_limit;
   request.want_diff_stats = git.prefs.diff_stats;
   auto read = git.gui_app->background().spawn([request, storage] {
     return read_git_status(request, [storage] {

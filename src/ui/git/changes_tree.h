@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/collection_git/changes_list.h"
+#include "gui/element/element.h"
+#include "ui/git/git_pieces.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui::git {
+
+// Row `index` of the changes list: a section header, a folder, a file or a placeholder; an
+// empty element before the first status and past the end.
+gui::AnyElement render_changes_row(const SelvorApp &app,
+                                   const std::shared_ptr<const collection_git::ChangesRowList> &rows,
+                                   std::size_t index, const GitColors &c, const GitUpdate &update);
+
+} // namespace selvor::ui::git
