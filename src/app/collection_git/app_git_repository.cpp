@@ -1,5 +1,7 @@
 #include "app/collection_git/app_git_repository.h"
 
+#include "app/collection_git/panel_keys.h"
+
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_refresh.h"
@@ -51,6 +53,11 @@ void AppGitRepository::close_project_diff_view(SelvorApp &app) {
 bool AppGitRepository::panel_visible(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
+}
+
+std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
+                                                                 const gui::KeyDownEvent &event) {
+  return handle_git_panel_key(app, event);
 }
 
 bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {

@@ -18,9 +18,8 @@ public:
   bool panel_visible(const SelvorApp &app) override;
   void close_project_diff_view(SelvorApp &app) override;
   void close_git_graph_page(SelvorApp &) override {}
-  std::optional<std::string_view> handle_git_key(SelvorApp &, const gui::KeyDownEvent &) override {
-    return std::nullopt;
-  }
+  std::optional<std::string_view> handle_git_key(SelvorApp &app,
+                                                 const gui::KeyDownEvent &event) override;
   bool panel_has_open_state(const SelvorApp &app) override;
   // Dismissing the overlays closes the git menus too.
   void reset_project_diff(SelvorApp &app) override {

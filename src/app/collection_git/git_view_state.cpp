@@ -1,5 +1,7 @@
 #include "app/collection_git/git_view_state.h"
 
+#include "app/collection_git/menu_nav.h"
+
 namespace selvor::collection_git {
 
 void close_git_menus(GitViewState &view) {
@@ -8,7 +10,7 @@ void close_git_menus(GitViewState &view) {
   view.view_options_open = false;
   view.entry_menu_path.reset();
   view.panel_menu_open = false;
-  view.menu_highlight = 0;
+  clear_menu_nav_highlight();
 }
 
 bool any_git_menu_open(const GitViewState &view) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/element/list.h"
+#include "gui/exec/clock.h"
 #include "gui/geometry/geometry.h"
 
 #include <cstddef>
@@ -29,6 +30,8 @@ struct GitViewState {
   // The paths the last Shift-click on a checkbox staged together, and the path it started at.
   std::vector<std::string> range_selection;
   std::optional<std::string> range_anchor;
+  // The row key a Shift motion of the keys extends from.
+  std::optional<std::string> keyboard_anchor;
   // The Shift key was held on the last checkbox press.
   bool shift_held = false;
 
@@ -40,8 +43,8 @@ struct GitViewState {
   std::optional<std::string> entry_menu_path;
   bool panel_menu_open = false;
   gui::Point menu_position{};
-  // The row of the open git menu the keys have reached.
-  std::size_t menu_highlight = 0;
+  // When Ctrl+G was pressed: the next key within 2 s completes the chord.
+  std::optional<gui::Instant> chord_at;
 
   std::optional<std::size_t> history_selection;
   bool history_keyboard_selection = false;

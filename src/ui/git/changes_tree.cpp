@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/panel_actions.h"
+#include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "gui/element/media.h"
@@ -39,15 +40,15 @@ KindLook kind_look(::selvor::git::ChangeKind kind, const GitColors &c) {
   case K::added:
   case K::renamed:
   case K::untracked:
-    return {"icons/square_plus.svg", c.vcs_added};
+    return {"icons/stock/square_plus.svg", c.vcs_added};
   case K::deleted:
-    return {"icons/square_minus.svg", c.vcs_deleted};
+    return {"icons/stock/square_minus.svg", c.vcs_deleted};
   case K::conflicted:
-    return {"icons/warning.svg", c.vcs_conflict};
+    return {"icons/stock/warning.svg", c.vcs_conflict};
   case K::modified:
     break;
   }
-  return {"icons/square_dot.svg", c.vcs_modified};
+  return {"icons/stock/square_dot.svg", c.vcs_modified};
 }
 
 // The file's kind for its icon: the conflict and untracked letters first, then the work tree.
@@ -139,8 +140,8 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
                           .flex_row()
                           .items_center()
                           .gap(4)
-                          .child(gui::svg(collapsed ? "icons/chevron_right.svg"
-                                                    : "icons/chevron_down.svg")
+                          .child(gui::svg(collapsed ? "icons/stock/chevron_right.svg"
+                                                    : "icons/stock/chevron_down.svg")
                                      .size(12)
                                      .color(c.text_muted))
                           .child(gui::div().text_size(12).text_color(c.text_muted).child(
@@ -191,8 +192,8 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
   const bool focused = app.shell.focus.focused_field.kind == FieldKind::GitChanges;
   const std::string id = "git-dir-" + std::to_string(index);
   const char *icon = git.prefs.folder_icons
-                         ? (row.folded ? "icons/folder.svg" : "icons/folder_open.svg")
-                         : (row.folded ? "icons/chevron_right.svg" : "icons/chevron_down.svg");
+                         ? (row.folded ? "icons/stock/folder.svg" : "icons/stock/folder_open.svg")
+                         : (row.folded ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg");
   const auto entries = git.status ? cg::folder_entries(git.status->entries, git.prefs.group_by,
                                                        row.section, row.path)
                                   : std::vector<::selvor::git::StatusEntry>{};
@@ -286,7 +287,7 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
                   .gap(4)
                   .pl(tree ? 16.f * static_cast<float>(row.depth) : 0.f);
   if (git.prefs.file_icons)
-    left.child(gui::svg("icons/file.svg").size(14).flex_none().color(c.text_muted));
+    left.child(gui::svg("icons/stock/file.svg").size(14).flex_none().color(c.text_muted));
   if (!coloured)
     left.child(gui::svg(look.icon).size(16).flex_none().color(look.color));
   const std::string folder = tree ? std::string() : folder_part(row.path);
@@ -343,9 +344,12 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
   d.child(std::move(box));
   return d
       .on_mouse_down(gui::MouseButton::left,
-                     [update, key](const gui::MouseDownEvent &, gui::Window &w) {
+                     [update, key, path = row.path](const gui::MouseDownEvent &ev, gui::Window &w) {
                        w.stop_propagation();
-                       update([&](SelvorApp &a) { cg::panel(a).view.selected_row_key = key; });
+                       update([&](SelvorApp &a) {
+                         cg::panel(a).view.selected_row_key = key;
+                         open_changes_entry(a, path, ev.modifiers.control);
+                       });
                      })
       .on_mouse_down(gui::MouseButton::right, [update, path = row.path](
                                                   const gui::MouseDownEvent &ev, gui::Window &w) {
@@ -361,6 +365,17 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
 }
 
 } // namespace
+
+void open_changes_entry(SelvorApp &app, const std::string &path, bool control) {
+  const bool whole = cg::panel(app).prefs.entry_click != GitEntryClick::file_diff;
+  if (whole != control) {
+    cg::show_working_tree_diff(app, path);
+    return;
+  }
+  cg::DiffTarget target;
+  target.path = path;
+  cg::open_diff_target(app, target);
+}
 
 gui::AnyElement render_changes_row(const SelvorApp &app,
                                    const std::shared_ptr<const cg::ChangesRowList> &rows,

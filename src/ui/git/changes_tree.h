@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace selvor {
 struct SelvorApp;
@@ -18,5 +19,9 @@ namespace selvor::ui::git {
 gui::AnyElement render_changes_row(const SelvorApp &app,
                                    const std::shared_ptr<const collection_git::ChangesRowList> &rows,
                                    std::size_t index, const GitColors &c, const GitUpdate &update);
+
+// A press on a file: the project diff of every change, shown at the file, or of the file
+// alone, as the entry-click setting says; Ctrl gives the other.
+void open_changes_entry(SelvorApp &app, const std::string &path, bool control);
 
 } // namespace selvor::ui::git

@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/menu_nav.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "gui/element/media.h"
@@ -15,7 +16,7 @@ namespace selvor::ui::git {
 namespace cg = collection_git;
 
 gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
-                     const GitColors &c, std::size_t highlight, const GitUpdate &update) {
+                     const GitColors &c, const GitUpdate &update) {
   auto card = gui::div()
                   .id(std::move(menu_id))
                   .flex_col()
@@ -32,7 +33,6 @@ gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::st
                                  [](const gui::MouseDownEvent &, gui::Window &w) {
                                    w.stop_propagation();
                                  });
-  std::size_t nav = 0;
   for (const auto &row : rows) {
     if (row.state == OptionRow::State::separator) {
       card.child(gui::div().h(1).w_full().mt(2).mb(2).bg(c.border_variant));
@@ -44,7 +44,9 @@ gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::st
       continue;
     }
     const bool live = row.state == OptionRow::State::enabled && row.handler;
-    const bool lit = live && nav++ == highlight;
+    if (live)
+      cg::register_menu_nav_entry(row.id, row.handler, keep_open);
+    const bool lit = live && cg::is_menu_nav_highlighted(row.id);
     auto r = gui::div()
                  .id(row.id)
                  .flex_row()
@@ -57,10 +59,10 @@ gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::st
                  .text_color(live ? c.text : c.text_disabled);
     if (row.kind == OptionRow::Kind::check)
       r.child(gui::div().size(14).flex_none().child(
-          row.checked ? gui::AnyElement(gui::svg("icons/check.svg").size(14).color(c.text))
+          row.checked ? gui::AnyElement(gui::svg("icons/stock/check.svg").size(14).color(c.text))
                       : gui::AnyElement(gui::div())));
     else if (row.icon)
-      r.child(gui::svg("icons/" + *row.icon).size(14).flex_none().color(c.text_muted));
+      r.child(gui::svg("icons/stock/" + *row.icon).size(14).flex_none().color(c.text_muted));
     auto label = gui::div().flex_col().grow().min_w(0).child(
         gui::div().whitespace_nowrap().child(gui::text(row.label)));
     if (row.description)
@@ -128,8 +130,7 @@ std::vector<OptionRow> commit_menu_rows(const SelvorApp &app) {
 }
 
 gui::Div commit_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  return option_menu(commit_menu_rows(app), false, "git-commit-menu-card", c,
-                     cg::panel(app).view.menu_highlight, update);
+  return option_menu(commit_menu_rows(app), false, "git-commit-menu-card", c, update);
 }
 
 std::vector<OptionRow> stage_menu_rows(const SelvorApp &app) {
@@ -154,8 +155,7 @@ std::vector<OptionRow> stage_menu_rows(const SelvorApp &app) {
 }
 
 gui::Div stage_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
-  return option_menu(stage_menu_rows(app), false, "git-stage-menu", c,
-                     cg::panel(app).view.menu_highlight, update);
+  return option_menu(stage_menu_rows(app), false, "git-stage-menu", c, update);
 }
 
 gui::Div changes_context_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
@@ -179,8 +179,7 @@ gui::Div changes_context_menu(const SelvorApp &app, const GitColors &c, const Gi
     rows = stage_menu_rows(app);
   }
   return option_menu(rows, false,
-                     git.view.entry_menu_path ? "git-entry-menu" : "git-panel-menu", c,
-                     git.view.menu_highlight, update);
+                     git.view.entry_menu_path ? "git-entry-menu" : "git-panel-menu", c, update);
 }
 
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
@@ -195,7 +194,7 @@ gui::Div split_chevron(std::string id, bool open, const GitColors &c,
                .rounded(gui::Corners<float>{0, 4, 4, 0})
                .cursor(gui::CursorStyle::pointing_hand)
                .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-               .child(gui::svg(open ? "icons/chevron_up.svg" : "icons/chevron_down.svg")
+               .child(gui::svg(open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg")
                           .size(12)
                           .color(c.text_muted))
                .on_mouse_down(gui::MouseButton::left,

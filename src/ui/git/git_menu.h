@@ -31,9 +31,10 @@ struct OptionRow {
 };
 
 // The menu card with its rows; choosing an enabled row closes the git menus (unless the
-// menu keeps itself open) and then runs the row's handler. The row at `highlight` is lit.
+// menu keeps itself open) and then runs the row's handler. Enabled rows register with the
+// menus' keyboard; the highlighted one is lit.
 gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
-                     const GitColors &c, std::size_t highlight, const GitUpdate &update);
+                     const GitColors &c, const GitUpdate &update);
 
 // The rows of the commit options menu: Amend (only with a last commit), Signoff, Skip Hooks.
 std::vector<OptionRow> commit_menu_rows(const SelvorApp &app);

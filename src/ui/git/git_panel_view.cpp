@@ -4,6 +4,7 @@
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_refresh.h"
+#include "app/collection_git/menu_nav.h"
 #include "app/collection_git/panel_actions.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
@@ -22,6 +23,7 @@
 #include "ui/git/git_menu.h"
 #include "ui/git/git_pieces.h"
 #include "ui/git/history_rows.h"
+#include "ui/git/remote_button.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/shell/shell_colors.h"
 
@@ -283,7 +285,7 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
                        .text_size(12)
                        .text_color(c.text)
                        .tooltip(text_tooltip(c, "View Diff", "Ctrl+G D"))
-                       .child(gui::svg("icons/diff.svg").size(14).color(c.text_muted))
+                       .child(gui::svg("icons/stock/diff.svg").size(14).color(c.text_muted))
                        .child(gui::text("View Diff"));
   if (!no_entries)
     view_diff.cursor(gui::CursorStyle::pointing_hand)
@@ -474,6 +476,45 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
   return box;
 }
 
+// The branch the panel shows and the remote button beside it.
+gui::AnyElement branch_bar(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+  const auto &git = cg::panel(app);
+  std::string branch = "No repository";
+  if (git.status)
+    branch = git.status->header.branch.value_or(git.status->header.detached ? "Detached HEAD"
+                                                                            : "No branch");
+  return gui::div()
+      .id("git-branch-bar")
+      .w_full()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .gap(6)
+      .px(8)
+      .py(4)
+      .border(gui::layout::Edges{1, 0, 0, 0})
+      .border_color(c.border)
+      .child(gui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(6)
+                 .min_w(0)
+                 .child(gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(c.text_muted))
+                 .child(gui::div()
+                            .id("git-branch-name")
+                            .min_w(0)
+                            .text_size(12)
+                            .text_color(c.text)
+                            .whitespace_nowrap()
+                            .text_ellipsis()
+                            .overflow_hidden()
+                            .child(gui::text(branch))))
+      .when(git.status.has_value(), [&](gui::Div &d) {
+        d.child(render_remote_status_button(app, c, update));
+      });
+}
+
 gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
                        const ShellColors &sc, const GitUpdate &update, bool commit_area) {
   auto &git = cg::panel(app);
@@ -511,6 +552,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                     act(update, [](SelvorApp &a) {
                                       a.shell.overlays.remote_log_open = true;
                                     }))));
+  col.child(branch_bar(app, c, update));
   if (!commit_area)
     return col;
   col.child(commit_editor(app, cx, c, sc, update));
@@ -617,6 +659,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &, gui::Context<Sel
   const bool changes_tab = !git.history_tab;
   const bool compact = changes_tab && git.status && git.commit_editor_open;
   const bool docked_right = git.prefs.dock == GitPanelDock::right;
+  cg::begin_menu_nav_frame(cg::any_git_menu_open(git.view) || git.co_author_candidates);
 
   auto panel = gui::div()
                    .id("collection-git-panel")

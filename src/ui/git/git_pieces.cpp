@@ -139,7 +139,7 @@ gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const GitColors &
           s.border_color = b;
         });
   if (state != 0)
-    box.child(gui::svg(state == 1 ? "icons/dash.svg" : "icons/check.svg")
+    box.child(gui::svg(state == 1 ? "icons/stock/dash.svg" : "icons/stock/check.svg")
                   .size(14)
                   .flex_none()
                   .color(disabled ? c.text_disabled : c.text_accent));
@@ -223,7 +223,7 @@ gui::Div git_icon_button(std::string id, std::string icon, const GitColors &c,
                .items_center()
                .justify_center()
                .rounded(4)
-               .child(gui::svg("icons/" + icon).size(14).color(live ? c.text_muted
+               .child(gui::svg("icons/stock/" + icon).size(14).color(live ? c.text_muted
                                                                     : c.text_placeholder));
   return live_or_not(std::move(d), c, std::move(on_press));
 }

@@ -95,7 +95,7 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
             .border(1)
             .border_color(c.border_variant)
             .bg(c.element_background)
-            .child(gui::svg("icons/person.svg").size(12).color(c.text_muted)));
+            .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted)));
     if (!card.author_name.empty())
       head.child(gui::div().text_size(12).text_color(c.text).child(gui::text(card.author_name)));
     if (!card.author_email.empty())
@@ -193,7 +193,7 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                     .border(1)
                     .border_color(c.border)
                     .bg(c.element_background)
-                    .child(gui::svg("icons/arrow_up.svg").size(12).color(c.text)));
+                    .child(gui::svg("icons/stock/arrow_up.svg").size(12).color(c.text)));
   auto line2 = gui::div()
                    .flex_row()
                    .w_full()
@@ -211,7 +211,7 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                               .border(1)
                               .border_color(c.border_variant)
                               .bg(c.element_background)
-                              .child(gui::svg("icons/person.svg").size(12).color(c.text_muted)));
+                              .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted)));
   if (!row.author_name.empty())
     line2.child(gui::div()
                     .min_w(0)
