@@ -93,6 +93,7 @@ struct Builder {
         folders[std::string(rest.substr(0, slash))].push_back(i);
     }
     std::vector<std::string> names;
+    names.reserve(folders.size());
     for (const auto &[name, _] : folders)
       names.push_back(name);
     std::stable_sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
@@ -117,9 +118,9 @@ struct Builder {
 };
 
 bool collapsed(const ChangesListInputs &in, std::string_view section) {
-  return in.collapsed_sections && std::find(in.collapsed_sections->begin(),
-                                            in.collapsed_sections->end(),
-                                            section) != in.collapsed_sections->end();
+  return in.collapsed_sections &&
+         std::find(in.collapsed_sections->begin(), in.collapsed_sections->end(), section) !=
+             in.collapsed_sections->end();
 }
 
 } // namespace

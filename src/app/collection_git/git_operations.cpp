@@ -254,8 +254,9 @@ void set_commit_amend(SelvorApp &app, bool amend) {
   if (!git.status || !git.gui_app)
     return;
   const std::string root = git.status->root;
-  auto read = git.gui_app->background().spawn(
-      [root] { return git::run_git_trimmed(root, {"show", "-s", "--format=%B", "HEAD"}); });
+  auto read = git.gui_app->background().spawn([root] {
+    return git::run_git_trimmed(root, {"show", "-s", "--format=%B", "HEAD"});
+  });
   apply_amend_message(git.self, root, subject, std::move(read)).detach();
 }
 

@@ -92,8 +92,8 @@ void set_collapsed(SelvorApp &app, const ChangesRow &row, bool collapse) {
 bool row_collapsed(SelvorApp &app, const ChangesRow &row) {
   const auto &view = panel(app).view;
   if (row.kind == Kind::section)
-    return std::find(view.collapsed_sections.begin(), view.collapsed_sections.end(),
-                     row.section) != view.collapsed_sections.end();
+    return std::find(view.collapsed_sections.begin(), view.collapsed_sections.end(), row.section) !=
+           view.collapsed_sections.end();
   return row.kind == Kind::folder && row.folded;
 }
 
@@ -251,6 +251,18 @@ void move_changes_selection(SelvorApp &app, Motion motion, bool extend) {
   scroll_to_selection(app);
 }
 
+void select_panel_tab(SelvorApp &app, bool history) {
+  auto &git = panel(app);
+  close_git_menus(git.view);
+  if (git.history_tab == history)
+    return;
+  git.history_tab = history;
+  // The history is read with the full refresh.
+  if (history && !git.history_loaded)
+    git.refresh_full_requested = true;
+  git.refresh_requested = true;
+}
+
 void focus_changes_list(SelvorApp &app) {
   panel(app).history_tab = false;
   shell::focus_field(app.shell, field(FieldKind::GitChanges));
@@ -269,9 +281,9 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   const auto &m = k.modifiers;
   const bool modal = app.shell.overlays.commit_modal_open || app.shell.overlays.stash_modal_open ||
                      app.shell.overlays.remote_log_open;
-  if (!modal && handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
-                                    any_git_menu_open(git.view) ||
-                                        git.co_author_candidates.has_value()))
+  if (!modal &&
+      handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
+                          any_git_menu_open(git.view) || git.co_author_candidates.has_value()))
     return "menu_nav";
   // The second key of a Ctrl+G chord, within 2 s of the first.
   if (auto at = std::exchange(git.view.chord_at, std::nullopt))
@@ -280,6 +292,13 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   if (k.key == "g" && m.control && !m.alt && !m.shift && !m.platform && git.panel_open) {
     git.view.chord_at = now_of(app);
     return "git_chord_start";
+  }
+  const bool no_text_field =
+      app.shell.focus.focused_field == FieldId::none() || focused(app, FieldKind::GitChanges);
+  if (git.panel_open && no_text_field && (k.key == "1" || k.key == "2") && !m.control && !m.alt &&
+      !m.platform) {
+    select_panel_tab(app, k.key == "2");
+    return "select_panel_tab";
   }
   if (focused(app, FieldKind::GitChanges) && changes_key(app, k))
     return "changes_key";

@@ -22,6 +22,8 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
 std::optional<std::pair<std::size_t, ChangesRow>> current_changes_row(SelvorApp &app);
 enum class Motion : std::uint8_t { down, up, first, last };
 void move_changes_selection(SelvorApp &app, Motion motion, bool extend);
+// The Changes tab (false) or the History tab (true).
+void select_panel_tab(SelvorApp &app, bool history);
 void focus_changes_list(SelvorApp &app);
 void focus_commit_message(SelvorApp &app);
 

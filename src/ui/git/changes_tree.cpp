@@ -91,13 +91,16 @@ gui::Div row_frame(std::string id, bool selected, bool in_range, bool list_focus
                                                       : gui::transparent_black());
   if (selected) {
     d.bg(c.info.with_alpha(in_range ? 0.2f : 0.08f))
-        .hover([h = c.info.with_alpha(0.12f)](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.info.with_alpha(0.16f)](gui::Style &s) { s.background = gui::Fill::solid(a); });
+        .hover(
+            [h = c.info.with_alpha(0.12f)](gui::Style &s) { s.background = gui::Fill::solid(h); })
+        .active(
+            [a = c.info.with_alpha(0.16f)](gui::Style &s) { s.background = gui::Fill::solid(a); });
   } else {
     if (in_range)
       d.bg(c.info.with_alpha(0.12f));
-    d.hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
+    d.hover([h = c.element_hover](gui::Style &s) {
+       s.background = gui::Fill::solid(h);
+     }).active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); });
   }
   return d;
 }
@@ -144,22 +147,24 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
                                                     : "icons/stock/chevron_down.svg")
                                      .size(12)
                                      .color(c.text_muted))
-                          .child(gui::div().text_size(12).text_color(c.text_muted).child(
-                              gui::text(row.section))));
+                          .child(gui::div()
+                                     .text_size(12)
+                                     .text_color(c.text_muted)
+                                     .child(gui::text(row.section))));
   const auto entries = cg::section_entries(app, row.section);
   if (!entries.empty()) {
     const auto state = cg::entries_staged_state(entries);
-    d.child(checkbox_box(id + "-checkbox", state, false, c,
-                         state == 2 ? "Unstage All" : "Stage All")
-                .on_mouse_down(gui::MouseButton::left,
-                               [update, section = row.section](const gui::MouseDownEvent &e,
-                                                               gui::Window &w) {
-                                 w.stop_propagation();
-                                 update([&](SelvorApp &a) {
-                                   cg::panel(a).view.shift_held = e.modifiers.shift;
-                                   cg::toggle_section_staging(a, section);
-                                 });
-                               }));
+    d.child(
+        checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
+            .on_mouse_down(
+                gui::MouseButton::left,
+                [update, section = row.section](const gui::MouseDownEvent &e, gui::Window &w) {
+                  w.stop_propagation();
+                  update([&](SelvorApp &a) {
+                    cg::panel(a).view.shift_held = e.modifiers.shift;
+                    cg::toggle_section_staging(a, section);
+                  });
+                }));
   }
   return d
       .on_mouse_down(gui::MouseButton::left,
@@ -171,17 +176,7 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
                          cg::toggle_section_collapse(a, section);
                        });
                      })
-      .on_mouse_down(gui::MouseButton::right,
-                     [update](const gui::MouseDownEvent &e, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         shell::dismiss_overlays(a.shell);
-                         auto &view = cg::panel(a).view;
-                         cg::close_git_menus(view);
-                         view.panel_menu_open = true;
-                         view.menu_position = e.position;
-                       });
-                     });
+      .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
 }
 
 gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t index,
@@ -191,9 +186,10 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
   const bool selected = git.view.selected_row_key == key;
   const bool focused = app.shell.focus.focused_field.kind == FieldKind::GitChanges;
   const std::string id = "git-dir-" + std::to_string(index);
-  const char *icon = git.prefs.folder_icons
-                         ? (row.folded ? "icons/stock/folder.svg" : "icons/stock/folder_open.svg")
-                         : (row.folded ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg");
+  const char *icon =
+      git.prefs.folder_icons
+          ? (row.folded ? "icons/stock/folder.svg" : "icons/stock/folder_open.svg")
+          : (row.folded ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg");
   const auto entries = git.status ? cg::folder_entries(git.status->entries, git.prefs.group_by,
                                                        row.section, row.path)
                                   : std::vector<::selvor::git::StatusEntry>{};
@@ -218,16 +214,16 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
                             .text_ellipsis()
                             .overflow_hidden()
                             .child(gui::text(row.label))))
-      .child(checkbox_box(id + "-checkbox", state, false, c,
-                          state == 2 ? "Unstage All" : "Stage All")
-                 .on_mouse_down(gui::MouseButton::left,
-                                [update, entries](const gui::MouseDownEvent &e, gui::Window &w) {
-                                  w.stop_propagation();
-                                  update([&](SelvorApp &a) {
-                                    cg::panel(a).view.shift_held = e.modifiers.shift;
-                                    cg::toggle_entries_staging(a, entries);
-                                  });
-                                }))
+      .child(
+          checkbox_box(id + "-checkbox", state, false, c, state == 2 ? "Unstage All" : "Stage All")
+              .on_mouse_down(gui::MouseButton::left,
+                             [update, entries](const gui::MouseDownEvent &e, gui::Window &w) {
+                               w.stop_propagation();
+                               update([&](SelvorApp &a) {
+                                 cg::panel(a).view.shift_held = e.modifiers.shift;
+                                 cg::toggle_entries_staging(a, entries);
+                               });
+                             }))
       .on_mouse_down(gui::MouseButton::left,
                      [update, key, section = row.section,
                       path = row.path](const gui::MouseDownEvent &, gui::Window &w) {
@@ -237,17 +233,7 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
                          cg::toggle_folder_fold(a, section, path);
                        });
                      })
-      .on_mouse_down(gui::MouseButton::right,
-                     [update](const gui::MouseDownEvent &e, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         shell::dismiss_overlays(a.shell);
-                         auto &view = cg::panel(a).view;
-                         cg::close_git_menus(view);
-                         view.panel_menu_open = true;
-                         view.menu_position = e.position;
-                       });
-                     });
+      .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
 }
 
 gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors &c,
@@ -278,14 +264,8 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
     return d;
   };
 
-  auto left = gui::div()
-                  .flex_row()
-                  .items_center()
-                  .grow()
-                  .min_w(0)
-                  .overflow_hidden()
-                  .gap(4)
-                  .pl(tree ? 16.f * static_cast<float>(row.depth) : 0.f);
+  auto left = gui::div().flex_row().items_center().grow().min_w(0).overflow_hidden().gap(4).pl(
+      tree ? 16.f * static_cast<float>(row.depth) : 0.f);
   if (git.prefs.file_icons)
     left.child(gui::svg("icons/stock/file.svg").size(14).flex_none().color(c.text_muted));
   if (!coloured)
@@ -317,7 +297,8 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
       left.child(folder_text(folder));
   }
 
-  auto d = row_frame("git-entry-" + n, selected, in_range, focused, c).gap(6).child(std::move(left));
+  auto d =
+      row_frame("git-entry-" + n, selected, in_range, focused, c).gap(6).child(std::move(left));
   if (git.prefs.diff_stats)
     if (auto it = git.diff_line_counts.find(row.path);
         it != git.diff_line_counts.end() && it->second.first + it->second.second != 0)
@@ -326,9 +307,9 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
   const bool resolved = std::find(git.resolved_conflicts.begin(), git.resolved_conflicts.end(),
                                   row.path) != git.resolved_conflicts.end();
   const auto state = cg::entries_staged_state({e});
-  auto box = checkbox_box("git-entry-checkbox-" + n, state, resolved, c,
-                          resolved ? "Conflict marked as resolved"
-                                   : (state == 2 ? "Unstage" : "Stage"));
+  auto box =
+      checkbox_box("git-entry-checkbox-" + n, state, resolved, c,
+                   resolved ? "Conflict marked as resolved" : (state == 2 ? "Unstage" : "Stage"));
   if (!resolved)
     box.on_mouse_down(gui::MouseButton::left,
                       [update, path = row.path](const gui::MouseDownEvent &ev, gui::Window &w) {
@@ -351,20 +332,33 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
                          open_changes_entry(a, path, ev.modifiers.control);
                        });
                      })
-      .on_mouse_down(gui::MouseButton::right, [update, path = row.path](
-                                                  const gui::MouseDownEvent &ev, gui::Window &w) {
-        w.stop_propagation();
-        update([&](SelvorApp &a) {
-          shell::dismiss_overlays(a.shell);
-          auto &view = cg::panel(a).view;
-          cg::close_git_menus(view);
-          view.entry_menu_path = path;
-          view.menu_position = ev.position;
-        });
-      });
+      .on_mouse_down(gui::MouseButton::right,
+                     [update, path = row.path](const gui::MouseDownEvent &ev, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a) {
+                         shell::dismiss_overlays(a.shell);
+                         auto &view = cg::panel(a).view;
+                         cg::close_git_menus(view);
+                         view.entry_menu_path = path;
+                         view.menu_position = ev.position;
+                       });
+                     });
 }
 
 } // namespace
+
+gui::Div::Listener<gui::MouseDownEvent> open_panel_menu_on_press(const GitUpdate &update) {
+  return [update](const gui::MouseDownEvent &e, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &a) {
+      shell::dismiss_overlays(a.shell);
+      auto &view = cg::panel(a).view;
+      cg::close_git_menus(view);
+      view.panel_menu_open = true;
+      view.menu_position = e.position;
+    });
+  };
+}
 
 void open_changes_entry(SelvorApp &app, const std::string &path, bool control) {
   const bool whole = cg::panel(app).prefs.entry_click != GitEntryClick::file_diff;

@@ -17,30 +17,33 @@ namespace cg = collection_git;
 
 gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::string menu_id,
                      const GitColors &c, const GitUpdate &update) {
-  auto card = gui::div()
-                  .id(std::move(menu_id))
-                  .flex_col()
-                  .min_w(200)
-                  .p(4)
-                  .gap(1)
-                  .rounded(8)
-                  .border(1)
-                  .border_color(c.border_variant)
-                  .bg(c.elevated_surface)
-                  .shadow({{0, 4}, 12, 0, c.shadow})
-                  .occlude()
-                  .on_mouse_down(gui::MouseButton::left,
-                                 [](const gui::MouseDownEvent &, gui::Window &w) {
-                                   w.stop_propagation();
-                                 });
+  auto card =
+      gui::div()
+          .id(std::move(menu_id))
+          .flex_col()
+          .min_w(200)
+          .p(4)
+          .gap(1)
+          .rounded(8)
+          .border(1)
+          .border_color(c.border_variant)
+          .bg(c.elevated_surface)
+          .shadow({{0, 4}, 12, 0, c.shadow})
+          .occlude()
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
   for (const auto &row : rows) {
     if (row.state == OptionRow::State::separator) {
       card.child(gui::div().h(1).w_full().mt(2).mb(2).bg(c.border_variant));
       continue;
     }
     if (row.state == OptionRow::State::section) {
-      card.child(gui::div().px(6).py(2).text_size(10.5f).text_color(c.text_muted).child(
-          gui::text(row.label)));
+      card.child(gui::div()
+                     .px(6)
+                     .py(2)
+                     .text_size(10.5f)
+                     .text_color(c.text_muted)
+                     .child(gui::text(row.label)));
       continue;
     }
     const bool live = row.state == OptionRow::State::enabled && row.handler;
@@ -66,29 +69,34 @@ gui::Div option_menu(const std::vector<OptionRow> &rows, bool keep_open, std::st
     auto label = gui::div().flex_col().grow().min_w(0).child(
         gui::div().whitespace_nowrap().child(gui::text(row.label)));
     if (row.description)
-      label.child(gui::div().text_size(11).text_color(c.text_muted).whitespace_nowrap().child(
-          gui::text(*row.description)));
+      label.child(gui::div()
+                      .text_size(11)
+                      .text_color(c.text_muted)
+                      .whitespace_nowrap()
+                      .child(gui::text(*row.description)));
     r.child(std::move(label));
     for (const auto &k : row.key_hints)
-      r.child(gui::div().flex_none().text_size(11).text_color(c.text_muted).child(
-          gui::text(key_hint_text(k))));
+      r.child(gui::div()
+                  .flex_none()
+                  .text_size(11)
+                  .text_color(c.text_muted)
+                  .child(gui::text(key_hint_text(k))));
     if (lit)
       r.bg(c.element_hover);
     if (live)
       r.cursor(gui::CursorStyle::pointing_hand)
           .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-          .on_mouse_down(gui::MouseButton::left,
-                         [update, keep_open, handler = row.handler](const gui::MouseDownEvent &,
-                                                                    gui::Window &w) {
-                           w.stop_propagation();
-                           update([&](SelvorApp &a) {
-                             if (!keep_open) {
-                               shell::dismiss_overlays(a.shell);
-                               cg::close_git_menus(cg::panel(a).view);
-                             }
-                             handler(a);
-                           });
-                         });
+          .on_mouse_down(gui::MouseButton::left, [update, keep_open, handler = row.handler](
+                                                     const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update([&](SelvorApp &a) {
+              if (!keep_open) {
+                shell::dismiss_overlays(a.shell);
+                cg::close_git_menus(cg::panel(a).view);
+              }
+              handler(a);
+            });
+          });
     card.child(std::move(r));
   }
   return card;
@@ -178,8 +186,8 @@ gui::Div changes_context_menu(const SelvorApp &app, const GitColors &c, const Gi
   } else {
     rows = stage_menu_rows(app);
   }
-  return option_menu(rows, false,
-                     git.view.entry_menu_path ? "git-entry-menu" : "git-panel-menu", c, update);
+  return option_menu(rows, false, git.view.entry_menu_path ? "git-entry-menu" : "git-panel-menu", c,
+                     update);
 }
 
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
@@ -197,12 +205,12 @@ gui::Div split_chevron(std::string id, bool open, const GitColors &c,
                .child(gui::svg(open ? "icons/stock/chevron_up.svg" : "icons/stock/chevron_down.svg")
                           .size(12)
                           .color(c.text_muted))
-               .on_mouse_down(gui::MouseButton::left,
-                              [on_press = std::move(on_press)](const gui::MouseDownEvent &,
-                                                               gui::Window &w) {
-                                w.stop_propagation();
-                                on_press(w);
-                              });
+               .on_mouse_down(
+                   gui::MouseButton::left,
+                   [on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+                     w.stop_propagation();
+                     on_press(w);
+                   });
   if (open)
     d.bg(c.element_selected);
   return d;

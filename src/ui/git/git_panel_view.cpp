@@ -6,6 +6,7 @@
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/menu_nav.h"
 #include "app/collection_git/panel_actions.h"
+#include "app/collection_git/panel_keys.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/git_repository_services.h"
@@ -80,34 +81,31 @@ std::function<void(gui::Window &)> act(const GitUpdate &update,
 gui::AnyElement tab_button(const char *id, const char *label, std::optional<std::size_t> count,
                            bool selected, bool history, const char *tip, const char *key,
                            const GitColors &c, const GitUpdate &update) {
-  auto tab = gui::div()
-                 .id(id)
-                 .flex_row()
-                 .grow()
-                 .shrink()
-                 .basis(0)
-                 .h_full()
-                 .overflow_hidden()
-                 .items_center()
-                 .justify_center()
-                 .py(4)
-                 .gap(4)
-                 .cursor(gui::CursorStyle::pointing_hand)
-                 .border(gui::layout::Edges{0, 0, 1, 0})
-                 .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-                 .tooltip(text_tooltip(c, tip, key))
-                 .on_mouse_down(gui::MouseButton::left,
-                                [update, history](const gui::MouseDownEvent &, gui::Window &w) {
-                                  w.stop_propagation();
-                                  update([&](SelvorApp &a) {
-                                    shell::dismiss_overlays(a.shell);
-                                    cg::close_git_menus(cg::panel(a).view);
-                                    auto &git = cg::panel(a);
-                                    if (git.history_tab != history)
-                                      git.refresh_requested = true;
-                                    git.history_tab = history;
-                                  });
-                                });
+  auto tab =
+      gui::div()
+          .id(id)
+          .flex_row()
+          .grow()
+          .shrink()
+          .basis(0)
+          .h_full()
+          .overflow_hidden()
+          .items_center()
+          .justify_center()
+          .py(4)
+          .gap(4)
+          .cursor(gui::CursorStyle::pointing_hand)
+          .border(gui::layout::Edges{0, 0, 1, 0})
+          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .tooltip(text_tooltip(c, tip, key))
+          .on_mouse_down(gui::MouseButton::left,
+                         [update, history](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           update([&](SelvorApp &a) {
+                             shell::dismiss_overlays(a.shell);
+                             cg::select_panel_tab(a, history);
+                           });
+                         });
   if (selected)
     tab.border_color(gui::transparent_black());
   else
@@ -122,8 +120,12 @@ gui::AnyElement tab_button(const char *id, const char *label, std::optional<std:
                 .text_color(selected ? c.text : c.text_muted)
                 .child(gui::text(label)));
   if (count)
-    tab.child(gui::div().flex_none().whitespace_nowrap().text_size(12).text_color(c.text_muted).child(
-        gui::text("(" + std::to_string(*count) + ")")));
+    tab.child(gui::div()
+                  .flex_none()
+                  .whitespace_nowrap()
+                  .text_size(12)
+                  .text_color(c.text_muted)
+                  .child(gui::text("(" + std::to_string(*count) + ")")));
   return tab;
 }
 
@@ -157,12 +159,15 @@ gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const Gi
                             .text_color(c.text_muted)
                             .child(gui::text(n.message)));
   if (n.view_branch_diff)
-    col.child(git_button("git-view-branch-diff", "View Branch Diff", c, act(update, [](SelvorApp &a) {
-                           const auto &git = cg::panel(a);
-                           cg::DiffTarget t;
-                           t.base = git.default_branch_base;
-                           cg::open_diff_target(a, t);
-                         })).tooltip(text_tooltip(c, "Compare this branch with the default branch")));
+    col.child(git_button("git-view-branch-diff", "View Branch Diff", c,
+                         act(update,
+                             [](SelvorApp &a) {
+                               const auto &git = cg::panel(a);
+                               cg::DiffTarget t;
+                               t.base = git.default_branch_base;
+                               cg::open_diff_target(a, t);
+                             }))
+                  .tooltip(text_tooltip(c, "Compare this branch with the default branch")));
   if (n.initialize)
     col.child(git_button("git-init", "Initialize Repository", c,
                          act(update, [](SelvorApp &a) { cg::start_init(a); }))
@@ -193,8 +198,10 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
         .items_center()
         .justify_center()
         .gap(4)
-        .child(gui::div().text_size(14).text_color(c.text_muted).child(
-            gui::text("Failed to load commit history")))
+        .child(gui::div()
+                   .text_size(14)
+                   .text_color(c.text_muted)
+                   .child(gui::text("Failed to load commit history")))
         .child(gui::div()
                    .id("git-history-error")
                    .text_size(11)
@@ -245,17 +252,7 @@ gui::AnyElement changes_list(SelvorApp &app, const GitColors &c, const GitUpdate
                          return render_changes_row(*self, rows, i, c, update);
                        })
                  .size_full())
-      .on_mouse_down(gui::MouseButton::right,
-                     [update](const gui::MouseDownEvent &e, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         shell::dismiss_overlays(a.shell);
-                         auto &view = cg::panel(a).view;
-                         cg::close_git_menus(view);
-                         view.panel_menu_open = true;
-                         view.menu_position = e.position;
-                       });
-                     });
+      .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
 }
 
 bool all_staged(const cg::GitPanelState &git) {
@@ -300,20 +297,19 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
     left.child(diff_stat_counts(added, removed, c).id("git-changes-diff-stat-total"));
 
   const bool live = !git.operation && !no_entries;
-  auto stage_all =
-      gui::div()
-          .id("git-stage-all")
-          .flex_row()
-          .items_center()
-          .h(22)
-          .px(6)
-          .text_size(12)
-          .text_color(live ? c.text : c.text_placeholder)
-          .rounded(gui::Corners<float>{4, 0, 0, 4})
-          .border(1)
-          .border_color(c.border_variant)
-          .tooltip(text_tooltip(c, staged ? "git reset" : "git add --all"))
-          .child(gui::text(staged ? "Unstage All" : "Stage All"));
+  auto stage_all = gui::div()
+                       .id("git-stage-all")
+                       .flex_row()
+                       .items_center()
+                       .h(22)
+                       .px(6)
+                       .text_size(12)
+                       .text_color(live ? c.text : c.text_placeholder)
+                       .rounded(gui::Corners<float>{4, 0, 0, 4})
+                       .border(1)
+                       .border_color(c.border_variant)
+                       .tooltip(text_tooltip(c, staged ? "git reset" : "git add --all"))
+                       .child(gui::text(staged ? "Unstage All" : "Stage All"));
   if (live)
     stage_all.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
@@ -324,20 +320,24 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
                        });
   else
     stage_all.cursor(gui::CursorStyle::not_allowed);
-  auto chevron = split_chevron("git-stage-all-menu", git.view.stage_menu_open, c,
-                               [update](gui::Window &) {
-                                 update([](SelvorApp &a) {
-                                   const bool was = cg::panel(a).view.stage_menu_open;
-                                   shell::dismiss_overlays(a.shell);
-                                   cg::close_git_menus(cg::panel(a).view);
-                                   cg::panel(a).view.stage_menu_open = !was;
-                                 });
-                               });
-  auto split = gui::div().relative().flex_row().items_center().child(std::move(stage_all)).child(
-      std::move(chevron));
+  auto chevron =
+      split_chevron("git-stage-all-menu", git.view.stage_menu_open, c, [update](gui::Window &) {
+        update([](SelvorApp &a) {
+          const bool was = cg::panel(a).view.stage_menu_open;
+          shell::dismiss_overlays(a.shell);
+          cg::close_git_menus(cg::panel(a).view);
+          cg::panel(a).view.stage_menu_open = !was;
+        });
+      });
+  auto split = gui::div()
+                   .relative()
+                   .flex_row()
+                   .items_center()
+                   .child(std::move(stage_all))
+                   .child(std::move(chevron));
   if (git.view.stage_menu_open)
-    split.child(gui::deferred(
-        gui::div().absolute().top(24).right(0).child(stage_menu(app, c, update)), 1));
+    split.child(
+        gui::deferred(gui::div().absolute().top(24).right(0).child(stage_menu(app, c, update)), 1));
   return gui::div()
       .id("git-changes-summary")
       .flex_row()
@@ -387,21 +387,22 @@ gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdat
     main.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
         .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-        .on_mouse_down(gui::MouseButton::left, [update](const gui::MouseDownEvent &, gui::Window &w) {
-          w.stop_propagation();
-          update([](SelvorApp &a) { cg::start_commit(a); });
-        });
+        .on_mouse_down(gui::MouseButton::left,
+                       [update](const gui::MouseDownEvent &, gui::Window &w) {
+                         w.stop_propagation();
+                         update([](SelvorApp &a) { cg::start_commit(a); });
+                       });
   else
     main.cursor(gui::CursorStyle::not_allowed);
-  auto chevron = split_chevron("git-commit-menu", git.view.commit_menu_open, c,
-                               [update](gui::Window &) {
-                                 update([](SelvorApp &a) {
-                                   const bool was = cg::panel(a).view.commit_menu_open;
-                                   shell::dismiss_overlays(a.shell);
-                                   cg::close_git_menus(cg::panel(a).view);
-                                   cg::panel(a).view.commit_menu_open = !was;
-                                 });
-                               });
+  auto chevron =
+      split_chevron("git-commit-menu", git.view.commit_menu_open, c, [update](gui::Window &) {
+        update([](SelvorApp &a) {
+          const bool was = cg::panel(a).view.commit_menu_open;
+          shell::dismiss_overlays(a.shell);
+          cg::close_git_menus(cg::panel(a).view);
+          cg::panel(a).view.commit_menu_open = !was;
+        });
+      });
   auto split = gui::div()
                    .relative()
                    .flex_row()
@@ -425,9 +426,9 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
   const std::string message = shell::field_model_text(app, id).value_or(git.commit_message);
   const input::FieldTheme theme = editor_theme(shell_colors);
   auto args = editor_args(app, cx, id, message, theme);
-  const std::string placeholder =
-      git.status ? ::selvor::git::suggested_commit_message(git.status->entries)
-                 : std::string("Enter commit message");
+  const std::string placeholder = git.status
+                                      ? ::selvor::git::suggested_commit_message(git.status->entries)
+                                      : std::string("Enter commit message");
   input::EditorDecorations deco;
   auto field_el = input::multiline_field(args, input::EditorMode::Plain, placeholder, deco)
                       .id("git-commit-message")
@@ -438,31 +439,32 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
     field_el.grow();
   else
     field_el.h(138);
-  auto footer = gui::div()
-                    .id("commit-footer")
-                    .w_full()
-                    .flex_none()
-                    .flex_row()
-                    .items_center()
-                    .justify_end()
-                    .p(6)
-                    .gap(6)
-                    .child(git_icon_button("git-expand-commit-editor",
-                                           git.commit_editor_open ? "minimize.svg" : "maximize.svg",
-                                           c, act(update, [](SelvorApp &a) {
-                                             auto &g = cg::panel(a);
-                                             if (g.commit_editor_open)
-                                               cg::close_commit_editor(a);
-                                             else
-                                               cg::open_commit_editor(a);
-                                             shell::focus_field(
-                                                 a.shell, field(FieldKind::GitCommitMessage));
-                                           }))
-                               .tooltip(text_tooltip(c, git.commit_editor_open
-                                                            ? "Collapse Commit Editor"
-                                                            : "Expand Commit Editor")))
-                    .child(gui::div().grow())
-                    .child(commit_button(app, c, update));
+  auto footer =
+      gui::div()
+          .id("commit-footer")
+          .w_full()
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .justify_end()
+          .p(6)
+          .gap(6)
+          .child(git_icon_button("git-expand-commit-editor",
+                                 git.commit_editor_open ? "minimize.svg" : "maximize.svg", c,
+                                 act(update,
+                                     [](SelvorApp &a) {
+                                       auto &g = cg::panel(a);
+                                       if (g.commit_editor_open)
+                                         cg::close_commit_editor(a);
+                                       else
+                                         cg::open_commit_editor(a);
+                                       shell::focus_field(a.shell,
+                                                          field(FieldKind::GitCommitMessage));
+                                     }))
+                     .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
+                                                                     : "Expand Commit Editor")))
+          .child(gui::div().grow())
+          .child(commit_button(app, c, update));
   auto box = gui::div()
                  .id("commit-editor-container")
                  .flex_col()
@@ -495,24 +497,25 @@ gui::AnyElement branch_bar(const SelvorApp &app, const GitColors &c, const GitUp
       .py(4)
       .border(gui::layout::Edges{1, 0, 0, 0})
       .border_color(c.border)
-      .child(gui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(6)
-                 .min_w(0)
-                 .child(gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(c.text_muted))
-                 .child(gui::div()
-                            .id("git-branch-name")
-                            .min_w(0)
-                            .text_size(12)
-                            .text_color(c.text)
-                            .whitespace_nowrap()
-                            .text_ellipsis()
-                            .overflow_hidden()
-                            .child(gui::text(branch))))
-      .when(git.status.has_value(), [&](gui::Div &d) {
-        d.child(render_remote_status_button(app, c, update));
-      });
+      .child(
+          gui::div()
+              .flex_row()
+              .items_center()
+              .gap(6)
+              .min_w(0)
+              .child(
+                  gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(c.text_muted))
+              .child(gui::div()
+                         .id("git-branch-name")
+                         .min_w(0)
+                         .text_size(12)
+                         .text_color(c.text)
+                         .whitespace_nowrap()
+                         .text_ellipsis()
+                         .overflow_hidden()
+                         .child(gui::text(branch))))
+      .when(git.status.has_value(),
+            [&](gui::Div &d) { d.child(render_remote_status_button(app, c, update)); });
 }
 
 gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
@@ -539,19 +542,19 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                    });
                                  }));
   if (git.notice && git.remote_output)
-    col.child(gui::div()
-                  .id("git-notice-actions")
-                  .w_full()
-                  .flex_row()
-                  .items_center()
-                  .pr(8)
-                  .pb(4)
-                  .pl(10)
-                  .gap(6)
-                  .child(git_button("git-notice-view-log", "View Log", c,
-                                    act(update, [](SelvorApp &a) {
-                                      a.shell.overlays.remote_log_open = true;
-                                    }))));
+    col.child(
+        gui::div()
+            .id("git-notice-actions")
+            .w_full()
+            .flex_row()
+            .items_center()
+            .pr(8)
+            .pb(4)
+            .pl(10)
+            .gap(6)
+            .child(git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
+                                a.shell.overlays.remote_log_open = true;
+                              }))));
   col.child(branch_bar(app, c, update));
   if (!commit_area)
     return col;
@@ -580,47 +583,47 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
     const bool has_parent = git.last_commit->second;
     auto buttons = gui::div().flex_row().items_center().gap(2);
     if (has_parent)
-      buttons.child(git_icon_button("git-uncommit", "undo.svg", c,
-                                    act(update, [](SelvorApp &a) { cg::request_uncommit(a); }))
-                        .tooltip(text_tooltip(
-                            c, git.pushed_upstream_remote
-                                   ? "Uncommit \u00b7 This commit was already pushed to " +
-                                         *git.pushed_upstream_remote + "."
-                                   : std::string("Uncommit"))));
-    buttons.child(git_icon_button("git-history-button", "git_graph.svg", c,
-                                  act(update, [](SelvorApp &a) {
-                                    a.services.git->show_git_graph_page(a);
-                                  }))
-                      .tooltip(text_tooltip(c, "Open Git Graph")));
-    col.child(gui::div()
-                  .id("git-last-commit")
-                  .w_full()
-                  .flex_row()
-                  .items_center()
-                  .justify_between()
-                  .p(6)
-                  .gap(6)
-                  .border(gui::layout::Edges{1, 0, 0, 0})
-                  .border_color(top_border)
-                  .child(gui::div()
-                             .id("git-previous-commit")
-                             .min_w(0)
-                             .overflow_hidden()
-                             .whitespace_nowrap()
-                             .text_ellipsis()
-                             .text_size(12)
-                             .text_color(c.text)
-                             .rounded(4)
-                             .px(2)
-                             .cursor(gui::CursorStyle::pointing_hand)
-                             .hover([h = c.element_hover](gui::Style &s) {
-                               s.background = gui::Fill::solid(h);
-                             })
-                             .tooltip(commit_card_tooltip(
-                                 c, CommitCard{git.head_short_sha.value_or("HEAD"), subject, {}, {},
-                                               0, {}}))
-                             .child(gui::text(subject)))
-                  .child(std::move(buttons)));
+      buttons.child(
+          git_icon_button("git-uncommit", "undo.svg", c,
+                          act(update, [](SelvorApp &a) { cg::request_uncommit(a); }))
+              .tooltip(text_tooltip(c, git.pushed_upstream_remote
+                                           ? "Uncommit \u00b7 This commit was already pushed to " +
+                                                 *git.pushed_upstream_remote + "."
+                                           : std::string("Uncommit"))));
+    buttons.child(
+        git_icon_button("git-history-button", "git_graph.svg", c,
+                        act(update, [](SelvorApp &a) { a.services.git->show_git_graph_page(a); }))
+            .tooltip(text_tooltip(c, "Open Git Graph")));
+    col.child(
+        gui::div()
+            .id("git-last-commit")
+            .w_full()
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .p(6)
+            .gap(6)
+            .border(gui::layout::Edges{1, 0, 0, 0})
+            .border_color(top_border)
+            .child(
+                gui::div()
+                    .id("git-previous-commit")
+                    .min_w(0)
+                    .overflow_hidden()
+                    .whitespace_nowrap()
+                    .text_ellipsis()
+                    .text_size(12)
+                    .text_color(c.text)
+                    .rounded(4)
+                    .px(2)
+                    .cursor(gui::CursorStyle::pointing_hand)
+                    .hover([h = c.element_hover](gui::Style &s) {
+                      s.background = gui::Fill::solid(h);
+                    })
+                    .tooltip(commit_card_tooltip(
+                        c, CommitCard{git.head_short_sha.value_or("HEAD"), subject, {}, {}, 0, {}}))
+                    .child(gui::text(subject)))
+            .child(std::move(buttons)));
   }
   return col;
 }
@@ -687,8 +690,8 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &, gui::Context<Sel
     in.operation_running = git.operation.has_value();
     if (git.status)
       in.branch = git.status->header.branch;
-    if (git.default_branch_base && git.default_branch_base_key &&
-        in.branch && *git.default_branch_base_key == *in.branch)
+    if (git.default_branch_base && git.default_branch_base_key && in.branch &&
+        *git.default_branch_base_key == *in.branch)
       in.default_branch_for_branch = git.default_branch_base->name;
     const auto notice = panel_notice(in);
     if (notice && (!target || !git.status || changes_tab))

@@ -1,8 +1,8 @@
 #include "ui/git/git_pieces.h"
 
+#include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
 #include "app/services/theme_services.h"
-#include "app/collection_git/git_panel_state.h"
 #include "app/shell/git_modals.h"
 #include "domain/themes/theme_colors.h"
 #include "gui/element/media.h"
@@ -121,14 +121,9 @@ gui::Div modal_message_text(std::string text, const GitColors &c) {
 }
 
 gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const GitColors &c) {
-  auto box = gui::div()
-                 .size(16)
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .rounded(2)
-                 .border(1);
+  auto box =
+      gui::div().size(16).flex_none().flex_row().items_center().justify_center().rounded(2).border(
+          1);
   if (disabled)
     box.border_color(c.border_variant)
         .bg(c.element_background.with_alpha(c.element_background.a * 0.6f));
@@ -212,7 +207,7 @@ gui::Div git_button(std::string id, std::string label, const GitColors &c,
   return live_or_not(std::move(d), c, std::move(on_press));
 }
 
-gui::Div git_icon_button(std::string id, std::string icon, const GitColors &c,
+gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
                          std::function<void(gui::Window &)> on_press) {
   const bool live = static_cast<bool>(on_press);
   auto d = gui::div()
@@ -223,8 +218,9 @@ gui::Div git_icon_button(std::string id, std::string icon, const GitColors &c,
                .items_center()
                .justify_center()
                .rounded(4)
-               .child(gui::svg("icons/stock/" + icon).size(14).color(live ? c.text_muted
-                                                                    : c.text_placeholder));
+               .child(gui::svg("icons/stock/" + icon)
+                          .size(14)
+                          .color(live ? c.text_muted : c.text_placeholder));
   return live_or_not(std::move(d), c, std::move(on_press));
 }
 

@@ -56,7 +56,7 @@ gui::Div diff_stat_counts(std::uint64_t added, std::uint64_t removed, const GitC
 gui::Div git_button(std::string id, std::string label, const GitColors &c,
                     std::function<void(gui::Window &)> on_press);
 // A 22 px square icon button.
-gui::Div git_icon_button(std::string id, std::string icon, const GitColors &c,
+gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
                          std::function<void(gui::Window &)> on_press);
 
 // The Ctrl-, Super-, Alt-, Shift- prefix of a key hint, in that order, each once.

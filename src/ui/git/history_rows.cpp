@@ -41,7 +41,9 @@ std::int64_t unix_now() {
   return s < 0 ? 0 : s;
 }
 
-std::string short_sha(const std::string &sha) { return sha.substr(0, std::min<std::size_t>(7, sha.size())); }
+std::string short_sha(const std::string &sha) {
+  return sha.substr(0, std::min<std::size_t>(7, sha.size()));
+}
 
 gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors &c) {
   return gui::div()
@@ -61,9 +63,27 @@ gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors
       .child(gui::text(std::move(text)));
 }
 
+// The author's place while no avatar is loaded: a person in a 16 px circle.
+gui::Div avatar_placeholder(const GitColors &c) {
+  return gui::div()
+      .size(16)
+      .rounded(9999)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted));
+}
+
 gui::Div dot(const GitColors &c) {
-  return gui::div().flex_none().text_size(12).text_color(c.text_muted.with_alpha(c.text_muted.a * 0.5f)).child(
-      gui::text("\u2022"));
+  return gui::div()
+      .flex_none()
+      .text_size(12)
+      .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.5f))
+      .child(gui::text("\u2022"));
 }
 
 } // namespace
@@ -84,29 +104,25 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                  .border_color(c.border_variant)
                  .bg(c.elevated_surface)
                  .shadow({{0, 4}, 12, 0, c.shadow});
-    auto head = gui::div().flex_row().items_center().gap(6).child(
-        gui::div()
-            .size(16)
-            .rounded(9999)
-            .flex_none()
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .border(1)
-            .border_color(c.border_variant)
-            .bg(c.element_background)
-            .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted)));
+    auto head = gui::div().flex_row().items_center().gap(6).child(avatar_placeholder(c));
     if (!card.author_name.empty())
       head.child(gui::div().text_size(12).text_color(c.text).child(gui::text(card.author_name)));
     if (!card.author_email.empty())
-      head.child(gui::div().text_size(12).text_color(c.text_muted).child(
-          gui::text("<" + card.author_email + ">")));
+      head.child(gui::div()
+                     .text_size(12)
+                     .text_color(c.text_muted)
+                     .child(gui::text("<" + card.author_email + ">")));
     d.child(std::move(head));
-    d.child(gui::div().text_size(13).font_weight(gui::FontWeight::semibold).text_color(c.text).child(
-        gui::text(subject)));
+    d.child(gui::div()
+                .text_size(13)
+                .font_weight(gui::FontWeight::semibold)
+                .text_color(c.text)
+                .child(gui::text(subject)));
     if (nl != std::string::npos && nl + 1 < card.message.size())
-      d.child(gui::div().text_size(12).text_color(c.text_muted).child(
-          gui::text(card.message.substr(nl + 1))));
+      d.child(gui::div()
+                  .text_size(12)
+                  .text_color(c.text_muted)
+                  .child(gui::text(card.message.substr(nl + 1))));
     auto foot = gui::div().flex_row().items_center().gap(6);
     for (const auto &t : card.tags)
       foot.child(ref_chip(t, std::nullopt, c));
@@ -116,8 +132,10 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                    .text_color(c.text_muted)
                    .child(gui::text(short_sha(card.sha))));
     if (card.time)
-      foot.child(gui::div().text_size(12).text_color(c.text_muted).child(
-          gui::text(commit_age_text(unix_now(), card.time))));
+      foot.child(gui::div()
+                     .text_size(12)
+                     .text_color(c.text_muted)
+                     .child(gui::text(commit_age_text(unix_now(), card.time))));
     d.child(std::move(foot));
     return d;
   };
@@ -157,25 +175,22 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
     return gui::div();
   const auto &row = rows[index];
   const std::string id = "git-commit-" + std::to_string(index);
-  auto line1 = gui::div()
-                   .flex_row()
-                   .w_full()
-                   .min_w(0)
-                   .items_center()
-                   .gap(4)
-                   .child(gui::div()
-                              .min_w(0)
-                              .text_size(14)
-                              .text_color(c.text)
-                              .whitespace_nowrap()
-                              .text_ellipsis()
-                              .overflow_hidden()
-                              .child(gui::text(row.subject)));
+  auto line1 = gui::div().flex_row().w_full().min_w(0).items_center().gap(4).child(
+      gui::div()
+          .min_w(0)
+          .text_size(14)
+          .text_color(c.text)
+          .whitespace_nowrap()
+          .text_ellipsis()
+          .overflow_hidden()
+          .child(gui::text(row.subject)));
   if (!row.tags.empty()) {
     auto tags = gui::div().flex_row().min_w(0).items_center().gap(4);
     for (std::size_t k = 0; k < row.tags.size() && k < 3; ++k)
-      tags.child(gui::div().id(id + "-tag-" + std::to_string(k)).min_w(0).child(
-          ref_chip(row.tags[k], std::nullopt, c)));
+      tags.child(gui::div()
+                     .id(id + "-tag-" + std::to_string(k))
+                     .min_w(0)
+                     .child(ref_chip(row.tags[k], std::nullopt, c)));
     if (row.tags.size() > 3)
       tags.child(ref_chip("+" + std::to_string(row.tags.size() - 3),
                           c.element_active.with_alpha(c.element_active.a * 0.8f), c));
@@ -194,36 +209,25 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                     .border_color(c.border)
                     .bg(c.element_background)
                     .child(gui::svg("icons/stock/arrow_up.svg").size(12).color(c.text)));
-  auto line2 = gui::div()
-                   .flex_row()
-                   .w_full()
-                   .min_w(0)
-                   .items_center()
-                   .gap(6)
-                   .child(gui::div()
-                              .id("git-commit-avatar-" + std::to_string(index))
-                              .size(16)
-                              .flex_none()
-                              .rounded(9999)
-                              .flex_row()
-                              .items_center()
-                              .justify_center()
-                              .border(1)
-                              .border_color(c.border_variant)
-                              .bg(c.element_background)
-                              .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted)));
+  auto line2 = gui::div().flex_row().w_full().min_w(0).items_center().gap(6).child(
+      avatar_placeholder(c).id("git-commit-avatar-" + std::to_string(index)));
   if (!row.author_name.empty())
-    line2.child(gui::div()
-                    .min_w(0)
-                    .text_size(12)
-                    .text_color(c.text_muted)
-                    .whitespace_nowrap()
-                    .text_ellipsis()
-                    .overflow_hidden()
-                    .child(gui::text(row.author_name)))
+    line2
+        .child(gui::div()
+                   .min_w(0)
+                   .text_size(12)
+                   .text_color(c.text_muted)
+                   .whitespace_nowrap()
+                   .text_ellipsis()
+                   .overflow_hidden()
+                   .child(gui::text(row.author_name)))
         .child(dot(c));
-  line2.child(gui::div().flex_none().text_size(12).text_color(c.text_muted).child(
-                  gui::text(commit_age_text(unix_now(), row.time))))
+  line2
+      .child(gui::div()
+                 .flex_none()
+                 .text_size(12)
+                 .text_color(c.text_muted)
+                 .child(gui::text(commit_age_text(unix_now(), row.time))))
       .child(dot(c))
       .child(gui::div()
                  .id(id + "-sha")
@@ -246,8 +250,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       .border_color(focused ? c.panel_focused_border : gui::transparent_black())
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .tooltip(commit_card_tooltip(
-          c, CommitCard{row.hash, row.subject, row.author_name, row.author_email, row.time, row.tags}))
+      .tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
+                                                 row.author_email, row.time, row.tags}))
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();

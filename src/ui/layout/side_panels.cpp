@@ -1,7 +1,7 @@
 #include "ui/layout/side_panels.h"
 
-#include "ui/git/git_panel_view.h"
 #include "ui/environments/env_panel.h"
+#include "ui/git/git_panel_view.h"
 #include "ui/sidebar/scripts_panel.h"
 #include "ui/sidebar/sidebar_view.h"
 

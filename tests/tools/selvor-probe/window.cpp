@@ -193,8 +193,8 @@ bool git_busy(const selvor::SelvorApp &app) {
   const auto &git = selvor::collection_git::panel(app);
   const bool reading = git.panel_open && selvor::collection_git::current_git_target(app) &&
                        !git.status && !git.not_a_repository && selvor::git::git_cli_available();
-  const bool history = git.panel_open && git.history_tab && git.status && !git.history_loaded &&
-                       !git.history_error;
+  const bool history =
+      git.panel_open && git.history_tab && git.status && !git.history_loaded && !git.history_error;
   return reading || history || git.refresh_running || git.operation || git.staging_running;
 }
 
@@ -279,17 +279,16 @@ int run_window(Mode mode, probe::Args args) {
   std::function<bool()> busy = [] { return false; };
   settle = [&app, &settle, &finish, &busy](gui::WindowId id, int tries,
                                            const std::function<void()> &then) {
-    app.foreground().post_at(app.foreground().now() + 50ms,
-                             [&app, &settle, &finish, &busy, id, tries, then] {
-                               auto w = app.window(id);
-                               if (!w)
-                                 return finish(1);
-                               bool pending = (*w)->frame_requested() ||
-                                              (*w)->frame_count() == 0 || busy();
-                               if (pending && tries < 100)
-                                 return settle(id, tries + 1, then);
-                               then();
-                             });
+    app.foreground().post_at(
+        app.foreground().now() + 50ms, [&app, &settle, &finish, &busy, id, tries, then] {
+          auto w = app.window(id);
+          if (!w)
+            return finish(1);
+          bool pending = (*w)->frame_requested() || (*w)->frame_count() == 0 || busy();
+          if (pending && tries < 100)
+            return settle(id, tries + 1, then);
+          then();
+        });
   };
 
   std::size_t next_click = 0;

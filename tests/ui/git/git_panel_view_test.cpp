@@ -54,22 +54,29 @@ TEST(GitPanelView, TheBodySaysWhyThereIsNoListInTheRightOrder) {
     std::optional<gv::PanelNotice> notice;
   };
   const Case cases[] = {
-      {"no target", {false, true, false, false, 0, false, {}, {}},
+      {"no target",
+       {false, true, false, false, 0, false, {}, {}},
        gv::PanelNotice{"Open a collection from a folder to use Git", false, false}},
       {"git missing and no repository",
        {true, false, true, false, 0, false, {}, {}},
        gv::PanelNotice{"git was not found on PATH", false, true}},
-      {"no repository", {true, true, true, false, 0, false, {}, {}},
+      {"no repository",
+       {true, true, true, false, 0, false, {}, {}},
        gv::PanelNotice{"No Git Repositories", false, true}},
-      {"no repository while an operation runs", {true, true, true, false, 0, true, {}, {}},
+      {"no repository while an operation runs",
+       {true, true, true, false, 0, true, {}, {}},
        gv::PanelNotice{"No Git Repositories", false, false}},
-      {"reading", {true, true, false, false, 0, false, {}, {}},
+      {"reading",
+       {true, true, false, false, 0, false, {}, {}},
        gv::PanelNotice{"Reading repository\u2026", false, false}},
-      {"clean on a feature branch", {true, true, false, true, 0, false, "topic", "main"},
+      {"clean on a feature branch",
+       {true, true, false, true, 0, false, "topic", "main"},
        gv::PanelNotice{"No changes to commit", true, false}},
-      {"clean on the default branch", {true, true, false, true, 0, false, "main", "main"},
+      {"clean on the default branch",
+       {true, true, false, true, 0, false, "main", "main"},
        gv::PanelNotice{"No changes to commit", false, false}},
-      {"clean, comparison not made", {true, true, false, true, 0, false, "topic", std::nullopt},
+      {"clean, comparison not made",
+       {true, true, false, true, 0, false, "topic", std::nullopt},
        gv::PanelNotice{"No changes to commit", false, false}},
       {"changes", {true, true, false, true, 3, false, "main", "main"}, std::nullopt},
   };
@@ -106,6 +113,37 @@ TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
   }
 }
 
+TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("First", 1700000000);
+  w.repo.run("git tag v1 && git tag v2 && git tag v3 && git tag v4 && git tag v5");
+  w.repo.write("a.yml", "b\n");
+  w.repo.commit("Second", 1700000100);
+  w.repo.write("a.yml", "c\n");
+  w.repo.commit("Third", 1700000200);
+  w.link(w.repo.root);
+  cg::panel(w.app()).view.history_limit = 2;
+  w.window.click("git-tab-history");
+  w.refresh();
+  ASSERT_TRUE(shown(w, "git-commit-0"));
+  EXPECT_EQ(text_of(w, "git-commit-0").rfind("Third", 0), 0u);
+  EXPECT_TRUE(shown(w, "git-commit-1"));
+  EXPECT_EQ(text_of(w, "git-history-load-more"), "Load more commits");
+  w.window.click("git-history-load-more");
+  EXPECT_EQ(cg::panel(w.app()).view.history_limit, 502u);
+  w.refresh();
+  EXPECT_FALSE(shown(w, "git-history-load-more"));
+  // Three tags shown and "+2" for the rest; the row without tags has no tag element.
+  EXPECT_EQ(text_of(w, "git-commit-2-tag-0").rfind('v', 0), 0u);
+  EXPECT_TRUE(shown(w, "git-commit-2-tag-2"));
+  EXPECT_FALSE(shown(w, "git-commit-2-tag-3"));
+  EXPECT_NE(text_of(w, "git-commit-2").find("+2"), std::string::npos);
+  EXPECT_FALSE(shown(w, "git-commit-0-tag-0"));
+  EXPECT_NE(text_of(w, "git-commit-2-sha"), "<missing>");
+  EXPECT_EQ(text_of(w, "git-commit-2-sha").size(), 7u);
+}
+
 TEST(GitPanelView, TheChangesTreeShowsSectionsFilesAndCounts) {
   GitPanelWindow w;
   w.link_after(mixed_repository);
@@ -116,12 +154,13 @@ TEST(GitPanelView, TheChangesTreeShowsSectionsFilesAndCounts) {
                                                       "n.yml ", "s.yml "}));
   EXPECT_EQ(text_of(w, "git-stage-all"), "Stage All");
   // The commit editor proposes from the status, and a conflict blocks the commit.
-  EXPECT_EQ(gv::commit_button_look(w.app()).tooltip, "You must resolve conflicts before committing");
+  EXPECT_EQ(gv::commit_button_look(w.app()).tooltip,
+            "You must resolve conflicts before committing");
 
   // The tree view nests dir/c.yml under its folder; folding hides it.
   cg::panel(w.app()).prefs.tree_view = true;
-  EXPECT_EQ(entry_names(w), (std::vector<std::string>{"a.yml", "c.yml", "b.yml", "new.yml",
-                                                      "n.yml", "s.yml"}));
+  EXPECT_EQ(entry_names(w),
+            (std::vector<std::string>{"a.yml", "c.yml", "b.yml", "new.yml", "n.yml", "s.yml"}));
   ASSERT_TRUE(shown(w, "git-dir-3"));
   EXPECT_EQ(text_of(w, "git-dir-3"), "dir");
   w.window.click("git-dir-3");
@@ -144,8 +183,8 @@ TEST(GitPanelView, CheckboxesStageFilesFoldersSectionsAndRanges) {
                "echo c > c.yml && git add -A && git commit -qm two && echo x2 > dir/x.yml && "
                "echo y2 > dir/y.yml && echo b2 > b.yml && echo c2 > c.yml && echo n > n.yml");
   // Tracked: b.yml, c.yml, dir/x.yml, dir/y.yml; Untracked: n.yml.
-  ASSERT_EQ(entry_names(w), (std::vector<std::string>{"b.yml ", "c.yml ", "x.yml ", "y.yml ",
-                                                      "n.yml "}));
+  ASSERT_EQ(entry_names(w),
+            (std::vector<std::string>{"b.yml ", "c.yml ", "x.yml ", "y.yml ", "n.yml "}));
   w.window.click("git-entry-checkbox-1");
   // The letters change before git has answered.
   EXPECT_EQ(cg::panel(w.app()).status->entries.size(), 5u);
@@ -295,7 +334,7 @@ TEST(GitChangesRows, GroupsSortsAndKeysTheRows) {
   };
   const std::vector<::selvor::git::StatusEntry> entries = {
       entry("Zeta.yml", ' ', 'M'), entry("api/b.yml", 'M', ' '), entry("api/A.yml", ' ', 'M'),
-      entry("new.yml", '?', '?'),  entry("c.yml", 'U', 'U')};
+      entry("new.yml", '?', '?'), entry("c.yml", 'U', 'U')};
   struct Case {
     const char *name;
     GitGroupBy group;
@@ -390,11 +429,16 @@ TEST(GitChangesRows, StagedStateOfASetOfFiles) {
 
 TEST(GitViewTexts, KeyHintsCountsAndAges) {
   const std::vector<std::pair<std::string, std::string>> hints = {
-      {"escape", "Escape"},         {"ctrl-shift-enter", "Ctrl-Shift-Enter"},
-      {"shift-ctrl-a", "Ctrl-Shift-A"}, {"cmd-super-k", "Super-K"},
-      {"pageup", "PageUp"},         {"pagedown", "PageDown"},
-      {"f5", "F5"},                 {",", ","},
-      {"ctrl--", "Ctrl--"},         {"win-a", "A"},
+      {"escape", "Escape"},
+      {"ctrl-shift-enter", "Ctrl-Shift-Enter"},
+      {"shift-ctrl-a", "Ctrl-Shift-A"},
+      {"cmd-super-k", "Super-K"},
+      {"pageup", "PageUp"},
+      {"pagedown", "PageDown"},
+      {"f5", "F5"},
+      {",", ","},
+      {"ctrl--", "Ctrl--"},
+      {"win-a", "A"},
       {"\xC3\x9F", "SS"},
   };
   for (const auto &[in, out] : hints)
@@ -404,9 +448,9 @@ TEST(GitViewTexts, KeyHintsCountsAndAges) {
   EXPECT_EQ(gv::grouped_count(0), "0");
   EXPECT_EQ(gv::grouped_count(999), "999");
   const std::vector<std::pair<std::int64_t, std::string>> ages = {
-      {-5, "just now"},           {59, "just now"},          {60, "1 minute ago"},
-      {120, "2 minutes ago"},     {3600, "1 hour ago"},      {86400, "1 day ago"},
-      {2592000, "1 month ago"},   {31536000, "1 year ago"},  {3 * 86400, "3 days ago"},
+      {-5, "just now"},         {59, "just now"},         {60, "1 minute ago"},
+      {120, "2 minutes ago"},   {3600, "1 hour ago"},     {86400, "1 day ago"},
+      {2592000, "1 month ago"}, {31536000, "1 year ago"}, {3 * 86400, "3 days ago"},
   };
   for (const auto &[age, text] : ages)
     EXPECT_EQ(gv::commit_age_text(1'000'000'000, 1'000'000'000 - age), text) << age;
@@ -437,8 +481,8 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   const std::string dir = std::string("d:Tracked") + '\0' + "dir";
   const std::vector<Step> steps = {
       {"down", dir},         {"down", "e:dir/x.yml"}, {"left", dir},
-      {"left", dir},         {"down", "e:b.yml"},    {"up", dir},
-      {"right", dir},        {"end", "e:n.yml"},     {"down", "e:n.yml"},
+      {"left", dir},         {"down", "e:b.yml"},     {"up", dir},
+      {"right", dir},        {"end", "e:n.yml"},      {"down", "e:n.yml"},
       {"home", "h:Tracked"}, {"up", "h:Tracked"},
   };
   for (const auto &s : steps) {
@@ -466,6 +510,11 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   EXPECT_EQ(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
   press(w, "escape");
   EXPECT_NE(w.app().shell.focus.focused_field.kind, FieldKind::GitChanges);
+  // "2" and "1" switch the tabs while no text field has the keys.
+  press(w, "2");
+  EXPECT_TRUE(cg::panel(w.app()).history_tab);
+  press(w, "1");
+  EXPECT_FALSE(cg::panel(w.app()).history_tab);
 }
 
 TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
@@ -492,9 +541,9 @@ TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
   git.view.commit_menu_open = true;
   w.window.settle();
   const std::vector<Step> steps = {
-      {"down", "git-commit-amend"},     {"up", "git-commit-no-verify"},
-      {"down", "git-commit-amend"},     {"end", "git-commit-no-verify"},
-      {"home", "git-commit-amend"},     {"down", "git-commit-signoff"},
+      {"down", "git-commit-amend"},           {"up", "git-commit-no-verify"},
+      {"down", "git-commit-amend"},           {"end", "git-commit-no-verify"},
+      {"home", "git-commit-amend"},           {"down", "git-commit-signoff"},
       {"shift-down", "git-commit-no-verify"},
   };
   for (const auto &s : steps) {
