@@ -49,6 +49,7 @@ std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, s
                                                            std::string meta) {
   return [c, title = std::move(title), meta = std::move(meta)](gui::Window &) -> gui::AnyElement {
     auto card = gui::div()
+                    .id("git-tooltip")
                     .flex_row()
                     .items_center()
                     .gap(8)

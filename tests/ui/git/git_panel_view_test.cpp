@@ -293,6 +293,61 @@ TEST(GitPanelView, AmendFillsTheMessageWithoutWaitingOnGit) {
   EXPECT_EQ(cg::commit_message(w.app()), "Subject line\n\nThe body.");
 }
 
+std::string tooltip_of(GitPanelWindow &w, const std::string &id) {
+  auto win = w.window.window();
+  win.draw();
+  win.mouse_move({1, 700});
+  w.window.test().advance_clock(std::chrono::milliseconds(600));
+  win.draw();
+  if (!win.hover(id))
+    return "<no element " + id + ">";
+  w.window.test().advance_clock(std::chrono::milliseconds(600));
+  win.draw();
+  return win.text_of("git-tooltip").value_or("<no tooltip>");
+}
+
+TEST(GitPanelView, EveryButtonNamesItsGitCommandOrWhyItCannotAct) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  w.repo.write("b.yml", "b\n");
+  w.repo.commit("two", 1700000100);
+  w.repo.run("echo a2 > a.yml && git add a.yml && echo b2 > b.yml");
+  w.link(w.repo.root);
+  cg::set_commit_message(w.app(), "Message");
+  struct Case {
+    const char *id;
+    const char *tooltip;
+  };
+  const std::vector<Case> idle = {
+      {"git-tab-changes", "Toggle Changes Tab1"},
+      {"git-tab-history", "Toggle History Tab2"},
+      {"git-view-diff", "View DiffCtrl+G D"},
+      {"git-stage-all", "git add --all"},
+      {"git-commit", "Commit \u00b7 git commit"},
+      {"git-remote", "No remote configured for repository \u00b7 add one and publish the branch"},
+      {"git-uncommit", "Uncommit"},
+      {"git-history-button", "Open Git Graph"},
+      {"git-entry-checkbox-0", "Unstage"},
+      {"git-entry-checkbox-1", "Stage"},
+      {"git-section-Tracked-checkbox", "Stage All"},
+  };
+  for (const auto &c : idle)
+    EXPECT_EQ(tooltip_of(w, c.id), c.tooltip) << c.id;
+  // While an operation runs the buttons say why and do nothing.
+  cg::panel(w.app()).operation = "Fetching";
+  EXPECT_EQ(tooltip_of(w, "git-commit"), "Commit in progress");
+  const auto before = w.repo.run("git diff --cached --name-only");
+  for (const char *id : {"git-stage-all", "git-commit", "git-remote"}) {
+    auto box = w.window.window().find(id);
+    ASSERT_TRUE(box) << id;
+    EXPECT_EQ(w.window.window().cursor_at(box->center()), gui::CursorStyle::not_allowed) << id;
+    w.window.click(id);
+  }
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), before);
+  EXPECT_EQ(cg::panel(w.app()).operation, "Fetching");
+}
+
 TEST(GitPanelView, TheCommitButtonSaysWhatACommitDoes) {
   struct Case {
     const char *setup;
