@@ -8,6 +8,7 @@
 #include "app/collection_git/panel_actions.h"
 #include "app/collection_git/panel_keys.h"
 #include "app/collection_git/project_diff_load.h"
+#include "app/layout/panel_widths.h"
 #include "app/selvor_app.h"
 #include "app/services/git_repository_services.h"
 #include "app/shell/field_text.h"
@@ -628,6 +629,42 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
   return col;
 }
 
+// The handle over the panel's inner edge; the window shell runs the drag.
+gui::AnyElement dock_resize_handle(const SelvorApp &app, bool docked_right, const GitColors &c,
+                                   const GitUpdate &update) {
+  const bool dragging =
+      app.layout.panel_drag && app.layout.panel_drag->kind == layout::PanelDragKind::sidebar;
+  auto line = gui::div().absolute().top(10).bottom(10).left(3).w(2).rounded(2);
+  if (dragging)
+    line.bg(c.border_focused);
+  else
+    line.hover([h = c.border_focused](gui::Style &s) { s.background = gui::Fill::solid(h); });
+  auto handle =
+      gui::div()
+          .id("git-dock-resize")
+          .absolute()
+          .top(0)
+          .bottom(0)
+          .w(8)
+          .cursor(gui::CursorStyle::column_resize)
+          .on_mouse_down(gui::MouseButton::left,
+                         [update, docked_right](const gui::MouseDownEvent &e, gui::Window &w) {
+                           w.stop_propagation();
+                           update([&](SelvorApp &a) {
+                             layout::start_panel_drag(a.layout, layout::PanelDragKind::sidebar,
+                                                      e.position.x);
+                             // Docked right, the panel grows as the pointer moves left.
+                             a.layout.panel_drag->mirrored = docked_right;
+                           });
+                         })
+          .child(std::move(line));
+  if (docked_right)
+    handle.left(-4);
+  else
+    handle.right(-4);
+  return handle;
+}
+
 } // namespace
 
 CommitButtonLook commit_button_look(const SelvorApp &app) {
@@ -702,6 +739,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &, gui::Context<Sel
       panel.child(changes_list(app, c, update));
   }
   panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab));
+  panel.child(dock_resize_handle(app, git.panel_open && docked_right, c, update));
   if (git.view.entry_menu_path || git.view.panel_menu_open)
     panel.child(gui::anchored(git.view.menu_position, changes_context_menu(app, c, update)));
   return panel;

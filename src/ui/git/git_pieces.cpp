@@ -23,6 +23,7 @@ GitColors git_colors_of(const ThemeColors &t) {
   c.text_accent = theme_hsla(t.accent);
   c.border = theme_hsla(t.border);
   c.border_variant = theme_hsla(t.border_variant);
+  c.border_focused = theme_hsla(t.border_focused);
   c.panel_focused_border = theme_hsla(t.panel_focused_border);
   c.editor_background = theme_hsla(t.background);
   c.panel_background = theme_hsla(t.panel_background);

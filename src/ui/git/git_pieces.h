@@ -21,7 +21,7 @@ namespace selvor::ui::git {
 // The colours of the git views, by the theme keys they come from.
 struct GitColors {
   gui::Hsla text, text_muted, text_placeholder, text_disabled, text_accent;
-  gui::Hsla border, border_variant, panel_focused_border;
+  gui::Hsla border, border_variant, border_focused, panel_focused_border;
   gui::Hsla editor_background, panel_background, elevated_surface;
   gui::Hsla element_background, element_hover, element_active, element_selected;
   gui::Hsla info, error, warning, created, shadow;

@@ -348,6 +348,28 @@ TEST(GitPanelView, EveryButtonNamesItsGitCommandOrWhyItCannotAct) {
   EXPECT_EQ(cg::panel(w.app()).operation, "Fetching");
 }
 
+TEST(GitPanelView, TheDockHandleResizesThePanelOnEitherSide) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml");
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "docked right" : "docked left");
+    cg::panel(w.app()).prefs.dock = right ? GitPanelDock::right : GitPanelDock::left;
+    w.window.settle();
+    auto win = w.window.window();
+    win.draw();
+    const float before = w.app().layout.sidebar_width_px;
+    auto handle = win.find("git-dock-resize");
+    ASSERT_TRUE(handle);
+    const gui::Point at = handle->center();
+    const gui::Point to{at.x + (right ? -40.f : 40.f), at.y};
+    win.mouse_down(at);
+    win.mouse_move(to, gui::MouseButton::left);
+    win.mouse_up(to);
+    w.window.settle();
+    EXPECT_EQ(w.app().layout.sidebar_width_px, before + 40.f);
+  }
+}
+
 TEST(GitPanelView, TheCommitButtonSaysWhatACommitDoes) {
   struct Case {
     const char *setup;
