@@ -6,6 +6,7 @@
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_refresh.h"
+#include "app/collection_git/panel_keys.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
@@ -56,10 +57,16 @@ bool AppGitRepository::panel_visible(const SelvorApp &app) {
   return git.panel_open && (git.prefs.dock == GitPanelDock::right || !app.layout.sidebar_collapsed);
 }
 
+std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
+                                                                 const gui::KeyDownEvent &event) {
+  return handle_git_panel_key(app, event);
+}
+
 bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||
-         git.stash_dialog != stash_dialog_closed || git.commit_editor_open;
+         git.stash_dialog != stash_dialog_closed || git.commit_editor_open ||
+         any_git_menu_open(git.view);
 }
 
 void AppGitRepository::close_git_picker(SelvorApp &app) { dismiss_git_picker(app); }

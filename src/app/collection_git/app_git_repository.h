@@ -17,11 +17,13 @@ public:
   bool panel_visible(const SelvorApp &app) override;
   void close_project_diff_view(SelvorApp &app) override;
   void close_git_graph_page(SelvorApp &app) override;
-  std::optional<std::string_view> handle_git_key(SelvorApp &, const gui::KeyDownEvent &) override {
-    return std::nullopt;
-  }
+  std::optional<std::string_view> handle_git_key(SelvorApp &app,
+                                                 const gui::KeyDownEvent &event) override;
   bool panel_has_open_state(const SelvorApp &app) override;
-  void reset_project_diff(SelvorApp &) override {}
+  // Dismissing the overlays closes the git menus too.
+  void reset_project_diff(SelvorApp &app) override {
+    collection_git::close_git_menus(collection_git::panel(app).view);
+  }
   void close_git_picker(SelvorApp &app) override;
   bool history_keys_active(const SelvorApp &app) override;
   void move_commit_selection(SelvorApp &app, int delta) override;

@@ -101,6 +101,7 @@ bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_fini
     return false;
   git.operation = spec.status_text;
   git.notice.reset();
+  close_git_menus(git.view);
   std::shared_ptr<PromptQueue> queue;
   if (spec.prompts) {
     queue = std::make_shared<PromptQueue>();
@@ -221,19 +222,42 @@ void start_commit(SelvorApp &app) {
                    }});
 }
 
+namespace {
+
+// The whole message of HEAD replaces the subject put in at once, while the box still holds
+// just that subject and amend is still on in the same repository.
+gui::Task<void> apply_amend_message(gui::WeakEntity<SelvorApp> weak, std::string root,
+                                    std::string subject,
+                                    gui::Task<std::expected<std::string, std::string>> read) {
+  auto body = co_await read;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    auto &git = panel(app);
+    if (!body || body->empty() || !git.commit_amend || !git.status || git.status->root != root ||
+        commit_message(app) != subject)
+      return;
+    set_commit_message(app, *body);
+    cx.notify();
+  });
+}
+
+} // namespace
+
 void set_commit_amend(SelvorApp &app, bool amend) {
   auto &git = panel(app);
   git.commit_amend = amend;
   if (!amend || !trim_ascii(commit_message(app)).empty())
     return;
-  if (git.status)
-    if (auto body = git::run_git_trimmed(git.status->root, {"show", "-s", "--format=%B", "HEAD"});
-        body && !body->empty()) {
-      set_commit_message(app, *body);
-      return;
-    }
-  if (git.last_commit)
-    set_commit_message(app, git.last_commit->first);
+  // No git on the main thread: the subject read with the status goes in now, the body follows.
+  const std::string subject = git.last_commit ? git.last_commit->first : std::string();
+  if (!subject.empty())
+    set_commit_message(app, subject);
+  if (!git.status || !git.gui_app)
+    return;
+  const std::string root = git.status->root;
+  auto read = git.gui_app->background().spawn([root] {
+    return git::run_git_trimmed(root, {"show", "-s", "--format=%B", "HEAD"});
+  });
+  apply_amend_message(git.self, root, subject, std::move(read)).detach();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/collection_git/git_graph_state.h"
+#include "app/collection_git/git_view_state.h"
 #include "app/collection_git/project_diff.h"
 #include "app/unix_socket/askpass_server.h"
 #include "domain/git/co_authors.h"
@@ -199,6 +200,9 @@ struct GitPanelState {
   std::optional<std::size_t> picker_scroll_to_line;
   std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::PickerRow>>> picker_branch_cache;
   std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::StashRow>>> picker_stash_cache;
+
+  // What the panel's views remember between frames.
+  GitViewState view;
 };
 
 // The panel state of the application's git service (one per window).

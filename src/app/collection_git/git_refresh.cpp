@@ -456,6 +456,7 @@ void poll_git_status(SelvorApp &app) {
   request.graph_generation = git.graph_generation;
   if (git.graph_loaded)
     request.graph_key = git.graph_rows_key;
+  request.history_limit = git.view.history_limit;
   request.want_diff_stats = git.prefs.diff_stats;
   auto read = git.gui_app->background().spawn([request, storage] {
     return read_git_status(request, [storage] {

@@ -1,5 +1,7 @@
 #include "ui/layout/side_panels.h"
+
 #include "ui/environments/env_panel.h"
+#include "ui/git/git_panel_view.h"
 #include "ui/sidebar/scripts_panel.h"
 #include "ui/sidebar/sidebar_view.h"
 #include "ui/sync/sync_side_panel.h"
@@ -303,9 +305,15 @@ gui::AnyElement render_sidebar_slot(SelvorApp &app, gui::Window &window,
   return render_sidebar(app, window, cx);
 }
 
-gui::AnyElement render_git_panel_slot(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &,
-                                      const ShellColors &) {
-  return gui::div().id("git-panel").flex_col().w(app.layout.sidebar_width_px).flex_none().min_h(0);
+gui::AnyElement render_git_panel_slot(SelvorApp &app, gui::Window &window,
+                                      gui::Context<SelvorApp> &cx, const ShellColors &) {
+  return gui::div()
+      .id("git-panel")
+      .flex_col()
+      .flex_none()
+      .h_full()
+      .min_h(0)
+      .child(git::render_git_panel(app, window, cx));
 }
 
 gui::AnyElement render_sync_panel_slot(SelvorApp &app, gui::Window &window,

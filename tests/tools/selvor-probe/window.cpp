@@ -3,12 +3,15 @@
 #include "sidebar_walkthrough.h"
 
 #include "app/asset_source.h"
+#include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/git_refresh.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
 #include "app/services/app_services.h"
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/data_root.h"
+#include "domain/git/git_tools.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/oc_read.h"
 #include "gui/core/app.h"
@@ -125,9 +128,16 @@ double cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Applies the input in order; false with a message when an element is missing.
-bool apply_input(gui::Window &w, const WindowArgs &a) {
-  for (const auto &click : a.clicks) {
+enum class Input { done, waiting, failed };
+
+// Applies the input in order from click `next`; waits while `busy` says the window is still
+// reading what the next click needs; fails with a message when an element is missing.
+Input apply_input(gui::Window &w, const WindowArgs &a, std::size_t &next,
+                  const std::function<bool()> &busy) {
+  for (; next < a.clicks.size(); ++next) {
+    if (busy())
+      return Input::waiting;
+    const auto &click = a.clicks[next];
     w.draw();
     // "right:ID" presses the right button; "ID*" takes the first element whose id starts so.
     std::string id = click;
@@ -149,7 +159,7 @@ bool apply_input(gui::Window &w, const WindowArgs &a) {
     }
     if (!r) {
       std::fprintf(stderr, "No element with id %s\n", id.c_str());
-      return false;
+      return Input::failed;
     }
     probe::click_at(w, r->bounds.center(), button);
   }
@@ -158,7 +168,7 @@ bool apply_input(gui::Window &w, const WindowArgs &a) {
     auto *r = probe::find_element(w, d.id);
     if (!r) {
       std::fprintf(stderr, "No element with id %s\n", d.id.c_str());
-      return false;
+      return Input::failed;
     }
     gui::Point c = r->bounds.center();
     gui::Point end{c.x + d.dx, c.y + d.dy};
@@ -170,12 +180,22 @@ bool apply_input(gui::Window &w, const WindowArgs &a) {
     auto parsed = gui::parse_keystrokes(a.keys);
     if (!parsed) {
       std::fprintf(stderr, "Could not read the keys: %s\n", parsed.error().message.c_str());
-      return false;
+      return Input::failed;
     }
     for (auto &k : *parsed)
       w.dispatch(gui::KeyDownEvent{k, false});
   }
-  return true;
+  return Input::done;
+}
+
+// The git panel is open on a repository whose status it has not read yet, or git runs for it.
+bool git_busy(const selvor::SelvorApp &app) {
+  const auto &git = selvor::collection_git::panel(app);
+  const bool reading = git.panel_open && selvor::collection_git::current_git_target(app) &&
+                       !git.status && !git.not_a_repository && selvor::git::git_cli_available();
+  const bool history =
+      git.panel_open && git.history_tab && git.status && !git.history_loaded && !git.history_error;
+  return reading || history || git.refresh_running || git.operation || git.staging_running;
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a
@@ -256,24 +276,28 @@ int run_window(Mode mode, probe::Args args) {
 
   // Waits until the window has drawn and asks for no further frame, then runs `then`.
   std::function<void(gui::WindowId, int, std::function<void()>)> settle;
-  settle = [&app, &settle, &finish](gui::WindowId id, int tries,
-                                    const std::function<void()> &then) {
-    app.foreground().post_at(app.foreground().now() + 50ms,
-                             [&app, &settle, &finish, id, tries, then] {
-                               auto w = app.window(id);
-                               if (!w)
-                                 return finish(1);
-                               bool pending = (*w)->frame_requested() || (*w)->frame_count() == 0;
-                               if (pending && tries < 100)
-                                 return settle(id, tries + 1, then);
-                               then();
-                             });
+  std::function<bool()> busy = [] { return false; };
+  settle = [&app, &settle, &finish, &busy](gui::WindowId id, int tries,
+                                           const std::function<void()> &then) {
+    app.foreground().post_at(
+        app.foreground().now() + 50ms, [&app, &settle, &finish, &busy, id, tries, then] {
+          auto w = app.window(id);
+          if (!w)
+            return finish(1);
+          bool pending = (*w)->frame_requested() || (*w)->frame_count() == 0 || busy();
+          if (pending && tries < 100)
+            return settle(id, tries + 1, then);
+          then();
+        });
   };
 
+  std::size_t next_click = 0;
+  std::function<void(gui::WindowId, int)> apply;
   options.on_window_opened = [&](gui::WindowId id, const gui::Entity<selvor::SelvorApp> &entity) {
     auto w = app.window(id);
     if (!w)
       return finish(1);
+    busy = [entity] { return git_busy(entity.read()); };
     if (a.onboarded)
       (void)entity.update([](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
         s.settings.onboarding_done = true;
@@ -303,9 +327,28 @@ int run_window(Mode mode, probe::Args args) {
       auto w = app.window(id);
       if (!w)
         return finish(1);
-      (*w)->draw();
-      if (!apply_input(**w, a))
+      apply(id, 0);
+    });
+  };
+  // Input waits, 100 ms at a time for up to 20 s, while git reads what a click needs.
+  apply = [&](gui::WindowId id, int tries) {
+    auto w = app.window(id);
+    if (!w)
+      return finish(1);
+    (*w)->draw();
+    const Input got = apply_input(**w, a, next_click, busy);
+    if (got == Input::failed)
+      return finish(1);
+    if (got == Input::waiting) {
+      if (tries >= 200) {
+        std::fputs("git did not finish reading the repository\n", stderr);
         return finish(1);
+      }
+      app.foreground().post_at(app.foreground().now() + 100ms,
+                               [&, id, tries] { apply(id, tries + 1); });
+      return;
+    }
+    {
       (*w)->refresh();
       settle(id, 0, [&, id] {
         auto w = app.window(id);
@@ -345,7 +388,7 @@ int run_window(Mode mode, probe::Args args) {
           finish(0);
         });
       });
-    });
+    }
   };
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
   return status;

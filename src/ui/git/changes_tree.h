@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/collection_git/changes_list.h"
+#include "gui/element/element.h"
+#include "ui/git/git_pieces.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui::git {
+
+// Row `index` of the changes list: a section header, a folder, a file or a placeholder; an
+// empty element before the first status and past the end.
+gui::AnyElement
+render_changes_row(const SelvorApp &app,
+                   const std::shared_ptr<const collection_git::ChangesRowList> &rows,
+                   std::size_t index, const GitColors &c, const GitUpdate &update);
+
+// A right press that opens the panel's menu at the pointer, every other git menu closed.
+gui::Div::Listener<gui::MouseDownEvent> open_panel_menu_on_press(const GitUpdate &update);
+
+// A press on a file: the project diff of every change, shown at the file, or of the file
+// alone, as the entry-click setting says; Ctrl gives the other.
+void open_changes_entry(SelvorApp &app, const std::string &path, bool control);
+
+} // namespace selvor::ui::git

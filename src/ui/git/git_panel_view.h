@@ -1,0 +1,51 @@
+#pragma once
+
+#include "gui/element/element.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+class Window;
+template <class T> class Context;
+} // namespace gui
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui::git {
+
+// What the body of the panel says instead of a list, and the buttons under it.
+struct PanelNotice {
+  std::string message;
+  bool view_branch_diff = false;
+  bool initialize = false;
+  bool operator==(const PanelNotice &) const = default;
+};
+struct PanelNoticeInputs {
+  bool has_target = false;
+  bool git_available = true;
+  bool not_a_repository = false;
+  bool has_status = false;
+  std::size_t entry_count = 0;
+  bool operation_running = false;
+  // The branch, and the default branch's short name when the comparison was made for it.
+  std::optional<std::string> branch;
+  std::optional<std::string> default_branch_for_branch;
+};
+// None when the body shows the changes list.
+std::optional<PanelNotice> panel_notice(const PanelNoticeInputs &in);
+
+// The label and tooltip of the commit button, or the reason it cannot act.
+struct CommitButtonLook {
+  std::string label;
+  std::string tooltip;
+  bool enabled = false;
+};
+CommitButtonLook commit_button_look(const SelvorApp &app);
+
+// The whole git panel, "collection-git-panel".
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx);
+
+} // namespace selvor::ui::git

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "gui/element/div.h"
+#include "gui/element/element.h"
+#include "gui/geometry/color.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+struct ThemeColors;
+} // namespace selvor
+
+namespace selvor::ui::git {
+
+// The colours of the git views, by the theme keys they come from.
+struct GitColors {
+  gui::Hsla text, text_muted, text_placeholder, text_disabled, text_accent;
+  gui::Hsla border, border_variant, border_focused, panel_focused_border;
+  gui::Hsla editor_background, panel_background, elevated_surface;
+  gui::Hsla element_background, element_hover, element_active, element_selected;
+  gui::Hsla info, error, warning, created, shadow;
+  gui::Hsla vcs_added, vcs_modified, vcs_deleted, vcs_conflict;
+};
+GitColors git_colors_of(const ThemeColors &theme);
+GitColors git_colors(const SelvorApp &app);
+
+// Runs `fn` on the app inside an update and redraws; nothing once the app is gone.
+using GitUpdate = std::function<void(const std::function<void(SelvorApp &)> &)>;
+
+// A tooltip with a title and, when given, a key hint beside it.
+std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, std::string title,
+                                                           std::string meta = {});
+
+// The dimmed full-window layer of the git modals, its child centred.
+gui::Div modal_backdrop(std::string id, GitUpdate update);
+// The card of a git modal; presses inside it stop there.
+gui::Div modal_card(const GitColors &c, float width);
+gui::Div modal_message_text(std::string text, const GitColors &c);
+
+// 0 unchecked, 1 partly checked, anything else checked. It has no press of its own.
+gui::Div tri_state_checkbox(std::uint8_t state, bool disabled, const GitColors &c);
+
+// 1234567 as "1,234,567".
+std::string grouped_count(std::uint64_t n);
+// "+ 12" and "‒ 3", each with a thin space, in the created and error colours.
+gui::Div diff_stat_counts(std::uint64_t added, std::uint64_t removed, const GitColors &c);
+
+// The small outlined button of the panel: 22 px, 12 px label. `on_press` empty: not live,
+// with the not-allowed cursor.
+gui::Div git_button(std::string id, std::string label, const GitColors &c,
+                    std::function<void(gui::Window &)> on_press);
+// A 22 px square icon button.
+gui::Div git_icon_button(std::string id, const std::string &icon, const GitColors &c,
+                         std::function<void(gui::Window &)> on_press);
+
+// The Ctrl-, Super-, Alt-, Shift- prefix of a key hint, in that order, each once.
+std::string modifier_prefix_text(const std::vector<std::string> &modifiers);
+// "pageup" gives "PageUp"; any other key its first letter upper-cased.
+std::string key_display_name(std::string_view key);
+// "ctrl-shift-enter" as "Ctrl-Shift-Enter".
+std::string key_hint_text(std::string_view keystroke);
+
+} // namespace selvor::ui::git

@@ -1,0 +1,273 @@
+#include "ui/git/history_rows.h"
+
+#include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/project_diff.h"
+#include "app/collection_git/project_diff_load.h"
+#include "app/selvor_app.h"
+#include "gui/element/media.h"
+#include "gui/element/text.h"
+#include "gui/window/window.h"
+
+#include <chrono>
+
+namespace selvor::ui::git {
+
+namespace cg = collection_git;
+
+std::string commit_age_text(std::int64_t now, std::int64_t then) {
+  const std::int64_t age = now - then;
+  auto ago = [](std::int64_t n, const char *unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s") + " ago";
+  };
+  if (age < 60)
+    return "just now";
+  if (age < 3600)
+    return ago(age / 60, "minute");
+  if (age < 86400)
+    return ago(age / 3600, "hour");
+  if (age < 2592000)
+    return ago(age / 86400, "day");
+  if (age < 31536000)
+    return ago(age / 2592000, "month");
+  return ago(age / 31536000, "year");
+}
+
+namespace {
+
+std::int64_t unix_now() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  return s < 0 ? 0 : s;
+}
+
+std::string short_sha(const std::string &sha) {
+  return sha.substr(0, std::min<std::size_t>(7, sha.size()));
+}
+
+gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .px(4)
+      .rounded(4)
+      .border(1)
+      .border_color(c.border)
+      .bg(bg.value_or(c.element_background))
+      .min_w(0)
+      .text_size(10)
+      .text_color(c.text)
+      .whitespace_nowrap()
+      .text_ellipsis()
+      .overflow_hidden()
+      .child(gui::text(std::move(text)));
+}
+
+// The author's place while no avatar is loaded: a person in a 16 px circle.
+gui::Div avatar_placeholder(const GitColors &c) {
+  return gui::div()
+      .size(16)
+      .rounded(9999)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .border(1)
+      .border_color(c.border_variant)
+      .bg(c.element_background)
+      .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted));
+}
+
+gui::Div dot(const GitColors &c) {
+  return gui::div()
+      .flex_none()
+      .text_size(12)
+      .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.5f))
+      .child(gui::text("\u2022"));
+}
+
+} // namespace
+
+std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColors &c,
+                                                                  CommitCard card) {
+  return [c, card = std::move(card)](gui::Window &) -> gui::AnyElement {
+    const auto nl = card.message.find('\n');
+    const std::string subject = card.message.substr(0, nl);
+    auto d = gui::div()
+                 .id("git-commit-card")
+                 .flex_col()
+                 .gap(6)
+                 .p(10)
+                 .w(320)
+                 .rounded(8)
+                 .border(1)
+                 .border_color(c.border_variant)
+                 .bg(c.elevated_surface)
+                 .shadow({{0, 4}, 12, 0, c.shadow});
+    auto head = gui::div().flex_row().items_center().gap(6).child(avatar_placeholder(c));
+    if (!card.author_name.empty())
+      head.child(gui::div().text_size(12).text_color(c.text).child(gui::text(card.author_name)));
+    if (!card.author_email.empty())
+      head.child(gui::div()
+                     .text_size(12)
+                     .text_color(c.text_muted)
+                     .child(gui::text("<" + card.author_email + ">")));
+    d.child(std::move(head));
+    d.child(gui::div()
+                .text_size(13)
+                .font_weight(gui::FontWeight::semibold)
+                .text_color(c.text)
+                .child(gui::text(subject)));
+    if (nl != std::string::npos && nl + 1 < card.message.size())
+      d.child(gui::div()
+                  .text_size(12)
+                  .text_color(c.text_muted)
+                  .child(gui::text(card.message.substr(nl + 1))));
+    auto foot = gui::div().flex_row().items_center().gap(6);
+    for (const auto &t : card.tags)
+      foot.child(ref_chip(t, std::nullopt, c));
+    foot.child(gui::div()
+                   .font_family("JetBrains Mono")
+                   .text_size(12)
+                   .text_color(c.text_muted)
+                   .child(gui::text(short_sha(card.sha))));
+    if (card.time)
+      foot.child(gui::div()
+                     .text_size(12)
+                     .text_color(c.text_muted)
+                     .child(gui::text(commit_age_text(unix_now(), card.time))));
+    d.child(std::move(foot));
+    return d;
+  };
+}
+
+gui::AnyElement render_history_row(const HistoryRowContext &cx,
+                                   const std::vector<::selvor::git::CommitRow> &rows,
+                                   std::size_t index, gui::Window &) {
+  const GitColors &c = cx.colors;
+  const std::size_t n = rows.size();
+  if (index == n)
+    return gui::div()
+        .id("git-history-load-more")
+        .w_full()
+        .h(36)
+        .flex_row()
+        .items_center()
+        .justify_center()
+        .cursor(gui::CursorStyle::pointing_hand)
+        .text_size(12)
+        .text_color(c.text_placeholder)
+        .hover([h = c.element_hover, t = c.text](gui::Style &s) {
+          s.background = gui::Fill::solid(h);
+          s.text.color = t;
+        })
+        .on_mouse_down(gui::MouseButton::left,
+                       [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
+                         w.stop_propagation();
+                         update([](SelvorApp &a) {
+                           auto &git = cg::panel(a);
+                           git.view.history_limit += 500;
+                           git.refresh_requested = true;
+                         });
+                       })
+        .child(gui::text("Load more commits"));
+  if (index > n)
+    return gui::div();
+  const auto &row = rows[index];
+  const std::string id = "git-commit-" + std::to_string(index);
+  auto line1 = gui::div().flex_row().w_full().min_w(0).items_center().gap(4).child(
+      gui::div()
+          .min_w(0)
+          .text_size(14)
+          .text_color(c.text)
+          .whitespace_nowrap()
+          .text_ellipsis()
+          .overflow_hidden()
+          .child(gui::text(row.subject)));
+  if (!row.tags.empty()) {
+    auto tags = gui::div().flex_row().min_w(0).items_center().gap(4);
+    for (std::size_t k = 0; k < row.tags.size() && k < 3; ++k)
+      tags.child(gui::div()
+                     .id(id + "-tag-" + std::to_string(k))
+                     .min_w(0)
+                     .child(ref_chip(row.tags[k], std::nullopt, c)));
+    if (row.tags.size() > 3)
+      tags.child(ref_chip("+" + std::to_string(row.tags.size() - 3),
+                          c.element_active.with_alpha(c.element_active.a * 0.8f), c));
+    line1.child(std::move(tags));
+  }
+  if (index < cx.ahead)
+    line1.child(gui::div()
+                    .id(id + "-unpushed")
+                    .size(16)
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(4)
+                    .border(1)
+                    .border_color(c.border)
+                    .bg(c.element_background)
+                    .child(gui::svg("icons/stock/arrow_up.svg").size(12).color(c.text)));
+  auto line2 = gui::div().flex_row().w_full().min_w(0).items_center().gap(6).child(
+      avatar_placeholder(c).id("git-commit-avatar-" + std::to_string(index)));
+  if (!row.author_name.empty())
+    line2
+        .child(gui::div()
+                   .min_w(0)
+                   .text_size(12)
+                   .text_color(c.text_muted)
+                   .whitespace_nowrap()
+                   .text_ellipsis()
+                   .overflow_hidden()
+                   .child(gui::text(row.author_name)))
+        .child(dot(c));
+  line2
+      .child(gui::div()
+                 .flex_none()
+                 .text_size(12)
+                 .text_color(c.text_muted)
+                 .child(gui::text(commit_age_text(unix_now(), row.time))))
+      .child(dot(c))
+      .child(gui::div()
+                 .id(id + "-sha")
+                 .flex_none()
+                 .font_family("JetBrains Mono")
+                 .text_size(12)
+                 .text_color(c.text_muted)
+                 .child(gui::text(short_sha(row.hash))));
+  const bool focused = cx.selection == index && cx.keyboard_selection;
+  return gui::div()
+      .id(id)
+      .flex_col()
+      .flex_none()
+      .w_full()
+      .pt(4)
+      .pb(4)
+      .px(8)
+      .gap(2)
+      .border(1)
+      .border_color(focused ? c.panel_focused_border : gui::transparent_black())
+      .cursor(gui::CursorStyle::pointing_hand)
+      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
+                                                 row.author_email, row.time, row.tags}))
+      .on_mouse_down(gui::MouseButton::left,
+                     [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a) {
+                         auto &git = cg::panel(a);
+                         git.view.history_selection = index;
+                         git.view.history_keyboard_selection = false;
+                       });
+                     })
+      .on_mouse_down(gui::MouseButton::right,
+                     [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update([&](SelvorApp &a) { cg::panel(a).view.history_selection = index; });
+                     })
+      .child(std::move(line1))
+      .child(std::move(line2));
+}
+
+} // namespace selvor::ui::git

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "domain/git/git_lines.h"
+#include "gui/element/element.h"
+#include "ui/git/git_pieces.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvor::ui::git {
+
+// What a history row needs of the panel, captured when the frame is built.
+struct HistoryRowContext {
+  std::optional<std::size_t> selection;
+  bool keyboard_selection = false;
+  std::optional<std::string> root;
+  std::uint64_t ahead = 0;
+  GitColors colors;
+  GitUpdate update;
+};
+
+// "just now", "1 minute ago", "3 days ago", "1 year ago"; a time in the future is "just now".
+std::string commit_age_text(std::int64_t now, std::int64_t then);
+
+// Row `index` of the history list: a commit, the "Load more commits" footer at the end, or
+// nothing past it.
+gui::AnyElement render_history_row(const HistoryRowContext &cx,
+                                   const std::vector<::selvor::git::CommitRow> &rows,
+                                   std::size_t index, gui::Window &window);
+
+// The card shown while the pointer rests on a commit: what the row itself knows.
+struct CommitCard {
+  std::string sha;
+  std::string message;
+  std::string author_name;
+  std::string author_email;
+  std::int64_t time = 0;
+  std::vector<std::string> tags;
+};
+std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColors &c,
+                                                                  CommitCard card);
+
+} // namespace selvor::ui::git
