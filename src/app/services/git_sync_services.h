@@ -24,10 +24,23 @@ struct SyncScopeFlags {
   }
 };
 
+// Who started a push: only the user's own push reports its start and success, warns of an
+// empty scope and shows git's questions.
+enum class SyncPushMode : std::uint8_t { manual, scheduled, before_close };
+
+// The answer to the settings choice and to the first-sync choice.
+enum class SyncChoice : std::uint8_t { merge_both = 0, use_remote = 1, use_local = 2 };
+
 // What the settings page's Sync section shows of the sync.
 struct SyncSettingsView {
-  // 0 idle, 4 a sync running, 7 and above the environment key steps.
+  // 0 idle, 1 connecting, 2 the pulled workspace waits for the first-sync choice, 3 the
+  // settings choice, 4 a sync running, 5 a git question waits, 6 the repository does not exist
+  // yet, 7 and above the environment key steps (7 set up, 8 unlock, 9 working, 10 the recovery
+  // key shown, 11 change password, 12 reset, 13 turn off).
   std::uint8_t state = 0;
+  // The step's text: the branch of a running or waiting sync, the working text, the recovery
+  // key while it is shown, git's question.
+  std::optional<std::string> step_text;
   // None while no repository is connected.
   std::optional<std::string> remote_url;
   SyncScopeFlags scope;
@@ -104,6 +117,29 @@ public:
   // The recovery key shown once is erased and the environment-key steps go idle.
   virtual void dismiss_recovery_key(SelvorApp &app) = 0;
   virtual void clear_sync_message(SelvorApp &app) = 0;
+
+  // Pushes the sync workspace (and the settings branch when ticked); false when none started.
+  virtual bool push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
+    (void)app, (void)mode;
+    return false;
+  }
+  // The settings branch alone, from this machine's settings.
+  virtual void push_synced_settings(SelvorApp &app) { (void)app; }
+  // Step 3's and step 2's answers.
+  virtual void choose_synced_settings(SelvorApp &app, SyncChoice choice) {
+    (void)app, (void)choice;
+  }
+  virtual void choose_first_sync(SelvorApp &app, SyncChoice choice) { (void)app, (void)choice; }
+  // Forgets the repository on this machine; the repository itself is untouched.
+  virtual void disconnect_sync_repo(SelvorApp &app) { (void)app; }
+
+  // Environment encryption: the branch check that opens set up (7) or unlock (8), and the
+  // dialogs opened from idle. Enter in a step is `confirm_sync_dialog`.
+  virtual void check_branch_env_key(SelvorApp &app) { (void)app; }
+  virtual void open_change_env_password(SelvorApp &app) { (void)app; }
+  virtual void open_reset_encryption_dialog(SelvorApp &app) { (void)app; }
+  virtual void open_turn_off_encryption_dialog(SelvorApp &app) { (void)app; }
+  virtual void show_env_recovery_key(SelvorApp &app) { (void)app; }
 };
 
 } // namespace selvor
