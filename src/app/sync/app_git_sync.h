@@ -1,16 +1,21 @@
 #pragma once
 
 #include "app/services/git_sync_services.h"
+#include "app/sync/change_preview.h"
+#include "app/sync/settings_sync.h"
+#include "gui/exec/clock.h"
 #include "app/sync/sync_connect.h"
 #include "app/sync/workspace_pull.h"
 
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace selvor::sync {
@@ -18,7 +23,7 @@ namespace selvor::sync {
 // Git sync of the running application over the sync engine: the connected repository, the
 // sync step, pulls and connects on a worker thread whose results are applied on the main
 // thread.
-class AppGitSync : public GitSyncServices {
+class AppGitSync : public GitSyncServices, public std::enable_shared_from_this<AppGitSync> {
 public:
   AppGitSync() = default;
   ~AppGitSync() override;
@@ -32,9 +37,6 @@ public:
   }
   bool git_cli_available() override;
   bool github_cli_available() override;
-  void start_sync_loops(SelvorApp &) override {}
-  bool quit_pending(const SelvorApp &) override { return false; }
-  bool hold_quit_for_sync(SelvorApp &) override { return false; }
   bool sync_dialog_open(const SelvorApp &) override { return false; }
   void confirm_sync_dialog(SelvorApp &) override {}
   void submit_sync_remote(SelvorApp &app) override;
@@ -43,11 +45,6 @@ public:
   void cancel_sync_operation(SelvorApp &app) override;
   bool sync_panel_has_open_selector(const SelvorApp &) override { return false; }
   void close_sync_panel_selector(SelvorApp &) override {}
-  void dismiss_sync_before_close_prompt(SelvorApp &) override {}
-  bool quit_waits_for_sync(const SelvorApp &) override { return false; }
-  void cancel_waiting_quit(SelvorApp &) override {}
-  CloseSyncView close_sync_view(const SelvorApp &) override { return {}; }
-  bool confirm_close_sync(SelvorApp &) override { return false; }
 
   SyncSettingsView sync_settings_view(const SelvorApp &app) override;
   void pull_synced_settings(SelvorApp &app, bool sync_now) override;
@@ -57,20 +54,68 @@ public:
   void dismiss_recovery_key(SelvorApp &) override {}
   void clear_sync_message(SelvorApp &) override { notice_.reset(); }
 
+  bool push_sync_workspace(SelvorApp &app, SyncPushMode mode) override;
+  void push_synced_settings(SelvorApp &app) override;
+  void choose_synced_settings(SelvorApp &app, SyncChoice choice) override;
+  void choose_first_sync(SelvorApp &app, SyncChoice choice) override;
+  void disconnect_sync_repo(SelvorApp &app) override;
+
+  void attach_quit(std::function<void()> quit) override { quit_ = std::move(quit); }
+
+  // The loops and the close flow.
+  void start_sync_loops(SelvorApp &app) override;
+  bool quit_pending(const SelvorApp &app) override;
+  bool hold_quit_for_sync(SelvorApp &app) override;
+  void dismiss_sync_before_close_prompt(SelvorApp &app) override;
+  bool quit_waits_for_sync(const SelvorApp &) override { return close_after_sync_; }
+  void cancel_waiting_quit(SelvorApp &app) override;
+  CloseSyncView close_sync_view(const SelvorApp &app) override;
+  bool confirm_close_sync(SelvorApp &app) override;
+  PendingSyncChanges pending_sync_changes(const SelvorApp &) override { return pending_; }
+  // One tick of each loop (every 20 s and every 700 ms); true when something changed.
+  bool schedule_tick(SelvorApp &app, gui::Instant now);
+  bool watcher_tick(SelvorApp &app);
+
 private:
   void run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job);
   void save_remote(const SelvorApp &app);
-  // The push that completes a Sync Now once its pull is applied.
-  void push_sync_workspace(SelvorApp &app);
+  void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
+  // The settings choice follows a sync that ended while one waits.
+  void raise_settings_choice();
+  void finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome);
+  void finish_workspace_push(SelvorApp &app, const std::expected<std::string, std::string> &result,
+                             std::uint64_t revision, SyncPushMode mode);
+  void quit_application();
 
   std::optional<SyncRemote> remote_;
-  // 0 idle, 1 connecting, 2 pulled data waits for a choice, 3 the settings differ, 4 pulling,
-  // 6 the repository does not exist yet.
+  // The values of `SyncSettingsView::state`.
   std::uint8_t step_ = 0;
+  std::optional<std::string> step_text_;
   std::uint64_t generation_ = 0;
   std::optional<std::string> notice_;
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace_;
-  std::optional<std::string> pending_settings_;
+  std::optional<JsonValue> pending_settings_;
+  // A sync's chain: the settings pull goes on to the workspace pull, which goes on to the push;
+  // a push refused because the remote moved pulls once and pushes again.
+  bool pull_after_settings_ = false;
+  bool push_after_pull_ = false;
+  bool push_retry_ = false;
+  bool close_after_sync_ = false;
+  bool close_sync_failed_ = false;
+  // The storage's save counter at the last successful push: saves past it are unsynced.
+  std::optional<std::uint64_t> synced_revision_;
+  std::function<void()> quit_;
+  SyncPushMode push_mode_ = SyncPushMode::manual;
+  std::optional<gui::Instant> last_scheduled_;
+  // Present while the close waits for the user; without summary and error while it is counted.
+  struct CloseDialog {
+    std::optional<std::vector<SyncChangeSummary>> summary;
+    std::optional<std::string> error;
+  };
+  std::optional<CloseDialog> close_dialog_;
+  PendingSyncChanges pending_;
+  // The save counter, the synced save counter and the branch the last preview was made for.
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, std::string>> pending_key_;
   RunOnApp run_on_app_;
   struct Worker {
     std::thread thread;
@@ -78,5 +123,9 @@ private:
   };
   std::vector<Worker> workers_;
 };
+
+// The close dialog's lines: one per category, in the order of its first entry; a settings
+// entry counts each of its settings.
+std::vector<SyncChangeSummary> summarize_sync_entries(const std::vector<SyncEntry> &entries);
 
 } // namespace selvor::sync

@@ -1,0 +1,206 @@
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "app/sync/app_git_sync.h"
+#include "domain/sync/sync_files.h"
+#include "domain/sync/sync_git.h"
+
+#include "app/sidebar/started_window.h"
+#include "support/git_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using selvor::testing::StartedWindow;
+
+// Runs the window until no sync job runs.
+SyncSettingsView settle_sync(StartedWindow &w) {
+  for (int i = 0; i < 1000; ++i) {
+    w.settle();
+    auto v = w.app().services.git_sync->sync_settings_view(w.app());
+    if (v.state != 1 && v.state != 4)
+      return v;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ADD_FAILURE() << "the sync did not finish";
+  return {};
+}
+
+GitSyncServices &sync_of(StartedWindow &w) { return *w.app().services.git_sync; }
+
+void connect(StartedWindow &w, const std::string &url) {
+  w.app().services.storage->save_profile_tree(w.app());
+  w.flush();
+  w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = url;
+  sync_of(w).submit_sync_remote(w.app());
+  auto v = settle_sync(w);
+  ASSERT_EQ(v.remote_url, url) << v.message.value_or("");
+}
+
+std::string git_out(const fs::path &folder, const GitArgs &args) {
+  auto r = run_sync_git(folder, args);
+  EXPECT_TRUE(r) << r.error();
+  return r.value_or("");
+}
+
+// Another machine's commit on the branch, made in a clone of its own.
+std::string push_from_elsewhere(const std::string &url, const std::string &branch,
+                                const fs::path &scratch) {
+  const fs::path other = scratch / "other";
+  git_out({}, {"clone", "-q", "--", url, other.string()});
+  git_out(other, {"checkout", "-q", branch});
+  git_out(other, {"-c", "user.name=Other", "-c", "user.email=o@example.test", "commit", "-q",
+                  "--allow-empty", "-m", "elsewhere"});
+  git_out(other, {"push", "-q", "origin", branch});
+  return git_out(other, {"rev-parse", "HEAD"});
+}
+
+TEST(SyncChain, SettingsPullReportsTheDifferenceAndEachChoiceEndsIt) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+
+  sync.pull_synced_settings(app, false);
+  EXPECT_EQ(app.status_message, "Pulling settings");
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.message, "Settings are already up to date");
+  EXPECT_EQ(app.status_message, "Sync pull complete");
+
+  // Only local-only settings changed: still the same.
+  app.settings.git_sync_interval_minutes = 30;
+  app.services.storage->save_profile_tree(app);
+  sync.push_synced_settings(app);
+  settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  app.settings.git_sync_interval_minutes = 0;
+  sync.pull_synced_settings(app, false);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "Settings are already up to date");
+
+  // Use Local: this machine's settings overwrite the branch.
+  app.settings.compact_sidebar = true;
+  app.services.storage->save_profile_tree(app);
+  sync.pull_synced_settings(app, false);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 3);
+  EXPECT_EQ(app.status_message, "Settings differ");
+  sync.choose_synced_settings(app, SyncChoice::use_local);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  sync.pull_synced_settings(app, false);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "Settings are already up to date");
+
+  // Use Remote: the branch's value comes back.
+  app.settings.compact_sidebar = false;
+  sync.pull_synced_settings(app, false);
+  ASSERT_EQ(settle_sync(w).state, 3);
+  sync.choose_synced_settings(app, SyncChoice::use_remote);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.message, "This machine now uses the synced settings");
+  EXPECT_TRUE(app.settings.compact_sidebar);
+
+  // A cancel leaves no pending choice behind.
+  app.settings.compact_sidebar = false;
+  sync.pull_synced_settings(app, false);
+  ASSERT_EQ(settle_sync(w).state, 3);
+  sync.cancel_sync_operation(app);
+  sync.choose_synced_settings(app, SyncChoice::use_remote);
+  EXPECT_FALSE(app.settings.compact_sidebar);
+}
+
+TEST(SyncChain, SyncNowGoesOnFromTheSettingsToThePullAndThePush) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect(w, peer->url());
+  auto &app = w.app();
+  const std::string branch = *app.active_workspace_id;
+  sync_of(w).pull_synced_settings(app, true);
+  auto v = settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete");
+  EXPECT_EQ(v.message, "Pushed " + branch + "; settings is already up to date");
+  EXPECT_TRUE(run_sync_git(sync_clone_dir(w.data()),
+                           {"rev-parse", "--verify", "refs/remotes/origin/" + branch}));
+
+  // Settings that differ stop the chain there.
+  app.settings.animations = false;
+  sync_of(w).pull_synced_settings(app, true);
+  v = settle_sync(w);
+  EXPECT_EQ(v.state, 3);
+  EXPECT_EQ(app.status_message, "Settings differ");
+}
+
+TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  StartedWindow w;
+  connect(w, peer->url());
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string branch = *app.active_workspace_id;
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete");
+
+  const std::string elsewhere = push_from_elsewhere(peer->url(), branch, scratch.path());
+  RequestItem sent;
+  sent.id = "0190a000-0000-7000-8000-0000000000a7";
+  sent.name = "After";
+  sent.request.url = "http://127.0.0.1:9/after";
+  sent.saved_at_ms = 1767225600000;
+  app.history.insert(app.history.begin(), sent);
+  app.services.storage->save_profile_tree(app);
+  ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  auto v = settle_sync(w);
+  EXPECT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
+  EXPECT_TRUE(v.message && v.message->starts_with("Pushed " + branch)) << v.message.value_or("");
+  const fs::path clone = sync_clone_dir(w.data());
+  const std::string head = git_out(clone, {"rev-parse", "refs/remotes/origin/" + branch});
+  EXPECT_TRUE(run_sync_git(clone, {"merge-base", "--is-ancestor", elsewhere, head}));
+  const auto base = find_sync_base(sync_bases_path(w.data()), peer->url(), branch);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->sha, head);
+
+  // Nothing ticked: the user's push says so and starts nothing; the schedule's is silent.
+  sync.toggle_sync_scope(app, SyncScopeKind::history);
+  sync.toggle_sync_scope(app, SyncScopeKind::favorites);
+  sync.toggle_sync_scope(app, SyncScopeKind::collections);
+  sync.toggle_sync_scope(app, SyncScopeKind::settings);
+  sync.clear_sync_message(app);
+  EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::scheduled));
+  EXPECT_FALSE(sync.sync_settings_view(app).message);
+  EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::manual));
+  EXPECT_EQ(sync.sync_settings_view(app).message,
+            "Nothing selected to sync — tick at least one box");
+}
+
+TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  connect(w, peer->url());
+  ASSERT_TRUE(fs::exists(sync_clone_dir(w.data())));
+  sync_of(w).disconnect_sync_repo(w.app());
+  auto v = settle_sync(w);
+  EXPECT_EQ(v.message, "Disconnected");
+  EXPECT_FALSE(v.remote_url);
+  EXPECT_FALSE(load_sync_remote(sync_remote_path(w.data())));
+  for (int i = 0; i < 100 && fs::exists(sync_clone_dir(w.data())); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    w.settle();
+  }
+  EXPECT_FALSE(fs::exists(sync_clone_dir(w.data())));
+  sync_of(w).pull_sync_workspace(w.app(), false);
+  EXPECT_EQ(sync_of(w).sync_settings_view(w.app()).message, "No repo connected yet");
+}
+
+} // namespace
+} // namespace selvor::sync
