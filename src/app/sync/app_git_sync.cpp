@@ -133,6 +133,7 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   push_mode_ = SyncPushMode::manual;
   pending_workspace_.reset();
   pending_settings_.reset();
+  pending_key_file_.reset();
   pull_after_settings_ = push_after_pull_ = push_retry_ = false;
   for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
                       FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})

@@ -37,8 +37,9 @@ public:
   }
   bool git_cli_available() override;
   bool github_cli_available() override;
-  bool sync_dialog_open(const SelvorApp &) override { return false; }
-  void confirm_sync_dialog(SelvorApp &) override {}
+  bool sync_dialog_open(const SelvorApp &) override { return step_ >= 7; }
+  // Enter in the environment key step that is shown.
+  void confirm_sync_dialog(SelvorApp &app) override;
   void submit_sync_remote(SelvorApp &app) override;
   void submit_sync_secret(SelvorApp &) override {}
   bool sync_secret_prompt_shown(const SelvorApp &) override { return false; }
@@ -51,7 +52,7 @@ public:
   void pull_sync_workspace(SelvorApp &app, bool sync_now) override;
   void toggle_sync_scope(SelvorApp &app, SyncScopeKind kind) override;
   void open_sync_connect_form(SelvorApp &app) override;
-  void dismiss_recovery_key(SelvorApp &) override {}
+  void dismiss_recovery_key(SelvorApp &app) override;
   void clear_sync_message(SelvorApp &) override { notice_.reset(); }
 
   bool push_sync_workspace(SelvorApp &app, SyncPushMode mode) override;
@@ -61,6 +62,18 @@ public:
   void disconnect_sync_repo(SelvorApp &app) override;
 
   void attach_quit(std::function<void()> quit) override { quit_ = std::move(quit); }
+
+  // Environment encryption.
+  void check_branch_env_key(SelvorApp &app) override;
+  void open_change_env_password(SelvorApp &app) override;
+  void open_reset_encryption_dialog(SelvorApp &app) override;
+  void open_turn_off_encryption_dialog(SelvorApp &app) override;
+  void show_env_recovery_key(SelvorApp &app) override;
+  void turn_on_env_encryption(SelvorApp &app);
+  void unlock_env_encryption(SelvorApp &app);
+  void change_env_password(SelvorApp &app);
+  void reset_env_encryption(SelvorApp &app);
+  void turn_off_env_encryption(SelvorApp &app);
 
   // The loops and the close flow.
   void start_sync_loops(SelvorApp &app) override;
@@ -86,6 +99,9 @@ private:
   void finish_workspace_push(SelvorApp &app, const std::expected<std::string, std::string> &result,
                              std::uint64_t revision, SyncPushMode mode);
   void quit_application();
+  // The working step of an encryption operation; the generation its completion must find.
+  std::uint64_t start_env_operation(SelvorApp &app, std::string text);
+  void enable_environment_sync(SelvorApp &app);
 
   std::optional<SyncRemote> remote_;
   // The values of `SyncSettingsView::state`.
@@ -95,6 +111,8 @@ private:
   std::optional<std::string> notice_;
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace_;
   std::optional<JsonValue> pending_settings_;
+  // The branch's key file this machine cannot open yet: the unlock step works on it.
+  std::optional<KeyFile> pending_key_file_;
   // A sync's chain: the settings pull goes on to the workspace pull, which goes on to the push;
   // a push refused because the remote moved pulls once and pushes again.
   bool pull_after_settings_ = false;
