@@ -178,7 +178,8 @@ preview_sync_changes(const fs::path &data_root, const std::string &branch, const
   if (manifest == fs::file_type::not_found || manifest == fs::file_type::directory ||
       manifest == fs::file_type::none)
     return std::unexpected(std::string(profile_not_saved_message));
-  const fs::path clone = sync_clone_dir(data_root);
+  // Git runs elsewhere with GIT_DIR and GIT_WORK_TREE: relative paths would point nowhere.
+  const fs::path clone = fs::absolute(sync_clone_dir(data_root), ec);
   if (!fs::exists(clone / ".git", ec))
     return std::unexpected(std::string(nothing_fetched_message));
   // A private folder of this process: two previews of one branch never share it.
