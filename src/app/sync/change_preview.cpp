@@ -169,17 +169,18 @@ std::vector<SettingEntry> flatten_settings_value(const JsonValue &value) {
 }
 
 std::expected<std::vector<SyncEntry>, std::string>
-preview_sync_changes(const fs::path &data_root, const std::string &branch, const SyncScope &scope,
-                     const std::optional<std::string> &workspace_folder,
+preview_sync_changes(const fs::path &data_folder, const std::string &branch,
+                     const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                      const std::optional<StoredEnvKey> &key) {
-  const fs::path profile = data_root / "profile";
+  // Git runs elsewhere with GIT_DIR and GIT_WORK_TREE: relative paths would point nowhere.
   std::error_code ec;
+  const fs::path data_root = fs::absolute(data_folder, ec);
+  const fs::path profile = data_root / "profile";
   const auto manifest = fs::status(profile / "selvor.json", ec).type();
   if (manifest == fs::file_type::not_found || manifest == fs::file_type::directory ||
       manifest == fs::file_type::none)
     return std::unexpected(std::string(profile_not_saved_message));
-  // Git runs elsewhere with GIT_DIR and GIT_WORK_TREE: relative paths would point nowhere.
-  const fs::path clone = fs::absolute(sync_clone_dir(data_root), ec);
+  const fs::path clone = sync_clone_dir(data_root);
   if (!fs::exists(clone / ".git", ec))
     return std::unexpected(std::string(nothing_fetched_message));
   // A private folder of this process: two previews of one branch never share it.
@@ -212,6 +213,12 @@ preview_sync_changes(const fs::path &data_root, const std::string &branch, const
                                 std::pair{"collections", scope.collections}})
       if (!ticked)
         (void)git({"reset", "-q", base_tree, "--", name});
+  // Environments this machine cannot seal stay on the branch as they are (the push keeps them
+  // aside), so they are no pending change either.
+  if (workspace_folder && (!scope.environments || !key))
+    for (const char *kept : {"encryption.json", "globals.yml", "environments",
+                             ":(glob)collections/*/environments/**"})
+      (void)git({"reset", "-q", base_tree, "--", kept});
   auto diff = git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree});
   if (!diff)
     return std::unexpected(diff.error());

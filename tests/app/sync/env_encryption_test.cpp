@@ -1,6 +1,7 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/sync/app_git_sync.h"
+#include "app/sync/change_preview.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/sync_files.h"
@@ -93,6 +94,13 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   fs::remove(sync_env_keys_path(w.data()));
   w.start();
   auto &other = *w.app().services.git_sync;
+  // Locked here: a push keeps the branch's sealed files, so the preview lists none of them.
+  auto locked = preview_changes_job(w.data(), workspace, "work--" + workspace, SyncScope{},
+                                    std::nullopt);
+  ASSERT_TRUE(locked) << locked.error();
+  EXPECT_TRUE(std::none_of(locked->begin(), locked->end(), [](const SyncEntry &e) {
+    return e.category == "Environments";
+  })) << locked->front().label.value_or("");
   other.check_branch_env_key(w.app());
   v = settle_sync(w);
   ASSERT_EQ(v.state, 8);
