@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/focus.h"
 #include "app/sync/pull_apply.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/git/git_tools.h"
@@ -124,6 +125,55 @@ void AppGitSync::quit_application() {
     quit_();
 }
 
+std::shared_ptr<PromptQueue> AppGitSync::open_prompt_channel(std::uint64_t generation,
+                                                            bool show) {
+  auto queue = std::make_shared<PromptQueue>();
+  if (!show || !run_on_app_) {
+    queue->close();
+    return queue;
+  }
+  std::weak_ptr<PromptQueue> weak = queue;
+  queue->on_push([this, run = run_on_app_, weak, generation] {
+    run([this, weak, generation](SelvorApp &a) {
+      if (auto q = weak.lock())
+        show_sync_prompts(a, q, generation);
+    });
+  });
+  return queue;
+}
+
+void AppGitSync::show_sync_prompts(SelvorApp &app, std::shared_ptr<PromptQueue> queue,
+                                   std::uint64_t generation) {
+  for (AskpassRequest &request : queue->take_all()) {
+    // A question of a cancelled or superseded operation never reaches the screen.
+    if (generation != generation_) {
+      request.reply.drop();
+      continue;
+    }
+    if (step_ != 5)
+      return_step_.emplace(step_, step_text_);
+    if (pending_reply_)
+      pending_reply_->drop();
+    pending_reply_.emplace(std::move(request.reply));
+    app.shell.field_texts[FieldKind::SyncSecret].clear();
+    set_step(5, std::move(request.prompt));
+    shell::focus_field(app.shell, FieldId::of(FieldKind::SyncSecret));
+  }
+}
+
+void AppGitSync::submit_sync_secret(SelvorApp &app) {
+  if (!pending_reply_)
+    return;
+  AskpassReply reply = std::move(*pending_reply_);
+  pending_reply_.reset();
+  reply.fill(std::exchange(app.shell.field_texts[FieldKind::SyncSecret], {}));
+  if (return_step_) {
+    auto [step, text] = std::move(*return_step_);
+    return_step_.reset();
+    set_step(step, std::move(text));
+  }
+}
+
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   if (step_ == 0)
     return;
@@ -134,6 +184,10 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   pending_workspace_.reset();
   pending_settings_.reset();
   pending_key_file_.reset();
+  if (pending_reply_)
+    pending_reply_->drop();
+  pending_reply_.reset();
+  return_step_.reset();
   pull_after_settings_ = push_after_pull_ = push_retry_ = false;
   for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
                       FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})
@@ -153,9 +207,17 @@ void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
   set_step(4, "settings");
   set_status(app, "Pulling settings");
   auto storage = app.services.storage;
-  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation] {
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue] {
     storage->flush_storage_writer();
-    auto outcome = std::make_shared<SettingsPullOutcome>(run_settings_pull(remote, root));
+    auto got = with_askpass(queue, [&](const git::GitBridge *bridge) {
+      return run_settings_pull(remote, root, bridge);
+    });
+    SettingsPullOutcome failed;
+    failed.kind = SettingsPullOutcome::Kind::failed;
+    if (!got)
+      failed.message = got.error();
+    auto outcome = std::make_shared<SettingsPullOutcome>(got ? std::move(*got) : failed);
     return std::function<void(SelvorApp &)>([this, outcome, generation](SelvorApp &a) {
       if (generation == generation_)
         finish_settings_pull(a, std::move(*outcome));
@@ -298,11 +360,15 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
     set_status(app, "Pushing " + branch);
   auto storage = app.services.storage;
   const std::uint64_t revision = storage->data_revision();
+  auto queue = open_prompt_channel(generation, mode == SyncPushMode::manual);
   run_job(app, [this, storage, remote = *remote_, key, items, root = app.data_folder, generation,
-                revision, mode] {
+                revision, mode, queue] {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, std::string>>(
-        push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items));
+        flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items,
+                                 bridge);
+        })));
     return std::function<void(SelvorApp &)>(
         [this, result, generation, revision, mode](SelvorApp &a) {
           if (generation == generation_)
@@ -370,10 +436,14 @@ void AppGitSync::push_synced_settings(SelvorApp &app) {
   set_step(4, "settings");
   set_status(app, "Pushing settings");
   auto storage = app.services.storage;
-  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation] {
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue] {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, std::string>>(
-        push_sync_items(remote, nullptr, SyncPaths::of(root), {{"settings", std::nullopt}}));
+        flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+          return push_sync_items(remote, nullptr, SyncPaths::of(root),
+                                 {{"settings", std::nullopt}}, bridge);
+        })));
     return std::function<void(SelvorApp &)>([this, result, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
@@ -423,9 +493,18 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
     job.key = keys.at(workspace);
   auto storage = app.services.storage;
   const PullStart start{workspace, branch, remote_->url, remote_->scope};
-  run_job(app, [this, storage, job = std::move(job), start, generation] {
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, storage, job = std::move(job), start, generation, queue] {
     storage->flush_storage_writer();
-    auto outcome = std::make_shared<PullOutcome>(run_workspace_pull(job));
+    auto got = with_askpass(queue, [&](const git::GitBridge *bridge) {
+      PullJob with_bridge = job;
+      with_bridge.bridge = bridge;
+      return run_workspace_pull(with_bridge);
+    });
+    PullOutcome failed;
+    if (!got)
+      failed.message = got.error();
+    auto outcome = std::make_shared<PullOutcome>(got ? std::move(*got) : std::move(failed));
     return std::function<void(SelvorApp &)>([this, outcome, start, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
@@ -464,10 +543,15 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
   SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
   auto storage = app.services.storage;
   ConnectJob job{remote, branch, app.data_folder, nullptr};
-  run_job(app, [this, storage, job, generation] {
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, storage, job, generation, queue] {
     storage->flush_storage_writer();
-    auto result =
-        std::make_shared<std::expected<ConnectResult, std::string>>(connect_sync_repo_job(job));
+    auto result = std::make_shared<std::expected<ConnectResult, std::string>>(
+        flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+          ConnectJob with_bridge = job;
+          with_bridge.bridge = bridge;
+          return connect_sync_repo_job(with_bridge);
+        })));
     return std::function<void(SelvorApp &)>([this, result, job, generation](SelvorApp &a) {
       if (generation != generation_)
         return;

@@ -6,6 +6,7 @@
 #include "gui/exec/clock.h"
 #include "app/sync/sync_connect.h"
 #include "app/sync/workspace_pull.h"
+#include "app/unix_socket/askpass_server.h"
 
 #include <atomic>
 #include <expected>
@@ -41,8 +42,9 @@ public:
   // Enter in the environment key step that is shown.
   void confirm_sync_dialog(SelvorApp &app) override;
   void submit_sync_remote(SelvorApp &app) override;
-  void submit_sync_secret(SelvorApp &) override {}
-  bool sync_secret_prompt_shown(const SelvorApp &) override { return false; }
+  // Enter in the answer field of git's question.
+  void submit_sync_secret(SelvorApp &app) override;
+  bool sync_secret_prompt_shown(const SelvorApp &) override { return step_ == 5; }
   void cancel_sync_operation(SelvorApp &app) override;
   bool sync_panel_has_open_selector(const SelvorApp &) override { return false; }
   void close_sync_panel_selector(SelvorApp &) override {}
@@ -99,6 +101,11 @@ private:
   void finish_workspace_push(SelvorApp &app, const std::expected<std::string, std::string> &result,
                              std::uint64_t revision, SyncPushMode mode);
   void quit_application();
+  // The channel git's questions of one operation reach the main thread by; one that must not
+  // ask (a scheduled or closing push) is closed at once, so every question is refused.
+  std::shared_ptr<PromptQueue> open_prompt_channel(std::uint64_t generation, bool show);
+  void show_sync_prompts(SelvorApp &app, std::shared_ptr<PromptQueue> queue,
+                         std::uint64_t generation);
   // The working step of an encryption operation; the generation its completion must find.
   std::uint64_t start_env_operation(SelvorApp &app, std::string text);
   void enable_environment_sync(SelvorApp &app);
@@ -113,6 +120,9 @@ private:
   std::optional<JsonValue> pending_settings_;
   // The branch's key file this machine cannot open yet: the unlock step works on it.
   std::optional<KeyFile> pending_key_file_;
+  // The reply git waits for while its question is shown, and the step the question covers.
+  std::optional<AskpassReply> pending_reply_;
+  std::optional<std::pair<std::uint8_t, std::optional<std::string>>> return_step_;
   // A sync's chain: the settings pull goes on to the workspace pull, which goes on to the push;
   // a push refused because the remote moved pulls once and pushes again.
   bool pull_after_settings_ = false;
@@ -145,5 +155,26 @@ private:
 // The close dialog's lines: one per category, in the order of its first entry; a settings
 // entry counts each of its settings.
 std::vector<SyncChangeSummary> summarize_sync_entries(const std::vector<SyncEntry> &entries);
+
+// Runs `body` with the password bridge of `queue` (none without a queue); a bridge that cannot
+// start is the job's failure.
+template <class F>
+auto with_askpass(const std::shared_ptr<PromptQueue> &queue, F &&body)
+    -> std::expected<decltype(body(static_cast<const git::GitBridge *>(nullptr))), std::string> {
+  if (!queue)
+    return body(nullptr);
+  auto server = AskpassServer::start(queue);
+  if (!server)
+    return std::unexpected(server.error());
+  const git::GitBridge bridge = (*server)->bridge();
+  return body(&bridge);
+}
+
+template <class T>
+std::expected<T, std::string> flatten(std::expected<std::expected<T, std::string>, std::string> r) {
+  if (!r)
+    return std::unexpected(std::move(r.error()));
+  return std::move(*r);
+}
 
 } // namespace selvor::sync
