@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <expected>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,7 +34,10 @@ struct ChildOutput {
 // Starts the child, feeds its input and drains both outputs together (no deadlock on large
 // output), then waits for it. The error is the system's text and " (os error N)" when the child
 // cannot be started or waited for (a missing program or folder included).
-std::expected<ChildOutput, std::string> run_child(const ChildCall &call);
+// With `stop`, the child runs in a process group of its own, which is killed once the flag is
+// raised (checked every 100 ms).
+std::expected<ChildOutput, std::string>
+run_child(const ChildCall &call, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
 // "<description> (os error N)" for an errno value.
 std::string os_error_text(int error);

@@ -94,7 +94,8 @@ std::string os_error_text(int error) {
   return fmt::format("{} (os error {})", std::strerror(error), error);
 }
 
-std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
+std::expected<ChildOutput, std::string> run_child(const ChildCall &call,
+                                                  std::shared_ptr<const std::atomic<bool>> stop) {
   Fd out_r, out_w, err_r, err_w, in_r, in_w;
   if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) ||
       (call.input && !make_pipe(in_r, in_w)))
@@ -122,7 +123,12 @@ std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
   sigdelset(&all, SIGSTOP);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (stop) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<char *> argv;
   argv.push_back(const_cast<char *>(call.program.c_str()));
@@ -169,7 +175,13 @@ std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
         fds[n] = {in_w.fd, POLLOUT, 0};
         owners[n++] = &in_w;
       }
-      if (::poll(fds, n, -1) < 0) {
+      if (stop && stop->load()) {
+        // The child and whatever it started (ssh, the password helper) go together.
+        ::kill(-pid, SIGKILL);
+        stop.reset();
+      }
+      const int polled = ::poll(fds, n, stop ? 100 : -1);
+      if (polled < 0) {
         if (errno == EINTR)
           continue;
         break;

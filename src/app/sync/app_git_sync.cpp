@@ -57,7 +57,8 @@ void AppGitSync::save_remote(const SelvorApp &app) {
                                         sync_remote_text(remote_));
 }
 
-void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job) {
+void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
+                         bool stoppable) {
   (void)app;
   // Without a main loop to hand the result to, nothing could apply it.
   if (!run_on_app_)
@@ -69,7 +70,11 @@ void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(Selvor
     return true;
   });
   auto done = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({std::thread([run = run_on_app_, job = std::move(job), done] {
+  std::shared_ptr<std::atomic<bool>> stop;
+  if (stoppable)
+    operation_stop_ = stop = std::make_shared<std::atomic<bool>>(false);
+  workers_.push_back({std::thread([run = run_on_app_, job = std::move(job), done, stop] {
+                        git::GitStopScope scope(stop);
                         run(job());
                         done->store(true);
                       }),
@@ -177,8 +182,10 @@ void AppGitSync::submit_sync_secret(SelvorApp &app) {
 void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   if (step_ == 0)
     return;
-  // A late completion finds another generation and changes nothing.
+  // A late completion finds another generation and changes nothing; its git is stopped.
   ++generation_;
+  if (operation_stop_)
+    operation_stop_->store(true);
   set_step(0);
   push_mode_ = SyncPushMode::manual;
   pending_workspace_.reset();
@@ -466,7 +473,7 @@ void AppGitSync::disconnect_sync_repo(SelvorApp &app) {
     std::error_code ec;
     std::filesystem::remove_all(clone, ec);
     return std::function<void(SelvorApp &)>([](SelvorApp &) {});
-  });
+  }, false);
   notice_ = "Disconnected";
 }
 

@@ -92,7 +92,9 @@ public:
   bool watcher_tick(SelvorApp &app);
 
 private:
-  void run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job);
+  // `stoppable`: the sync operation's own job, whose git a cancel stops.
+  void run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
+               bool stoppable = true);
   void save_remote(const SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
   // The settings choice follows a sync that ended while one waits.
@@ -145,6 +147,8 @@ private:
   // The save counter, the synced save counter and the branch the last preview was made for.
   std::optional<std::tuple<std::uint64_t, std::uint64_t, std::string>> pending_key_;
   RunOnApp run_on_app_;
+  // Raised by a cancel: the running operation's git is stopped.
+  std::shared_ptr<std::atomic<bool>> operation_stop_;
   struct Worker {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;

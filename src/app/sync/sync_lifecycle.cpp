@@ -143,7 +143,7 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
         pending_.error = result->error();
       }
     });
-  });
+  }, false);
   return true;
 }
 
@@ -192,7 +192,7 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
       }
       close_dialog_->summary = summarize_sync_entries(**result);
     });
-  });
+  }, false);
   return true;
 }
 

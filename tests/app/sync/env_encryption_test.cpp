@@ -108,11 +108,18 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   other.confirm_sync_dialog(w.app());
   EXPECT_EQ(other.sync_settings_view(w.app()).state, 8);
   EXPECT_FALSE(other.sync_settings_view(w.app()).message);
+  const auto head = [&] {
+    return run_sync_git(sync_clone_dir(w.data()), {"ls-remote", "origin"}).value_or("");
+  };
+  const std::string head_before = head();
   w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = "wrong horse";
   other.confirm_sync_dialog(w.app());
   v = settle_sync(w);
   EXPECT_EQ(v.state, 8);
   EXPECT_EQ(v.message, unlock_failed_message);
+  // A wrong secret stores nothing and changes nothing on the repository.
+  EXPECT_FALSE(fs::exists(sync_env_keys_path(w.data())));
+  EXPECT_EQ(head(), head_before);
   EXPECT_EQ(w.app().shell.field_texts[FieldKind::SyncEnvUnlock], "wrong horse");
   w.app().shell.field_texts[FieldKind::SyncEnvUnlock] = " " + recovery + " ";
   other.confirm_sync_dialog(w.app());

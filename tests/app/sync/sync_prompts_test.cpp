@@ -2,6 +2,9 @@
 #include "app/services/collection_storage_services.h"
 #include "app/sync/app_git_sync.h"
 #include "app/unix_socket/askpass_server.h"
+#include "domain/git/git_runner.h"
+
+#include "support/process.h"
 
 #include "app/sidebar/started_window.h"
 #include "support/git_peers.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace selvor::sync {
@@ -87,6 +91,51 @@ TEST(SyncPrompts, GitsQuestionsAreShownAnsweredOrRefused) {
     EXPECT_EQ(v.state, 0);
     EXPECT_EQ(v.remote_url, http->url()) << v.message.value_or("");
   }
+}
+
+} // namespace
+} // namespace selvor::sync
+
+namespace selvor::sync {
+namespace {
+
+TEST(SyncPrompts, ACancelStopsTheRunningGit) {
+  support::TempDir dir;
+  const auto script = dir.path() / "git";
+  const auto pid_file = dir.path() / "pid";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\ncase \"$*\" in *version*) echo 'git version 2.39.0'; exit 0;; esac\n"
+        << "echo $$ > '" << pid_file.string() << "'\nexec sleep 60\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = *app.services.git_sync;
+  app.services.storage->save_profile_tree(app);
+  w.flush();
+  git::set_git_program(script.string());
+  app.shell.field_texts[FieldKind::SyncRemoteUrl] = "git://127.0.0.1:9/none.git";
+  sync.submit_sync_remote(app);
+  for (int i = 0; i < 500 && !std::filesystem::exists(pid_file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string pid;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_FALSE(pid.empty());
+  ASSERT_TRUE(std::filesystem::exists("/proc/" + pid));
+  sync.cancel_sync_operation(app);
+  bool gone = false;
+  for (int i = 0; i < 300 && !gone; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    // Gone, or a zombie until the runner reaps it.
+    gone = !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
+  }
+  git::set_git_program("git");
+  EXPECT_TRUE(gone);
+  w.settle();
+  EXPECT_EQ(sync.sync_settings_view(app).message, "Cancelled");
 }
 
 } // namespace
