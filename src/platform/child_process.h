@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <expected>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>

@@ -24,15 +24,12 @@ std::map<std::string, StoredEnvKey> stored_keys(const SelvorApp &app) {
   return out;
 }
 
-// The keys as "sync-env-keys.json" holds them. No keyring is part of this build, so the file is
-// this user's alone (0600 in the private data folder), replaced whole.
+// The branch's newer key file adopted by a pull replaces the stored one.
 void save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvKey> &keys) {
   for (const auto &[id, key] : keys)
     if (auto it = app.unlocked_env_keys.find(id); it != app.unlocked_env_keys.end())
       it->second.keyfile_json = serialize_key_file(key.keyfile);
-  (void)platform::write_file_atomically(sync_env_keys_path(app.data_folder),
-                                        stored_env_keys_text(keys),
-                                        platform::FileAccess::private_to_user);
+  save_env_keys(app);
 }
 
 } // namespace
@@ -130,8 +127,7 @@ void AppGitSync::quit_application() {
     quit_();
 }
 
-std::shared_ptr<PromptQueue> AppGitSync::open_prompt_channel(std::uint64_t generation,
-                                                            bool show) {
+std::shared_ptr<PromptQueue> AppGitSync::open_prompt_channel(std::uint64_t generation, bool show) {
   auto queue = std::make_shared<PromptQueue>();
   if (!show || !run_on_app_) {
     queue->close();
@@ -147,7 +143,7 @@ std::shared_ptr<PromptQueue> AppGitSync::open_prompt_channel(std::uint64_t gener
   return queue;
 }
 
-void AppGitSync::show_sync_prompts(SelvorApp &app, std::shared_ptr<PromptQueue> queue,
+void AppGitSync::show_sync_prompts(SelvorApp &app, const std::shared_ptr<PromptQueue> &queue,
                                    std::uint64_t generation) {
   for (AskpassRequest &request : queue->take_all()) {
     // A question of a cancelled or superseded operation never reaches the screen.
@@ -373,8 +369,7 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, std::string>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
-          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items,
-                                 bridge);
+          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items, bridge);
         })));
     return std::function<void(SelvorApp &)>(
         [this, result, generation, revision, mode](SelvorApp &a) {
@@ -448,8 +443,8 @@ void AppGitSync::push_synced_settings(SelvorApp &app) {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, std::string>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
-          return push_sync_items(remote, nullptr, SyncPaths::of(root),
-                                 {{"settings", std::nullopt}}, bridge);
+          return push_sync_items(remote, nullptr, SyncPaths::of(root), {{"settings", std::nullopt}},
+                                 bridge);
         })));
     return std::function<void(SelvorApp &)>([this, result, generation](SelvorApp &a) {
       if (generation != generation_)
@@ -468,12 +463,15 @@ void AppGitSync::disconnect_sync_repo(SelvorApp &app) {
   remote_.reset();
   save_remote(app);
   // Under the clone lock, so that a job a cancel left running finishes first.
-  run_job(app, [clone = sync_clone_dir(app.data_folder)] {
-    std::lock_guard lock(sync_clone_lock());
-    std::error_code ec;
-    std::filesystem::remove_all(clone, ec);
-    return std::function<void(SelvorApp &)>([](SelvorApp &) {});
-  }, false);
+  run_job(
+      app,
+      [clone = sync_clone_dir(app.data_folder)] {
+        std::lock_guard lock(sync_clone_lock());
+        std::error_code ec;
+        std::filesystem::remove_all(clone, ec);
+        return std::function<void(SelvorApp &)>([](SelvorApp &) {});
+      },
+      false);
   notice_ = "Disconnected";
 }
 
@@ -493,7 +491,12 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
   const std::uint64_t generation = ++generation_;
   set_step(4, branch);
   set_status(app, "Pulling " + branch);
-  PullJob job{*remote_, std::nullopt, branch, app.data_folder, "work--" + branch, nullptr,
+  PullJob job{*remote_,
+              std::nullopt,
+              branch,
+              app.data_folder,
+              "work--" + branch,
+              nullptr,
               own_linked_collections(app)};
   auto keys = stored_keys(app);
   if (remote_->scope.environments && keys.contains(workspace))

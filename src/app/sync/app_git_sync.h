@@ -3,10 +3,10 @@
 #include "app/services/git_sync_services.h"
 #include "app/sync/change_preview.h"
 #include "app/sync/settings_sync.h"
-#include "gui/exec/clock.h"
 #include "app/sync/sync_connect.h"
 #include "app/sync/workspace_pull.h"
 #include "app/unix_socket/askpass_server.h"
+#include "gui/exec/clock.h"
 
 #include <atomic>
 #include <expected>
@@ -106,11 +106,14 @@ private:
   // The channel git's questions of one operation reach the main thread by; one that must not
   // ask (a scheduled or closing push) is closed at once, so every question is refused.
   std::shared_ptr<PromptQueue> open_prompt_channel(std::uint64_t generation, bool show);
-  void show_sync_prompts(SelvorApp &app, std::shared_ptr<PromptQueue> queue,
+  void show_sync_prompts(SelvorApp &app, const std::shared_ptr<PromptQueue> &queue,
                          std::uint64_t generation);
   // The working step of an encryption operation; the generation its completion must find.
   std::uint64_t start_env_operation(SelvorApp &app, std::string text);
   void enable_environment_sync(SelvorApp &app);
+  // A new key made (or not): stored and shown as its recovery key, or back to `back_to`.
+  void finish_new_key(SelvorApp &app, const std::string &workspace,
+                      const std::expected<StoredEnvKey, std::string> &made, std::uint8_t back_to);
 
   std::optional<SyncRemote> remote_;
   // The values of `SyncSettingsView::state`.
@@ -155,6 +158,11 @@ private:
   };
   std::vector<Worker> workers_;
 };
+
+// The workspace's key this machine holds, and all of them saved to "sync-env-keys.json"
+// (this user's alone, replaced whole).
+std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace);
+void save_env_keys(SelvorApp &app);
 
 // The close dialog's lines: one per category, in the order of its first entry; a settings
 // entry counts each of its settings.

@@ -53,9 +53,9 @@ struct DiffContext {
 };
 
 std::vector<SettingDifference> settings_details(const DiffContext &c, EntryChange change) {
-  std::optional<std::string> here =
-      change == EntryChange::removed ? std::optional<std::string>("{}")
-                                     : whole_file_if_readable(c.tree / "settings.json");
+  std::optional<std::string> here = change == EntryChange::removed
+                                        ? std::optional<std::string>("{}")
+                                        : whole_file_if_readable(c.tree / "settings.json");
   std::optional<std::string> there;
   if (change == EntryChange::added)
     there = "{}";
@@ -169,8 +169,8 @@ std::vector<SettingEntry> flatten_settings_value(const JsonValue &value) {
 }
 
 std::expected<std::vector<SyncEntry>, std::string>
-preview_sync_changes(const fs::path &data_folder, const std::string &branch,
-                     const SyncScope &scope, const std::optional<std::string> &workspace_folder,
+preview_sync_changes(const fs::path &data_folder, const std::string &branch, const SyncScope &scope,
+                     const std::optional<std::string> &workspace_folder,
                      const std::optional<StoredEnvKey> &key) {
   // Git runs elsewhere with GIT_DIR and GIT_WORK_TREE: relative paths would point nowhere.
   std::error_code ec;
@@ -208,16 +208,16 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch,
   if (auto added = git({"add", "-A"}); !added)
     return std::unexpected(added.error());
   if (workspace_folder)
-    for (auto [name, ticked] : {std::pair{"history", scope.history},
-                                std::pair{"favorites", scope.favorites},
-                                std::pair{"collections", scope.collections}})
+    for (auto [name, ticked] :
+         {std::pair{"history", scope.history}, std::pair{"favorites", scope.favorites},
+          std::pair{"collections", scope.collections}})
       if (!ticked)
         (void)git({"reset", "-q", base_tree, "--", name});
   // Environments this machine cannot seal stay on the branch as they are (the push keeps them
   // aside), so they are no pending change either.
   if (workspace_folder && (!scope.environments || !key))
-    for (const char *kept : {"encryption.json", "globals.yml", "environments",
-                             ":(glob)collections/*/environments/**"})
+    for (const char *kept :
+         {"encryption.json", "globals.yml", "environments", ":(glob)collections/*/environments/**"})
       (void)git({"reset", "-q", base_tree, "--", kept});
   auto diff = git({"diff", "--cached", "--name-status", "-M", "--no-color", base_tree});
   if (!diff)
@@ -236,8 +236,8 @@ preview_changes_job(const fs::path &data_root, const std::string &branch,
   auto entries = preview_sync_changes(data_root, branch, scope, workspace_folder, key);
   if (!entries || !scope.settings)
     return entries;
-  if (auto settings = preview_sync_changes(data_root, "settings", scope, std::nullopt,
-                                           std::nullopt))
+  if (auto settings =
+          preview_sync_changes(data_root, "settings", scope, std::nullopt, std::nullopt))
     for (auto &e : *settings)
       if (e.category_kind == SyncCategory::settings && !e.details.empty())
         entries->push_back(std::move(e));

@@ -47,8 +47,8 @@ std::optional<std::string> new_password_problem(SelvorApp &app) {
 // White space at both ends, ASCII or not, is not part of a password or a recovery key typed in.
 std::string trimmed_secret(std::string_view text) {
   auto is_space_at = [&](std::size_t i, bool from_end) -> std::size_t {
-    static constexpr std::string_view spaces[] = {" ", "\t", "\n", "\r", "\v", "\f",
-                                                  "\u00a0", "\u2002", "\u2003", "\u2009",
+    static constexpr std::string_view spaces[] = {" ",      "\t",     "\n",     "\r",     "\v",
+                                                  "\f",     "\u00a0", "\u2002", "\u2003", "\u2009",
                                                   "\u200a", "\u3000", "\u2028", "\u2029"};
     for (std::string_view s : spaces) {
       if (from_end ? text.substr(0, i).ends_with(s) : text.substr(i).starts_with(s))
@@ -70,7 +70,9 @@ std::string trimmed_secret(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-std::optional<StoredEnvKey> stored_key(const SelvorApp &app, const std::string &workspace) {
+} // namespace
+
+std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace) {
   auto it = app.unlocked_env_keys.find(workspace);
   if (it == app.unlocked_env_keys.end())
     return std::nullopt;
@@ -80,7 +82,7 @@ std::optional<StoredEnvKey> stored_key(const SelvorApp &app, const std::string &
   return StoredEnvKey{std::move(*file), it->second.key};
 }
 
-void save_keys(SelvorApp &app) {
+void save_env_keys(SelvorApp &app) {
   std::map<std::string, StoredEnvKey> keys;
   for (const auto &[id, k] : app.unlocked_env_keys)
     if (auto file = deserialize_key_file(k.keyfile_json))
@@ -90,10 +92,12 @@ void save_keys(SelvorApp &app) {
                                         platform::FileAccess::private_to_user);
 }
 
+namespace {
+
 void store_key(SelvorApp &app, const std::string &workspace, const StoredEnvKey &key) {
   app.unlocked_env_keys[workspace] =
       UnlockedEnvKey{recovery_key_text(key.key), serialize_key_file(key.keyfile), key.key};
-  save_keys(app);
+  save_env_keys(app);
 }
 
 using KeyResult = std::expected<StoredEnvKey, std::string>;
@@ -124,6 +128,21 @@ void AppGitSync::enable_environment_sync(SelvorApp &app) {
   notice_.reset();
 }
 
+void AppGitSync::finish_new_key(SelvorApp &app, const std::string &workspace,
+                                const std::expected<StoredEnvKey, std::string> &made,
+                                std::uint8_t back_to) {
+  if (!made) {
+    set_step(back_to);
+    notice_ = made.error();
+    focus(app, FieldKind::SyncEnvPassword);
+    return;
+  }
+  store_key(app, workspace, *made);
+  enable_environment_sync(app);
+  set_step(10, recovery_key_text(made->key));
+  shell::drop_focus(app.shell);
+}
+
 void AppGitSync::check_branch_env_key(SelvorApp &app) {
   if (step_ != 0 || !remote_ || !app.active_workspace_id)
     return;
@@ -135,7 +154,7 @@ void AppGitSync::check_branch_env_key(SelvorApp &app) {
     return std::function<void(SelvorApp &)>([this, found, workspace, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
-      auto stored = stored_key(a, workspace);
+      auto stored = stored_env_key(a, workspace);
       if (*found && stored && key_opens_challenge(**found, stored->key)) {
         enable_environment_sync(a);
       } else if (*found) {
@@ -169,18 +188,8 @@ void AppGitSync::turn_on_env_encryption(SelvorApp &app) {
   run_job(app, [this, password = std::move(password), workspace, generation] {
     auto made = std::make_shared<KeyResult>(made_key_file(crypto::random_bytes(32), password));
     return std::function<void(SelvorApp &)>([this, made, workspace, generation](SelvorApp &a) {
-      if (generation != generation_)
-        return;
-      if (!*made) {
-        set_step(7);
-        notice_ = made->error();
-        focus(a, FieldKind::SyncEnvPassword);
-        return;
-      }
-      store_key(a, workspace, **made);
-      enable_environment_sync(a);
-      set_step(10, recovery_key_text((*made)->key));
-      shell::drop_focus(a.shell);
+      if (generation == generation_)
+        finish_new_key(a, workspace, *made, 7);
     });
   });
 }
@@ -222,7 +231,7 @@ void AppGitSync::change_env_password(SelvorApp &app) {
   if (step_ != 11 || !app.active_workspace_id)
     return;
   const std::string workspace = *app.active_workspace_id;
-  auto stored = stored_key(app, workspace);
+  auto stored = stored_env_key(app, workspace);
   if (!stored)
     return;
   std::string current = trimmed_secret(field(app, FieldKind::SyncEnvUnlock));
@@ -277,7 +286,7 @@ void AppGitSync::reset_env_encryption(SelvorApp &app) {
   std::string password = std::exchange(field(app, FieldKind::SyncEnvPassword), {});
   clear_password_fields(app);
   std::optional<std::string> kept;
-  if (auto stored = stored_key(app, workspace))
+  if (auto stored = stored_env_key(app, workspace))
     kept = stored->keyfile.challenge;
   const std::uint64_t generation = start_env_operation(app, "Making a new key…");
   run_job(app, [this, clone = sync_clone_dir(app.data_folder), branch, kept,
@@ -289,18 +298,8 @@ void AppGitSync::reset_env_encryption(SelvorApp &app) {
     if (*made)
       (*made)->keyfile.replaces = replaces;
     return std::function<void(SelvorApp &)>([this, made, workspace, generation](SelvorApp &a) {
-      if (generation != generation_)
-        return;
-      if (!*made) {
-        set_step(12);
-        notice_ = made->error();
-        focus(a, FieldKind::SyncEnvPassword);
-        return;
-      }
-      store_key(a, workspace, **made);
-      enable_environment_sync(a);
-      set_step(10, recovery_key_text((*made)->key));
-      shell::drop_focus(a.shell);
+      if (generation == generation_)
+        finish_new_key(a, workspace, *made, 12);
     });
   });
 }
@@ -314,7 +313,7 @@ void AppGitSync::turn_off_env_encryption(SelvorApp &app) {
     save_remote(app);
   }
   if (app.active_workspace_id && app.unlocked_env_keys.erase(*app.active_workspace_id))
-    save_keys(app);
+    save_env_keys(app);
   notice_ = "Environments no longer sync. The next sync removes them from the repo; they stay on "
             "this machine";
 }

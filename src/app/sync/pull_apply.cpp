@@ -223,11 +223,9 @@ std::vector<CollectionNode> reconcile_merged_tree(std::vector<CollectionNode> no
   return out;
 }
 
-std::vector<LibraryCollection>
-reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
-                             const std::vector<LibraryCollection> &snapshot,
-                             const std::vector<LibraryCollection> &current,
-                             const fs::path &data_root) {
+std::vector<LibraryCollection> reconcile_pulled_collections(
+    const std::vector<LibraryCollection> &merged, const std::vector<LibraryCollection> &snapshot,
+    const std::vector<LibraryCollection> &current, const fs::path &data_root) {
   auto local_only = [&](const LibraryCollection &c) { return kept_local(c, data_root); };
   const RequestTreeIndex snapshot_index = index_collections(snapshot, nullptr);
   const RequestTreeIndex live_index = index_collections(current, &data_root);
@@ -391,10 +389,10 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     merged.favorites =
         scope.favorites ? reconcile_pulled_list(merged.favorites, snapshot.favorites, app.favorites)
                         : app.favorites;
-    merged.collections = scope.collections
-                             ? reconcile_pulled_collections(merged.collections, snapshot.collections,
-                                                            app.collections(), app.data_folder)
-                             : app.collections();
+    merged.collections =
+        scope.collections ? reconcile_pulled_collections(merged.collections, snapshot.collections,
+                                                         app.collections(), app.data_folder)
+                          : app.collections();
     install_synced_profile(app, std::move(merged));
   } else {
     apply_pulled_profile_two_way(app, std::move(outcome.pulled_profile));

@@ -55,11 +55,9 @@ std::vector<EnvVar> reconcile_pulled_variables(const std::vector<EnvVar> &merged
 std::vector<CollectionNode> reconcile_merged_tree(std::vector<CollectionNode> nodes,
                                                   const RequestTreeIndex &snapshot,
                                                   const RequestTreeIndex &live);
-std::vector<LibraryCollection>
-reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
-                             const std::vector<LibraryCollection> &snapshot,
-                             const std::vector<LibraryCollection> &current,
-                             const std::filesystem::path &data_root = {});
+std::vector<LibraryCollection> reconcile_pulled_collections(
+    const std::vector<LibraryCollection> &merged, const std::vector<LibraryCollection> &snapshot,
+    const std::vector<LibraryCollection> &current, const std::filesystem::path &data_root = {});
 
 // Copies of the collections this workspace keeps in the program's own folders, which sync
 // beside the profile's own.

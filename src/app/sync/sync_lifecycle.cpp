@@ -34,16 +34,6 @@ std::uint64_t save_counter(const SelvorApp &app) {
   return app.services.storage ? app.services.storage->data_revision() : 0;
 }
 
-std::optional<StoredEnvKey> workspace_key(const SelvorApp &app, const std::string &workspace) {
-  auto it = app.unlocked_env_keys.find(workspace);
-  if (it == app.unlocked_env_keys.end())
-    return std::nullopt;
-  auto file = deserialize_key_file(it->second.keyfile_json);
-  if (!file)
-    return std::nullopt;
-  return StoredEnvKey{std::move(*file), it->second.key};
-}
-
 bool nothing_ticked(const SyncScope &s) {
   return !s.history && !s.favorites && !s.collections && !s.environments && !s.settings;
 }
@@ -101,11 +91,10 @@ bool AppGitSync::schedule_tick(SelvorApp &app, gui::Instant now) {
       save_counter(app) == synced_revision_.value_or(0))
     return false;
   if (last_scheduled_) {
-    const auto elapsed = now < *last_scheduled_
-                             ? 0
-                             : std::chrono::duration_cast<std::chrono::seconds>(
-                                   now - *last_scheduled_)
-                                   .count();
+    const auto elapsed =
+        now < *last_scheduled_
+            ? 0
+            : std::chrono::duration_cast<std::chrono::seconds>(now - *last_scheduled_).count();
     if (static_cast<std::uint64_t>(elapsed) < minutes * 60)
       return false;
   }
@@ -126,24 +115,28 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
   pending_.refreshing = true;
   std::optional<StoredEnvKey> env_key;
   if (remote_->scope.environments)
-    env_key = workspace_key(app, workspace);
+    env_key = stored_env_key(app, workspace);
   auto storage = app.services.storage;
-  run_job(app, [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key] {
-    if (storage)
-      storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
-        preview_changes_job(root, std::get<2>(key), "work--" + std::get<2>(key), scope, env_key));
-    return std::function<void(SelvorApp &)>([this, result, key](SelvorApp &) {
-      pending_.refreshing = false;
-      pending_key_ = key;
-      if (*result) {
-        pending_.entries = std::move(**result);
-        pending_.error.reset();
-      } else {
-        pending_.error = result->error();
-      }
-    });
-  }, false);
+  run_job(
+      app,
+      [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key] {
+        if (storage)
+          storage->flush_storage_writer();
+        auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
+            preview_changes_job(root, std::get<2>(key), "work--" + std::get<2>(key), scope,
+                                env_key));
+        return std::function<void(SelvorApp &)>([this, result, key](SelvorApp &) {
+          pending_.refreshing = false;
+          pending_key_ = key;
+          if (*result) {
+            pending_.entries = std::move(**result);
+            pending_.error.reset();
+          } else {
+            pending_.error = result->error();
+          }
+        });
+      },
+      false);
   return true;
 }
 
@@ -160,8 +153,8 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
     close_after_sync_ = true;
     return true;
   }
-  if (step_ != 0 || save_counter(app) == synced_revision_.value_or(0) ||
-      !app.active_workspace_id || nothing_ticked(remote_->scope))
+  if (step_ != 0 || save_counter(app) == synced_revision_.value_or(0) || !app.active_workspace_id ||
+      nothing_ticked(remote_->scope))
     return false;
   const std::string workspace = *app.active_workspace_id;
   const std::string branch = persistence::path_safe_name(workspace);
@@ -169,30 +162,33 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
   app.shell.overlays.close_sync_prompt = true;
   std::optional<StoredEnvKey> env_key;
   if (remote_->scope.environments)
-    env_key = workspace_key(app, workspace);
+    env_key = stored_env_key(app, workspace);
   auto storage = app.services.storage;
-  run_job(app, [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key] {
-    if (storage)
-      storage->flush_storage_writer();
-    auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
-        preview_changes_job(root, branch, "work--" + branch, scope, env_key, false));
-    return std::function<void(SelvorApp &)>([this, result](SelvorApp &a) {
-      // Dismissed meanwhile: the user chose to stay.
-      if (!close_dialog_)
-        return;
-      if (!*result) {
-        close_dialog_->error = result->error();
-        return;
-      }
-      if ((*result)->empty()) {
-        close_dialog_.reset();
-        a.shell.overlays.close_sync_prompt = false;
-        quit_application();
-        return;
-      }
-      close_dialog_->summary = summarize_sync_entries(**result);
-    });
-  }, false);
+  run_job(
+      app,
+      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key] {
+        if (storage)
+          storage->flush_storage_writer();
+        auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
+            preview_changes_job(root, branch, "work--" + branch, scope, env_key, false));
+        return std::function<void(SelvorApp &)>([this, result](SelvorApp &a) {
+          // Dismissed meanwhile: the user chose to stay.
+          if (!close_dialog_)
+            return;
+          if (!*result) {
+            close_dialog_->error = result->error();
+            return;
+          }
+          if ((*result)->empty()) {
+            close_dialog_.reset();
+            a.shell.overlays.close_sync_prompt = false;
+            quit_application();
+            return;
+          }
+          close_dialog_->summary = summarize_sync_entries(**result);
+        });
+      },
+      false);
   return true;
 }
 

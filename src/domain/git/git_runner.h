@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <expected>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

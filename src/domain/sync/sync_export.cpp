@@ -311,9 +311,9 @@ Done export_own_collections(const fs::path &target, const OwnCollections &own) {
     LibraryCollection copy = c;
     copy.linked_path.clear();
     copy.environments.clear();
-    const fs::path folder = target / "collections" /
-                            (persistence::file_slug(c.name) + "--" +
-                             persistence::path_safe_name(c.id));
+    const fs::path folder =
+        target / "collections" /
+        (persistence::file_slug(c.name) + "--" + persistence::path_safe_name(c.id));
     persistence::write_collection_folder(plan, copy, c.order, folder, folder / ".selvor", false,
                                          overlays);
   }

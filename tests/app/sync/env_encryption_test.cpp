@@ -8,6 +8,7 @@
 #include "domain/sync/sync_git.h"
 
 #include "app/sidebar/started_window.h"
+#include "app/sync/sync_test_window.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using selvor::testing::StartedWindow;
-
-SyncSettingsView settle_sync(StartedWindow &w) {
-  for (int i = 0; i < 1000; ++i) {
-    w.settle();
-    auto v = w.app().services.git_sync->sync_settings_view(w.app());
-    if (v.state != 1 && v.state != 4 && v.state != 9)
-      return v;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ADD_FAILURE() << "the sync did not finish";
-  return {};
-}
-
-void connect(StartedWindow &w, const std::string &url) {
-  w.app().services.storage->save_profile_tree(w.app());
-  w.flush();
-  w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = url;
-  w.app().services.git_sync->submit_sync_remote(w.app());
-  auto v = settle_sync(w);
-  ASSERT_EQ(v.remote_url, url) << v.message.value_or("");
-}
+using namespace selvor::sync::testing;
 
 void type_passwords(SelvorApp &app, const std::string &password, const std::string &confirm) {
   app.shell.field_texts[FieldKind::SyncEnvPassword] = password;
@@ -50,7 +31,7 @@ void type_passwords(SelvorApp &app, const std::string &password, const std::stri
 TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   auto &sync = *w.app().services.git_sync;
   const std::string workspace = *w.app().active_workspace_id;
 
@@ -95,8 +76,8 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
   w.start();
   auto &other = *w.app().services.git_sync;
   // Locked here: a push keeps the branch's sealed files, so the preview lists none of them.
-  auto locked = preview_changes_job(w.data(), workspace, "work--" + workspace, SyncScope{},
-                                    std::nullopt);
+  auto locked =
+      preview_changes_job(w.data(), workspace, "work--" + workspace, SyncScope{}, std::nullopt);
   ASSERT_TRUE(locked) << locked.error();
   EXPECT_TRUE(std::none_of(locked->begin(), locked->end(), [](const SyncEntry &e) {
     return e.category == "Environments";
@@ -164,7 +145,7 @@ TEST(EnvEncryption, TurnOnUnlockElsewhereChangeThePasswordAndTurnOff) {
 TEST(EnvEncryption, ACancelWhileWorkingDropsTheLateResult) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   auto &sync = *w.app().services.git_sync;
   sync.check_branch_env_key(w.app());
   ASSERT_EQ(settle_sync(w).state, 7);

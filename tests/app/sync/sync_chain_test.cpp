@@ -5,6 +5,7 @@
 #include "domain/sync/sync_git.h"
 
 #include "app/sidebar/started_window.h"
+#include "app/sync/sync_test_window.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using selvor::testing::StartedWindow;
-
-// Runs the window until no sync job runs.
-SyncSettingsView settle_sync(StartedWindow &w) {
-  for (int i = 0; i < 1000; ++i) {
-    w.settle();
-    auto v = w.app().services.git_sync->sync_settings_view(w.app());
-    if (v.state != 1 && v.state != 4)
-      return v;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ADD_FAILURE() << "the sync did not finish";
-  return {};
-}
+using namespace selvor::sync::testing;
 
 GitSyncServices &sync_of(StartedWindow &w) { return *w.app().services.git_sync; }
-
-void connect(StartedWindow &w, const std::string &url) {
-  w.app().services.storage->save_profile_tree(w.app());
-  w.flush();
-  w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = url;
-  sync_of(w).submit_sync_remote(w.app());
-  auto v = settle_sync(w);
-  ASSERT_EQ(v.remote_url, url) << v.message.value_or("");
-}
 
 std::string git_out(const fs::path &folder, const GitArgs &args) {
   auto r = run_sync_git(folder, args);
@@ -63,7 +43,7 @@ std::string push_from_elsewhere(const std::string &url, const std::string &branc
 TEST(SyncChain, SettingsPullReportsTheDifferenceAndEachChoiceEndsIt) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   auto &app = w.app();
   auto &sync = sync_of(w);
 
@@ -121,7 +101,7 @@ TEST(SyncChain, SettingsPullReportsTheDifferenceAndEachChoiceEndsIt) {
 TEST(SyncChain, SyncNowGoesOnFromTheSettingsToThePullAndThePush) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   auto &app = w.app();
   const std::string branch = *app.active_workspace_id;
   sync_of(w).pull_synced_settings(app, true);
@@ -143,7 +123,7 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
   auto peer = support::GitDaemonPeer::start();
   support::TempDir scratch;
   StartedWindow w;
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   auto &app = w.app();
   auto &sync = sync_of(w);
   const std::string branch = *app.active_workspace_id;
@@ -152,12 +132,8 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
   ASSERT_EQ(app.status_message, "Sync push complete");
 
   const std::string elsewhere = push_from_elsewhere(peer->url(), branch, scratch.path());
-  RequestItem sent;
-  sent.id = "0190a000-0000-7000-8000-0000000000a7";
-  sent.name = "After";
-  sent.request.url = "http://127.0.0.1:9/after";
-  sent.saved_at_ms = 1767225600000;
-  app.history.insert(app.history.begin(), sent);
+  app.history.insert(app.history.begin(), sent_request("0190a000-0000-7000-8000-0000000000a7",
+                                                       "http://127.0.0.1:9/after"));
   app.services.storage->save_profile_tree(app);
   ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
   auto v = settle_sync(w);
@@ -186,7 +162,7 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
 TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   ASSERT_TRUE(fs::exists(sync_clone_dir(w.data())));
   sync_of(w).disconnect_sync_repo(w.app());
   auto v = settle_sync(w);

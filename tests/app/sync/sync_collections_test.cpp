@@ -9,6 +9,7 @@
 #include "domain/sync/sync_git.h"
 
 #include "app/sidebar/started_window.h"
+#include "app/sync/sync_test_window.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
@@ -21,36 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using selvor::testing::StartedWindow;
-
-SyncSettingsView settle_sync(StartedWindow &w) {
-  for (int i = 0; i < 1000; ++i) {
-    w.settle();
-    auto v = w.app().services.git_sync->sync_settings_view(w.app());
-    if (v.state != 1 && v.state != 4)
-      return v;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ADD_FAILURE() << "the sync did not finish";
-  return {};
-}
-
-void connect(StartedWindow &w, const std::string &url) {
-  w.app().services.storage->save_profile_tree(w.app());
-  w.flush();
-  w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = url;
-  w.app().services.git_sync->submit_sync_remote(w.app());
-  auto v = settle_sync(w);
-  ASSERT_EQ(v.remote_url, url) << v.message.value_or("");
-}
-
-RequestItem request(const std::string &id, const std::string &url) {
-  RequestItem r;
-  r.id = id;
-  r.name = "Orders";
-  r.request.url = url;
-  r.saved_at_ms = 1767225600000;
-  return r;
-}
+using namespace selvor::sync::testing;
 
 TEST(SyncCollections, ACollectionInTheProgramsOwnFolderReachesTheBranchAndComesBack) {
   auto peer = support::GitDaemonPeer::start();
@@ -60,9 +32,9 @@ TEST(SyncCollections, ACollectionInTheProgramsOwnFolderReachesTheBranchAndComesB
   ASSERT_FALSE(app.collections().empty());
   const LibraryCollection made = app.collections().back();
   ASSERT_TRUE(is_own_collection_folder(w.data(), made.linked_path)) << made.linked_path;
-  collections_mut(app).back().items.push_back(request("r-1", "http://127.0.0.1:9/orders"));
+  collections_mut(app).back().items.push_back(sent_request("r-1", "http://127.0.0.1:9/orders"));
   app.services.storage->save_profile_tree(app);
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
   auto v = settle_sync(w);
   ASSERT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
@@ -121,8 +93,8 @@ TEST(SyncPreview, ListsWhatAPushWouldChange) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
   auto &app = w.app();
-  app.history.insert(app.history.begin(), request("h-1", "http://127.0.0.1:9/one"));
-  connect(w, peer->url());
+  app.history.insert(app.history.begin(), sent_request("h-1", "http://127.0.0.1:9/one"));
+  connect_to(w, peer->url());
   const std::string branch = *app.active_workspace_id;
   SyncScope scope;
   auto before = preview_changes_job(w.data(), branch, "work--" + branch, scope, std::nullopt);
@@ -159,10 +131,8 @@ TEST(SyncPreview, ListsWhatAPushWouldChange) {
   auto unticked = preview_changes_job(w.data(), branch, "work--" + branch, scope, std::nullopt);
   ASSERT_TRUE(unticked);
   EXPECT_TRUE(std::none_of(unticked->begin(), unticked->end(), is_history));
-  EXPECT_TRUE(preview_changes_job(w.data(), branch, "work--" + branch, SyncScope{false, false,
-                                                                                  false, false,
-                                                                                  false},
-                                  std::nullopt)
+  EXPECT_TRUE(preview_changes_job(w.data(), branch, "work--" + branch,
+                                  SyncScope{false, false, false, false, false}, std::nullopt)
                   ->empty());
   // The clone's own branch, index and work tree are untouched, and no scratch is left.
   EXPECT_TRUE(run_sync_git(sync_clone_dir(w.data()), {"diff", "--quiet", "HEAD"}));

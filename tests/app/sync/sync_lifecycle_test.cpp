@@ -1,12 +1,13 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/sync/app_git_sync.h"
-#include "gui/core/app.h"
-#include "gui/exec/foreground_executor.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
 
 #include "app/sidebar/started_window.h"
+#include "app/sync/sync_test_window.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
@@ -20,35 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using selvor::testing::StartedWindow;
-
-SyncSettingsView settle_sync(StartedWindow &w) {
-  for (int i = 0; i < 1000; ++i) {
-    w.settle();
-    auto v = w.app().services.git_sync->sync_settings_view(w.app());
-    if (v.state != 1 && v.state != 4)
-      return v;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ADD_FAILURE() << "the sync did not finish";
-  return {};
-}
-
-void connect(StartedWindow &w, const std::string &url) {
-  w.app().services.storage->save_profile_tree(w.app());
-  w.flush();
-  w.app().shell.field_texts[FieldKind::SyncRemoteUrl] = url;
-  w.app().services.git_sync->submit_sync_remote(w.app());
-  auto v = settle_sync(w);
-  ASSERT_EQ(v.remote_url, url) << v.message.value_or("");
-}
+using namespace selvor::sync::testing;
 
 void add_history(SelvorApp &app, const std::string &id) {
-  RequestItem r;
-  r.id = id;
-  r.name = id;
-  r.request.url = "http://127.0.0.1:9/" + id;
-  r.saved_at_ms = 1767225600000;
-  app.history.insert(app.history.begin(), r);
+  app.history.insert(app.history.begin(), sent_request(id, "http://127.0.0.1:9/" + id));
   app.services.storage->save_profile_tree(app);
 }
 
@@ -63,7 +39,7 @@ TEST(SyncLifecycle, TheScheduleTickPushesOnceTheIntervalHasPassedWithUnsyncedCha
   StartedWindow w;
   auto &app = w.app();
   auto &sync = dynamic_cast<AppGitSync &>(*app.services.git_sync);
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   const std::string branch = *app.active_workspace_id;
   sync.start_sync_loops(app);
   const gui::Instant start = app.shell.gui_app->foreground().now();
@@ -97,7 +73,7 @@ TEST(SyncLifecycle, CloseWaitsForTheChoiceAndASuccessfulPushQuits) {
   auto &sync = *app.services.git_sync;
   int quits = 0;
   sync.attach_quit([&] { ++quits; });
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   const std::string branch = *app.active_workspace_id;
   sync.start_sync_loops(app);
 
@@ -143,7 +119,7 @@ TEST(SyncLifecycle, CloseWithNothingLeftOnTheBranchQuitsAfterTheCheck) {
   auto &sync = *app.services.git_sync;
   int quits = 0;
   sync.attach_quit([&] { ++quits; });
-  connect(w, peer->url());
+  connect_to(w, peer->url());
   sync.start_sync_loops(app);
   app.settings.git_sync_on_close = true;
   app.services.storage->save_profile_tree(app);

@@ -42,7 +42,8 @@ int run(probe::Args args) {
       auto name = listed->workspace_names.find(b);
       out["branches"].push_back(
           {{"branch", b},
-           {"workspace", name == listed->workspace_names.end() ? Json(nullptr) : Json(name->second)}});
+           {"workspace",
+            name == listed->workspace_names.end() ? Json(nullptr) : Json(name->second)}});
     }
   }
   out["git"] = log.take();

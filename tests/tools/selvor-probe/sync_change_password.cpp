@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: selvor-probe sync change-password DATA WORKSPACE_ID --secret-file FILE\n"
+constexpr std::string_view usage =
+    "usage: selvor-probe sync change-password DATA WORKSPACE_ID --secret-file FILE\n"
     "  FILE: the current password or recovery key, then the new password\n";
 
 int run(probe::Args args) {

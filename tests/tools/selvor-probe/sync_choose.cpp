@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: selvor-probe sync choose DATA WORKSPACE_ID merge|remote|local [--url URL]\n"
+constexpr std::string_view usage =
+    "usage: selvor-probe sync choose DATA WORKSPACE_ID merge|remote|local [--url URL]\n"
     "  syncs (connecting to URL first when given) and answers the first-sync and settings\n"
     "  choices that come up with the one answer\n";
 

@@ -32,9 +32,10 @@ namespace {
 
 const char *step_name(std::uint8_t step) {
   static constexpr const char *names[] = {
-      "idle",         "connecting", "first sync choice", "settings choice", "running",
-      "git question", "no repo",    "set up",            "unlock",          "working",
-      "recovery key", "change password", "reset",        "turn off"};
+      "idle",    "connecting",   "first sync choice", "settings choice",
+      "running", "git question", "no repo",           "set up",
+      "unlock",  "working",      "recovery key",      "change password",
+      "reset",   "turn off"};
   return step < std::size(names) ? names[step] : "unknown";
 }
 
@@ -89,8 +90,8 @@ int run_sync_operation(std::span<const std::string_view> args, std::string_view 
     sync.submit_sync_remote(app);
     settle();
   }
-  SyncOperation operation{app, sync, std::move(secrets),
-                          {positional.begin() + 2, positional.end()}, settle};
+  SyncOperation operation{
+      app, sync, std::move(secrets), {positional.begin() + 2, positional.end()}, settle};
   op(operation);
   settle();
   app.services.storage->flush_storage_writer();

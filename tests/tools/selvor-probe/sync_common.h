@@ -61,9 +61,9 @@ struct SyncOperation {
 };
 
 // "DATA WORKSPACE_ID [ARG ...] [--secret-file FILE] [--url URL]": starts Selvor headless on
-// the data folder (on the workspace it starts on for the id "-"), connects to URL first when given, runs `op` through the real sync service
-// until it settles and prints JSON: step, notice, status, error, base, recovery key, the git
-// runs. Exit code 1 when the status is an error.
+// the data folder (on the workspace it starts on for the id "-"), connects to URL first when given,
+// runs `op` through the real sync service until it settles and prints JSON: step, notice, status,
+// error, base, recovery key, the git runs. Exit code 1 when the status is an error.
 int run_sync_operation(std::span<const std::string_view> args, std::string_view usage,
                        const std::function<void(SyncOperation &)> &op);
 

@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: selvor-probe sync encrypt DATA WORKSPACE_ID --secret-file FILE\n"
+constexpr std::string_view usage =
+    "usage: selvor-probe sync encrypt DATA WORKSPACE_ID --secret-file FILE\n"
     "  turns environment encryption on with the password on the first line of FILE and\n"
     "  prints the recovery key\n";
 

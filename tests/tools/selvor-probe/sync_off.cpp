@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: selvor-probe sync off DATA WORKSPACE_ID\n"
+constexpr std::string_view usage =
+    "usage: selvor-probe sync off DATA WORKSPACE_ID\n"
     "  turns environment sync off and forgets the key on this machine\n";
 
 int run(probe::Args args) {

@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: selvor-probe sync reset DATA WORKSPACE_ID --secret-file FILE\n"
+constexpr std::string_view usage =
+    "usage: selvor-probe sync reset DATA WORKSPACE_ID --secret-file FILE\n"
     "  makes a new environment key under the password on the first line of FILE\n";
 
 int run(probe::Args args) {
