@@ -13,6 +13,8 @@
 #include "domain/sync/sync_push.h"
 #include "platform/atomic_file.h"
 
+#include <algorithm>
+
 namespace selvor::sync {
 namespace {
 
@@ -318,6 +320,12 @@ void AppGitSync::choose_first_sync(SelvorApp &app, SyncChoice choice) {
       if (!remote_->scope.collections)
         pulled.collections = app.collections();
     }
+    // A collection in a folder of the user's is never replaced or dropped by synced data.
+    for (const auto &c : app.collections())
+      if (!c.linked_path.empty() && !is_own_collection_folder(app.data_folder, c.linked_path) &&
+          std::none_of(pulled.collections.begin(), pulled.collections.end(),
+                       [&](const LibraryCollection &p) { return p.id == c.id; }))
+        pulled.collections.push_back(c);
     install_synced_profile(app, std::move(pulled));
     notice_ = "This machine now uses " + branch;
     set_status(app, "Sync pull complete");

@@ -180,3 +180,37 @@ TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {
 
 } // namespace
 } // namespace selvor::sync
+
+namespace selvor::sync {
+namespace {
+
+TEST(SyncChain, UseRemoteOnTheFirstSyncKeepsACollectionOfTheUsersFolder) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  app.history.insert(app.history.begin(),
+                     sent_request("0190a000-0000-7000-8000-0000000000b1", "http://127.0.0.1:9/a"));
+  connect_to(w, peer->url());
+  ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  // This machine then opens a folder of its own and connects anew: data on both sides.
+  w.open(w.copy_of_fixture("DerfingTest__TestCollection"));
+  auto linked = std::find_if(app.collections().begin(), app.collections().end(),
+                             [](const LibraryCollection &c) { return !c.linked_path.empty(); });
+  ASSERT_NE(linked, app.collections().end());
+  const std::string id = linked->id;
+  app.services.git_sync->disconnect_sync_repo(app);
+  settle_sync(w);
+  app.shell.field_texts[FieldKind::SyncRemoteUrl] = peer->url();
+  app.services.git_sync->submit_sync_remote(app);
+  auto v = settle_sync(w);
+  ASSERT_EQ(v.state, 2) << v.message.value_or("");
+  app.services.git_sync->choose_first_sync(app, SyncChoice::use_remote);
+  v = settle_sync(w);
+  EXPECT_EQ(v.message, "This machine now uses " + *app.active_workspace_id);
+  EXPECT_TRUE(std::any_of(app.collections().begin(), app.collections().end(),
+                          [&](const LibraryCollection &c) { return c.id == id; }));
+}
+
+} // namespace
+} // namespace selvor::sync
