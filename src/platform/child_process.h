@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +38,13 @@ struct ChildOutput {
 // cannot be started or waited for (a missing program or folder included).
 std::expected<ChildOutput, std::string> run_child(const ChildCall &call);
 // The same, the standard output handed to `on_out` piece by piece instead of kept in `out`.
+// With `stop`, the child runs in a process group of its own, which is killed once the flag is
+// raised (checked every 100 ms).
 std::expected<ChildOutput, std::string>
-run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out);
+run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out,
+          std::shared_ptr<const std::atomic<bool>> stop = nullptr);
+std::expected<ChildOutput, std::string> run_child(const ChildCall &call,
+                                                  std::shared_ptr<const std::atomic<bool>> stop);
 
 // "<description> (os error N)" for an errno value.
 std::string os_error_text(int error);

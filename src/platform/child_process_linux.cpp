@@ -95,11 +95,17 @@ std::string os_error_text(int error) {
 }
 
 std::expected<ChildOutput, std::string> run_child(const ChildCall &call) {
-  return run_child(call, {});
+  return run_child(call, std::function<void(std::string_view)>{}, nullptr);
+}
+
+std::expected<ChildOutput, std::string> run_child(const ChildCall &call,
+                                                  std::shared_ptr<const std::atomic<bool>> stop) {
+  return run_child(call, std::function<void(std::string_view)>{}, std::move(stop));
 }
 
 std::expected<ChildOutput, std::string>
-run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out) {
+run_child(const ChildCall &call, const std::function<void(std::string_view)> &on_out,
+          std::shared_ptr<const std::atomic<bool>> stop) {
   Fd out_r, out_w, err_r, err_w, in_r, in_w;
   if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) ||
       (call.input && !make_pipe(in_r, in_w)))
@@ -127,7 +133,12 @@ run_child(const ChildCall &call, const std::function<void(std::string_view)> &on
   sigdelset(&all, SIGSTOP);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (stop) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<char *> argv;
   argv.push_back(const_cast<char *>(call.program.c_str()));
@@ -174,7 +185,13 @@ run_child(const ChildCall &call, const std::function<void(std::string_view)> &on
         fds[n] = {in_w.fd, POLLOUT, 0};
         owners[n++] = &in_w;
       }
-      if (::poll(fds, n, -1) < 0) {
+      if (stop && stop->load()) {
+        // The child and whatever it started (ssh, the password helper) go together.
+        ::kill(-pid, SIGKILL);
+        stop.reset();
+      }
+      const int polled = ::poll(fds, n, stop ? 100 : -1);
+      if (polled < 0) {
         if (errno == EINTR)
           continue;
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/records/sync.h"
+#include "domain/sync/sync_entry.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,15 @@ struct SyncChangeSummary {
   std::uint64_t added = 0, modified = 0, deleted = 0;
 };
 
+// The pending changes of the sync workspace, kept current while the sync panel is open.
+struct PendingSyncChanges {
+  // None until a preview has succeeded.
+  std::optional<std::vector<sync::SyncEntry>> entries;
+  // The last failed preview's message; the entries before it stay.
+  std::optional<std::string> error;
+  bool refreshing = false;
+};
+
 // What the sync-before-closing prompt and its progress overlay show.
 struct CloseSyncView {
   // None while the check runs or after it failed.
@@ -78,6 +88,8 @@ public:
   // main thread with the live root object.
   using RunOnApp = std::function<void(std::function<void(SelvorApp &)>)>;
   virtual void attach_main_thread(const RunOnApp &run) { (void)run; }
+  // How a sync that was part of closing the window ends the application.
+  virtual void attach_quit(std::function<void()> quit) { (void)quit; }
   // The text of protected sync-env-keys.json bytes; none when they are not protected data.
   virtual std::optional<std::string> unprotect_env_keys(const std::string &bytes) = 0;
   virtual bool git_cli_available() = 0;
@@ -140,6 +152,11 @@ public:
   virtual void open_reset_encryption_dialog(SelvorApp &app) { (void)app; }
   virtual void open_turn_off_encryption_dialog(SelvorApp &app) { (void)app; }
   virtual void show_env_recovery_key(SelvorApp &app) { (void)app; }
+
+  virtual PendingSyncChanges pending_sync_changes(const SelvorApp &app) {
+    (void)app;
+    return {};
+  }
 };
 
 } // namespace selvor

@@ -278,6 +278,7 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
   };
   services.storage->attach_main_thread(run_on_app);
   services.git_sync->attach_main_thread(run_on_app);
+  services.git_sync->attach_quit([&app] { app.quit(); });
   // 1. Collections.
   if (loading && workspace) {
     auto storage = services.storage;

@@ -6,6 +6,7 @@
 #include "domain/records/library_tree.h"
 #include "domain/sync/item_merge.h"
 #include "domain/sync/profile_combine.h"
+#include "domain/sync/sync_export.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,8 @@
 
 namespace selvor::sync {
 namespace {
+
+namespace fs = std::filesystem;
 
 template <class T> std::set<std::string, std::less<>> ids_of(const std::vector<T> &items) {
   std::set<std::string, std::less<>> out;
@@ -91,11 +94,17 @@ void collect_ids(const std::vector<CollectionNode> &nodes,
   }
 }
 
+// A collection linked to a folder of the user's keeps its own content; one in the program's
+// own folders syncs as the profile's collections do.
+bool kept_local(const LibraryCollection &c, const fs::path &data_root) {
+  return !c.linked_path.empty() && !is_own_collection_folder(data_root, c.linked_path);
+}
+
 RequestTreeIndex index_collections(const std::vector<LibraryCollection> &collections,
-                                   bool unlinked_only) {
+                                   const fs::path *syncing_in) {
   RequestTreeIndex index;
   for (const auto &c : collections)
-    if (!unlinked_only || c.linked_path.empty())
+    if (!syncing_in || !kept_local(c, *syncing_in))
       index_request_tree(c.items, index);
   return index;
 }
@@ -214,12 +223,12 @@ std::vector<CollectionNode> reconcile_merged_tree(std::vector<CollectionNode> no
   return out;
 }
 
-std::vector<LibraryCollection>
-reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
-                             const std::vector<LibraryCollection> &snapshot,
-                             const std::vector<LibraryCollection> &current) {
-  const RequestTreeIndex snapshot_index = index_collections(snapshot, false);
-  const RequestTreeIndex live_index = index_collections(current, true);
+std::vector<LibraryCollection> reconcile_pulled_collections(
+    const std::vector<LibraryCollection> &merged, const std::vector<LibraryCollection> &snapshot,
+    const std::vector<LibraryCollection> &current, const fs::path &data_root) {
+  auto local_only = [&](const LibraryCollection &c) { return kept_local(c, data_root); };
+  const RequestTreeIndex snapshot_index = index_collections(snapshot, nullptr);
+  const RequestTreeIndex live_index = index_collections(current, &data_root);
   std::vector<LibraryCollection> out;
   for (const auto &m : merged) {
     const LibraryCollection *now = find_id(current, m.id);
@@ -228,7 +237,7 @@ reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
         out.push_back(m);
       continue;
     }
-    if (!now->linked_path.empty()) {
+    if (local_only(*now)) {
       out.push_back(*now);
       continue;
     }
@@ -243,9 +252,9 @@ reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
     c.items = reconcile_merged_tree(m.items, snapshot_index, live_index);
     out.push_back(std::move(c));
   }
-  RequestTreeIndex result_index = index_collections(out, false);
+  RequestTreeIndex result_index = index_collections(out, nullptr);
   for (const auto &now : current) {
-    if (!now.linked_path.empty() || !find_id(snapshot, now.id))
+    if (local_only(now) || !find_id(snapshot, now.id))
       continue;
     for (auto &c : out)
       if (c.id == now.id) {
@@ -257,15 +266,23 @@ reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
   for (const auto &c : out)
     collect_ids(c.items, taken);
   for (const auto &now : current) {
-    if (!now.linked_path.empty() || find_id(snapshot, now.id) || find_id(out, now.id))
+    if (local_only(now) || find_id(snapshot, now.id) || find_id(out, now.id))
       continue;
     LibraryCollection c = now;
     remove_tree_items(c.items, taken);
     out.push_back(std::move(c));
   }
   for (const auto &now : current)
-    if (!now.linked_path.empty() && !find_id(out, now.id))
+    if (local_only(now) && !find_id(out, now.id))
       out.push_back(now);
+  return out;
+}
+
+std::shared_ptr<const OwnCollections> own_linked_collections(const SelvorApp &app) {
+  auto out = std::make_shared<OwnCollections>();
+  for (const auto &c : app.collections())
+    if (!c.placeholder && is_own_collection_folder(app.data_folder, c.linked_path))
+      out->push_back(c);
   return out;
 }
 
@@ -372,10 +389,10 @@ PullApplied apply_workspace_pull(SelvorApp &app, PullOutcome outcome, const Pull
     merged.favorites =
         scope.favorites ? reconcile_pulled_list(merged.favorites, snapshot.favorites, app.favorites)
                         : app.favorites;
-    merged.collections = scope.collections
-                             ? reconcile_pulled_collections(merged.collections,
-                                                            snapshot.collections, app.collections())
-                             : app.collections();
+    merged.collections =
+        scope.collections ? reconcile_pulled_collections(merged.collections, snapshot.collections,
+                                                         app.collections(), app.data_folder)
+                          : app.collections();
     install_synced_profile(app, std::move(merged));
   } else {
     apply_pulled_profile_two_way(app, std::move(outcome.pulled_profile));

@@ -2,7 +2,10 @@
 
 #include "app/sync/synced_tree.h"
 #include "app/sync/workspace_pull.h"
+#include "domain/sync/sync_export.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,10 +55,13 @@ std::vector<EnvVar> reconcile_pulled_variables(const std::vector<EnvVar> &merged
 std::vector<CollectionNode> reconcile_merged_tree(std::vector<CollectionNode> nodes,
                                                   const RequestTreeIndex &snapshot,
                                                   const RequestTreeIndex &live);
-std::vector<LibraryCollection>
-reconcile_pulled_collections(const std::vector<LibraryCollection> &merged,
-                             const std::vector<LibraryCollection> &snapshot,
-                             const std::vector<LibraryCollection> &current);
+std::vector<LibraryCollection> reconcile_pulled_collections(
+    const std::vector<LibraryCollection> &merged, const std::vector<LibraryCollection> &snapshot,
+    const std::vector<LibraryCollection> &current, const std::filesystem::path &data_root = {});
+
+// Copies of the collections this workspace keeps in the program's own folders, which sync
+// beside the profile's own.
+std::shared_ptr<const OwnCollections> own_linked_collections(const SelvorApp &app);
 
 // An incoming secret row without a value keeps this machine's value of the same key.
 void keep_local_secret_values(const std::vector<EnvVar> &local, std::vector<EnvVar> &incoming);

@@ -2,6 +2,7 @@
 
 #include "app/selvor_app.h"
 #include "app/sync/pull_apply.h"
+#include "app/sync/settings_sync.h"
 #include "app/sync/synced_tree.h"
 #include "base/read_file.h"
 #include "domain/json/reader.h"
@@ -168,9 +169,11 @@ ConnectApplied apply_connect(SelvorApp &app, std::expected<ConnectResult, std::s
                                     : out.notice + " — " + std::string(created_settings_text);
     break;
   case SettingsOutcome::Kind::pulled: {
-    const auto here = whole_file_if_readable(app.data_folder / "profile" / "settings.json");
-    if (!here || !same_settings(*here, result->settings.pulled_text))
-      out.pending_settings = result->settings.pulled_text;
+    // Only what a pull would change here counts; an unreadable document differs.
+    auto pulled = parse_json(result->settings.pulled_text);
+    JsonValue value = pulled ? std::move(*pulled) : JsonValue::string(result->settings.pulled_text);
+    if (synced_settings_differ(app, value))
+      out.pending_settings = std::move(value);
     break;
   }
   case SettingsOutcome::Kind::no_settings_file:

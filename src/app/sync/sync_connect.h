@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sync/workspace_pull.h"
+#include "domain/json/value.h"
 
 #include <expected>
 #include <filesystem>
@@ -61,7 +62,7 @@ struct ConnectApplied {
   // 6 the repository does not exist yet.
   std::uint8_t step = 0;
   std::optional<std::pair<SyncedProfile, std::string>> pending_workspace;
-  std::optional<std::string> pending_settings;
+  std::optional<JsonValue> pending_settings;
 };
 
 // The completion on the main thread: a failure is told apart when it names a missing

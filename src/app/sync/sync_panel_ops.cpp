@@ -29,17 +29,12 @@ std::string workspace_name_of(const SelvorApp &app, const std::optional<std::str
   return "Default";
 }
 
-// Whether the next push carries anything: environments count only with this machine's key.
-bool anything_ticked(const SyncScope &s, bool has_env_key) {
-  return s.history || s.favorites || s.collections || s.settings || (s.environments && has_env_key);
-}
-
 } // namespace
 
 SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   SyncPanelView v;
   v.step = step_;
-  v.step_payload = step_payload_;
+  v.step_payload = step_text_.value_or("");
   v.remote = remote_;
   v.sync_workspace_id = app.active_workspace_id;
   v.sync_workspace_name = workspace_name_of(app, app.active_workspace_id);
@@ -76,24 +71,6 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   return v;
 }
 
-bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
-  if (step_ != 0)
-    return false;
-  if (!remote_) {
-    notice_ = "No repo connected yet";
-    return false;
-  }
-  const bool key =
-      app.active_workspace_id && app.unlocked_env_keys.contains(*app.active_workspace_id);
-  if (!anything_ticked(remote_->scope, key)) {
-    if (mode == SyncPushMode::manual)
-      notice_ = "Nothing selected to sync — tick at least one box";
-    return false;
-  }
-  start_push(app, true);
-  return step_ != 0;
-}
-
 bool AppGitSync::sync_panel_has_open_selector(const SelvorApp &app) {
   const auto &m = app.shell.menus;
   return m.sync_view_options_open || m.sync_push_menu_open || m.sync_workspace_menu_open;
@@ -116,18 +93,6 @@ void AppGitSync::create_missing_sync_repo(SelvorApp &app) {
     return;
   step_ = 0;
   create_sync_repo(app);
-}
-
-void AppGitSync::disconnect_sync_repo(SelvorApp &app) {
-  if (step_ != 0 || !remote_)
-    return;
-  remote_.reset();
-  ++generation_;
-  save_remote(app);
-  branches_.clear();
-  branch_workspace_names_.clear();
-  panel_.pending_branch_delete.reset();
-  notice_ = "Disconnected";
 }
 
 void AppGitSync::refresh_sync_branches(SelvorApp &app) {
@@ -164,8 +129,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
   if (step_ != 0 || !remote_)
     return;
   const std::uint64_t generation = ++generation_;
-  step_ = sync_step::transfer;
-  step_payload_ = branch;
+  set_step(sync_step::transfer, branch);
   set_status(app, "Deleting " + branch);
   const SyncRemote remote = *remote_;
   run_job(app, [this, remote, branch, root = app.data_folder, generation] {
@@ -174,8 +138,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
     return std::function<void(SelvorApp &)>([this, result, branch, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
-      step_ = 0;
-      step_payload_.clear();
+      set_step(0);
       notice_ = *result ? **result : result->error();
       if (*result)
         std::erase(branches_, branch);
@@ -206,66 +169,6 @@ void AppGitSync::open_sync_branch(SelvorApp &app, const std::string &branch) {
   if (app.active_workspace_id != it->id && !shell::switch_workspace_now(app, it->id))
     return;
   pull_sync_workspace(app, false);
-}
-
-void AppGitSync::choose_first_sync(SelvorApp &app, SyncChoice choice) {
-  if (step_ != sync_step::first_sync_choice || !pending_workspace_ || !remote_)
-    return;
-  auto [profile, sha] = std::move(*pending_workspace_);
-  pending_workspace_.reset();
-  const std::string branch = step_payload_;
-  step_payload_.clear();
-  step_ = 0;
-  // The branch as read is the base of what follows, so the push goes on top of it.
-  auto record = [&] {
-    record_sync_base(sync_bases_path(app.data_folder), remote_->url, branch, sha, remote_->scope);
-  };
-  switch (choice) {
-  case SyncChoice::merge_both:
-    apply_pulled_profile_two_way(app, std::move(profile));
-    app.services.storage->flush_storage_writer();
-    record();
-    start_push(app, false);
-    notice_ = "Merged with " + branch + "; pushing the result";
-    break;
-  case SyncChoice::use_remote:
-    install_synced_profile(app, std::move(profile));
-    app.services.storage->flush_storage_writer();
-    record();
-    notice_ = "This machine now uses " + branch;
-    break;
-  case SyncChoice::use_local:
-    record();
-    start_push(app, false);
-    notice_ = "Keeping local data; overwriting " + branch + " with a push";
-    break;
-  }
-  // The settings wait for their own answer.
-  if (pending_settings_ && step_ == 0)
-    step_ = sync_step::settings_choice;
-}
-
-void AppGitSync::choose_synced_settings(SelvorApp &app, SyncChoice choice) {
-  if (step_ != sync_step::settings_choice || !pending_settings_)
-    return;
-  const std::string text = std::move(*pending_settings_);
-  pending_settings_.reset();
-  step_ = 0;
-  if (choice == SyncChoice::use_local) {
-    notice_ = "Keeping local settings; overwriting the settings branch";
-    start_push(app, true);
-    return;
-  }
-  auto remote = read_settings_document(text);
-  if (!remote) {
-    notice_ = "The synced settings could not be read: " + remote.error().text();
-    return;
-  }
-  // A synced settings file holds every key, so merging lets the remote win throughout.
-  app.settings = std::move(*remote);
-  app.services.storage->save_profile_tree(app);
-  notice_ = choice == SyncChoice::merge_both ? "Merged settings; the remote won where they differ"
-                                             : "This machine now uses the synced settings";
 }
 
 } // namespace selvor::sync

@@ -150,7 +150,7 @@ std::optional<SyncedProfile> export_local_snapshot(const PullJob &job) {
   if (!scratch.path())
     return std::nullopt;
   if (!export_sync_tree(job.data_root / "profile", *scratch.path(), job.remote.scope,
-                        job.workspace_folder, nullptr))
+                        job.workspace_folder, nullptr, job.own_collections.get()))
     return std::nullopt;
   return read_profile_or_none(*scratch.path());
 }

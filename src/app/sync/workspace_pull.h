@@ -4,11 +4,13 @@
 #include "domain/records/environment.h"
 #include "domain/records/sync.h"
 #include "domain/sync/key_file.h"
+#include "domain/sync/sync_export.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/synced_profile.h"
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,7 @@ struct PullJob {
   std::filesystem::path data_root;
   std::string workspace_folder;
   const git::GitBridge *bridge = nullptr;
+  std::shared_ptr<const OwnCollections> own_collections = nullptr;
 };
 
 // The branch's environments, opened; secret values already filled in.

@@ -26,6 +26,8 @@ RunnerGlobals &globals() {
 // run at every poll. Filters (LFS) stay.
 constexpr std::string_view no_fsmonitor = "core.fsmonitor=false";
 
+thread_local std::shared_ptr<const std::atomic<bool>> thread_stop;
+
 std::expected<platform::ChildOutput, std::string>
 start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
       std::optional<std::string> input = std::nullopt, GitEnv extra_env = {},
@@ -50,7 +52,7 @@ start(const std::string &folder, GitArgs argv, const GitBridge *bridge,
   }
   for (auto &variable : extra_env)
     call.env.push_back(std::move(variable));
-  auto out = platform::run_child(call, on_out);
+  auto out = platform::run_child(call, on_out, thread_stop);
   if (recorder) {
     GitRunRecord record;
     record.argv.push_back("git");
@@ -176,5 +178,10 @@ void set_git_program(std::string program) {
   std::lock_guard lock(g.mutex);
   g.program = std::move(program);
 }
+
+GitStopScope::GitStopScope(std::shared_ptr<const std::atomic<bool>> stop)
+    : previous_(std::exchange(thread_stop, std::move(stop))) {}
+
+GitStopScope::~GitStopScope() { thread_stop = std::move(previous_); }
 
 } // namespace selvor::git

@@ -2,8 +2,10 @@
 
 #include "platform/child_process.h"
 
+#include <atomic>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,19 @@ struct GitRunRecord {
 // Every run from now on is handed to `recorder` (from the thread that ran it); an empty
 // function stops the recording.
 void set_git_run_recorder(std::function<void(const GitRunRecord &)> recorder);
+
+// While it lives, every git run on this thread is stopped (its process group killed) once the
+// flag is raised: a cancelled job's git ends instead of working on beside the next one.
+class GitStopScope {
+public:
+  explicit GitStopScope(std::shared_ptr<const std::atomic<bool>> stop);
+  ~GitStopScope();
+  GitStopScope(const GitStopScope &) = delete;
+  GitStopScope &operator=(const GitStopScope &) = delete;
+
+private:
+  std::shared_ptr<const std::atomic<bool>> previous_;
+};
 
 // The program started as git; "git" unless a test names another one.
 void set_git_program(std::string program);

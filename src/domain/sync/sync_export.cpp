@@ -4,6 +4,8 @@
 
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
+#include "domain/persistence/collection_folder_writer.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/sync/env_file.h"
 #include "domain/sync/key_file.h"
 #include "domain/sync/sync_changes.h"
@@ -296,9 +298,49 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
   return w.take();
 }
 
+namespace {
+
+// In the layout of a profile collection. Their environments stay on this machine: they are
+// the folder's own files, not the profile's.
+Done export_own_collections(const fs::path &target, const OwnCollections &own) {
+  persistence::TreeWritePlan plan;
+  persistence::OverlayAccumulators overlays;
+  for (const LibraryCollection &c : own) {
+    if (c.placeholder || c.header_only)
+      continue;
+    LibraryCollection copy = c;
+    copy.linked_path.clear();
+    copy.environments.clear();
+    const fs::path folder =
+        target / "collections" /
+        (persistence::file_slug(c.name) + "--" + persistence::path_safe_name(c.id));
+    persistence::write_collection_folder(plan, copy, c.order, folder, folder / ".selvor", false,
+                                         overlays);
+  }
+  for (const auto &[path, bytes] : plan.writes)
+    if (auto r = write_text(path, bytes); !r)
+      return r;
+  return {};
+}
+
+} // namespace
+
+bool is_own_collection_folder(const fs::path &data_root, std::string_view folder) {
+  if (folder.empty())
+    return false;
+  std::error_code ec;
+  const fs::path own = fs::weakly_canonical(data_root / "linked-collections", ec);
+  const fs::path path = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec)
+    return false;
+  const fs::path rel = path.lexically_relative(own);
+  return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
+}
+
 std::expected<void, std::string>
 export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScope &scope,
-                 const std::optional<std::string> &workspace_folder, const StoredEnvKey *key) {
+                 const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
+                 const OwnCollections *own) {
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec)
@@ -316,6 +358,9 @@ export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScop
         continue;
       if (auto r = export_workspace(workspace, target, scope); !r)
         return r;
+      if (own && scope.collections)
+        if (auto r = export_own_collections(target, *own); !r)
+          return r;
       if (scope.environments && key)
         if (auto r = export_environments(workspace, target, profile.parent_path(), *key); !r)
           return r;
@@ -333,7 +378,8 @@ export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScop
 
 std::expected<CommitOutcome, std::string>
 commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncScope &scope,
-                 const std::optional<std::string> &workspace_folder, const StoredEnvKey *key) {
+                 const std::optional<std::string> &workspace_folder, const StoredEnvKey *key,
+                 const OwnCollections *own) {
   std::error_code ec;
   if (fs::symlink_status(profile / "selvor.json", ec).type() != fs::file_type::regular)
     return std::unexpected(std::string(profile_not_saved_message));
@@ -357,7 +403,7 @@ commit_sync_tree(const fs::path &work_tree, const fs::path &profile, const SyncS
       step = std::unexpected(cleared.error());
     else
       step = export_sync_tree(profile, work_tree, scope, workspace_folder,
-                              chosen ? &*chosen : nullptr);
+                              chosen ? &*chosen : nullptr, own);
   }
   if (auto back = put_back(kept); !back)
     return std::unexpected(back.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/records/library_collection.h"
 #include "domain/records/sync.h"
 #include "domain/sync/sync_files.h"
 
@@ -11,13 +12,21 @@
 
 namespace selvor {
 
+// Collections the program keeps in folders of its own below the data folder: they sync as the
+// profile's own do, written in the same layout.
+using OwnCollections = std::vector<LibraryCollection>;
+
 // Writes one workspace of the profile folder into `target` in the layout of a workspace
 // branch, filtered by the scope, its environments sealed under `key`; without a workspace
 // folder, the profile's own files instead. The first file-system error ends it.
 std::expected<void, std::string>
 export_sync_tree(const std::filesystem::path &profile, const std::filesystem::path &target,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
-                 const StoredEnvKey *key);
+                 const StoredEnvKey *key, const OwnCollections *own = nullptr);
+
+// Whether a collection linked to `folder` lies in the program's own "linked-collections"
+// folder of the data root, where new and moved collections are kept.
+bool is_own_collection_folder(const std::filesystem::path &data_root, std::string_view folder);
 
 enum class CommitOutcome { committed, nothing_to_commit };
 
@@ -27,7 +36,7 @@ enum class CommitOutcome { committed, nothing_to_commit };
 std::expected<CommitOutcome, std::string>
 commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::path &profile,
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
-                 const StoredEnvKey *key);
+                 const StoredEnvKey *key, const OwnCollections *own = nullptr);
 
 // The secret values of the given environments from "local/secrets/environments.json".
 std::string collect_env_secrets(const std::filesystem::path &data_root,

@@ -43,8 +43,8 @@ push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPat
         return std::unexpected(*refused);
     if (auto checked_out = checkout_sync_branch(paths.clone, item.branch); !checked_out)
       return std::unexpected(checked_out.error());
-    auto committed =
-        commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder, key);
+    auto committed = commit_sync_tree(paths.clone, paths.profile, remote.scope,
+                                      item.workspace_folder, key, item.own_collections.get());
     if (!committed)
       return std::unexpected(committed.error());
     std::string message = item.branch + " is already up to date";

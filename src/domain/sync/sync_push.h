@@ -2,10 +2,12 @@
 
 #include "domain/git/git_runner.h"
 #include "domain/records/sync.h"
+#include "domain/sync/sync_export.h"
 #include "domain/sync/sync_files.h"
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ namespace selvor::sync {
 struct PushItem {
   std::string branch;
   std::optional<std::string> workspace_folder;
+  // The workspace's collections kept in the program's own folders, written beside its own.
+  std::shared_ptr<const OwnCollections> own_collections = nullptr;
 };
 
 // Where a push job works: all of it lies in the data root.

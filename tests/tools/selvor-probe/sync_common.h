@@ -39,3 +39,32 @@ bool start_on_workspace(AppSession &session, const std::filesystem::path &data,
                         const std::string &workspace);
 
 } // namespace probe
+
+#include "app/services/git_sync_services.h"
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace probe {
+
+// What an operation verb gets: the running program, its sync service, the lines of
+// --secret-file and the positionals after DATA and WORKSPACE_ID.
+struct SyncOperation {
+  selvor::SelvorApp &app;
+  selvor::GitSyncServices &sync;
+  std::vector<std::string> secrets;
+  std::vector<std::string> rest;
+  // Runs the program until no sync job is running.
+  std::function<void()> settle;
+};
+
+// "DATA WORKSPACE_ID [ARG ...] [--secret-file FILE] [--url URL]": starts Selvor headless on
+// the data folder (on the workspace it starts on for the id "-"), connects to URL first when given,
+// runs `op` through the real sync service until it settles and prints JSON: step, notice, status,
+// error, base, recovery key, the git runs. Exit code 1 when the status is an error.
+int run_sync_operation(std::span<const std::string_view> args, std::string_view usage,
+                       const std::function<void(SyncOperation &)> &op);
+
+} // namespace probe

@@ -1,0 +1,175 @@
+#include "app/new_collection.h"
+#include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
+#include "app/sync/app_git_sync.h"
+#include "app/sync/change_preview.h"
+#include "app/sync/synced_tree.h"
+#include "domain/sync/sync_export.h"
+#include "domain/sync/sync_files.h"
+#include "domain/sync/sync_git.h"
+
+#include "app/sidebar/started_window.h"
+#include "app/sync/sync_test_window.h"
+#include "support/git_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace selvor::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using selvor::testing::StartedWindow;
+using namespace selvor::sync::testing;
+
+TEST(SyncCollections, ACollectionInTheProgramsOwnFolderReachesTheBranchAndComesBack) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  new_collection(app);
+  ASSERT_FALSE(app.collections().empty());
+  const LibraryCollection made = app.collections().back();
+  ASSERT_TRUE(is_own_collection_folder(w.data(), made.linked_path)) << made.linked_path;
+  collections_mut(app).back().items.push_back(sent_request("r-1", "http://127.0.0.1:9/orders"));
+  app.services.storage->save_profile_tree(app);
+  connect_to(w, peer->url());
+  ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
+  auto v = settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
+
+  // What the branch holds reads back as the same collection with its request.
+  ASSERT_TRUE(checkout_sync_branch(sync_clone_dir(w.data()), *app.active_workspace_id));
+  auto read = read_synced_tree(sync_clone_dir(w.data()));
+  ASSERT_TRUE(read && *read);
+  const auto &pulled = (**read).collections;
+  auto it = std::find_if(pulled.begin(), pulled.end(),
+                         [&](const LibraryCollection &c) { return c.id == made.id; });
+  ASSERT_NE(it, pulled.end());
+  EXPECT_EQ(it->name, "New Collection");
+  ASSERT_EQ(it->items.size(), 1u);
+  EXPECT_EQ(std::get<RequestItem>(it->items[0]).request.url, "http://127.0.0.1:9/orders");
+
+  // A second machine that has none of it gets it by a pull.
+  std::erase_if(collections_mut(app), [&](const LibraryCollection &c) { return c.id == made.id; });
+  app.services.storage->save_profile_tree(app);
+  w.stop();
+  fs::remove_all(w.data() / "linked-collections");
+  fs::remove_all(sync_clone_dir(w.data()));
+  fs::remove(sync_bases_path(w.data()));
+  w.start();
+  ASSERT_TRUE(std::none_of(w.app().collections().begin(), w.app().collections().end(),
+                           [&](const LibraryCollection &c) { return c.id == made.id; }));
+  w.app().services.git_sync->pull_sync_workspace(w.app(), false);
+  v = settle_sync(w);
+  EXPECT_EQ(w.app().status_message, "Sync pull complete") << v.message.value_or("");
+  auto back = std::find_if(w.app().collections().begin(), w.app().collections().end(),
+                           [&](const LibraryCollection &c) { return c.id == made.id; });
+  ASSERT_NE(back, w.app().collections().end());
+  ASSERT_EQ(back->items.size(), 1u);
+  EXPECT_EQ(std::get<RequestItem>(back->items[0]).request.url, "http://127.0.0.1:9/orders");
+}
+
+TEST(SyncCollections, AFolderOfTheUsersStaysOutOfTheSync) {
+  support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  struct Case {
+    fs::path folder;
+    bool own;
+  } cases[] = {
+      {data / "linked-collections" / "Orders", true},
+      {data / "linked-collections" / "Orders 1" / ".." / "Orders 2", true},
+      {data / "linked-collections", false},
+      {data / "linked-collections" / ".." / "elsewhere", false},
+      {dir.path() / "projects" / "api", false},
+      {{}, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(is_own_collection_folder(data, c.folder.string()), c.own) << c.folder;
+}
+
+TEST(SyncPreview, ListsWhatAPushWouldChange) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  auto &app = w.app();
+  app.history.insert(app.history.begin(), sent_request("h-1", "http://127.0.0.1:9/one"));
+  connect_to(w, peer->url());
+  const std::string branch = *app.active_workspace_id;
+  SyncScope scope;
+  auto before = preview_changes_job(w.data(), branch, "work--" + branch, scope, std::nullopt);
+  ASSERT_TRUE(before) << before.error();
+  // Nothing pushed yet: every file is added, the history entry among them.
+  auto is_history = [](const SyncEntry &e) { return e.category == "History"; };
+  auto h = std::find_if(before->begin(), before->end(), is_history);
+  ASSERT_NE(h, before->end());
+  EXPECT_EQ(h->change, EntryChange::added);
+  EXPECT_EQ(h->id, "h-1");
+
+  ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
+  settle_sync(w);
+  auto after = preview_changes_job(w.data(), branch, "work--" + branch, scope, std::nullopt);
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_TRUE(after->empty()) << after->size() << " " << after->front().category;
+
+  // A changed history entry and a changed setting.
+  app.history[0].request.url = "http://127.0.0.1:9/two";
+  app.settings.compact_sidebar = !app.settings.compact_sidebar;
+  app.services.storage->save_profile_tree(app);
+  w.flush();
+  auto changed = preview_changes_job(w.data(), branch, "work--" + branch, scope, std::nullopt);
+  ASSERT_TRUE(changed) << changed.error();
+  ASSERT_EQ(changed->size(), 2u);
+  EXPECT_EQ((*changed)[0].category, "History");
+  EXPECT_EQ((*changed)[0].change, EntryChange::changed);
+  EXPECT_EQ((*changed)[1].category, "Settings");
+  ASSERT_EQ((*changed)[1].details.size(), 1u);
+  EXPECT_EQ((*changed)[1].details[0].key, "compact_sidebar");
+
+  // History unticked: its change is not listed; nothing ticked: nothing at all.
+  scope.history = false;
+  auto unticked = preview_changes_job(w.data(), branch, "work--" + branch, scope, std::nullopt);
+  ASSERT_TRUE(unticked);
+  EXPECT_TRUE(std::none_of(unticked->begin(), unticked->end(), is_history));
+  EXPECT_TRUE(preview_changes_job(w.data(), branch, "work--" + branch,
+                                  SyncScope{false, false, false, false, false}, std::nullopt)
+                  ->empty());
+  // The clone's own branch, index and work tree are untouched, and no scratch is left.
+  EXPECT_TRUE(run_sync_git(sync_clone_dir(w.data()), {"diff", "--quiet", "HEAD"}));
+  std::error_code ec;
+  for (const auto &e : fs::recursive_directory_iterator(w.data() / "local" / "tmp", ec))
+    EXPECT_FALSE(e.path().filename().string().starts_with("preview-")) << e.path();
+}
+
+TEST(SyncPreview, TheCloseSummaryCountsByCategoryAndSetting) {
+  auto entry = [](std::string category, EntryChange change,
+                  std::vector<SettingDifference> details = {}) {
+    SyncEntry e;
+    e.category = std::move(category);
+    e.change = change;
+    e.details = std::move(details);
+    return e;
+  };
+  const std::vector<SyncEntry> entries{
+      entry("Requests", EntryChange::added),
+      entry("Settings", EntryChange::changed,
+            {{"animations", "false", "true"},
+             {"theme", "Light", "Dark"},
+             {"show_kv_notes", "true", std::nullopt}}),
+      entry("Requests", EntryChange::changed),
+      entry("History", EntryChange::removed),
+  };
+  const auto summary = summarize_sync_entries(entries);
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_EQ(summary[0].name, "Requests");
+  EXPECT_EQ(summary[0].added, 1u);
+  EXPECT_EQ(summary[0].modified, 1u);
+  EXPECT_EQ(summary[1].name, "Settings");
+  EXPECT_EQ(summary[1].added, 1u);
+  EXPECT_EQ(summary[1].modified, 2u);
+  EXPECT_EQ(summary[2].name, "History");
+  EXPECT_EQ(summary[2].deleted, 1u);
+}
+
+} // namespace
+} // namespace selvor::sync

@@ -1,0 +1,17 @@
+#include "probe.h"
+#include "sync_common.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: selvor-probe sync now DATA WORKSPACE_ID [--url URL]\n"
+    "  syncs as the Sync Now button does: the settings, the workspace pull, then the push\n";
+
+int run(probe::Args args) {
+  return probe::run_sync_operation(
+      args, usage, [](probe::SyncOperation &o) { o.sync.pull_synced_settings(o.app, true); });
+}
+
+SELVOR_PROBE_COMMAND("sync now", usage, run);
+
+} // namespace
