@@ -17,8 +17,7 @@
 namespace selvor {
 
 // The one place that picks each subsystem's implementation. What is not built yet keeps its
-// stand-in from unbuilt_services.h: onboarding (but for the import of a chosen file or
-// folder and a pasted curl command) and script packages.
+// stand-in from unbuilt_services.h: script packages.
 AppServices default_app_services() {
   AppServices s;
   s.storage = std::make_shared<storage::AppCollectionStorage>();

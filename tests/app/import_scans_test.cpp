@@ -1,7 +1,8 @@
+#include "app/import/import_onboarding.h"
 #include "app/import_scans.h"
 
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
+#include "support/idle_services.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,11 @@
 namespace selvor {
 namespace {
 
-struct RecordingOnboarding : UnbuiltOnboarding {
+struct RecordingOnboarding : IdleOnboarding {
   std::vector<std::string> asked;
   bool library_has_collection_path(const SelvorApp &app, const std::string &path) override {
     asked.push_back(path);
-    return UnbuiltOnboarding::library_has_collection_path(app, path);
+    return IdleOnboarding::library_has_collection_path(app, path);
   }
 };
 
@@ -87,7 +88,7 @@ TEST_F(ImportScansTest, ANewResultReplacesTheOldOneAndTheUsersChoice) {
 }
 
 TEST_F(ImportScansTest, TheLibraryHoldsAFolderWrittenAnotherWay) {
-  UnbuiltOnboarding plain;
+  ImportOnboarding plain;
   const std::vector<std::pair<const char *, bool>> rows = {
       {"/home/u/bruno/linked", true},    {"/home/u/bruno/linked/", true},
       {"/home/u//bruno/./linked", true}, {"/home/u/bruno/Linked", false},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/import/import_onboarding.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/request_execution_services.h"
@@ -18,6 +19,32 @@ namespace selvor {
 
 inline constexpr std::string_view save_unavailable_message =
     "Could not save: this build cannot write the data folder yet";
+
+// Onboarding that imports nothing: a base for the tests' own import doubles.
+class IdleOnboarding : public OnboardingServices {
+public:
+  void start_import(SelvorApp &) override {}
+  bool import_running(const SelvorApp &) override { return false; }
+  void cancel_import(SelvorApp &) override {}
+  void import_yaak_workspaces(SelvorApp &, std::vector<YaakImportJob>) override {}
+  std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view) override {
+    return std::unexpected(std::string("Could not read the curl command"));
+  }
+  std::optional<ImportReportCounts> import_report_counts(const SelvorApp &) override {
+    return std::nullopt;
+  }
+  bool folder_can_be_imported(const std::filesystem::path &folder) override {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(folder / "bruno.json", ec);
+  }
+  void begin_import(SelvorApp &app, const std::filesystem::path &folder) override {
+    set_status(app, "Could not import " + folder.filename().string() + ": nothing imports here",
+               true);
+  }
+  bool library_has_collection_path(const SelvorApp &app, const std::string &path) override {
+    return library_holds_collection_path(app, path);
+  }
+};
 
 class IdleCollectionStorage : public CollectionStorageServices {
 public:

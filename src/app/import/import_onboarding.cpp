@@ -41,6 +41,15 @@ DiscoveryScan scan_found(const ImportScanState &scan, std::uint8_t importable_ki
   return out;
 }
 
+// Separators and "." parts do not count; letter case does.
+std::vector<std::string> path_parts(const fs::path &p) {
+  std::vector<std::string> parts;
+  for (const auto &part : p)
+    if (!part.empty() && part != ".")
+      parts.push_back(part.string());
+  return parts;
+}
+
 } // namespace
 
 std::expected<curl::CurlPaste, Error> ImportOnboarding::request_from_curl(std::string_view text) {
@@ -71,6 +80,18 @@ bool ImportOnboarding::import_running(const SelvorApp &app) {
 }
 
 void ImportOnboarding::cancel_import(SelvorApp &app) { selvor::cancel_import(app); }
+
+bool library_holds_collection_path(const SelvorApp &app, const std::string &path) {
+  const auto wanted = path_parts(path);
+  for (const auto &c : app.collections())
+    if (!c.linked_path.empty() && path_parts(c.linked_path) == wanted)
+      return true;
+  return false;
+}
+
+bool ImportOnboarding::library_has_collection_path(const SelvorApp &app, const std::string &path) {
+  return library_holds_collection_path(app, path);
+}
 
 bool ImportOnboarding::folder_can_be_imported(const fs::path &folder) {
   return import::collection_folder_kind(folder).has_value() ||

@@ -2,16 +2,20 @@
 
 #include "app/import/import_sources.h"
 #include "app/import/import_state.h"
-#include "app/services/unbuilt_services.h"
+#include "app/services/onboarding_services.h"
 
 #include <filesystem>
 #include <memory>
 
 namespace selvor {
 
+// Whether a linked collection of the library lies at `path`, written any way that names the
+// same folder (separators and "." parts do not count; letter case does).
+bool library_holds_collection_path(const SelvorApp &app, const std::string &path);
+
 // File > Import Collection and the import of a foreign folder met while opening one: the
 // single import flow (`begin_import`), its report and what the onboarding page reads of the
-// scans. The rest of onboarding is not built yet: it is handed to its stand-in.
+// scans.
 class ImportOnboarding : public OnboardingServices {
 public:
   std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view text) override;
@@ -37,16 +41,13 @@ public:
     selvor::import_insomnia_workspaces(app, scans_);
   }
   SourceScans &source_scans() { return *scans_; }
-  bool library_has_collection_path(const SelvorApp &app, const std::string &path) override {
-    return rest_.library_has_collection_path(app, path);
-  }
+  bool library_has_collection_path(const SelvorApp &app, const std::string &path) override;
 
   // The report, the sources imported from and the flow tokens of this run; the running
   // flow's tasks hold it too.
   const std::shared_ptr<ImportState> &state() const { return state_; }
 
 private:
-  UnbuiltOnboarding rest_;
   std::shared_ptr<ImportState> state_ = std::make_shared<ImportState>();
   SourceScansPtr scans_ = std::make_shared<SourceScans>(SourceScans{{}, {}, {}, state_, {}});
 };

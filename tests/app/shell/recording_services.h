@@ -3,7 +3,6 @@
 #include "app/collection_git/app_git_repository.h"
 #include "app/runner/runner_service.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/shell_state.h"
 #include "app/themes/app_themes.h"
@@ -118,7 +117,7 @@ private:
       r.calls.push_back("cancel open collection");
     }
   };
-  struct Onboarding : UnbuiltOnboarding {
+  struct Onboarding : IdleOnboarding {
     explicit Onboarding(RecordingServices &r) : r(r) {}
     RecordingServices &r;
     void start_import(SelvorApp &) override { r.calls.push_back("import"); }

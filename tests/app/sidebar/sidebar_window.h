@@ -2,10 +2,10 @@
 
 #include "app/build_selvor_app.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/startup/recording_storage.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "support/idle_services.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 namespace selvor::testing {
 
 // The import as the open flow hands folders to it.
-struct RecordingImport : UnbuiltOnboarding {
+struct RecordingImport : IdleOnboarding {
   std::vector<std::filesystem::path> imported;
   void begin_import(SelvorApp &, const std::filesystem::path &folder) override {
     imported.push_back(folder);

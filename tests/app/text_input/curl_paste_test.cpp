@@ -3,10 +3,10 @@
 #include "../startup/recording_storage.h"
 #include "app/panels/request_badges.h"
 #include "app/selvor_app.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/tabs.h"
 #include "domain/dynamic/captured_time.h"
+#include "support/idle_services.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 // The parser of the import subsystem as the paste sees it: one known command, the parser's
 // message for everything else; the texts it was handed are kept.
-struct CurlParser : UnbuiltOnboarding {
+struct CurlParser : IdleOnboarding {
   RequestState parsed;
   std::vector<std::string> seen;
   std::expected<curl::CurlPaste, Error> request_from_curl(std::string_view text) override {

@@ -3,12 +3,12 @@
 #include "app/sync/app_git_sync.h"
 #include "app/themes/app_themes.h"
 
-#include "app/services/unbuilt_services.h"
 #include "app/settings/settings_pages.h"
 #include "app/settings/settings_sections.h"
 #include "app/settings/settings_subforms.h"
 #include "app/shell/app_menu_rows.h"
 #include "app/shell/tabs.h"
+#include "support/idle_services.h"
 
 #include <memory>
 
@@ -22,7 +22,7 @@ struct SampleGit : AppGitRepository {
   GitModalsView git_modals_view(const SelvorApp &) override { return view; }
 };
 
-struct SampleImport : UnbuiltOnboarding {
+struct SampleImport : IdleOnboarding {
   YaakImportChoice choice;
   std::optional<ImportReport> report;
   YaakImportChoice yaak_import_choice(const SelvorApp &) override { return choice; }

@@ -1,8 +1,8 @@
 #include "app/dispatch/app_window.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/onboarding.h"
 #include "app/shell/tabs.h"
 #include "app/startup/recording_storage.h"
+#include "support/idle_services.h"
 #include "ui/layout/main_area.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 using testing::AppWindow;
 
 // The discovery scans as a test sets them, with the starts recorded.
-struct FakeScans : UnbuiltOnboarding {
+struct FakeScans : IdleOnboarding {
   std::array<DiscoveryScan, 4> scans{};
   std::set<std::uint8_t> imported;
   std::vector<int> started;

@@ -3,10 +3,10 @@
 // reaches.
 #include "app/collection_git/app_git_repository.h"
 #include "app/services/git_sync_services.h"
-#include "app/services/unbuilt_services.h"
 #include "app/shell/git_modals.h"
 #include "app/sidebar/sidebar_window.h"
 #include "app/sync/app_git_sync.h"
+#include "support/idle_services.h"
 
 #include <fmt/format.h>
 
@@ -59,7 +59,7 @@ struct RecordingSync : sync::AppGitSync {
   void cancel_waiting_quit(SelvorApp &) override { calls.push_back("cancel quit"); }
 };
 
-struct RecordingYaak : UnbuiltOnboarding {
+struct RecordingYaak : IdleOnboarding {
   YaakImportChoice choice;
   std::optional<ImportReport> report;
   std::vector<std::vector<YaakImportJob>> imports;
