@@ -304,8 +304,9 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
     fill_baseline(*job.baseline, job.snapshot);
   // Only request files whose inputs changed since this writer last wrote them are rendered.
   auto &rendered = rendered_[job.root];
-  auto plan =
-      persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces), &rendered);
+  auto &memo = memos_[job.root];
+  auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),
+                                              &rendered, &memo);
   StorageOutcome outcome;
   outcome.generation = job.generation;
   outcome.path = job.root;
@@ -337,7 +338,9 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   // After a failure nothing is taken as written: the next save renders every file again.
   if (outcome.error) {
     rendered.clear();
+    memo.levels.clear();
   } else {
+    std::erase_if(memo.levels, [&](const auto &level) { return !memo.seen.contains(level.first); });
     for (auto &[path, key] : keys)
       rendered.insert_or_assign(path, key);
     for (const auto &path : deleted)
