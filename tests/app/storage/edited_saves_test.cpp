@@ -161,7 +161,12 @@ TEST(EditedSaves, AnEditRewritesOnlyTheFilesItTouched) {
        [](LibraryCollection &c) { item(node(c, {1}), 1).name = "a2 renamed"; },
        {{}, {"a--fa/a2-renamed--ra2.yml"}, {"a--fa/a2--ra2.yml"}}},
       {"a folder's own fields",
-       [](LibraryCollection &c) { node(c, {2}).variables.push_back({.key = "v", .value = "1"}); },
+       [](LibraryCollection &c) {
+         EnvVar row;
+         row.key = "v";
+         row.value = "1";
+         node(c, {2}).variables.push_back(row);
+       },
        {{"c--fc/folder.yml"}, {}, {}}},
       {"a request moved to another folder",
        [](LibraryCollection &c) {
@@ -208,8 +213,9 @@ TEST(EditedSaves, AnEditRewritesOnlyTheFilesItTouched) {
     const auto edited = files_of(saver.dir.path());
     const Changes found = changes(first, edited);
     EXPECT_EQ(changes(first, edited), test.expected);
-    if (!untouched.empty())
+    if (!untouched.empty()) {
       EXPECT_EQ(edited.at(untouched).mode, 0640u);
+    }
 
     // Saving the original library again brings back the bytes the first save wrote.
     saver.save(collection());
@@ -237,8 +243,9 @@ TEST(EditedSaves, UnchangedRequestsKeepTheirSecretsInTheOverlay) {
   ASSERT_TRUE(files.contains(overlay));
   EXPECT_NE(files.at(overlay).bytes.find("Bearer tok-0042"), std::string::npos);
   for (const auto &[path, state] : files)
-    if (path != overlay)
+    if (path != overlay) {
       EXPECT_EQ(state.bytes.find("tok-0042"), std::string::npos) << path;
+    }
 }
 
 // A save that fails leaves nothing taken as written: the next one writes the edit.
