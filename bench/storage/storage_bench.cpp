@@ -55,9 +55,9 @@ void BM_FirstSave(benchmark::State &state) {
     const fs::path root = fresh_folder();
     state.ResumeTiming();
     std::set<fs::path> aside;
-    written = storage::apply_tree_write_plan(persistence::write_profile_tree(root, profile(), {}),
-                                             aside)
-                  .files_written;
+    written =
+        storage::apply_tree_write_plan(persistence::write_profile_tree(root, profile(), {}), aside)
+            .files_written;
     state.PauseTiming();
     fs::remove_all(root);
     state.ResumeTiming();

@@ -167,7 +167,7 @@ struct TreeWriter {
     if (!uses_memo())
       return {};
     const bool planned = plan.writes_path(path);
-    return {item, order, path.native(), owner, std::move(split.secrets), std::move(split.paths),
+    return {item,   order, path.native(), owner, std::move(split.secrets), std::move(split.paths),
             planned};
   }
 
@@ -219,7 +219,7 @@ struct TreeWriter {
   // Takes a level from its memo when nothing in it changed; else the memo to fill.
   FolderMemo *saved_level(const fs::path &dir, const std::vector<CollectionNode> &items,
                           const FolderNode *folder, std::int64_t order) {
-    const std::string key = dir.native();
+    const std::string &key = dir.native();
     auto at = plan.memo->levels.find(key);
     if (at != plan.memo->levels.end() && same_as_saved(at->second, dir, items, folder, order)) {
       reuse_saved(key);

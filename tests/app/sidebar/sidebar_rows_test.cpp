@@ -152,7 +152,8 @@ TEST(SidebarRows, FollowTheLibraryWithoutKeepingItFromBeingWritten) {
       collection("c1", "Shop", {request("r1", "List"), folder("f1", "Orders")}));
   app.expanded_collections.insert("c1");
   const auto first = sidebar::sidebar_rows_for_frame(app, "");
-  EXPECT_EQ(sidebar::sidebar_rows_for_frame(app, ""), first) << "an unchanged library keeps its rows";
+  EXPECT_EQ(sidebar::sidebar_rows_for_frame(app, ""), first)
+      << "an unchanged library keeps its rows";
   const auto *library = app.library.get();
   collections_mut(app)[0].items.push_back(request("r2", "Add"));
   EXPECT_EQ(app.library.get(), library) << "the write copied the library";

@@ -33,9 +33,9 @@ std::map<std::string, FileState> files_of(const fs::path &root) {
       continue;
     struct stat st {};
     ::stat(entry.path().c_str(), &st);
-    out[fs::relative(entry.path(), root).string()] = {
-        static_cast<std::uint64_t>(st.st_ino), static_cast<unsigned>(st.st_mode & 07777),
-        support::read_text_file(entry.path())};
+    out[fs::relative(entry.path(), root).string()] = {static_cast<std::uint64_t>(st.st_ino),
+                                                      static_cast<unsigned>(st.st_mode & 07777),
+                                                      support::read_text_file(entry.path())};
   }
   return out;
 }
@@ -105,9 +105,9 @@ LibraryCollection collection() {
   RequestItem a1 = request("ra1", "a1", 1000);
   a1.request.headers.push_back({"Authorization", "Bearer tok-0042", "", true});
   c.items.push_back(request("r0", "r0", 1000));
-  c.items.push_back(folder("fa", "A", 2000,
-                           {a1, request("ra2", "a2", 2000),
-                            folder("fb", "B", 3000, {request("rb1", "b1", 1000)})}));
+  c.items.push_back(folder(
+      "fa", "A", 2000,
+      {a1, request("ra2", "a2", 2000), folder("fb", "B", 3000, {request("rb1", "b1", 1000)})}));
   c.items.push_back(folder("fc", "C", 3000, {request("rc1", "c1", 1000)}));
   return c;
 }
@@ -152,7 +152,9 @@ struct EditCase {
 TEST(EditedSaves, AnEditRewritesOnlyTheFilesItTouched) {
   const EditCase cases[] = {
       {"a request in a nested folder",
-       [](LibraryCollection &c) { item(node(c, {1, 2}), 0).request.url += "?page=2"; },
+       [](LibraryCollection &c) {
+         item(node(c, {1, 2}), 0).request.url += "?page=2";
+       },
        {{"b--fb/b1--rb1.yml"}, {}, {}}},
       {"a request at the root",
        [](LibraryCollection &c) { std::get<RequestItem>(c.items[0]).request.method = "POST"; },
