@@ -305,6 +305,15 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   // Only request files whose inputs changed since this writer last wrote them are rendered.
   auto &rendered = rendered_[job.root];
   auto &memo = memos_[job.root];
+  // The pass brings the memo up as it plans: unless the plan is written, none of it holds.
+  struct ForgetUnlessWritten {
+    persistence::SaveMemo &memo;
+    bool written = false;
+    ~ForgetUnlessWritten() {
+      if (!written)
+        memo.levels.clear();
+    }
+  } forget{memo};
   auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),
                                               &rendered, &memo);
   StorageOutcome outcome;
@@ -338,9 +347,9 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   // After a failure nothing is taken as written: the next save renders every file again.
   if (outcome.error) {
     rendered.clear();
-    memo.levels.clear();
   } else {
     std::erase_if(memo.levels, [&](const auto &level) { return !memo.seen.contains(level.first); });
+    forget.written = true;
     for (auto &[path, key] : keys)
       rendered.insert_or_assign(path, key);
     for (const auto &path : deleted)
