@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,17 @@ void BM_FirstSave(benchmark::State &state) {
   state.counters["files_written"] = static_cast<double>(written);
 }
 
+// The files of a first save, written without flushing each to the device: the writer's own
+// first save then finds them as it would write them and flushes none.
+void lay_out(const fs::path &root, const persistence::ProfileTreeSnapshot &snapshot) {
+  for (const auto &[path, bytes] : persistence::write_profile_tree(root, snapshot, {}).writes) {
+    fs::create_directories(path.parent_path());
+    fs::permissions(path.parent_path(), fs::perms::owner_all);
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
 // The window's road: each save hands the writer a snapshot sharing the library, and waits.
 void BM_SaveAfterOneEdit(benchmark::State &state) {
   const fs::path root = fresh_folder();
@@ -72,8 +84,10 @@ void BM_SaveAfterOneEdit(benchmark::State &state) {
   std::size_t written = 0;
   writer.set_outcome_handler([&](const storage::StorageOutcome &o) { written = o.files_written; });
   auto snapshot = profile();
+  lay_out(root, snapshot);
   writer.queue_profile_tree(root, snapshot, {});
   writer.flush();
+  state.counters["first_save_files_written"] = static_cast<double>(written);
   // Edited in place, as the window edits its library while no save holds it.
   auto library = std::make_shared<std::vector<LibraryCollection>>(snapshot.collections.items());
   const std::string url =
@@ -93,6 +107,30 @@ void BM_SaveAfterOneEdit(benchmark::State &state) {
   fs::remove_all(root);
 }
 
+// The writer's planning alone after one edit: what the save costs before any file is touched.
+void BM_PlanAfterOneEdit(benchmark::State &state) {
+  const fs::path root = fresh_folder();
+  auto snapshot = profile();
+  lay_out(root, snapshot);
+  persistence::SaveMemo memo;
+  persistence::RenderKeys rendered;
+  (void)persistence::write_profile_tree(root, snapshot, {}, &rendered, &memo);
+  auto library = std::make_shared<std::vector<LibraryCollection>>(snapshot.collections.items());
+  auto &request =
+      std::get<RequestItem>(std::get<FolderNode>((*library)[0].items[100]).children[25]).request;
+  const std::string url = request.url;
+  snapshot.collections = persistence::SharedList<LibraryCollection>(library);
+  bool edited = false;
+  std::size_t planned = 0;
+  for (auto _ : state) {
+    edited = !edited;
+    request.url = edited ? url + "&edited=1" : url;
+    planned = persistence::write_profile_tree(root, snapshot, {}, &rendered, &memo).writes.size();
+  }
+  state.counters["files_planned"] = static_cast<double>(planned);
+  fs::remove_all(root);
+}
+
 void BM_OneFileReplaced(benchmark::State &state) {
   const fs::path root = fresh_folder();
   const fs::path file = root / "request.yml";
@@ -108,6 +146,7 @@ void BM_OneFileReplaced(benchmark::State &state) {
 
 BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlanAfterOneEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OneFileReplaced)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace

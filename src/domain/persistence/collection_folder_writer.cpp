@@ -73,6 +73,8 @@ struct TreeWriter {
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
   // The authentication the requests of the current folder inherit, made once per folder.
   std::optional<AuthState> inherited{};
+  // Levels this pass found equal to their memo: each request is compared once.
+  std::set<std::string, std::less<>> verified{};
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
     const auto orders = child_orders(items);
@@ -175,7 +177,7 @@ struct TreeWriter {
   // a level equal to its memo with everything below it is neither rendered nor listed.
   bool same_as_saved(const FolderMemo &memo, const fs::path &dir,
                      const std::vector<CollectionNode> &items, const FolderNode *folder,
-                     std::int64_t order) const {
+                     std::int64_t order) {
     if (folder && (memo.order != order || !(memo.fields == folder_fields(*folder))))
       return false;
     if (memo.children.size() != items.size())
@@ -193,10 +195,13 @@ struct TreeWriter {
       const auto *was = std::get_if<std::string>(&memo.children[i]);
       if (!was || *was != sub_dir.native())
         return false;
+      if (verified.contains(*was))
+        continue;
       auto at = plan.memo->levels.find(*was);
       if (at == plan.memo->levels.end() ||
           !same_as_saved(at->second, sub_dir, sub.children, &sub, orders[i]))
         return false;
+      verified.insert(*was);
     }
     return true;
   }
@@ -221,7 +226,8 @@ struct TreeWriter {
                           const FolderNode *folder, std::int64_t order) {
     const std::string &key = dir.native();
     auto at = plan.memo->levels.find(key);
-    if (at != plan.memo->levels.end() && same_as_saved(at->second, dir, items, folder, order)) {
+    if (at != plan.memo->levels.end() &&
+        (verified.contains(key) || same_as_saved(at->second, dir, items, folder, order))) {
       reuse_saved(key);
       plan.unchanged_trees.insert(key);
       return nullptr;
