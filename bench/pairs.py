@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs a benchmark beside its anchor, in alternating rounds of one run, and prints each median
-beside its anchor's with the ratio, the goal and the machine's load. Each side is either a Google
+beside its anchor's with the ratio, the goal and the machine's load. Each side is a Google
 Benchmark of a built program ("bench:FOLDER:NAME": bench_FOLDER of the build folder, its real
-time) or a shell command ("cmd:...",
-its wall time); PIN="taskset -c 1" runs both sides on one CPU. A goal is "<= 50 ms" (our median) or "<= 1.5x" (ours over the anchor's);
+time), a shell command ("cmd:...", its wall time) or a command that prints its own milliseconds
+last ("ms:..."). PIN="taskset -c 1" runs both sides on one CPU. A goal is "<= 50 ms" (our
+median) or "<= 1.5x" (ours over the anchor's).
 
   bench/pairs.py [--build DIR] [--rounds N] ROW...     ROW = "label|ours|anchor|goal"
 
@@ -33,6 +34,10 @@ def program_path(build, folder):
 
 def run_side(side, build):
     kind, _, rest = side.partition(":")
+    if kind == "ms":
+        out = subprocess.run(PIN + ["bash", "-c", rest], check=True, capture_output=True,
+                             text=True).stdout
+        return float(out.split()[-1])
     if kind == "cmd":
         start = time.perf_counter()
         subprocess.run(PIN + ["bash", "-c", rest], check=True, stdout=subprocess.DEVNULL)
@@ -50,7 +55,7 @@ def run_side(side, build):
             raise SystemExit(f"{name}: {runs[0]['error_message']}")
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[runs[0]["time_unit"]]
         return runs[0]["real_time"] * scale
-    raise SystemExit(f"a side is bench:PROGRAM:NAME or cmd:COMMAND, not {side!r}")
+    raise SystemExit(f"a side is bench:FOLDER:NAME, cmd:COMMAND or ms:COMMAND, not {side!r}")
 
 
 def verdict(goal, ours, anchor):

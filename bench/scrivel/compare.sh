@@ -11,6 +11,7 @@ export SCRIVEL_BENCH_PROGRAMS="$here/programs"
 if command -v taskset >/dev/null; then export PIN="taskset -c ${CPU:-1}"; fi
 rows=()
 for p in fib loop string array sort split map; do
-  rows+=("$p|bench:scrivel:BM_$p|cmd:cd '$here/programs' && lua5.4 $p.lua|<= 1x")
+  # Lua times itself, without its start-up, as the benchmark times Scrivel.
+  rows+=("$p|bench:scrivel:BM_$p|ms:cd '$here/programs' && lua5.4 -e \"local t = os.clock(); dofile('$p.lua'); print((os.clock() - t) * 1000)\"|<= 1x")
 done
 ROUNDS="${ROUNDS:-5}" "$here/../pairs.py" --build "${1:-}" "${rows[@]}"
