@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # Reading a generated collection of 10,000 request files beside `cat` over the same files.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-export root=$PWD
-source scripts/env.sh
-test -f build/release/build.ninja || cmake --preset release > /dev/null
-cmake --build build/release -j8 --target bench_collection > /dev/null
-build/release/bin/bench_collection "$@"
+# Measures a built tree, builds nothing:
+#   bench/collection/compare.sh [BUILD_DIR]   (default build/release; ROUNDS=n)
+exec "$(dirname "$0")/../pairs.py" --build "${1:-}" \
+  "read a 10,000-request collection|bench:collection:BM_ReadCollectionFolder/min_time:2.000/real_time|bench:collection:BM_CatSameFiles/min_time:2.000/real_time|<= 1x"

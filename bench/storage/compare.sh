@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Saving a profile of 10,000 requests: a full first save, and a save after one edit.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-export root=$PWD
-source scripts/env.sh
-test -f build/release/build.ninja || cmake --preset release > /dev/null
-cmake --build build/release -j8 --target bench_storage > /dev/null
-build/release/bin/bench_storage "$@"
+# A save after one edit of a 10,000-request profile, through the storage writer, and its
+# planning alone, each beside one file replaced and flushed. Measures a built tree, builds
+# nothing:
+#   bench/storage/compare.sh [BUILD_DIR]   (default build/release; ROUNDS=n)
+anchor="bench:storage:BM_OneFileReplaced/min_time:1.000/real_time"
+exec "$(dirname "$0")/../pairs.py" --build "${1:-}" \
+  "save after one edit, 10,000 requests|bench:storage:BM_SaveAfterOneEdit/min_time:2.000/real_time|$anchor|<= 50 ms" \
+  "its planning alone|bench:storage:BM_PlanAfterOneEdit/min_time:2.000/real_time|$anchor|<= 50 ms"

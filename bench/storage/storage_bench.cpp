@@ -1,14 +1,19 @@
 // Saving a profile of 10,000 requests: a full first save into an empty data folder, and a save
-// after one edit, which must rewrite only the changed file. Run: bench/storage/compare.sh
+// after one edit through the storage writer, as the window saves, which must rewrite only the
+// changed file. Its anchor is one file replaced and flushed to the device. Run:
+// bench/storage/compare.sh
 #include "app/storage/apply_plan.h"
+#include "app/storage/storage_writer.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/persistence/profile_tree_writer.h"
+#include "platform/atomic_file.h"
 #include "support/generated_collection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -44,18 +49,16 @@ fs::path fresh_folder() {
   return mkdtemp(pattern.data());
 }
 
-storage::AppliedPlan save(const fs::path &root, const persistence::ProfileTreeSnapshot &s) {
-  std::set<fs::path> aside;
-  return storage::apply_tree_write_plan(persistence::write_profile_tree(root, s, {}), aside);
-}
-
 void BM_FirstSave(benchmark::State &state) {
   std::size_t written = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path root = fresh_folder();
     state.ResumeTiming();
-    written = save(root, profile()).files_written;
+    std::set<fs::path> aside;
+    written =
+        storage::apply_tree_write_plan(persistence::write_profile_tree(root, profile(), {}), aside)
+            .files_written;
     state.PauseTiming();
     fs::remove_all(root);
     state.ResumeTiming();
@@ -63,26 +66,88 @@ void BM_FirstSave(benchmark::State &state) {
   state.counters["files_written"] = static_cast<double>(written);
 }
 
+// The files of a first save, written without flushing each to the device: the writer's own
+// first save then finds them as it would write them and flushes none.
+void lay_out(const fs::path &root, const persistence::ProfileTreeSnapshot &snapshot) {
+  for (const auto &[path, bytes] : persistence::write_profile_tree(root, snapshot, {}).writes) {
+    fs::create_directories(path.parent_path());
+    fs::permissions(path.parent_path(), fs::perms::owner_all);
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+// The window's road: each save hands the writer a snapshot sharing the library, and waits.
 void BM_SaveAfterOneEdit(benchmark::State &state) {
   const fs::path root = fresh_folder();
-  auto snapshot = profile();
-  save(root, snapshot);
-  auto &folder = std::get<FolderNode>(snapshot.collections[0].items[100]);
-  auto &request = std::get<RequestItem>(folder.children[25]).request;
-  const std::string url = request.url;
+  storage::StorageWriter writer;
   std::size_t written = 0;
+  writer.set_outcome_handler([&](const storage::StorageOutcome &o) { written = o.files_written; });
+  auto snapshot = profile();
+  lay_out(root, snapshot);
+  writer.queue_profile_tree(root, snapshot, {});
+  writer.flush();
+  state.counters["first_save_files_written"] = static_cast<double>(written);
+  // Edited in place, as the window edits its library while no save holds it.
+  auto library = std::make_shared<std::vector<LibraryCollection>>(snapshot.collections.items());
+  const std::string url =
+      std::get<RequestItem>(std::get<FolderNode>((*library)[0].items[100]).children[25])
+          .request.url;
   bool edited = false;
   for (auto _ : state) {
     edited = !edited;
-    request.url = edited ? url + "&edited=1" : url;
-    written = save(root, snapshot).files_written;
+    auto &folder = std::get<FolderNode>((*library)[0].items[100]);
+    std::get<RequestItem>(folder.children[25]).request.url = edited ? url + "&edited=1" : url;
+    persistence::ProfileTreeSnapshot next;
+    next.collections = persistence::SharedList<LibraryCollection>(library);
+    writer.queue_profile_tree(root, std::move(next), {});
+    writer.flush();
   }
   state.counters["files_written"] = static_cast<double>(written);
   fs::remove_all(root);
 }
 
+// The writer's planning alone after one edit: what the save costs before any file is touched.
+void BM_PlanAfterOneEdit(benchmark::State &state) {
+  const fs::path root = fresh_folder();
+  auto snapshot = profile();
+  lay_out(root, snapshot);
+  persistence::SaveMemo memo;
+  persistence::RenderKeys rendered;
+  (void)persistence::write_profile_tree(root, snapshot, {}, &rendered, &memo);
+  auto library = std::make_shared<std::vector<LibraryCollection>>(snapshot.collections.items());
+  auto &request =
+      std::get<RequestItem>(std::get<FolderNode>((*library)[0].items[100]).children[25]).request;
+  const std::string url = request.url;
+  snapshot.collections = persistence::SharedList<LibraryCollection>(library);
+  bool edited = false;
+  std::size_t planned = 0;
+  for (auto _ : state) {
+    edited = !edited;
+    request.url = edited ? url + "&edited=1" : url;
+    planned = persistence::write_profile_tree(root, snapshot, {}, &rendered, &memo).writes.size();
+  }
+  state.counters["files_planned"] = static_cast<double>(planned);
+  fs::remove_all(root);
+}
+
+void BM_OneFileReplaced(benchmark::State &state) {
+  const fs::path root = fresh_folder();
+  const fs::path file = root / "request.yml";
+  const std::string text(2048, 'x');
+  bool edited = false;
+  for (auto _ : state) {
+    edited = !edited;
+    if (!platform::write_file_atomically(file, edited ? text + "edited\n" : text))
+      state.SkipWithError("the file could not be written");
+  }
+  fs::remove_all(root);
+}
+
 BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlanAfterOneEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_OneFileReplaced)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 

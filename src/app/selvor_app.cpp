@@ -24,6 +24,7 @@ gui::AnyElement SelvorApp::render(gui::Window &window, gui::Context<SelvorApp> &
 std::vector<LibraryCollection> &collections_mut(SelvorApp &app) {
   if (app.library.use_count() > 1)
     app.library = std::make_shared<std::vector<LibraryCollection>>(*app.library);
+  ++app.library_generation;
   return *app.library;
 }
 

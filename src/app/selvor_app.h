@@ -85,6 +85,8 @@ struct SelvorApp {
   // Shared copy-on-write: snapshots share the list; `collections_mut` makes it unique first.
   std::shared_ptr<std::vector<LibraryCollection>> library =
       std::make_shared<std::vector<LibraryCollection>>();
+  // Counts the writes through `collections_mut`: what a view caches from the library is as old.
+  std::uint64_t library_generation = 0;
   std::vector<Environment> environments;
   std::vector<EnvVar> globals;
   std::vector<RequestItem> project_requests;

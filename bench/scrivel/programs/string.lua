@@ -1,5 +1,7 @@
-local s = ""
-for k = 0, 100000 - 1 do
-  s = s .. "piece"
+-- Lua's own way to build a long string: `..` in a loop copies the whole string each time.
+local parts = {}
+for k = 1, 100000 do
+  parts[k] = "piece"
 end
+local s = table.concat(parts)
 return #s

@@ -7,7 +7,10 @@ namespace selvor::sidebar {
 std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
                                                              const std::string &query) {
   RowCache &c = app.sidebar.row_cache;
-  bool same = c.rows && c.library == app.library && c.loading == app.collections_loading &&
+  const bool same_library = !c.library.owner_before(app.library) &&
+                            !app.library.owner_before(c.library) &&
+                            c.library_generation == app.library_generation;
+  bool same = c.rows && same_library && c.loading == app.collections_loading &&
               c.view == app.sidebar_view && c.project_id == app.project_collection_id &&
               c.query == query && c.expanded == app.expanded_collections &&
               c.favorites == app.favorites &&
@@ -25,6 +28,7 @@ std::shared_ptr<const SidebarRowList> sidebar_rows_for_frame(SelvorApp &app,
   in.unreadable = &app.sidebar.unreadable;
   c.rows = std::make_shared<const SidebarRowList>(build_sidebar_rows(in));
   c.library = app.library;
+  c.library_generation = app.library_generation;
   c.favorites = app.favorites;
   c.expanded = app.expanded_collections;
   c.loading = app.collections_loading;

@@ -41,10 +41,11 @@ struct RowSpan {
   float height = 0;
 };
 
-// The rows of the last frame with what they were built from. Holding the library keeps it
-// shared, so any write through `collections_mut` makes a new list and the rows are rebuilt.
+// The rows of the last frame with what they were built from. The library is watched, not
+// held: holding it would make every write through `collections_mut` copy the whole library.
 struct RowCache {
-  std::shared_ptr<const std::vector<LibraryCollection>> library;
+  std::weak_ptr<const std::vector<LibraryCollection>> library;
+  std::uint64_t library_generation = 0;
   std::vector<RequestItem> favorites;
   std::set<std::string> expanded;
   bool loading = false;

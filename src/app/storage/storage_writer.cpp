@@ -304,8 +304,18 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
     fill_baseline(*job.baseline, job.snapshot);
   // Only request files whose inputs changed since this writer last wrote them are rendered.
   auto &rendered = rendered_[job.root];
-  auto plan =
-      persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces), &rendered);
+  auto &memo = memos_[job.root];
+  // The pass brings the memo up as it plans: unless the plan is written, none of it holds.
+  struct ForgetUnlessWritten {
+    persistence::SaveMemo &memo;
+    bool written = false;
+    ~ForgetUnlessWritten() {
+      if (!written)
+        memo.levels.clear();
+    }
+  } forget{memo};
+  auto plan = persistence::write_profile_tree(job.root, job.snapshot, std::move(job.workspaces),
+                                              &rendered, &memo);
   StorageOutcome outcome;
   outcome.generation = job.generation;
   outcome.path = job.root;
@@ -338,6 +348,8 @@ void StorageWriter::handle_tree(ProfileTreeJob job) {
   if (outcome.error) {
     rendered.clear();
   } else {
+    std::erase_if(memo.levels, [&](const auto &level) { return !memo.seen.contains(level.first); });
+    forget.written = true;
     for (auto &[path, key] : keys)
       rendered.insert_or_assign(path, key);
     for (const auto &path : deleted)

@@ -2,6 +2,7 @@
 
 #include "app/storage/own_write_marks.h"
 #include "domain/persistence/profile_tree_snapshot.h"
+#include "domain/persistence/save_memo.h"
 #include "domain/persistence/tree_write_plan.h"
 
 #include <atomic>
@@ -135,6 +136,8 @@ private:
   std::set<std::filesystem::path> aside_done_;
   // By data folder: what each request file was last written from.
   std::map<std::filesystem::path, persistence::RenderKeys> rendered_;
+  // By data folder: what the profile's own collections were last saved from.
+  std::map<std::filesystem::path, persistence::SaveMemo> memos_;
   // By data folder: the count of the tree save that last wrote each file.
   std::map<std::filesystem::path, std::map<std::filesystem::path, std::uint64_t>> written_by_;
 

@@ -54,6 +54,12 @@ void plan_linked_scope(TreeWritePlan &plan, const fs::path &file,
     plan_text(plan, file, std::move(**text));
 }
 
+// A folder without its children: what a save compares one level at a time. Every field is
+// named, so the compiler asks for a new one here.
+FolderNode folder_fields(const FolderNode &folder) {
+  return {folder.id, folder.name, folder.variables, folder.runtime, {}, folder.order};
+}
+
 struct TreeWriter {
   TreeWritePlan &plan;
   const fs::path &root;
@@ -67,12 +73,11 @@ struct TreeWriter {
   ScriptSyntax unstated_syntax = ScriptSyntax::scrivel;
   // The authentication the requests of the current folder inherit, made once per folder.
   std::optional<AuthState> inherited{};
+  // Levels this pass found equal to their memo: each request is compared once.
+  std::set<std::string, std::less<>> verified{};
 
   void nodes(const fs::path &parent, const std::vector<CollectionNode> &items) {
-    std::vector<std::int64_t> stored;
-    for (const auto &node : items)
-      stored.push_back(std::visit([](const auto &n) { return n.order; }, node));
-    const auto orders = assign_orders(stored);
+    const auto orders = child_orders(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (const auto *request = std::get_if<RequestItem>(&items[i]))
         write_request(parent, *request, orders[i]);
@@ -84,8 +89,16 @@ struct TreeWriter {
   void write_folder(const fs::path &parent, const FolderNode &folder, std::int64_t order) {
     const fs::path dir = folder_directory(parent, root, folder, linked);
     const fs::path file = dir / "folder.yml";
+    FolderMemo *memo = nullptr;
+    if (uses_memo()) {
+      memo = saved_level(dir, folder.children, &folder, order);
+      if (!memo)
+        return;
+    }
     auto split = split_variable_secrets("folder/" + folder.id, folder.variables);
     merge_overlay_entries(overlays.variable_secrets, "", split.secrets);
+    if (memo)
+      memo->variable_secrets = split.secrets;
     std::optional<std::string> existing;
     if (linked) {
       existing = existing_text(file);
@@ -102,6 +115,10 @@ struct TreeWriter {
     } else if (auto text =
                    managed_scope_text(folder.name, split.rows, folder.runtime, folder.id, order)) {
       plan.write(file, std::move(*text));
+    }
+    if (memo) {
+      saved_children(dir, folder.children, *memo);
+      return;
     }
     if (existing) {
       scope_texts.push_back(*existing);
@@ -133,7 +150,7 @@ struct TreeWriter {
     }
   }
 
-  void write_request(const fs::path &parent, const RequestItem &item, std::int64_t order) {
+  RequestMemo write_request(const fs::path &parent, const RequestItem &item, std::int64_t order) {
     auto split = split_request_secrets(item.request);
     const fs::path path = request_file_path(parent, root, item, linked);
     if (linked && !split.paths.empty())
@@ -149,6 +166,121 @@ struct TreeWriter {
     meta.response_id = item.response_id;
     write_request_file(plan, path, item.name, inherited_auth(), meta, linked, split.request,
                        unstated_syntax);
+    if (!uses_memo())
+      return {};
+    const bool planned = plan.writes_path(path);
+    return {item,   order, path.native(), owner, std::move(split.secrets), std::move(split.paths),
+            planned};
+  }
+
+  // The profile's own trees are compared with what they were last saved from, level by level:
+  // a level equal to its memo with everything below it is neither rendered nor listed.
+  bool same_as_saved(const FolderMemo &memo, const fs::path &dir,
+                     const std::vector<CollectionNode> &items, const FolderNode *folder,
+                     std::int64_t order) {
+    if (folder && (memo.order != order || !(memo.fields == folder_fields(*folder))))
+      return false;
+    if (memo.children.size() != items.size())
+      return false;
+    const auto orders = child_orders(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (const auto *request = std::get_if<RequestItem>(&items[i])) {
+        const auto *was = std::get_if<RequestMemo>(&memo.children[i]);
+        if (!was || !was->planned || was->order != orders[i] || !(was->item == *request))
+          return false;
+        continue;
+      }
+      const auto &sub = std::get<FolderNode>(items[i]);
+      const fs::path sub_dir = folder_directory(dir, root, sub, false);
+      const auto *was = std::get_if<std::string>(&memo.children[i]);
+      if (!was || *was != sub_dir.native())
+        return false;
+      if (verified.contains(*was))
+        continue;
+      auto at = plan.memo->levels.find(*was);
+      if (at == plan.memo->levels.end() ||
+          !same_as_saved(at->second, sub_dir, sub.children, &sub, orders[i]))
+        return false;
+      verified.insert(*was);
+    }
+    return true;
+  }
+
+  // An unchanged level gives the overlays what it gave last time.
+  void reuse_saved(const std::string &dir) {
+    const FolderMemo &memo = plan.memo->levels.at(dir);
+    plan.memo->seen.insert(dir);
+    merge_overlay_entries(overlays.variable_secrets, "", memo.variable_secrets);
+    for (const auto &child : memo.children) {
+      if (const auto *request = std::get_if<RequestMemo>(&child)) {
+        merge_overlay_entries(overlays.request_secrets, request->owner, request->secrets);
+        merge_overlay_entries(overlays.request_paths, request->owner, request->paths);
+      } else {
+        reuse_saved(std::get<std::string>(child));
+      }
+    }
+  }
+
+  // Takes a level from its memo when nothing in it changed; else the memo to fill.
+  FolderMemo *saved_level(const fs::path &dir, const std::vector<CollectionNode> &items,
+                          const FolderNode *folder, std::int64_t order) {
+    const std::string &key = dir.native();
+    auto at = plan.memo->levels.find(key);
+    if (at != plan.memo->levels.end() &&
+        (verified.contains(key) || same_as_saved(at->second, dir, items, folder, order))) {
+      reuse_saved(key);
+      plan.unchanged_trees.insert(key);
+      return nullptr;
+    }
+    plan.memo->seen.insert(key);
+    FolderMemo &memo = plan.memo->levels[key];
+    memo.fields = folder ? folder_fields(*folder) : FolderNode{};
+    memo.order = order;
+    memo.variable_secrets.clear();
+    return &memo;
+  }
+
+  // The children of a changed level: requests equal to their memo keep their files.
+  void saved_children(const fs::path &dir, const std::vector<CollectionNode> &items,
+                      FolderMemo &memo) {
+    const auto orders = child_orders(items);
+    memo.children.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (const auto *request = std::get_if<RequestItem>(&items[i])) {
+        const auto *was = std::get_if<RequestMemo>(&memo.children[i]);
+        if (was && was->planned && was->order == orders[i] && was->item == *request) {
+          merge_overlay_entries(overlays.request_secrets, was->owner, was->secrets);
+          merge_overlay_entries(overlays.request_paths, was->owner, was->paths);
+          plan.unchanged.insert(fs::path(was->path));
+          continue;
+        }
+        memo.children[i] = write_request(dir, *request, orders[i]);
+        continue;
+      }
+      const auto &sub = std::get<FolderNode>(items[i]);
+      memo.children[i] = folder_directory(dir, root, sub, false).native();
+      write_folder(dir, sub, orders[i]);
+    }
+  }
+
+  static std::vector<std::int64_t> child_orders(const std::vector<CollectionNode> &items) {
+    std::vector<std::int64_t> stored;
+    stored.reserve(items.size());
+    for (const auto &node : items)
+      stored.push_back(std::visit([](const auto &n) { return n.order; }, node));
+    return assign_orders(stored);
+  }
+
+  bool uses_memo() const { return plan.memo && !linked && !plan.keys_only; }
+
+  // The tree's root level of a profile collection.
+  void root_nodes(const std::vector<CollectionNode> &items) {
+    if (!uses_memo()) {
+      nodes(root, items);
+      return;
+    }
+    if (FolderMemo *memo = saved_level(root, items, nullptr, 0))
+      saved_children(root, items, *memo);
   }
 
   const AuthState &inherited_auth() {
@@ -393,7 +525,7 @@ void write_collection_folder(TreeWritePlan &plan, const LibraryCollection &colle
     write_environment_folder(plan, collection_folder, collection.environments,
                              "collection/" + collection.id + "/", overlays.variable_secrets);
   }
-  tree.nodes(tree_folder, collection.items);
+  tree.root_nodes(collection.items);
   if (linked) {
     PathSet keep;
     collect_paths(tree_folder, tree_folder, collection.items, keep);

@@ -102,9 +102,12 @@ RenderKeys linked_render_keys(const LibraryCollection &collection) {
 
 TreeWritePlan write_profile_tree(const fs::path &root, const ProfileTreeSnapshot &snapshot,
                                  std::vector<WorkspaceName> workspaces,
-                                 const RenderKeys *rendered_before) {
+                                 const RenderKeys *rendered_before, SaveMemo *memo) {
   TreeWritePlan plan;
   plan.rendered_before = rendered_before;
+  plan.memo = memo;
+  if (memo)
+    memo->seen.clear();
   OverlayAccumulators overlays;
   for (const auto &path : snapshot.unreadable_files)
     plan.keep_aside.push_back(path);

@@ -45,6 +45,9 @@ void stale_walk(TreeWritePlan &plan, const fs::path &folder, const PathSet *keep
     bool is_file = false;
     const fs::path &path = entry.path();
     if (is_directory_entry(entry, is_file)) {
+      // Nothing below it changed since the last save swept it.
+      if (plan.unchanged_trees.contains(path.native()))
+        continue;
       const std::string name = path.filename().string();
       if (fs::exists(path / "opencollection.yml") && is_unloaded_collection(path)) {
         plan.kept.push_back(path);

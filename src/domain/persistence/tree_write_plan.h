@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/persistence/save_memo.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -39,6 +41,11 @@ struct TreeWritePlan {
   const RenderKeys *rendered_before = nullptr;
   // Only the keys are wanted: no request file is rendered.
   bool keys_only = false;
+  // What the profile's own collections were last saved from; updated by the pass, so it holds
+  // only after the plan is written.
+  SaveMemo *memo = nullptr;
+  // Directories whose files are all as the last save left them: no sweep enters them.
+  std::set<std::string, std::less<>> unchanged_trees;
 
   void write(std::filesystem::path path, std::string content);
   void remove(std::filesystem::path path);

@@ -1,7 +1,9 @@
 // Which rows the Collections and Project lists hold, their keys and their texts.
+#include "app/selvor_app.h"
 #include "app/sidebar/list_splice.h"
 #include "app/sidebar/request_labels.h"
 #include "app/sidebar/sidebar_rows.h"
+#include "app/sidebar/sidebar_state.h"
 #include "ui/sidebar/sidebar_rows_view.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,27 @@ TEST(SidebarRows, LoadingAndProject) {
   t.in.project_id.reset();
   t.collections.push_back(collection("c2", "Empty", {}));
   EXPECT_EQ(t.shape(), (std::vector<std::string>{"6:0 a", "7:0 No project requests found."}));
+}
+
+// The rows follow each write to the library, and holding them never makes a write copy it.
+TEST(SidebarRows, FollowTheLibraryWithoutKeepingItFromBeingWritten) {
+  SelvorApp app;
+  app.sidebar_view = SidebarView::collections;
+  collections_mut(app).push_back(
+      collection("c1", "Shop", {request("r1", "List"), folder("f1", "Orders")}));
+  app.expanded_collections.insert("c1");
+  const auto first = sidebar::sidebar_rows_for_frame(app, "");
+  EXPECT_EQ(sidebar::sidebar_rows_for_frame(app, ""), first)
+      << "an unchanged library keeps its rows";
+  const auto *library = app.library.get();
+  collections_mut(app)[0].items.push_back(request("r2", "Add"));
+  EXPECT_EQ(app.library.get(), library) << "the write copied the library";
+  const auto after = sidebar::sidebar_rows_for_frame(app, "");
+  EXPECT_NE(after, first);
+  EXPECT_EQ(after->rows.size(), first->rows.size() + 1);
+  // A library replaced whole is a new one, whatever its generation.
+  app.library = std::make_shared<std::vector<LibraryCollection>>();
+  EXPECT_LT(sidebar::sidebar_rows_for_frame(app, "")->rows.size(), after->rows.size());
 }
 
 TEST(SpliceListKeys, KeepsUnchangedPrefixAndSuffix) {

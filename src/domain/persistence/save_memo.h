@@ -1,0 +1,46 @@
+#pragma once
+
+#include "domain/records/library_collection.h"
+#include "domain/records/request_secrets.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace selvor::persistence {
+
+// A request of the profile's own collections as its file was last written from.
+struct RequestMemo {
+  RequestItem item;
+  std::int64_t order = 0;
+  std::string path;
+  // The overlay entries it gave, under `owner`.
+  std::string owner;
+  FieldTextMap secrets;
+  FieldTextMap paths;
+  // Its file was planned; a request that did not render is tried again.
+  bool planned = false;
+};
+
+// One level of a profile collection's tree as last saved: the folder's own fields and order
+// (none for the tree's root), its requests and the directories of its folders, in order.
+struct FolderMemo {
+  FolderNode fields;
+  std::int64_t order = 0;
+  FieldTextMap variable_secrets;
+  std::vector<std::variant<RequestMemo, std::string>> children;
+};
+
+// What the profile's own collections were last saved from, by directory (plain text: the keys
+// are compared on every save). A level equal to its memo, with everything below it, is taken as
+// written: nothing in it is rendered, compared with the disk or listed by the sweep.
+struct SaveMemo {
+  std::map<std::string, FolderMemo, std::less<>> levels;
+  // Directories this pass planned or took from the memo: the others are gone after it.
+  std::set<std::string, std::less<>> seen;
+};
+
+} // namespace selvor::persistence
