@@ -39,14 +39,15 @@ TEST(ImportWindow, APostmanCollectionImportsAndSurvivesARestart) {
 }
 
 // Writes a Postman collection of `n` requests, large enough that its import is still running
-// when the overlay is looked at.
+// when the overlay is looked at: each script differs, so none is measured once for all.
 fs::path large_collection(const fs::path &folder, int n) {
   std::string text = R"({"info":{"name":"large","schema":)"
                      R"("https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
                      R"("item":[)";
   for (int i = 0; i < n; ++i)
     text += (i ? "," : "") + std::string(R"({"name":"r)") + std::to_string(i) +
-            R"(","event":[{"listen":"test","script":{"exec":["pm.test('ok', function () {",)"
+            R"(","event":[{"listen":"test","script":{"exec":["pm.test('ok )" + std::to_string(i) +
+            R"(', function () {",)"
             R"("  pm.response.to.have.status(200);","});"]}}],)"
             R"("request":{"method":"GET","url":"https://example.test/items/)" +
             std::to_string(i) + R"("}})";
