@@ -4,6 +4,7 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/workspace_switcher.h"
+#include "app/sidebar/request_actions.h"
 #include "app/sync/app_git_sync.h"
 #include "app/sync/pull_apply.h"
 #include "domain/documents/settings_document.h"
@@ -27,6 +28,32 @@ std::string workspace_name_of(const SelvorApp &app, const std::optional<std::str
     if (id && w.id == *id)
       return w.name;
   return "Default";
+}
+
+// The preview's entries as the pending list draws them: a request opens on a press while it is
+// in the open collections and was not removed.
+std::vector<PendingSyncChange> pending_rows(const SelvorApp &app,
+                                            const std::vector<SyncEntry> &entries) {
+  std::vector<PendingSyncChange> rows;
+  rows.reserve(entries.size());
+  for (const SyncEntry &e : entries) {
+    PendingSyncChange row;
+    for (const SettingDifference &d : e.details)
+      row.fields.push_back({d.key, d.remote_preview, d.local_preview});
+    row.kind_label = e.category;
+    row.status = e.change == EntryChange::added ? 0 : e.change == EntryChange::changed ? 1 : 2;
+    row.display_name = e.label.value_or(e.id.value_or(e.category));
+    if (const RequestItem *r =
+            e.category_kind == SyncCategory::request && e.id && e.change != EntryChange::removed
+                ? sidebar::find_sidebar_request(app, *e.id)
+                : nullptr) {
+      row.method = r->request.method;
+      row.request_id = r->id;
+    }
+    row.scope_label = e.collection.value_or("");
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 } // namespace
@@ -68,6 +95,9 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();
   v.state = panel_;
+  if (pending_.entries)
+    v.pending_changes = pending_rows(app, *pending_.entries);
+  v.preview_note = pending_.error;
   return v;
 }
 

@@ -3,6 +3,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/services/sync_panel_services.h"
 #include "app/settings/settings_pages.h"
+#include "app/sync/app_git_sync.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
@@ -115,6 +116,33 @@ TEST(SyncPanelService, ConnectsPushesAndDeletesABranchWithTwoPresses) {
   EXPECT_TRUE(v.branches.empty());
   EXPECT_EQ(v.message, "Disconnected");
   EXPECT_FALSE(load_sync_remote(sync_remote_path(w.data())));
+}
+
+// After a push, a new history entry shows in the pending list as the sync's preview sees it.
+TEST(SyncPanelService, ThePendingListShowsWhatTheNextPushCarries) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  add_history(w, "0190a000-0000-7000-8000-0000000000b1", "http://127.0.0.1:9/one");
+  connect(w, peer->url());
+  ASSERT_TRUE(wait_idle(w).remote);
+  w.click("sync-push");
+  wait_idle(w);
+  add_history(w, "0190a000-0000-7000-8000-0000000000b2", "http://127.0.0.1:9/two");
+  auto running = std::dynamic_pointer_cast<sync::AppGitSync>(w.app().services.git_sync);
+  ASSERT_TRUE(running);
+  const auto added_history = [](const PendingSyncChange &ch) {
+    return ch.kind_label == "History" && ch.status == 0;
+  };
+  auto v = wait_for(
+      w,
+      [&](const SyncPanelView &p) {
+        (void)running->watcher_tick(w.app());
+        return p.pending_changes && std::ranges::any_of(*p.pending_changes, added_history);
+      },
+      "the new history entry in the pending list");
+  ASSERT_TRUE(v.pending_changes);
+  EXPECT_EQ(std::ranges::count_if(*v.pending_changes, added_history), 1);
+  EXPECT_FALSE(v.preview_note) << *v.preview_note;
 }
 
 TEST(SyncPanelService, LaterAppliesNothingAndMergeBothTakesBothSides) {
