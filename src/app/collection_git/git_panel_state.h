@@ -176,6 +176,7 @@ struct GitPanelState {
   // The project diff page while it is open, and what it must show when it opens next.
   std::optional<ProjectDiffPage> project_diff;
   std::optional<DiffTarget> requested_diff_target;
+  ProjectDiffView diff_view;
 
   std::optional<GitConfirmation> confirmation;
   bool picker_open = false;

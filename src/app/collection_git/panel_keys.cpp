@@ -4,6 +4,7 @@
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/menu_nav.h"
 #include "app/collection_git/panel_actions.h"
+#include "app/collection_git/project_diff_actions.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/git_repository_services.h"
@@ -311,7 +312,7 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
       return "focus_changes_list";
     }
   }
-  return std::nullopt;
+  return handle_project_diff_key(app, e);
 }
 
 } // namespace selvor::collection_git

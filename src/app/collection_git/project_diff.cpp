@@ -107,6 +107,8 @@ void rebuild_project_diff_rows(ProjectDiffPage &page) {
     page.selected_hunk.reset();
   page.rows.clear();
   page.scroll_to_row.reset();
+  page.hovered_header.reset();
+  ++page.rows_generation;
   if (!page.files)
     return;
   for (std::size_t f = 0; f < page.files->size(); ++f) {

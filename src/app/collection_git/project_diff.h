@@ -3,6 +3,8 @@
 #include "domain/git/default_branch.h"
 #include "domain/git/diff_readers.h"
 #include "domain/git/git_log.h"
+#include "gui/element/list.h"
+#include "gui/exec/clock.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,6 +72,22 @@ struct ProjectDiffPage {
   std::optional<std::size_t> scroll_to_row;
   // Loads started for this page, for the probe and the tests.
   std::uint64_t loads_started = 0;
+  // What the pointer is over: a hunk's changed lines or controls, a file's header.
+  std::optional<git::LineKey> hovered_hunk;
+  std::optional<std::size_t> hovered_header;
+  bool description_expanded = false;
+  // Counts rebuilds of `rows`, so that the list measures its rows again.
+  std::uint64_t rows_generation = 0;
+  gui::ListState list;
+  std::uint64_t list_generation = 0;
+};
+
+// What the page's views keep across pages: the text the clipboard is known to hold, whether
+// the window was active at the last frame, and the start of a Ctrl+K chord.
+struct ProjectDiffView {
+  std::optional<std::string> clipboard_text;
+  bool window_active = false;
+  std::optional<gui::Instant> restore_chord_at;
 };
 
 std::string project_diff_title(const ProjectDiffPage &page);

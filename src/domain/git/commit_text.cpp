@@ -74,7 +74,9 @@ std::string long_date_text(std::int64_t time, std::int64_t offset) {
   return std::string(month_names[c.month - 1]) + " " + two(c.day) + ", " + year_text(c.year);
 }
 
-std::string local_long_date_text(std::int64_t time) {
+namespace {
+
+std::int64_t local_offset(std::int64_t time) {
   std::int64_t offset = 0;
   const std::time_t t = static_cast<std::time_t>(time);
   std::tm local{};
@@ -82,7 +84,17 @@ std::string local_long_date_text(std::int64_t time) {
   const std::int64_t days = time / 86'400 + 719'162;
   if (days >= INT_MIN && days <= INT_MAX && localtime_r(&t, &local))
     offset = local.tm_gmtoff;
-  return long_date_text(time, offset);
+  return offset;
+}
+
+} // namespace
+
+std::string local_long_date_text(std::int64_t time) {
+  return long_date_text(time, local_offset(time));
+}
+
+std::string local_short_date_text(std::int64_t time) {
+  return short_date_text(time, local_offset(time));
 }
 
 std::vector<CommitFileListRow> commit_file_rows(const std::vector<ChangedFileEntry> &files,

@@ -23,6 +23,8 @@ std::string short_date_text(std::int64_t time, std::int64_t offset);
 // "Mar 05, 2024"
 std::string long_date_text(std::int64_t time, std::int64_t offset);
 std::string local_long_date_text(std::int64_t time);
+// "05 Jan 2024" in the local time zone.
+std::string local_short_date_text(std::int64_t time);
 
 struct CommitFolderRow {
   std::string name;

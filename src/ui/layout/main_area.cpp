@@ -6,6 +6,7 @@
 #include "app/shell/tabs.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "ui/git_diff/project_diff_page.h"
 #include "ui/layout/app_handle.h"
 #include "ui/layout/extensions_page.h"
 #include "ui/layout/git_graph_page.h"
@@ -60,11 +61,6 @@ gui::AnyElement empty_canvas(const ShellColors &c, const AppHandle &app) {
           [](SelvorApp &a, auto &, gui::Window &) { a.services.onboarding->start_import(a); }));
 }
 
-// A page of a subsystem that is not built yet keeps its place and id.
-gui::AnyElement page_placeholder(const char *id) {
-  return gui::div().id(id).flex_col().grow().min_w(0).min_h(0);
-}
-
 } // namespace
 
 MainPage main_page(const SelvorApp &app) {
@@ -92,7 +88,7 @@ gui::Div render_main_area(SelvorApp &app, const ShellColors &c, gui::Window &win
   gui::AnyElement page;
   switch (main_page(app)) {
   case MainPage::project_diff:
-    page = page_placeholder("project-diff-page");
+    page = git_diff::render_project_diff_page(app, c, window, cx);
     break;
   case MainPage::git_graph:
     page = render_git_graph_page(app, cx, c);
