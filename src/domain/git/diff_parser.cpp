@@ -16,10 +16,17 @@ std::optional<std::string> section_path(std::string_view section) {
       first = line;
       have_first = true;
     }
+    // Git ends these lines with a tab when the path holds a space.
+    const auto path_of = [](std::string_view l) {
+      l.remove_prefix(6);
+      if (l.ends_with('\t'))
+        l.remove_suffix(1);
+      return std::string(l);
+    };
     if (!plus && line.starts_with("+++ b/"))
-      plus = std::string(line.substr(6));
+      plus = path_of(line);
     else if (!minus && line.starts_with("--- a/"))
-      minus = std::string(line.substr(6));
+      minus = path_of(line);
   });
   if (plus)
     return plus;

@@ -123,6 +123,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
   auto bar = gui::div()
                  .id("git-diff-header")
                  .flex_row()
+                 .w_full()
                  .items_center()
                  .h(34)
                  .pl(4)

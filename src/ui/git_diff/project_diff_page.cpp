@@ -106,8 +106,9 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
   return column;
 }
 
-// The clipboard is read only when the window comes back to the front; in between, what this
-// window wrote is what it holds. A read asks the clipboard's owner and may wait.
+// The clipboard is read only when the Copy SHA button shows and when the window comes back to
+// the front; in between, what this window wrote is what it holds. A read asks the clipboard's
+// owner and may wait.
 const std::optional<std::string> &known_clipboard(SelvorApp &app, gui::Window &window) {
   auto &view = cg::panel(app).diff_view;
   const bool active = window.is_active();
@@ -341,6 +342,9 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
                   .child(render_project_diff_toolbar(rows_cx, added, removed));
   if (page.commit_header && !page.commit_header->sha.empty())
     root.child(commit_header(app, page, c, shell, window, rows_cx.update));
+  if (!page.commit_header || page.stash)
+    // The Copy SHA button reads the clipboard once when it shows again.
+    git.diff_view.window_active = false;
   if (page.stash)
     root.child(stash_bar(c, rows_cx.update));
   if (page.load_error) {

@@ -36,6 +36,17 @@ TEST(DiffParser, SectionsFindTheirPaths) {
   EXPECT_EQ(added.added, 2u);
 }
 
+TEST(DiffParser, PathsWithSpacesLoseTheTabGitEndsThemWith) {
+  Repo repo;
+  repo.write("a b.yml", "one\n");
+  repo.commit("base", 1'700'000'000);
+  repo.write("a b.yml", "two\n");
+  const auto sections = split_diff_by_file(repo.run("git diff"));
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].path, "a b.yml");
+  EXPECT_EQ(diff_header_path("--- a/x y.yml\t\n+++ /dev/null\n"), "x y.yml");
+}
+
 TEST(DiffParser, HunkHeadersSetTheCursors) {
   struct Case {
     const char *header;

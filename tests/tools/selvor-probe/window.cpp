@@ -188,14 +188,19 @@ Input apply_input(gui::Window &w, const WindowArgs &a, std::size_t &next,
   return Input::done;
 }
 
-// The git panel is open on a repository whose status it has not read yet, or git runs for it.
+// The git panel is open on a repository whose status it has not read yet, git runs for it, or
+// the project diff is still being read.
 bool git_busy(const selvor::SelvorApp &app) {
   const auto &git = selvor::collection_git::panel(app);
   const bool reading = git.panel_open && selvor::collection_git::current_git_target(app) &&
                        !git.status && !git.not_a_repository && selvor::git::git_cli_available();
   const bool history =
       git.panel_open && git.history_tab && git.status && !git.history_loaded && !git.history_error;
-  return reading || history || git.refresh_running || git.operation || git.staging_running;
+  const bool diff = git.project_diff &&
+                    (git.project_diff->diff_loading || git.project_diff->staged_read_running ||
+                     (!git.project_diff->files && !git.project_diff->load_error));
+  return reading || history || diff || git.refresh_running || git.operation ||
+         git.staging_running;
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a

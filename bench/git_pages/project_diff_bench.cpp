@@ -1,0 +1,124 @@
+// Frames of the project diff page at the readers' limits: 400 files holding 30,000 lines, in
+// the split and the unified layout, scrolled a page at a time. The slowest frame is reported
+// beside the mean. Run: build/release/bin/bench_git_pages --benchmark_filter=ProjectDiff
+#include "app/build_selvor_app.h"
+#include "app/collection_git/git_panel_state.h"
+#include "app/selvor_app.h"
+#include "gui/testing/test_app.h"
+#include "keymap/app_actions.h"
+#include "support/idle_services.h"
+#include "support/process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace selvor;
+namespace cg = collection_git;
+
+constexpr std::size_t files = 400;
+constexpr std::size_t lines_per_file = 75;
+
+// Three hunks a file: context around a run of removed lines followed by added ones, with a
+// word-level change on each pair.
+git::DiffFile diff_file(std::size_t f) {
+  git::DiffFile file;
+  file.path = "requests/r" + std::to_string(f / 20) + "/request-" + std::to_string(f) + ".yml";
+  std::uint64_t at = 1;
+  for (std::size_t h = 0; h < 3; ++h) {
+    git::DiffHunk hunk;
+    hunk.header = "@@ -" + std::to_string(at) + ",25 +" + std::to_string(at) + ",25 @@";
+    for (std::size_t l = 0; l < lines_per_file / 3; ++l) {
+      git::DiffLine line;
+      const std::string text = "  field_" + std::to_string(l) + ": \"value " +
+                               std::to_string(f * 100 + l) + "\" # note";
+      if (l % 5 == 2) {
+        line = {at, std::nullopt, text, git::LineKind::remove};
+        ++file.removed;
+        file.word_diffs[{h, l}] = {{10, 18}};
+      } else if (l % 5 == 3) {
+        line = {std::nullopt, at, text + " changed", git::LineKind::add};
+        ++file.added;
+        file.word_diffs[{h, l}] = {{10, 18}, {static_cast<std::size_t>(text.size()), text.size() + 8}};
+      } else {
+        line = {at, at, text, git::LineKind::context};
+      }
+      ++at;
+      hunk.lines.push_back(std::move(line));
+    }
+    file.hunks.push_back(std::move(hunk));
+  }
+  return file;
+}
+
+struct DiffPage {
+  support::TempDir dir;
+  gui::TestApp test;
+  std::optional<gui::Entity<SelvorApp>> app;
+  std::optional<gui::TestWindow> window;
+
+  explicit DiffPage(bool split) {
+    register_selvor_actions();
+    AppServices services = default_app_services();
+    services.storage = std::make_shared<IdleCollectionStorage>();
+    auto data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+    SelvorApp built =
+        build_selvor_app(test.app(), StartupEssentials{}, std::move(services), AppFiles{data});
+    built.collections_loading = false;
+    built.settings.onboarding_done = true;
+    app = test.app().create<SelvorApp>(std::move(built));
+    (void)app->update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+      auto &git = cg::panel(a);
+      git::RepoStatus status;
+      status.root = "/bench/repo";
+      std::vector<git::DiffFile> diff;
+      for (std::size_t f = 0; f < files; ++f) {
+        diff.push_back(diff_file(f));
+        status.entries.push_back({diff.back().path, std::nullopt, U' ', U'M'});
+      }
+      git.status = std::move(status);
+      cg::ProjectDiffPage page;
+      page.split = split;
+      page.word_diff = true;
+      cg::install_diff_files(page, std::move(diff));
+      git.project_diff = std::move(page);
+      a.shell.tabs.project_diff_page_shown = true;
+    });
+    window.emplace(test.open(*app, {1600, 1000}));
+    window->draw();
+  }
+  SelvorApp &state() { return const_cast<SelvorApp &>(app->read()); }
+};
+
+void BM_Frame_ProjectDiffScrollAPage(benchmark::State &state) {
+  DiffPage p(state.range(0) != 0);
+  auto &list = cg::panel(p.state()).project_diff->list;
+  double slowest = 0;
+  for (auto _ : state) {
+    const float page = list.viewport_height();
+    if (list.scroll_top() + 2 * page > list.content_height())
+      list.scroll_to(0);
+    else
+      list.scroll_by(page);
+    const auto start = std::chrono::steady_clock::now();
+    p.window->window().refresh();
+    p.window->draw();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    slowest = std::max(slowest, took.count());
+  }
+  state.counters["rows"] = static_cast<double>(list.item_count());
+  state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_Frame_ProjectDiffScrollAPage)
+    ->ArgName("split")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
