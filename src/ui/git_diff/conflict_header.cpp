@@ -32,12 +32,9 @@ gui::Div choice_button(std::string id, std::string label, const DiffColors &c,
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .on_mouse_down(gui::MouseButton::left,
-                     [update, file, block, choice](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         collection_git::resolve_conflict(a, file, block, choice);
-                       });
-                     })
+                     left_press(update, [file, block, choice](SelvorApp &a) {
+                       collection_git::resolve_conflict(a, file, block, choice);
+                     }))
       .child(gui::text(std::move(label)));
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "gui/element/div.h"
+#include "gui/element/element_id.h"
 #include "ui/git/git_pieces.h"
 #include "ui/git_diff/diff_colors.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace selvor {
 struct SelvorApp;
@@ -18,5 +22,15 @@ struct DiffRowContext {
   std::shared_ptr<const DiffColors> colors;
   git::GitUpdate update;
 };
+
+// A left press that stops there and runs `fn` on the application (with whether Alt is held).
+gui::Div::Listener<gui::MouseDownEvent> left_press(git::GitUpdate update,
+                                                   std::function<void(SelvorApp &)> fn);
+gui::Div::Listener<gui::MouseDownEvent>
+left_press_alt(git::GitUpdate update, std::function<void(SelvorApp &, bool alt)> fn);
+
+// The page's 22 px text button; one that is not live has the placeholder colour and the
+// not-allowed cursor.
+gui::Div diff_text_button(gui::ElementId id, std::string label, bool live, const DiffColors &c);
 
 } // namespace selvor::ui::git_diff

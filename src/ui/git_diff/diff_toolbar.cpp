@@ -25,13 +25,6 @@ using ::selvor::git::StatusEntry;
 
 using Action = std::function<void(SelvorApp &)>;
 
-auto press(const git::GitUpdate &update, Action fn) {
-  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
-    w.stop_propagation();
-    update(fn);
-  };
-}
-
 gui::Div separator(const DiffColors &c) {
   return gui::div().w(1).h(16).flex_none().bg(c.git.border_variant);
 }
@@ -53,7 +46,7 @@ gui::Div icon_button(std::string id, const char *icon, const DiffColors &c,
   if (fn)
     b.cursor(gui::CursorStyle::pointing_hand)
         .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .on_mouse_down(gui::MouseButton::left, press(update, std::move(fn)));
+        .on_mouse_down(gui::MouseButton::left, left_press(update, std::move(fn)));
   else
     b.opacity(0.4f);
   return b;
@@ -62,26 +55,10 @@ gui::Div icon_button(std::string id, const char *icon, const DiffColors &c,
 gui::Div text_button(std::string id, std::string label, const DiffColors &c,
                      const git::GitUpdate &update, Action fn, std::string tip,
                      std::string keys = {}) {
-  auto b = gui::div()
-               .id(std::move(id))
-               .flex_row()
-               .flex_none()
-               .items_center()
-               .justify_center()
-               .h(22)
-               .px(4)
-               .rounded(4)
-               .text_size(14)
-               .whitespace_nowrap()
-               .text_color(fn ? c.git.text : c.git.text_placeholder)
-               .tooltip(git::text_tooltip(c.git, std::move(tip), std::move(keys)))
-               .child(gui::text(std::move(label)));
+  auto b = diff_text_button(std::move(id), std::move(label), static_cast<bool>(fn), c)
+               .tooltip(git::text_tooltip(c.git, std::move(tip), std::move(keys)));
   if (fn)
-    b.cursor(gui::CursorStyle::pointing_hand)
-        .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-        .on_mouse_down(gui::MouseButton::left, press(update, std::move(fn)));
-  else
-    b.cursor(gui::CursorStyle::not_allowed);
+    b.on_mouse_down(gui::MouseButton::left, left_press(update, std::move(fn)));
   return b;
 }
 
@@ -102,7 +79,7 @@ gui::Div scope_button(std::string id, const char *label, bool current, const Dif
                .whitespace_nowrap()
                .cursor(gui::CursorStyle::pointing_hand)
                .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-               .on_mouse_down(gui::MouseButton::left, press(update, [scope](SelvorApp &a) {
+               .on_mouse_down(gui::MouseButton::left, left_press(update, [scope](SelvorApp &a) {
                                 cg::set_diff_scope(a, scope);
                               }))
                .child(gui::text(label));

@@ -22,14 +22,6 @@ namespace cg = collection_git;
 using ::selvor::git::ChangeKind;
 using ::selvor::git::StatusEntry;
 
-// A left press on the element: stops there and runs `fn` on the application.
-auto on_left(const git::GitUpdate &update, std::function<void(SelvorApp &, bool alt)> fn) {
-  return [update, fn = std::move(fn)](const gui::MouseDownEvent &e, gui::Window &w) {
-    w.stop_propagation();
-    update([&](SelvorApp &a) { fn(a, e.modifiers.alt); });
-  };
-}
-
 // A path of the status opens as a changed file does; any other as a diff of that path alone.
 void open_diff_file(SelvorApp &app, const std::string &path) {
   const auto &git = cg::panel(app);
@@ -135,7 +127,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                  .bg(c.git.panel_background)
                  .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
                  .on_mouse_down(gui::MouseButton::left,
-                                on_left(update, [path](SelvorApp &a, bool alt) {
+                                left_press_alt(update, [path](SelvorApp &a, bool alt) {
                                   fold_from_press(a, path, alt);
                                 }))
                  .on_hover([update, index](bool inside, gui::Window &) {
@@ -165,7 +157,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                 .tooltip(git::text_tooltip(c.git, folded ? "Unfold Excerpt" : "Fold Excerpt",
                                            "Alt+click to toggle all"))
                 .on_mouse_down(gui::MouseButton::left,
-                               on_left(update, [path](SelvorApp &a, bool alt) {
+                               left_press_alt(update, [path](SelvorApp &a, bool alt) {
                                  fold_from_press(a, path, alt);
                                }))
                 .child(gui::svg(folded ? "icons/stock/chevron_right.svg"
@@ -184,7 +176,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                   .id(gui::ElementId("git-diff-stage", index))
                   .cursor(gui::CursorStyle::pointing_hand)
                   .on_mouse_down(gui::MouseButton::left,
-                                 on_left(update, [path](SelvorApp &a, bool) {
+                                 left_press_alt(update, [path](SelvorApp &a, bool) {
                                    cg::toggle_entry_staging(a, path);
                                  })));
     auto slot = gui::div().size(12).flex_none().flex_row().items_center().justify_center();
@@ -208,7 +200,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                    .font_family("JetBrains Mono")
                    .cursor(gui::CursorStyle::pointing_hand)
                    .on_mouse_down(gui::MouseButton::left,
-                                  on_left(update, [path](SelvorApp &a, bool) {
+                                  left_press_alt(update, [path](SelvorApp &a, bool) {
                                     open_diff_file(a, path);
                                   }));
   const auto slash = path.rfind('/');
@@ -251,7 +243,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                     s.background = gui::Fill::solid(h);
                   })
                   .on_mouse_down(gui::MouseButton::left,
-                                 on_left(update, [path](SelvorApp &a, bool) {
+                                 left_press_alt(update, [path](SelvorApp &a, bool) {
                                    open_diff_file(a, path);
                                  }))
                   .child(gui::text("Open File")));

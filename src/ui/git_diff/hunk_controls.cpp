@@ -29,36 +29,6 @@ std::function<void(bool, gui::Window &)> hover_marks(const git::GitUpdate &updat
   };
 }
 
-gui::Div text_button(gui::ElementId id, const char *label, bool live, const DiffColors &c) {
-  auto b = gui::div()
-               .id(std::move(id))
-               .flex_row()
-               .flex_none()
-               .items_center()
-               .justify_center()
-               .h(22)
-               .px(4)
-               .rounded(4)
-               .text_size(14)
-               .whitespace_nowrap()
-               .text_color(live ? c.git.text : c.git.text_placeholder)
-               .child(gui::text(label));
-  if (live)
-    b.cursor(gui::CursorStyle::pointing_hand).hover([h = c.git.element_hover](gui::Style &s) {
-      s.background = gui::Fill::solid(h);
-    });
-  else
-    b.cursor(gui::CursorStyle::not_allowed);
-  return b;
-}
-
-auto press(const git::GitUpdate &update, std::function<void(SelvorApp &)> fn) {
-  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
-    w.stop_propagation();
-    update(fn);
-  };
-}
-
 } // namespace
 
 std::optional<std::uint64_t> hunk_button_number(std::size_t file, std::size_t hunk) {
@@ -82,7 +52,7 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                      .w_full()
                      .flex_none()
                      .relative()
-                     .on_mouse_down(gui::MouseButton::left, press(update, [key](SelvorApp &a) {
+                     .on_mouse_down(gui::MouseButton::left, left_press(update, [key](SelvorApp &a) {
                                       if (auto &p = cg::panel(a).project_diff)
                                         p->selected_hunk = key;
                                     }))
@@ -101,12 +71,12 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                     (*git.operation == "Staging hunk" || *git.operation == "Unstaging hunk") &&
                     page.selected_hunk == key;
   const bool restorable = cg::can_restore_hunks(*cx.app, file);
-  auto stage = text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
+  auto stage = diff_text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
                            staged ? "Unstage" : "Stage", true, c)
                    .tooltip(git::text_tooltip(c.git, staged ? "Unstage Hunk" : "Stage Hunk",
                                               "Ctrl+Alt+Y"))
                    .on_mouse_down(gui::MouseButton::left,
-                                  press(update, [file, hunk, staged](SelvorApp &a) {
+                                  left_press(update, [file, hunk, staged](SelvorApp &a) {
                                     if (staged)
                                       cg::start_unstage_hunk(a, file, hunk, false);
                                     else
@@ -114,10 +84,10 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                                   }));
   if (busy)
     stage.opacity(0.66f);
-  auto restore = text_button(gui::ElementId("restore", *number), "Restore", restorable, c)
+  auto restore = diff_text_button(gui::ElementId("restore", *number), "Restore", restorable, c)
                      .tooltip(git::text_tooltip(c.git, "Restore Hunk", "Ctrl+K Ctrl+R"));
   if (restorable)
-    restore.on_mouse_down(gui::MouseButton::left, press(update, [file, hunk](SelvorApp &a) {
+    restore.on_mouse_down(gui::MouseButton::left, left_press(update, [file, hunk](SelvorApp &a) {
                             cg::ask_restore_hunk(a, file, hunk, false);
                           }));
   else

@@ -35,13 +35,6 @@ git::GitUpdate update_of(gui::Context<SelvorApp> &cx) {
   };
 }
 
-auto press(const git::GitUpdate &update, std::function<void(SelvorApp &)> fn) {
-  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
-    w.stop_propagation();
-    update(fn);
-  };
-}
-
 gui::Div commit_meta_text(std::string text, gui::Hsla colour) {
   return gui::div().text_size(12).text_color(colour).child(gui::text(std::move(text)));
 }
@@ -97,7 +90,7 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
                    .h(22)
                    .px(4)
                    .gap(4)
-                   .on_mouse_down(gui::MouseButton::left, press(update, [](SelvorApp &a) {
+                   .on_mouse_down(gui::MouseButton::left, left_press(update, [](SelvorApp &a) {
                                     cg::close_project_diff_page(a);
                                   }))
                    .child(gui::div().text_size(14).text_color(c.git.text).child(gui::text("Close")))
@@ -137,7 +130,7 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page,
             .size(22)
             .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
                                                        : "Expand Commit Description"))
-            .on_mouse_down(gui::MouseButton::left, press(update, [](SelvorApp &a) {
+            .on_mouse_down(gui::MouseButton::left, left_press(update, [](SelvorApp &a) {
                              if (auto &p = cg::panel(a).project_diff)
                                p->description_expanded = !p->description_expanded;
                            }))
@@ -273,7 +266,7 @@ gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
         s.background = gui::Fill::solid(h);
         s.border_color = b;
       })
-      .on_mouse_down(gui::MouseButton::left, press(update, [action](SelvorApp &a) {
+      .on_mouse_down(gui::MouseButton::left, left_press(update, [action](SelvorApp &a) {
                        cg::act_on_viewed_stash(a, action);
                      }))
       .child(gui::text(label));
