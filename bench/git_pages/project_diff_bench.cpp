@@ -35,8 +35,8 @@ git::DiffFile diff_file(std::size_t f) {
     hunk.header = "@@ -" + std::to_string(at) + ",25 +" + std::to_string(at) + ",25 @@";
     for (std::size_t l = 0; l < lines_per_file / 3; ++l) {
       git::DiffLine line;
-      const std::string text = "  field_" + std::to_string(l) + ": \"value " +
-                               std::to_string(f * 100 + l) + "\" # note";
+      const std::string text =
+          "  field_" + std::to_string(l) + ": \"value " + std::to_string(f * 100 + l) + "\" # note";
       if (l % 5 == 2) {
         line = {at, std::nullopt, text, git::LineKind::remove};
         ++file.removed;
@@ -44,7 +44,8 @@ git::DiffFile diff_file(std::size_t f) {
       } else if (l % 5 == 3) {
         line = {std::nullopt, at, text + " changed", git::LineKind::add};
         ++file.added;
-        file.word_diffs[{h, l}] = {{10, 18}, {static_cast<std::size_t>(text.size()), text.size() + 8}};
+        file.word_diffs[{h, l}] = {{10, 18},
+                                   {static_cast<std::size_t>(text.size()), text.size() + 8}};
       } else {
         line = {at, at, text, git::LineKind::context};
       }

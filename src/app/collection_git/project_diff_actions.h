@@ -32,8 +32,7 @@ void restore_selected_hunk(SelvorApp &app);
 void commit_from_project_diff(SelvorApp &app);
 
 // The page's keys while it shows the work tree; what took the key, or none.
-std::optional<std::string_view> handle_project_diff_key(SelvorApp &app,
-                                                        const gui::KeyDownEvent &e);
+std::optional<std::string_view> handle_project_diff_key(SelvorApp &app, const gui::KeyDownEvent &e);
 
 void toggle_file_fold(SelvorApp &app, const std::string &path);
 // Unified (false) or split (true) rows; kept as the panel's preference.

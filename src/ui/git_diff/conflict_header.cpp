@@ -32,9 +32,10 @@ gui::Div choice_button(std::string id, std::string label, const DiffColors &c,
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .on_mouse_down(gui::MouseButton::left,
-                     left_press(update, [file, block, choice](SelvorApp &a) {
-                       collection_git::resolve_conflict(a, file, block, choice);
-                     }))
+                     left_press(update,
+                                [file, block, choice](SelvorApp &a) {
+                                  collection_git::resolve_conflict(a, file, block, choice);
+                                }))
       .child(gui::text(std::move(label)));
 }
 
@@ -73,8 +74,8 @@ gui::AnyElement render_conflict_header(const DiffRowContext &cx, std::size_t fil
                                       file, block, ConflictChoice::ours))
                  .child(choice_button("git-conflict-theirs-" + suffix, "Use " + theirs, c,
                                       cx.update, file, block, ConflictChoice::theirs))
-                 .child(choice_button("git-conflict-both-" + suffix, "Use Both", c, cx.update,
-                                      file, block, ConflictChoice::both)));
+                 .child(choice_button("git-conflict-both-" + suffix, "Use Both", c, cx.update, file,
+                                      block, ConflictChoice::both)));
 }
 
 } // namespace selvor::ui::git_diff

@@ -16,9 +16,8 @@ DiffColors diff_colors_of(const ThemeColors &t) {
   c.created = theme_hsla(t.created);
   c.modified = theme_hsla(t.modified);
   c.conflict = theme_hsla(t.conflict);
-  const std::array kinds{t.syntax_property, t.syntax_string,      t.syntax_number,
-                         t.syntax_keyword,  t.syntax_punctuation, t.syntax_comment,
-                         t.syntax_type,     t.syntax_title};
+  const std::array kinds{t.syntax_property,    t.syntax_string,  t.syntax_number, t.syntax_keyword,
+                         t.syntax_punctuation, t.syntax_comment, t.syntax_type,   t.syntax_title};
   for (std::size_t i = 0; i < kinds.size(); ++i)
     c.syntax[i] = theme_hsla(kinds[i]);
   c.dark = t.appearance == ThemeAppearance::dark;

@@ -59,7 +59,8 @@ std::pair<bool, bool> hunk_line_flags(const cg::ProjectDiffPage &page, std::size
                                       std::size_t hunk, const DiffHunk &h) {
   const bool staged = !page.commit && !page.target.base &&
                       cg::hunk_staged_state(page, file, hunk) == HunkState::staged;
-  const bool adds = std::ranges::any_of(h.lines, [](const auto &l) { return l.kind == LineKind::add; });
+  const bool adds =
+      std::ranges::any_of(h.lines, [](const auto &l) { return l.kind == LineKind::add; });
   const bool removes =
       std::ranges::any_of(h.lines, [](const auto &l) { return l.kind == LineKind::remove; });
   return {staged, adds && removes};
@@ -75,16 +76,16 @@ DiffLanguage diff_language_for_path(std::string_view path) {
     return DiffLanguage::PlainText;
   const std::string ext = ascii_lower(name.substr(dot + 1));
   static const std::array<std::pair<std::string_view, DiffLanguage>, 21> table{{
-      {"json", DiffLanguage::Json},      {"jsonc", DiffLanguage::Json},
-      {"json5", DiffLanguage::Json},     {"htm", DiffLanguage::Html},
-      {"html", DiffLanguage::Html},      {"xml", DiffLanguage::Xml},
-      {"svg", DiffLanguage::Xml},        {"xsd", DiffLanguage::Xml},
-      {"wsdl", DiffLanguage::Xml},       {"css", DiffLanguage::Css},
-      {"js", DiffLanguage::Script},      {"ts", DiffLanguage::Script},
-      {"mjs", DiffLanguage::Script},     {"cjs", DiffLanguage::Script},
-      {"jsx", DiffLanguage::Script},     {"tsx", DiffLanguage::Script},
-      {"md", DiffLanguage::Markdown},    {"markdown", DiffLanguage::Markdown},
-      {"yml", DiffLanguage::Yaml},       {"yaml", DiffLanguage::Yaml},
+      {"json", DiffLanguage::Json},   {"jsonc", DiffLanguage::Json},
+      {"json5", DiffLanguage::Json},  {"htm", DiffLanguage::Html},
+      {"html", DiffLanguage::Html},   {"xml", DiffLanguage::Xml},
+      {"svg", DiffLanguage::Xml},     {"xsd", DiffLanguage::Xml},
+      {"wsdl", DiffLanguage::Xml},    {"css", DiffLanguage::Css},
+      {"js", DiffLanguage::Script},   {"ts", DiffLanguage::Script},
+      {"mjs", DiffLanguage::Script},  {"cjs", DiffLanguage::Script},
+      {"jsx", DiffLanguage::Script},  {"tsx", DiffLanguage::Script},
+      {"md", DiffLanguage::Markdown}, {"markdown", DiffLanguage::Markdown},
+      {"yml", DiffLanguage::Yaml},    {"yaml", DiffLanguage::Yaml},
       {"csv", DiffLanguage::Csv},
   }};
   for (const auto &[e, language] : table)
@@ -110,9 +111,9 @@ gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
   const DiffFile &file = files[std::min(row.file, files.size() - 1)];
   switch (row.kind) {
   case Kind::file_header:
-    return render_diff_file_header(
-        cx, row.file, file,
-        std::ranges::find(page.folded_files, file.path) != page.folded_files.end());
+    return render_diff_file_header(cx, row.file, file,
+                                   std::ranges::find(page.folded_files, file.path) !=
+                                       page.folded_files.end());
   case Kind::hunk_header:
     return render_hunk_start(row.file, row.hunk, c);
   case Kind::unified_line:
@@ -128,8 +129,9 @@ gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
         return gui::div();
       const auto &line = hunk.lines[row.line];
       const auto tint = line_tint(line.kind, staged, mixed, c);
-      auto element = render_unified_line(line, language, word_ranges(page, file, row.hunk, row.line),
-                                         tint, run_edges(hunk.lines, row.line), c);
+      auto element =
+          render_unified_line(line, language, word_ranges(page, file, row.hunk, row.line), tint,
+                              run_edges(hunk.lines, row.line), c);
       return render_diff_row_with_controls(cx, index, row.file, row.hunk, std::move(element),
                                            line.kind != LineKind::context, first == row.line);
     }
@@ -138,8 +140,8 @@ gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
         return render_split_side(nullptr, old_side, language, {}, {}, {}, c);
       const auto &line = hunk.lines[*at];
       return render_split_side(&line, old_side, language, word_ranges(page, file, row.hunk, *at),
-                               line_tint(line.kind, staged, mixed, c),
-                               run_edges(hunk.lines, *at), c);
+                               line_tint(line.kind, staged, mixed, c), run_edges(hunk.lines, *at),
+                               c);
     };
     const auto changed = [&](std::optional<std::size_t> at) {
       return at && *at < hunk.lines.size() && hunk.lines[*at].kind != LineKind::context;
@@ -161,7 +163,7 @@ gui::AnyElement render_diff_row(const DiffRowContext &cx, std::size_t index) {
     const auto *status = git.status ? &git.status->entries : nullptr;
     const auto *entry = status_entry_for_file(files, row.file, status);
     return notice_row(entry && status_means_deleted(entry->x, entry->y) ? "File is empty"
-                                                                       : "No textual changes",
+                                                                        : "No textual changes",
                       c);
   }
   case Kind::file_omission:

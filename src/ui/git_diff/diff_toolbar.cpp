@@ -64,25 +64,26 @@ gui::Div text_button(std::string id, std::string label, const DiffColors &c,
 
 gui::Div scope_button(std::string id, const char *label, bool current, const DiffColors &c,
                       const git::GitUpdate &update, DiffScope scope) {
-  auto b = gui::div()
-               .id(std::move(id))
-               .flex_row()
-               .flex_none()
-               .items_center()
-               .justify_center()
-               .h(20)
-               .px(6)
-               .rounded(4)
-               .border(1)
-               .text_size(11)
-               .text_color(c.git.text)
-               .whitespace_nowrap()
-               .cursor(gui::CursorStyle::pointing_hand)
-               .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-               .on_mouse_down(gui::MouseButton::left, left_press(update, [scope](SelvorApp &a) {
-                                cg::set_diff_scope(a, scope);
-                              }))
-               .child(gui::text(label));
+  auto b =
+      gui::div()
+          .id(std::move(id))
+          .flex_row()
+          .flex_none()
+          .items_center()
+          .justify_center()
+          .h(20)
+          .px(6)
+          .rounded(4)
+          .border(1)
+          .text_size(11)
+          .text_color(c.git.text)
+          .whitespace_nowrap()
+          .cursor(gui::CursorStyle::pointing_hand)
+          .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              left_press(update, [scope](SelvorApp &a) { cg::set_diff_scope(a, scope); }))
+          .child(gui::text(label));
   if (current)
     b.bg(c.git.element_selected).border_color(c.git.text_accent.with_alpha(0.32f));
   else
@@ -109,8 +110,8 @@ StageAllLook stage_all_look(const std::vector<StatusEntry> *status) {
   for (const auto &e : *status) {
     if (e.x == U' ' || e.x == U'U' || e.y != U' ')
       look.can_stage = true;
-    const bool unmerged = e.y == U'U' || (e.x == U'D' && e.y == U'D') ||
-                          (e.x == U'A' && e.y == U'A');
+    const bool unmerged =
+        e.y == U'U' || (e.x == U'D' && e.y == U'D') || (e.x == U'A' && e.y == U'A');
     if (e.x != U' ' && e.x != U'?' && e.x != U'U' && !unmerged)
       look.can_unstage = true;
   }
@@ -140,15 +141,16 @@ gui::AnyElement render_project_diff_toolbar(const DiffRowContext &cx, std::uint6
 
   auto left = gui::div().flex_row().items_center().gap(6).min_w(0);
   if (files_present)
-    left.child(icon_button("git-diff-fold-all",
-                           any_folded ? "chevron_up_down.svg" : "chevron_down_up.svg", c, update,
-                           [](SelvorApp &a) { cg::toggle_fold_all_files(a); },
-                           any_folded ? "Expand All Files" : "Collapse All Files",
-                           "Ctrl+Shift+Enter"));
-  auto unified = icon_button("git-diff-unified", "diff_unified.svg", c, update,
-                             [](SelvorApp &a) { cg::set_diff_split(a, false); }, "Unified");
-  auto split = icon_button("git-diff-split", "diff_split.svg", c, update,
-                           [](SelvorApp &a) { cg::set_diff_split(a, true); }, "Split");
+    left.child(icon_button(
+        "git-diff-fold-all", any_folded ? "chevron_up_down.svg" : "chevron_down_up.svg", c, update,
+        [](SelvorApp &a) { cg::toggle_fold_all_files(a); },
+        any_folded ? "Expand All Files" : "Collapse All Files", "Ctrl+Shift+Enter"));
+  auto unified = icon_button(
+      "git-diff-unified", "diff_unified.svg", c, update,
+      [](SelvorApp &a) { cg::set_diff_split(a, false); }, "Unified");
+  auto split = icon_button(
+      "git-diff-split", "diff_split.svg", c, update,
+      [](SelvorApp &a) { cg::set_diff_split(a, true); }, "Split");
   (page.split ? split : unified).bg(c.git.element_selected);
   left.child(gui::div()
                  .flex_row()
@@ -158,8 +160,10 @@ gui::AnyElement render_project_diff_toolbar(const DiffRowContext &cx, std::uint6
                  .child(std::move(unified))
                  .child(std::move(split)));
   if (!commit)
-    left.child(gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(
-                   c.git.text_placeholder))
+    left.child(gui::svg("icons/stock/git_branch.svg")
+                   .size(14)
+                   .flex_none()
+                   .color(c.git.text_placeholder))
         .child(gui::div()
                    .id("git-diff-title")
                    .min_w(0)
@@ -173,8 +177,8 @@ gui::AnyElement render_project_diff_toolbar(const DiffRowContext &cx, std::uint6
     const auto scope = page.target.scope;
     left.child(scope_button("git-diff-scope-head", "All", scope == DiffScope::head, c, update,
                             DiffScope::head))
-        .child(scope_button("git-diff-scope-unstaged", "Unstaged", scope == DiffScope::unstaged,
-                            c, update, DiffScope::unstaged))
+        .child(scope_button("git-diff-scope-unstaged", "Unstaged", scope == DiffScope::unstaged, c,
+                            update, DiffScope::unstaged))
         .child(scope_button("git-diff-scope-staged", "Staged", scope == DiffScope::staged, c,
                             update, DiffScope::staged));
   }
@@ -217,8 +221,8 @@ gui::AnyElement render_project_diff_toolbar(const DiffRowContext &cx, std::uint6
                     .flex_row()
                     .items_center()
                     .gap(2)
-                    .child(icon_button("git-diff-prev-hunk", "arrow_up.svg", c, update,
-                                       step(false), "Go to Previous Hunk", "Alt+,"))
+                    .child(icon_button("git-diff-prev-hunk", "arrow_up.svg", c, update, step(false),
+                                       "Go to Previous Hunk", "Alt+,"))
                     .child(icon_button("git-diff-next-hunk", "arrow_down.svg", c, update,
                                        step(true), "Go to Next Hunk", "Alt+.")));
     right.child(separator(c));
@@ -230,29 +234,31 @@ gui::AnyElement render_project_diff_toolbar(const DiffRowContext &cx, std::uint6
     Action stage_all_fn;
     if (stage_all.can_stage || stage_all.can_unstage)
       stage_all_fn = [unstage_mode](SelvorApp &a) { cg::stage_all_entries(a, !unstage_mode); };
-    right.child(
-        gui::div()
-            .flex_row()
-            .items_center()
-            .gap(2)
-            .child(text_button(
-                "git-diff-stage-selected", "Stage", c, update,
-                can_stage ? Action([](SelvorApp &a) { cg::toggle_hunk_staging(a, 0, true); })
-                          : Action(),
-                "Stage and Go to Next Hunk", "Alt+Y"))
-            .child(text_button(
-                "git-diff-unstage-selected", "Unstage", c, update,
-                can_unstage ? Action([](SelvorApp &a) { cg::toggle_hunk_staging(a, 1, true); })
-                            : Action(),
-                "Unstage and Go to Next Hunk", "Alt+Shift+Y")));
+    right.child(gui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(2)
+                    .child(text_button("git-diff-stage-selected", "Stage", c, update,
+                                       can_stage ? Action([](SelvorApp &a) {
+                                         cg::toggle_hunk_staging(a, 0, true);
+                                       })
+                                                 : Action(),
+                                       "Stage and Go to Next Hunk", "Alt+Y"))
+                    .child(text_button("git-diff-unstage-selected", "Unstage", c, update,
+                                       can_unstage ? Action([](SelvorApp &a) {
+                                         cg::toggle_hunk_staging(a, 1, true);
+                                       })
+                                                   : Action(),
+                                       "Unstage and Go to Next Hunk", "Alt+Shift+Y")));
     right.child(separator(c))
         .child(text_button("git-diff-stage-all", unstage_mode ? "Unstage All" : "Stage All", c,
                            update, std::move(stage_all_fn),
                            unstage_mode ? "Unstage All Changes" : "Stage All Changes")
                    .w(80))
         .child(separator(c))
-        .child(text_button("git-diff-commit", "Commit", c, update,
-                           [](SelvorApp &a) { cg::commit_from_project_diff(a); }, "Commit"));
+        .child(text_button(
+            "git-diff-commit", "Commit", c, update,
+            [](SelvorApp &a) { cg::commit_from_project_diff(a); }, "Commit"));
   }
   return gui::div()
       .id("git-diff-toolbar")

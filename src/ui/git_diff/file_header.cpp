@@ -112,58 +112,58 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
   const auto &update = cx.update;
   const std::string path = file.path;
 
-  auto bar = gui::div()
-                 .id("git-diff-header")
-                 .flex_row()
-                 .w_full()
-                 .items_center()
-                 .h(34)
-                 .pl(4)
-                 .pr(8)
-                 .gap(6)
-                 .border(1)
-                 .border_color(c.git.border)
-                 .rounded(2)
-                 .bg(c.git.panel_background)
-                 .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-                 .on_mouse_down(gui::MouseButton::left,
-                                left_press_alt(update, [path](SelvorApp &a, bool alt) {
-                                  fold_from_press(a, path, alt);
-                                }))
-                 .on_hover([update, index](bool inside, gui::Window &) {
-                   update([&](SelvorApp &a) {
-                     auto &p = cg::panel(a).project_diff;
-                     if (!p)
-                       return;
-                     if (inside)
-                       p->hovered_header = index;
-                     else if (p->hovered_header == index)
-                       p->hovered_header.reset();
-                   });
-                 });
+  auto bar =
+      gui::div()
+          .id("git-diff-header")
+          .flex_row()
+          .w_full()
+          .items_center()
+          .h(34)
+          .pl(4)
+          .pr(8)
+          .gap(6)
+          .border(1)
+          .border_color(c.git.border)
+          .rounded(2)
+          .bg(c.git.panel_background)
+          .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .on_mouse_down(gui::MouseButton::left, left_press_alt(update,
+                                                                [path](SelvorApp &a, bool alt) {
+                                                                  fold_from_press(a, path, alt);
+                                                                }))
+          .on_hover([update, index](bool inside, gui::Window &) {
+            update([&](SelvorApp &a) {
+              auto &p = cg::panel(a).project_diff;
+              if (!p)
+                return;
+              if (inside)
+                p->hovered_header = index;
+              else if (p->hovered_header == index)
+                p->hovered_header.reset();
+            });
+          });
 
-  bar.child(gui::div()
-                .id(gui::ElementId("git-diff-fold", index))
-                .size(28)
-                .flex_none()
-                .flex_row()
-                .items_center()
-                .justify_center()
-                .rounded(2)
-                .cursor(gui::CursorStyle::pointing_hand)
-                .hover([h = c.git.element_selected](gui::Style &s) {
-                  s.background = gui::Fill::solid(h);
-                })
-                .tooltip(git::text_tooltip(c.git, folded ? "Unfold Excerpt" : "Fold Excerpt",
-                                           "Alt+click to toggle all"))
-                .on_mouse_down(gui::MouseButton::left,
-                               left_press_alt(update, [path](SelvorApp &a, bool alt) {
-                                 fold_from_press(a, path, alt);
-                               }))
-                .child(gui::svg(folded ? "icons/stock/chevron_right.svg"
-                                       : "icons/stock/chevron_down.svg")
-                           .size(12)
-                           .color(c.git.text_placeholder)));
+  bar.child(
+      gui::div()
+          .id(gui::ElementId("git-diff-fold", index))
+          .size(28)
+          .flex_none()
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded(2)
+          .cursor(gui::CursorStyle::pointing_hand)
+          .hover(
+              [h = c.git.element_selected](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .tooltip(git::text_tooltip(c.git, folded ? "Unfold Excerpt" : "Fold Excerpt",
+                                     "Alt+click to toggle all"))
+          .on_mouse_down(gui::MouseButton::left, left_press_alt(update,
+                                                                [path](SelvorApp &a, bool alt) {
+                                                                  fold_from_press(a, path, alt);
+                                                                }))
+          .child(gui::svg(folded ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg")
+                     .size(12)
+                     .color(c.git.text_placeholder)));
 
   const bool work_tree = !page.commit && !page.target.base;
   if (work_tree) {
@@ -187,22 +187,22 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
   if (git.prefs.file_icons)
     bar.child(gui::svg("icons/file-text.svg").size(14).flex_none().color(c.git.text_muted));
 
-  auto group = gui::div()
-                   .id("git-diff-path")
-                   .flex_row()
-                   .items_center()
-                   .grow()
-                   .shrink()
-                   .min_w(0)
-                   .gap(4)
-                   .whitespace_nowrap()
-                   .overflow_hidden()
-                   .font_family("JetBrains Mono")
-                   .cursor(gui::CursorStyle::pointing_hand)
-                   .on_mouse_down(gui::MouseButton::left,
-                                  left_press_alt(update, [path](SelvorApp &a, bool) {
-                                    open_diff_file(a, path);
-                                  }));
+  auto group =
+      gui::div()
+          .id("git-diff-path")
+          .flex_row()
+          .items_center()
+          .grow()
+          .shrink()
+          .min_w(0)
+          .gap(4)
+          .whitespace_nowrap()
+          .overflow_hidden()
+          .font_family("JetBrains Mono")
+          .cursor(gui::CursorStyle::pointing_hand)
+          .on_mouse_down(gui::MouseButton::left, left_press_alt(update, [path](SelvorApp &a, bool) {
+                           open_diff_file(a, path);
+                         }));
   const auto slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (slash != std::string::npos)
@@ -228,25 +228,23 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
     bar.child(git::diff_stat_counts(file.added, file.removed, c.git));
   const bool holds_selection = page.selected_hunk && page.selected_hunk->first == index;
   if (page.hovered_header == index || holds_selection)
-    bar.child(gui::div()
-                  .id("git-diff-open")
-                  .flex_row()
-                  .flex_none()
-                  .items_center()
-                  .h(22)
-                  .px(4)
-                  .rounded(4)
-                  .text_size(14)
-                  .text_color(c.git.text)
-                  .cursor(gui::CursorStyle::pointing_hand)
-                  .hover([h = c.git.element_hover](gui::Style &s) {
-                    s.background = gui::Fill::solid(h);
-                  })
-                  .on_mouse_down(gui::MouseButton::left,
-                                 left_press_alt(update, [path](SelvorApp &a, bool) {
-                                   open_diff_file(a, path);
-                                 }))
-                  .child(gui::text("Open File")));
+    bar.child(
+        gui::div()
+            .id("git-diff-open")
+            .flex_row()
+            .flex_none()
+            .items_center()
+            .h(22)
+            .px(4)
+            .rounded(4)
+            .text_size(14)
+            .text_color(c.git.text)
+            .cursor(gui::CursorStyle::pointing_hand)
+            .hover([h = c.git.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+            .on_mouse_down(
+                gui::MouseButton::left,
+                left_press_alt(update, [path](SelvorApp &a, bool) { open_diff_file(a, path); }))
+            .child(gui::text("Open File")));
 
   return gui::div()
       .id(gui::ElementId("git-diff-file", index))

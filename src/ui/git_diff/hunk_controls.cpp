@@ -52,17 +52,17 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                      .w_full()
                      .flex_none()
                      .relative()
-                     .on_mouse_down(gui::MouseButton::left, left_press(update, [key](SelvorApp &a) {
-                                      if (auto &p = cg::panel(a).project_diff)
-                                        p->selected_hunk = key;
-                                    }))
+                     .on_mouse_down(gui::MouseButton::left,
+                                    left_press(update,
+                                               [key](SelvorApp &a) {
+                                                 if (auto &p = cg::panel(a).project_diff)
+                                                   p->selected_hunk = key;
+                                               }))
                      .on_hover(hover_marks(update, key))
                      .child(std::move(line));
   const auto number = hunk_button_number(file, hunk);
-  const bool shown = first_changed && number && !page.commit && !page.target.base &&
-                     !page.stash &&
-                     (page.selected_hunk == key ||
-                      (page.hovered_hunk && page.hovered_hunk == key));
+  const bool shown = first_changed && number && !page.commit && !page.target.base && !page.stash &&
+                     (page.selected_hunk == key || (page.hovered_hunk && page.hovered_hunk == key));
   if (!shown)
     return wrapped;
 
@@ -71,17 +71,17 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                     (*git.operation == "Staging hunk" || *git.operation == "Unstaging hunk") &&
                     page.selected_hunk == key;
   const bool restorable = cg::can_restore_hunks(*cx.app, file);
-  auto stage = diff_text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
-                           staged ? "Unstage" : "Stage", true, c)
-                   .tooltip(git::text_tooltip(c.git, staged ? "Unstage Hunk" : "Stage Hunk",
-                                              "Ctrl+Alt+Y"))
-                   .on_mouse_down(gui::MouseButton::left,
-                                  left_press(update, [file, hunk, staged](SelvorApp &a) {
-                                    if (staged)
-                                      cg::start_unstage_hunk(a, file, hunk, false);
-                                    else
-                                      cg::start_stage_hunk(a, file, hunk, false);
-                                  }));
+  auto stage =
+      diff_text_button(gui::ElementId(staged ? "unstage" : "stage", *number),
+                       staged ? "Unstage" : "Stage", true, c)
+          .tooltip(git::text_tooltip(c.git, staged ? "Unstage Hunk" : "Stage Hunk", "Ctrl+Alt+Y"))
+          .on_mouse_down(gui::MouseButton::left,
+                         left_press(update, [file, hunk, staged](SelvorApp &a) {
+                           if (staged)
+                             cg::start_unstage_hunk(a, file, hunk, false);
+                           else
+                             cg::start_stage_hunk(a, file, hunk, false);
+                         }));
   if (busy)
     stage.opacity(0.66f);
   auto restore = diff_text_button(gui::ElementId("restore", *number), "Restore", restorable, c)
@@ -91,8 +91,9 @@ gui::AnyElement render_diff_row_with_controls(const DiffRowContext &cx, std::siz
                             cg::ask_restore_hunk(a, file, hunk, false);
                           }));
   else
-    restore.on_mouse_down(gui::MouseButton::left,
-                          [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); });
+    restore.on_mouse_down(gui::MouseButton::left, [](const gui::MouseDownEvent &, gui::Window &w) {
+      w.stop_propagation();
+    });
   wrapped.child(gui::div()
                     .id(gui::ElementId("git-hunk-controls-" + std::to_string(file), hunk))
                     .absolute()

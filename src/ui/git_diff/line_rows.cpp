@@ -146,9 +146,8 @@ std::vector<gui::Highlight> diff_text_highlights(std::string_view text, DiffLang
   for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
     const std::size_t from = cuts[k], to = cuts[k + 1];
     gui::HighlightStyle style;
-    const auto span = std::ranges::find_if(spans, [&](const input::SyntaxSpan &s) {
-      return s.start <= from && s.end >= to;
-    });
+    const auto span = std::ranges::find_if(
+        spans, [&](const input::SyntaxSpan &s) { return s.start <= from && s.end >= to; });
     if (span != spans.end())
       style.color = syntax[std::min<std::size_t>(static_cast<std::size_t>(span->kind), 7)];
     if (std::ranges::any_of(words,
@@ -171,8 +170,8 @@ gui::AnyElement render_hunk_start(std::size_t file, std::size_t hunk, const Diff
 }
 
 gui::Div render_unified_line(const DiffLine &line, DiffLanguage language,
-                             std::span<const ByteRange> words, const LineTint &tint,
-                             RunEdges edges, const DiffColors &c) {
+                             std::span<const ByteRange> words, const LineTint &tint, RunEdges edges,
+                             const DiffColors &c) {
   auto row = text_font(gui::div().flex_row().w_full().flex_none().items_start());
   if (tint.background)
     row.bg(*tint.background);
@@ -185,8 +184,8 @@ gui::Div render_unified_line(const DiffLine &line, DiffLanguage language,
 }
 
 gui::Div render_split_side(const DiffLine *line, bool old_side, DiffLanguage language,
-                           std::span<const ByteRange> words, const LineTint &tint,
-                           RunEdges edges, const DiffColors &c) {
+                           std::span<const ByteRange> words, const LineTint &tint, RunEdges edges,
+                           const DiffColors &c) {
   auto side =
       text_font(gui::div().flex_row().grow().shrink().basis(0).min_w(0).h(line_px).items_start());
   if (!line)

@@ -83,19 +83,21 @@ gui::AnyElement empty_state(const SelvorApp &app, const cg::ProjectDiffPage &pag
   if (!git.remotes.empty())
     column.child(git::render_remote_status_button(app, c.git, update));
   else
-    column.child(gui::div().text_size(14).text_color(c.git.text).child(
-        gui::text("Remote up to date")));
-  column.child(hover_button("git-diff-empty-close", c)
-                   .mt(4)
-                   .h(22)
-                   .px(4)
-                   .gap(4)
-                   .on_mouse_down(gui::MouseButton::left, left_press(update, [](SelvorApp &a) {
-                                    cg::close_project_diff_page(a);
-                                  }))
-                   .child(gui::div().text_size(14).text_color(c.git.text).child(gui::text("Close")))
-                   .child(gui::div().text_size(12).text_color(c.git.text_placeholder).child(
-                       gui::text("Ctrl+W"))));
+    column.child(
+        gui::div().text_size(14).text_color(c.git.text).child(gui::text("Remote up to date")));
+  column.child(
+      hover_button("git-diff-empty-close", c)
+          .mt(4)
+          .h(22)
+          .px(4)
+          .gap(4)
+          .on_mouse_down(gui::MouseButton::left,
+                         left_press(update, [](SelvorApp &a) { cg::close_project_diff_page(a); }))
+          .child(gui::div().text_size(14).text_color(c.git.text).child(gui::text("Close")))
+          .child(gui::div()
+                     .text_size(12)
+                     .text_color(c.git.text_placeholder)
+                     .child(gui::text("Ctrl+W"))));
   return column;
 }
 
@@ -115,8 +117,8 @@ const std::optional<std::string> &known_clipboard(SelvorApp &app, gui::Window &w
   return view.clipboard_text;
 }
 
-gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page,
-                              const DiffColors &c, const ShellColors &shell, gui::Window &window,
+gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, const DiffColors &c,
+                              const ShellColors &shell, gui::Window &window,
                               const git::GitUpdate &update) {
   const auto &detail = *page.commit_header;
   const auto [subject, body] = ::selvor::git::split_commit_message(detail.message);
@@ -125,19 +127,21 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page,
   auto name_row = gui::div().flex_row().items_center().gap(4).child(
       gui::div().text_size(14).text_color(c.git.text).child(gui::text(detail.author_name)));
   if (!body.empty())
-    name_row.child(
-        hover_button("git-commit-header-fold", c)
-            .size(22)
-            .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
-                                                       : "Expand Commit Description"))
-            .on_mouse_down(gui::MouseButton::left, left_press(update, [](SelvorApp &a) {
-                             if (auto &p = cg::panel(a).project_diff)
-                               p->description_expanded = !p->description_expanded;
-                           }))
-            .child(gui::svg(expanded ? "icons/stock/fold_vertical.svg"
-                                     : "icons/stock/expand_vertical.svg")
-                       .size(14)
-                       .color(c.git.text_placeholder)));
+    name_row.child(hover_button("git-commit-header-fold", c)
+                       .size(22)
+                       .tooltip(git::text_tooltip(c.git, expanded ? "Fold Commit Description"
+                                                                  : "Expand Commit Description"))
+                       .on_mouse_down(gui::MouseButton::left,
+                                      left_press(update,
+                                                 [](SelvorApp &a) {
+                                                   if (auto &p = cg::panel(a).project_diff)
+                                                     p->description_expanded =
+                                                         !p->description_expanded;
+                                                 }))
+                       .child(gui::svg(expanded ? "icons/stock/fold_vertical.svg"
+                                                : "icons/stock/expand_vertical.svg")
+                                  .size(14)
+                                  .color(c.git.text_placeholder)));
   auto meta = gui::div().flex_row().items_center().gap(6).min_w(0).child(
       commit_meta_text(::selvor::git::local_short_date_text(detail.time), c.git.text_placeholder)
           .id("git-commit-header-date")
@@ -153,59 +157,46 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page,
                    .text_ellipsis());
   const std::string initial =
       detail.author_name.empty() ? std::string("?") : detail.author_name.substr(0, 1);
-  auto left = gui::div()
+  auto left =
+      gui::div()
+          .flex_row()
+          .items_center()
+          .min_w(0)
+          .child(gui::div().w(94).flex_none().flex_row().justify_center().child(
+              gui::div()
+                  .id("git-commit-header-avatar")
+                  .size(40)
+                  .rounded(20)
                   .flex_row()
                   .items_center()
-                  .min_w(0)
-                  .child(gui::div()
-                             .w(94)
-                             .flex_none()
-                             .flex_row()
-                             .justify_center()
-                             .child(gui::div()
-                                        .id("git-commit-header-avatar")
-                                        .size(40)
-                                        .rounded(20)
-                                        .flex_row()
-                                        .items_center()
-                                        .justify_center()
-                                        .bg(c.git.element_selected)
-                                        .text_size(16)
-                                        .text_color(c.git.text_muted)
-                                        .child(gui::text(initial))))
-                  .child(gui::div()
-                             .flex_col()
-                             .min_w(0)
-                             .child(std::move(name_row))
-                             .child(std::move(meta)));
-  auto top = gui::div()
-                 .flex_row()
-                 .w_full()
-                 .items_center()
-                 .justify_between()
-                 .pr(10)
-                 .child(std::move(left));
+                  .justify_center()
+                  .bg(c.git.element_selected)
+                  .text_size(16)
+                  .text_color(c.git.text_muted)
+                  .child(gui::text(initial))))
+          .child(gui::div().flex_col().min_w(0).child(std::move(name_row)).child(std::move(meta)));
+  auto top =
+      gui::div().flex_row().w_full().items_center().justify_between().pr(10).child(std::move(left));
   if (!page.stash) {
     const bool copied = known_clipboard(app, window) == detail.sha;
-    top.child(hover_button("git-commit-header-copy-sha", c)
-                  .h(22)
-                  .px(4)
-                  .gap(4)
-                  .tooltip(lines_tooltip({"Copy Commit SHA", detail.sha}, shell))
-                  .on_mouse_down(gui::MouseButton::left,
-                                 [update, sha = detail.sha](const gui::MouseDownEvent &,
-                                                            gui::Window &w) {
-                                   w.stop_propagation();
-                                   w.app().platform().write_to_clipboard(sha);
-                                   update([&](SelvorApp &a) {
-                                     cg::panel(a).diff_view.clipboard_text = sha;
-                                   });
-                                 })
-                  .child(gui::svg(copied ? "icons/stock/check.svg" : "icons/stock/copy.svg")
-                             .size(14)
-                             .color(copied ? c.created : c.git.text_placeholder))
-                  .child(gui::div().text_size(14).text_color(c.git.text).child(
-                      gui::text("Commit SHA"))));
+    top.child(
+        hover_button("git-commit-header-copy-sha", c)
+            .h(22)
+            .px(4)
+            .gap(4)
+            .tooltip(lines_tooltip({"Copy Commit SHA", detail.sha}, shell))
+            .on_mouse_down(gui::MouseButton::left,
+                           [update, sha = detail.sha](const gui::MouseDownEvent &, gui::Window &w) {
+                             w.stop_propagation();
+                             w.app().platform().write_to_clipboard(sha);
+                             update([&](SelvorApp &a) {
+                               cg::panel(a).diff_view.clipboard_text = sha;
+                             });
+                           })
+            .child(gui::svg(copied ? "icons/stock/check.svg" : "icons/stock/copy.svg")
+                       .size(14)
+                       .color(copied ? c.created : c.git.text_placeholder))
+            .child(gui::div().text_size(14).text_color(c.git.text).child(gui::text("Commit SHA"))));
   }
   auto header = gui::div()
                     .id("git-commit-header")
@@ -266,9 +257,9 @@ gui::Div stash_button(std::string id, const char *label, const DiffColors &c,
         s.background = gui::Fill::solid(h);
         s.border_color = b;
       })
-      .on_mouse_down(gui::MouseButton::left, left_press(update, [action](SelvorApp &a) {
-                       cg::act_on_viewed_stash(a, action);
-                     }))
+      .on_mouse_down(
+          gui::MouseButton::left,
+          left_press(update, [action](SelvorApp &a) { cg::act_on_viewed_stash(a, action); }))
       .child(gui::text(label));
 }
 
@@ -314,8 +305,7 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
   if (!git.project_diff)
     return gui::div();
   auto &page = *git.project_diff;
-  DiffRowContext rows_cx{&app, std::make_shared<const DiffColors>(diff_colors(app)),
-                         update_of(cx)};
+  DiffRowContext rows_cx{&app, std::make_shared<const DiffColors>(diff_colors(app)), update_of(cx)};
   const DiffColors &c = *rows_cx.colors;
   std::uint64_t added = 0, removed = 0;
   if (page.files)
@@ -357,16 +347,15 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
     root.child(empty_state(app, page, c, rows_cx.update));
   } else {
     sync_list(page);
-    root.child(gui::div()
-                   .id("git-diff-files")
-                   .flex_col()
-                   .grow()
-                   .min_h(0)
-                   .child(gui::list("git-diff-list", page.list,
-                                    [rows_cx](std::size_t i, gui::Window &) {
-                                      return render_diff_row(rows_cx, i);
-                                    })
-                              .size_full()));
+    root.child(
+        gui::div()
+            .id("git-diff-files")
+            .flex_col()
+            .grow()
+            .min_h(0)
+            .child(gui::list("git-diff-list", page.list, [rows_cx](std::size_t i, gui::Window &) {
+                     return render_diff_row(rows_cx, i);
+                   }).size_full()));
   }
   return root;
 }

@@ -199,8 +199,7 @@ bool git_busy(const selvor::SelvorApp &app) {
   const bool diff = git.project_diff &&
                     (git.project_diff->diff_loading || git.project_diff->staged_read_running ||
                      (!git.project_diff->files && !git.project_diff->load_error));
-  return reading || history || diff || git.refresh_running || git.operation ||
-         git.staging_running;
+  return reading || history || diff || git.refresh_running || git.operation || git.staging_running;
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a

@@ -85,8 +85,8 @@ TEST(ProjectDiffLines, RunEdgesMarkWhereEachRunOfOneKindStartsAndEnds) {
   const std::vector<DiffLine> lines{line(LineKind::context), line(LineKind::add),
                                     line(LineKind::add),     line(LineKind::add),
                                     line(LineKind::remove),  line(LineKind::context)};
-  const std::vector<gd::RunEdges> want{
-      {false, false}, {true, false}, {false, false}, {false, true}, {true, true}, {false, false}};
+  const std::vector<gd::RunEdges> want{{false, false}, {true, false}, {false, false},
+                                       {false, true},  {true, true},  {false, false}};
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_EQ(gd::run_edges(lines, i), want[i]) << i;
   EXPECT_EQ(gd::run_edges({line(LineKind::add)}, 0), (gd::RunEdges{true, true}));
@@ -115,7 +115,8 @@ TEST(ProjectDiffLines, HighlightsCutAtCharacterBoundariesOnly) {
   const std::string json = "{\"k\": 1}";
   const auto coloured = gd::diff_text_highlights(json, Lang::Json, {}, word, syntax);
   ASSERT_FALSE(coloured.empty());
-  EXPECT_TRUE(std::ranges::all_of(coloured, [](const auto &h) { return h.style.color.has_value(); }));
+  EXPECT_TRUE(
+      std::ranges::all_of(coloured, [](const auto &h) { return h.style.color.has_value(); }));
   const std::string long_json = "{\"k\": \"" + std::string(1500, 'x') + "\"}";
   const std::vector<ByteRange> tail{{long_json.size() - 2, long_json.size()}};
   const auto plain = gd::diff_text_highlights(long_json, Lang::Json, tail, word, syntax);
@@ -127,10 +128,12 @@ TEST(ProjectDiffLines, HighlightsCutAtCharacterBoundariesOnly) {
 TEST(ProjectDiffRows, LanguagesByExtensionInEitherCase) {
   using Lang = gd::DiffLanguage;
   const std::pair<const char *, Lang> cases[] = {
-      {"a/b.json", Lang::Json},   {"B.JSON", Lang::Json},        {"x.jsonc", Lang::Json},
-      {"p.htm", Lang::Html},      {"i.svg", Lang::Xml},          {"s.wsdl", Lang::Xml},
-      {"s.css", Lang::Css},       {"m.tsx", Lang::Script},       {"r.cjs", Lang::Script},
-      {"README.md", Lang::Markdown}, {"c.Yml", Lang::Yaml},      {"d.csv", Lang::Csv},
+      {"a/b.json", Lang::Json},      {"B.JSON", Lang::Json},
+      {"x.jsonc", Lang::Json},       {"p.htm", Lang::Html},
+      {"i.svg", Lang::Xml},          {"s.wsdl", Lang::Xml},
+      {"s.css", Lang::Css},          {"m.tsx", Lang::Script},
+      {"r.cjs", Lang::Script},       {"README.md", Lang::Markdown},
+      {"c.Yml", Lang::Yaml},         {"d.csv", Lang::Csv},
       {"Makefile", Lang::PlainText}, {"dir.json/file", Lang::PlainText},
       {"a.txt", Lang::PlainText},
   };
@@ -146,12 +149,18 @@ TEST(ProjectDiffRows, StatusLettersGiveTheHeaderLookAndEmptyNotice) {
     bool deleted;
   };
   const Case cases[] = {
-      {U'M', U' ', ChangeKind::modified, 2, false}, {U' ', U'M', ChangeKind::modified, 0, false},
-      {U'M', U'M', ChangeKind::modified, 1, false}, {U'A', U' ', ChangeKind::added, 2, false},
-      {U'?', U'?', ChangeKind::untracked, 0, false}, {U' ', U'D', ChangeKind::deleted, 0, true},
-      {U'D', U' ', ChangeKind::deleted, 2, true},    {U'R', U' ', ChangeKind::renamed, 2, false},
-      {U'U', U'U', ChangeKind::conflicted, 0, false}, {U'A', U'A', ChangeKind::conflicted, 0, false},
-      {U'D', U'D', ChangeKind::conflicted, 0, false}, {U'A', U'D', ChangeKind::deleted, 1, true},
+      {U'M', U' ', ChangeKind::modified, 2, false},
+      {U' ', U'M', ChangeKind::modified, 0, false},
+      {U'M', U'M', ChangeKind::modified, 1, false},
+      {U'A', U' ', ChangeKind::added, 2, false},
+      {U'?', U'?', ChangeKind::untracked, 0, false},
+      {U' ', U'D', ChangeKind::deleted, 0, true},
+      {U'D', U' ', ChangeKind::deleted, 2, true},
+      {U'R', U' ', ChangeKind::renamed, 2, false},
+      {U'U', U'U', ChangeKind::conflicted, 0, false},
+      {U'A', U'A', ChangeKind::conflicted, 0, false},
+      {U'D', U'D', ChangeKind::conflicted, 0, false},
+      {U'A', U'D', ChangeKind::deleted, 1, true},
   };
   for (const auto &c : cases) {
     const StatusEntry e{"f", std::nullopt, c.x, c.y};
@@ -165,7 +174,7 @@ TEST(ProjectDiffRows, StatusLettersGiveTheHeaderLookAndEmptyNotice) {
 }
 
 TEST(ProjectDiffToolbar, StageAllFollowsTheStatus) {
-  auto look = [](std::vector<std::pair<char32_t, char32_t>> letters) {
+  auto look = [](const std::vector<std::pair<char32_t, char32_t>> &letters) {
     std::vector<StatusEntry> entries;
     for (auto [x, y] : letters)
       entries.push_back({"f", std::nullopt, x, y});

@@ -292,8 +292,8 @@ TEST(ProjectDiffPage, StashBarActionsReachGit) {
 
   w.window.click("git-stash-page-drop");
   ASSERT_TRUE(cg::panel(w.app()).confirmation);
-  EXPECT_EQ(stashes(w), 2u)
-      << "nothing before the answer" << w.repo.run("git stash list; git status");
+  EXPECT_EQ(stashes(w), 2u) << "nothing before the answer"
+                            << w.repo.run("git stash list; git status");
   cg::run_git_confirmation(w.app());
   w.finish();
   EXPECT_EQ(stashes(w), 1u);
