@@ -32,8 +32,8 @@ std::string read_file(const std::filesystem::path &p) {
   return s.str();
 }
 
-// A repository in the middle of a merge: "c.yml" in conflict and "f.yml" changed in two
-// places, shown on the project diff page.
+// A repository in the middle of a merge: "c.yml" in conflict and "f g.yml" changed in two
+// places (git writes a path with a space differently), shown on the project diff page.
 struct DiffPageWindow : GitPanelWindow {
   cg::ProjectDiffPage &page() { return *cg::panel(app()).project_diff; }
   std::string text(const std::string &id) {
@@ -55,7 +55,7 @@ struct DiffPageWindow : GitPanelWindow {
     window.settle();
   }
   void open_merge_in_progress() {
-    repo.write("f.yml", lines(1, 30));
+    repo.write("f g.yml", lines(1, 30));
     repo.write("c.yml", "base\n");
     repo.commit("base", 1'700'000'000);
     repo.run("git checkout -q -b side && echo theirs > c.yml && git commit -qam side && "
@@ -64,7 +64,7 @@ struct DiffPageWindow : GitPanelWindow {
     std::string changed = lines(1, 30);
     changed.replace(changed.find("line 3\n"), 7, "line three\n");
     changed.replace(changed.find("line 25\n"), 8, "line twenty-five\n");
-    repo.write("f.yml", changed);
+    repo.write("f g.yml", changed);
     link(repo.root);
     cg::open_diff_target(app(), {});
     window.settle();
@@ -83,9 +83,9 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
     EXPECT_EQ(w.page().split, split);
     EXPECT_EQ(cg::panel(w.app()).prefs.diff_split, split) << "kept as the preference";
     EXPECT_EQ(w.text("git-diff-title"), "Uncommitted Changes");
-    const auto f = w.file_index("f.yml"), c = w.file_index("c.yml");
+    const auto f = w.file_index("f g.yml"), c = w.file_index("c.yml");
     const std::string header = w.text("git-diff-file-" + std::to_string(f));
-    EXPECT_NE(header.find("f.yml"), std::string::npos) << header;
+    EXPECT_NE(header.find("f g.yml"), std::string::npos) << header;
     EXPECT_NE(header.find("+\u20092"), std::string::npos) << header;
     EXPECT_NE(header.find("\u2012\u20092"), std::string::npos) << header;
     const std::string block = "git-conflict-" + std::to_string(c) + "-0";
@@ -108,7 +108,7 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
 TEST(ProjectDiffPage, StageRestoreAndResolveFromThePage) {
   DiffPageWindow w;
   w.open_merge_in_progress();
-  const auto f = w.file_index("f.yml"), c = w.file_index("c.yml");
+  const auto f = w.file_index("f g.yml"), c = w.file_index("c.yml");
   const std::string first = std::to_string(f * 10'000), second = std::to_string(f * 10'000 + 1);
 
   // Controls show on the selected hunk only.
@@ -120,7 +120,7 @@ TEST(ProjectDiffPage, StageRestoreAndResolveFromThePage) {
   w.window.click("stage-" + first);
   w.finish();
   w.refresh();
-  const std::string cached = w.repo.run("git diff --cached -- f.yml");
+  const std::string cached = w.repo.run("git diff --cached -- 'f g.yml'");
   EXPECT_NE(cached.find("+line three"), std::string::npos) << cached;
   EXPECT_EQ(cached.find("twenty-five"), std::string::npos) << "only that hunk";
 
@@ -132,11 +132,11 @@ TEST(ProjectDiffPage, StageRestoreAndResolveFromThePage) {
   w.window.click("restore-" + second);
   ASSERT_TRUE(cg::panel(w.app()).confirmation);
   EXPECT_EQ(cg::panel(w.app()).confirmation->confirm_label, "Restore");
-  EXPECT_NE(read_file(w.repo.root / "f.yml").find("twenty-five"), std::string::npos)
+  EXPECT_NE(read_file(w.repo.root / "f g.yml").find("twenty-five"), std::string::npos)
       << "nothing changes before the answer";
   cg::run_git_confirmation(w.app());
   w.finish();
-  const std::string after = read_file(w.repo.root / "f.yml");
+  const std::string after = read_file(w.repo.root / "f g.yml");
   EXPECT_EQ(after.find("twenty-five"), std::string::npos) << after;
   EXPECT_NE(after.find("line three"), std::string::npos) << after;
 
