@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -42,6 +43,15 @@ void confirm_picker_selection(SelvorApp &app, bool secondary);
 void create_picker_branch(SelvorApp &app, std::string_view name, bool from_default_branch);
 void delete_picker_branch(SelvorApp &app, std::size_t index, bool force);
 void drop_picker_stash(SelvorApp &app, std::size_t stash_index);
+
+// The stash row buttons: Pop closes the picker first; Drop leaves it open.
+void pop_picker_stash(SelvorApp &app, std::size_t stash_index);
+void view_picker_stash(SelvorApp &app, std::size_t stash_index);
+// 0 all, 1 local, 2 remote; closes the filter menu.
+void set_picker_branch_filter(SelvorApp &app, std::uint8_t filter);
+void toggle_picker_filter_menu(SelvorApp &app);
+// The branch new branches can be based on: (name, revision).
+std::optional<std::pair<std::string, std::string>> picker_default_branch(const GitPanelState &git);
 
 // "Ctrl-Enter", "Alt-Backspace".
 std::string picker_key_hint_text(bool ctrl, bool alt, bool shift, bool platform,
