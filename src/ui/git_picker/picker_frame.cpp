@@ -126,8 +126,10 @@ gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
         gui::div()
             .flex_row()
             .items_center()
-            .invisible()
-            .group_hover(group, [](gui::Style &s) { s.visible = true; })
+            // Transparent rather than hidden: a hidden box takes no presses and paints nothing
+            // even while its group is hovered.
+            .opacity(0)
+            .group_hover(group, [](gui::Style &s) { s.opacity = 1; })
             .child(std::move(*args.trailing))));
   return gui::div()
       .id(args.id)

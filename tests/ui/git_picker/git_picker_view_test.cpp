@@ -55,6 +55,11 @@ struct PickerView : GitPanelWindow {
     }
     return out;
   }
+  // A row's buttons show only while the pointer is over the row.
+  void press(const std::string &id) {
+    EXPECT_TRUE(window.window().hover(id)) << id;
+    window.click(id);
+  }
   void open_modal(std::size_t tab) {
     cg::open_git_picker(app(), tab, true);
     refresh();
@@ -170,7 +175,7 @@ TEST(GitPickerView, RowsSwitchAndDeleteBranchesThroughGit) {
   w.open_modal(0);
   w.query("feature");
   ASSERT_TRUE(w.shown("git-branch-delete-0"));
-  w.window.click("git-branch-delete-0");
+  w.press("git-branch-delete-0");
   w.finish();
   ASSERT_TRUE(w.git().confirmation);
   EXPECT_EQ(w.git().confirmation->confirm_label, "Force Delete");
@@ -182,15 +187,23 @@ TEST(GitPickerView, RowsSwitchAndDeleteBranchesThroughGit) {
   w.git().confirmation.reset();
   w.open_modal(0);
   w.query("feature");
-  auto tip_of = [&] {
-    w.window.window().hover("git-branch-delete-0");
+  const gui::Point at = w.bounds("git-branch-delete-0").center();
+  auto tip_with = [&](bool alt) {
+    gui::Modifiers m;
+    m.alt = alt;
+    w.window.window().mouse_move(at, std::nullopt, m);
+    w.window.window().mouse_move(at, std::nullopt, m);
     w.window.test().advance_clock(std::chrono::seconds(1));
     return w.text("git-tooltip");
   };
-  EXPECT_EQ(tip_of(), "Delete BranchCtrl-Shift-BackspaceHold alt to force delete");
-  w.git().picker_force_held = true;
-  EXPECT_EQ(tip_of(), "Force Delete BranchCtrl-Alt-Shift-Backspace");
-  w.window.click("git-branch-delete-0");
+  EXPECT_EQ(tip_with(false), "Delete BranchCtrl-Shift-BackspaceHold alt to force delete");
+  // Holding Alt over the card: the pointer's moves tell it.
+  EXPECT_EQ(tip_with(true), "Force Delete BranchCtrl-Alt-Shift-Backspace");
+  EXPECT_TRUE(w.git().picker_force_held);
+  gui::Modifiers alt;
+  alt.alt = true;
+  w.window.window().mouse_down(at, gui::MouseButton::left, 1, alt);
+  w.window.window().mouse_up(at, gui::MouseButton::left, 1, alt);
   w.finish();
   EXPECT_EQ(w.repo.run("git branch --list feature"), "");
 }
@@ -215,7 +228,7 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
     EXPECT_TRUE(w.shown(button)) << button;
 
   // Drop keeps the picker open and takes that stash only.
-  w.window.click("git-stash-drop-2");
+  w.press("git-stash-drop-2");
   w.finish();
   EXPECT_TRUE(w.git().picker_open);
   EXPECT_EQ(w.repo.run("git stash list --format=%s"),
@@ -224,14 +237,14 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   EXPECT_EQ(w.rows("git-stash-"), (std::vector<std::string>{"git-stash-0", "git-stash-1"}));
 
   // View closes the picker and shows the stash on the project diff page.
-  w.window.click("git-stash-view-1");
+  w.press("git-stash-view-1");
   EXPECT_FALSE(w.git().picker_open);
   ASSERT_TRUE(w.git().project_diff);
   EXPECT_EQ(w.git().project_diff->stash, 1u);
 
   // Pop from the row closes the picker, then restores the stash into the work tree.
   w.open_modal(1);
-  w.window.click("git-stash-pop-0");
+  w.press("git-stash-pop-0");
   EXPECT_FALSE(w.git().picker_open);
   w.finish();
   EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "three\n");
