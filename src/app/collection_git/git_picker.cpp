@@ -432,6 +432,47 @@ std::optional<std::pair<std::string, std::string>> picker_default_branch(const G
                                   git.configured_default_branch);
 }
 
+std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::KeyDownEvent &e) {
+  auto &git = panel(app);
+  if (!git.picker_open)
+    return std::nullopt;
+  const auto &k = e.keystroke;
+  const auto &m = k.modifiers;
+  const bool stashes = git.picker_tab != branches_tab;
+  if (git.picker_modal && m.alt && !m.control && !m.shift && (k.key == "1" || k.key == "2")) {
+    switch_picker_tab(app, k.key == "2" ? 1 : 0);
+    return "switch_picker_tab";
+  }
+  if (git.picker_modal && m.control && !m.alt &&
+      (k.key == "tab" || k.key == "pageup" || k.key == "pagedown")) {
+    switch_picker_tab(app, stashes ? 0 : 1);
+    return "switch_picker_tab";
+  }
+  if (k.key == "enter" && !m.shift && !m.alt) {
+    confirm_picker_selection(app, m.control);
+    return "confirm_picker_selection";
+  }
+  if (!m.control || !m.shift || e.is_repeat)
+    return std::nullopt;
+  if (k.key == "backspace" && !stashes) {
+    delete_picker_branch(app, picker_selected_index(app), m.alt);
+    return "delete_picker_branch";
+  }
+  if ((k.key == "backspace" || k.key == "v") && stashes && !m.alt) {
+    const auto rows = matched_stashes(app);
+    const std::size_t at = picker_selected_index(app);
+    if (at < rows->size()) {
+      const std::size_t index = (*rows)[at].stash.index;
+      if (k.key == "v")
+        view_picker_stash(app, index);
+      else
+        drop_picker_stash(app, index);
+    }
+    return k.key == "v" ? "open_stash_diff" : "drop_picker_stash";
+  }
+  return std::nullopt;
+}
+
 std::string picker_key_hint_text(bool ctrl, bool alt, bool shift, bool platform,
                                  std::string_view key) {
   std::string out;

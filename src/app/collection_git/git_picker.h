@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/git/picker_rows.h"
+#include "gui/window/input_event.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,10 @@ void set_picker_branch_filter(SelvorApp &app, std::uint8_t filter);
 void toggle_picker_filter_menu(SelvorApp &app);
 // The branch new branches can be based on: (name, revision).
 std::optional<std::pair<std::string, std::string>> picker_default_branch(const GitPanelState &git);
+
+// The picker's keys while it is open (tabs, confirming, deleting, dropping, viewing); the name
+// of what the key did, or none.
+std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::KeyDownEvent &e);
 
 // "Ctrl-Enter", "Alt-Backspace".
 std::string picker_key_hint_text(bool ctrl, bool alt, bool shift, bool platform,

@@ -312,5 +312,41 @@ TEST(GitPickerView, ThePopoverOpensAboveTheBranchButtonAndTheModalNearTheTop) {
   EXPECT_FALSE(w.git().picker_open);
 }
 
+TEST(GitPickerView, TheKeysTheHintsNameAct) {
+  PickerView w;
+  for (const char *text : {"one", "two"}) {
+    w.repo.write("a.yml", std::string(text) + "\n");
+    w.repo.run(std::string("git stash push -q -m 'stash ") + text + "'");
+  }
+  w.link(w.repo.root);
+  w.open_modal(0);
+  const auto key = [&](const char *keys) {
+    w.window.window().draw();
+    EXPECT_TRUE(w.window.window().keystrokes(keys)) << keys;
+    w.window.settle();
+  };
+  key("alt-2");
+  EXPECT_EQ(w.git().picker_tab, 1u);
+  key("ctrl-tab");
+  EXPECT_EQ(w.git().picker_tab, 0u);
+  key("ctrl-pagedown");
+  EXPECT_EQ(w.git().picker_tab, 1u);
+  key("alt-1");
+  EXPECT_EQ(w.git().picker_tab, 0u);
+  key("alt-2");
+  // Ctrl-Shift-Backspace drops the selected stash and leaves the picker open.
+  key("down");
+  key("ctrl-shift-backspace");
+  w.finish();
+  EXPECT_TRUE(w.git().picker_open);
+  EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash two\n");
+  // Ctrl-Enter pops the selected one.
+  key("ctrl-enter");
+  w.finish();
+  EXPECT_FALSE(w.git().picker_open);
+  EXPECT_EQ(w.repo.run("git stash list"), "");
+  EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "two\n");
+}
+
 } // namespace
 } // namespace selvor::testing
