@@ -508,18 +508,17 @@ gui::AnyElement branch_bar(SelvorApp &app, const GitColors &c, const GitUpdate &
               .min_w(0)
               .child(
                   gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(c.text_muted))
-              .child(ui::git_picker::panel_branch_button(
-                  app,
-                  gui::div()
-                      .id("git-branch-name")
-                      .min_w(0)
-                      .text_size(12)
-                      .text_color(c.text)
-                      .whitespace_nowrap()
-                      .text_ellipsis()
-                      .overflow_hidden()
-                      .child(gui::text(branch)),
-                  window, cx)))
+              .child(ui::git_picker::panel_branch_button(app,
+                                                         gui::div()
+                                                             .id("git-branch-name")
+                                                             .min_w(0)
+                                                             .text_size(12)
+                                                             .text_color(c.text)
+                                                             .whitespace_nowrap()
+                                                             .text_ellipsis()
+                                                             .overflow_hidden()
+                                                             .child(gui::text(branch)),
+                                                         window, cx)))
       .when(git.status.has_value(),
             [&](gui::Div &d) { d.child(render_remote_status_button(app, c, update)); });
 }
@@ -696,8 +695,7 @@ CommitButtonLook commit_button_look(const SelvorApp &app) {
   return look;
 }
 
-gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window,
-                                 gui::Context<SelvorApp> &cx) {
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
   auto &git = cg::panel(app);
   const GitColors c = git_colors(app);
   const ShellColors sc = shell_colors_of(theme_colors(app));

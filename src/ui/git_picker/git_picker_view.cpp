@@ -35,26 +35,26 @@ gui::AnyElement tab_button(const PickerContext &cx, std::size_t current, const c
   const GitColors &c = cx.colors;
   const bool selected = current == index;
   const gui::Hsla line = c.border.with_alpha(c.border.a * 0.6f);
-  auto tab = gui::div()
-                 .id(id)
-                 .h(22)
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .px(8)
-                 .cursor_pointer()
-                 .text_size(14)
-                 .line_height(gui::LineHeight::factor(1.618f))
-                 .text_color(selected ? c.text_accent : c.text)
-                 .tooltip(ui::git::text_tooltip(c, tooltip, std::move(key_hint)))
-                 .on_mouse_down(gui::MouseButton::left,
-                                [update = cx.update, index](const gui::MouseDownEvent &,
-                                                            gui::Window &w) {
-                                  w.stop_propagation();
-                                  update([index](SelvorApp &a) { cg::switch_picker_tab(a, index); });
-                                  w.refresh();
-                                })
-                 .child(gui::text(label));
+  auto tab =
+      gui::div()
+          .id(id)
+          .h(22)
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .px(8)
+          .cursor_pointer()
+          .text_size(14)
+          .line_height(gui::LineHeight::factor(1.618f))
+          .text_color(selected ? c.text_accent : c.text)
+          .tooltip(ui::git::text_tooltip(c, tooltip, std::move(key_hint)))
+          .on_mouse_down(gui::MouseButton::left,
+                         [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
+                           w.stop_propagation();
+                           update([index](SelvorApp &a) { cg::switch_picker_tab(a, index); });
+                           w.refresh();
+                         })
+          .child(gui::text(label));
   if (index == 0)
     tab.border(gui::layout::Edges{0, 1, 0, 0}).border_color(line);
   if (selected)
@@ -66,24 +66,18 @@ gui::AnyElement tab_button(const PickerContext &cx, std::size_t current, const c
 
 gui::AnyElement tab_row(const PickerContext &cx, std::size_t current) {
   const GitColors &c = cx.colors;
-  return gui::div()
-      .w_full()
-      .flex_none()
-      .flex_row()
-      .pt(8)
-      .px(8)
-      .pb(2)
-      .child(gui::div()
-                 .id("git-picker-tabs")
-                 .flex_row()
-                 .border(1)
-                 .border_color(c.border.with_alpha(c.border.a * 0.6f))
-                 .rounded(6)
-                 .overflow_hidden()
-                 .child(tab_button(cx, current, "git-picker-tab-branches", "Branches", 0,
-                                   hint(false, true, false, "1"), "Toggle Branch Picker"))
-                 .child(tab_button(cx, current, "git-picker-tab-stashes", "Stashes", 1,
-                                   hint(false, true, false, "2"), "Toggle Stash Picker")));
+  return gui::div().w_full().flex_none().flex_row().pt(8).px(8).pb(2).child(
+      gui::div()
+          .id("git-picker-tabs")
+          .flex_row()
+          .border(1)
+          .border_color(c.border.with_alpha(c.border.a * 0.6f))
+          .rounded(6)
+          .overflow_hidden()
+          .child(tab_button(cx, current, "git-picker-tab-branches", "Branches", 0,
+                            hint(false, true, false, "1"), "Toggle Branch Picker"))
+          .child(tab_button(cx, current, "git-picker-tab-stashes", "Stashes", 1,
+                            hint(false, true, false, "2"), "Toggle Stash Picker")));
 }
 
 std::optional<gui::AnyElement> branches_footer(SelvorApp &app, const PickerContext &cx) {
@@ -99,10 +93,9 @@ std::optional<gui::AnyElement> branches_footer(SelvorApp &app, const PickerConte
     buttons.child(create_branch_button(cx));
   };
   if (git.pending_remote_url) {
-    buttons.child(picker_footer_button("git-picker-confirm-remote", "Confirm",
-                                       hint(false, false, false, "enter"), c,
-                                       [](SelvorApp &a) { cg::confirm_picker_selection(a, false); },
-                                       cx.update));
+    buttons.child(picker_footer_button(
+        "git-picker-confirm-remote", "Confirm", hint(false, false, false, "enter"), c,
+        [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update));
   } else if (rows->size() == 1 && !std::holds_alternative<dg::BranchRow>(rows->front())) {
     if (!std::holds_alternative<dg::CreateBranchRow>(rows->front()))
       return std::nullopt;
@@ -117,10 +110,9 @@ std::optional<gui::AnyElement> branches_footer(SelvorApp &app, const PickerConte
           "git-picker-delete", "Delete", hint(true, false, true, "backspace"), c,
           [](SelvorApp &a) { cg::delete_picker_branch(a, cg::picker_selected_index(a), false); },
           cx.update));
-    buttons.child(picker_footer_button("git-picker-switch", "Switch",
-                                       hint(false, false, false, "enter"), c,
-                                       [](SelvorApp &a) { cg::confirm_picker_selection(a, false); },
-                                       cx.update));
+    buttons.child(picker_footer_button(
+        "git-picker-switch", "Switch", hint(false, false, false, "enter"), c,
+        [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update));
   }
   return gui::AnyElement(picker_footer_bar(c).id("git-picker-footer").child(std::move(buttons)));
 }
@@ -151,13 +143,12 @@ gui::AnyElement stashes_footer(const PickerContext &cx) {
                                   on_selected(cg::drop_picker_stash), cx.update))
       .child(picker_footer_button("git-picker-view-stash", "View", hint(true, false, true, "v"), c,
                                   on_selected(cg::view_picker_stash), cx.update))
-      .child(picker_footer_button("git-picker-pop-stash", "Pop", hint(true, false, false, "enter"),
-                                  c, [](SelvorApp &a) { cg::confirm_picker_selection(a, true); },
-                                  cx.update))
-      .child(picker_footer_button("git-picker-apply-stash", "Apply",
-                                  hint(false, false, false, "enter"), c,
-                                  [](SelvorApp &a) { cg::confirm_picker_selection(a, false); },
-                                  cx.update));
+      .child(picker_footer_button(
+          "git-picker-pop-stash", "Pop", hint(true, false, false, "enter"), c,
+          [](SelvorApp &a) { cg::confirm_picker_selection(a, true); }, cx.update))
+      .child(picker_footer_button(
+          "git-picker-apply-stash", "Apply", hint(false, false, false, "enter"), c,
+          [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update));
 }
 
 void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {

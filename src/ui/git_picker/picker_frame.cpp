@@ -79,13 +79,13 @@ gui::Div picker_card(const PickerContext &cx, float width) {
                        w.refresh();
                      })
       // No event reports a lone modifier: the pointer's moves carry whether Alt is down.
-      .on_mouse_move([update = cx.update, held = cx.alt_held](const gui::MouseMoveEvent &e,
-                                                              gui::Window &w) {
-        if (e.modifiers.alt == held)
-          return;
-        update([alt = e.modifiers.alt](SelvorApp &a) { cg::panel(a).picker_force_held = alt; });
-        w.refresh();
-      });
+      .on_mouse_move(
+          [update = cx.update, held = cx.alt_held](const gui::MouseMoveEvent &e, gui::Window &w) {
+            if (e.modifiers.alt == held)
+              return;
+            update([alt = e.modifiers.alt](SelvorApp &a) { cg::panel(a).picker_force_held = alt; });
+            w.refresh();
+          });
 }
 
 bool picker_row_selected(SelvorApp &app, std::size_t index) {
@@ -96,31 +96,30 @@ gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
   const GitColors &c = cx.colors;
   const std::string group = args.id + "-group";
   const std::size_t index = args.index;
-  auto box = gui::div()
-                 .w_full()
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .py(4)
-                 .px(6)
-                 .gap(4)
-                 .rounded(4)
-                 .when(args.selected,
-                       [&](gui::Div &d) { d.bg(c.element_selected); })
-                 .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-                 .active(
-                     [a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-                 .child(gui::div()
-                            .grow()
-                            .shrink()
-                            .basis(0)
-                            .min_w(0)
-                            .overflow_hidden()
-                            .flex_row()
-                            .items_center()
-                            .gap(10)
-                            .child(picker_icon(args.icon, args.icon_color))
-                            .child(std::move(args.content)));
+  auto box =
+      gui::div()
+          .w_full()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .py(4)
+          .px(6)
+          .gap(4)
+          .rounded(4)
+          .when(args.selected, [&](gui::Div &d) { d.bg(c.element_selected); })
+          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
+          .child(gui::div()
+                     .grow()
+                     .shrink()
+                     .basis(0)
+                     .min_w(0)
+                     .overflow_hidden()
+                     .flex_row()
+                     .items_center()
+                     .gap(10)
+                     .child(picker_icon(args.icon, args.icon_color))
+                     .child(std::move(args.content)));
   if (args.trailing)
     box.child(gui::div().shrink().overflow_hidden().child(
         gui::div()
@@ -137,8 +136,8 @@ gui::AnyElement picker_row(const PickerContext &cx, PickerRowArgs args) {
       .w_full()
       .flex_none()
       .cursor_pointer()
-      .on_mouse_move([update = cx.update, index, selected = args.selected](
-                         const gui::MouseMoveEvent &, gui::Window &w) {
+      .on_mouse_move([update = cx.update, index,
+                      selected = args.selected](const gui::MouseMoveEvent &, gui::Window &w) {
         if (selected)
           return;
         update([index](SelvorApp &a) {
@@ -255,13 +254,13 @@ gui::Div picker_footer_button(std::string id, std::string label, std::string hin
       .cursor_pointer()
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-      .on_mouse_down(gui::MouseButton::left,
-                     [update, on_press = std::move(on_press)](const gui::MouseDownEvent &,
-                                                              gui::Window &w) {
-                       w.stop_propagation();
-                       update(on_press);
-                       w.refresh();
-                     })
+      .on_mouse_down(
+          gui::MouseButton::left,
+          [update, on_press = std::move(on_press)](const gui::MouseDownEvent &, gui::Window &w) {
+            w.stop_propagation();
+            update(on_press);
+            w.refresh();
+          })
       .child(gui::div()
                  .text_size(14)
                  .line_height(gui::LineHeight::factor(1.618f))
@@ -287,12 +286,12 @@ gui::Div picker_row_button(std::string id, const std::string &icon, const GitCol
       .cursor_pointer()
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-      .child(picker_icon(icon, c.text));
+      .when(!icon.empty(), [&](gui::Div &d) { d.child(picker_icon(icon, c.text)); });
 }
 
-std::function<gui::AnyElement(gui::Window &)>
-key_hint_tooltip(const GitColors &c, std::string title, std::string hint,
-                 std::vector<std::string> lines) {
+std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &c,
+                                                               std::string title, std::string hint,
+                                                               std::vector<std::string> lines) {
   return [c, title = std::move(title), hint = std::move(hint),
           lines = std::move(lines)](gui::Window &) -> gui::AnyElement {
     auto first = gui::div().flex_row().items_center().gap(8).child(gui::text(title));

@@ -78,12 +78,12 @@ gui::Div picker_footer_bar(const GitColors &c);
 gui::Div picker_footer_button(std::string id, std::string label, std::string hint,
                               const GitColors &c, std::function<void(SelvorApp &)> on_press,
                               const GitUpdate &update);
-// A 22 px square icon button of a row.
+// A 22 px square icon button of a row; with no icon, the caller fills it.
 gui::Div picker_row_button(std::string id, const std::string &icon, const GitColors &c);
 // A tooltip: title and key hint on the first line, then the further lines.
-std::function<gui::AnyElement(gui::Window &)>
-key_hint_tooltip(const GitColors &c, std::string title, std::string hint,
-                 std::vector<std::string> lines);
+std::function<gui::AnyElement(gui::Window &)> key_hint_tooltip(const GitColors &c,
+                                                               std::string title, std::string hint,
+                                                               std::vector<std::string> lines);
 // The row at the clamped selection of the current tab.
 bool picker_row_selected(SelvorApp &app, std::size_t index);
 

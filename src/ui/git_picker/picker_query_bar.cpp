@@ -83,58 +83,52 @@ gui::AnyElement filter_menu(const cg::GitPanelState &git, const PickerContext &c
     auto check = gui::div().size(14).flex_none().flex_row().items_center().justify_center();
     if (git.picker_branch_filter == value)
       check.child(picker_icon("check.svg", c.text_accent));
-    items.child(
-        gui::div().w_full().px(4).child(
-            gui::div()
-                .id(filter_items[i].id)
-                .w_full()
-                .flex_row()
-                .items_center()
-                .justify_between()
-                .px(6)
-                .gap(4)
-                .rounded(4)
-                .cursor_pointer()
-                .when(git.picker_filter_highlight == value,
-                      [&](gui::Div &d) { d.bg(c.element_selected); })
-                .hover([h = c.element_hover](gui::Style &s) {
-                  s.background = gui::Fill::solid(h);
+    items.child(gui::div().w_full().px(4).child(
+        gui::div()
+            .id(filter_items[i].id)
+            .w_full()
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .px(6)
+            .gap(4)
+            .rounded(4)
+            .cursor_pointer()
+            .when(git.picker_filter_highlight == value,
+                  [&](gui::Div &d) { d.bg(c.element_selected); })
+            .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+            .on_mouse_down(
+                gui::MouseButton::left,
+                [update = cx.update, value](const gui::MouseDownEvent &, gui::Window &w) {
+                  w.stop_propagation();
+                  update([value](SelvorApp &a) { cg::set_picker_branch_filter(a, value); });
+                  w.refresh();
                 })
-                .on_mouse_down(gui::MouseButton::left,
-                               [update = cx.update, value](const gui::MouseDownEvent &,
-                                                           gui::Window &w) {
-                                 w.stop_propagation();
-                                 update([value](SelvorApp &a) {
-                                   cg::set_picker_branch_filter(a, value);
-                                 });
-                                 w.refresh();
-                               })
-                .child(gui::div()
-                           .flex_row()
-                           .items_center()
-                           .gap(4)
-                           .child(std::move(check))
-                           .child(gui::div()
-                                      .text_size(14)
-                                      .line_height(gui::LineHeight::factor(1.618f))
-                                      .text_color(c.text)
-                                      .child(gui::text(filter_items[i].label))))));
+            .child(gui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(4)
+                       .child(std::move(check))
+                       .child(gui::div()
+                                  .text_size(14)
+                                  .line_height(gui::LineHeight::factor(1.618f))
+                                  .text_color(c.text)
+                                  .child(gui::text(filter_items[i].label))))));
   }
-  auto frame = gui::div()
-                   .id("git-branch-filter-menu")
-                   .absolute()
-                   .rounded(8)
-                   .border(1)
-                   .border_color(c.border_variant)
-                   .bg(c.elevated_surface)
-                   .shadow({{0, 2}, 3, 0, gui::hsla(0, 0, 0, 0.12f)})
-                   .shadow({{0, 1}, 0, 0, gui::hsla(0, 0, 0, cx.dark ? 0.06f : 0.03f)})
-                   .occlude()
-                   .on_mouse_down(gui::MouseButton::left,
-                                  [](const gui::MouseDownEvent &, gui::Window &w) {
-                                    w.stop_propagation();
-                                  })
-                   .child(std::move(items));
+  auto frame =
+      gui::div()
+          .id("git-branch-filter-menu")
+          .absolute()
+          .rounded(8)
+          .border(1)
+          .border_color(c.border_variant)
+          .bg(c.elevated_surface)
+          .shadow({{0, 2}, 3, 0, gui::hsla(0, 0, 0, 0.12f)})
+          .shadow({{0, 1}, 0, 0, gui::hsla(0, 0, 0, cx.dark ? 0.06f : 0.03f)})
+          .occlude()
+          .on_mouse_down(gui::MouseButton::left,
+                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
+          .child(std::move(items));
   // The modal's menu opens downward, the popover's upward.
   if (git.picker_modal)
     frame.top(24).right(-2);
@@ -146,10 +140,8 @@ gui::AnyElement filter_menu(const cg::GitPanelState &git, const PickerContext &c
 gui::AnyElement filter_button(const cg::GitPanelState &git, const PickerContext &cx) {
   const GitColors &c = cx.colors;
   const bool active = git.picker_branch_filter != 0;
-  auto square = gui::div()
-                    .relative()
-                    .size(14)
-                    .child(picker_icon("filter.svg", active ? c.text_accent : c.text));
+  auto square = gui::div().relative().size(14).child(
+      picker_icon("filter.svg", active ? c.text_accent : c.text));
   if (active)
     square.child(gui::div()
                      .id("git-branch-filter-dot")
@@ -162,18 +154,9 @@ gui::AnyElement filter_button(const cg::GitPanelState &git, const PickerContext 
                      .border_color(c.elevated_surface)
                      .bg(c.info));
   auto button =
-      gui::div()
-          .id("git-branch-filter")
+      picker_row_button("git-branch-filter", {}, c)
           .relative()
-          .size(22)
-          .flex_none()
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(4)
-          .cursor_pointer()
           .when(active, [&](gui::Div &d) { d.bg(c.element_selected); })
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
           .tooltip(key_hint_tooltip(c, "Filter Branches",
                                     cg::picker_key_hint_text(true, false, false, false, "k"), {}))
           .on_mouse_down(gui::MouseButton::left,

@@ -40,22 +40,20 @@ gui::AnyElement section_header(bool remote, bool separated, const GitColors &c) 
                  .pt(6);
   if (separated)
     box.border(gui::layout::Edges{1, 0, 0, 0}).border_color(c.border_variant).mt(4);
-  return box.child(gui::div().w_full().px(2).pb(4).child(
-      gui::div().h(20).flex_row().items_center().px(8).child(
+  return box.child(
+      gui::div().w_full().px(2).pb(4).child(gui::div().h(20).flex_row().items_center().px(8).child(
           picker_muted_label(remote ? "Remote Branches" : "Local Branches", c))));
 }
 
 gui::AnyElement delete_button(const PickerContext &cx, std::size_t row) {
   const GitColors &c = cx.colors;
   const bool force = cx.alt_held && cx.hovered_delete == row;
-  auto tip = force ? key_hint_tooltip(c, "Force Delete Branch",
-                                      cg::picker_key_hint_text(true, true, true, false,
-                                                               "backspace"),
-                                      {})
-                   : key_hint_tooltip(c, "Delete Branch",
-                                      cg::picker_key_hint_text(true, false, true, false,
-                                                               "backspace"),
-                                      {"Hold alt to force delete"});
+  auto tip =
+      force ? key_hint_tooltip(c, "Force Delete Branch",
+                               cg::picker_key_hint_text(true, true, true, false, "backspace"), {})
+            : key_hint_tooltip(c, "Delete Branch",
+                               cg::picker_key_hint_text(true, false, true, false, "backspace"),
+                               {"Hold alt to force delete"});
   return picker_row_button("git-branch-delete-" + std::to_string(row), "trash.svg", c)
       .tooltip(std::move(tip))
       .on_hover([update = cx.update, row](bool inside, gui::Window &w) {
@@ -133,8 +131,13 @@ gui::AnyElement branch_row(SelvorApp &app, const PickerContext &cx, const Branch
                   .child(highlighted_branch_name(b.name, r.positions, c.text, c))
                   .child(std::move(detail))
                   .tooltip(key_hint_tooltip(c, b.name, {}, std::move(lines)));
-  PickerRowArgs args{"git-branch-" + std::to_string(row), row, picker_row_selected(app, row),
-                     icon, icon_color, std::move(info), std::nullopt};
+  PickerRowArgs args{"git-branch-" + std::to_string(row),
+                     row,
+                     picker_row_selected(app, row),
+                     icon,
+                     icon_color,
+                     std::move(info),
+                     std::nullopt};
   if (!b.is_current)
     args.trailing = delete_button(cx, row);
   return picker_row(cx, std::move(args));
@@ -173,8 +176,9 @@ gui::AnyElement create_row(SelvorApp &app, const PickerContext &cx, const dg::Pi
                                 .text_ellipsis()
                                 .child(gui::text(std::move(title))))
                      .child(picker_muted_label(std::move(subtitle), c));
-  PickerRowArgs args{id,       row, picker_row_selected(app, row), "plus.svg", c.text_muted,
-                     std::move(content), std::nullopt};
+  PickerRowArgs args{id,          row,          picker_row_selected(app, row),
+                     "plus.svg",  c.text_muted, std::move(content),
+                     std::nullopt};
   if (cx.default_branch)
     args.trailing = create_default_button(cx);
   return picker_row(cx, std::move(args));
@@ -269,11 +273,15 @@ std::optional<gui::AnyElement> render_branch_picker_rows(SelvorApp &app, const P
   auto out = gui::div().w_full().flex_col();
   const bool first_is_branch = std::holds_alternative<dg::BranchRow>(data->rows->front());
   if (git.picker_branch_filter != 0 && first_is_branch)
-    out.child(gui::div().id("git-picker-header").w_full().flex_none().pt(6).child(
-        gui::div().w_full().px(2).pb(2).child(
-            gui::div().h(20).flex_row().items_center().px(8).child(picker_muted_label(
-                git.picker_branch_filter == 2 ? "Remote Branches" : "Local Branches",
-                cx.colors)))));
+    out.child(gui::div()
+                  .id("git-picker-header")
+                  .w_full()
+                  .flex_none()
+                  .pt(6)
+                  .child(gui::div().w_full().px(2).pb(2).child(
+                      gui::div().h(20).flex_row().items_center().px(8).child(picker_muted_label(
+                          git.picker_branch_filter == 2 ? "Remote Branches" : "Local Branches",
+                          cx.colors)))));
   const float height = list_height(git.picker_list, &data->entries, 50);
   SelvorApp *self = &app;
   out.child(gui::div()
@@ -293,32 +301,16 @@ std::optional<gui::AnyElement> render_branch_picker_rows(SelvorApp &app, const P
 }
 
 gui::AnyElement create_branch_button(const PickerContext &cx) {
-  const GitColors &c = cx.colors;
-  return gui::div()
-      .id("git-picker-create")
-      .h(22)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .px(4)
-      .gap(4)
-      .rounded(4)
-      .cursor_pointer()
-      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .active([a = c.element_active](gui::Style &s) { s.background = gui::Fill::solid(a); })
-      .on_mouse_down(gui::MouseButton::left,
-                     button_press(cx.update, [](SelvorApp &a, const gui::Modifiers &) {
-                       cg::confirm_picker_selection(a, false);
-                     }))
-      .child(gui::div().text_size(14).text_color(c.text).child(gui::text("Create")))
-      .child(gui::div().p(2).text_size(12).text_color(c.text_muted).child(gui::text("Enter")));
+  return picker_footer_button(
+      "git-picker-create", "Create", cg::picker_key_hint_text(false, false, false, false, "enter"),
+      cx.colors, [](SelvorApp &a) { cg::confirm_picker_selection(a, false); }, cx.update);
 }
 
 gui::AnyElement create_from_default_button(const std::string &name, const PickerContext &cx) {
-  return picker_footer_button("git-picker-create-from-default", "Create New From: " + name,
-                              cg::picker_key_hint_text(true, false, false, false, "enter"),
-                              cx.colors, [](SelvorApp &a) { cg::confirm_picker_selection(a, true); },
-                              cx.update)
+  return picker_footer_button(
+             "git-picker-create-from-default", "Create New From: " + name,
+             cg::picker_key_hint_text(true, false, false, false, "enter"), cx.colors,
+             [](SelvorApp &a) { cg::confirm_picker_selection(a, true); }, cx.update)
       .justify_center();
 }
 
@@ -361,19 +353,19 @@ gui::AnyElement render_stash_row(SelvorApp &app, const PickerContext &cx,
           .flex_row()
           .items_center()
           .gap(2)
-          .child(picker_row_button("git-stash-view-" + n, "eye.svg", c)
-                     .tooltip(key_hint_tooltip(
-                         c, "View Stash", cg::picker_key_hint_text(true, false, true, false, "v"),
-                         {}))
-                     .on_mouse_down(gui::MouseButton::left,
-                                    button_press(cx.update,
-                                                 [index](SelvorApp &a, const gui::Modifiers &) {
-                                                   cg::view_picker_stash(a, index);
-                                                 })))
+          .child(
+              picker_row_button("git-stash-view-" + n, "eye.svg", c)
+                  .tooltip(key_hint_tooltip(
+                      c, "View Stash", cg::picker_key_hint_text(true, false, true, false, "v"), {}))
+                  .on_mouse_down(gui::MouseButton::left,
+                                 button_press(cx.update,
+                                              [index](SelvorApp &a, const gui::Modifiers &) {
+                                                cg::view_picker_stash(a, index);
+                                              })))
           .child(picker_row_button("git-stash-pop-" + n, "maximize_alt.svg", c)
                      .tooltip(key_hint_tooltip(
-                         c, "Pop Stash", cg::picker_key_hint_text(true, false, false, false, "enter"),
-                         {}))
+                         c, "Pop Stash",
+                         cg::picker_key_hint_text(true, false, false, false, "enter"), {}))
                      .on_mouse_down(gui::MouseButton::left,
                                     button_press(cx.update,
                                                  [index](SelvorApp &a, const gui::Modifiers &) {
@@ -383,11 +375,11 @@ gui::AnyElement render_stash_row(SelvorApp &app, const PickerContext &cx,
                      .tooltip(key_hint_tooltip(
                          c, "Drop Stash",
                          cg::picker_key_hint_text(true, false, true, false, "backspace"), {}))
-                     .on_mouse_down(gui::MouseButton::left,
-                                    button_press(cx.update,
-                                                 [index](SelvorApp &a, const gui::Modifiers &) {
-                                                   cg::drop_picker_stash(a, index);
-                                                 })));
+                     .on_mouse_down(
+                         gui::MouseButton::left,
+                         button_press(cx.update, [index](SelvorApp &a, const gui::Modifiers &) {
+                           cg::drop_picker_stash(a, index);
+                         })));
   return picker_row(cx, {"git-stash-" + n, position, picker_row_selected(app, position),
                          "box_open.svg", c.text_muted, std::move(info), std::move(buttons)});
 }

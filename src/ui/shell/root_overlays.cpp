@@ -55,7 +55,11 @@ const std::array<Row, root_overlay_count> rows = {{
     {"git-stash-modal", [](S s) { return s.overlays.stash_modal_open; }},
     {"git-remote-log", [](S s) { return s.overlays.remote_log_open; }},
     {"credential-modal", [](S s) { return s.overlays.credential_prompt; }},
-    {"git-confirm-modal", [](S s) { return s.overlays.git_confirmation; }},
+    {"git-confirm-modal",
+     [](S s) {
+       return s.overlays.git_confirmation ||
+              (s.app && s.app->services.git->git_modals_view(*s.app).confirmation.has_value());
+     }},
     {"yaak-key-prompt", [](S s) { return s.overlays.yaak_key_prompt_open; }},
     {"import-report-list", [](S s) { return s.overlays.import_report_open; }},
     {"feedback-overlay", [](S s) { return s.overlays.feedback_open; }},

@@ -1,6 +1,6 @@
 #include "app/collection_git/git_panel_state.h"
-#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_panel_window.h"
+#include "app/collection_git/git_picker.h"
 #include "ui/git_picker/picker_frame.h"
 
 #include <gtest/gtest.h>
@@ -182,9 +182,13 @@ TEST(GitPickerView, RowsSwitchAndDeleteBranchesThroughGit) {
   EXPECT_EQ(w.git().confirmation->title,
             "Branch \"feature\" is not fully merged. Force delete it?");
   EXPECT_NE(w.repo.run("git branch --list feature"), "");
+  // The question is on screen; cancelling it keeps the branch.
+  EXPECT_EQ(w.text("git-confirm-modal-confirm"), "Force Delete");
+  w.window.click("git-confirm-modal-cancel");
+  EXPECT_FALSE(w.git().confirmation);
+  EXPECT_FALSE(w.shown("git-confirm-modal"));
 
   // With Alt held the button deletes by force, and says so before.
-  w.git().confirmation.reset();
   w.open_modal(0);
   w.query("feature");
   const gui::Point at = w.bounds("git-branch-delete-0").center();
@@ -218,7 +222,8 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   w.open_modal(1);
   EXPECT_EQ(w.rows("git-stash-"),
             (std::vector<std::string>{"git-stash-0", "git-stash-1", "git-stash-2"}));
-  EXPECT_EQ(w.text("git-stash-info-0").rfind("#0: stash three", 0), 0u) << w.text("git-stash-info-0");
+  EXPECT_EQ(w.text("git-stash-info-0").rfind("#0: stash three", 0), 0u)
+      << w.text("git-stash-info-0");
   EXPECT_EQ(w.text("git-picker-footer"),
             "DropCtrl-Shift-BackspaceViewCtrl-Shift-VPopCtrl-EnterApplyEnter");
   // Filtered, the rows keep their stash's own index.
@@ -231,8 +236,7 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   w.press("git-stash-drop-2");
   w.finish();
   EXPECT_TRUE(w.git().picker_open);
-  EXPECT_EQ(w.repo.run("git stash list --format=%s"),
-            "On main: stash three\nOn main: stash two\n");
+  EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash three\nOn main: stash two\n");
   w.query("");
   EXPECT_EQ(w.rows("git-stash-"), (std::vector<std::string>{"git-stash-0", "git-stash-1"}));
 
