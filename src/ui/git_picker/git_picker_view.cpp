@@ -154,15 +154,16 @@ gui::AnyElement stashes_footer(const PickerContext &cx) {
 void stashes_tab(SelvorApp &app, const PickerContext &cx, gui::Div &card) {
   auto &git = cg::panel(app);
   const auto matches = cg::matched_stashes(app);
-  if (matches->empty()) {
-    card.child(picker_empty_message("git-stash-empty", "No stashes found", cx.colors));
-    return;
-  }
   const std::string inputs = std::to_string(git.stashes_generation) + '\x1f' +
                              std::to_string(git.stashes.size()) + '\x1f' +
                              app.shell.field_texts[FieldKind::GitPickerQuery] + '\x1f' +
                              std::to_string(matches->size());
+  // Taken even for an empty list, so that coming back to the branches starts them at the top.
   reset_picker_list(app, 1, siphash13(inputs), matches->size());
+  if (matches->empty()) {
+    card.child(picker_empty_message("git-stash-empty", "No stashes found", cx.colors));
+    return;
+  }
   SelvorApp *self = &app;
   card.child(gui::div()
                  .id("git-stash-rows")

@@ -352,5 +352,38 @@ TEST(GitPickerView, TheKeysTheHintsNameAct) {
   EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "two\n");
 }
 
+TEST(GitPickerView, TheListKeepsItsPlaceUntilWhatItShowsChanges) {
+  PickerView w;
+  std::string branches;
+  for (int i = 0; i < 30; ++i)
+    branches += "git branch topic-" + std::to_string(i) + " && ";
+  w.repo.run(branches + "true");
+  w.link(w.repo.root);
+  w.open_modal(0);
+  ASSERT_TRUE(w.shown("git-picker-list"));
+  // At most 384 px of rows, the rest scrolled to.
+  EXPECT_LE(w.bounds("git-picker-list").size.height, 384);
+  w.window.window().scroll(w.bounds("git-picker-list").center(), {0, -400});
+  w.window.settle();
+  const auto scrolled = w.git().picker_list.scroll_top();
+  ASSERT_GT(scrolled, 0);
+  // Hovering only selects: the list stays where it is.
+  const auto rows = w.rows("git-branch-");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(w.window.window().hover(rows.back()));
+  w.window.settle();
+  EXPECT_EQ(w.git().picker_list.scroll_top(), scrolled);
+  // A new query starts it at the top, and so does the other tab.
+  w.query("topic");
+  EXPECT_EQ(w.git().picker_list.scroll_top(), 0);
+  w.window.window().scroll(w.bounds("git-picker-list").center(), {0, -400});
+  w.window.settle();
+  ASSERT_GT(w.git().picker_list.scroll_top(), 0);
+  w.window.click("git-picker-tab-stashes");
+  EXPECT_TRUE(w.shown("git-stash-empty"));
+  w.window.click("git-picker-tab-branches");
+  EXPECT_EQ(w.git().picker_list.scroll_top(), 0);
+}
+
 } // namespace
 } // namespace selvor::testing
