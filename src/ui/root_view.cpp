@@ -17,6 +17,7 @@
 #include "keymap/app_actions.h"
 
 #include "gui/window/window.h"
+#include "ui/git_picker/git_picker_view.h"
 #include "ui/layout/body_row.h"
 #include "ui/layout/status_bar.h"
 #include "ui/layout/tab_strip.h"
@@ -91,6 +92,9 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   f.slots.sync_prompt_card = [&](gui::Window &w) {
     return ui::render_sync_prompt_card(app, w, cx, colors);
   };
+  f.slots.git_picker_popover = [&] {
+    return ui::git_picker::branch_picker_popover(app, false, window, cx);
+  };
   f.shortcut_label = [&app](std::string_view action) -> std::optional<std::string> {
     auto index = app_action_from_name(action);
     if (!index || !app.keymap || app.keymap->shortcut_labels[*index].empty())
@@ -116,6 +120,9 @@ gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Conte
   ui::add_open_collection_overlays(overlays, app, cx);
   ui::add_sidebar_menu_overlays(overlays, app, cx);
   ui::add_response_menu_overlay(overlays, app, cx);
+  overlays[ui::RootOverlay::git_picker] = [&app, &cx](ui::RootFrame &, gui::Window &w) {
+    return ui::git_picker::render_git_picker_modal(app, w, cx);
+  };
   return with_root_listeners(
       gui::div().id("root-listeners").size_full().child(ui::render_root(f, window, overlays)), app,
       cx);

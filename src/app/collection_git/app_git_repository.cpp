@@ -59,6 +59,8 @@ bool AppGitRepository::panel_visible(const SelvorApp &app) {
 
 std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
                                                                  const gui::KeyDownEvent &event) {
+  if (auto op = handle_picker_key(app, event))
+    return op;
   return handle_git_panel_key(app, event);
 }
 

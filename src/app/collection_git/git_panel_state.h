@@ -201,6 +201,16 @@ struct GitPanelState {
   std::optional<std::size_t> picker_scroll_to_line;
   std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::PickerRow>>> picker_branch_cache;
   std::pair<std::uint64_t, std::shared_ptr<const std::vector<git::StashRow>>> picker_stash_cache;
+  // The picker's views: the filter menu's highlighted item, the branch whose delete button is
+  // under the pointer, which host draws the popover (the panel's branch bar, else the root),
+  // the list's scroll state with the fingerprint of what it shows (0 branches, 1 stashes) and
+  // the scrollbar's grab.
+  std::uint8_t picker_filter_highlight = 0;
+  std::optional<std::size_t> picker_hovered_delete;
+  bool picker_popover_in_panel = false;
+  gui::ListState picker_list = gui::ListState(0);
+  std::optional<std::pair<std::uint8_t, std::uint64_t>> picker_list_fingerprint;
+  std::optional<float> picker_scrollbar_drag;
 
   // What the panel's views remember between frames.
   GitViewState view;

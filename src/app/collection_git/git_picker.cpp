@@ -1,5 +1,6 @@
 #include "app/collection_git/git_picker.h"
 
+#include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
@@ -87,6 +88,9 @@ void open_git_picker(SelvorApp &app, std::size_t tab, bool modal) {
   git.picker_other_selected = 0;
   git.pending_remote_url.reset();
   git.picker_selected = 0;
+  git.picker_popover_in_panel = false;
+  git.picker_hovered_delete.reset();
+  git.picker_scrollbar_drag.reset();
   git.refresh_full_requested = true;
   focus_query(app);
 }
@@ -110,6 +114,8 @@ void dismiss_git_picker(SelvorApp &app) {
   query_text(app).clear();
   git.picker_applied_query.clear();
   git.pending_remote_url.reset();
+  git.picker_hovered_delete.reset();
+  git.picker_scrollbar_drag.reset();
   close_git_picker(app);
 }
 
@@ -296,8 +302,7 @@ void create_picker_branch(SelvorApp &app, std::string_view name, bool from_defau
   }
   std::optional<std::pair<std::string, std::string>> base;
   if (from_default_branch)
-    base = git::find_default_branch(picker_branch_source(git), git.default_branch_hints,
-                                    git.configured_default_branch);
+    base = picker_default_branch(git);
   if (!base) {
     start_create_branch(app, dashed);
     return;
@@ -395,6 +400,77 @@ void drop_picker_stash(SelvorApp &app, std::size_t stash_index) {
         g.stash_count = g.stashes.size();
         ++g.stashes_generation;
       });
+}
+
+void pop_picker_stash(SelvorApp &app, std::size_t stash_index) {
+  dismiss_git_picker(app);
+  start_stash_restore(app, "Restoring stash", stash_index, true);
+  notify_git_panel(app);
+}
+
+void view_picker_stash(SelvorApp &app, std::size_t stash_index) {
+  dismiss_git_picker(app);
+  view_stash(app, stash_index);
+}
+
+void set_picker_branch_filter(SelvorApp &app, std::uint8_t filter) {
+  auto &git = panel(app);
+  git.picker_branch_filter = filter;
+  git.picker_flag = false;
+  notify_git_panel(app);
+}
+
+void toggle_picker_filter_menu(SelvorApp &app) {
+  auto &git = panel(app);
+  git.picker_filter_highlight = git.picker_branch_filter;
+  git.picker_flag = !git.picker_flag;
+  notify_git_panel(app);
+}
+
+std::optional<std::pair<std::string, std::string>> picker_default_branch(const GitPanelState &git) {
+  return git::find_default_branch(picker_branch_source(git), git.default_branch_hints,
+                                  git.configured_default_branch);
+}
+
+std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::KeyDownEvent &e) {
+  auto &git = panel(app);
+  if (!git.picker_open)
+    return std::nullopt;
+  const auto &k = e.keystroke;
+  const auto &m = k.modifiers;
+  const bool stashes = git.picker_tab != branches_tab;
+  if (git.picker_modal && m.alt && !m.control && !m.shift && (k.key == "1" || k.key == "2")) {
+    switch_picker_tab(app, k.key == "2" ? 1 : 0);
+    return "switch_picker_tab";
+  }
+  if (git.picker_modal && m.control && !m.alt &&
+      (k.key == "tab" || k.key == "pageup" || k.key == "pagedown")) {
+    switch_picker_tab(app, stashes ? 0 : 1);
+    return "switch_picker_tab";
+  }
+  if (k.key == "enter" && !m.shift && !m.alt) {
+    confirm_picker_selection(app, m.control);
+    return "confirm_picker_selection";
+  }
+  if (!m.control || !m.shift || e.is_repeat)
+    return std::nullopt;
+  if (k.key == "backspace" && !stashes) {
+    delete_picker_branch(app, picker_selected_index(app), m.alt);
+    return "delete_picker_branch";
+  }
+  if ((k.key == "backspace" || k.key == "v") && stashes && !m.alt) {
+    const auto rows = matched_stashes(app);
+    const std::size_t at = picker_selected_index(app);
+    if (at < rows->size()) {
+      const std::size_t index = (*rows)[at].stash.index;
+      if (k.key == "v")
+        view_picker_stash(app, index);
+      else
+        drop_picker_stash(app, index);
+    }
+    return k.key == "v" ? "open_stash_diff" : "drop_picker_stash";
+  }
+  return std::nullopt;
 }
 
 std::string picker_key_hint_text(bool ctrl, bool alt, bool shift, bool platform,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/git/picker_rows.h"
+#include "gui/window/input_event.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -42,6 +44,19 @@ void confirm_picker_selection(SelvorApp &app, bool secondary);
 void create_picker_branch(SelvorApp &app, std::string_view name, bool from_default_branch);
 void delete_picker_branch(SelvorApp &app, std::size_t index, bool force);
 void drop_picker_stash(SelvorApp &app, std::size_t stash_index);
+
+// The stash row buttons: Pop closes the picker first; Drop leaves it open.
+void pop_picker_stash(SelvorApp &app, std::size_t stash_index);
+void view_picker_stash(SelvorApp &app, std::size_t stash_index);
+// 0 all, 1 local, 2 remote; closes the filter menu.
+void set_picker_branch_filter(SelvorApp &app, std::uint8_t filter);
+void toggle_picker_filter_menu(SelvorApp &app);
+// The branch new branches can be based on: (name, revision).
+std::optional<std::pair<std::string, std::string>> picker_default_branch(const GitPanelState &git);
+
+// The picker's keys while it is open (tabs, confirming, deleting, dropping, viewing); the name
+// of what the key did, or none.
+std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::KeyDownEvent &e);
 
 // "Ctrl-Enter", "Alt-Backspace".
 std::string picker_key_hint_text(bool ctrl, bool alt, bool shift, bool platform,

@@ -99,4 +99,11 @@ void use_scroll_handle(ScrollbarProps &props, const gui::ScrollHandle &handle) {
   props.scroll_to = [h = handle](float offset) mutable { h.set_offset({h.offset().x, -offset}); };
 }
 
+void use_list_state(ScrollbarProps &props, gui::ListState state) {
+  props.geometry = [state](float top, float height) {
+    return thumb_geometry(top, height, state.content_height() - height, state.scroll_top());
+  };
+  props.scroll_to = [state](float offset) mutable { state.scroll_by(offset - state.scroll_top()); };
+}
+
 } // namespace selvor::components

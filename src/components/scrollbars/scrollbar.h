@@ -3,6 +3,7 @@
 #include "components/scrollbars/thumb_geometry.h"
 #include "gui/element/element.h"
 #include "gui/element/element_id.h"
+#include "gui/element/list.h"
 #include "gui/geometry/color.h"
 
 #include <functional>
@@ -39,5 +40,7 @@ gui::AnyElement scrollbar(ScrollbarProps props);
 
 // The geometry and scroll-to closures of a plain scroll handle.
 void use_scroll_handle(ScrollbarProps &props, const gui::ScrollHandle &handle);
+// The same for a list of rows of differing heights: the thumb follows the measured ones.
+void use_list_state(ScrollbarProps &props, gui::ListState state);
 
 } // namespace selvor::components

@@ -26,6 +26,7 @@
 #include "ui/git/git_pieces.h"
 #include "ui/git/history_rows.h"
 #include "ui/git/remote_button.h"
+#include "ui/git_picker/git_picker_view.h"
 #include "ui/panels/kv_grid.h"
 #include "ui/shell/shell_colors.h"
 
@@ -480,7 +481,8 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
 }
 
 // The branch the panel shows and the remote button beside it.
-gui::AnyElement branch_bar(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
+gui::AnyElement branch_bar(SelvorApp &app, const GitColors &c, const GitUpdate &update,
+                           gui::Window &window, gui::Context<SelvorApp> &cx) {
   const auto &git = cg::panel(app);
   std::string branch = "No repository";
   if (git.status)
@@ -506,21 +508,24 @@ gui::AnyElement branch_bar(const SelvorApp &app, const GitColors &c, const GitUp
               .min_w(0)
               .child(
                   gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(c.text_muted))
-              .child(gui::div()
-                         .id("git-branch-name")
-                         .min_w(0)
-                         .text_size(12)
-                         .text_color(c.text)
-                         .whitespace_nowrap()
-                         .text_ellipsis()
-                         .overflow_hidden()
-                         .child(gui::text(branch))))
+              .child(ui::git_picker::panel_branch_button(app,
+                                                         gui::div()
+                                                             .id("git-branch-name")
+                                                             .min_w(0)
+                                                             .text_size(12)
+                                                             .text_color(c.text)
+                                                             .whitespace_nowrap()
+                                                             .text_ellipsis()
+                                                             .overflow_hidden()
+                                                             .child(gui::text(branch)),
+                                                         window, cx)))
       .when(git.status.has_value(),
             [&](gui::Div &d) { d.child(render_remote_status_button(app, c, update)); });
 }
 
 gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
-                       const ShellColors &sc, const GitUpdate &update, bool commit_area) {
+                       const ShellColors &sc, const GitUpdate &update, bool commit_area,
+                       gui::Window &window) {
   auto &git = cg::panel(app);
   auto col = gui::div().id("git-footer").flex_col().w_full().flex_none();
   if (git.commit_editor_open && commit_area)
@@ -556,7 +561,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
             .child(git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
                                 a.shell.overlays.remote_log_open = true;
                               }))));
-  col.child(branch_bar(app, c, update));
+  col.child(branch_bar(app, c, update, window, cx));
   if (!commit_area)
     return col;
   col.child(commit_editor(app, cx, c, sc, update));
@@ -690,7 +695,7 @@ CommitButtonLook commit_button_look(const SelvorApp &app) {
   return look;
 }
 
-gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &, gui::Context<SelvorApp> &cx) {
+gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
   auto &git = cg::panel(app);
   const GitColors c = git_colors(app);
   const ShellColors sc = shell_colors_of(theme_colors(app));
@@ -738,7 +743,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &, gui::Context<Sel
     else
       panel.child(changes_list(app, c, update));
   }
-  panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab));
+  panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
   panel.child(dock_resize_handle(app, git.panel_open && docked_right, c, update));
   if (git.view.entry_menu_path || git.view.panel_menu_open)
     panel.child(gui::anchored(git.view.menu_position, changes_context_menu(app, c, update)));

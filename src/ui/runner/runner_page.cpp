@@ -164,15 +164,6 @@ components::ScrollbarProps runner_scrollbar(const SelvorApp &app, std::string id
   return bar;
 }
 
-// The results list scrolls by rows of differing heights: its thumb follows the measured ones.
-void use_list_state(components::ScrollbarProps &bar, gui::ListState state) {
-  bar.geometry = [state](float top, float height) {
-    return components::thumb_geometry(top, height, state.content_height() - height,
-                                      state.scroll_top());
-  };
-  bar.scroll_to = [state](float offset) mutable { state.scroll_by(offset - state.scroll_top()); };
-}
-
 // How many times the run goes through its requests: the count, or one time per data row.
 gui::AnyElement run_inputs_row(const shell::RunnerTab &tab, const ShellColors &c,
                                const AppHandle &weak) {
@@ -644,7 +635,7 @@ gui::AnyElement results_page(const SelvorApp &app, const shell::RunnerTab &tab,
                  .grow()
                  .min_h(0));
   auto bar = runner_scrollbar(app, "runner-results-scrollbar", c.element_background, now, weak);
-  use_list_state(bar, state);
+  components::use_list_state(bar, state);
   area.child(components::scrollbar(std::move(bar)));
   return page.child(std::move(area));
 }

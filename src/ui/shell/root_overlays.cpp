@@ -1,6 +1,7 @@
 #include "ui/shell/root_overlays.h"
 
 #include "app/selvor_app.h"
+#include "app/services/git_repository_services.h"
 #include "app/settings/settings_subforms.h"
 
 namespace selvor::ui {
@@ -42,11 +43,23 @@ const std::array<Row, root_overlay_count> rows = {{
     {"env-encryption-dialog",
      [](S s) { return s.app && shell::env_encryption_dialog_shown(*s.app); }},
     {"git-commit-modal", [](S s) { return s.overlays.commit_modal_open; }},
-    {"git-picker-modal", [](S s) { return s.overlays.git_picker_modal; }},
+    {"git-picker-modal",
+     [](S s) {
+       if (s.overlays.git_picker_modal)
+         return true;
+       if (!s.app)
+         return false;
+       const auto v = s.app->services.git->git_modals_view(*s.app);
+       return v.picker_open && v.picker_as_modal;
+     }},
     {"git-stash-modal", [](S s) { return s.overlays.stash_modal_open; }},
     {"git-remote-log", [](S s) { return s.overlays.remote_log_open; }},
     {"credential-modal", [](S s) { return s.overlays.credential_prompt; }},
-    {"git-confirm-modal", [](S s) { return s.overlays.git_confirmation; }},
+    {"git-confirm-modal",
+     [](S s) {
+       return s.overlays.git_confirmation ||
+              (s.app && s.app->services.git->git_modals_view(*s.app).confirmation.has_value());
+     }},
     {"yaak-key-prompt", [](S s) { return s.overlays.yaak_key_prompt_open; }},
     {"import-report-list", [](S s) { return s.overlays.import_report_open; }},
     {"feedback-overlay", [](S s) { return s.overlays.feedback_open; }},
