@@ -177,7 +177,9 @@ void AppGitRepository::close_git_graph_page(SelvorApp &app) {
   collection_git::close_git_graph_page(app);
 }
 
-void AppGitRepository::show_git_graph_page(SelvorApp &app) { open_git_graph_page(app); }
+void AppGitRepository::show_git_graph_page(SelvorApp &app) {
+  collection_git::show_git_graph_page(app);
+}
 
 bool AppGitRepository::history_keys_active(const SelvorApp &app) {
   return keyboard_commit_list(app) != CommitList::none;

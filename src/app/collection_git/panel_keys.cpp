@@ -1,5 +1,7 @@
 #include "app/collection_git/panel_keys.h"
 
+#include "app/collection_git/git_graph.h"
+
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/menu_nav.h"
@@ -283,7 +285,8 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
                      app.shell.overlays.remote_log_open;
   if (!modal &&
       handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
-                          any_git_menu_open(git.view) || git.co_author_candidates.has_value()))
+                          any_git_menu_open(git.view) || git.co_author_candidates.has_value() ||
+                              git.graph.view_menu_open))
     return "menu_nav";
   // The second key of a Ctrl+G chord, within 2 s of the first.
   if (auto at = std::exchange(git.view.chord_at, std::nullopt))
@@ -311,6 +314,8 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
       return "focus_changes_list";
     }
   }
+  if (handle_graph_key(app, k))
+    return "graph_key";
   return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ std::string short_date_text(std::int64_t time, std::int64_t offset);
 // "Mar 05, 2024"
 std::string long_date_text(std::int64_t time, std::int64_t offset);
 std::string local_long_date_text(std::int64_t time);
+std::string local_commit_date_text(std::int64_t time);
 
 struct CommitFolderRow {
   std::string name;
