@@ -275,7 +275,6 @@ void follow_graph_search_field(SelvorApp &app) {
 }
 
 void run_graph_search(SelvorApp &app) {
-  follow_graph_search_field(app);
   auto &git = panel(app);
   auto &g = git.graph;
   const std::string query(trim_ascii(g.search_text));
@@ -414,9 +413,15 @@ void bring_graph_page_forward(SelvorApp &app) {
   tabs.extensions_page_shown = tabs.project_diff_page_shown = false;
   tabs.active_runner_id.reset();
   tabs.git_graph_page_shown = true;
-  panel(app).refresh_full_requested = true;
+  auto &git = panel(app);
+  git.refresh_full_requested = true;
   if (!app.shell.focus.focused_field.is_none())
     shell::drop_focus(app.shell);
+  // The page's rows are read now, not at the next tick of the poll.
+  if (git.gui_app)
+    git.gui_app->foreground().post([weak = git.self] {
+      (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &) { poll_git_status(a); });
+    });
 }
 
 } // namespace
@@ -447,8 +452,10 @@ bool handle_graph_key(SelvorApp &app, const gui::Keystroke &key) {
   if (search_field_focused(app)) {
     if (m.control || m.alt || m.platform)
       return false;
-    if (key.key == "enter")
+    if (key.key == "enter") {
+      follow_graph_search_field(app);
       run_graph_search(app);
+    }
     else if (key.key == "up" || key.key == "down")
       move_commit_selection(app, key.key == "up" ? -1 : 1);
     else if (key.key == "escape")
