@@ -66,7 +66,7 @@ bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||
          git.stash_dialog != stash_dialog_closed || git.commit_editor_open ||
-         any_git_menu_open(git.view);
+         any_git_menu_open(git.view) || git.graph.view_menu_open;
 }
 
 void AppGitRepository::close_git_picker(SelvorApp &app) { dismiss_git_picker(app); }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 namespace selvor::collection_git {
 namespace {
@@ -150,7 +151,6 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
     } else if (key == "f" && !mods.shift) {
       git.graph.search_open = true;
       git.graph.focus_search = true;
-      shell::focus_field(app.shell, field(FieldKind::GitGraphSearch));
     } else {
       return false;
     }
@@ -171,10 +171,8 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
     return false;
   else if (key == "f3")
     select_search_match(app, !mods.shift);
-  else if (key == "tab") {
+  else if (key == "tab")
     git.graph.focus_search = true;
-    shell::focus_field(app.shell, field(FieldKind::GitGraphSearch));
-  }
   else if (key == "enter")
     open_selected_commit_diff(app);
   else if (key == "escape") {
@@ -269,8 +267,11 @@ void refresh_search_matches(GitPanelState &git) {
 
 void follow_graph_search_field(SelvorApp &app) {
   auto &g = panel(app).graph;
+  if (std::exchange(g.focus_search, false))
+    shell::focus_field(app.shell, field(FieldKind::GitGraphSearch));
+  // The field is edited while it has the focus; an empty one out of focus says nothing new.
   const std::string &text = app.shell.field_texts[FieldKind::GitGraphSearch];
-  if (g.search_text != text)
+  if (g.search_text != text && (search_field_focused(app) || !text.empty()))
     g.search_text = text;
 }
 

@@ -43,7 +43,7 @@ void load_graph_commit_detail(SelvorApp &app);
 
 std::vector<std::size_t> graph_search_matches(const GitGraphState &graph);
 void refresh_search_matches(GitPanelState &git);
-// The search works on the text of the page's field.
+// The search works on the text of the page's field, which takes the focus when asked.
 void follow_graph_search_field(SelvorApp &app);
 void run_graph_search(SelvorApp &app);
 void select_search_match(SelvorApp &app, bool forward);

@@ -285,8 +285,7 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
                      app.shell.overlays.remote_log_open;
   if (!modal &&
       handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
-                          any_git_menu_open(git.view) || git.co_author_candidates.has_value() ||
-                              git.graph.view_menu_open))
+                          any_git_menu_open(git.view) || git.co_author_candidates.has_value()))
     return "menu_nav";
   // The second key of a Ctrl+G chord, within 2 s of the first.
   if (auto at = std::exchange(git.view.chord_at, std::nullopt))

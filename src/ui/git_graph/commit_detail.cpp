@@ -11,7 +11,9 @@
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
+#include "ui/git_graph/graph_rows.h"
 #include "ui/git_graph/ref_chip.h"
+#include "ui/layout/bar_tooltip.h"
 
 #include <algorithm>
 
@@ -27,30 +29,6 @@ auto on_press(const git::GitUpdate &update, Press fn) {
   return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
     w.stop_propagation();
     update(fn);
-  };
-}
-
-std::function<gui::AnyElement(gui::Window &)> lines_tooltip(const git::GitColors &c,
-                                                            std::string title,
-                                                            std::string line) {
-  return [c, title = std::move(title), line = std::move(line)](gui::Window &) -> gui::AnyElement {
-    auto card = gui::div()
-                    .id("lines-tooltip")
-                    .flex_col()
-                    .gap(2)
-                    .px(8)
-                    .py(4)
-                    .rounded(6)
-                    .border(1)
-                    .border_color(c.border_variant)
-                    .bg(c.elevated_surface)
-                    .text_size(12)
-                    .text_color(c.text)
-                    .max_w(420)
-                    .child(gui::text(title));
-    if (!line.empty())
-      card.child(gui::div().text_color(c.text_muted).child(gui::text(line)));
-    return card;
   };
 }
 
@@ -70,12 +48,8 @@ gui::Div header_button(std::string id, const std::string &icon, gui::Hsla icon_c
       .cursor_pointer()
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .child(gui::svg("icons/stock/" + icon).size(14).flex_none().color(icon_colour))
-      .child(gui::div()
-                 .min_w(0)
-                 .whitespace_nowrap()
-                 .text_ellipsis()
-                 .overflow_hidden()
-                 .child(gui::text(std::move(label))));
+      .child(gui::div().min_w(0).whitespace_nowrap().text_ellipsis().overflow_hidden().child(
+          gui::text(std::move(label))));
 }
 
 gui::Div detail_divider(const git::GitColors &c) {
@@ -121,7 +95,7 @@ gui::Div one_line(std::string text, gui::Hsla colour) {
 
 gui::AnyElement file_list(const cg::GitGraphState &g, const cg::CommitDetail &d,
                           const std::string &subject, const git::GitColors &c,
-                          const git::GitUpdate &update) {
+                          const ShellColors &sc, const git::GitUpdate &update) {
   const bool tree = g.files_as_tree;
   const auto entries = gl::commit_file_rows(d.files, tree);
   std::vector<DetailFileRow> rows;
@@ -140,16 +114,17 @@ gui::AnyElement file_list(const cg::GitGraphState &g, const cg::CommitDetail &d,
                   .overflow_y_scroll();
   for (const auto &row : rows) {
     const auto &entry = entries[row.entry];
-    auto r = gui::div()
-                 .id("git-graph-detail-file-" + std::to_string(row.entry))
-                 .flex_row()
-                 .flex_none()
-                 .items_center()
-                 .gap(4)
-                 .h(24)
-                 .pr(6)
-                 .cursor_pointer()
-                 .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
+    auto r =
+        gui::div()
+            .id("git-graph-detail-file-" + std::to_string(row.entry))
+            .flex_row()
+            .flex_none()
+            .items_center()
+            .gap(4)
+            .h(24)
+            .pr(6)
+            .cursor_pointer()
+            .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
     if (const auto *folder = std::get_if<gl::CommitFolderRow>(&entry)) {
       const std::string path = row.folder.value_or(folder->name);
       const bool folded = g.folded_folders.contains(path);
@@ -160,8 +135,7 @@ gui::AnyElement file_list(const cg::GitGraphState &g, const cg::CommitDetail &d,
                                   [path](SelvorApp &a) {
                                     cg::toggle_detail_folder(cg::panel(a).graph, path);
                                   }))
-          .child(gui::svg(folded ? "icons/stock/chevron_right.svg"
-                                 : "icons/stock/chevron_down.svg")
+          .child(gui::svg(folded ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg")
                      .size(12)
                      .flex_none()
                      .color(c.text_placeholder))
@@ -171,12 +145,11 @@ gui::AnyElement file_list(const cg::GitGraphState &g, const cg::CommitDetail &d,
       const auto &change = d.files[file.file];
       r.pl(tree ? 8 + 20 * static_cast<float>(file.depth) : 8)
           .child(file_icon(change.status, c))
-          .tooltip(lines_tooltip(c, "View Changes", change.path))
-          .on_mouse_down(gui::MouseButton::left,
-                         on_press(update,
-                                  [sha = d.header.sha, subject](SelvorApp &a) {
-                                    cg::open_project_diff(a, sha, subject);
-                                  }))
+          .tooltip(lines_tooltip({"View Changes", change.path}, sc))
+          .on_mouse_down(
+              gui::MouseButton::left,
+              on_press(update, [sha = d.header.sha,
+                                subject](SelvorApp &a) { cg::open_project_diff(a, sha, subject); }))
           .on_mouse_down(gui::MouseButton::right,
                          on_press(update, [path = change.path](SelvorApp &a) {
                            cg::open_path_history(a, path);
@@ -200,9 +173,8 @@ gui::AnyElement file_list(const cg::GitGraphState &g, const cg::CommitDetail &d,
 
 } // namespace
 
-std::vector<DetailFileRow>
-visible_detail_rows(const std::vector<gl::CommitFileListRow> &entries,
-                    const std::set<std::string> &collapsed) {
+std::vector<DetailFileRow> visible_detail_rows(const std::vector<gl::CommitFileListRow> &entries,
+                                               const std::set<std::string> &collapsed) {
   std::vector<DetailFileRow> rows;
   std::vector<std::string> stack;
   std::optional<std::uint64_t> skip_deeper_than;
@@ -254,6 +226,7 @@ gui::Div render_commit_avatar(std::string id, float size, const git::GitColors &
 }
 
 std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const git::GitColors &c,
+                                                    const ShellColors &sc,
                                                     const LaneAccents &accents,
                                                     git::GitUpdate update) {
   const auto &git = cg::panel(app);
@@ -272,23 +245,13 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
 
   auto header = gui::div().flex_col().w_full().p(8).gap(8).flex_none().relative();
   header.child(gui::div().absolute().top(8).right(8).child(
-      gui::div()
-          .id("git-graph-detail-close")
-          .size(22)
-          .rounded(4)
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .cursor_pointer()
-          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      graph_icon_button("git-graph-detail-close", "close.svg", c.text_placeholder, true, c)
           .tooltip(git::text_tooltip(c, "Close"))
-          .on_mouse_down(gui::MouseButton::left, on_press(update,
-                                                          [](SelvorApp &a) {
-                                                            auto &p = cg::panel(a);
-                                                            p.graph_selected.reset();
-                                                            p.graph.commit_detail.reset();
-                                                          }))
-          .child(gui::svg("icons/stock/close.svg").size(14).color(c.text_placeholder))));
+          .on_mouse_down(gui::MouseButton::left, on_press(update, [](SelvorApp &a) {
+                           auto &p = cg::panel(a);
+                           p.graph_selected.reset();
+                           p.graph.commit_detail.reset();
+                         }))));
   header.child(gui::div()
                    .flex_col()
                    .items_center()
@@ -306,12 +269,8 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                               .text_color(c.text_placeholder)
                               .child(gui::text(gl::local_long_date_text(d.header.time)))));
   if (!row.refs.empty()) {
-    auto chips = gui::div()
-                     .id("git-graph-detail-refs")
-                     .flex_row()
-                     .flex_wrap()
-                     .justify_center()
-                     .gap(4);
+    auto chips =
+        gui::div().id("git-graph-detail-refs").flex_row().flex_wrap().justify_center().gap(4);
     for (std::size_t k = 0; k < row.refs.size(); ++k)
       chips.child(render_ref_chip(no_graph_row, k, row.refs[k].name,
                                   row.refs[k].kind == gl::RefKind::head, lane_colour, c));
@@ -323,9 +282,8 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
     const bool recent = cg::copied_recently(g, kind, now);
     return header_button(std::move(id), recent ? "check.svg" : icon,
                          recent ? c.created : c.text_placeholder, value, c)
-        .tooltip(lines_tooltip(c, recent ? done : title, value))
-        .on_mouse_down(gui::MouseButton::left,
-                       on_press(update, [kind, value](SelvorApp &a) {
+        .tooltip(lines_tooltip({recent ? done : title, value}, sc))
+        .on_mouse_down(gui::MouseButton::left, on_press(update, [kind, value](SelvorApp &a) {
                          if (auto *ui = cg::panel(a).gui_app)
                            ui->platform().write_to_clipboard(value);
                          cg::mark_copied(a, kind);
@@ -338,8 +296,9 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                             "Copy Commit SHA", "Commit SHA Copied!"));
   if (g.hosting_link)
     buttons.child(header_button("git-graph-detail-host", site_icon(g.hosting_link->site),
-                                c.text_placeholder, "View on " + std::string(g.hosting_link->site), c)
-                      .tooltip(lines_tooltip(c, "Open the commit on the hosting site", {}))
+                                c.text_placeholder, "View on " + std::string(g.hosting_link->site),
+                                c)
+                      .tooltip(lines_tooltip({"Open the commit on the hosting site"}, sc))
                       .on_mouse_down(gui::MouseButton::left,
                                      on_press(update, [sha = d.header.sha](SelvorApp &a) {
                                        cg::open_commit_on_host(a, sha);
@@ -386,17 +345,8 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                                 .text_color(c.text_placeholder)
                                 .child(gui::text(changed_files_text(d.files.size()))))
                      .child(gui::div().w(1).h(16).bg(c.border_variant))
-                     .child(gui::div()
-                                .id("git-graph-detail-tree")
-                                .size(22)
-                                .rounded(4)
-                                .flex_row()
-                                .items_center()
-                                .justify_center()
-                                .cursor_pointer()
-                                .hover([h = c.element_hover](gui::Style &s) {
-                                  s.background = gui::Fill::solid(h);
-                                })
+                     .child(graph_icon_button("git-graph-detail-tree", "list_tree.svg",
+                                              tree ? c.text : c.text_placeholder, true, c)
                                 .tooltip(git::text_tooltip(c, tree ? "Show Flat View"
                                                                    : "Show Tree View"))
                                 .on_mouse_down(gui::MouseButton::left,
@@ -404,10 +354,7 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                                                         [](SelvorApp &a) {
                                                           auto &t = cg::panel(a).graph;
                                                           t.files_as_tree = !t.files_as_tree;
-                                                        }))
-                                .child(gui::svg("icons/stock/list_tree.svg")
-                                           .size(14)
-                                           .color(tree ? c.text : c.text_placeholder))))
+                                                        }))))
           .child(git::diff_stat_counts(d.added, d.deleted, c).id("git-graph-detail-totals"));
   auto files = gui::div()
                    .flex_col()
@@ -416,38 +363,29 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                    .basis(0)
                    .min_h(0)
                    .child(std::move(count_row))
-                   .child(file_list(g, d, subject, c, update));
-  auto view_commit =
+                   .child(file_list(g, d, subject, c, sc, update));
+  auto view_commit = gui::div().w_full().p(6).flex_none().child(
       gui::div()
-          .w_full()
-          .p(6)
-          .flex_none()
-          .child(gui::div()
-                     .id("git-graph-detail-view-commit")
-                     .flex_row()
-                     .grow()
-                     .h(28)
-                     .items_center()
-                     .justify_center()
-                     .gap(6)
-                     .rounded(5)
-                     .border(1)
-                     .border_color(c.border_variant)
-                     .text_size(12)
-                     .text_color(c.text)
-                     .cursor_pointer()
-                     .hover([h = c.element_hover](gui::Style &s) {
-                       s.background = gui::Fill::solid(h);
-                     })
-                     .on_mouse_down(gui::MouseButton::left,
-                                    on_press(update,
-                                             [sha = d.header.sha, subject](SelvorApp &a) {
-                                               cg::open_project_diff(a, sha, subject);
-                                             }))
-                     .child(gui::svg("icons/stock/git_commit.svg")
-                                .size(14)
-                                .color(c.text_placeholder))
-                     .child(gui::text("View Commit")));
+          .id("git-graph-detail-view-commit")
+          .flex_row()
+          .grow()
+          .h(28)
+          .items_center()
+          .justify_center()
+          .gap(6)
+          .rounded(5)
+          .border(1)
+          .border_color(c.border_variant)
+          .text_size(12)
+          .text_color(c.text)
+          .cursor_pointer()
+          .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+          .on_mouse_down(
+              gui::MouseButton::left,
+              on_press(update, [sha = d.header.sha,
+                                subject](SelvorApp &a) { cg::open_project_diff(a, sha, subject); }))
+          .child(gui::svg("icons/stock/git_commit.svg").size(14).color(c.text_placeholder))
+          .child(gui::text("View Commit")));
 
   const float width = std::max(g.detail_width, 300.0F);
   auto pane = gui::div()
@@ -465,36 +403,35 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                   .child(std::move(files))
                   .child(detail_divider(c))
                   .child(std::move(view_commit));
-  auto handle =
-      gui::div()
-          .id("git-graph-detail-handle")
-          .absolute()
-          .top(0)
-          .left(-4)
-          .w(8)
-          .h_full()
-          .cursor(gui::CursorStyle::column_resize)
-          .on_mouse_down(gui::MouseButton::left,
-                         [update](const gui::MouseDownEvent &e, gui::Window &w) {
-                           w.stop_propagation();
-                           update([&](SelvorApp &a) {
-                             auto &t = cg::panel(a).graph;
-                             if (e.click_count >= 2) {
-                               t.detail_width = 300;
-                               return;
-                             }
-                             t.drag = {cg::GraphDrag::Kind::detail, 0, 0};
-                             t.drag_x = e.position.x;
-                           });
-                         });
+  auto handle = gui::div()
+                    .id("git-graph-detail-handle")
+                    .absolute()
+                    .top(0)
+                    .left(-4)
+                    .w(8)
+                    .h_full()
+                    .cursor(gui::CursorStyle::column_resize)
+                    .on_mouse_down(gui::MouseButton::left,
+                                   [update](const gui::MouseDownEvent &e, gui::Window &w) {
+                                     w.stop_propagation();
+                                     update([&](SelvorApp &a) {
+                                       auto &t = cg::panel(a).graph;
+                                       if (e.click_count >= 2) {
+                                         t.detail_width = 300;
+                                         return;
+                                       }
+                                       t.drag = {cg::GraphDrag::Kind::detail, 0, 0};
+                                       t.drag_x = e.position.x;
+                                     });
+                                   });
   return gui::AnyElement(gui::div()
-      .flex_row()
-      .h_full()
-      .relative()
-      .flex_none()
-      .child(gui::div().w(1).h_full().flex_none().bg(c.border_variant))
-      .child(std::move(pane))
-      .child(std::move(handle)));
+                             .flex_row()
+                             .h_full()
+                             .relative()
+                             .flex_none()
+                             .child(gui::div().w(1).h_full().flex_none().bg(c.border_variant))
+                             .child(std::move(pane))
+                             .child(std::move(handle)));
 }
 
 } // namespace selvor::ui::git_graph

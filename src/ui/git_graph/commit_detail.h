@@ -5,6 +5,7 @@
 #include "gui/element/element.h"
 #include "ui/git/git_pieces.h"
 #include "ui/git_graph/graph_cell.h"
+#include "ui/shell/shell_colors.h"
 
 #include <optional>
 #include <set>
@@ -24,15 +25,16 @@ struct DetailFileRow {
   bool operator==(const DetailFileRow &) const = default;
 };
 // The tree's rows with the folded folders' subtrees left out; entries keep their numbers.
-std::vector<DetailFileRow> visible_detail_rows(const std::vector<::selvor::git::CommitFileListRow> &entries,
-                                               const std::set<std::string> &collapsed);
+std::vector<DetailFileRow>
+visible_detail_rows(const std::vector<::selvor::git::CommitFileListRow> &entries,
+                    const std::set<std::string> &collapsed);
 
 // "3 Changed Files", "1 Changed File".
 std::string changed_files_text(std::size_t count);
 
 // The pane beside the list; nothing unless the selected row's detail is the one loaded.
-std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app,
-                                                    const git::GitColors &c,
+std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const git::GitColors &c,
+                                                    const ShellColors &sc,
                                                     const LaneAccents &accents,
                                                     git::GitUpdate update);
 

@@ -67,23 +67,6 @@ gui::Div placeholder(const git::GitColors &c, std::string text, bool loading, bo
   return box;
 }
 
-gui::Div icon_button(std::string id, const char *icon, gui::Hsla colour, bool live,
-                     const git::GitColors &c) {
-  auto b = gui::div()
-               .id(std::move(id))
-               .size(22)
-               .flex_none()
-               .rounded(4)
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .child(gui::svg(std::string("icons/stock/") + icon).size(14).color(colour));
-  if (live)
-    b.cursor_pointer().hover(
-        [h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
-  return b;
-}
-
 gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColors &sc,
                     const git::GitColors &c, const std::vector<std::size_t> &matches,
                     const git::GitUpdate &update) {
@@ -96,31 +79,31 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
   if (search_found_nothing(g))
     options.text_color = c.error;
   const std::string text = app.shell.field_texts[FieldKind::GitGraphSearch];
-  auto box = gui::div()
-                 .id("git-graph-search-box")
-                 .flex_row()
-                 .items_center()
-                 .grow()
-                 .basis(0)
-                 .min_w(0)
-                 .h(32)
-                 .px(6)
-                 .gap(4)
-                 .rounded(6)
-                 .border(1)
-                 .border_color(focused ? c.border_focused : c.border_variant)
-                 .bg(c.panel_background)
-                 .child(render_template_field(app, cx, search, text, "Search commits\u2026",
-                                              options, sc)
-                            .grow()
-                            .min_w(0)
-                            .h_full()
-                            .text_size(14)
-                            .border(0)
-                            .bg(gui::Hsla{}));
+  auto box =
+      gui::div()
+          .id("git-graph-search-box")
+          .flex_row()
+          .items_center()
+          .grow()
+          .basis(0)
+          .min_w(0)
+          .h(32)
+          .px(6)
+          .gap(4)
+          .rounded(6)
+          .border(1)
+          .border_color(focused ? c.border_focused : c.border_variant)
+          .bg(c.panel_background)
+          .child(render_template_field(app, cx, search, text, "Search commits\u2026", options, sc)
+                     .grow()
+                     .min_w(0)
+                     .h_full()
+                     .text_size(14)
+                     .border(0)
+                     .bg(gui::Hsla{}));
   const bool case_on = g.match_case;
-  auto case_button = icon_button("git-graph-search-case", "case_sensitive.svg",
-                                 case_on ? c.text : c.text_placeholder, true, c)
+  auto case_button = graph_icon_button("git-graph-search-case", "case_sensitive.svg",
+                                       case_on ? c.text : c.text_placeholder, true, c)
                          .tooltip(git::text_tooltip(c, "Match Case Sensitivity"))
                          .on_mouse_down(gui::MouseButton::left,
                                         [update](const gui::MouseDownEvent &, gui::Window &w) {
@@ -136,36 +119,39 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
 
   const bool live = !matches.empty();
   const auto step = [&](const char *id, const char *icon, const char *tip, bool forward) {
-    auto b = icon_button(id, icon, c.text_placeholder, live, c).tooltip(git::text_tooltip(c, tip));
+    auto b =
+        graph_icon_button(id, icon, c.text_placeholder, live, c).tooltip(git::text_tooltip(c, tip));
     if (!live)
       return b.opacity(0.5F);
-    return b.on_mouse_down(gui::MouseButton::left,
-                           [update, forward](const gui::MouseDownEvent &, gui::Window &w) {
-                             w.stop_propagation();
-                             update([forward](SelvorApp &a) { cg::select_search_match(a, forward); });
-                           });
+    return b.on_mouse_down(
+        gui::MouseButton::left, [update, forward](const gui::MouseDownEvent &, gui::Window &w) {
+          w.stop_propagation();
+          update([forward](SelvorApp &a) { cg::select_search_match(a, forward); });
+        });
   };
-  auto nav = gui::div()
-                 .flex_row()
-                 .flex_none()
-                 .min_w(256)
-                 .items_center()
-                 .gap(4)
-                 .child(step("git-graph-search-prev", "chevron_left.svg", "Select Previous Match",
-                             false))
-                 .child(step("git-graph-search-next", "chevron_right.svg", "Select Next Match",
-                             true));
-  auto count = gui::div()
-                   .id("git-graph-search-count")
-                   .flex_none()
-                   .text_size(12)
-                   .text_color(live ? c.text : c.text_placeholder.with_alpha(c.text_placeholder.a * 0.6F))
-                   .child(gui::text(search_count_text(matches, git.graph_selected)));
+  auto nav =
+      gui::div()
+          .flex_row()
+          .flex_none()
+          .min_w(256)
+          .items_center()
+          .gap(4)
+          .child(step("git-graph-search-prev", "chevron_left.svg", "Select Previous Match", false))
+          .child(step("git-graph-search-next", "chevron_right.svg", "Select Next Match", true));
+  auto count =
+      gui::div()
+          .id("git-graph-search-count")
+          .flex_none()
+          .text_size(12)
+          .text_color(live ? c.text : c.text_placeholder.with_alpha(c.text_placeholder.a * 0.6F))
+          .child(gui::text(search_count_text(matches, git.graph_selected)));
   nav.child(std::move(count));
   if (g.search_running && g.search_query == std::string(trim_ascii(g.search_text)) &&
       g.search_match_case == g.match_case)
-    nav.child(gui::div().id("git-graph-search-pending").child(components::spinner_icon(
-        "git-graph-search-spin", app.settings.animations, sc)));
+    nav.child(
+        gui::div()
+            .id("git-graph-search-pending")
+            .child(components::spinner_icon("git-graph-search-spin", app.settings.animations, sc)));
   return gui::div()
       .id("git-graph-search")
       .flex_row()
@@ -182,39 +168,38 @@ gui::Div search_bar(SelvorApp &app, gui::Context<SelvorApp> &cx, const ShellColo
 
 gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
                     const git::GitColors &c, const git::GitUpdate &update) {
-  auto header =
-      gui::div()
-          .id("git-graph-header")
-          .relative()
-          .flex_row()
-          .flex_none()
-          .w_full()
-          .items_center()
-          .py(4)
-          .px(6)
-          .border(gui::layout::Edges{0, 0, 1, 0})
-          .border_color(c.border_variant)
-          .text_size(14)
-          .text_color(c.text_placeholder)
-          .on_mouse_down(gui::MouseButton::right,
-                         [update](const gui::MouseDownEvent &, gui::Window &w) {
-                           w.stop_propagation();
-                           update([](SelvorApp &a) {
-                             shell::dismiss_overlays(a.shell);
-                             cg::panel(a).graph.view_menu_open = true;
-                           });
-                         })
-          .child(gui::canvas(
-                     [bounds = g.list_bounds, graph = layout.graph_width](gui::Bounds b,
-                                                                          gui::Window &) {
-                       if (bounds)
-                         bounds->width = std::max(b.size.width - 12 - graph, 1.0F);
-                     },
-                     {})
-                     .absolute()
-                     .top(0)
-                     .left(0)
-                     .size_full());
+  auto header = gui::div()
+                    .id("git-graph-header")
+                    .relative()
+                    .flex_row()
+                    .flex_none()
+                    .w_full()
+                    .items_center()
+                    .py(4)
+                    .px(6)
+                    .border(gui::layout::Edges{0, 0, 1, 0})
+                    .border_color(c.border_variant)
+                    .text_size(14)
+                    .text_color(c.text_placeholder)
+                    .on_mouse_down(gui::MouseButton::right,
+                                   [update](const gui::MouseDownEvent &, gui::Window &w) {
+                                     w.stop_propagation();
+                                     update([](SelvorApp &a) {
+                                       shell::dismiss_overlays(a.shell);
+                                       cg::panel(a).graph.view_menu_open = true;
+                                     });
+                                   })
+                    .child(gui::canvas(
+                               [bounds = g.list_bounds, graph = layout.graph_width](gui::Bounds b,
+                                                                                    gui::Window &) {
+                                 if (bounds)
+                                   bounds->width = std::max(b.size.width - 12 - graph, 1.0F);
+                               },
+                               {})
+                               .absolute()
+                               .top(0)
+                               .left(0)
+                               .size_full());
   const auto label = [](const char *text) {
     return gui::div().whitespace_nowrap().overflow_hidden().child(gui::text(text));
   };
@@ -232,24 +217,24 @@ gui::Div header_row(const cg::GitGraphState &g, const GraphColumnLayout &layout,
                     .px(4)
                     .child(label(column_labels[i + 1]));
     if (const auto j = next_drawn_column(layout, i))
-      cell.child(gui::div()
-                     .id("git-graph-handle-" + std::to_string(i))
-                     .absolute()
-                     .top(0)
-                     .right(-4)
-                     .w(8)
-                     .h_full()
-                     .cursor(gui::CursorStyle::column_resize)
-                     .on_mouse_down(gui::MouseButton::left,
-                                    [update, i, j = *j](const gui::MouseDownEvent &e,
-                                                        gui::Window &w) {
-                                      w.stop_propagation();
-                                      update([&](SelvorApp &a) {
-                                        auto &t = cg::panel(a).graph;
-                                        t.drag = {cg::GraphDrag::Kind::column, i, j};
-                                        t.drag_x = e.position.x;
-                                      });
-                                    }));
+      cell.child(
+          gui::div()
+              .id("git-graph-handle-" + std::to_string(i))
+              .absolute()
+              .top(0)
+              .right(-4)
+              .w(8)
+              .h_full()
+              .cursor(gui::CursorStyle::column_resize)
+              .on_mouse_down(gui::MouseButton::left,
+                             [update, i, j = *j](const gui::MouseDownEvent &e, gui::Window &w) {
+                               w.stop_propagation();
+                               update([&](SelvorApp &a) {
+                                 auto &t = cg::panel(a).graph;
+                                 t.drag = {cg::GraphDrag::Kind::column, i, j};
+                                 t.drag_x = e.position.x;
+                               });
+                             }));
     header.child(std::move(cell));
   }
   return header;
@@ -414,28 +399,29 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   rc.update = update;
 
   const SelvorApp *self = &app;
-  auto column = gui::div()
-                    .flex_col()
-                    .relative()
-                    .grow()
-                    .basis(0)
-                    .min_w(0)
-                    .min_h(0)
-                    .child(header_row(g, layout, c, update))
-                    .child(gui::div()
-                               .id("git-graph-list")
-                               .flex_col()
-                               .grow()
-                               .min_h(0)
-                               .child(gui::list("git-graph-rows", g.list,
-                                                [self, rc](std::size_t i, gui::Window &) {
-                                                  return render_graph_row(rc, *self, i);
-                                                })
-                                          .size_full()));
+  auto column =
+      gui::div()
+          .flex_col()
+          .relative()
+          .grow()
+          .basis(0)
+          .min_w(0)
+          .min_h(0)
+          .child(header_row(g, layout, c, update))
+          .child(
+              gui::div()
+                  .id("git-graph-list")
+                  .flex_col()
+                  .grow()
+                  .min_h(0)
+                  .child(
+                      gui::list("git-graph-rows", g.list, [self, rc](std::size_t i, gui::Window &) {
+                        return render_graph_row(rc, *self, i);
+                      }).size_full()));
   if (g.view_menu_open)
     column.child(columns_menu(g, sc, c, update));
   auto content = gui::div().flex_row().grow().min_h(0).min_w(0).child(std::move(column));
-  if (auto detail = render_commit_detail(app, c, rc.accents, update))
+  if (auto detail = render_commit_detail(app, c, sc, rc.accents, update))
     content.child(std::move(*detail));
   return page.child(std::move(content));
 }

@@ -27,7 +27,13 @@ GraphCell graph_cell_of(const ::selvor::git::GraphRow &row, LaneAccents accents)
 inline constexpr float lane_width = 16;
 inline constexpr float graph_stroke_width = 1.5F;
 
-enum class SegmentShape : std::uint8_t { through, into_straight, out_straight, into_curve, out_curve };
+enum class SegmentShape : std::uint8_t {
+  through,
+  into_straight,
+  out_straight,
+  into_curve,
+  out_curve
+};
 
 // One segment added to the path of its colour key; segments of one key share a path.
 void stroke_lane_segment(std::map<std::uint64_t, gui::PathBuilder> &paths, std::uint64_t key,

@@ -50,9 +50,7 @@ gui::AnyElement load_more_footer(const GraphRowContext &cx) {
 }
 
 // The commit's row becomes the selection, shown and its detail on the way.
-void press_row(SelvorApp &a, std::size_t index) {
-  cg::select_graph_row(a, index);
-}
+void press_row(SelvorApp &a, std::size_t index) { cg::select_graph_row(a, index); }
 
 std::vector<std::string> tag_names(const ::selvor::git::GraphCommit &row) {
   std::vector<std::string> tags;
@@ -77,6 +75,23 @@ subject_highlights(std::string_view haystack, std::string_view needle, bool matc
   for (std::size_t at = h.find(n); at != std::string::npos; at = h.find(n, at + n.size()))
     out.emplace_back(at, at + n.size());
   return out;
+}
+
+gui::Div graph_icon_button(std::string id, const std::string &icon, gui::Hsla colour, bool live,
+                           const git::GitColors &c) {
+  auto b = gui::div()
+               .id(std::move(id))
+               .size(22)
+               .flex_none()
+               .rounded(4)
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .child(gui::svg("icons/stock/" + icon).size(14).color(colour));
+  if (live)
+    b.cursor_pointer().hover(
+        [h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
+  return b;
 }
 
 gui::Div graph_text_cell(bool highlighted, const git::GitColors &c, float fraction) {
@@ -129,11 +144,9 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
                     .overflow_hidden()
                     .w(cx.layout.graph_width)
                     .h(row_height)
-                    .child(gui::canvas({},
-                                       [cell](gui::Bounds b, gui::Window &w) {
-                                         paint_graph_cell(*cell, b, w.paint_scene());
-                                       })
-                               .size_full()));
+                    .child(gui::canvas({}, [cell](gui::Bounds b, gui::Window &w) {
+                             paint_graph_cell(*cell, b, w.paint_scene());
+                           }).size_full()));
   }
   const auto &f = cx.layout.fractions;
   if (f[0] > 0) {
@@ -159,8 +172,8 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
                                  w.stop_propagation();
                                  update([&](SelvorApp &a) {
                                    press_row(a, index);
-                                   cg::CommitMenu menu{sha, subject, {}, std::nullopt,
-                                                       e.position.x, e.position.y};
+                                   cg::CommitMenu menu{sha,          subject,      {},
+                                                       std::nullopt, e.position.x, e.position.y};
                                    if (ref.kind == ::selvor::git::RefKind::tag)
                                      menu.tags = {ref.name};
                                    else
@@ -198,9 +211,10 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
   if (f[2] > 0)
     frame.child(graph_text_cell(emphasised, c, f[2]).child(gui::text(row.author)));
   if (f[3] > 0)
-    frame.child(graph_text_cell(emphasised, c, f[3])
-                    .font_family("JetBrains Mono")
-                    .child(gui::text(row.hash.substr(0, std::min<std::size_t>(7, row.hash.size())))));
+    frame.child(
+        graph_text_cell(emphasised, c, f[3])
+            .font_family("JetBrains Mono")
+            .child(gui::text(row.hash.substr(0, std::min<std::size_t>(7, row.hash.size())))));
 
   frame
       .on_mouse_down(gui::MouseButton::left,

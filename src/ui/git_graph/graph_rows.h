@@ -47,6 +47,10 @@ struct GraphRowContext {
 std::vector<std::pair<std::size_t, std::size_t>>
 subject_highlights(std::string_view haystack, std::string_view needle, bool match_case);
 
+// The page's 22 px icon button; a live one has the pointer and the hover background.
+gui::Div graph_icon_button(std::string id, const std::string &icon, gui::Hsla colour, bool live,
+                           const git::GitColors &c);
+
 // A one-line text cell of a list row, growing by `fraction`.
 gui::Div graph_text_cell(bool highlighted, const git::GitColors &c, float fraction);
 

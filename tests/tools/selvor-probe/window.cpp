@@ -203,7 +203,9 @@ bool git_busy(const selvor::SelvorApp &app) {
   const auto &tabs = app.shell.tabs;
   const bool graph = tabs.git_graph_page_shown && tabs.git_graph_tab_open && git.status &&
                      !git.graph_loaded && !git.graph.graph_error;
-  return reading || history || graph || git.graph.detail_loading || git.refresh_running ||
+  // The refresh waits while the collections are still being installed.
+  const bool held = git.panel_open && app.collections_loading;
+  return reading || history || graph || held || git.graph.detail_loading || git.refresh_running ||
          git.operation || git.staging_running;
 }
 

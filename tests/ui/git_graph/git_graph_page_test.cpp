@@ -39,7 +39,12 @@ TEST(GitGraphPage, ColumnsListItemsAndSearchCount) {
        {true, true, false, true, true},
        defaults,
        {120, {0.6192F, 0, 0.086F, 0.0516F}}},
-      {"path history with the defaults", 3, "a.txt", all, defaults, {0, {0.72F, 0.12F, 0.10F, 0.06F}}},
+      {"path history with the defaults",
+       3,
+       "a.txt",
+       all,
+       defaults,
+       {0, {0.72F, 0.12F, 0.10F, 0.06F}}},
       {"path history with dragged columns",
        3,
        "a.txt",
@@ -111,8 +116,9 @@ TEST(GitGraphPage, SearchHighlightsAndTheNoMatchColour) {
 }
 
 TEST(GitGraphPage, DetailFilesFoldByTheirJoinedPaths) {
-  const std::vector<::selvor::git::ChangedFileEntry> files = {
-      {'M', "a/z.txt", std::nullopt}, {'A', "a/x/y.txt", std::nullopt}, {'D', "b.txt", std::nullopt}};
+  const std::vector<::selvor::git::ChangedFileEntry> files = {{'M', "a/z.txt", std::nullopt},
+                                                              {'A', "a/x/y.txt", std::nullopt},
+                                                              {'D', "b.txt", std::nullopt}};
   const auto entries = ::selvor::git::commit_file_rows(files, true);
   // a, x, y.txt, z.txt, b.txt
   using Row = gg::DetailFileRow;
@@ -133,11 +139,13 @@ struct PageWindow : GitPanelWindow {
   gui::TestWindow win() { return window.window(); }
   std::string text(const std::string &id) {
     auto w = win();
+    w.window().refresh();
     w.draw();
     return w.text_of(id).value_or("<missing>");
   }
   bool shown(const std::string &id) {
     auto w = win();
+    w.window().refresh();
     w.draw();
     return w.find(id).has_value();
   }
@@ -187,7 +195,8 @@ TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   ASSERT_EQ(w.git().graph_rows.size(), 2u);
   const std::string sha = w.git().graph_rows[0].hash;
   const std::string row0 = w.text("git-graph-row-0");
-  for (const std::string part : {"main", "v1", "second", "Ada", sha.substr(0, 7)})
+  for (const std::string &part :
+       std::vector<std::string>{"main", "v1", "second", "Ada", sha.substr(0, 7)})
     EXPECT_NE(row0.find(part), std::string::npos) << part << " in " << row0;
   EXPECT_NE(w.text("git-graph-row-1").find("topic"), std::string::npos);
   EXPECT_TRUE(w.shown("git-graph-chip-0-0"));
@@ -197,10 +206,14 @@ TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   EXPECT_TRUE(w.shown("git-graph-handle-2"));
   EXPECT_FALSE(w.shown("git-graph-handle-3")) << "the last column has no handle";
 
+  ASSERT_TRUE(w.win().click("git-graph-row-1"));
+  w.window.settle();
+  ASSERT_TRUE(w.shown("git-graph-detail"));
+  // A detail read for another commit is never shown: the pane waits for its own.
+  w.git().graph_selected = 0;
+  EXPECT_FALSE(w.shown("git-graph-detail"));
   ASSERT_TRUE(w.win().click("git-graph-row-0"));
   EXPECT_EQ(w.git().graph_selected, 0u);
-  w.win().draw();
-  EXPECT_FALSE(w.shown("git-graph-detail")) << "the pane waits for the background read";
   w.window.settle();
   ASSERT_TRUE(w.shown("git-graph-detail"));
   EXPECT_EQ(w.text("git-graph-detail-count"), "2 Changed Files");
@@ -250,6 +263,7 @@ TEST(GitGraphPage, SearchFromTheFieldStepsWrapsAndEscapeUndoesInOrder) {
   ASSERT_EQ(w.git().graph_rows.size(), 5u);
   EXPECT_EQ(w.text("git-graph-search-count"), "0/0");
   w.keys("tab");
+  EXPECT_TRUE(w.shown("git-graph-search")) << "the page gives the field the focus it asked for";
   ASSERT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitGraphSearch));
   w.win().type_text("fix");
   w.keys("enter");
@@ -287,6 +301,42 @@ TEST(GitGraphPage, SearchFromTheFieldStepsWrapsAndEscapeUndoesInOrder) {
   EXPECT_EQ(w.app().shell.field_texts[FieldKind::GitGraphSearch], "docs");
   w.keys("escape");
   EXPECT_TRUE(w.app().shell.field_texts[FieldKind::GitGraphSearch].empty());
+}
+
+TEST(GitGraphPage, TheColumnsMenuAndTheDividerDrags) {
+  PageWindow w;
+  w.commits({"c1", "c2"});
+  w.link(w.repo.root);
+  w.open_page();
+  ASSERT_TRUE(w.win().click("git-graph-header", gui::MouseButton::right));
+  ASSERT_EQ(w.text("git-graph-columns-menu"), "ColumnsGraphDescriptionDateAuthorCommit");
+  ASSERT_TRUE(w.win().click("git-graph-col-date"));
+  EXPECT_FALSE(w.shown("git-graph-columns-menu")) << "choosing an entry closes the menu";
+  EXPECT_FALSE(w.shown("git-graph-header-1"));
+  EXPECT_TRUE(w.shown("git-graph-handle-0")) << "Description now moves against Author";
+
+  // A column drag through the page: the share moves, the total stays.
+  const auto &g = w.git().graph;
+  const float total =
+      g.column_widths[0] + g.column_widths[1] + g.column_widths[2] + g.column_widths[3];
+  const gui::Bounds handle = *w.win().find("git-graph-handle-0");
+  w.win().mouse_down(handle.center());
+  w.win().mouse_move({handle.center().x + 40, handle.center().y}, gui::MouseButton::left);
+  w.win().mouse_up({handle.center().x + 40, handle.center().y});
+  EXPECT_GT(g.column_widths[0], defaults[0]);
+  EXPECT_LT(g.column_widths[2], defaults[2]) << "the next drawn column gives the width";
+  EXPECT_EQ(g.column_widths[1], defaults[1]) << "the hidden column keeps its share";
+  EXPECT_NEAR(g.column_widths[0] + g.column_widths[1] + g.column_widths[2] + g.column_widths[3],
+              total, 1e-5);
+  EXPECT_EQ(g.drag.kind, cg::GraphDrag::Kind::none) << "the release ended the drag";
+
+  // Path History leaves the Graph entry out.
+  cg::open_path_history(w.app(), "a.txt");
+  w.refresh();
+  ASSERT_TRUE(w.win().click("git-graph-header", gui::MouseButton::right));
+  EXPECT_EQ(w.text("git-graph-columns-menu"), "ColumnsDescriptionDateAuthorCommit");
+  w.keys("escape");
+  EXPECT_FALSE(w.shown("git-graph-columns-menu"));
 }
 
 TEST(GitGraphPage, OpeningShowingAndClosingTheTab) {

@@ -69,10 +69,8 @@ TEST(GraphCell, SegmentsStopShortOfTheDotAndCurveWithinAThirdOfALane) {
   // of the dot's centre.
   const float third = 16.0F / 3;
   EXPECT_EQ(points(p.paths[0]),
-            (std::vector<std::vector<float>>{{M, 30, 100},
-                                             {L, 30, 105},
-                                             {Q, 30 + third, 115, 30, 115},
-                                             {L, 41, 115}}));
+            (std::vector<std::vector<float>>{
+                {M, 30, 100}, {L, 30, 105}, {Q, 30 + third, 115, 30, 115}, {L, 41, 115}}));
   EXPECT_EQ(p.paths[0].color, cell.accents[0]);
   // Key 1: straight into and out of the commit, each 5 px short of its centre.
   EXPECT_EQ(points(p.paths[1]), (std::vector<std::vector<float>>{
@@ -80,13 +78,10 @@ TEST(GraphCell, SegmentsStopShortOfTheDotAndCurveWithinAThirdOfALane) {
   // Key 2: out of the commit to lane 4 (x 94): from 5 px right of the dot, the curve within
   // 16/3 px of the lane, then down to the bottom.
   EXPECT_EQ(points(p.paths[2]),
-            (std::vector<std::vector<float>>{{M, 51, 115},
-                                             {L, 94 - third, 115},
-                                             {Q, 94, 125, 94, 115},
-                                             {L, 94, 130}}));
+            (std::vector<std::vector<float>>{
+                {M, 51, 115}, {L, 94 - third, 115}, {Q, 94, 125, 94, 115}, {L, 94, 130}}));
   // Key 3: the line passing through lane 3.
-  EXPECT_EQ(points(p.paths[3]),
-            (std::vector<std::vector<float>>{{M, 78, 100}, {L, 78, 130}}));
+  EXPECT_EQ(points(p.paths[3]), (std::vector<std::vector<float>>{{M, 78, 100}, {L, 78, 130}}));
 
   ASSERT_EQ(p.dots.size(), 1u);
   EXPECT_EQ(p.dots[0].bounds, (gui::Bounds{{42.5F, 111.5F}, {7, 7}}));
