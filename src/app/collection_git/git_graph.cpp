@@ -436,7 +436,7 @@ void mark_copied(SelvorApp &app, std::string kind) {
     co_await wait;
     (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
   }(git.self, git.gui_app->foreground().timer(std::chrono::seconds(2)))
-                                                             .detach();
+                                                                   .detach();
 }
 
 bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Instant now) {
@@ -456,8 +456,7 @@ bool handle_graph_key(SelvorApp &app, const gui::Keystroke &key) {
     if (key.key == "enter") {
       follow_graph_search_field(app);
       run_graph_search(app);
-    }
-    else if (key.key == "up" || key.key == "down")
+    } else if (key.key == "up" || key.key == "down")
       move_commit_selection(app, key.key == "up" ? -1 : 1);
     else if (key.key == "escape")
       close_graph_search(app);

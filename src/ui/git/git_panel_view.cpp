@@ -1,7 +1,7 @@
 #include "ui/git/git_panel_view.h"
 
-#include "app/collection_git/git_graph.h"
 #include "app/collection_git/changes_list.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_refresh.h"

@@ -277,8 +277,9 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
     header.child(std::move(chips));
   }
   auto buttons = gui::div().flex_col().ml(-4).gap(6);
-  const auto copy_button = [&](std::string kind, std::string id, std::string icon,
-                               std::string value, std::string title, std::string done) {
+  const auto copy_button = [&](const std::string &kind, std::string id, const std::string &icon,
+                               const std::string &value, const std::string &title,
+                               const std::string &done) {
     const bool recent = cg::copied_recently(g, kind, now);
     return header_button(std::move(id), recent ? "check.svg" : icon,
                          recent ? c.created : c.text_placeholder, value, c)

@@ -351,8 +351,7 @@ int run_window(Mode mode, probe::Args args) {
     if (!w)
       return finish(1);
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     gui::Window &win = **w;
     if (!drawn && win.frame_count() > frames) {
       drawn = true;
@@ -369,8 +368,7 @@ int run_window(Mode mode, probe::Args args) {
       std::fprintf(stderr, "No frame held %s within 120 s\n", a.until.c_str());
       return finish(1);
     }
-    app.foreground().post_at(app.foreground().now() + 1ms, [&, id, start, frames, drawn,
-                                                            first_ms] {
+    app.foreground().post_at(app.foreground().now() + 1ms, [&, id, start, frames, drawn, first_ms] {
       watch_until(id, start, frames, drawn, first_ms);
     });
   };
