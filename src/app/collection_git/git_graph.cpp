@@ -94,6 +94,12 @@ void reload_graph_rows(GitPanelState &git) {
   git.refresh_full_requested = true;
 }
 
+// At once, so that the keys typed right after Tab or Ctrl+F land in the field.
+void focus_graph_search(SelvorApp &app) {
+  panel(app).graph.focus_search = false;
+  shell::focus_field(app.shell, field(FieldKind::GitGraphSearch));
+}
+
 void select_match(SelvorApp &app, std::size_t row) {
   select_graph_row(app, row);
   notify_git_panel(app);
@@ -150,7 +156,7 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
       return false; // Ctrl+Shift+C copies the sha: the window's clipboard does that.
     } else if (key == "f" && !mods.shift) {
       git.graph.search_open = true;
-      git.graph.focus_search = true;
+      focus_graph_search(app);
     } else {
       return false;
     }
@@ -172,7 +178,7 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
   else if (key == "f3")
     select_search_match(app, !mods.shift);
   else if (key == "tab")
-    git.graph.focus_search = true;
+    focus_graph_search(app);
   else if (key == "enter")
     open_selected_commit_diff(app);
   else if (key == "escape") {

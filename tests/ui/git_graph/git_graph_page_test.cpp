@@ -262,8 +262,8 @@ TEST(GitGraphPage, SearchFromTheFieldStepsWrapsAndEscapeUndoesInOrder) {
   // Rows: 0 "FIX cache", 1 "docs", 2 "fix logout", 3 "add api", 4 "Fix login".
   ASSERT_EQ(w.git().graph_rows.size(), 5u);
   EXPECT_EQ(w.text("git-graph-search-count"), "0/0");
+  // Keys typed right after Tab, before any frame, land in the field.
   w.keys("tab");
-  EXPECT_TRUE(w.shown("git-graph-search")) << "the page gives the field the focus it asked for";
   ASSERT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitGraphSearch));
   w.win().type_text("fix");
   w.keys("enter");
