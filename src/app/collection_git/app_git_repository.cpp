@@ -68,7 +68,7 @@ bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||
          git.stash_dialog != stash_dialog_closed || git.commit_editor_open ||
-         any_git_menu_open(git.view);
+         any_git_menu_open(git.view) || git.graph.view_menu_open;
 }
 
 void AppGitRepository::close_git_picker(SelvorApp &app) { dismiss_git_picker(app); }
@@ -179,7 +179,9 @@ void AppGitRepository::close_git_graph_page(SelvorApp &app) {
   collection_git::close_git_graph_page(app);
 }
 
-void AppGitRepository::show_git_graph_page(SelvorApp &app) { open_git_graph_page(app); }
+void AppGitRepository::show_git_graph_page(SelvorApp &app) {
+  collection_git::show_git_graph_page(app);
+}
 
 bool AppGitRepository::history_keys_active(const SelvorApp &app) {
   return keyboard_commit_list(app) != CommitList::none;

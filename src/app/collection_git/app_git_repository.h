@@ -23,6 +23,7 @@ public:
   // Dismissing the overlays closes the git menus too.
   void reset_project_diff(SelvorApp &app) override {
     collection_git::close_git_menus(collection_git::panel(app).view);
+    collection_git::panel(app).graph.view_menu_open = false;
   }
   void close_git_picker(SelvorApp &app) override;
   bool history_keys_active(const SelvorApp &app) override;

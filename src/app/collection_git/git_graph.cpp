@@ -4,6 +4,7 @@
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/selvor_app.h"
+#include "app/shell/app_menu_rows.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "domain/text/ascii.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 namespace selvor::collection_git {
 namespace {
@@ -92,6 +94,12 @@ void reload_graph_rows(GitPanelState &git) {
   git.refresh_full_requested = true;
 }
 
+// At once, so that the keys typed right after Tab or Ctrl+F land in the field.
+void focus_graph_search(SelvorApp &app) {
+  panel(app).graph.focus_search = false;
+  shell::focus_field(app.shell, field(FieldKind::GitGraphSearch));
+}
+
 void select_match(SelvorApp &app, std::size_t row) {
   select_graph_row(app, row);
   notify_git_panel(app);
@@ -148,7 +156,7 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
       return false; // Ctrl+Shift+C copies the sha: the window's clipboard does that.
     } else if (key == "f" && !mods.shift) {
       git.graph.search_open = true;
-      git.graph.focus_search = true;
+      focus_graph_search(app);
     } else {
       return false;
     }
@@ -170,7 +178,7 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
   else if (key == "f3")
     select_search_match(app, !mods.shift);
   else if (key == "tab")
-    git.graph.focus_search = true;
+    focus_graph_search(app);
   else if (key == "enter")
     open_selected_commit_diff(app);
   else if (key == "escape") {
@@ -263,6 +271,16 @@ void refresh_search_matches(GitPanelState &git) {
       git.graph.search_match_rows.push_back(i);
 }
 
+void follow_graph_search_field(SelvorApp &app) {
+  auto &g = panel(app).graph;
+  if (std::exchange(g.focus_search, false))
+    shell::focus_field(app.shell, field(FieldKind::GitGraphSearch));
+  // The field is edited while it has the focus; an empty one out of focus says nothing new.
+  const std::string &text = app.shell.field_texts[FieldKind::GitGraphSearch];
+  if (g.search_text != text && (search_field_focused(app) || !text.empty()))
+    g.search_text = text;
+}
+
 void run_graph_search(SelvorApp &app) {
   auto &git = panel(app);
   auto &g = git.graph;
@@ -338,6 +356,7 @@ void close_graph_search(SelvorApp &app) {
   g.search_match_set.clear();
   g.search_match_rows.clear();
   g.focus_search = false;
+  app.shell.field_texts[FieldKind::GitGraphSearch].clear();
   if (search_field_focused(app))
     shell::drop_focus(app.shell);
 }
@@ -393,28 +412,134 @@ void open_commit_on_host(SelvorApp &app, const std::string &sha) {
     git.gui_app->platform().open_url(git::commit_url(*git.graph.hosting_link, sha));
 }
 
-void open_git_graph_page(SelvorApp &app) {
-  auto &git = panel(app);
+namespace {
+
+// The Git Graph in front of the main area, asking for a refresh, with no field focused.
+void bring_graph_page_forward(SelvorApp &app) {
   auto &tabs = app.shell.tabs;
-  const bool opening = !tabs.git_graph_tab_open;
-  tabs.git_graph_tab_open = true;
-  git.graph.graph_page_open = true;
   tabs.extensions_page_shown = tabs.project_diff_page_shown = false;
   tabs.active_runner_id.reset();
   tabs.git_graph_page_shown = true;
+  auto &git = panel(app);
+  git.refresh_full_requested = true;
+  if (!app.shell.focus.focused_field.is_none())
+    shell::drop_focus(app.shell);
+  // The page's rows are read now, not at the next tick of the poll.
+  if (git.gui_app)
+    git.gui_app->foreground().post([weak = git.self] {
+      (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &) { poll_git_status(a); });
+    });
+}
+
+} // namespace
+
+void mark_copied(SelvorApp &app, std::string kind) {
+  auto &git = panel(app);
+  git.graph.copied = std::make_pair(std::move(kind), now_of(git));
+  if (!git.gui_app)
+    return;
+  [](gui::WeakEntity<SelvorApp> weak, gui::Task<void> wait) -> gui::Task<void> {
+    co_await wait;
+    (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+  }(git.self, git.gui_app->foreground().timer(std::chrono::seconds(2)))
+                                                                   .detach();
+}
+
+bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Instant now) {
+  if (!graph.copied || graph.copied->first != kind)
+    return false;
+  const gui::Instant at = graph.copied->second;
+  return at > now || now - at < std::chrono::seconds(2);
+}
+
+bool handle_graph_key(SelvorApp &app, const gui::Keystroke &key) {
+  if (!graph_page_in_front(app))
+    return false;
+  const auto &m = key.modifiers;
+  if (search_field_focused(app)) {
+    if (m.control || m.alt || m.platform)
+      return false;
+    if (key.key == "enter") {
+      follow_graph_search_field(app);
+      run_graph_search(app);
+    } else if (key.key == "up" || key.key == "down")
+      move_commit_selection(app, key.key == "up" ? -1 : 1);
+    else if (key.key == "escape")
+      close_graph_search(app);
+    else if (key.key == "f3")
+      select_search_match(app, !m.shift);
+    else
+      return false;
+    notify_git_panel(app);
+    return true;
+  }
+  return graph_list_key(app, key.key, m);
+}
+
+void open_git_graph_page(SelvorApp &app) {
+  auto &git = panel(app);
+  auto &tabs = app.shell.tabs;
+  shell::dismiss_overlays(app.shell);
+  close_git_menus(git);
+  if (app.shell.overlays.settings_open) {
+    shell::toggle_settings(app.shell);
+    app.shell.settings_section = 0;
+  }
+  if (!tabs.git_graph_tab_open) {
+    tabs.git_graph_tab_open = true;
+    git.graph.graph_page_open = true;
+    git.graph_selected.reset();
+  }
+  bring_graph_page_forward(app);
   scroll_to_active_tab(app.shell);
-  if (opening || !git.graph_loaded)
-    git.refresh_full_requested = true;
+}
+
+void open_graph_from_history_button(SelvorApp &app) {
+  open_git_graph_page(app);
+  auto &git = panel(app);
+  if (!git.graph.path_filter)
+    return;
+  git.graph.path_filter.reset();
+  git.graph_rows.clear();
+  git.graph_lanes.clear();
+  reload_graph_rows(git);
+}
+
+void show_git_graph_page(SelvorApp &app) {
+  if (!app.shell.tabs.git_graph_tab_open)
+    return;
+  bring_graph_page_forward(app);
+  shell::dismiss_overlays(app.shell);
+  close_git_menus(panel(app));
+  scroll_to_active_tab(app.shell);
 }
 
 void close_git_graph_page(SelvorApp &app) {
   auto &git = panel(app);
+  auto &g = git.graph;
   app.shell.tabs.git_graph_tab_open = false;
   app.shell.tabs.git_graph_page_shown = false;
-  git.graph.graph_page_open = false;
-  if (git.graph.path_filter) {
-    git.graph.path_filter.reset();
-    reload_graph_rows(git);
+  g.graph_page_open = false;
+  const bool had_filter = g.path_filter.has_value();
+  g.path_filter.reset();
+  g.search_open = false;
+  g.search_text.clear();
+  g.search_query.reset();
+  g.search_match_set.clear();
+  g.search_match_rows.clear();
+  app.shell.field_texts[FieldKind::GitGraphSearch].clear();
+  if (search_field_focused(app))
+    shell::drop_focus(app.shell);
+  git.graph_selected.reset();
+  g.commit_detail.reset();
+  git.graph_reveal_sha.reset();
+  g.graph_limit = 400;
+  git.commit_menu.reset();
+  ++git.graph_generation;
+  // Rows of a Path History are not the graph's: read them again when it opens next.
+  if (had_filter) {
+    git.graph_loaded = false;
+    git.graph_rows_key.reset();
   }
   scroll_to_active_tab(app.shell);
 }

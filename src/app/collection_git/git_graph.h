@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_graph_state.h"
 #include "domain/git/graph_lanes.h"
+#include "gui/exec/clock.h"
 #include "gui/keymap/keystroke.h"
 
 #include <cstddef>
@@ -42,6 +43,8 @@ void load_graph_commit_detail(SelvorApp &app);
 
 std::vector<std::size_t> graph_search_matches(const GitGraphState &graph);
 void refresh_search_matches(GitPanelState &git);
+// The search works on the text of the page's field, which takes the focus when asked.
+void follow_graph_search_field(SelvorApp &app);
 void run_graph_search(SelvorApp &app);
 void select_search_match(SelvorApp &app, bool forward);
 void close_graph_search(SelvorApp &app);
@@ -51,7 +54,20 @@ void drag_graph_divider(GitGraphState &graph, float x);
 void toggle_detail_folder(GitGraphState &graph, const std::string &folder);
 void open_commit_on_host(SelvorApp &app, const std::string &sha);
 
+// The copied look of the detail's "sha" and "email" buttons: 2 whole seconds from the copy,
+// then one redraw ends it.
+void mark_copied(SelvorApp &app, std::string kind);
+bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Instant now);
+
+// The Git Graph's keys while its search field has the focus (Enter, Up, Down, Escape) or no
+// field has it (the list's keys); true when the key was taken.
+bool handle_graph_key(SelvorApp &app, const gui::Keystroke &key);
+
 void open_git_graph_page(SelvorApp &app);
+// The git panel's Git Graph button: the whole graph, leaving a Path History.
+void open_graph_from_history_button(SelvorApp &app);
+// Brings an open Git Graph tab to the front; nothing when it is closed.
+void show_git_graph_page(SelvorApp &app);
 void close_git_graph_page(SelvorApp &app);
 void open_path_history(SelvorApp &app, const std::string &path);
 void reveal_commit_in_graph(SelvorApp &app, const std::string &sha);

@@ -3,6 +3,7 @@
 #include "domain/git/git_log.h"
 #include "domain/git/hosting_links.h"
 #include "domain/git/hunk_patches.h"
+#include "gui/element/list.h"
 #include "gui/exec/clock.h"
 
 #include <array>
@@ -81,6 +82,8 @@ struct GitGraphState {
   bool files_as_tree = true;
   // The search field asks for the keyboard; the view takes it.
   bool focus_search = false;
+  // The page's commit list: its item count and scroll position.
+  gui::ListState list = gui::ListState(0);
 };
 
 } // namespace selvor::collection_git

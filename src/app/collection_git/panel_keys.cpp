@@ -1,5 +1,7 @@
 #include "app/collection_git/panel_keys.h"
 
+#include "app/collection_git/git_graph.h"
+
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/menu_nav.h"
@@ -312,7 +314,11 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
       return "focus_changes_list";
     }
   }
-  return handle_project_diff_key(app, e);
+  if (auto diff_key = handle_project_diff_key(app, e))
+    return diff_key;
+  if (handle_graph_key(app, k))
+    return "graph_key";
+  return std::nullopt;
 }
 
 } // namespace selvor::collection_git

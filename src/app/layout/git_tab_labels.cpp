@@ -22,8 +22,11 @@ std::optional<std::string> folder_name(const std::optional<std::string> &folder)
 std::string git_graph_tab_title(const std::optional<std::string> &history_path,
                                 const std::optional<std::string> &repository_folder) {
   if (history_path) {
+    // A path ending in "/" has nothing after its last "/": it is named whole.
     const auto slash = history_path->rfind('/');
-    return slash == std::string::npos ? *history_path : history_path->substr(slash + 1);
+    return slash == std::string::npos || slash + 1 == history_path->size()
+               ? *history_path
+               : history_path->substr(slash + 1);
   }
   return folder_name(repository_folder).value_or("Git Graph");
 }

@@ -76,25 +76,29 @@ std::string long_date_text(std::int64_t time, std::int64_t offset) {
 
 namespace {
 
-std::int64_t local_offset(std::int64_t time) {
-  std::int64_t offset = 0;
+// The local zone's offset at that instant; 0 (UTC) when it cannot be converted.
+std::int64_t local_offset_at(std::int64_t time) {
   const std::time_t t = static_cast<std::time_t>(time);
   std::tm local{};
   // Days from 0001-01-01 must fit 32 bits for the local conversion to be trusted.
   const std::int64_t days = time / 86'400 + 719'162;
   if (days >= INT_MIN && days <= INT_MAX && localtime_r(&t, &local))
-    offset = local.tm_gmtoff;
-  return offset;
+    return local.tm_gmtoff;
+  return 0;
 }
 
 } // namespace
 
 std::string local_long_date_text(std::int64_t time) {
-  return long_date_text(time, local_offset(time));
+  return long_date_text(time, local_offset_at(time));
 }
 
 std::string local_short_date_text(std::int64_t time) {
-  return short_date_text(time, local_offset(time));
+  return short_date_text(time, local_offset_at(time));
+}
+
+std::string local_commit_date_text(std::int64_t time) {
+  return commit_date_text(time, local_offset_at(time));
 }
 
 std::vector<CommitFileListRow> commit_file_rows(const std::vector<ChangedFileEntry> &files,

@@ -25,6 +25,7 @@ std::string long_date_text(std::int64_t time, std::int64_t offset);
 std::string local_long_date_text(std::int64_t time);
 // "05 Jan 2024" in the local time zone.
 std::string local_short_date_text(std::int64_t time);
+std::string local_commit_date_text(std::int64_t time);
 
 struct CommitFolderRow {
   std::string name;

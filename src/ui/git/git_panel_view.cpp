@@ -1,6 +1,7 @@
 #include "ui/git/git_panel_view.h"
 
 #include "app/collection_git/changes_list.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_refresh.h"
@@ -598,7 +599,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                                            : std::string("Uncommit"))));
     buttons.child(
         git_icon_button("git-history-button", "git_graph.svg", c,
-                        act(update, [](SelvorApp &a) { a.services.git->show_git_graph_page(a); }))
+                        act(update, [](SelvorApp &a) { cg::open_graph_from_history_button(a); }))
             .tooltip(text_tooltip(c, "Open Git Graph")));
     col.child(
         gui::div()

@@ -2,16 +2,15 @@
 
 #include "app/services/git_repository_services.h"
 #include "gui/element/div.h"
+#include "ui/git_graph/git_graph_page.h"
 #include "ui/layout/app_handle.h"
 
 namespace selvor::ui {
 
-gui::AnyElement render_git_graph_page(const SelvorApp &, gui::Context<SelvorApp> &cx,
+gui::AnyElement render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                       const ShellColors &c) {
   const AppHandle weak = cx.weak_self();
-  // The list (search, columns, commit rows, detail) and the history menu are the git views';
-  // the list keeps its place here.
-  auto list = gui::div().id("git-graph-list").flex_col().grow().min_w(0).min_h(0);
+  auto graph = git_graph::render_git_graph_page(app, cx, c);
   return gui::div()
       .id("git-graph-page")
       .flex_col()
@@ -47,7 +46,7 @@ gui::AnyElement render_git_graph_page(const SelvorApp &, gui::Context<SelvorApp>
         if (ended)
           w.refresh();
       })
-      .child(std::move(list));
+      .child(std::move(graph));
 }
 
 } // namespace selvor::ui

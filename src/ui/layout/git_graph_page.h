@@ -6,8 +6,8 @@
 
 namespace selvor::ui {
 
-// The Git Graph page: its list, and the listeners that keep the list's resize drags going.
-gui::AnyElement render_git_graph_page(const SelvorApp &app, gui::Context<SelvorApp> &cx,
+// The Git Graph page, and the listeners that keep its resize drags going.
+gui::AnyElement render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx,
                                       const ShellColors &c);
 
 } // namespace selvor::ui

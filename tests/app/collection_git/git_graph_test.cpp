@@ -156,6 +156,9 @@ TEST(GitGraph, SelectionKeysOfBothLists) {
   EXPECT_FALSE(w.key("escape"));
   EXPECT_TRUE(w.key("f", {.control = true}));
   EXPECT_TRUE(w.git().graph.search_open);
+  EXPECT_EQ(w.app().shell.focus.focused_field, field(FieldKind::GitGraphSearch))
+      << "the field has the keys typed next";
+  w.app().shell.focus.focused_field = FieldId::none();
   w.git().graph_selected = 2;
   EXPECT_TRUE(w.key("c", {.control = true}));
   EXPECT_FALSE(w.git().graph_selected);

@@ -58,13 +58,15 @@ struct WindowArgs {
   std::string modal;
   std::string out;
   double seconds = 2;
+  // Times the frames after the last input until one holds this element.
+  std::string until;
 };
 
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
     "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
     "[--click [right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal NAME] "
-    "[OUT.png]\n";
+    "[--until ID] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -82,7 +84,8 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         return std::nullopt;
       w.size = gui::Size{width, height};
     } else if (a == "--data" || a == "--collection" || a == "--click" || a == "--keys" ||
-               a == "--seconds" || a == "--request" || a == "--response" || a == "--modal") {
+               a == "--seconds" || a == "--request" || a == "--response" || a == "--modal" ||
+               a == "--until") {
       auto v = next();
       if (!v)
         return std::nullopt;
@@ -100,6 +103,8 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         w.response = *v;
       else if (a == "--modal")
         w.modal = *v;
+      else if (a == "--until")
+        w.until = *v;
       else
         w.seconds = std::atof(v->c_str());
     } else if (a == "--onboarded") {
@@ -199,7 +204,13 @@ bool git_busy(const selvor::SelvorApp &app) {
   const bool diff = git.project_diff &&
                     (git.project_diff->diff_loading || git.project_diff->staged_read_running ||
                      (!git.project_diff->files && !git.project_diff->load_error));
-  return reading || history || diff || git.refresh_running || git.operation || git.staging_running;
+  const auto &tabs = app.shell.tabs;
+  const bool graph = tabs.git_graph_page_shown && tabs.git_graph_tab_open && git.status &&
+                     !git.graph_loaded && !git.graph.graph_error;
+  // The refresh waits while the collections are still being installed.
+  const bool held = git.panel_open && app.collections_loading;
+  return reading || history || diff || graph || held || git.graph.detail_loading ||
+         git.refresh_running || git.operation || git.staging_running;
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a
@@ -334,6 +345,37 @@ int run_window(Mode mode, probe::Args args) {
       apply(id, 0);
     });
   };
+  // After the input: the first frame drawn, then the first frame holding the element.
+  std::function<void(gui::WindowId, std::chrono::steady_clock::time_point, std::uint64_t, bool,
+                     double)>
+      watch_until;
+  watch_until = [&](gui::WindowId id, std::chrono::steady_clock::time_point start,
+                    std::uint64_t frames, bool drawn, double first_ms) {
+    auto w = app.window(id);
+    if (!w)
+      return finish(1);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    gui::Window &win = **w;
+    if (!drawn && win.frame_count() > frames) {
+      drawn = true;
+      first_ms = ms;
+    }
+    if (drawn)
+      for (auto &r : win.elements())
+        if (r.id == a.until && r.visible) {
+          std::printf("{\"until\": \"%s\", \"first_frame_ms\": %.1f, \"element_ms\": %.1f}\n",
+                      probe::json_escape(a.until).c_str(), first_ms, ms);
+          return finish(0);
+        }
+    if (ms > 120'000) {
+      std::fprintf(stderr, "No frame held %s within 120 s\n", a.until.c_str());
+      return finish(1);
+    }
+    app.foreground().post_at(app.foreground().now() + 1ms, [&, id, start, frames, drawn, first_ms] {
+      watch_until(id, start, frames, drawn, first_ms);
+    });
+  };
   // Input waits, 100 ms at a time for up to 20 s, while git reads what a click needs.
   apply = [&](gui::WindowId id, int tries) {
     auto w = app.window(id);
@@ -352,6 +394,8 @@ int run_window(Mode mode, probe::Args args) {
                                [&, id, tries] { apply(id, tries + 1); });
       return;
     }
+    if (!a.until.empty())
+      return watch_until(id, std::chrono::steady_clock::now(), (*w)->frame_count(), false, 0);
     {
       (*w)->refresh();
       settle(id, 0, [&, id] {
@@ -419,7 +463,9 @@ SELVOR_PROBE_COMMAND(
     "the display shows it (under Xvfb: xvfb-run)",
     screenshot);
 SELVOR_PROBE_COMMAND("window elements",
-                     "window elements [same options]   the settled frame's elements as JSON lines",
+                     "window elements [same options] [--until ID]   the settled frame's elements "
+                     "as JSON lines; with --until, the milliseconds from the last input to the "
+                     "first frame and to the first frame holding ID",
                      elements);
 SELVOR_PROBE_COMMAND("window idle",
                      "window idle [same options] [--seconds N]   frames and CPU time of a settled "

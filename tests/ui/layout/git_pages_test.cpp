@@ -59,6 +59,7 @@ TEST(GitTabLabels, TitleAndTooltipFollowThePathAndTheRepository) {
        "intro.md",
        {"Path History", "docs/guide/intro.md", "api"}},
       {"README.md", std::nullopt, "README.md", {"Path History", "README.md"}},
+      {"docs/guide/", "/work/api", "docs/guide/", {"Path History", "docs/guide/", "api"}},
       {std::nullopt, std::nullopt, "Git Graph", {"Git Graph"}},
   };
   for (const auto &c : cases) {

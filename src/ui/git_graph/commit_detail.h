@@ -1,0 +1,44 @@
+#pragma once
+
+#include "domain/git/commit_text.h"
+#include "gui/element/div.h"
+#include "gui/element/element.h"
+#include "ui/git/git_pieces.h"
+#include "ui/git_graph/graph_cell.h"
+#include "ui/shell/shell_colors.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace selvor {
+struct SelvorApp;
+}
+
+namespace selvor::ui::git_graph {
+
+// A row of the detail's file list: its entry, and for a folder the folder's joined path.
+struct DetailFileRow {
+  std::size_t entry = 0;
+  std::optional<std::string> folder;
+  bool operator==(const DetailFileRow &) const = default;
+};
+// The tree's rows with the folded folders' subtrees left out; entries keep their numbers.
+std::vector<DetailFileRow>
+visible_detail_rows(const std::vector<::selvor::git::CommitFileListRow> &entries,
+                    const std::set<std::string> &collapsed);
+
+// "3 Changed Files", "1 Changed File".
+std::string changed_files_text(std::size_t count);
+
+// The pane beside the list; nothing unless the selected row's detail is the one loaded.
+std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const git::GitColors &c,
+                                                    const ShellColors &sc,
+                                                    const LaneAccents &accents,
+                                                    git::GitUpdate update);
+
+// The author's round picture: the placeholder while no picture is stored for the author.
+gui::Div render_commit_avatar(std::string id, float size, const git::GitColors &c);
+
+} // namespace selvor::ui::git_graph
