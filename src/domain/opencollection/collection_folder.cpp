@@ -286,7 +286,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
             node.variables = scope_variables(folder_file->variables, folder_file->request);
           }
           if (node.runtime.empty()) {
-            node.runtime = scope_runtime_from_file(folder_file->runtime, folder_file->request, unstated);
+            node.runtime =
+                scope_runtime_from_file(folder_file->runtime, folder_file->request, unstated);
           }
           if (folder_file->request && folder_file->request->auth) {
             inherited = auth_from_block(folder_file->request->auth, inherited);

@@ -1,6 +1,6 @@
 #include "base/try.h"
-#include "script/js/js_date_tag.h"
 #include "script/js/js_console_text.h"
+#include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"

@@ -114,8 +114,9 @@ struct Inspector {
       return "null";
     if (is_js_date(v)) {
       const double x = numeric_value(v);
-      return std::isfinite(x) ? dates::iso_text(static_cast<std::int64_t>(x)).value_or("Invalid Date")
-                              : "Invalid Date";
+      return std::isfinite(x)
+                 ? dates::iso_text(static_cast<std::int64_t>(x)).value_or("Invalid Date")
+                 : "Invalid Date";
     }
     switch (v.kind()) {
     case Kind::unit:
@@ -144,9 +145,8 @@ struct Inspector {
       [[fallthrough]];
     default: {
       std::string json;
-      return json_stringify_value(v, "", "", json) == JsonWrite::written
-                 ? json
-                 : script_value_to_text(v);
+      return json_stringify_value(v, "", "", json) == JsonWrite::written ? json
+                                                                         : script_value_to_text(v);
     }
     }
   }
@@ -179,7 +179,8 @@ struct Inspector {
     if (const Dynamic *type = m.find("__js_type"); type && js_string_of(*type) == "RegExp") {
       const Dynamic *source = m.find("source");
       const Dynamic *flags = m.find("flags");
-      return "/" + (source ? js_string_of(*source) : "") + "/" + (flags ? js_string_of(*flags) : "");
+      return "/" + (source ? js_string_of(*source) : "") + "/" +
+             (flags ? js_string_of(*flags) : "");
     }
     bool error = false;
     const std::string class_name = instance_class(m, error);
@@ -202,7 +203,7 @@ struct Inspector {
       for (std::string &key : js_enumerable_entries(v.as_map()))
         keys.push_back(std::move(key));
     const std::size_t size = v.is(Kind::array) ? v.as_array().size() : keys.size();
-    const std::string prefix = set ? "Set(" + std::to_string(size) + ") "
+    const std::string prefix = set                  ? "Set(" + std::to_string(size) + ") "
                                : class_name.empty() ? std::string()
                                                     : class_name + " ";
     const std::string open = array ? "[" : prefix + "{";
@@ -210,9 +211,12 @@ struct Inspector {
     if (size == 0)
       return open + close;
     if (depth > max_depth)
-      return "[" + (array ? std::string("Array") : set ? std::string("Set")
-                                          : class_name.empty() ? std::string("Object")
-                                                               : class_name) + "]";
+      return "[" +
+             (array                ? std::string("Array")
+              : set                ? std::string("Set")
+              : class_name.empty() ? std::string("Object")
+                                   : class_name) +
+             "]";
     ++depth;
     seen.push_back(identity);
     current_depth = depth;
@@ -300,15 +304,16 @@ struct Inspector {
           (static_cast<double>(total_length) / static_cast<double>(actual_max) > 5 ||
            max_length <= 6)))
       return output;
-    const double average_bias = std::sqrt(static_cast<double>(actual_max) -
-                                          static_cast<double>(total_length) /
-                                              static_cast<double>(output.size()));
+    const double average_bias =
+        std::sqrt(static_cast<double>(actual_max) -
+                  static_cast<double>(total_length) / static_cast<double>(output.size()));
     const double biased_max = std::max(static_cast<double>(actual_max) - 3 - average_bias, 1.0);
     const double columns_wanted =
         std::round(std::sqrt(2.5 * biased_max * static_cast<double>(output_length)) / biased_max);
     const std::size_t columns = static_cast<std::size_t>(
-        std::min({columns_wanted, std::floor(static_cast<double>(break_length - indentation) /
-                                             static_cast<double>(actual_max)),
+        std::min({columns_wanted,
+                  std::floor(static_cast<double>(break_length - indentation) /
+                             static_cast<double>(actual_max)),
                   static_cast<double>(compact * 4), 15.0}));
     if (columns <= 1)
       return output;
@@ -325,7 +330,7 @@ struct Inspector {
     for (std::size_t i = 0; i < output.size() && i < items.size(); ++i)
       if (!is_numeric_value(items[i]) || is_js_date(items[i]))
         numbers = false;
-    auto pad = [numbers](std::string text, std::size_t to, std::size_t have) {
+    auto pad = [numbers](const std::string &text, std::size_t to, std::size_t have) {
       const std::string fill(to > have ? to - have : 0, ' ');
       return numbers ? fill + text : text + fill;
     };

@@ -2,9 +2,9 @@
 // iteration.
 #include "base/try.h"
 #include "script/js/js_null.h"
-#include "script/js/js_set.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"

@@ -135,9 +135,10 @@ TEST(ReadCollectionFolder, ScriptsUnderRequestRunAndSurviveASave) {
   EXPECT_EQ(runtime.scripts[0].syntax, ScriptSyntax::bruno);
   EXPECT_EQ(runtime.scripts[0].code, "req.setHeader(\"x-id\",  \"1\");\n\n// trailing comment");
 
-  ScopeFileInput save{root_text, "Cases", "cases", std::nullopt, std::nullopt,
-                      {{"b", "2", true, false, false, std::nullopt}}, runtime,
-                      ScriptSyntax::bruno};
+  ScopeFileInput save{root_text,    "Cases",
+                      "cases",      std::nullopt,
+                      std::nullopt, {{"b", "2", true, false, false, std::nullopt}},
+                      runtime,      ScriptSyntax::bruno};
   auto edited = write_scope_file(save);
   ASSERT_TRUE(edited && *edited);
   EXPECT_EQ(**edited, "opencollection: 1.0.0\ninfo:\n  name: Cases\n" + request_block +
