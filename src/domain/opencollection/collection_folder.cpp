@@ -191,15 +191,6 @@ std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,
   return request ? env_vars_from_rows(request->variables) : std::vector<EnvVar>{};
 }
 
-RequestRuntime scope_runtime(const std::optional<OcRuntime> &top,
-                             const std::optional<OcRequestDefaults> &request,
-                             ScriptSyntax unstated) {
-  if (top) {
-    return runtime_from_file_record(top, unstated);
-  }
-  return request ? runtime_from_file_record(request->runtime, unstated) : RequestRuntime{};
-}
-
 std::string last_segment(std::string_view key) {
   const auto slash = key.rfind('/');
   return std::string(slash == std::string_view::npos ? key : key.substr(slash + 1));
@@ -254,7 +245,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   collection.id = "project-" + id_slug(collection.name);
   collection.variables = scope_variables(root->variables, root->request);
   const ScriptSyntax unstated = unstated_script_syntax(*root_text);
-  collection.runtime = scope_runtime(root->runtime, root->request, unstated);
+  collection.runtime = scope_runtime_from_file(root->runtime, root->request, unstated);
 
   CollectionFolderContents contents;
   contents.skipped = std::move(walk.skipped);
@@ -295,7 +286,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
             node.variables = scope_variables(folder_file->variables, folder_file->request);
           }
           if (node.runtime.empty()) {
-            node.runtime = scope_runtime(folder_file->runtime, folder_file->request, unstated);
+            node.runtime =
+                scope_runtime_from_file(folder_file->runtime, folder_file->request, unstated);
           }
           if (folder_file->request && folder_file->request->auth) {
             inherited = auth_from_block(folder_file->request->auth, inherited);

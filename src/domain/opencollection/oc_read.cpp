@@ -269,7 +269,8 @@ constexpr auto read_opt_runtime = opt_record_of<runtime_fields>;
 constexpr auto request_defaults_fields = record_fields<OcRequestDefaults>(
     "struct OcRequestDefaults", field<&OcRequestDefaults::auth, read_auth>(k("auth")),
     field<&OcRequestDefaults::variables, read_env_vars>(k("variables")),
-    field<&OcRequestDefaults::runtime, read_opt_runtime>(k("runtime")));
+    field<&OcRequestDefaults::runtime, read_opt_runtime>(k("runtime")),
+    field<&OcRequestDefaults::scripts, read_scripts>(k("scripts")));
 
 constexpr auto read_request_defaults = opt_record_of<request_defaults_fields>;
 

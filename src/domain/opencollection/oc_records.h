@@ -259,6 +259,8 @@ struct OcRequestDefaults {
   std::optional<OcAuth> auth;
   std::vector<OcEnvVar> variables;
   std::optional<OcRuntime> runtime;
+  // Scripts other clients write straight under `request`.
+  std::vector<OcScript> scripts;
   bool operator==(const OcRequestDefaults &) const = default;
 };
 

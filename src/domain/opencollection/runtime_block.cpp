@@ -54,6 +54,20 @@ ScriptSyntax unstated_script_syntax(std::string_view root_text) {
   return own && own->is_mapping() ? ScriptSyntax::scrivel : ScriptSyntax::bruno;
 }
 
+RequestRuntime scope_runtime_from_file(const std::optional<OcRuntime> &top,
+                                       const std::optional<OcRequestDefaults> &request,
+                                       ScriptSyntax unstated) {
+  if (top || !request) {
+    return runtime_from_file_record(top, unstated);
+  }
+  if (request->runtime) {
+    return runtime_from_file_record(request->runtime, unstated);
+  }
+  OcRuntime scripts;
+  scripts.scripts = request->scripts;
+  return runtime_from_file_record(scripts, unstated);
+}
+
 RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime,
                                         ScriptSyntax unstated) {
   RequestRuntime out;

@@ -19,6 +19,11 @@ ScriptSyntax unstated_script_syntax(std::string_view root_text);
 RequestRuntime runtime_from_file_record(const std::optional<OcRuntime> &runtime,
                                         ScriptSyntax unstated = ScriptSyntax::scrivel);
 RequestVars request_vars_from_file_record(const std::optional<OcRuntime> &runtime);
+// The runtime of a collection or folder file: its top-level `runtime` when present, else the
+// one inside `request`, else the `scripts` written straight under `request`.
+RequestRuntime scope_runtime_from_file(const std::optional<OcRuntime> &top,
+                                       const std::optional<OcRequestDefaults> &request,
+                                       ScriptSyntax unstated);
 std::optional<RuntimeAssertion> runtime_assertion_from_file(const OcAssertion &row);
 // A typed value written as a mapping {type, data} keeps its kind (number, boolean, object).
 std::optional<EnvVar> pre_request_var_from_row(const OcEnvVar &row);

@@ -54,9 +54,7 @@ std::optional<Current> read_current(std::string_view text, const std::string &fa
     current.variables = !file->variables.empty() ? env_vars_from_rows(file->variables)
                         : request                ? env_vars_from_rows(request->variables)
                                                  : std::vector<EnvVar>{};
-    current.runtime = file->runtime ? runtime_from_file_record(file->runtime, unstated)
-                      : request     ? runtime_from_file_record(request->runtime, unstated)
-                                    : RequestRuntime{};
+    current.runtime = scope_runtime_from_file(file->runtime, request, unstated);
   }
   return current;
 }

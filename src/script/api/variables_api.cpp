@@ -1,4 +1,5 @@
 #include "base/try.h"
+#include "script/js/js_console_text.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
 #include "script/js/js_null.h"
@@ -344,13 +345,8 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
                                        ? v.as_map().find("__js_name")
                                        : nullptr)
       line += "[class " + script_value_to_text(*name) + "]";
-    else {
-      std::string json;
-      const JsonWrite r = json_stringify_value(v, "", "", json);
-      line += r == JsonWrite::written   ? json
-              : r == JsonWrite::nothing ? std::string("undefined")
-                                        : std::string("[Circular]");
-    }
+    else
+      line += js_console_text(v);
   }
   std::string_view level = arg_text(a, 0);
   std::string prefix = level == "warn"    ? "[WARN] "

@@ -3,6 +3,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"
@@ -658,6 +659,15 @@ NativeResult f_array_slice(const CallContext &, CallArgs a) {
   return Dynamic::from_array(std::move(out));
 }
 
+// The object a value holds: its reference cell, which every holder shares (a variable may
+// hold it inside a cell of its own); a copy of what holds no reference.
+Dynamic the_object(const Dynamic &v) {
+  for (const Dynamic *cur = &v; cur->is_shared(); cur = &cur->as_shared().value)
+    if (cur->as_shared().reference)
+      return cur->clone();
+  return read_through(v).clone();
+}
+
 // Calls the callback with as many of (element, index, array) as it declares.
 template <typename Done>
 NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
@@ -667,6 +677,7 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
   if (!array.is(Kind::array))
     return std::unexpected(js_error("TypeError: not an array"));
   const Array list = copy_of(array.as_array());
+  const bool set = is_js_set(array);
   const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
   auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
   // A function passed by name declares how many it takes.
@@ -677,10 +688,11 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
     std::vector<Dynamic> args;
     if (arity > 0)
       args.push_back(list[i].clone());
+    // A Set's forEach passes each member as its own key.
     if (arity > 1)
-      args.push_back(Dynamic::from_int(static_cast<std::int64_t>(i)));
+      args.push_back(set ? list[i].clone() : Dynamic::from_int(static_cast<std::int64_t>(i)));
     if (arity > 2)
-      args.push_back(a[0]->is_reference() ? a[0]->clone() : Dynamic::from_array(copy_of(list)));
+      args.push_back(the_object(*a[0]));
     auto r = SELVOR_TRY(ctx.call_fn_ptr(fn, nullptr, args));
     if (auto answer = done(r, i))
       return std::move(*answer);

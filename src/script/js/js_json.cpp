@@ -3,6 +3,7 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_null.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/moment/date_text.h"
 #include "script/postman/pm_object.h"
@@ -102,6 +103,11 @@ struct Writer {
       return JsonWrite::written;
     }
     case Kind::array:
+      // A Set has no own enumerable properties.
+      if (v.tag() == js_set_tag) {
+        out += "{}";
+        return JsonWrite::written;
+      }
       return list(
           v.as_array().size(),
           [&](std::size_t i, const std::string &inner, std::string &o) {

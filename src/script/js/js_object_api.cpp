@@ -4,6 +4,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"
@@ -409,8 +410,9 @@ NativeResult read_path(const CallContext &ctx, const Dynamic &root, const Array 
     } else if (v.is(Kind::array) || v.is_string()) {
       if (const auto index = array_index_of(key)) {
         if (v.is(Kind::array)) {
+          // A Set's members are not its properties.
           const Array &list = v.as_array();
-          if (*index < list.size())
+          if (*index < list.size() && !is_js_set(v))
             next = &list[*index];
         } else {
           const std::u16string units = utf16_of(v.as_string().view());
@@ -500,19 +502,6 @@ NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
   return Dynamic::from_map(std::move(out));
 }
 
-NativeResult f_set_from(const CallContext &ctx, CallArgs a) {
-  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
-  Array out;
-  for (auto &item : values) {
-    const bool seen = std::any_of(out.begin(), out.end(), [&](const Dynamic &kept) {
-      return kept.kind() == item.kind() && script_values_deep_equal(kept, item);
-    });
-    if (!seen)
-      out.push_back(std::move(item));
-  }
-  return Dynamic::from_array(std::move(out));
-}
-
 NativeResult f_assert_check(const CallContext &, CallArgs a) {
   if (a[0]->as_bool())
     return Dynamic::from_bool(true);
@@ -545,7 +534,6 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_read", f_read_marked, M | P | V, 3, {T::any, T::array, T::integer}},
     {"js_object_with", f_object_with, 0, 3, {T::map, T::any, T::any}, T::map},
     {"js_map_from", f_map_from, V, 1, {T::any}, T::map},
-    {"js_set_from", f_set_from, V, 1, {T::any}, T::array},
     {"js_at", f_at, 0, 2, {T::any, T::any}},
     {"js_named_fn", f_named_fn, 0, 2, {T::string, T::fn_ptr}, T::fn_ptr},
 };

@@ -6,6 +6,7 @@
 #include "domain/text/ascii.h"
 #include "script/crypto_js/word_array.h"
 #include "script/js/js_null.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
@@ -179,8 +180,10 @@ Dynamic js_length_of(const Dynamic &value) {
     }
     return Dynamic::from_int(units);
   }
+  // A Set has a size, no length.
   if (v.is(Kind::array))
-    return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+    return is_js_set(v) ? Dynamic()
+                        : Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
   if (v.is(Kind::blob))
     return Dynamic::from_int(static_cast<std::int64_t>(v.as_blob().size()));
   if (v.is(Kind::map)) {

@@ -5,6 +5,7 @@
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
+#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/postman/pm_buffer.h"
 #include "script/postman/pm_object.h"
@@ -293,14 +294,15 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
     return boolean(value.is(Kind::host) && value.as_host().host_type_id() == JsPromise::type_id);
   if (name == "Object")
     return boolean(value.is(Kind::array) || value.is(Kind::map) || is_js_date(value));
-  if (name == "String")
-    return boolean(value.is_string());
-  if (name == "Number")
-    return boolean(is_numeric_value(value) && !is_js_date(value));
+  // Texts and numbers are primitives, never String or Number objects.
+  if (name == "String" || name == "Number")
+    return boolean(false);
   if (name == "Map")
     return boolean(value.is(Kind::map));
-  if (name == "Set" || name == "Array")
-    return boolean(value.is(Kind::array));
+  if (name == "Set")
+    return boolean(is_js_set(value));
+  if (name == "Array")
+    return boolean(value.is(Kind::array) && !is_js_set(value));
   if (name == "Function")
     return boolean(value.is(Kind::fn_ptr) ||
                    (value.is(Kind::map) && value.as_map().find("__js_proto")));
@@ -330,7 +332,7 @@ NativeResult f_type_is(const CallContext &, CallArgs a) {
   if (name == "null" || name == "undefined")
     return boolean(v.is_unit());
   if (name == "array")
-    return boolean(v.is(Kind::array));
+    return boolean(v.is(Kind::array) && !is_js_set(v));
   if (name == "string")
     return boolean(v.is_string());
   if (name == "number")

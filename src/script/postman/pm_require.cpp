@@ -9,7 +9,9 @@
 #include "script/run/engine_builder.h"
 #include "script/run/error_text.h"
 #include "script/run/script_cache.h"
+#include "script/run/value_text.h"
 #include "scrivel/api/engine.h"
+#include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 
 #include <array>
@@ -22,7 +24,10 @@ using scrivel::ScriptMap;
 
 class ModuleObject final : public PmClass {
 public:
-  explicit ModuleObject(std::string id) : id_(std::move(id)), exports_(Dynamic::from_map({})) {}
+  // `exports` starts as the very object `module.exports` is: a reference cell both share.
+  explicit ModuleObject(std::string id) : id_(std::move(id)), exports_(Dynamic::from_map({})) {
+    scrivel::adopt_references(exports_);
+  }
   std::string_view class_name() const override { return "Object"; }
 
   NativeResult get_property(const CallContext &, const PmHandle &, std::string_view name) override {
@@ -34,10 +39,11 @@ public:
   }
   NativeResult set_property(const CallContext &, const PmHandle &, std::string_view name,
                             Dynamic value) override {
-    if (name == "exports") {
+    // A write of a member through module.exports (`module.exports.b = 2`) hands back a copy
+    // of the object as it now is: the object stays the one `exports` names.
+    if (name == "exports" && !same_object(value, exports_) &&
+        !script_values_deep_equal(read_through(value), read_through(exports_)))
       exports_ = std::move(value);
-      replaced_ = true;
-    }
     return Dynamic();
   }
   std::vector<std::string> own_keys() const override { return {"id", "exports"}; }
@@ -48,21 +54,19 @@ public:
     return Dynamic::from_map(std::move(m));
   }
 
-  // A copy: only a write of module.exports changes what the package delivers.
-  Dynamic exports() const { return read_through(exports_).clone(); }
-  // JavaScript's `exports` and `module.exports` are one object until either is replaced: a
-  // package that only filled `exports` delivers what it put there.
-  void finish(const Dynamic &exports_binding, std::shared_ptr<const scrivel::Program> program) {
-    if (!replaced_ && map_of(exports_binding))
-      exports_ = read_through(exports_binding).clone();
-    // Functions the package exports live in its program.
-    program_ = std::move(program);
-  }
+  // The object itself: members `exports.x` and `module.exports.y` put there are on it; a new
+  // value given to `exports` leaves it, as in Node.
+  Dynamic exports() const { return exports_.clone(); }
+  // Functions the package exports live in its program.
+  void finish(std::shared_ptr<const scrivel::Program> program) { program_ = std::move(program); }
 
 private:
+  static bool same_object(const Dynamic &a, const Dynamic &b) noexcept {
+    return a.is_reference() && b.is_reference() && &a.as_shared() == &b.as_shared();
+  }
+
   std::string id_;
   Dynamic exports_;
-  bool replaced_ = false;
   std::shared_ptr<const scrivel::Program> program_;
 };
 
@@ -124,9 +128,7 @@ NativeResult run_package(const CallContext &ctx, const PmHandle &pm, const std::
         "Error in package '" + name +
         "': " + strip_error_name_prefix(js_error_message(*failure, ScriptSyntax::postman))));
   }
-  static const Dynamic none;
-  const Dynamic *binding = scope.get("exports");
-  module.finish(binding ? *binding : none, std::move(program));
+  module.finish(std::move(program));
   return module.exports();
 }
 

@@ -32,6 +32,8 @@ struct ScriptRunInfo {
   std::string collection_name;
   // The names on the way to the request: collection, folders, request.
   std::vector<std::string> location;
+  // The collection or folder whose script runs; empty for the request's own.
+  std::string current_item;
   std::int64_t iteration = 0;
   std::int64_t iteration_count = 1;
 };

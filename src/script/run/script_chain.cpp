@@ -172,7 +172,9 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   input.info = &info;
   input.before_request = res_object == nullptr;
   input.location = setup.info.location;
-  if (!setup.info.request_name.empty())
+  if (!setup.info.current_item.empty())
+    input.location_current = setup.info.current_item;
+  else if (!setup.info.request_name.empty())
     input.location_current = setup.info.request_name;
   // The send's label for no active environment is no name.
   if (!setup.info.environment_name.empty() && setup.info.environment_name != "No environment")
@@ -424,6 +426,22 @@ bool inherited_script_skipped(const RequestRuntime &runtime,
          runtime.skip_inherited.end();
 }
 
+namespace {
+
+// An inherited scope's scripts run as its item's: the location's current name is the
+// collection's or the folder's, as in Postman. The location holds the collection, the folders
+// and the request, one name for each inherited scope and the request's own.
+ChainContext scope_chain(const ChainContext &chain, std::size_t inherited_index,
+                         std::size_t inherited_count) {
+  ChainContext scoped = chain;
+  const auto &location = chain.base.info.location;
+  if (inherited_index < inherited_count && location.size() == inherited_count + 1)
+    scoped.base.info.current_item = location[inherited_index];
+  return scoped;
+}
+
+} // namespace
+
 std::expected<ScriptRunResult, Error>
 run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
                       const std::optional<ScriptScopeRecord> &own, RequestState &request,
@@ -435,8 +453,10 @@ run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
     scopes.push_back(&s);
   if (own)
     scopes.push_back(&*own);
-  for (const ScriptScopeRecord *scope : scopes) {
-    ScriptRunResult one = run_pre_request_scripts(scope->scripts, request, tiers, chain);
+  for (std::size_t i = 0; i < scopes.size(); ++i) {
+    const ScriptScopeRecord *scope = scopes[i];
+    ScriptRunResult one = run_pre_request_scripts(scope->scripts, request, tiers,
+                                                  scope_chain(chain, i, inherited.size()));
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     auto error = one.error;
     merge(combined, std::move(one));
@@ -457,20 +477,21 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
   if (response.error)
     return combined;
   auto tiers = chain.store ? chain.store->snapshot() : chain.base.tiers;
-  std::vector<const ScriptScopeRecord *> scopes;
+  // Each scope with its index among the inherited ones (their count for the request's own).
+  std::vector<std::pair<const ScriptScopeRecord *, std::size_t>> scopes;
   if (own)
-    scopes.push_back(&*own);
-  for (const ScriptScopeRecord &s : std::views::reverse(inherited))
-    scopes.push_back(&s);
+    scopes.emplace_back(&*own, inherited.size());
+  for (std::size_t i = inherited.size(); i-- > 0;)
+    scopes.emplace_back(&inherited[i], i);
   // Made only when a scope runs: it parses the whole body.
   std::optional<Dynamic> res_object;
-  for (const ScriptScopeRecord *scope : scopes) {
+  for (const auto &[scope, index] : scopes) {
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;
     if (!res_object)
       res_object = build_res_object(response);
-    ScriptRunResult one =
-        run_post_response_scope(*scope, response, *res_object, request, tiers, chain);
+    ScriptRunResult one = run_post_response_scope(*scope, response, *res_object, request, tiers,
+                                                  scope_chain(chain, index, inherited.size()));
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     merge(combined, std::move(one));
   }

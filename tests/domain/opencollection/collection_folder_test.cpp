@@ -1,4 +1,5 @@
 #include "domain/opencollection/collection_folder.h"
+#include "domain/opencollection/scope_write.h"
 
 #include "support/process.h"
 #include <fmt/format.h>
@@ -114,6 +115,44 @@ TEST(ReadCollectionFolder, TreeOrderIdsAndInheritance) {
   EXPECT_EQ(c.environments[1].id, "oc-env-dev-1-2");
   ASSERT_EQ(c.environments[1].variables.size(), 1u);
   EXPECT_TRUE(c.environments[1].variables[0].local);
+}
+
+// Other clients write a collection's scripts straight under `request`; the writer never reads
+// that block back into what it writes, so a save elsewhere in the file leaves it as it was.
+TEST(ReadCollectionFolder, ScriptsUnderRequestRunAndSurviveASave) {
+  const std::string request_block =
+      "request:\n  auth:\n    type: bearer\n    token: \"{{t}}\"   # kept\n  scripts:\n"
+      "    - type: before-request\n      code: |-\n        req.setHeader(\"x-id\",  \"1\");\n\n"
+      "        // trailing comment\n";
+  const std::string root_text = "opencollection: 1.0.0\ninfo:\n  name: Cases\n" + request_block +
+                                "variables:\n  - name: a\n    value: 1\n";
+  TempFolder folder({{root_file, root_text}, {"r.yml", ok_request}});
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  const RequestRuntime &runtime = contents->collections[0].runtime;
+  ASSERT_EQ(runtime.scripts.size(), 1u);
+  EXPECT_EQ(runtime.scripts[0].kind, ScriptKind::before_request);
+  EXPECT_EQ(runtime.scripts[0].syntax, ScriptSyntax::bruno);
+  EXPECT_EQ(runtime.scripts[0].code, "req.setHeader(\"x-id\",  \"1\");\n\n// trailing comment");
+
+  ScopeFileInput save{root_text,    "Cases",
+                      "cases",      std::nullopt,
+                      std::nullopt, {{"b", "2", true, false, false, std::nullopt}},
+                      runtime,      ScriptSyntax::bruno};
+  auto edited = write_scope_file(save);
+  ASSERT_TRUE(edited && *edited);
+  EXPECT_EQ(**edited, "opencollection: 1.0.0\ninfo:\n  name: Cases\n" + request_block +
+                          "variables:\n  - name: b\n    value: '2'\n");
+  // Unchanged scripts and variables: nothing to write.
+  save.variables = {{"a", "1", true, false, false, std::nullopt}};
+  auto same = write_scope_file(save);
+  ASSERT_TRUE(same);
+  EXPECT_FALSE(*same);
+  // A top-level runtime wins over the scripts under `request`.
+  TempFolder both({{root_file, root_text + "runtime: {}\n"}, {"r.yml", ok_request}});
+  auto top = read_collection_folder(both.path);
+  ASSERT_TRUE(top) << top.error();
+  EXPECT_TRUE(top->collections[0].runtime.scripts.empty());
 }
 
 TEST(ReadCollectionFolder, FolderErrors) {

@@ -113,7 +113,7 @@ TEST(ScriptVariables, ConsoleFunctionsFormatTheirLines) {
       js_console("warn", ["a", 1.5, 2]); js_console("log", []); js_console("log", [(), [1]]);)");
   std::vector<std::string> want = {
       "[WARN] w",       "[INFO] 1", "[ERROR] #{\"a\": 1}", "[DEBUG] ()", "0.30000000000000004",
-      "[WARN] a 1.5 2", "",         "undefined [1]"};
+      "[WARN] a 1.5 2", "",         "undefined [ 1 ]"};
   EXPECT_EQ(run.result.console_lines, want) << first_error(run);
 }
 

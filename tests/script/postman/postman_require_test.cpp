@@ -55,6 +55,8 @@ std::shared_ptr<const ScriptPackages> library() {
   add("quiet", "const unused = 1;");
   add("filled", "exports.a = 1; exports.b = 'two';");
   add("filled through module", "module.exports.a = 1; module.exports.b = 'two';");
+  add("mixed", "exports.a = 1; module.exports.b = 2; exports.c = module.exports.a + 2;");
+  add("replaced after filling", "exports.a = 1; module.exports = {b: 2}; exports.c = 3;");
   add("self", "module.exports = {a: 1}; const me = pm.require('self');\n"
               "module.exports = {a: 2, seen: me.a};");
   add("first", "module.exports = {second: pm.require('second').name};");
@@ -100,6 +102,10 @@ TEST(PostmanRequire, PackagesRunOnceInAScopeOfTheirOwn) {
        "console.log(JSON.stringify(pm.require('filled')), "
        "JSON.stringify(pm.require('filled through module')));",
        {R"({"a":1,"b":"two"} {"a":1,"b":"two"})"}},
+      {"exports and module.exports are one object until module.exports is replaced",
+       "console.log(JSON.stringify(pm.require('mixed')), "
+       "JSON.stringify(pm.require('replaced after filling')));",
+       {R"({"a":1,"b":2,"c":3} {"b":2})"}},
       {"a package that requires itself gets its exports as they are then",
        "console.log(JSON.stringify(pm.require('self')));",
        {R"({"a":2,"seen":1})"}},

@@ -144,6 +144,34 @@ TEST(ScriptChains, AfterResponseRowsComeInScopeAndPhaseOrder) {
   EXPECT_EQ(result.change_log[result.promoted[0]].scope, 2);
 }
 
+// Postman names the item a script belongs to as the location's current name.
+TEST(ScriptChains, EachScopesScriptsRunAtTheirOwnLocation) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  chain.base.info.request_name = "r";
+  chain.base.info.location = {"c", "f", "r"};
+  auto postman = [](ScriptKind kind) {
+    ScriptScopeRecord s;
+    s.scripts.push_back(RuntimeScript{
+        kind, "console.log(pm.execution.location.current, String(pm.execution.location));",
+        ScriptSyntax::postman});
+    return s;
+  };
+  const std::vector<std::vector<std::string>> want = {{"c c,f,r", "f c,f,r", "r c,f,r"},
+                                                      {"r c,f,r", "f c,f,r", "c c,f,r"}};
+  std::vector<ScriptScopeRecord> inherited = {postman(ScriptKind::before_request),
+                                              postman(ScriptKind::before_request)};
+  selvor::RequestState request;
+  auto before =
+      run_pre_request_chain(inherited, postman(ScriptKind::before_request), request, chain);
+  ASSERT_TRUE(before) << before.error();
+  EXPECT_EQ(before->console_lines, want[0]);
+  inherited = {postman(ScriptKind::tests), postman(ScriptKind::tests)};
+  auto after =
+      run_post_response_chain(inherited, postman(ScriptKind::tests), ok_response(), request, chain);
+  EXPECT_EQ(after.console_lines, want[1]);
+}
+
 TEST(ScriptChains, AFailedExchangeRunsNoAfterResponseScripts) {
   ChainContext chain;
   auto r = ok_response();

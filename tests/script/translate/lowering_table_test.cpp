@@ -282,7 +282,8 @@ const std::vector<Case> &cases() {
       {"new",
        B,
        "new Date();\nnew Set();\nnew Foo(1, 2);\nnew URLSearchParams(q);",
-       "js_date_object(now());\n[];\njs_new(Foo, [1, 2]);\nurl_search_params(js_string(q));\n",
+       "js_date_object(now());\njs_set_from(());\njs_new(Foo, [1, "
+       "2]);\nurl_search_params(js_string(q));\n",
        {}},
       {"a chain of optional links is one block",
        B,

@@ -607,7 +607,7 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
     if (name == "Map" && (args.empty() || !local))
       return args.empty() ? std::string("#{}") : "js_map_from(" + args[0] + ")";
     if (name == "Set" && (args.empty() || !local))
-      return args.empty() ? std::string("[]") : "js_set_from(" + args[0] + ")";
+      return "js_set_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
     if (name == "Ajv")
       return first("#{}");
     if (name == "Array") {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "scrivel/types/dynamic.h"
+
+#include <string>
+
+namespace selvor::domain::script {
+
+// A value as Node's console writes it (util.inspect with its defaults): `[ 1, 2 ]`,
+// `{ a: 'x', 'b-c': [Array] }`, `Set(2) { 1, 2 }`, class instances after their class name,
+// members below the third level as [Object], a value that holds itself as [Circular *1], and
+// a line broken into one member per line (or columns of short array items) past 80 columns.
+std::string js_console_text(const scrivel::Dynamic &v);
+
+} // namespace selvor::domain::script

@@ -1,0 +1,161 @@
+// Set objects: arrays marked with js_set_tag. The methods are registered on arrays; a plain
+// array that is no Set answers as JavaScript's arrays do (keys, values, entries) or has no
+// such method.
+#include "script/js/js_set.h"
+
+#include "base/try.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_values.h"
+#include "scrivel/eval/data_sizes.h"
+
+#include <algorithm>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+
+// The array the script holds, through its shared cells, so that a change reaches every holder.
+Dynamic &held_value(Dynamic &v) {
+  Dynamic *cur = &v;
+  while (cur->is_shared() && cur->peek_shared())
+    cur = const_cast<Dynamic *>(cur->peek_shared());
+  return *cur;
+}
+
+bool contains(const Array &members, const Dynamic &item) {
+  return std::any_of(members.begin(), members.end(),
+                     [&](const Dynamic &m) { return js_same_value_zero(m, item); });
+}
+
+scrivel::EvalErrorPtr not_a_function(std::string_view name) {
+  return js_error("TypeError: " + std::string(name) + " is not a function");
+}
+
+Dynamic new_set(Array members) {
+  Dynamic out = Dynamic::from_array(std::move(members));
+  out.set_tag(js_set_tag);
+  return out;
+}
+
+NativeResult f_set_from(const CallContext &ctx, CallArgs a) {
+  Array out;
+  if (is_js_nullish(*a[0]))
+    return new_set(std::move(out));
+  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  for (auto &item : values)
+    if (!contains(out, item))
+      out.push_back(std::move(item));
+  return new_set(std::move(out));
+}
+
+// add returns the Set itself, so that calls chain on the same object.
+NativeResult f_add(const CallContext &, CallArgs a) {
+  Dynamic &set = held_value(*a[0]);
+  if (set.tag() != js_set_tag)
+    return std::unexpected(not_a_function("add"));
+  Array &members = set.as_array();
+  if (!contains(members, *a[1])) {
+    members.push_back(a[1]->clone());
+    scrivel::note_array_push(members);
+  }
+  return a[0]->clone();
+}
+
+NativeResult f_has(const CallContext &, CallArgs a) {
+  const Dynamic &set = read_through(*a[0]);
+  if (set.tag() != js_set_tag)
+    return std::unexpected(not_a_function("has"));
+  return Dynamic::from_bool(contains(set.as_array(), *a[1]));
+}
+
+NativeResult f_delete(const CallContext &, CallArgs a) {
+  Dynamic &set = held_value(*a[0]);
+  if (set.tag() != js_set_tag)
+    return std::unexpected(not_a_function("delete"));
+  Array &members = set.as_array();
+  const auto it = std::find_if(members.begin(), members.end(),
+                               [&](const Dynamic &m) { return js_same_value_zero(m, *a[1]); });
+  if (it == members.end())
+    return Dynamic::from_bool(false);
+  members.erase(it);
+  return Dynamic::from_bool(true);
+}
+
+// keys and values of a Set are its members; of an array, its indexes and its items.
+Array members_or_indexes(const Dynamic &v, bool indexes) {
+  const Array &items = v.as_array();
+  Array out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out.push_back(indexes && v.tag() != js_set_tag ? Dynamic::from_int(static_cast<std::int64_t>(i))
+                                                   : items[i].clone());
+  return out;
+}
+
+NativeResult f_values(const CallContext &, CallArgs a) {
+  return Dynamic::from_array(members_or_indexes(read_through(*a[0]), false));
+}
+
+NativeResult f_keys(const CallContext &, CallArgs a) {
+  return Dynamic::from_array(members_or_indexes(read_through(*a[0]), true));
+}
+
+// [member, member] for a Set, [index, item] for an array.
+NativeResult f_entries(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  const Array &items = v.as_array();
+  Array out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    Array pair;
+    pair.push_back(v.tag() == js_set_tag ? items[i].clone()
+                                         : Dynamic::from_int(static_cast<std::int64_t>(i)));
+    pair.push_back(items[i].clone());
+    out.push_back(Dynamic::from_array(std::move(pair)));
+  }
+  return Dynamic::from_array(std::move(out));
+}
+
+NativeResult f_size(const CallContext &, CallArgs a) {
+  const Dynamic &v = read_through(*a[0]);
+  if (v.tag() != js_set_tag)
+    return Dynamic();
+  return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+}
+
+const scrivel::NativeFnDesc set_table[] = {
+    {"js_set_from", f_set_from, V, 1, {T::any}, T::array},
+    {"add", f_add, M, 2, {T::array, T::any}},
+    {"has", f_has, 0, 2, {T::array, T::any}, T::boolean},
+    {"delete", f_delete, M, 2, {T::array, T::any}, T::boolean},
+    {"values", f_values, 0, 1, {T::array}, T::array},
+    {"keys", f_keys, 0, 1, {T::array}, T::array},
+    {"entries", f_entries, 0, 1, {T::array}, T::array},
+    {"get$size", f_size, 0, 1, {T::array}},
+};
+
+} // namespace
+
+bool is_js_set(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  return v.is(Kind::array) && v.tag() == js_set_tag;
+}
+
+bool js_same_value_zero(const Dynamic &a, const Dynamic &b) {
+  return js_strict_equal(a, b) || (is_nan_value(a) && is_nan_value(b));
+}
+
+std::span<const scrivel::NativeFnDesc> js_set_functions() { return set_table; }
+
+} // namespace selvor::domain::script
