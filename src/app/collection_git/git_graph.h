@@ -4,6 +4,7 @@
 #include "domain/git/graph_lanes.h"
 #include "gui/keymap/keystroke.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,9 @@ enum class CommitList : std::uint8_t { none, graph, history };
 
 // Closes the panel's menus and popovers before an action.
 void close_git_menus(GitPanelState &git);
+// The same but the picker: what every operation and every dismissal of the overlays closes.
+void close_git_popovers(GitPanelState &git);
+bool any_git_popover_open(const GitPanelState &git);
 
 bool graph_page_in_front(const SelvorApp &app);
 // The list the selection keys move, whatever has the text focus.
@@ -50,6 +54,16 @@ void toggle_graph_column(GitGraphState &graph, std::size_t column);
 void drag_graph_divider(GitGraphState &graph, float x);
 void toggle_detail_folder(GitGraphState &graph, const std::string &folder);
 void open_commit_on_host(SelvorApp &app, const std::string &sha);
+
+// The selected graph row's sha to the clipboard; nothing without a selection.
+void copy_selected_commit_sha(SelvorApp &app);
+// A copy button of the commit detail: the text to the clipboard, marked as copied for 2 s.
+void copy_commit_detail_value(SelvorApp &app, const std::string &what, const std::string &text);
+// Records the copy and asks for a frame when its 2 s are over.
+void mark_copied(SelvorApp &app, const std::string &what, const std::string &text);
+// The copy button of `what` showing `text` shows its copied state.
+bool detail_value_copied(const SelvorApp &app, std::string_view what, std::string_view text);
+inline constexpr auto copied_mark_duration = std::chrono::seconds(2);
 
 void open_git_graph_page(SelvorApp &app);
 void close_git_graph_page(SelvorApp &app);

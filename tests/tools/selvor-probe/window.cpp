@@ -195,7 +195,8 @@ bool git_busy(const selvor::SelvorApp &app) {
                        !git.status && !git.not_a_repository && selvor::git::git_cli_available();
   const bool history =
       git.panel_open && git.history_tab && git.status && !git.history_loaded && !git.history_error;
-  return reading || history || git.refresh_running || git.operation || git.staging_running;
+  return reading || history || git.refresh_running || git.operation || git.staging_running ||
+         git.default_branch_base_loading;
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a

@@ -643,7 +643,7 @@ TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
   // The stage menu, from the summary bar's chevron.
   w.window.click("git-stage-all-menu");
   press(w, "down");
-  EXPECT_TRUE(cg::is_menu_nav_highlighted("git-stage-menu-stage-all"));
+  EXPECT_TRUE(cg::is_menu_nav_highlighted("git-menu-stage-all"));
 }
 
 } // namespace
