@@ -529,27 +529,14 @@ gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c
 
 gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update) {
   const auto &git = cg::panel(app);
-  auto card =
-      gui::div()
-          .id("git-coauthor-picker")
-          .flex_col()
-          .w(240)
-          .p(4)
-          .gap(1)
-          .rounded(8)
-          .border(1)
-          .border_color(c.border_variant)
-          .bg(c.elevated_surface)
-          .shadow({{0, 4}, 12, 0, c.shadow})
-          .occlude()
-          .on_mouse_down(gui::MouseButton::left,
-                         [](const gui::MouseDownEvent &, gui::Window &w) { w.stop_propagation(); })
-          .child(gui::div()
-                     .px(6)
-                     .py(2)
-                     .text_size(10.5f)
-                     .text_color(c.text_muted)
-                     .child(gui::text("Co-authored-by")));
+  auto card = menu_card("git-coauthor-picker", c)
+                  .w(240)
+                  .child(gui::div()
+                             .px(6)
+                             .py(2)
+                             .text_size(10.5f)
+                             .text_color(c.text_muted)
+                             .child(gui::text("Co-authored-by")));
   if (!git.co_author_candidates)
     return card;
   if (git.co_author_candidates->empty())
@@ -609,6 +596,24 @@ gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpd
     card.child(std::move(row));
   }
   return card;
+}
+
+gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
+                      std::optional<gui::AnyElement> menu_above) {
+  auto split = gui::div()
+                   .relative()
+                   .flex_row()
+                   .items_center()
+                   .border(1)
+                   .border_color(c.border_variant)
+                   .rounded(4)
+                   .bg(c.element_background)
+                   .child(std::move(main))
+                   .child(std::move(chevron));
+  if (menu_above)
+    split.child(
+        gui::deferred(gui::div().absolute().bottom(24).right(0).child(std::move(*menu_above)), 1));
+  return split;
 }
 
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,

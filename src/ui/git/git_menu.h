@@ -80,6 +80,9 @@ gui::Div render_view_options_menu(const GitPanelPrefs &prefs, const GitColors &c
 // The recent authors, each a trailer the message holds (checked) or not.
 gui::Div co_author_picker(const SelvorApp &app, const GitColors &c, const GitUpdate &update);
 
+// The two halves of a split button in one frame, with its menu above it while open.
+gui::Div split_button(gui::Div main, gui::Div chevron, const GitColors &c,
+                      std::optional<gui::AnyElement> menu_above);
 // The chevron half of a split button; its id is the main part's followed by "-menu".
 gui::Div split_chevron(std::string id, bool open, const GitColors &c,
                        std::function<void(gui::Window &)> on_press);

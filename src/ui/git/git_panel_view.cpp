@@ -358,9 +358,9 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
     options.bg(c.element_selected);
   auto options_box = gui::div().relative().child(std::move(options));
   if (git.view.view_options_open)
-    options_box.child(gui::deferred(gui::div().absolute().top(24).left(0).child(
-                                        render_view_options_menu(git.prefs, c, update)),
-                                    1));
+    options_box.child(gui::deferred(
+        gui::div().absolute().top(24).left(0).child(render_view_options_menu(git.prefs, c, update)),
+        1));
   auto right = gui::div()
                    .flex_row()
                    .items_center()
@@ -432,20 +432,10 @@ gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdat
           cg::panel(a).view.commit_menu_open = !was;
         });
       });
-  auto split = gui::div()
-                   .relative()
-                   .flex_row()
-                   .items_center()
-                   .border(1)
-                   .border_color(c.border_variant)
-                   .rounded(4)
-                   .bg(c.element_background)
-                   .child(std::move(main))
-                   .child(std::move(chevron));
+  std::optional<gui::AnyElement> menu;
   if (git.view.commit_menu_open)
-    split.child(gui::deferred(
-        gui::div().absolute().bottom(24).right(0).child(commit_menu(app, c, update)), 1));
-  return split;
+    menu = commit_menu(app, c, update);
+  return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
 
 gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,

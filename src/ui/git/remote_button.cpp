@@ -100,20 +100,10 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
       cg::panel(a).view.remote_menu_open = !was;
     });
   });
-  auto split = gui::div()
-                   .relative()
-                   .flex_row()
-                   .items_center()
-                   .border(1)
-                   .border_color(c.border_variant)
-                   .rounded(4)
-                   .bg(c.element_background)
-                   .child(std::move(main))
-                   .child(std::move(chevron));
+  std::optional<gui::AnyElement> menu;
   if (open)
-    split.child(gui::deferred(
-        gui::div().absolute().bottom(24).right(0).child(render_remote_menu(app, c, update)), 1));
-  return split;
+    menu = render_remote_menu(app, c, update);
+  return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
 
 } // namespace selvor::ui::git

@@ -3,6 +3,9 @@
 #include "app/collection_git/git_panel_window.h"
 #include "app/collection_git/menu_nav.h"
 #include "gui/testing/headless_platform.h"
+#include "app/shell/tabs.h"
+#include "domain/records/library_tree.h"
+#include "ui/git/changes_tree.h"
 #include "ui/git/git_menu.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +360,54 @@ TEST(GitMenus, TheCoAuthorPickerTogglesTrailers) {
   EXPECT_TRUE(git::message_has_co_author(cg::commit_message(w.app())));
   EXPECT_FALSE(git::message_has_co_author("Fix\n\nco-authored-by: Bo <bo@example.com>"));
   EXPECT_TRUE(git::message_has_line("Fix\r\nCo-authored-by: Bo <b>\r\n", "Co-authored-by: Bo <b>"));
+}
+
+TEST(GitMenus, AFilePressFollowsTheEntryClickSettingAndCtrlSwapsTheDiffs) {
+  GitPanelWindow w;
+  w.link_after("mkdir -p col && echo t > col/top.yml && echo o > other.yml");
+  LibraryCollection c;
+  c.id = "col";
+  c.name = "col";
+  c.linked_path = (w.repo.root / "col").string();
+  RequestItem top;
+  top.id = "oc-top.yml";
+  c.items.push_back(top);
+  collections_mut(w.app()).push_back(c);
+  enum class Opens { project_diff, file_diff, request };
+  struct Case {
+    GitEntryClick click;
+    bool ctrl;
+    const char *path;
+    Opens opens;
+  };
+  const std::vector<Case> cases = {
+      {GitEntryClick::project_diff, false, "other.yml", Opens::project_diff},
+      {GitEntryClick::project_diff, true, "other.yml", Opens::file_diff},
+      {GitEntryClick::file_diff, false, "other.yml", Opens::file_diff},
+      {GitEntryClick::file_diff, true, "other.yml", Opens::project_diff},
+      {GitEntryClick::view_file, false, "col/top.yml", Opens::request},
+      {GitEntryClick::view_file, false, "other.yml", Opens::file_diff},
+      {GitEntryClick::view_file, true, "col/top.yml", Opens::project_diff},
+  };
+  auto &git = cg::panel(w.app());
+  for (const auto &k : cases) {
+    SCOPED_TRACE(std::string(k.path) + (k.ctrl ? " with ctrl" : "") + " as " +
+                 std::to_string(static_cast<int>(k.click)));
+    git.project_diff.reset();
+    w.app().shell.tabs.active_request_tab_id.clear();
+    git.prefs.entry_click = k.click;
+    gv::open_changes_entry(w.app(), k.path, k.ctrl);
+    if (k.opens == Opens::request) {
+      const auto *tab = shell::active_request_tab_mut(w.app().shell);
+      ASSERT_TRUE(tab);
+      EXPECT_EQ(tab->saved_request_id, "oc-top.yml");
+      EXPECT_FALSE(git.project_diff);
+      continue;
+    }
+    ASSERT_TRUE(git.project_diff);
+    EXPECT_EQ(git.project_diff->target.path.has_value(), k.opens == Opens::file_diff);
+  }
+  w.window.settle();
 }
 
 } // namespace

@@ -354,6 +354,7 @@ TEST(GitPanelView, TheDockHandleResizesThePanelOnEitherSide) {
   for (const bool right : {false, true}) {
     SCOPED_TRACE(right ? "docked right" : "docked left");
     cg::panel(w.app()).prefs.dock = right ? GitPanelDock::right : GitPanelDock::left;
+    cg::notify_git_panel(w.app());
     w.window.settle();
     auto win = w.window.window();
     win.draw();
