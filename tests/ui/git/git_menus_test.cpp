@@ -2,9 +2,9 @@
 #include "app/collection_git/git_menus.h"
 #include "app/collection_git/git_panel_window.h"
 #include "app/collection_git/menu_nav.h"
-#include "gui/testing/headless_platform.h"
 #include "app/shell/tabs.h"
 #include "domain/records/library_tree.h"
+#include "gui/testing/headless_platform.h"
 #include "ui/git/changes_tree.h"
 #include "ui/git/git_menu.h"
 
