@@ -64,11 +64,13 @@ std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
   return handle_git_panel_key(app, event);
 }
 
+void AppGitRepository::reset_project_diff(SelvorApp &app) { close_git_popovers(panel(app)); }
+
 bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);
   return git.picker_open || git.confirmation || git.credential_prompt || git.no_remote ||
          git.stash_dialog != stash_dialog_closed || git.commit_editor_open ||
-         any_git_menu_open(git.view) || git.graph.view_menu_open;
+         any_git_popover_open(git);
 }
 
 void AppGitRepository::close_git_picker(SelvorApp &app) { dismiss_git_picker(app); }

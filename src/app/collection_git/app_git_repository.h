@@ -21,10 +21,7 @@ public:
                                                  const gui::KeyDownEvent &event) override;
   bool panel_has_open_state(const SelvorApp &app) override;
   // Dismissing the overlays closes the git menus too.
-  void reset_project_diff(SelvorApp &app) override {
-    collection_git::close_git_menus(collection_git::panel(app).view);
-    collection_git::panel(app).graph.view_menu_open = false;
-  }
+  void reset_project_diff(SelvorApp &app) override;
   void close_git_picker(SelvorApp &app) override;
   bool history_keys_active(const SelvorApp &app) override;
   void move_commit_selection(SelvorApp &app, int delta) override;

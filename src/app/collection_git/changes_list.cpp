@@ -3,174 +3,63 @@
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/panel_actions.h"
+#include "domain/git/changes_rows.h"
 #include "domain/response/stored_body.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 #include <string_view>
 
 namespace selvor::collection_git {
 
-namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int compare_folded(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const char x = lower(a[i]), y = lower(b[i]);
-    if (x != y)
-      return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::vector<std::string_view> parts_of(std::string_view path) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const auto slash = path.find('/', start);
-    out.push_back(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
-    if (slash == std::string_view::npos)
-      return out;
-    start = slash + 1;
-  }
-}
-
-std::string_view file_name(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view folder_part(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-// Path part by part, so that a folder's files stay together; or by file name, then folder.
-bool before(std::string_view a, std::string_view b, GitSortBy sort_by) {
-  if (sort_by == GitSortBy::name) {
-    if (int c = compare_folded(file_name(a), file_name(b)))
-      return c < 0;
-    return compare_folded(folder_part(a), folder_part(b)) < 0;
-  }
-  const auto pa = parts_of(a), pb = parts_of(b);
-  for (std::size_t i = 0; i < std::min(pa.size(), pb.size()); ++i)
-    if (int c = compare_folded(pa[i], pb[i]))
-      return c < 0;
-  return pa.size() < pb.size();
-}
-
-struct Builder {
-  const ChangesListInputs &in;
-  std::vector<ChangesRow> rows;
-  std::size_t ordinal = 0;
-
-  const git::StatusEntry &entry(std::size_t i) const { return (*in.entries)[i]; }
-
-  void file_row(const std::string &section, std::size_t index, std::size_t depth) {
-    ChangesRow r;
-    r.kind = ChangesRow::Kind::entry;
-    r.section = section;
-    r.path = entry(index).path;
-    r.entry = index;
-    r.ordinal = ordinal++;
-    r.depth = depth;
-    rows.push_back(std::move(r));
-  }
-
-  // The files of one folder level: sub-folders first, each with its contents unless folded.
-  void level(const std::string &section, const std::vector<std::size_t> &files,
-             const std::string &prefix, std::size_t depth) {
-    std::map<std::string, std::vector<std::size_t>, std::less<>> folders;
-    std::vector<std::size_t> here;
-    for (std::size_t i : files) {
-      std::string_view rest = std::string_view(entry(i).path).substr(prefix.size());
-      const auto slash = rest.find('/');
-      if (slash == std::string_view::npos)
-        here.push_back(i);
-      else
-        folders[std::string(rest.substr(0, slash))].push_back(i);
-    }
-    std::vector<std::string> names;
-    names.reserve(folders.size());
-    for (const auto &[name, _] : folders)
-      names.push_back(name);
-    std::stable_sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-      return compare_folded(a, b) < 0;
-    });
-    for (const auto &name : names) {
-      const std::string path = prefix + name;
-      ChangesRow r;
-      r.kind = ChangesRow::Kind::folder;
-      r.section = section;
-      r.path = path;
-      r.label = name;
-      r.depth = depth;
-      r.folded = in.folded_folders && in.folded_folders->contains(folder_fold_key(section, path));
-      rows.push_back(r);
-      if (!r.folded)
-        level(section, folders[name], path + "/", depth + 1);
-    }
-    for (std::size_t i : here)
-      file_row(section, i, depth);
-  }
-};
-
-bool collapsed(const ChangesListInputs &in, std::string_view section) {
-  return in.collapsed_sections &&
-         std::find(in.collapsed_sections->begin(), in.collapsed_sections->end(), section) !=
-             in.collapsed_sections->end();
-}
-
-} // namespace
-
 std::vector<ChangesRow> changes_rows(const ChangesListInputs &in) {
-  Builder b{in, {}, 0};
   if (!in.entries)
     return {};
-  std::vector<std::string> sections;
-  if (in.group_by == GitGroupBy::status)
-    sections = {"Conflicts", "Tracked", "Untracked"};
-  else if (in.group_by == GitGroupBy::staging)
-    sections = {"Conflicts", "Staged", "Unstaged"};
-  else
-    sections = {""};
-  for (const auto &section : sections) {
-    std::vector<std::size_t> files;
-    for (std::size_t i = 0; i < in.entries->size(); ++i)
-      if (git::status_section_name((*in.entries)[i], in.group_by) == section)
-        files.push_back(i);
-    const bool keeps_empty = in.group_by == GitGroupBy::staging && !in.entries->empty() &&
-                             (section == "Staged" || section == "Unstaged");
-    if (files.empty() && !keeps_empty)
-      continue;
-    if (!section.empty()) {
-      ChangesRow h;
-      h.kind = ChangesRow::Kind::section;
-      h.section = section;
-      b.rows.push_back(h);
-      if (collapsed(in, section))
-        continue;
+  GitPanelPrefs prefs;
+  prefs.tree_view = in.tree_view;
+  prefs.group_by = in.group_by;
+  prefs.sort_by = in.sort_by;
+  std::set<std::string> collapsed;
+  if (in.collapsed_sections)
+    collapsed.insert(in.collapsed_sections->begin(), in.collapsed_sections->end());
+  static const std::set<std::string> none;
+  const auto built = git::build_changes_rows(*in.entries, prefs, collapsed,
+                                             in.folded_folders ? *in.folded_folders : none);
+  // What the panel draws: each row with its section, path and label, files numbered in order.
+  std::vector<ChangesRow> rows;
+  rows.reserve(built.size());
+  std::string section;
+  std::size_t ordinal = 0;
+  for (const auto &b : built) {
+    ChangesRow r;
+    r.depth = b.depth;
+    r.folded = b.collapsed;
+    switch (b.kind) {
+    case git::ChangesRow::Kind::header:
+      r.kind = ChangesRow::Kind::section;
+      section = std::string(b.name);
+      break;
+    case git::ChangesRow::Kind::folder:
+      r.kind = ChangesRow::Kind::folder;
+      section = std::string(b.name);
+      r.path = b.path;
+      r.label = b.label;
+      break;
+    case git::ChangesRow::Kind::entry:
+      r.kind = ChangesRow::Kind::entry;
+      r.entry = b.entry;
+      r.path = (*in.entries)[b.entry].path;
+      r.ordinal = ordinal++;
+      break;
+    case git::ChangesRow::Kind::placeholder:
+      r.kind = ChangesRow::Kind::placeholder;
+      r.label = std::string(b.name);
+      break;
     }
-    if (files.empty()) {
-      ChangesRow p;
-      p.kind = ChangesRow::Kind::placeholder;
-      p.section = section;
-      p.label = section == "Staged" ? "No staged changes yet" : "No unstaged changes";
-      b.rows.push_back(p);
-      continue;
-    }
-    std::stable_sort(files.begin(), files.end(), [&](std::size_t x, std::size_t y) {
-      return before((*in.entries)[x].path, (*in.entries)[y].path, in.sort_by);
-    });
-    if (in.tree_view)
-      b.level(section, files, "", 0);
-    else
-      for (std::size_t i : files)
-        b.file_row(section, i, 0);
+    r.section = section;
+    rows.push_back(std::move(r));
   }
-  return std::move(b.rows);
+  return rows;
 }
 
 std::shared_ptr<const ChangesRowList> cached_changes_rows(SelvorApp &app) {
@@ -246,17 +135,6 @@ std::uint8_t entries_staged_state(const std::vector<git::StatusEntry> &entries) 
     return e.x != U' ' && !git::entry_in_conflict(e) && !git::entry_untracked(e);
   });
   return some ? 1 : 0;
-}
-
-std::vector<git::StatusEntry> folder_entries(const std::vector<git::StatusEntry> &entries,
-                                             GitGroupBy group_by, std::string_view section,
-                                             std::string_view folder) {
-  std::vector<git::StatusEntry> out;
-  const std::string prefix = std::string(folder) + "/";
-  for (const auto &e : entries)
-    if (git::status_section_name(e, group_by) == section && e.path.starts_with(prefix))
-      out.push_back(e);
-  return out;
 }
 
 std::vector<std::string> entry_paths(const std::vector<git::StatusEntry> &entries) {

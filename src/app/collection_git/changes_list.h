@@ -63,10 +63,6 @@ std::string folder_fold_key(std::string_view section, std::string_view path);
 // 2 every file fully staged, 1 some staged part, 0 none (and for no files).
 std::uint8_t entries_staged_state(const std::vector<git::StatusEntry> &entries);
 bool entry_fully_staged(const git::StatusEntry &e);
-// The status entries under a folder of one section.
-std::vector<git::StatusEntry> folder_entries(const std::vector<git::StatusEntry> &entries,
-                                             GitGroupBy group_by, std::string_view section,
-                                             std::string_view folder);
 // The paths a stage or unstage of these entries names (a rename's source too).
 std::vector<std::string> entry_paths(const std::vector<git::StatusEntry> &entries);
 

@@ -107,12 +107,23 @@ void select_match(SelvorApp &app, std::size_t row) {
 
 } // namespace
 
+void close_git_popovers(GitPanelState &git) {
+  close_git_menus(git.view);
+  git.commit_menu.reset();
+  git.co_author_candidates.reset();
+  git.co_author_request = 0;
+  git.graph.view_menu_open = false;
+}
+
+bool any_git_popover_open(const GitPanelState &git) {
+  return any_git_menu_open(git.view) || git.commit_menu || git.co_author_candidates ||
+         git.graph.view_menu_open;
+}
+
 void close_git_menus(GitPanelState &git) {
   git.picker_open = false;
   git.picker_modal = false;
-  git.commit_menu.reset();
-  git.co_author_candidates.reset();
-  git.graph.view_menu_open = false;
+  close_git_popovers(git);
 }
 
 bool graph_page_in_front(const SelvorApp &app) {
@@ -412,6 +423,42 @@ void open_commit_on_host(SelvorApp &app, const std::string &sha) {
     git.gui_app->platform().open_url(git::commit_url(*git.graph.hosting_link, sha));
 }
 
+void copy_selected_commit_sha(SelvorApp &app) {
+  const auto &git = panel(app);
+  if (!git.graph_selected || *git.graph_selected >= git.graph_rows.size() || !git.gui_app)
+    return;
+  git.gui_app->platform().write_to_clipboard(git.graph_rows[*git.graph_selected].hash);
+}
+
+void copy_commit_detail_value(SelvorApp &app, const std::string &what, const std::string &text) {
+  auto &git = panel(app);
+  if (!git.gui_app)
+    return;
+  git.gui_app->platform().write_to_clipboard(text);
+  mark_copied(app, what, text);
+}
+
+void mark_copied(SelvorApp &app, const std::string &what, const std::string &text) {
+  auto &git = panel(app);
+  if (!git.gui_app)
+    return;
+  const auto now = git.gui_app->foreground().now();
+  git.graph.copied = std::pair(what, now);
+  git.graph.copied_text = text;
+  // The mark goes by itself: one frame when its time is up, none before.
+  git.gui_app->foreground().post_at(now + copied_mark_duration, [weak = git.self] {
+    (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+  });
+}
+
+bool detail_value_copied(const SelvorApp &app, std::string_view what, std::string_view text) {
+  const auto &git = panel(app);
+  const auto &copied = git.graph.copied;
+  if (!copied || copied->first != what || git.graph.copied_text != text || !git.gui_app)
+    return false;
+  return git.gui_app->foreground().now() - copied->second < copied_mark_duration;
+}
+
 namespace {
 
 // The Git Graph in front of the main area, asking for a refresh, with no field focused.
@@ -432,18 +479,6 @@ void bring_graph_page_forward(SelvorApp &app) {
 }
 
 } // namespace
-
-void mark_copied(SelvorApp &app, std::string kind) {
-  auto &git = panel(app);
-  git.graph.copied = std::make_pair(std::move(kind), now_of(git));
-  if (!git.gui_app)
-    return;
-  [](gui::WeakEntity<SelvorApp> weak, gui::Task<void> wait) -> gui::Task<void> {
-    co_await wait;
-    (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
-  }(git.self, git.gui_app->foreground().timer(std::chrono::seconds(2)))
-                                                                   .detach();
-}
 
 bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Instant now) {
   if (!graph.copied || graph.copied->first != kind)

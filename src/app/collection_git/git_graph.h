@@ -5,6 +5,7 @@
 #include "gui/exec/clock.h"
 #include "gui/keymap/keystroke.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,9 @@ enum class CommitList : std::uint8_t { none, graph, history };
 
 // Closes the panel's menus and popovers before an action.
 void close_git_menus(GitPanelState &git);
+// The same but the picker: what every operation and every dismissal of the overlays closes.
+void close_git_popovers(GitPanelState &git);
+bool any_git_popover_open(const GitPanelState &git);
 
 bool graph_page_in_front(const SelvorApp &app);
 // The list the selection keys move, whatever has the text focus.
@@ -54,9 +58,16 @@ void drag_graph_divider(GitGraphState &graph, float x);
 void toggle_detail_folder(GitGraphState &graph, const std::string &folder);
 void open_commit_on_host(SelvorApp &app, const std::string &sha);
 
-// The copied look of the detail's "sha" and "email" buttons: 2 whole seconds from the copy,
-// then one redraw ends it.
-void mark_copied(SelvorApp &app, std::string kind);
+// The selected graph row's sha to the clipboard; nothing without a selection.
+void copy_selected_commit_sha(SelvorApp &app);
+// A copy button of the commit detail: the text to the clipboard, marked as copied for 2 s.
+void copy_commit_detail_value(SelvorApp &app, const std::string &what, const std::string &text);
+// Records the copy and asks for a frame when its 2 s are over.
+void mark_copied(SelvorApp &app, const std::string &what, const std::string &text);
+// The copy button of `what` showing `text` shows its copied state.
+bool detail_value_copied(const SelvorApp &app, std::string_view what, std::string_view text);
+inline constexpr auto copied_mark_duration = std::chrono::seconds(2);
+// The copied look of the detail's "sha" and "email" buttons: 2 whole seconds from the copy.
 bool copied_recently(const GitGraphState &graph, std::string_view kind, gui::Instant now);
 
 // The Git Graph's keys while its search field has the focus (Enter, Up, Down, Escape) or no

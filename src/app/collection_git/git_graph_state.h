@@ -31,6 +31,7 @@ struct CommitMenu {
   std::optional<std::string> ref_name;
   float x = 0, y = 0;
   bool on_graph_page = false;
+  bool copy_tag_open = false;
   bool operator==(const CommitMenu &) const = default;
 };
 
@@ -65,7 +66,10 @@ struct GitGraphState {
   std::optional<git::HostingLink> hosting_link;
   GraphDrag drag;
   float drag_x = 0;
+  // Which detail value was copied ("sha" or "email") and when, with the text written: the
+  // mark shows while that text is still the one on view.
   std::optional<std::pair<std::string, gui::Instant>> copied;
+  std::string copied_text;
   std::shared_ptr<ListBounds> list_bounds = std::make_shared<ListBounds>();
   std::set<std::string> folded_folders;
   std::array<float, 4> column_widths{0.6192F, 0.1032F, 0.086F, 0.0516F};

@@ -1,6 +1,7 @@
 #include "app/collection_git/git_operations.h"
 
 #include "app/collection_git/git_draft.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/panel_actions.h"
 #include "app/collection_git/project_diff_ops.h"
@@ -101,7 +102,7 @@ bool start_operation(SelvorApp &app, OperationSpec spec, OperationFinish on_fini
     return false;
   git.operation = spec.status_text;
   git.notice.reset();
-  close_git_menus(git.view);
+  close_git_popovers(git);
   std::shared_ptr<PromptQueue> queue;
   if (spec.prompts) {
     queue = std::make_shared<PromptQueue>();

@@ -135,6 +135,8 @@ struct GitPanelState {
   bool commit_editor_open = false;
   // Present while the co-author list is open.
   std::optional<std::vector<git::CoAuthor>> co_author_candidates;
+  // The read of the list under way (0: none); a close drops it.
+  std::uint64_t co_author_request = 0;
   std::string stash_message;
   std::uint8_t stash_dialog = stash_dialog_closed;
   std::string remote_url_text;

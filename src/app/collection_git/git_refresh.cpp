@@ -38,8 +38,8 @@ gui::Task<void> apply_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest reque
                            gui::Task<RefreshResult> read) {
   auto result = co_await read;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    apply_git_status(app, request, std::move(result));
-    cx.notify();
+    if (apply_git_status(app, request, std::move(result)))
+      cx.notify();
   });
 }
 
@@ -48,8 +48,11 @@ gui::Task<void> apply_base_task(gui::WeakEntity<SelvorApp> weak, std::string roo
                                 gui::Task<std::optional<DefaultBranchBase>> load) {
   auto base = co_await load;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    const auto &git = panel(app);
+    auto before = std::pair(git.default_branch_base, git.default_branch_base_key);
     apply_default_branch_base(app, root, std::move(branch), std::move(base));
-    cx.notify();
+    if (std::pair(git.default_branch_base, git.default_branch_base_key) != before)
+      cx.notify();
   });
 }
 
@@ -296,7 +299,19 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
   return out;
 }
 
-void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result) {
+namespace {
+
+// Stores `value` when it differs; whether it did.
+template <class T, class U> bool store(T &field, U &&value) {
+  if (field == value)
+    return false;
+  field = std::forward<U>(value);
+  return true;
+}
+
+} // namespace
+
+bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result) {
   auto &git = panel(app);
   const auto now = git.gui_app ? git.gui_app->foreground().now() : gui::Instant{};
   git.refresh_running = false;
@@ -304,31 +319,38 @@ void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
   const auto target = current_git_target(app);
   if (!target || !same_folder(target->folder, request.folder)) {
     git.refresh_full_requested = true;
-    return;
+    return false;
   }
   if (git.staging_running || !git.staging_queue.empty()) {
     git.refresh_requested = true;
-    return;
+    return false;
   }
   if (result.outcome == RefreshResult::History::failed) {
     git.status_folder = request.folder;
     git.notice = result.error;
     git.notice_is_error = true;
-    return;
+    return true;
   }
+  // A read that finds what the panel already shows changes nothing and draws nothing.
+  bool changed = false;
   if (result.full_read) {
-    git.stash_count = result.stashes.size();
-    git.remotes = std::move(result.remotes);
-    git.stashes = std::move(result.stashes);
-    git.branches = std::move(result.branches);
-    git.default_branch_hints = std::move(result.hints.hints);
-    git.configured_default_branch = std::move(result.hints.configured);
-    git.remote_icons = std::move(result.remote_icons);
-    git.pushed_upstream_remote = std::move(result.pushed_upstream_remote);
-    git.head_short_sha = std::move(result.head_short_sha);
-    ++git.branches_generation;
-    ++git.stashes_generation;
+    changed |= store(git.stash_count, result.stashes.size());
+    changed |= store(git.remotes, std::move(result.remotes));
+    const bool stashes = store(git.stashes, std::move(result.stashes));
+    const bool branches = store(git.branches, std::move(result.branches));
+    changed |= stashes || branches;
+    changed |= store(git.default_branch_hints, std::move(result.hints.hints));
+    changed |= store(git.configured_default_branch, std::move(result.hints.configured));
+    changed |= store(git.remote_icons, std::move(result.remote_icons));
+    changed |= store(git.pushed_upstream_remote, std::move(result.pushed_upstream_remote));
+    changed |= store(git.head_short_sha, std::move(result.head_short_sha));
+    if (branches)
+      ++git.branches_generation;
+    if (stashes)
+      ++git.stashes_generation;
   } else if (!result.status) {
+    changed |= git.stash_count != 0 || !git.remotes.empty() || !git.stashes.empty() ||
+               !git.branches.empty() || git.pushed_upstream_remote;
     git.stash_count = 0;
     git.remotes.clear();
     git.stashes.clear();
@@ -347,52 +369,70 @@ void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     h.behind = old.behind;
     h.upstream_gone = old.upstream_gone;
   }
-  git.not_a_repository = !result.status;
-  git.status = std::move(result.status);
+  changed |= store(git.not_a_repository, !result.status);
+  changed |= store(git.status, std::move(result.status));
   if (result.branch_names)
-    git.branch_names = std::move(*result.branch_names);
+    changed |= store(git.branch_names, std::move(*result.branch_names));
   if (result.full_read) {
-    git.last_commit = std::move(result.last_commit);
+    changed |= store(git.last_commit, std::move(result.last_commit));
     git.last_full_refresh_at = now;
   }
   if (result.graph && request.graph_generation == git.graph_generation) {
     auto &part = *result.graph;
+    changed |= !git.graph_loaded;
     if (part.error) {
       git.graph_rows.clear();
       git.graph_lanes.clear();
       git.graph_max_lanes = 0;
       git.graph_loaded = true;
       git.graph_rows_key.reset();
-      git.graph.graph_error = std::move(part.error);
+      changed |= store(git.graph.graph_error, std::move(part.error));
     } else if (!part.unchanged) {
       install_graph_rows(git, std::move(part.rows), std::move(part.lanes));
       git.graph_rows_key = part.key;
+      changed = true;
     } else {
       git.graph_loaded = true;
     }
   }
   if (result.outcome == RefreshResult::History::rows && result.full_read) {
-    git.history = std::move(result.history_rows);
-    git.history_loaded = true;
+    changed |= store(git.history, std::move(result.history_rows));
+    changed |= store(git.history_loaded, true);
+    changed |= git.history_error.has_value();
     git.history_error.reset();
   } else if (result.outcome == RefreshResult::History::message) {
+    changed |= !git.history.empty() || !git.history_loaded;
     git.history.clear();
     git.history_loaded = true;
-    git.history_error = result.history_message;
+    changed |= store(git.history_error, std::optional<std::string>(result.history_message));
   }
   if (result.diff_line_counts) {
-    git.diff_line_counts = std::move(*result.diff_line_counts);
+    changed |= store(git.diff_line_counts, std::move(*result.diff_line_counts));
     git.diff_stats_fingerprint = result.fingerprints.worktree;
   }
-  git.status_folder = request.folder;
+  changed |= store(git.status_folder, std::optional<std::string>(request.folder));
   git.index_fingerprint = result.fingerprints.index;
   git.worktree_fingerprint = result.fingerprints.worktree;
+  // The draft rules may fill the message, and the project diff may start a load.
+  const std::string message = git.commit_message;
+  const auto *page = git.project_diff ? &*git.project_diff : nullptr;
+  const bool page_busy = page && (page->diff_loading || page->staged_read_running);
   if (git.status)
     run_draft_rules(app, git.status->root);
   follow_status_in_project_diff(app);
+  changed |= git.commit_message != message;
+  // The comparison with the default branch starts with the status that names the branch.
+  follow_default_branch(git);
+  if (page && git.project_diff &&
+      (git.project_diff->diff_loading || git.project_diff->staged_read_running) != page_busy)
+    changed = true;
   // The stash a page shows is gone.
-  if (git.project_diff && git.project_diff->stash && *git.project_diff->stash >= git.stashes.size())
+  if (git.project_diff && git.project_diff->stash &&
+      *git.project_diff->stash >= git.stashes.size()) {
     close_project_diff_page(app);
+    changed = true;
+  }
+  return changed;
 }
 
 void poll_git_status(SelvorApp &app) {

@@ -99,8 +99,9 @@ struct RefreshResult {
 
 // The background read; `flush` waits for pending saves when the refresh follows activity.
 RefreshResult read_git_status(const RefreshRequest &request, const std::function<void()> &flush);
-// The foreground step: writes the result into the panel when it still belongs to the target.
-void apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result);
+// The foreground step: writes the result into the panel when it still belongs to the target;
+// whether anything the panel shows changed.
+bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result);
 
 // Stores the comparison with the default branch computed for `branch` in `root`; dropped when
 // the panel shows another repository by now.

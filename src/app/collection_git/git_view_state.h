@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -42,7 +43,12 @@ struct GitViewState {
   // pointer.
   std::optional<std::string> entry_menu_path;
   bool panel_menu_open = false;
+  // The folder row the panel menu was opened on: its section and path.
+  std::optional<std::pair<std::string, std::string>> panel_menu_folder;
   gui::Point menu_position{};
+  bool remote_menu_open = false;
+  // "fetch" or "push" while the remote menu asks which remote.
+  std::optional<const char *> remote_pick_verb;
   // When Ctrl+G was pressed: the next key within 2 s completes the chord.
   std::optional<gui::Instant> chord_at;
 

@@ -1,15 +1,18 @@
 #include "app/collection_git/panel_actions.h"
 
 #include "app/collection_git/git_draft.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
+#include "app/shell/focus.h"
 #include "app/sidebar/request_actions.h"
 #include "domain/git/git_commands.h"
 #include "domain/records/library_tree.h"
 #include "domain/text/ascii.h"
 #include "gui/core/app.h"
+#include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
 
@@ -154,14 +157,41 @@ void close_commit_editor(SelvorApp &app) {
   app.shell.focus.focused_field = FieldId::none();
 }
 
+namespace {
+
+// The list shows only while it is still wanted: no close and no other repository since.
+gui::Task<void> apply_co_authors(gui::WeakEntity<SelvorApp> weak, std::string root,
+                                 std::uint64_t request,
+                                 gui::Task<std::vector<git::CoAuthor>> read) {
+  auto people = co_await read;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    auto &git = panel(app);
+    if (git.co_author_request != request || !git.status || git.status->root != root)
+      return;
+    git.co_author_request = 0;
+    git.co_author_candidates = std::move(people);
+    cx.notify();
+  });
+}
+
+} // namespace
+
 void toggle_co_author_list(SelvorApp &app) {
   auto &git = panel(app);
   if (!git.status)
     return;
-  const bool was_open = git.co_author_candidates.has_value();
-  git.co_author_candidates.reset();
-  if (!was_open)
-    git.co_author_candidates = git::read_co_author_candidates(git.status->root, 300, 8);
+  const bool was_open = git.co_author_candidates.has_value() || git.co_author_request != 0;
+  shell::dismiss_overlays(app.shell);
+  close_git_popovers(git);
+  if (was_open || !git.gui_app)
+    return;
+  // git log over 300 commits is no work for the main thread.
+  static std::uint64_t requests = 0;
+  git.co_author_request = ++requests;
+  const std::string root = git.status->root;
+  auto read = git.gui_app->background().spawn(
+      [root] { return git::read_co_author_candidates(root, 300, 8); });
+  apply_co_authors(git.self, root, git.co_author_request, std::move(read)).detach();
 }
 
 void add_co_author(SelvorApp &app, const git::CoAuthor &person) {

@@ -1,7 +1,6 @@
 #include "app/collection_git/panel_keys.h"
 
 #include "app/collection_git/git_graph.h"
-
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/menu_nav.h"
@@ -12,6 +11,7 @@
 #include "app/services/git_repository_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/overlay_state.h"
+#include "domain/git/changes_rows.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 
@@ -63,7 +63,8 @@ std::vector<git::StatusEntry> entries_under(SelvorApp &app, const ChangesRow &ro
   case Kind::section:
     return section_entries(app, row.section);
   case Kind::folder:
-    return folder_entries(git.status->entries, git.prefs.group_by, row.section, row.path);
+    return git::entries_under_folder(git.status->entries, git.prefs.group_by, row.section,
+                                     row.path);
   case Kind::entry:
     if (row.entry < git.status->entries.size())
       return {git.status->entries[row.entry]};
@@ -285,8 +286,7 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   const bool modal = app.shell.overlays.commit_modal_open || app.shell.overlays.stash_modal_open ||
                      app.shell.overlays.remote_log_open;
   if (!modal &&
-      handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
-                          any_git_menu_open(git.view) || git.co_author_candidates.has_value()))
+      handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform}, any_git_popover_open(git)))
     return "menu_nav";
   // The second key of a Ctrl+G chord, within 2 s of the first.
   if (auto at = std::exchange(git.view.chord_at, std::nullopt))

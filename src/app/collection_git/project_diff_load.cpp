@@ -141,15 +141,16 @@ gui::Task<void> staged_state_task(gui::WeakEntity<SelvorApp> weak, std::uint64_t
 
 } // namespace
 
-void open_diff_target(SelvorApp &app, const DiffTarget &target) {
+void open_diff_target(SelvorApp &app, const DiffTarget &target,
+                      const std::optional<std::string> &focus) {
   auto &git = panel(app);
   if (git.project_diff && !git.project_diff->commit && git.project_diff->target == target) {
-    show_working_tree_diff(app, std::nullopt);
+    show_working_tree_diff(app, focus);
     return;
   }
   git.project_diff.reset();
   git.requested_diff_target = target;
-  show_working_tree_diff(app, target.path);
+  show_working_tree_diff(app, focus ? focus : target.path);
 }
 
 void show_working_tree_diff(SelvorApp &app, const std::optional<std::string> &reveal) {

@@ -15,7 +15,9 @@ struct SelvorApp;
 namespace selvor::collection_git {
 
 // Shows the page for `target`; the same working-tree target already loaded is not read again.
-void open_diff_target(SelvorApp &app, const DiffTarget &target);
+// `focus`: the file the page shows first (else the target's own path).
+void open_diff_target(SelvorApp &app, const DiffTarget &target,
+                      const std::optional<std::string> &focus = std::nullopt);
 void show_working_tree_diff(SelvorApp &app, const std::optional<std::string> &reveal);
 void load_working_tree_diff(SelvorApp &app, const std::optional<std::string> &reveal);
 // Reads again which hunks are staged, for the page's loaded files.

@@ -56,8 +56,9 @@ void schedule_drain(SelvorApp &app, gui::Instant when) {
     return;
   cx->foreground().post_at(when, [weak = app.shell.self] {
     (void)weak.update([](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-      drain_linked_reloads(a);
-      cx.notify();
+      // Changes that were ours, or inside the repository's own folder, draw nothing.
+      if (drain_linked_reloads(a))
+        cx.notify();
     });
   });
 }
@@ -160,14 +161,14 @@ void note_linked_changes(SelvorApp &app, const std::string &collection_id,
   collection_git::note_target_folder_change(app, collection_id);
 }
 
-void drain_linked_reloads(SelvorApp &app) {
+bool drain_linked_reloads(SelvorApp &app) {
   const gui::Instant now = now_of(app);
   std::vector<std::string> ready;
   for (const auto &[id, due] : app.linked.due)
     if (due <= now)
       ready.push_back(id);
   if (ready.empty())
-    return;
+    return false;
   auto storage = app.services.storage;
   // The library is not all there yet, or a save is on its way: the reload waits for it, so
   // that it neither reads half-written files nor takes the save's own files for an edit.
@@ -176,8 +177,9 @@ void drain_linked_reloads(SelvorApp &app) {
     for (const auto &id : ready)
       app.linked.due[id] = later;
     schedule_drain(app, later);
-    return;
+    return false;
   }
+  bool reloaded = false;
   for (const auto &id : ready) {
     auto files = std::move(app.linked.changed[id]);
     app.linked.changed.erase(id);
@@ -185,9 +187,12 @@ void drain_linked_reloads(SelvorApp &app) {
     const bool outside = std::any_of(files.begin(), files.end(), [&](const fs::path &file) {
       return file.empty() || !storage || storage->linked_file_changed(file);
     });
-    if (outside)
+    if (outside) {
       reload_linked_from_disk(app, id);
+      reloaded = true;
+    }
   }
+  return reloaded;
 }
 
 void clear_unreachable_mark(LibraryCollection &c) {

@@ -21,7 +21,8 @@ namespace selvor::storage {
 void note_linked_changes(SelvorApp &app, const std::string &collection_id,
                          const std::vector<std::filesystem::path> &files);
 // Runs the reloads that are due; those of files this program wrote itself are dropped.
-void drain_linked_reloads(SelvorApp &app);
+// Whether a collection was read again.
+bool drain_linked_reloads(SelvorApp &app);
 
 // Reads the collection back from its folder into the library; true when the reading failed.
 bool reload_linked_collection(SelvorApp &app, const std::string &collection_id);

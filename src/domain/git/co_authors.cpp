@@ -73,4 +73,31 @@ std::string toggle_commit_trailer(std::string_view message, std::string_view tra
   return std::string(body) + (under_trailer ? "\n" : "\n\n") + std::string(trailer);
 }
 
+namespace {
+
+template <class Test> bool any_line(std::string_view message, Test test) {
+  for (std::size_t start = 0; start <= message.size();) {
+    const auto end = message.find('\n', start);
+    auto line = message.substr(start, end == std::string_view::npos ? end : end - start);
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    if (test(line))
+      return true;
+    if (end == std::string_view::npos)
+      break;
+    start = end + 1;
+  }
+  return false;
+}
+
+} // namespace
+
+bool message_has_line(std::string_view message, std::string_view line) {
+  return any_line(message, [&](std::string_view l) { return l == line; });
+}
+
+bool message_has_co_author(std::string_view message) {
+  return any_line(message, [](std::string_view l) { return l.starts_with("Co-authored-by:"); });
+}
+
 } // namespace selvor::git

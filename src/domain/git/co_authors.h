@@ -24,5 +24,9 @@ std::vector<CoAuthor> read_co_author_candidates(const std::string &root, std::si
 // Removes every line equal to `trailer` when there is one, else appends it: right under a
 // last line that is already a trailer, else after a blank line.
 std::string toggle_commit_trailer(std::string_view message, std::string_view trailer);
+// Some line of the message (ended by LF or CR LF) is exactly `line`.
+bool message_has_line(std::string_view message, std::string_view line);
+// Some line starts with "Co-authored-by:" (letters as written).
+bool message_has_co_author(std::string_view message);
 
 } // namespace selvor::git

@@ -36,6 +36,7 @@ std::optional<std::string> read_pushed_upstream_remote(const std::string &folder
 struct DefaultBranchHints {
   std::vector<std::string> hints;
   std::optional<std::string> configured;
+  bool operator==(const DefaultBranchHints &) const = default;
 };
 DefaultBranchHints read_default_branch_hints(const std::string &folder);
 // Path to (added, removed) of the work tree against HEAD; empty when git fails.

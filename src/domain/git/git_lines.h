@@ -37,6 +37,7 @@ struct CommitRow {
   std::string author_email;
   std::vector<std::string> tags;
   std::int64_t time = 0;
+  bool operator==(const CommitRow &) const = default;
 };
 
 struct BranchRef {
@@ -48,6 +49,7 @@ struct BranchRef {
   std::int64_t time = 0;
   bool is_current = false;
   bool is_remote = false;
+  bool operator==(const BranchRef &) const = default;
 };
 
 struct StashEntry {
@@ -56,6 +58,7 @@ struct StashEntry {
   // The stash's position in `git stash list`.
   std::size_t index = 0;
   std::int64_t time = 0;
+  bool operator==(const StashEntry &) const = default;
 };
 
 // A collection folder the git panel can act on.

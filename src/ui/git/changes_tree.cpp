@@ -1,10 +1,12 @@
 #include "ui/git/changes_tree.h"
 
+#include "app/collection_git/git_menus.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/panel_actions.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
+#include "domain/git/changes_rows.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -76,7 +78,7 @@ KindLook kind_look(::selvor::git::ChangeKind kind, const GitColors &c) {
 // focus, its border.
 gui::Div row_frame(std::string id, bool selected, bool in_range, bool list_focused,
                    const GitColors &c) {
-  auto d = gui::div()
+  auto d = git_row_frame(selected, list_focused, c)
                .id(std::move(id))
                .flex_row()
                .items_center()
@@ -85,10 +87,7 @@ gui::Div row_frame(std::string id, bool selected, bool in_range, bool list_focus
                .pl(10)
                .pr(4)
                .min_w(0)
-               .cursor(gui::CursorStyle::pointing_hand)
-               .border(gui::layout::Edges{1, 2, 1, 1})
-               .border_color(selected && list_focused ? c.panel_focused_border
-                                                      : gui::transparent_black());
+               .cursor(gui::CursorStyle::pointing_hand);
   if (selected) {
     d.bg(c.info.with_alpha(in_range ? 0.2f : 0.08f))
         .hover(
@@ -143,10 +142,7 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
                           .flex_row()
                           .items_center()
                           .gap(4)
-                          .child(gui::svg(collapsed ? "icons/stock/chevron_right.svg"
-                                                    : "icons/stock/chevron_down.svg")
-                                     .size(12)
-                                     .color(c.text_muted))
+                          .child(chevron_icon(collapsed, c.text_muted))
                           .child(gui::div()
                                      .text_size(12)
                                      .text_color(c.text_muted)
@@ -172,7 +168,7 @@ gui::AnyElement section_row(const SelvorApp &app, const Row &row, const GitColor
                       section = row.section](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        update([&](SelvorApp &a) {
-                         cg::panel(a).view.selected_row_key = key;
+                         cg::select_changes_row(a, key);
                          cg::toggle_section_collapse(a, section);
                        });
                      })
@@ -190,9 +186,10 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
       git.prefs.folder_icons
           ? (row.folded ? "icons/stock/folder.svg" : "icons/stock/folder_open.svg")
           : (row.folded ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg");
-  const auto entries = git.status ? cg::folder_entries(git.status->entries, git.prefs.group_by,
+  const auto entries =
+      git.status ? ::selvor::git::entries_under_folder(git.status->entries, git.prefs.group_by,
                                                        row.section, row.path)
-                                  : std::vector<::selvor::git::StatusEntry>{};
+                 : std::vector<::selvor::git::StatusEntry>{};
   const auto state = cg::entries_staged_state(entries);
   return row_frame(id, selected, false, focused, c)
       .justify_between()
@@ -229,11 +226,12 @@ gui::AnyElement folder_row(const SelvorApp &app, const Row &row, std::size_t ind
                       path = row.path](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
                        update([&](SelvorApp &a) {
-                         cg::panel(a).view.selected_row_key = key;
+                         cg::select_changes_row(a, key);
                          cg::toggle_folder_fold(a, section, path);
                        });
                      })
-      .on_mouse_down(gui::MouseButton::right, open_panel_menu_on_press(update));
+      .on_mouse_down(gui::MouseButton::right,
+                     open_panel_menu_on_press(update, std::pair{row.section, row.path}));
 }
 
 gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors &c,
@@ -328,7 +326,7 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
                      [update, key, path = row.path](const gui::MouseDownEvent &ev, gui::Window &w) {
                        w.stop_propagation();
                        update([&](SelvorApp &a) {
-                         cg::panel(a).view.selected_row_key = key;
+                         cg::select_changes_row(a, key);
                          open_changes_entry(a, path, ev.modifiers.control);
                        });
                      })
@@ -338,7 +336,6 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
                        update([&](SelvorApp &a) {
                          shell::dismiss_overlays(a.shell);
                          auto &view = cg::panel(a).view;
-                         cg::close_git_menus(view);
                          view.entry_menu_path = path;
                          view.menu_position = ev.position;
                        });
@@ -347,23 +344,32 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
 
 } // namespace
 
-gui::Div::Listener<gui::MouseDownEvent> open_panel_menu_on_press(const GitUpdate &update) {
-  return [update](const gui::MouseDownEvent &e, gui::Window &w) {
+gui::Div::Listener<gui::MouseDownEvent>
+open_panel_menu_on_press(const GitUpdate &update,
+                         std::optional<std::pair<std::string, std::string>> folder) {
+  return [update, folder = std::move(folder)](const gui::MouseDownEvent &e, gui::Window &w) {
     w.stop_propagation();
     update([&](SelvorApp &a) {
       shell::dismiss_overlays(a.shell);
       auto &view = cg::panel(a).view;
       cg::close_git_menus(view);
       view.panel_menu_open = true;
+      view.panel_menu_folder = folder;
       view.menu_position = e.position;
     });
   };
 }
 
 void open_changes_entry(SelvorApp &app, const std::string &path, bool control) {
-  const bool whole = cg::panel(app).prefs.entry_click != GitEntryClick::file_diff;
-  if (whole != control) {
+  const auto click = cg::panel(app).prefs.entry_click;
+  // Ctrl swaps the project diff and the file's own diff.
+  const bool project = (click == GitEntryClick::project_diff) != control;
+  if (project) {
     cg::show_working_tree_diff(app, path);
+    return;
+  }
+  if (click == GitEntryClick::view_file && cg::find_request_for_path(app, path)) {
+    cg::open_entry_request(app, path);
     return;
   }
   cg::DiffTarget target;

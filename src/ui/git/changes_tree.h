@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace selvor {
 struct SelvorApp;
@@ -22,7 +24,9 @@ render_changes_row(const SelvorApp &app,
                    std::size_t index, const GitColors &c, const GitUpdate &update);
 
 // A right press that opens the panel's menu at the pointer, every other git menu closed.
-gui::Div::Listener<gui::MouseDownEvent> open_panel_menu_on_press(const GitUpdate &update);
+gui::Div::Listener<gui::MouseDownEvent>
+open_panel_menu_on_press(const GitUpdate &update,
+                         std::optional<std::pair<std::string, std::string>> folder = std::nullopt);
 
 // A press on a file: the project diff of every change, shown at the file, or of the file
 // alone, as the entry-click setting says; Ctrl gives the other.

@@ -14,6 +14,7 @@
 #include "app/services/git_repository_services.h"
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
+#include "domain/git/co_authors.h"
 #include "domain/git/git_tools.h"
 #include "gui/element/div.h"
 #include "gui/element/list.h"
@@ -277,6 +278,8 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
   auto view_diff = gui::div()
                        .id("git-view-diff")
                        .flex_row()
+                       .flex_none()
+                       .whitespace_nowrap()
                        .items_center()
                        .gap(4)
                        .h(22)
@@ -295,7 +298,8 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
                          w.stop_propagation();
                          update([](SelvorApp &a) { cg::show_working_tree_diff(a, std::nullopt); });
                        });
-  auto left = gui::div().flex_row().items_center().gap(4).child(std::move(view_diff));
+  auto left = gui::div().flex_row().items_center().gap(4).min_w(0).overflow_hidden().child(
+      std::move(view_diff));
   if (git.prefs.diff_stats && (added || removed))
     left.child(diff_stat_counts(added, removed, c).id("git-changes-diff-stat-total"));
 
@@ -303,6 +307,8 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
   auto stage_all = gui::div()
                        .id("git-stage-all")
                        .flex_row()
+                       .flex_none()
+                       .whitespace_nowrap()
                        .items_center()
                        .h(22)
                        .px(6)
@@ -341,6 +347,27 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
   if (git.view.stage_menu_open)
     split.child(
         gui::deferred(gui::div().absolute().top(24).right(0).child(stage_menu(app, c, update)), 1));
+  auto options = git_icon_button("git-view-options", "filter.svg", c,
+                                 act(update,
+                                     [](SelvorApp &a) {
+                                       const bool was = cg::panel(a).view.view_options_open;
+                                       shell::dismiss_overlays(a.shell);
+                                       cg::panel(a).view.view_options_open = !was;
+                                     }))
+                     .tooltip(text_tooltip(c, "View Options"));
+  if (git.view.view_options_open)
+    options.bg(c.element_selected);
+  auto options_box = gui::div().relative().child(std::move(options));
+  if (git.view.view_options_open)
+    options_box.child(gui::deferred(
+        gui::div().absolute().top(24).left(0).child(render_view_options_menu(git.prefs, c, update)),
+        1));
+  auto right = gui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(4)
+                   .child(std::move(options_box))
+                   .child(std::move(split));
   return gui::div()
       .id("git-changes-summary")
       .flex_row()
@@ -353,7 +380,7 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
       .items_center()
       .justify_between()
       .child(std::move(left))
-      .child(std::move(split));
+      .child(std::move(right));
 }
 
 gui::AnyElement status_caption_line(std::string id, std::string text, gui::Hsla color) {
@@ -406,20 +433,27 @@ gui::AnyElement commit_button(SelvorApp &app, const GitColors &c, const GitUpdat
           cg::panel(a).view.commit_menu_open = !was;
         });
       });
-  auto split = gui::div()
-                   .relative()
-                   .flex_row()
-                   .items_center()
-                   .border(1)
-                   .border_color(c.border_variant)
-                   .rounded(4)
-                   .bg(c.element_background)
-                   .child(std::move(main))
-                   .child(std::move(chevron));
+  std::optional<gui::AnyElement> menu;
   if (git.view.commit_menu_open)
-    split.child(gui::deferred(
-        gui::div().absolute().bottom(24).right(0).child(commit_menu(app, c, update)), 1));
-  return split;
+    menu = commit_menu(app, c, update);
+  return split_button(std::move(main), std::move(chevron), c, std::move(menu));
+}
+
+gui::AnyElement co_author_button(const SelvorApp &app, const GitColors &c,
+                                 const GitUpdate &update) {
+  const auto &git = cg::panel(app);
+  const bool has = ::selvor::git::message_has_co_author(
+      shell::field_model_text(app, field(FieldKind::GitCommitMessage))
+          .value_or(git.commit_message));
+  auto button = git_icon_button("git-coauthor", has ? "person.svg" : "user_check.svg", c,
+                                act(update, [](SelvorApp &a) { cg::toggle_co_author_list(a); }))
+                    .size(20)
+                    .tooltip(text_tooltip(c, has ? "Remove co-authored-by" : "Add co-authored-by"));
+  auto box = gui::div().relative().child(std::move(button));
+  if (git.co_author_candidates)
+    box.child(gui::deferred(
+        gui::div().absolute().bottom(24).right(0).child(co_author_picker(app, c, update)), 1));
+  return box;
 }
 
 gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
@@ -467,6 +501,7 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
                      .tooltip(text_tooltip(c, git.commit_editor_open ? "Collapse Commit Editor"
                                                                      : "Expand Commit Editor")))
           .child(gui::div().grow())
+          .child(co_author_button(app, c, update))
           .child(commit_button(app, c, update));
   auto box = gui::div()
                  .id("commit-editor-container")
@@ -705,7 +740,7 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   const bool changes_tab = !git.history_tab;
   const bool compact = changes_tab && git.status && git.commit_editor_open;
   const bool docked_right = git.prefs.dock == GitPanelDock::right;
-  cg::begin_menu_nav_frame(cg::any_git_menu_open(git.view) || git.co_author_candidates);
+  cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
 
   auto panel = gui::div()
                    .id("collection-git-panel")
@@ -746,8 +781,10 @@ gui::AnyElement render_git_panel(SelvorApp &app, gui::Window &window, gui::Conte
   }
   panel.child(footer(app, cx, c, sc, update, git.status.has_value() && changes_tab, window));
   panel.child(dock_resize_handle(app, git.panel_open && docked_right, c, update));
-  if (git.view.entry_menu_path || git.view.panel_menu_open)
-    panel.child(gui::anchored(git.view.menu_position, changes_context_menu(app, c, update)));
+  if (auto menu = changes_context_menu(app, c, update))
+    panel.child(std::move(*menu));
+  if (auto menu = history_menu(app, c, update); menu && !cg::graph_page_in_front(app))
+    panel.child(std::move(*menu));
   return panel;
 }
 

@@ -70,6 +70,71 @@ std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, s
   };
 }
 
+std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, std::string title,
+                                                           std::optional<std::string> meta,
+                                                           std::vector<std::string> key_hints) {
+  return [c, title = std::move(title), meta = std::move(meta),
+          hints = std::move(key_hints)](gui::Window &) -> gui::AnyElement {
+    auto top = gui::div()
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .gap(16)
+                   .text_size(14)
+                   .text_color(c.text)
+                   .child(gui::text(title));
+    if (!hints.empty()) {
+      auto keys = gui::div().flex_row().gap(4).text_color(c.text_muted);
+      for (const auto &k : hints)
+        keys.child(gui::text(key_hint_text(k)));
+      top.child(std::move(keys));
+    }
+    auto card = gui::div()
+                    .id("git-meta-tooltip")
+                    .flex_col()
+                    .mt(10)
+                    .ml(8)
+                    .px(8)
+                    .py(4)
+                    .rounded(8)
+                    .border(1)
+                    .border_color(c.border)
+                    .bg(c.elevated_surface)
+                    .shadow({{0, 4}, 12, 0, c.shadow})
+                    .child(std::move(top));
+    if (meta)
+      card.child(gui::div().text_size(12).text_color(c.text_muted).child(gui::text(*meta)));
+    return card;
+  };
+}
+
+gui::Div git_row_frame(bool outlined, bool shown, const GitColors &c) {
+  return gui::div()
+      .border(gui::layout::Edges{1, 2, 1, 1})
+      .border_color(outlined && shown ? c.panel_focused_border : gui::transparent_black());
+}
+
+gui::Div chevron_icon(bool collapsed, gui::Hsla color) {
+  return gui::div().size(12).flex_none().child(
+      gui::svg(collapsed ? "icons/stock/chevron_right.svg" : "icons/stock/chevron_down.svg")
+          .size(12)
+          .color(color));
+}
+
+gui::Div icon_with_count(const std::string &icon, std::uint64_t count, const GitColors &c) {
+  return gui::div()
+      .flex_row()
+      .items_center()
+      .child(gui::svg("icons/stock/" + icon).size(12).flex_none().color(c.text))
+      .child(gui::div()
+                 .h(14)
+                 .px(2)
+                 .text_size(10)
+                 .line_height(gui::LineHeight::px(10))
+                 .text_color(c.text)
+                 .child(gui::text(std::to_string(count))));
+}
+
 gui::Div modal_backdrop(std::string id, GitUpdate update) {
   return gui::div()
       .id(std::move(id))
@@ -88,6 +153,8 @@ gui::Div modal_backdrop(std::string id, GitUpdate update) {
                        update([](SelvorApp &a) {
                          auto &git = collection_git::panel(a);
                          git.stash_dialog = collection_git::stash_dialog_closed;
+                         git.stash_message.clear();
+                         a.shell.field_texts[FieldKind::GitStashMessage].clear();
                          shell::close_remote_log(a);
                          if (a.shell.focus.focused_field.kind == FieldKind::GitStashMessage) {
                            a.shell.focus.focused_field = FieldId::none();

@@ -37,7 +37,18 @@ using GitUpdate = std::function<void(const std::function<void(SelvorApp &)> &)>;
 std::function<gui::AnyElement(gui::Window &)> text_tooltip(const GitColors &c, std::string title,
                                                            std::string meta = {});
 
-// The dimmed full-window layer of the git modals, its child centred.
+// The tooltip with a second, muted line (such as "Hold alt to force delete") and key hints.
+std::function<gui::AnyElement(gui::Window &)> meta_tooltip(const GitColors &c, std::string title,
+                                                           std::optional<std::string> meta,
+                                                           std::vector<std::string> key_hints);
+// The border of a changes row: outlined when both flags hold, else transparent.
+gui::Div git_row_frame(bool outlined, bool shown, const GitColors &c);
+// Right when collapsed, down otherwise; 12 px.
+gui::Div chevron_icon(bool collapsed, gui::Hsla color);
+// An icon with a plain decimal count beside it.
+gui::Div icon_with_count(const std::string &icon, std::uint64_t count, const GitColors &c);
+// The dimmed full-window layer of the git modals, its child centred; a press on it closes the
+// stash dialog (emptying its message) and the remote output log.
 gui::Div modal_backdrop(std::string id, GitUpdate update);
 // The card of a git modal; presses inside it stop there.
 gui::Div modal_card(const GitColors &c, float width);

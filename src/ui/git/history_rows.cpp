@@ -1,5 +1,6 @@
 #include "ui/git/history_rows.h"
 
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/project_diff.h"
 #include "app/collection_git/project_diff_load.h"
@@ -43,6 +44,28 @@ std::int64_t unix_now() {
 
 std::string short_sha(const std::string &sha) {
   return sha.substr(0, std::min<std::size_t>(7, sha.size()));
+}
+
+// A right press on a commit or on one of its tags: the commit's menu at the pointer.
+gui::Div::Listener<gui::MouseDownEvent> open_history_menu(const GitUpdate &update,
+                                                          std::size_t index,
+                                                          const ::selvor::git::CommitRow &row,
+                                                          std::optional<std::string> ref) {
+  cg::CommitMenu menu;
+  menu.sha = row.hash;
+  menu.subject = row.subject;
+  menu.tags = row.tags;
+  menu.ref_name = std::move(ref);
+  return [update, index, menu](const gui::MouseDownEvent &e, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &a) {
+      cg::panel(a).view.history_selection = index;
+      auto m = menu;
+      m.x = e.position.x;
+      m.y = e.position.y;
+      cg::open_commit_menu(a, std::move(m));
+    });
+  };
 }
 
 gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors &c) {
@@ -190,7 +213,9 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       tags.child(gui::div()
                      .id(id + "-tag-" + std::to_string(k))
                      .min_w(0)
-                     .child(ref_chip(row.tags[k], std::nullopt, c)));
+                     .child(ref_chip(row.tags[k], std::nullopt, c))
+                     .on_mouse_down(gui::MouseButton::right,
+                                    open_history_menu(cx.update, index, row, row.tags[k])));
     if (row.tags.size() > 3)
       tags.child(ref_chip("+" + std::to_string(row.tags.size() - 3),
                           c.element_active.with_alpha(c.element_active.a * 0.8f), c));
@@ -262,10 +287,7 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                        });
                      })
       .on_mouse_down(gui::MouseButton::right,
-                     [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) { cg::panel(a).view.history_selection = index; });
-                     })
+                     open_history_menu(cx.update, index, row, std::nullopt))
       .child(std::move(line1))
       .child(std::move(line2));
 }

@@ -5,6 +5,7 @@
 #include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "gui/element/media.h"
+#include "gui/element/overlay.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "ui/git/git_menu.h"
@@ -64,11 +65,9 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
                   .tooltip(text_tooltip(c, state.tooltip));
   if (state.counts && header) {
     if (header->behind > 0)
-      main.child(gui::svg("icons/stock/arrow_down.svg").size(12).color(c.text_muted))
-          .child(gui::text(std::to_string(header->behind)));
+      main.child(icon_with_count("arrow_down.svg", header->behind, c));
     if (header->ahead > 0)
-      main.child(gui::svg("icons/stock/arrow_up.svg").size(12).color(c.text_muted))
-          .child(gui::text(std::to_string(header->ahead)));
+      main.child(icon_with_count("arrow_up.svg", header->ahead, c));
   }
   if (spinning)
     main.child(gui::svg("icons/stock/arrow_circle.svg").size(12).color(c.text_muted));
@@ -93,14 +92,18 @@ gui::AnyElement render_remote_status_button(const SelvorApp &app, const GitColor
               cg::start_push(a, std::nullopt);
           });
         });
-  return gui::div()
-      .flex_row()
-      .items_center()
-      .border(1)
-      .border_color(c.border_variant)
-      .rounded(4)
-      .bg(c.element_background)
-      .child(std::move(main));
+  const bool open = git.view.remote_menu_open;
+  auto chevron = split_chevron("git-remote-menu", open, c, [update](gui::Window &) {
+    update([](SelvorApp &a) {
+      const bool was = cg::panel(a).view.remote_menu_open;
+      shell::dismiss_overlays(a.shell);
+      cg::panel(a).view.remote_menu_open = !was;
+    });
+  });
+  std::optional<gui::AnyElement> menu;
+  if (open)
+    menu = render_remote_menu(app, c, update);
+  return split_button(std::move(main), std::move(chevron), c, std::move(menu));
 }
 
 } // namespace selvor::ui::git

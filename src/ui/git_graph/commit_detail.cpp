@@ -285,9 +285,7 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                          recent ? c.created : c.text_placeholder, value, c)
         .tooltip(lines_tooltip({recent ? done : title, value}, sc))
         .on_mouse_down(gui::MouseButton::left, on_press(update, [kind, value](SelvorApp &a) {
-                         if (auto *ui = cg::panel(a).gui_app)
-                           ui->platform().write_to_clipboard(value);
-                         cg::mark_copied(a, kind);
+                         cg::copy_commit_detail_value(a, kind, value);
                        }));
   };
   if (!d.header.author_email.empty())

@@ -3,6 +3,7 @@
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/project_diff_load.h"
 #include "git_panel_window.h"
+#include "gui/testing/headless_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -449,6 +450,31 @@ TEST(CommitDiffPage, StashPagesAndTheirActions) {
   w.repo.run("git stash clear");
   w.refresh();
   EXPECT_FALSE(w.git().project_diff);
+}
+
+TEST(GitGraph, ACopiedValueIsMarkedForTwoSecondsWhileItIsOnView) {
+  GraphWindow w;
+  w.commits(2);
+  w.link(w.repo.root);
+  w.open_graph();
+  auto &clip = w.window.test().platform().clipboard;
+  cg::copy_selected_commit_sha(w.app());
+  EXPECT_FALSE(clip) << "no selection, nothing copied";
+  w.git().graph_selected = 0;
+  cg::copy_selected_commit_sha(w.app());
+  ASSERT_TRUE(clip);
+  const std::string sha = w.git().graph_rows[0].hash;
+  EXPECT_EQ(clip->texts.front(), sha);
+
+  cg::copy_commit_detail_value(w.app(), "sha", sha);
+  EXPECT_TRUE(cg::detail_value_copied(w.app(), "sha", sha));
+  EXPECT_FALSE(cg::detail_value_copied(w.app(), "email", sha));
+  // Another commit on view shows its button plain, whatever the clipboard holds.
+  EXPECT_FALSE(cg::detail_value_copied(w.app(), "sha", w.git().graph_rows[1].hash));
+  w.window.test().advance_clock(std::chrono::milliseconds(1900));
+  EXPECT_TRUE(cg::detail_value_copied(w.app(), "sha", sha));
+  w.window.test().advance_clock(std::chrono::milliseconds(200));
+  EXPECT_FALSE(cg::detail_value_copied(w.app(), "sha", sha));
 }
 
 } // namespace

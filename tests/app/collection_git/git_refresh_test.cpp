@@ -91,8 +91,18 @@ TEST(GitRefresh, ReadsTheRepositoryAndCarriesTheHeaderOver) {
   quick.folder = w.repo.root.string();
   quick.known_root = cg::known_repo_root(quick.folder, git.status);
   ASSERT_TRUE(quick.known_root);
-  cg::apply_git_status(w.app(), quick, cg::read_git_status(quick, {}));
+  EXPECT_TRUE(cg::apply_git_status(w.app(), quick, cg::read_git_status(quick, {})));
   EXPECT_EQ(git.status->header.upstream, "origin/feature");
+  // Read again with nothing new, full or quick, the panel has nothing to draw.
+  EXPECT_FALSE(cg::apply_git_status(w.app(), quick, cg::read_git_status(quick, {})));
+  cg::RefreshRequest full = quick;
+  full.full = true;
+  cg::apply_git_status(w.app(), full, cg::read_git_status(full, {}));
+  EXPECT_FALSE(cg::apply_git_status(w.app(), full, cg::read_git_status(full, {})));
+  w.repo.run("git stash -q");
+  EXPECT_TRUE(cg::apply_git_status(w.app(), full, cg::read_git_status(full, {})));
+  w.repo.run("git stash pop -q");
+  EXPECT_TRUE(cg::apply_git_status(w.app(), quick, cg::read_git_status(quick, {})));
   EXPECT_EQ(git.status->header.ahead, 1u);
   EXPECT_NE(git.index_fingerprint, index_fp);
   // Detached HEAD: the short sha is read.
@@ -220,8 +230,7 @@ TEST(GitRefresh, ComparesTheBranchWithTheDefaultBranch) {
   w.link(w.repo.root);
   auto &git = cg::panel(w.app());
   EXPECT_EQ(git.remote_icons, (std::vector<git::RemoteHost>{{"origin", "github.svg"}}));
-  cg::poll_git_status(w.app());
-  EXPECT_TRUE(git.default_branch_base_loading);
+  // The status that names the branch starts the comparison: it is there once the link settles.
   w.window.settle();
   EXPECT_FALSE(git.default_branch_base_loading);
   EXPECT_EQ(git.default_branch_base_key, "feature");
@@ -252,10 +261,10 @@ TEST(GitRefresh, ComparesTheBranchWithTheDefaultBranch) {
   cg::switch_git_target(w.app(), "b");
   EXPECT_FALSE(git.default_branch_base);
   w.refresh();
+  const auto own = git.default_branch_base;
   cg::apply_default_branch_base(w.app(), w.repo.root.string(), "feature",
                                 cg::DefaultBranchBase{"main", "main", fork});
-  EXPECT_FALSE(git.default_branch_base);
-  EXPECT_FALSE(git.default_branch_base_key);
+  EXPECT_EQ(git.default_branch_base, own);
   cg::poll_git_status(w.app());
   w.window.settle();
   EXPECT_EQ(git.default_branch_base_key, "feature");

@@ -180,7 +180,18 @@ TEST(GitPanelActions, BranchFieldCommitEditorAndCoAuthors) {
   EXPECT_FALSE(git.commit_editor_open);
   EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::none());
 
+  // The list is read in the background; closed before it arrives, it stays closed.
   cg::toggle_co_author_list(w.app());
+  cg::toggle_co_author_list(w.app());
+  w.window.test().run_until_parked();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  w.window.test().run_until_parked();
+  EXPECT_FALSE(git.co_author_candidates);
+  cg::toggle_co_author_list(w.app());
+  for (int i = 0; i < 500 && !git.co_author_candidates; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    w.window.test().run_until_parked();
+  }
   ASSERT_TRUE(git.co_author_candidates);
   ASSERT_EQ(*git.co_author_candidates, (std::vector<git::CoAuthor>{{"Bo", "bo@example.com"}}));
   cg::set_commit_message(w.app(), "Fix\n");

@@ -210,7 +210,8 @@ bool git_busy(const selvor::SelvorApp &app) {
   // The refresh waits while the collections are still being installed.
   const bool held = git.panel_open && app.collections_loading;
   return reading || history || diff || graph || held || git.graph.detail_loading ||
-         git.refresh_running || git.operation || git.staging_running;
+         git.refresh_running || git.operation || git.staging_running ||
+         git.default_branch_base_loading;
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a

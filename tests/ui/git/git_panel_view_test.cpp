@@ -354,6 +354,7 @@ TEST(GitPanelView, TheDockHandleResizesThePanelOnEitherSide) {
   for (const bool right : {false, true}) {
     SCOPED_TRACE(right ? "docked right" : "docked left");
     cg::panel(w.app()).prefs.dock = right ? GitPanelDock::right : GitPanelDock::left;
+    cg::notify_git_panel(w.app());
     w.window.settle();
     auto win = w.window.window();
     win.draw();
@@ -640,10 +641,11 @@ TEST(GitPanelKeys, EveryGitMenuAnswersTheArrowsHomeEndAndEnter) {
   git.view.commit_menu_open = false;
   w.window.settle();
   EXPECT_FALSE(cg::handle_menu_nav_key(w.app(), {"down", false, false, false}, false));
-  // The stage menu, from the summary bar's chevron.
+  // The stage menu, from the summary bar's chevron: with everything staged, "Stage All" is
+  // disabled and the keys pass over it.
   w.window.click("git-stage-all-menu");
   press(w, "down");
-  EXPECT_TRUE(cg::is_menu_nav_highlighted("git-stage-menu-stage-all"));
+  EXPECT_TRUE(cg::is_menu_nav_highlighted("git-menu-unstage-all"));
 }
 
 } // namespace
