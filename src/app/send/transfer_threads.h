@@ -1,13 +1,12 @@
 #pragma once
 
 #include "gui/exec/task.h"
-#include "platform/thread_stack.h"
 
-#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <type_traits>
-#include <vector>
 
 namespace selvor::send {
 
@@ -15,48 +14,51 @@ namespace selvor::send {
 // transfer's own frames, so that its scripts run on the transfer's thread.
 inline constexpr std::size_t transfer_stack_bytes = std::size_t{72} << 20;
 
-// The threads of the transfers in flight: each send gets its own, off the fixed background
-// pool, and quitting joins them after their cancel flags are raised.
+// The threads of the transfers, off the fixed background pool. A send never waits behind
+// another: one that finds no free thread starts a new one. A thread whose send finished stays
+// for the next (a run's requests after the first find the scripts it compiled), a few at
+// most; quitting joins them after their cancel flags are raised.
 class TransferThreads {
 public:
-  TransferThreads() = default;
+  TransferThreads();
   TransferThreads(const TransferThreads &) = delete;
   TransferThreads &operator=(const TransferThreads &) = delete;
-  ~TransferThreads() { join_all(); }
+  ~TransferThreads();
 
-  // Runs `fn` on a new thread; the task finishes with its result.
+  // Runs `fn` on a transfer thread; the task finishes with its result. What `fn` holds goes
+  // first, so nothing of a send outlives its answer.
   template <class F, class T = std::invoke_result_t<F>> gui::Task<T> run(F fn) {
     auto state = std::make_shared<gui::TaskState<T>>();
-    auto completer = std::make_shared<gui::Completer<T>>(state);
-    std::lock_guard lock(mutex_);
-    reap_locked();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    threads_.push_back({platform::StackThread(transfer_stack_bytes,
-                                              [completer, done, fn = std::move(fn)]() mutable {
-                                                if constexpr (std::is_void_v<T>) {
-                                                  fn();
-                                                  completer->finish();
-                                                } else {
-                                                  completer->finish(fn());
-                                                }
-                                                done->store(true);
-                                              }),
-                        done});
+    post([this, completer = std::make_shared<gui::Completer<T>>(state),
+          fn = std::optional<F>(std::move(fn))]() mutable {
+      if constexpr (std::is_void_v<T>) {
+        (*fn)();
+        fn.reset();
+        finishing();
+        completer->finish();
+      } else {
+        std::optional<T> result((*fn)());
+        fn.reset();
+        finishing();
+        completer->finish(std::move(*result));
+      }
+    });
     return gui::Task<T>(state);
   }
 
-  // Waits for every thread; call after raising their cancel flags.
+  // Waits for the transfers in flight and ends every thread; call after raising their cancel
+  // flags. A later send starts a thread again.
   void join_all();
+  // The sends not finished yet.
   std::size_t running();
 
 private:
-  struct Entry {
-    platform::StackThread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  void reap_locked();
-  std::mutex mutex_;
-  std::vector<Entry> threads_;
+  void post(std::move_only_function<void()> job);
+  // The answer is about to wake its awaiter, which may send again at once: this thread takes
+  // that send rather than a new one starting.
+  void finishing();
+  struct Pool;
+  std::unique_ptr<Pool> pool_;
 };
 
 } // namespace selvor::send

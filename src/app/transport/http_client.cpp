@@ -220,7 +220,7 @@ struct HttpClient::State {
   bool verify_ssl = true;
   std::string proxy; // empty: the system's proxy settings
   std::shared_ptr<CookieStoreHooks> cookie_store;
-  CurlShare share;
+  std::shared_ptr<CurlShare> share;
 };
 
 HttpClient HttpClient::default_client() {
@@ -228,6 +228,7 @@ HttpClient HttpClient::default_client() {
     curl_global_init_once();
     auto s = std::make_shared<State>();
     s->is_default = true;
+    s->share = std::make_shared<CurlShare>();
     return s;
   }();
   return HttpClient(state);
@@ -236,11 +237,16 @@ HttpClient HttpClient::default_client() {
 std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settings,
                                                    std::shared_ptr<CookieStoreHooks> cookie_store) {
   std::string_view proxy = trim_ascii(settings.proxy_url, http_blanks);
-  if (!cookie_store && settings.verify_ssl && settings.follow_redirects &&
-      settings.max_redirects == 10 && proxy.empty())
+  const bool default_settings = settings.verify_ssl && settings.follow_redirects &&
+                                settings.max_redirects == 10 && proxy.empty();
+  if (!cookie_store && default_settings)
     return default_client();
   curl_global_init_once();
   auto state = std::make_shared<State>();
+  // Cookies go through the store's own hooks, never the connection: a client that differs
+  // from the default only by its store keeps the default one's open connections, so a run's
+  // requests to one host do not each connect anew.
+  state->share = default_settings ? default_client().state_->share : std::make_shared<CurlShare>();
   state->follow_redirects = settings.follow_redirects && settings.max_redirects != 0;
   state->max_redirects = settings.max_redirects;
   state->verify_ssl = settings.verify_ssl;
@@ -294,7 +300,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_SHARE, state_->share.handle());
+    curl_easy_setopt(h, CURLOPT_SHARE, state_->share->handle());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));

@@ -8,11 +8,13 @@
 #include "app/send/transfer_threads.h"
 #include "app/shell/tabs.h"
 #include "runner_collection.h"
+#include "script/run/compile_js_text.h"
 #include "support/peers.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 
 namespace selvor::runner {
 namespace {
@@ -210,6 +212,30 @@ TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
   f.press(run_or_resume);
   EXPECT_TRUE(f.app().status_message.starts_with("Running Api: 0/4")) << f.app().status_message;
   f.press(stop_run);
+}
+
+// The run's requests go through one kept transfer thread: a rerun finds each script compiled.
+TEST(RunLoop, ARerunFindsItsScriptsCompiled) {
+  const std::string check = "pm.test('status', () => pm.response.to.have.status(200));";
+  RunnerRunFixture f({with_scripts(runner_request("a", httpbin("/get")), "", check),
+                      with_scripts(runner_request("b", httpbin("/get?b")), "", check)});
+  // The programs kept by the thread that takes the next send.
+  auto compiled = [&] {
+    EXPECT_TRUE(f.run_until([&] { return f.app().sends.transfers->running() == 0; }));
+    std::promise<std::size_t> size;
+    auto kept = size.get_future();
+    (void)f.app().sends.transfers->run(
+        [&size] { size.set_value(domain::script::compiled_program_cache_size()); });
+    return kept.get();
+  };
+  f.press(run_or_resume);
+  ASSERT_TRUE(f.finish());
+  const std::size_t after_first = compiled();
+  EXPECT_GT(after_first, 0u);
+  f.press(rerun_runner_tab);
+  ASSERT_TRUE(f.finish());
+  EXPECT_EQ(compiled(), after_first);
+  EXPECT_EQ(f.lines(), (std::vector<std::string>{"0 a 200 pass", "0 b 200 pass"}));
 }
 
 // The answer of a closed tab's run arrives after the close: it writes neither a result nor the

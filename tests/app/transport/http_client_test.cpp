@@ -1,5 +1,6 @@
 // The HTTP client against real peers on loopback: httpbin, nginx (HTTPS, HTTP/2) and
 // tinyproxy, plus a few raw sockets for servers that misbehave.
+#include "app/transport/exchange_cookie_store.h"
 #include "app/transport/http_client.h"
 #include "domain/response/reason_phrase.h"
 
@@ -11,11 +12,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace selvor::transport {
@@ -345,6 +349,95 @@ TEST(HttpClient, CancelEndsTheExchange) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "The request was cancelled.");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// A keep-alive server on loopback that answers every request with "ok" and counts the
+// connections it accepted.
+class KeepAliveServer {
+public:
+  KeepAliveServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 8) != 0)
+      throw std::runtime_error("the keep-alive server could not listen on loopback");
+    socklen_t len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~KeepAliveServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int accepted() const { return accepted_; }
+
+private:
+  void serve() {
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    std::map<int, std::string> pending;
+    while (!stop_) {
+      if (poll(fds.data(), fds.size(), 20) <= 0)
+        continue;
+      for (std::size_t i = fds.size(); i-- > 0;) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP)))
+          continue;
+        if (fds[i].fd == listener_) {
+          fds.push_back({accept(listener_, nullptr, nullptr), POLLIN, 0});
+          ++accepted_;
+          continue;
+        }
+        char buf[4096];
+        const auto n = read(fds[i].fd, buf, sizeof buf);
+        if (n <= 0) {
+          close(fds[i].fd);
+          fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+          continue;
+        }
+        auto &text = pending[fds[i].fd];
+        text.append(buf, static_cast<std::size_t>(n));
+        for (auto end = text.find("\r\n\r\n"); end != std::string::npos;
+             end = text.find("\r\n\r\n")) {
+          text.erase(0, end + 4);
+          const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+          [[maybe_unused]] auto w = write(fds[i].fd, reply, sizeof reply - 1);
+        }
+      }
+    }
+    for (std::size_t i = 1; i < fds.size(); ++i)
+      close(fds[i].fd);
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> accepted_ = 0;
+  std::thread thread_;
+};
+
+// Each exchange with cookies gets a client of its own; the connection stays open for the next
+// unless the client's settings call for connections of its own.
+TEST(HttpClient, ClientsWithOnlyACookieStoreShareTheDefaultConnections) {
+  struct Case {
+    const char *name;
+    bool verify_ssl;
+    int connections;
+  };
+  for (const Case c :
+       {Case{"default settings", true, 1}, Case{"no certificate checks", false, 3}}) {
+    KeepAliveServer server;
+    RequestSettings settings;
+    settings.verify_ssl = c.verify_ssl;
+    for (int i = 0; i < 3; ++i) {
+      auto client = HttpClient::build(settings, jar_from_cookie_lines({}));
+      ASSERT_TRUE(client);
+      EXPECT_EQ(send_ok(*client, {"GET", server.url(), {}, std::nullopt, 5}).body, "ok") << c.name;
+    }
+    EXPECT_EQ(server.accepted(), c.connections) << c.name;
+  }
 }
 
 // A server that promises 100 bytes, sends 3 and hangs up.
