@@ -1,7 +1,9 @@
 #include "platform/process_memory.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace selvor::platform {
@@ -17,6 +19,17 @@ std::size_t resident_set_bytes() {
     return 0;
   long page = sysconf(_SC_PAGESIZE);
   return page > 0 ? resident * static_cast<std::size_t>(page) : 0;
+}
+
+void prefer_huge_pages(void *data, std::size_t bytes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0)
+    return;
+  const auto mask = static_cast<std::uintptr_t>(page) - 1;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + mask) & ~mask;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~mask;
+  if (end > begin)
+    (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace selvor::platform
