@@ -1,5 +1,4 @@
 #include "app/panels/response_body_ops.h"
-#include "domain/response/text_matches_range.h"
 
 #include "app/selvor_app.h"
 #include "app/services/text_input_services.h"
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace selvor::panels {
 
@@ -145,28 +143,6 @@ std::string response_search_query(const SelvorApp &app) {
 
 namespace {
 
-// INTERIM-SHIM-BEGIN
-struct SearchExtras {
-  std::shared_ptr<std::vector<TextMatch>> matches;
-  bool complete = false;
-  std::uint64_t search = 0;
-};
-struct PendingSearchStep {
-  std::string query;
-  bool case_sensitive = false;
-  bool whole_word = false;
-  bool backwards = false;
-};
-SearchExtras &ex(const ResponseSearchCache &c) {
-  static std::unordered_map<const ResponseSearchCache *, SearchExtras> m;
-  return m[&c];
-}
-std::optional<PendingSearchStep> &pending_step_of() {
-  static std::optional<PendingSearchStep> p;
-  return p;
-}
-// INTERIM-SHIM-END
-
 struct SearchKey {
   const ResponseRecord *record = nullptr;
   std::string_view text;
@@ -201,7 +177,7 @@ void store_key(ResponseSearchCache &c, const SearchKey &k) {
   c.case_sensitive = k.options.case_sensitive;
   c.whole_word = k.options.whole_word;
   c.matches.reset();
-  ex(c).complete = false;
+  c.complete = false;
 }
 
 const std::shared_ptr<const std::vector<TextMatch>> &no_matches() {
@@ -213,14 +189,13 @@ const std::shared_ptr<const std::vector<TextMatch>> &no_matches() {
 std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
                                                           const SearchKey &k) {
   ResponseSearchCache &c = *app.panels.response_search;
-  if (same_key(c, k) && c.matches && ex(c).complete)
+  if (same_key(c, k) && c.matches && c.complete)
     return c.matches;
   store_key(c, k);
-  ++ex(c).search;
-  ex(c).matches =
+  ++c.search;
+  c.matches =
       std::make_shared<std::vector<TextMatch>>(find_text_matches(k.text, k.query, k.options));
-  c.matches = ex(c).matches;
-  ex(c).complete = true;
+  c.complete = true;
   return c.matches;
 }
 
@@ -236,7 +211,7 @@ gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
                                  std::string query, MatchOptions options,
                                  std::function<void()> landed) {
   std::size_t from = 0;
-  while (ex(*cache).search == search && !ex(*cache).complete) {
+  while (cache->search == search && !cache->complete) {
     const std::size_t to = std::min(text->size(), from + background_search_bytes);
     // The task is made before the await: a lambda inside the await's expression is not
     // destroyed reliably by this compiler's coroutines.
@@ -244,12 +219,12 @@ gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
       return find_text_matches(*text, query, options, from, to);
     });
     auto found = co_await std::move(piece);
-    if (ex(*cache).search != search)
+    if (cache->search != search)
       co_return;
-    auto &matches = *ex(*cache).matches;
+    auto &matches = *cache->matches;
     matches.insert(matches.end(), found.begin(), found.end());
     from = std::max(to, matches.empty() ? 0 : matches.back().end);
-    ex(*cache).complete = from >= text->size();
+    cache->complete = from >= text->size();
     if (landed)
       landed();
   }
@@ -270,9 +245,9 @@ std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const Selv
 }
 
 std::optional<bool> take_pending_search_step(SelvorApp &app) {
-  auto &p = pending_step_of();
+  auto &p = app.panels.response_search_step;
   const ResponseSearchCache &now = *app.panels.response_search;
-  if (!p || !ex(now).complete)
+  if (!p || !now.complete)
     return std::nullopt;
   // The same query: the text may have been formatted meanwhile, the step still stands.
   const bool backwards = p->backwards;
@@ -287,7 +262,7 @@ bool response_search_running(const SelvorApp &app) {
   if (!k || !searched_in_background(*k))
     return false;
   const ResponseSearchCache &c = *app.panels.response_search;
-  return !same_key(c, *k) || !ex(c).complete;
+  return !same_key(c, *k) || !c.complete;
 }
 
 void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> landed) {
@@ -298,15 +273,14 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   if (same_key(c, *k))
     return; // found, or being searched
   store_key(c, *k);
-  ++ex(c).search;
-  ex(c).matches = std::make_shared<std::vector<TextMatch>>();
-  c.matches = ex(c).matches;
+  ++c.search;
+  c.matches = std::make_shared<std::vector<TextMatch>>();
   // The display text is shared, so it outlives a response replaced meanwhile; a body shown
   // as it came (not yet formatted) is copied once for the search.
   auto text =
       k->record->display ? k->record->display : std::make_shared<const std::string>(k->text);
-  search_in_pieces(cx.background(), std::move(text), app.panels.response_search, ex(c).search,
-                   k->query, k->options, std::move(landed))
+  search_in_pieces(cx.background(), std::move(text), app.panels.response_search, c.search, k->query,
+                   k->options, std::move(landed))
       .detach();
 }
 
@@ -319,9 +293,9 @@ std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) 
   // of searching here and freezing the window.
   if (key && searched_in_background(*key)) {
     ResponseSearchCache &c = *app.panels.response_search;
-    if (!same_key(c, *key) || !ex(c).complete) {
-      pending_step_of() = PendingSearchStep{key->query, key->options.case_sensitive,
-                                            key->options.whole_word, backwards};
+    if (!same_key(c, *key) || !c.complete) {
+      app.panels.response_search_step = PendingSearchStep{key->query, key->options.case_sensitive,
+                                                          key->options.whole_word, backwards};
       return std::nullopt;
     }
   }

@@ -1,4 +1,4 @@
-#include "domain/response/text_matches_range.h"
+#include "domain/response/text_matches.h"
 #include "domain/text/ascii.h"
 
 #include <unicode/uchar.h>

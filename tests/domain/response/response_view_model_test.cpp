@@ -2,7 +2,6 @@
 #include "domain/response/response_language.h"
 #include "domain/response/response_size.h"
 #include "domain/response/text_matches.h"
-#include "domain/response/text_matches_range.h"
 #include "domain/response/visible_rows.h"
 
 #include <gtest/gtest.h>
