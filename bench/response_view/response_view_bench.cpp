@@ -6,9 +6,10 @@
 #include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
+#include "app/services/text_input_services.h"
+#include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
-#include "gui/keymap/keystroke.h"
 #include "gui/testing/headless_platform.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
@@ -282,11 +283,11 @@ const std::string &five_megabytes() {
   return text;
 }
 
-// The longest main-thread slice while a query is typed into the response search, a key a
-// frame, then Enter pressed before its matches are all in and three more times after: each
-// key with its frame, and each landing of a piece of the background search with the frame
-// after it. The pieces themselves run between the slices, as the program's workers run them
-// beside the main thread. Arg: the body in MB, 5 (`five_megabytes`) or 100 (`body`).
+// The longest main-thread slice while a query is typed into the response search, a character
+// a frame, then Enter pressed before its matches are all in and three more times after: each
+// character or step with its frame, and each landing of a piece of the background search with
+// the frame after it. The pieces themselves run between the slices, as the program's workers run
+// them beside the main thread. Arg: the body in MB, 5 (`five_megabytes`) or 100 (`body`).
 void BM_SearchLongestFrame(benchmark::State &state) {
   Bench &b = bench();
   ResponseRecord r = record();
@@ -306,10 +307,11 @@ void BM_SearchLongestFrame(benchmark::State &state) {
     longest_ms = std::max(longest_ms,
                           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   };
-  const auto key = [&](const char *name) {
-    auto strokes = gui::parse_keystrokes(name);
+  // Enter in the search field: the step the key runs, then its frame.
+  const auto enter = [&] {
     timed([&] {
-      b.window().window().dispatch(gui::KeyDownEvent{strokes->front(), false});
+      if (auto row = panels::search_response_body(b.app(), false))
+        panels::reveal_response_line(b.app(), *row);
       b.frame_only();
     });
   };
@@ -324,26 +326,33 @@ void BM_SearchLongestFrame(benchmark::State &state) {
       });
     }
   };
+  const auto edit = [&](FieldEdit e, std::string_view text = {}) {
+    b.app().services.text_input->edit(b.app(), e, text);
+  };
   std::size_t count = 0;
   for (auto _ : state) {
-    key("ctrl-shift-f");
+    b.app().panels.response_search_open = true;
+    shell::focus_field(b.app().shell, field(FieldKind::ResponseSearch));
+    b.frame();
     for (std::size_t n = 1; n <= query.size(); ++n) {
       timed([&] {
-        b.window().window().input_handler()->commit_text(std::nullopt, query.substr(n - 1, 1));
+        edit(FieldEdit::insert_text, query.substr(n - 1, 1));
         b.frame_only();
       });
       if (n < query.size())
         land_pieces();
     }
-    key("enter");
+    enter();
     land_pieces();
     for (int k = 0; k < 3; ++k) {
-      key("enter");
+      enter();
       land_pieces();
     }
     count = panels::response_search_matches(b.app())->size();
-    key("escape"); // clears the query
-    key("escape"); // closes the bar
+    edit(FieldEdit::select_all);
+    edit(FieldEdit::delete_back);
+    b.app().panels.response_search_open = false;
+    b.frame();
   }
   state.counters["longest_frame_ms"] = longest_ms;
   state.counters["matches"] = static_cast<double>(count);

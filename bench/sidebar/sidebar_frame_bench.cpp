@@ -160,7 +160,7 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
     for (int k = 0;
          k < 1000 && (w.state().collections().empty() || w.state().sidebar.open_collection_flow);
          ++k)
-      w.window->draw();
+      w.test.advance_clock(std::chrono::milliseconds(16)); // the flow's timers, a frame apart
     if (w.state().collections().empty()) {
       state.SkipWithError("the collection did not open");
       return;

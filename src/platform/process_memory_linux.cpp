@@ -23,13 +23,16 @@ std::size_t resident_set_bytes() {
 
 void prefer_huge_pages(void *data, std::size_t bytes) {
   const long page = sysconf(_SC_PAGESIZE);
-  if (page <= 0)
+  if (page <= 0 || bytes == 0)
     return;
-  const auto mask = static_cast<std::uintptr_t>(page) - 1;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + mask) & ~mask;
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~mask;
+  // The whole pages inside the buffer.
+  const auto size = static_cast<std::uintptr_t>(page);
+  char *first = static_cast<char *>(data);
+  const std::uintptr_t into_first = reinterpret_cast<std::uintptr_t>(first) % size;
+  char *begin = into_first == 0 ? first : first + (size - into_first);
+  char *end = first + bytes - (reinterpret_cast<std::uintptr_t>(first + bytes) % size);
   if (end > begin)
-    (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    (void)madvise(begin, static_cast<std::size_t>(end - begin), MADV_HUGEPAGE);
 }
 
 } // namespace selvor::platform
