@@ -6,6 +6,8 @@
 #include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
+#include "app/services/text_input_services.h"
+#include "app/shell/focus.h"
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "gui/testing/headless_platform.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +270,94 @@ void BM_TypeSearchFrame(benchmark::State &state) {
   b.app().panels.response_search_open = false;
 }
 BENCHMARK(BM_TypeSearchFrame)->Unit(benchmark::kMillisecond);
+
+// The 5 MB body a user searches (80,000 short items, each a match of "needle").
+const std::string &five_megabytes() {
+  static const std::string text = [] {
+    std::string out = "[";
+    for (int i = 0; i < 80000; ++i)
+      out += std::string(i ? "," : "") + R"({"name":"needle )" + std::to_string(i) +
+             R"(","note":"a little hay to make the body large enough"})";
+    return out + "]";
+  }();
+  return text;
+}
+
+// The longest main-thread slice while a query is typed into the response search, a character
+// a frame, then Enter pressed before its matches are all in and three more times after: each
+// character or step with its frame, and each landing of a piece of the background search with
+// the frame after it. The pieces themselves run between the slices, as the program's workers run
+// them beside the main thread. Arg: the body in MB, 5 (`five_megabytes`) or 100 (`body`).
+void BM_SearchLongestFrame(benchmark::State &state) {
+  Bench &b = bench();
+  ResponseRecord r = record();
+  const bool small = state.range(0) == 5;
+  if (small)
+    r.body = five_megabytes();
+  r.size_bytes = r.body.size();
+  b.apply(send::ready_response(std::move(r)));
+  b.settle();
+  const std::string query = small ? "needle" : "Lisbon";
+  auto &fg = b.test.platform().foreground();
+  using Clock = std::chrono::steady_clock;
+  double longest_ms = 0;
+  const auto timed = [&](auto &&work) {
+    const auto start = Clock::now();
+    work();
+    longest_ms = std::max(longest_ms,
+                          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  };
+  // Enter in the search field: the step the key runs, then its frame.
+  const auto enter = [&] {
+    timed([&] {
+      if (auto row = panels::search_response_body(b.app(), false))
+        panels::reveal_response_line(b.app(), *row);
+      b.frame_only();
+    });
+  };
+  const auto land_pieces = [&] {
+    for (;;) {
+      b.run_workers();
+      if (!fg.has_ready())
+        return;
+      timed([&] {
+        fg.run_ready();
+        b.frame_only();
+      });
+    }
+  };
+  const auto edit = [&](FieldEdit e, std::string_view text = {}) {
+    b.app().services.text_input->edit(b.app(), e, text);
+  };
+  std::size_t count = 0;
+  for (auto _ : state) {
+    b.app().panels.response_search_open = true;
+    shell::focus_field(b.app().shell, field(FieldKind::ResponseSearch));
+    b.frame();
+    for (std::size_t n = 1; n <= query.size(); ++n) {
+      timed([&] {
+        edit(FieldEdit::insert_text, query.substr(n - 1, 1));
+        b.frame_only();
+      });
+      if (n < query.size())
+        land_pieces();
+    }
+    enter();
+    land_pieces();
+    for (int k = 0; k < 3; ++k) {
+      enter();
+      land_pieces();
+    }
+    count = panels::response_search_matches(b.app())->size();
+    edit(FieldEdit::select_all);
+    edit(FieldEdit::delete_back);
+    b.app().panels.response_search_open = false;
+    b.frame();
+  }
+  state.counters["longest_frame_ms"] = longest_ms;
+  state.counters["matches"] = static_cast<double>(count);
+}
+BENCHMARK(BM_SearchLongestFrame)->Arg(5)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_FoldToggleFrame(benchmark::State &state) {
   Bench &b = bench();

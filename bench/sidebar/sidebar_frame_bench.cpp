@@ -9,6 +9,7 @@
 #include "app/sidebar/sidebar_rows.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "platform/process_memory.h"
 #include "support/generated_collection.h"
 #include "support/idle_services.h"
 #include "support/process.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -33,7 +36,7 @@ struct Window {
   std::optional<gui::Entity<SelvorApp>> app;
   std::optional<gui::TestWindow> window;
 
-  Window() {
+  explicit Window(bool opened = true) {
     register_selvor_actions();
     AppServices services = default_app_services();
     services.storage = std::make_shared<QuietStorage>();
@@ -43,6 +46,11 @@ struct Window {
         build_selvor_app(test.app(), StartupEssentials{}, std::move(services), AppFiles{data});
     built.collections_loading = false;
     app = test.app().create<SelvorApp>(std::move(built));
+    if (!opened) {
+      window.emplace(test.open(*app, {1280, 800}));
+      window->draw();
+      return;
+    }
     auto prepared = sidebar::prepare_collection_folder(support::generated_collection());
     (void)app->update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       a.sidebar_view = SidebarView::collections;
@@ -125,6 +133,58 @@ void BM_MainThread_InsertOpenedFolder(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_MainThread_InsertOpenedFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double resident_mib() { return static_cast<double>(platform::resident_set_bytes()) / (1 << 20); }
+
+double cpu_ms() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000) +
+         (static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000);
+}
+
+// Ctrl+O's road once the folder is chosen: the scan, the read and the insert of the
+// 10,000-request collection until the sidebar has drawn it (the background steps run on this
+// thread here), with the memory it adds; then the window left alone for five seconds, which
+// should draw no frame and take no CPU.
+void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
+  double growth = 0, rest_frames = 0, rest_cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Window w(false);
+    const double before = resident_mib();
+    state.ResumeTiming();
+    (void)w.app->update([](SelvorApp &a, gui::Context<SelvorApp> &) {
+      sidebar::begin_open_collection(a, support::generated_collection());
+    });
+    for (int k = 0;
+         k < 1000 && (w.state().collections().empty() || w.state().sidebar.open_collection_flow);
+         ++k)
+      w.test.advance_clock(std::chrono::milliseconds(16)); // the flow's timers, a frame apart
+    if (w.state().collections().empty()) {
+      state.SkipWithError("the collection did not open");
+      return;
+    }
+    w.window->window().refresh();
+    w.window->draw();
+    state.PauseTiming();
+    growth = resident_mib() - before;
+    const auto frames = w.window->window().frame_count();
+    const double cpu = cpu_ms();
+    for (int i = 0; i < 5000 / 16; ++i)
+      w.test.advance_clock(std::chrono::milliseconds(16));
+    rest_frames = static_cast<double>(w.window->window().frame_count() - frames);
+    rest_cpu = cpu_ms() - cpu;
+    state.ResumeTiming();
+  }
+  state.counters["rss_growth_mib"] = growth;
+  state.counters["rest_frames_5s"] = rest_frames;
+  state.counters["rest_cpu_ms_5s"] = rest_cpu;
+}
+BENCHMARK(BM_OpenWithCtrlOUntilTheSidebarShowsIt)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 

@@ -7,4 +7,8 @@ namespace selvor::platform {
 // The memory the running process holds resident, in bytes; 0 when the system will not say.
 std::size_t resident_set_bytes();
 
+// Asks the system to back a large buffer about to be filled with huge pages where it can: one
+// fault per 2 MiB instead of per 4 KiB page. Only a hint; nothing changes where it is not taken.
+void prefer_huge_pages(void *data, std::size_t bytes);
+
 } // namespace selvor::platform

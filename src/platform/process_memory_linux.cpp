@@ -1,7 +1,9 @@
 #include "platform/process_memory.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace selvor::platform {
@@ -17,6 +19,20 @@ std::size_t resident_set_bytes() {
     return 0;
   long page = sysconf(_SC_PAGESIZE);
   return page > 0 ? resident * static_cast<std::size_t>(page) : 0;
+}
+
+void prefer_huge_pages(void *data, std::size_t bytes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0 || bytes == 0)
+    return;
+  // The whole pages inside the buffer.
+  const auto size = static_cast<std::uintptr_t>(page);
+  char *first = static_cast<char *>(data);
+  const std::uintptr_t into_first = reinterpret_cast<std::uintptr_t>(first) % size;
+  char *begin = into_first == 0 ? first : first + (size - into_first);
+  char *end = first + bytes - (reinterpret_cast<std::uintptr_t>(first + bytes) % size);
+  if (end > begin)
+    (void)madvise(begin, static_cast<std::size_t>(end - begin), MADV_HUGEPAGE);
 }
 
 } // namespace selvor::platform

@@ -33,7 +33,7 @@ struct ResponseSelection {
 };
 
 // The search matches of one text, query and options; a large text is searched off the main
-// thread and its matches land here when done.
+// thread in pieces, and each piece's matches are added here on the main thread as it lands.
 struct ResponseSearchCache {
   const char *data = nullptr;
   std::size_t size = 0;
@@ -41,8 +41,21 @@ struct ResponseSearchCache {
   std::string query;
   bool case_sensitive = false;
   bool whole_word = false;
-  // None while a background search for this key runs.
-  std::shared_ptr<const std::vector<TextMatch>> matches;
+  // The matches found so far, in order; none before a search for this key started.
+  std::shared_ptr<std::vector<TextMatch>> matches;
+  // The search has reached the end of the text.
+  bool complete = false;
+  // Counts the searches started, so that the pieces of one left behind are dropped.
+  std::uint64_t search = 0;
+};
+
+// Enter (backwards false) or shift-Enter pressed while a large text was still being searched:
+// the step taken once all its matches are in, if the query is still the same.
+struct PendingSearchStep {
+  std::string query;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  bool backwards = false;
 };
 
 // What the request and response panels keep between frames. Main thread only.
@@ -97,6 +110,7 @@ struct PanelsState {
   layout::AutoScroll response_autoscroll;
   // Shared so that a search can fill it from a const read.
   std::shared_ptr<ResponseSearchCache> response_search = std::make_shared<ResponseSearchCache>();
+  std::optional<PendingSearchStep> response_search_step;
 };
 
 } // namespace selvor::panels

@@ -177,6 +177,7 @@ void store_key(ResponseSearchCache &c, const SearchKey &k) {
   c.case_sensitive = k.options.case_sensitive;
   c.whole_word = k.options.whole_word;
   c.matches.reset();
+  c.complete = false;
 }
 
 const std::shared_ptr<const std::vector<TextMatch>> &no_matches() {
@@ -188,42 +189,45 @@ const std::shared_ptr<const std::vector<TextMatch>> &no_matches() {
 std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
                                                           const SearchKey &k) {
   ResponseSearchCache &c = *app.panels.response_search;
-  if (same_key(c, k) && c.matches)
+  if (same_key(c, k) && c.matches && c.complete)
     return c.matches;
   store_key(c, k);
+  ++c.search;
   c.matches =
-      std::make_shared<const std::vector<TextMatch>>(find_text_matches(k.text, k.query, k.options));
+      std::make_shared<std::vector<TextMatch>>(find_text_matches(k.text, k.query, k.options));
+  c.complete = true;
   return c.matches;
-}
-
-// Enter (false) or shift-Enter (true) pressed while the background search of `for_key` ran:
-// the step taken once its matches land. The window's one response search owns it.
-struct PendingStep {
-  ResponseSearchCache for_key;
-  bool backwards = false;
-};
-std::optional<PendingStep> &pending_step() {
-  static std::optional<PendingStep> step;
-  return step;
 }
 
 bool searched_in_background(const SearchKey &k) { return k.text.size() > background_search_bytes; }
 
-bool same_cache_key(const ResponseSearchCache &a, const ResponseSearchCache &b) {
-  return a.data == b.data && a.size == b.size && a.version == b.version && a.query == b.query &&
-         a.case_sensitive == b.case_sensitive && a.whole_word == b.whole_word;
-}
-
-gui::Task<void> land_search(gui::Task<std::shared_ptr<const std::vector<TextMatch>>> work,
-                            std::shared_ptr<ResponseSearchCache> cache, ResponseSearchCache key,
-                            std::function<void()> done) {
-  auto matches = co_await work;
-  // A newer query or text took the cache meanwhile: this result is stale.
-  if (!same_cache_key(*cache, key))
-    co_return;
-  cache->matches = std::move(matches);
-  if (done)
-    done();
+// Each piece is searched on a background thread and its matches added on the main thread, so
+// the counter fills in as they land; a newer search (another query or text) ends this one.
+// The key's fields are taken as arguments: the coroutine may start after a newer search has
+// replaced them.
+gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
+                                 std::shared_ptr<const std::string> text,
+                                 std::shared_ptr<ResponseSearchCache> cache, std::uint64_t search,
+                                 std::string query, MatchOptions options,
+                                 std::function<void()> landed) {
+  std::size_t from = 0;
+  while (cache->search == search && !cache->complete) {
+    const std::size_t to = std::min(text->size(), from + background_search_bytes);
+    // The task is made before the await: a lambda inside the await's expression is not
+    // destroyed reliably by this compiler's coroutines.
+    auto piece = background.spawn([text, query, options, from, to] {
+      return find_text_matches(*text, query, options, from, to);
+    });
+    auto found = co_await std::move(piece);
+    if (cache->search != search)
+      co_return;
+    auto &matches = *cache->matches;
+    matches.insert(matches.end(), found.begin(), found.end());
+    from = std::max(to, matches.empty() ? 0 : matches.back().end);
+    cache->complete = from >= text->size();
+    if (landed)
+      landed();
+  }
 }
 
 } // namespace
@@ -240,16 +244,15 @@ std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const Selv
   return matches_now(app, *k);
 }
 
-std::optional<bool> take_pending_search_step(const SelvorApp &app) {
-  auto &p = pending_step();
-  if (!p)
+std::optional<bool> take_pending_search_step(SelvorApp &app) {
+  auto &p = app.panels.response_search_step;
+  const ResponseSearchCache &now = *app.panels.response_search;
+  if (!p || !now.complete)
     return std::nullopt;
   // The same query: the text may have been formatted meanwhile, the step still stands.
-  const ResponseSearchCache &now = *app.panels.response_search;
   const bool backwards = p->backwards;
-  const bool current = p->for_key.query == now.query &&
-                       p->for_key.case_sensitive == now.case_sensitive &&
-                       p->for_key.whole_word == now.whole_word;
+  const bool current = p->query == now.query && p->case_sensitive == now.case_sensitive &&
+                       p->whole_word == now.whole_word;
   p.reset();
   return current ? std::optional<bool>(backwards) : std::nullopt;
 }
@@ -259,10 +262,10 @@ bool response_search_running(const SelvorApp &app) {
   if (!k || !searched_in_background(*k))
     return false;
   const ResponseSearchCache &c = *app.panels.response_search;
-  return !same_key(c, *k) || !c.matches;
+  return !same_key(c, *k) || !c.complete;
 }
 
-void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done) {
+void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> landed) {
   auto k = search_key(app, false);
   if (!k || !searched_in_background(*k))
     return;
@@ -270,15 +273,15 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   if (same_key(c, *k))
     return; // found, or being searched
   store_key(c, *k);
-  auto cache = app.panels.response_search;
+  ++c.search;
+  c.matches = std::make_shared<std::vector<TextMatch>>();
   // The display text is shared, so it outlives a response replaced meanwhile; a body shown
   // as it came (not yet formatted) is copied once for the search.
   auto text =
       k->record->display ? k->record->display : std::make_shared<const std::string>(k->text);
-  auto task = cx.background().spawn([text, query = k->query, options = k->options] {
-    return std::make_shared<const std::vector<TextMatch>>(find_text_matches(*text, query, options));
-  });
-  land_search(std::move(task), cache, c, std::move(done)).detach();
+  search_in_pieces(cx.background(), std::move(text), app.panels.response_search, c.search, k->query,
+                   k->options, std::move(landed))
+      .detach();
 }
 
 std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) {
@@ -286,14 +289,13 @@ std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards) 
   if (!r)
     return std::nullopt;
   auto key = search_key(app, true);
-  // A large text is searched off the main thread: the step waits for its matches instead of
-  // searching here and freezing the window.
+  // A large text is searched off the main thread: the step waits for all its matches instead
+  // of searching here and freezing the window.
   if (key && searched_in_background(*key)) {
     ResponseSearchCache &c = *app.panels.response_search;
-    if (!same_key(c, *key) || !c.matches) {
-      ResponseSearchCache wanted;
-      store_key(wanted, *key);
-      pending_step() = PendingStep{std::move(wanted), backwards};
+    if (!same_key(c, *key) || !c.complete) {
+      app.panels.response_search_step = PendingSearchStep{key->query, key->options.case_sensitive,
+                                                          key->options.whole_word, backwards};
       return std::nullopt;
     }
   }

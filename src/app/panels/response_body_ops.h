@@ -51,16 +51,18 @@ std::string response_search_query(const SelvorApp &app);
 // Texts above this are searched off the main thread while the query is typed.
 inline constexpr std::size_t background_search_bytes = 1u << 20;
 
-// The matches of the search query in the shown text; empty while the bar is closed, and while
-// a large text is still being searched. Computed once per text, query and options.
+// The matches of the search query in the shown text; empty while the bar is closed, and those
+// found so far while a large text is still being searched. Computed once per text, query and
+// options.
 std::shared_ptr<const std::vector<TextMatch>> response_search_matches(const SelvorApp &app);
 // A large text's matches for the current query are still being searched for.
 bool response_search_running(const SelvorApp &app);
-// The step asked for while the current search ran (true: backwards), taken once.
-std::optional<bool> take_pending_search_step(const SelvorApp &app);
+// The step asked for while the current search ran (true: backwards), taken once all its
+// matches are in.
+std::optional<bool> take_pending_search_step(SelvorApp &app);
 // Starts the background search of a large text when the cached matches are not for the
-// current query; `done` runs on the main thread once they are in.
-void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> done);
+// current query; `landed` runs on the main thread after each piece's matches are added.
+void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()> landed);
 // The search step: selects the next or previous match and returns its row.
 std::optional<std::size_t> search_response_body(SelvorApp &app, bool backwards);
 

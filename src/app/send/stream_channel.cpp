@@ -2,29 +2,36 @@
 
 namespace selvor::send {
 
-bool StreamChannel::push(StreamEvent event, const std::atomic<bool> &cancel) {
-  const std::size_t size =
-      std::holds_alternative<StreamChunk>(event) ? std::get<StreamChunk>(event).bytes.size() : 0;
-  std::unique_lock lock(mutex_);
-  while (size > 0 && bytes_ > 0 && bytes_ + size > max_bytes_) {
-    if (cancel.load())
-      return false;
-    room_.wait_for(lock, std::chrono::milliseconds(25));
-  }
-  bytes_ += size;
+void StreamChannel::push(StreamEvent event) {
+  std::lock_guard lock(mutex_);
   events_.push_back(std::move(event));
-  return true;
 }
 
 std::deque<StreamEvent> StreamChannel::take_all() {
   std::deque<StreamEvent> out;
-  {
-    std::lock_guard lock(mutex_);
-    out.swap(events_);
-    bytes_ = 0;
-  }
-  room_.notify_all();
+  std::lock_guard lock(mutex_);
+  out.swap(events_);
   return out;
+}
+
+void StreamChannel::reserve_body(std::size_t bytes) {
+  std::lock_guard lock(body_mutex_);
+  body_.reserve(bytes);
+}
+
+void StreamChannel::append_body(std::string_view bytes) {
+  std::lock_guard lock(body_mutex_);
+  body_.append(bytes);
+}
+
+std::size_t StreamChannel::body_size() {
+  std::lock_guard lock(body_mutex_);
+  return body_.size();
+}
+
+std::string StreamChannel::take_body() {
+  std::lock_guard lock(body_mutex_);
+  return std::move(body_);
 }
 
 } // namespace selvor::send

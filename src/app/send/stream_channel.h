@@ -4,13 +4,12 @@
 #include "domain/records/header_pair.h"
 #include "script/script_host.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,9 +19,6 @@ struct StreamHead {
   std::string status_text;
   std::vector<HeaderPair> headers;
   std::uint16_t status = 0;
-};
-struct StreamChunk {
-  std::string bytes;
 };
 struct StreamFailed {
   std::string error;
@@ -36,18 +32,26 @@ struct StreamDone {
   std::uint64_t duration_ms = 0;
   bool skipped = false;
 };
-using StreamEvent = std::variant<StreamHead, StreamChunk, StreamFailed, StreamDone>;
+using StreamEvent = std::variant<StreamHead, StreamFailed, StreamDone>;
 
-// Events from the transfer thread to the main thread, in order. The body bytes it holds are
-// bounded: a full channel makes the sender wait (the transfer pauses) until the main thread
-// has taken them, or until the send is cancelled.
+// Events from the transfer thread to the main thread, in order, and the body as it arrives.
+// The transfer thread appends the body's bytes without waiting for the main thread, which
+// reads what came so far at its own pace and takes the whole body once the final event is in.
 class StreamChannel {
 public:
-  explicit StreamChannel(std::size_t max_bytes = 8u << 20) : max_bytes_(max_bytes) {}
-
-  // False when the send was cancelled while waiting.
-  bool push(StreamEvent event, const std::atomic<bool> &cancel);
+  void push(StreamEvent event);
   std::deque<StreamEvent> take_all();
+
+  void reserve_body(std::size_t bytes);
+  void append_body(std::string_view bytes);
+  std::size_t body_size();
+  // Runs `read` on the bytes received so far, holding off the transfer thread meanwhile.
+  template <class F> auto read_body(F read) {
+    std::lock_guard lock(body_mutex_);
+    return read(std::string_view(body_));
+  }
+  // The whole body, once the final event has been taken.
+  std::string take_body();
 
   // Written by the transfer thread before its final event; read after it.
   PreRequestOutcome before;
@@ -56,10 +60,9 @@ public:
 
 private:
   std::mutex mutex_;
-  std::condition_variable room_;
   std::deque<StreamEvent> events_;
-  std::size_t bytes_ = 0;
-  std::size_t max_bytes_;
+  std::mutex body_mutex_;
+  std::string body_;
 };
 
 } // namespace selvor::send

@@ -27,102 +27,6 @@ std::uint64_t since(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// Hands the final response of the exchange to the channel as it arrives.
-class ChannelSink final : public transport::ResponseSink {
-public:
-  ChannelSink(StreamChannel &channel, const std::atomic<bool> &cancel)
-      : channel_(channel), cancel_(cancel) {}
-  void head(std::uint16_t status,
-            const std::vector<std::pair<std::string, std::string>> &headers) override {
-    StreamHead h;
-    h.status = status;
-    h.status_text = std::string(reason_phrase(status));
-    h.headers = transport::response_header_pairs(headers);
-    channel_.push(std::move(h), cancel_);
-  }
-  bool chunk(std::string_view bytes) override {
-    if (cancel_.load())
-      return false;
-    return channel_.push(StreamChunk{std::string(bytes)}, cancel_);
-  }
-
-private:
-  StreamChannel &channel_;
-  const std::atomic<bool> &cancel_;
-};
-
-// The transfer thread: the before-request phase, then the exchange with its body streamed.
-void stream_request(const std::shared_ptr<StreamChannel> &channel, const RequestState &request,
-                    const std::optional<std::vector<std::string>> &cookie_lines,
-                    const RunContext &caller) {
-  const auto start = Clock::now();
-  const std::atomic<bool> &cancel = caller.cancel->flag;
-  RunContext context = build_outgoing_request(caller, request, cookie_lines);
-  auto before = run_pre_request_phase(request, context);
-  if (cancel.load())
-    return;
-  if (!before) {
-    channel->push(StreamFailed{before.error().message, since(start), false}, cancel);
-    return;
-  }
-  channel->before = *before;
-  channel->context = context;
-  if (before->result.skip || before->result.stop) {
-    StreamDone done;
-    done.skipped = true;
-    done.duration_ms = since(start);
-    if (cookie_lines)
-      done.cookie_lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
-    channel->push(std::move(done), cancel);
-    return;
-  }
-  auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
-  RequestState wire = before->request;
-  wire.runtime = {};
-  if (context.files_folder)
-    resolve_body_file_paths(wire, *context.files_folder);
-  auto refused = app::refused_url_scheme(wire.url);
-  if (!refused)
-    refused = context.local_files->refuse(wire);
-  if (refused) {
-    channel->partial.cookie_lines = lines;
-    channel->push(StreamFailed{*refused, since(start), true}, cancel);
-    return;
-  }
-  std::shared_ptr<transport::ExchangeCookieStore> store;
-  if (lines)
-    store = transport::jar_from_cookie_lines(*lines);
-  ChannelSink sink(*channel, cancel);
-  transport::SendOptions options;
-  options.cancel = &cancel;
-  options.sink = &sink;
-  options.body_to_new_origin = redirect_file_check(context.local_files, wire);
-  auto response = transport::send_with_auth(wire, store, options);
-  if (cancel.load())
-    return; // a cancelled send says nothing more
-  if (store)
-    channel->partial.cookie_lines = transport::jar_cookie_lines(*store);
-  if (!response) {
-    channel->push(StreamFailed{response.error().message, since(start), true}, cancel);
-    return;
-  }
-  StreamDone done;
-  done.duration_ms = since(start);
-  done.cookie_lines = channel->partial.cookie_lines;
-  channel->push(std::move(done), cancel);
-}
-
-struct Progress {
-  std::optional<StreamHead> head;
-  std::string received;
-  std::size_t shown = 0;
-  bool head_shown = false;
-  std::optional<StreamEvent> final_event;
-  // The body's announced length, bounded: growing buffers are made this large at once, so
-  // a large body is not copied over again each time it doubles.
-  std::size_t expected = 0;
-};
-
 // What a Content-Length header announces, up to 256 MiB; 0 when there is none.
 std::size_t announced_length(const std::vector<HeaderPair> &headers) {
   constexpr std::size_t bound = std::size_t{256} << 20;
@@ -142,6 +46,110 @@ std::size_t announced_length(const std::vector<HeaderPair> &headers) {
   return 0;
 }
 
+// Hands the final response of the exchange to the channel as it arrives.
+class ChannelSink final : public transport::ResponseSink {
+public:
+  ChannelSink(StreamChannel &channel, const std::atomic<bool> &cancel)
+      : channel_(channel), cancel_(cancel) {}
+  void head(std::uint16_t status,
+            const std::vector<std::pair<std::string, std::string>> &headers) override {
+    StreamHead h;
+    h.status = status;
+    h.status_text = std::string(reason_phrase(status));
+    h.headers = transport::response_header_pairs(headers);
+    // Made as large as announced at once, so a large body is not copied each time it doubles.
+    channel_.reserve_body(announced_length(h.headers));
+    channel_.push(std::move(h));
+  }
+  bool chunk(std::string_view bytes) override {
+    if (cancel_.load())
+      return false;
+    channel_.append_body(bytes);
+    return true;
+  }
+
+private:
+  StreamChannel &channel_;
+  const std::atomic<bool> &cancel_;
+};
+
+// The transfer thread: the before-request phase, then the exchange with its body streamed.
+void stream_request(const std::shared_ptr<StreamChannel> &channel, const RequestState &request,
+                    const std::optional<std::vector<std::string>> &cookie_lines,
+                    const RunContext &caller) {
+  const auto start = Clock::now();
+  const std::atomic<bool> &cancel = caller.cancel->flag;
+  RunContext context = build_outgoing_request(caller, request, cookie_lines);
+  auto before = run_pre_request_phase(request, context);
+  if (cancel.load())
+    return;
+  if (!before) {
+    channel->push(StreamFailed{before.error().message, since(start), false});
+    return;
+  }
+  channel->before = *before;
+  channel->context = context;
+  if (before->result.skip || before->result.stop) {
+    StreamDone done;
+    done.skipped = true;
+    done.duration_ms = since(start);
+    if (cookie_lines)
+      done.cookie_lines = jar_cookie_lines(context.jar->copy(), cookie_clock_now());
+    channel->push(std::move(done));
+    return;
+  }
+  auto lines = cookie_lines_to_send(*context.jar, cookie_lines, context.start_lines);
+  RequestState wire = before->request;
+  wire.runtime = {};
+  if (context.files_folder)
+    resolve_body_file_paths(wire, *context.files_folder);
+  auto refused = app::refused_url_scheme(wire.url);
+  if (!refused)
+    refused = context.local_files->refuse(wire);
+  if (refused) {
+    channel->partial.cookie_lines = lines;
+    channel->push(StreamFailed{*refused, since(start), true});
+    return;
+  }
+  std::shared_ptr<transport::ExchangeCookieStore> store;
+  if (lines)
+    store = transport::jar_from_cookie_lines(*lines);
+  ChannelSink sink(*channel, cancel);
+  transport::SendOptions options;
+  options.cancel = &cancel;
+  options.sink = &sink;
+  options.body_to_new_origin = redirect_file_check(context.local_files, wire);
+  auto response = transport::send_with_auth(wire, store, options);
+  if (cancel.load())
+    return; // a cancelled send says nothing more
+  if (store)
+    channel->partial.cookie_lines = transport::jar_cookie_lines(*store);
+  if (!response) {
+    channel->push(StreamFailed{response.error().message, since(start), true});
+    return;
+  }
+  StreamDone done;
+  done.duration_ms = since(start);
+  done.cookie_lines = channel->partial.cookie_lines;
+  channel->push(std::move(done));
+}
+
+struct Progress {
+  std::optional<StreamHead> head;
+  // The bytes of the body received by the last tick, and those shown.
+  std::size_t received = 0;
+  std::size_t shown = 0;
+  bool head_shown = false;
+  std::optional<StreamEvent> final_event;
+  // The body's announced length, bounded: the shown body is made this large at once, so a
+  // large body is not copied over again each time it doubles.
+  std::size_t expected = 0;
+};
+
+// At most this much of the body is added to the view a tick, so that a fast transfer keeps
+// each tick short; the view catches up over the next ticks, or the whole record replaces it.
+constexpr std::size_t shown_per_tick = 8u << 20;
+
 shell::RequestTab *find_tab(SelvorApp &app, const std::string &id) {
   for (auto &t : app.shell.tabs.request_tabs)
     if (t.id == id)
@@ -154,8 +162,9 @@ bool is_current(const SelvorApp &app, const StreamedSend &send) {
   return it != app.sends.sending.end() && it->second == send.token;
 }
 
-void show_progress(SelvorApp &app, const StreamedSend &send, Progress &p, gui::Instant now) {
-  if (!p.head && p.received.empty())
+void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &channel, Progress &p,
+                   gui::Instant now) {
+  if (!p.head && p.received == 0)
     return;
   auto *tab = find_tab(app, send.tab_id);
   if (!tab)
@@ -181,20 +190,25 @@ void show_progress(SelvorApp &app, const StreamedSend &send, Progress &p, gui::I
     empty.reserve(p.expected);
     set_response_body(r, std::move(empty), BodyIndex{});
   }
-  std::string_view fresh = std::string_view(p.received).substr(p.shown);
-  const std::size_t whole = complete_utf8_prefix(fresh);
-  if (whole > 0) {
-    std::string body = std::move(r.body);
-    const std::string_view piece = fresh.substr(0, whole);
+  std::string body = std::move(r.body);
+  const std::size_t whole = channel.read_body([&](std::string_view received) {
+    std::string_view fresh = received.substr(p.shown, shown_per_tick);
+    const std::size_t n = complete_utf8_prefix(fresh);
+    const std::string_view piece = fresh.substr(0, n);
     if (url::is_valid_utf8(piece))
       body.append(piece);
     else
       body += url::utf8_lossy(piece);
+    return n;
+  });
+  if (whole > 0) {
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
     extend_row_starts(rows, body);
     set_response_body(r, std::move(body), BodyIndex{std::move(rows), {}});
     p.shown += whole;
     r.size_bytes = p.shown;
+  } else {
+    r.body = std::move(body);
   }
   ++app.sends.body_revision;
   if (!app.sends.started_at.contains(send.tab_id))
@@ -247,17 +261,16 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
   Progress p;
   while (true) {
     co_await fg->timer(tick);
+    p.received = channel->body_size();
     for (auto &event : channel->take_all()) {
       if (p.final_event)
         break;
       if (auto *head = std::get_if<StreamHead>(&event)) {
         p.head = std::move(*head);
         p.expected = announced_length(p.head->headers);
-        p.received.reserve(p.expected);
-      } else if (auto *chunk = std::get_if<StreamChunk>(&event))
-        p.received += chunk->bytes;
-      else
+      } else {
         p.final_event = std::move(event);
+      }
     }
     bool stop = false;
     std::optional<gui::Task<ReadyExchange>> after;
@@ -268,7 +281,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         return;
       }
       if (!p.final_event) {
-        show_progress(app, send, p, fg->now());
+        show_progress(app, send, *channel, p, fg->now());
         cx.notify();
         return;
       }
@@ -299,7 +312,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
       after = app.sends.transfers->run(
-          [channel, current = std::move(current), head = p.head, received = std::move(p.received),
+          [channel, current = std::move(current), head = p.head, received = channel->take_body(),
            event = std::move(*p.final_event), token_failure = send.context.token_failure,
            cookie_lines = std::move(cookie_lines)]() mutable {
             ResponseRecord record = final_record(head, std::move(received), event);

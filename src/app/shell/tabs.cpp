@@ -65,8 +65,16 @@ void activate_runner(ShellState &s, const std::string &id) {
     s.app->services.runner->activate_runner_tab(*s.app, id);
 }
 
+// A notice about the tab left behind ("Response match 2/5", "Copied ...") would read as news
+// of the one shown next; a failure stays until the user has seen it.
+void leave_notice_behind(ShellState &s) {
+  if (s.app && !s.app->status_is_error)
+    s.app->status_message = layout::idle_status_text();
+}
+
 // Makes a freshly placed request tab the active one.
 void show_new_tab(ShellState &s, const std::string &id) {
+  leave_notice_behind(s);
   clear_pages(s);
   s.tabs.active_request_tab_id = id;
   s.tabs.selected_project_request_id.reset();
@@ -137,6 +145,7 @@ RequestTab *active_request_tab_mut(ShellState &s) {
 }
 
 void new_request_tab(ShellState &s) {
+  leave_notice_behind(s);
   clear_pages(s);
   RequestTab tab;
   tab.id = take_request_tab_id(s);
@@ -151,10 +160,8 @@ void new_request_tab(ShellState &s) {
 void activate_request_tab(ShellState &s, const std::string &id) {
   if (!request_index(s, id))
     return;
-  // A notice about the tab left behind ("Response match 2/5", "Copied ...") would read as
-  // news of this one; a failure stays until the user has seen it.
-  if (s.app && s.tabs.active_request_tab_id != id && !s.app->status_is_error)
-    s.app->status_message = layout::idle_status_text();
+  if (s.tabs.active_request_tab_id != id)
+    leave_notice_behind(s);
   clear_pages(s);
   s.tabs.active_request_tab_id = id;
   s.tabs.selected_project_request_id.reset();
@@ -361,6 +368,7 @@ bool reopen_last_closed_tab(ShellState &s) {
     t.response_views.insert(std::move(view));
   }
   std::string id = tab.id;
+  leave_notice_behind(s);
   clear_pages(s);
   t.active_request_tab_id = id;
   t.request_tabs.push_back(std::move(tab));

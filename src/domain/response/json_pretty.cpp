@@ -2,27 +2,44 @@
 
 #include "domain/text/ascii.h"
 #include "domain/url/percent_encoding.h"
+#include "platform/process_memory.h"
 
+// The reader scans strings and white space 16 bytes at a time; its aligned loads may look up
+// to 15 bytes past the text's end, so the working copy below carries that much padding.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace selvor {
 
 namespace {
 
-// Output straight into a string grown by doubling; Put is a pointer bump.
+constexpr std::size_t simd_padding = 16;
+
+// A buffer this large is filled faster from huge pages: most of the time of a first write to
+// fresh memory goes to its page faults.
+void prepare_large_buffer(char *data, std::size_t bytes) {
+  if (bytes >= (std::size_t{4} << 20))
+    platform::prefer_huge_pages(data, bytes);
+}
+
+// Output straight into a buffer given at the start; Put is a pointer bump. Should the text
+// grow past that buffer, the rest goes to an overflow string grown by doubling.
 class FastOut {
 public:
   using Ch = char;
-  explicit FastOut(std::string &out) : out_(out) {
-    out_.resize(std::max<std::size_t>(out_.capacity(), 4096));
-    p_ = out_.data();
-    end_ = p_ + out_.size();
-  }
+  FastOut(char *buffer, std::size_t size) : p_(buffer), end_(buffer + size), start_(buffer) {}
   void Put(char c) {
     if (p_ == end_)
       grow(1);
@@ -41,31 +58,43 @@ public:
     p_ += n;
   }
   void Flush() {}
-  void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+  // The bytes written into the first buffer.
+  std::size_t first_size() const {
+    return overflowed_ ? first_size_ : static_cast<std::size_t>(p_ - start_);
+  }
+  // What did not fit in it.
+  std::string take_overflow() {
+    if (!overflowed_)
+      return {};
+    overflow_.resize(static_cast<std::size_t>(p_ - overflow_.data()));
+    return std::move(overflow_);
+  }
 
 private:
   void grow(std::size_t n) {
-    const auto used = static_cast<std::size_t>(p_ - out_.data());
-    out_.resize(std::max(out_.size() * 2, used + n));
-    p_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
+    std::size_t used = 0;
+    if (!overflowed_) {
+      overflowed_ = true;
+      first_size_ = static_cast<std::size_t>(p_ - start_);
+      overflow_.resize(std::max({first_size_, n, std::size_t{4096}}));
+    } else {
+      used = static_cast<std::size_t>(p_ - overflow_.data());
+      overflow_.resize(std::max(overflow_.size() * 2, used + n));
+    }
+    p_ = overflow_.data() + used;
+    end_ = overflow_.data() + overflow_.size();
   }
-  std::string &out_;
   char *p_;
   char *end_;
+  char *start_;
+  bool overflowed_ = false;
+  std::size_t first_size_ = 0;
+  std::string overflow_;
 };
 
-} // namespace
-} // namespace selvor
-
-// The writer indents through PutN; this makes it one memset.
-namespace rapidjson {
-inline void PutN(selvor::FastOut &stream, char c, size_t n) { stream.fill(c, n); }
-} // namespace rapidjson
-
-namespace selvor {
-
-namespace {
+// The writer indents through PutN, found by argument lookup here; this makes it one memset
+// rather than a Put a space.
+inline void PutN(FastOut &stream, char c, std::size_t n) { stream.fill(c, n); }
 
 class Pretty : public rapidjson::PrettyWriter<FastOut> {
 public:
@@ -106,26 +135,42 @@ private:
     return ((control | quote | slash) & highs) != 0;
   }
 
+  // The length of the leading run of `s` that needs no escape.
+  static std::size_t plain_prefix(const char *s, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                       _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
+      if (const int mask = _mm_movemask_epi8(hit))
+        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v = 0;
+      std::memcpy(&v, s + i, 8);
+      if (needs_escape(v))
+        break;
+    }
+    for (; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20 || c == '"' || c == '\\')
+        return i;
+    }
+    return n;
+  }
+
   void write_string(const char *s, std::size_t n) {
     os_->Put('"');
     std::size_t run = 0;
-    std::size_t i = 0;
-    while (i < n) {
-      if (i + 8 <= n) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, s + i, 8);
-        if (!needs_escape(v)) {
-          i += 8;
-          continue;
-        }
-      }
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\') {
-        ++i;
-        continue;
-      }
+    for (std::size_t i = plain_prefix(s, n); i < n; i = run + plain_prefix(s + run, n - run)) {
       os_->write(s + run, i - run);
-      run = ++i;
+      run = i + 1;
+      const auto c = static_cast<unsigned char>(s[i]);
       switch (c) {
       case '"':
         os_->write("\\\"", 2);
@@ -168,22 +213,44 @@ std::optional<std::string> pretty_print_json(std::string_view text) {
   // One fast pass checks the encoding, so the reader can skip its per-character check.
   if (!url::is_valid_utf8(text))
     return std::nullopt;
-  // In-situ reading decodes strings in place: a copy of the text is the working buffer.
-  std::string buffer(text);
-  std::string out;
-  out.reserve(text.size() * 2 + 16);
-  FastOut stream(out);
-  Pretty writer(stream);
-  writer.SetIndent(' ', 2);
-  rapidjson::Reader reader;
-  rapidjson::InsituStringStream input(buffer.data());
-  // Recursion is bounded by the depth limit, which stops the reader at level 129.
-  constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-  const auto result = reader.Parse<flags>(input, writer);
-  // A NUL byte reads as the end of the text; the whole text must have been read.
-  if (result.IsError() || input.Tell() != text.size())
+  // In-situ reading decodes strings in place: a copy of the text is the working buffer. It
+  // and the output are sized without being filled first, so no page is touched twice.
+  std::string buffer;
+  buffer.resize_and_overwrite(text.size() + simd_padding, [&](char *p, std::size_t n) {
+    prepare_large_buffer(p, n);
+    std::memcpy(p, text.data(), text.size());
+    std::memset(p + text.size(), 0, simd_padding);
+    return n;
+  });
+  bool read = false;
+  std::string out, overflow;
+  std::exception_ptr failure;
+  out.resize_and_overwrite(text.size() * 2 + 16, [&](char *p, std::size_t n) -> std::size_t {
+    try {
+      prepare_large_buffer(p, n);
+      FastOut stream(p, n);
+      Pretty writer(stream);
+      writer.SetIndent(' ', 2);
+      rapidjson::Reader reader;
+      rapidjson::InsituStringStream input(buffer.data());
+      // Recursion is bounded by the depth limit, which stops the reader at level 129.
+      constexpr unsigned flags =
+          rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+      const auto result = reader.Parse<flags>(input, writer);
+      // A NUL byte reads as the end of the text; the whole text must have been read.
+      read = !result.IsError() && input.Tell() == text.size();
+      overflow = stream.take_overflow();
+      return read ? stream.first_size() : 0;
+    } catch (...) { // the buffer must not be left by an exception
+      failure = std::current_exception();
+      return 0;
+    }
+  });
+  if (failure)
+    std::rethrow_exception(failure);
+  if (!read)
     return std::nullopt;
-  stream.finish();
+  out += overflow;
   return out;
 }
 

@@ -46,17 +46,37 @@ bool equal_at(std::string_view text, std::size_t at, std::string_view q, bool ca
   return true;
 }
 
-// The next position whose first byte can start the query.
-std::size_t next_candidate(std::string_view text, std::size_t from, char first,
-                           bool case_sensitive) {
-  const char lower = ascii_lower(first);
-  if (case_sensitive || lower < 'a' || lower > 'z')
-    return text.find(first, from);
-  const char upper = static_cast<char>(lower - 'a' + 'A');
-  const std::size_t a = text.find(lower, from);
-  const std::size_t b = text.find(upper, from);
-  return std::min(a, b);
-}
+// The next position whose first byte can start the query. A letter is looked for in both
+// cases, and each case's next place is kept between calls: looking for the rarer case again
+// from every candidate would rescan the rest of the text each time.
+class Candidates {
+public:
+  Candidates(std::string_view text, char first, bool case_sensitive) : text_(text) {
+    const char lower = ascii_lower(first);
+    if (case_sensitive || lower < 'a' || lower > 'z') {
+      a_ = first;
+      b_ = first;
+    } else {
+      a_ = lower;
+      b_ = static_cast<char>(lower - 'a' + 'A');
+    }
+  }
+  std::size_t next(std::size_t from) {
+    if (next_a_ == unknown || (next_a_ != std::string_view::npos && next_a_ < from))
+      next_a_ = text_.find(a_, from);
+    if (a_ == b_)
+      return next_a_;
+    if (next_b_ == unknown || (next_b_ != std::string_view::npos && next_b_ < from))
+      next_b_ = text_.find(b_, from);
+    return std::min(next_a_, next_b_);
+  }
+
+private:
+  static constexpr std::size_t unknown = std::string_view::npos - 1;
+  std::string_view text_;
+  char a_, b_;
+  std::size_t next_a_ = unknown, next_b_ = unknown;
+};
 
 std::size_t next_char(std::string_view text, std::size_t at) {
   ++at;
@@ -69,13 +89,20 @@ std::size_t next_char(std::string_view text, std::size_t at) {
 
 std::vector<TextMatch> find_text_matches(std::string_view text, std::string_view query,
                                          MatchOptions options) {
+  return find_text_matches(text, query, options, 0, text.size());
+}
+
+std::vector<TextMatch> find_text_matches(std::string_view text, std::string_view query,
+                                         MatchOptions options, std::size_t from, std::size_t to) {
   std::vector<TextMatch> out;
-  if (text.empty() || query.empty() || query.size() > text.size())
+  if (text.empty() || query.empty() || query.size() > text.size() || from >= to)
     return out;
-  const std::size_t last = text.size() - query.size();
-  std::size_t at = 0;
+  // The last start: the query must fit, and the range ends there.
+  const std::size_t last = std::min(text.size() - query.size(), to - 1);
+  Candidates candidates(text.substr(0, last + 1), query.front(), options.case_sensitive);
+  std::size_t at = from;
   while (at <= last) {
-    at = next_candidate(text, at, query.front(), options.case_sensitive);
+    at = candidates.next(at);
     if (at == std::string_view::npos || at > last)
       break;
     if (!equal_at(text, at, query, options.case_sensitive)) {

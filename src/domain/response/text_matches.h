@@ -25,6 +25,12 @@ struct MatchOptions {
 // word has no letter, digit or "_" next to it.
 std::vector<TextMatch> find_text_matches(std::string_view text, std::string_view query,
                                          MatchOptions options);
+// The matches that start in [from, to), scanning from `from`, which must not lie inside an
+// earlier match; the last may run past `to`. Ranges that follow one another, each starting
+// at the end of the one before (or of its last match, when that runs past it), find what one
+// whole search finds, so a large text can be searched in pieces.
+std::vector<TextMatch> find_text_matches(std::string_view text, std::string_view query,
+                                         MatchOptions options, std::size_t from, std::size_t to);
 
 // The largest character boundary at or before `offset` (at most the text's size).
 std::size_t floor_char_boundary(std::string_view text, std::size_t offset);

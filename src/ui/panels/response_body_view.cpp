@@ -150,13 +150,16 @@ gui::AnyElement search_bar(SelvorApp &app, gui::Window &window, gui::Context<Sel
   };
   std::string counter = "0/0";
   gui::Hsla counter_color = query.empty() ? c.text_placeholder : c.error;
+  // A large body still being searched shows what was found so far: not yet the count, and
+  // not a miss.
+  const bool running = panels::response_search_running(app);
   if (has) {
     auto current = current_match_index(matches, panels::active_response_selection(app),
                                        panels::active_shown_text(app));
-    counter = std::to_string(current ? *current + 1 : 1) + "/" + std::to_string(matches.size());
+    counter = std::to_string(current ? *current + 1 : 1) + "/" + std::to_string(matches.size()) +
+              (running ? "\u2026" : "");
     counter_color = c.text_muted;
-  } else if (panels::response_search_running(app)) {
-    // A large body is still being searched: not yet a count, and not a miss.
+  } else if (running) {
     counter = "\u2026";
     counter_color = c.text_muted;
   }

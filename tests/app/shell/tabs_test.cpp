@@ -198,25 +198,40 @@ TEST(Tabs, StripOrderAndActiveTabAfterEachOperation) {
   }
 }
 
-// A notice about one tab does not follow the user to another; a failure stays on screen, and
-// staying on the same tab keeps the notice.
+// A notice about one tab does not follow the user to another, be it opened, duplicated,
+// reopened or switched to; a failure stays on screen, and staying on the same tab keeps the
+// notice.
 TEST(Tabs, SwitchingTabsLeavesANoticeBehindButKeepsAFailure) {
   struct Case {
     const char *name;
     bool error;
-    const char *to;
+    void (*act)(Fixture &);
     const char *want; // empty: the idle text
   };
   const Case cases[] = {
-      {"a notice of the tab left behind", false, "request-tab-1", ""},
-      {"a failure", true, "request-tab-1", "Could not save the request"},
-      {"the same tab again", false, "request-tab-2", "Could not save the request"},
+      {"a notice of the tab left behind", false,
+       [](Fixture &f) { activate_request_tab(f.s, "request-tab-1"); }, ""},
+      {"a failure", true, [](Fixture &f) { activate_request_tab(f.s, "request-tab-1"); },
+       "Could not save the request"},
+      {"the same tab again", false, [](Fixture &f) { activate_request_tab(f.s, "request-tab-2"); },
+       "Could not save the request"},
+      {"a new tab", false, [](Fixture &f) { new_request_tab(f.s); }, ""},
+      {"a failure, then a new tab", true, [](Fixture &f) { new_request_tab(f.s); },
+       "Could not save the request"},
+      {"a duplicated tab", false, [](Fixture &f) { duplicate_active_tab(f.s); }, ""},
+      {"a reopened tab", false,
+       [](Fixture &f) {
+         close_tab(f.s, "request-tab-1");
+         set_status(f.seams.app(), "Could not save the request", false);
+         ASSERT_TRUE(reopen_last_closed_tab(f.s));
+       },
+       ""},
   };
   for (const Case &c : cases) {
     Fixture f;
     f.open(2);
     set_status(f.seams.app(), "Could not save the request", c.error);
-    activate_request_tab(f.s, c.to);
+    c.act(f);
     EXPECT_EQ(f.seams.app().status_message,
               *c.want ? std::string(c.want) : layout::idle_status_text())
         << c.name;

@@ -71,4 +71,34 @@ TEST(ProbeHeadless, LargeBodySearchCountsEveryMatch) {
   }
 }
 
+// Megabytes of text whose query letters come in one case only: the count is grep's, with and
+// without case (the program's own run on 100 MB is bench/response_view's).
+TEST(ProbeHeadless, AMultiMegabyteBodyCountsWhatGrepCounts) {
+  support::TempDir dir;
+  std::string body;
+  for (int i = 0; body.size() < (8u << 20); ++i)
+    body += "needle " + std::to_string(i) + " in the hay, Needle in the HAY\n";
+  const auto file = dir.path() / "big.txt";
+  support::write_text_file(file, body);
+  struct Case {
+    std::string query, flag, grep;
+  };
+  const Case cases[] = {
+      {"needle", " --case", "grep -o needle"},
+      {"needle", "", "grep -oi needle"},
+      {"hay", "", "grep -oi hay"},
+      {"hay", " --case", "grep -o hay"},
+  };
+  for (const Case &c : cases) {
+    auto [grep_status, count] = run(c.grep + " " + file.string() + " | wc -l");
+    ASSERT_EQ(grep_status, 0) << c.grep;
+    const std::string want = "counter: 1/" + std::to_string(std::stoul(count)) + "\n";
+    auto [status, out] =
+        run(probe + " response show " + file.string() +
+            " --content-type text/plain --rows 1:1 --search " + c.query + c.flag + " 2>&1");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(want), std::string::npos) << c.grep << "\n" << out;
+  }
+}
+
 } // namespace

@@ -36,6 +36,13 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
       EXPECT_EQ(*out, *c.out);
     }
   }
+  // Short items grow to more than twice their size: the text runs past its first buffer.
+  std::string items = "[", want = "[\n";
+  for (int i = 0; i < 3000; ++i) {
+    items += std::to_string(i % 10) + (i < 2999 ? "," : "]");
+    want += "  " + std::to_string(i % 10) + (i < 2999 ? ",\n" : "\n]");
+  }
+  EXPECT_EQ(pretty_print_json(items), want);
   // Nesting past the limit is not formatted (a small body would become gigabytes of indent).
   EXPECT_TRUE(pretty_print_json(std::string(128, '[') + std::string(128, ']')));
   EXPECT_FALSE(pretty_print_json(std::string(129, '[') + std::string(129, ']')));

@@ -85,6 +85,40 @@ TEST(TextMatches, CaseWordAndOverlap) {
     EXPECT_EQ(find_text_matches(c.text, c.query, c.options), c.want) << c.text << " / " << c.query;
 }
 
+// A text searched in pieces of any size finds what one search finds: matches that run past a
+// piece's end, overlapping candidates, whole words next to a cut and letters in both cases.
+TEST(TextMatches, PiecesOfAnySizeFindWhatOneSearchFinds) {
+  struct Case {
+    const char *text, *query;
+    MatchOptions options;
+  } cases[] = {
+      {"aaaaaaa", "aa", {}},
+      {"xAbab aB ab_ab abab", "ab", {}},
+      {"cat category _cat cat Cat", "cat", {false, true}},
+      {"Foo foo FOO fOO", "foo", {true, false}},
+      {"\xC3\xA9"
+       "cat cat\xC3\xA9 cat",
+       "cat",
+       {false, true}},
+  };
+  for (const Case &c : cases) {
+    const std::string_view text = c.text;
+    const auto whole = find_text_matches(text, c.query, c.options);
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+      std::vector<TextMatch> stitched;
+      for (std::size_t from = 0; from < text.size();) {
+        const std::size_t to = std::min(text.size(), from + piece);
+        auto found = find_text_matches(text, c.query, c.options, from, to);
+        for (const TextMatch &m : found)
+          EXPECT_TRUE(m.start >= from && m.start < to) << c.text << " piece " << piece;
+        stitched.insert(stitched.end(), found.begin(), found.end());
+        from = std::max(to, stitched.empty() ? 0 : stitched.back().end);
+      }
+      EXPECT_EQ(stitched, whole) << c.text << " / " << c.query << " piece " << piece;
+    }
+  }
+}
+
 TEST(TextMatches, StepsWrapAndFindTheCurrentMatch) {
   const std::string text = "ab ab ab";
   auto m = find_text_matches(text, "ab", {});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -285,6 +286,45 @@ TEST_F(ResponseViewTest, SearchBarCountsStepsAndWraps) {
   redraw();
   EXPECT_EQ(text("response-search-counter"), "0/0");
   EXPECT_TRUE(app().panels.response_search_case_sensitive);
+}
+
+// A large body is searched in pieces: after each piece the matches found so far are there, in
+// order, until the last one completes the count; a step asked for meanwhile waits for it, and
+// the pieces of a search left behind (the query changed, then changed back) are dropped.
+TEST_F(ResponseViewTest, ALargeBodysSearchFillsInAsItsPiecesLand) {
+  ResponseRecord r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "text/plain"}};
+  while (r.body.size() < 3 * panels::background_search_bytes + 100)
+    r.body += "hay needle hay Needle\n";
+  r.size_bytes = r.body.size();
+  open_tab_with(std::move(r));
+  app().panels.response_search_open = true;
+  auto &query = app().shell.field_texts[FieldKind::ResponseSearch];
+  const auto whole = find_text_matches(panels::active_shown_text(app()), "needle", {});
+
+  std::vector<std::size_t> counts;
+  auto count = [&] { counts.push_back(panels::response_search_matches(app())->size()); };
+  query = "needle";
+  panels::refresh_response_search(app(), w.test().app(), count);
+  EXPECT_TRUE(panels::response_search_running(app()));
+  EXPECT_FALSE(panels::search_response_body(app(), true));
+  query = "hay";
+  panels::refresh_response_search(app(), w.test().app(), count);
+  query = "needle";
+  panels::refresh_response_search(app(), w.test().app(), count);
+  w.test().run_until_parked();
+
+  EXPECT_FALSE(panels::response_search_running(app()));
+  EXPECT_EQ(*panels::response_search_matches(app()), whole);
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_LT(counts.front(), whole.size());
+  EXPECT_EQ(counts.back(), whole.size());
+  // Shift-Enter pressed while it ran goes to the last match once all are in.
+  EXPECT_EQ(panels::take_pending_search_step(app()), std::optional<bool>(true));
+  EXPECT_EQ(panels::take_pending_search_step(app()), std::nullopt);
 }
 
 TEST_F(ResponseViewTest, ASelectionBelongsToTheTextItWasMadeOn) {
