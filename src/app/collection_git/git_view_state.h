@@ -42,6 +42,8 @@ struct GitViewState {
   // pointer.
   std::optional<std::string> entry_menu_path;
   bool panel_menu_open = false;
+  // The header's menu of the git-enabled collections.
+  bool target_menu_open = false;
   gui::Point menu_position{};
   // When Ctrl+G was pressed: the next key within 2 s completes the chord.
   std::optional<gui::Instant> chord_at;
