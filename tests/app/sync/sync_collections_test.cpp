@@ -6,10 +6,10 @@
 #include "app/sync/pull_apply.h"
 #include "app/sync/sync_entry_labels.h"
 #include "app/sync/synced_tree.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
-#include "domain/persistence/data_layout.h"
 
 #include "app/sidebar/started_window.h"
 #include "app/sync/sync_test_window.h"
@@ -117,8 +117,8 @@ TEST(SyncCollections, TheEnvironmentsOfACollectionInTheProgramsOwnFolderGoSealed
   // Read back as the storage keeps it, under the id it gives the folder's file.
   w.stop();
   w.start();
-  for (int i = 0; i < 500 && collection_with_id(w.app(), id) &&
-                  collection_with_id(w.app(), id)->header_only;
+  for (int i = 0;
+       i < 500 && collection_with_id(w.app(), id) && collection_with_id(w.app(), id)->header_only;
        ++i) {
     w.settle();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -132,11 +132,10 @@ TEST(SyncCollections, TheEnvironmentsOfACollectionInTheProgramsOwnFolderGoSealed
   auto &app = w.app();
 
   // The next push carries the environment, grouped under its collection's name.
-  auto preview = preview_changes_job(w.data(), *app.active_workspace_id,
-                                     "work--" + *app.active_workspace_id,
-                                     load_sync_remote(sync_remote_path(w.data()))->scope,
-                                     stored_env_key(app, *app.active_workspace_id), true,
-                                     own_linked_collections(app).get());
+  auto preview = preview_changes_job(
+      w.data(), *app.active_workspace_id, "work--" + *app.active_workspace_id,
+      load_sync_remote(sync_remote_path(w.data()))->scope,
+      stored_env_key(app, *app.active_workspace_id), true, own_linked_collections(app).get());
   ASSERT_TRUE(preview) << preview.error();
   auto env = std::ranges::find_if(*preview, [&](const SyncEntry &e) { return e.collection == id; });
   ASSERT_NE(env, preview->end());
@@ -170,8 +169,8 @@ TEST(SyncCollections, TheEnvironmentsOfACollectionInTheProgramsOwnFolderGoSealed
   std::map<std::string, std::string> values;
   for (const EnvVar &row : back->environments[0].variables)
     values[row.key] = row.value;
-  EXPECT_EQ(values, (std::map<std::string, std::string>{
-                        {"base_url", "http://127.0.0.1:9/staging"}, {"token", "SAMPLE-SECRET"}}));
+  EXPECT_EQ(values, (std::map<std::string, std::string>{{"base_url", "http://127.0.0.1:9/staging"},
+                                                        {"token", "SAMPLE-SECRET"}}));
 }
 
 TEST(SyncCollections, AFolderOfTheUsersStaysOutOfTheSync) {

@@ -322,19 +322,48 @@ TEST(SettingsEncryptionPage, EachFormShowsItsStepWithItsButtons) {
     std::vector<const char *> also;
     const char *primary_call;
   } cases[] = {
-      {1, 7, " / Encrypt Environments", {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
-       "sync-env-encrypt", {"settings-sync-encryption-cancel"}, "confirm"},
-      {1, 8, " / Unlock Environments", {K::SyncEnvUnlock}, "sync-env-unlock",
-       {"sync-env-unlock-reset", "settings-sync-encryption-cancel"}, "confirm"},
-      {1, 9, " / Encrypt Environments", {}, nullptr,
-       {"sync-env-working", "settings-sync-encryption-cancel"}, nullptr},
-      {1, 10, " / Encrypt Environments", {}, "sync-env-key-done",
-       {"sync-env-copy-key", "sync-env-recovery-key"}, "dismiss recovery key"},
-      {2, 11, " / Change Password",
+      {1,
+       7,
+       " / Encrypt Environments",
+       {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
+       "sync-env-encrypt",
+       {"settings-sync-encryption-cancel"},
+       "confirm"},
+      {1,
+       8,
+       " / Unlock Environments",
+       {K::SyncEnvUnlock},
+       "sync-env-unlock",
+       {"sync-env-unlock-reset", "settings-sync-encryption-cancel"},
+       "confirm"},
+      {1,
+       9,
+       " / Encrypt Environments",
+       {},
+       nullptr,
+       {"sync-env-working", "settings-sync-encryption-cancel"},
+       nullptr},
+      {1,
+       10,
+       " / Encrypt Environments",
+       {},
+       "sync-env-key-done",
+       {"sync-env-copy-key", "sync-env-recovery-key"},
+       "dismiss recovery key"},
+      {2,
+       11,
+       " / Change Password",
        {K::SyncEnvUnlock, K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
-       "sync-env-change-password", {"settings-sync-encryption-cancel"}, "confirm"},
-      {3, 12, " / Reset Encryption", {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
-       "sync-env-reset", {"settings-sync-encryption-cancel"}, "confirm"},
+       "sync-env-change-password",
+       {"settings-sync-encryption-cancel"},
+       "confirm"},
+      {3,
+       12,
+       " / Reset Encryption",
+       {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
+       "sync-env-reset",
+       {"settings-sync-encryption-cancel"},
+       "confirm"},
   };
   const K all[] = {K::SyncEnvPassword, K::SyncEnvPasswordConfirm, K::SyncEnvUnlock};
   for (const auto &c : cases) {
@@ -345,9 +374,9 @@ TEST(SettingsEncryptionPage, EachFormShowsItsStepWithItsButtons) {
     EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"),
               std::string("Sync / Environment Encryption") + c.crumb);
     for (K k : all)
-      EXPECT_EQ(f.has(gui::ElementId("settings-sync-encryption-field", std::uint64_t(k))
-                          .to_string()),
-                std::ranges::find(c.fields, k) != c.fields.end())
+      EXPECT_EQ(
+          f.has(gui::ElementId("settings-sync-encryption-field", std::uint64_t(k)).to_string()),
+          std::ranges::find(c.fields, k) != c.fields.end())
           << int(k);
     for (const char *id : c.also)
       EXPECT_TRUE(f.has(id)) << id;

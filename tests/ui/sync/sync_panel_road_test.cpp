@@ -37,10 +37,7 @@ void run_sync_scenario(const std::string &name) {
 
 TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) { run_sync_scenario("sync_panel"); }
 
-// Encryption set up on the settings page, the passwords never shown; after the push a sent
-// request shows in the pending list.
-TEST(MainRoad, TheSettingsPageEncryptsAndASentRequestShowsPending) {
-  run_sync_scenario("sync_encryption");
-}
+// Encryption set up on the settings page, the passwords never shown, then a push.
+TEST(MainRoad, TheSettingsPageSetsUpEncryptionBeforeAPush) { run_sync_scenario("sync_encryption"); }
 
 } // namespace
