@@ -65,6 +65,17 @@ std::optional<std::string_view> AppGitRepository::handle_git_key(SelvorApp &app,
 }
 
 void AppGitRepository::reset_project_diff(SelvorApp &app) { close_git_popovers(panel(app)); }
+std::vector<git::GitTarget> AppGitRepository::list_git_targets(const SelvorApp &app) {
+  return git::git_targets(app.collections());
+}
+
+std::optional<git::GitTarget> AppGitRepository::current_git_target(const SelvorApp &app) {
+  return collection_git::current_git_target(app);
+}
+
+void AppGitRepository::switch_git_target(SelvorApp &app, const std::string &collection_id) {
+  collection_git::switch_git_target(app, collection_id);
+}
 
 bool AppGitRepository::panel_has_open_state(const SelvorApp &app) {
   const auto &git = panel(app);

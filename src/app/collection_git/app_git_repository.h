@@ -20,6 +20,9 @@ public:
   std::optional<std::string_view> handle_git_key(SelvorApp &app,
                                                  const gui::KeyDownEvent &event) override;
   bool panel_has_open_state(const SelvorApp &app) override;
+  std::vector<git::GitTarget> list_git_targets(const SelvorApp &app) override;
+  std::optional<git::GitTarget> current_git_target(const SelvorApp &app) override;
+  void switch_git_target(SelvorApp &app, const std::string &collection_id) override;
   // Dismissing the overlays closes the git menus too.
   void reset_project_diff(SelvorApp &app) override;
   void close_git_picker(SelvorApp &app) override;

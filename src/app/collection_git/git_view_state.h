@@ -45,6 +45,8 @@ struct GitViewState {
   bool panel_menu_open = false;
   // The folder row the panel menu was opened on: its section and path.
   std::optional<std::pair<std::string, std::string>> panel_menu_folder;
+  // The header's menu of the git-enabled collections.
+  bool target_menu_open = false;
   gui::Point menu_position{};
   bool remote_menu_open = false;
   // "fetch" or "push" while the remote menu asks which remote.

@@ -1,11 +1,13 @@
 #include "app/dispatch/root_key_handler.h"
 
+#include "app/collection_git/menu_nav.h"
 #include "app/dispatch/app_action_dispatch.h"
 #include "app/dispatch/focused_field_keys.h"
 #include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/git_repository_services.h"
+#include "app/services/git_sync_services.h"
 #include "app/services/request_execution_services.h"
 #include "app/services/sidebar_services.h"
 #include "app/services/text_input_services.h"
@@ -183,6 +185,11 @@ KeyOutcome handle_root_key_down(const RootKey &key) {
   // 2 to 5. The git views' own keys.
   if (auto op = app.services.git->handle_git_key(app, key.event))
     return took(2, std::string(*op));
+  if (const auto &m = k.modifiers;
+      app.services.git_sync &&
+      collection_git::handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform},
+                                          app.services.git_sync->sync_panel_has_open_selector(app)))
+    return took(2, "sync_menu_nav");
   // 6. Application shortcuts, while the listener leaves them to this handler.
   if (root_key_handler_owns_keyboard(app))
     if (auto index = bound_app_action(key)) {

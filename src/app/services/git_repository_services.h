@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/git/git_lines.h"
 #include "gui/window/input_event.h"
 
 #include <cstddef>
@@ -101,6 +102,19 @@ public:
   virtual std::optional<std::string_view> handle_git_key(SelvorApp &app,
                                                          const gui::KeyDownEvent &event) = 0;
   virtual bool panel_has_open_state(const SelvorApp &app) = 0;
+  // The git panel's targets: the git-enabled collections in library order, the one the panel
+  // works on (the chosen one, else the first), and pointing the panel at another.
+  virtual std::vector<git::GitTarget> list_git_targets(const SelvorApp &app) {
+    (void)app;
+    return {};
+  }
+  virtual std::optional<git::GitTarget> current_git_target(const SelvorApp &app) {
+    (void)app;
+    return std::nullopt;
+  }
+  virtual void switch_git_target(SelvorApp &app, const std::string &collection_id) {
+    (void)app, (void)collection_id;
+  }
   virtual void reset_project_diff(SelvorApp &app) = 0;
   virtual void close_git_picker(SelvorApp &app) = 0;
   virtual bool history_keys_active(const SelvorApp &app) = 0;

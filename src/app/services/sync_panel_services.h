@@ -96,8 +96,9 @@ public:
   virtual void refresh_sync_branches(SelvorApp &app) = 0;
   // The first press arms the branch, the second deletes it from the remote.
   virtual void delete_sync_branch(SelvorApp &app, const std::string &branch) = 0;
-  // Makes the branch's workspace this machine's sync workspace and pulls it.
-  virtual void open_sync_branch(SelvorApp &app, const std::string &branch) = 0;
+  // Makes the branch's workspace this machine's sync workspace and pulls it; a branch only the
+  // repository has gets a workspace of its own first.
+  virtual void pull_remote_branch(SelvorApp &app, const std::string &branch) = 0;
   virtual void choose_sync_workspace(SelvorApp &app, const std::string &workspace_id) = 0;
   // Replaces the sync's message ("Copied the recovery key").
   virtual void show_sync_message(SelvorApp &app, std::string text) = 0;

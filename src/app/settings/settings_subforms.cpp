@@ -101,6 +101,40 @@ void settings_navigate_back(SelvorApp &app) {
   s.settings_page_scroll = gui::ScrollHandle();
 }
 
+void open_setup_form(SelvorApp &app) {
+  if (!app.shell.settings_subform || !app.services.git_sync)
+    return;
+  auto &sync = *app.services.git_sync;
+  sync.clear_sync_message(app);
+  sync.check_branch_env_key(app);
+  open_settings_subform(app, 1);
+}
+
+void open_change_password_form(SelvorApp &app) {
+  if (!app.shell.settings_subform || !app.services.git_sync)
+    return;
+  auto &sync = *app.services.git_sync;
+  sync.clear_sync_message(app);
+  sync.open_change_env_password(app);
+  open_settings_subform(app, 2);
+}
+
+void open_reset_form(SelvorApp &app) {
+  if (!app.shell.settings_subform || !app.services.git_sync)
+    return;
+  auto &sync = *app.services.git_sync;
+  if (sync_state(app) == 8)
+    sync.cancel_sync_operation(app);
+  sync.clear_sync_message(app);
+  sync.open_reset_encryption_dialog(app);
+  open_settings_subform(app, 3);
+}
+
+void cancel_env_key_step(SelvorApp &app) {
+  if (app.services.git_sync)
+    end_step(app, sync_state(app));
+}
+
 void settings_subform_fallback(SelvorApp &app) {
   auto &form = app.shell.settings_subform;
   if (form && *form >= 1 && *form <= 3 && sync_state(app) == 0)

@@ -27,6 +27,14 @@ void reset_settings_section_forms(SelvorApp &app);
 void settings_navigate_back(SelvorApp &app);
 // Ends the step the shown sub-form owns.
 void end_subform_step(SelvorApp &app);
+// The encryption sub-page's buttons: Set Up, Change, Reset Key (and the unlock form's Reset
+// Encryption…), each opening its form; nothing while no sub-form is open.
+void open_setup_form(SelvorApp &app);
+void open_change_password_form(SelvorApp &app);
+void open_reset_form(SelvorApp &app);
+// Cancel: the recovery key shown is put away, any other step cancelled; the message goes.
+void cancel_env_key_step(SelvorApp &app);
+
 // Sub-forms 1 to 3 live only while their step runs: with the sync idle they give way to 0.
 void settings_subform_fallback(SelvorApp &app);
 

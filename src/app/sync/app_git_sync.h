@@ -9,6 +9,7 @@
 #include "app/unix_socket/askpass_server.h"
 #include "gui/exec/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <expected>
 #include <functional>
@@ -67,7 +68,7 @@ public:
   void create_missing_sync_repo(SelvorApp &app) override;
   void refresh_sync_branches(SelvorApp &app) override;
   void delete_sync_branch(SelvorApp &app, const std::string &branch) override;
-  void open_sync_branch(SelvorApp &app, const std::string &branch) override;
+  void pull_remote_branch(SelvorApp &app, const std::string &branch) override;
   void choose_sync_workspace(SelvorApp &app, const std::string &workspace_id) override;
   void show_sync_message(SelvorApp &, std::string text) override { notice_ = std::move(text); }
 
@@ -104,6 +105,10 @@ public:
   // One tick of each loop (every 20 s and every 700 ms); true when something changed.
   bool schedule_tick(SelvorApp &app, gui::Instant now);
   bool watcher_tick(SelvorApp &app);
+  // A background job of the sync (an operation, a listing, a preview) has not handed back yet.
+  bool jobs_running() const {
+    return std::ranges::any_of(workers_, [](const Worker &w) { return !w.done->load(); });
+  }
 
 private:
   // `stoppable`: the sync operation's own job, whose git a cancel stops.

@@ -171,7 +171,7 @@ std::vector<SettingEntry> flatten_settings_value(const JsonValue &value) {
 std::expected<std::vector<SyncEntry>, std::string>
 preview_sync_changes(const fs::path &data_folder, const std::string &branch, const SyncScope &scope,
                      const std::optional<std::string> &workspace_folder,
-                     const std::optional<StoredEnvKey> &key) {
+                     const std::optional<StoredEnvKey> &key, const OwnCollections *own) {
   // Git runs elsewhere with GIT_DIR and GIT_WORK_TREE: relative paths would point nowhere.
   std::error_code ec;
   const fs::path data_root = fs::absolute(data_folder, ec);
@@ -192,7 +192,7 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
   if (ec)
     return std::unexpected(ec.message());
   if (auto exported =
-          export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr);
+          export_sync_tree(profile, c.tree, scope, workspace_folder, key ? &*key : nullptr, own);
       !exported)
     return std::unexpected(exported.error());
   auto git = [&](const GitArgs &args) { return run_index_git(clone, c.tree, c.index, args); };
@@ -229,11 +229,12 @@ preview_sync_changes(const fs::path &data_folder, const std::string &branch, con
 std::expected<std::vector<SyncEntry>, std::string>
 preview_changes_job(const fs::path &data_root, const std::string &branch,
                     const std::string &workspace_folder, const SyncScope &scope,
-                    const std::optional<StoredEnvKey> &key, bool skip_empty_scope) {
+                    const std::optional<StoredEnvKey> &key, bool skip_empty_scope,
+                    const OwnCollections *own) {
   if (skip_empty_scope && !scope.history && !scope.favorites && !scope.collections &&
       !scope.environments && !scope.settings)
     return std::vector<SyncEntry>{};
-  auto entries = preview_sync_changes(data_root, branch, scope, workspace_folder, key);
+  auto entries = preview_sync_changes(data_root, branch, scope, workspace_folder, key, own);
   if (!entries || !scope.settings)
     return entries;
   if (auto settings =

@@ -2,6 +2,7 @@
 #include "app/services/collection_storage_services.h"
 #include "app/sync/app_git_sync.h"
 #include "app/sync/change_preview.h"
+#include "app/sync/pull_apply.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/key_file.h"
@@ -119,12 +120,13 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
   auto storage = app.services.storage;
   run_job(
       app,
-      [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key] {
+      [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key,
+       own = own_linked_collections(app)] {
         if (storage)
           storage->flush_storage_writer();
         auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
-            preview_changes_job(root, std::get<2>(key), "work--" + std::get<2>(key), scope,
-                                env_key));
+            preview_changes_job(root, std::get<2>(key), "work--" + std::get<2>(key), scope, env_key,
+                                true, own.get()));
         return std::function<void(SelvorApp &)>([this, result, key](SelvorApp &) {
           pending_.refreshing = false;
           pending_key_ = key;
@@ -166,11 +168,12 @@ bool AppGitSync::hold_quit_for_sync(SelvorApp &app) {
   auto storage = app.services.storage;
   run_job(
       app,
-      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key] {
+      [this, storage, branch, root = app.data_folder, scope = remote_->scope, env_key,
+       own = own_linked_collections(app)] {
         if (storage)
           storage->flush_storage_writer();
         auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
-            preview_changes_job(root, branch, "work--" + branch, scope, env_key, false));
+            preview_changes_job(root, branch, "work--" + branch, scope, env_key, false, own.get()));
         return std::function<void(SelvorApp &)>([this, result](SelvorApp &a) {
           // Dismissed meanwhile: the user chose to stay.
           if (!close_dialog_)

@@ -7,6 +7,8 @@
 #include "app/sidebar/request_actions.h"
 #include "app/sync/app_git_sync.h"
 #include "app/sync/pull_apply.h"
+#include "app/sync/sync_entry_labels.h"
+#include "app/workspaces.h"
 #include "domain/documents/settings_document.h"
 #include "domain/git/git_tools.h"
 #include "domain/persistence/data_layout.h"
@@ -30,8 +32,7 @@ std::string workspace_name_of(const SelvorApp &app, const std::optional<std::str
   return "Default";
 }
 
-// The preview's entries as the pending list draws them: a request opens on a press while it is
-// in the open collections and was not removed.
+// The preview's entries as the pending list draws them.
 std::vector<PendingSyncChange> pending_rows(const SelvorApp &app,
                                             const std::vector<SyncEntry> &entries) {
   std::vector<PendingSyncChange> rows;
@@ -42,15 +43,11 @@ std::vector<PendingSyncChange> pending_rows(const SelvorApp &app,
       row.fields.push_back({d.key, d.remote_preview, d.local_preview});
     row.kind_label = e.category;
     row.status = e.change == EntryChange::added ? 0 : e.change == EntryChange::changed ? 1 : 2;
-    row.display_name = e.label.value_or(e.id.value_or(e.category));
-    if (const RequestItem *r =
-            e.category_kind == SyncCategory::request && e.id && e.change != EntryChange::removed
-                ? sidebar::find_sidebar_request(app, *e.id)
-                : nullptr) {
-      row.method = r->request.method;
-      row.request_id = r->id;
-    }
-    row.scope_label = e.collection.value_or("");
+    SyncEntryTitle title = sync_entry_title(app, e);
+    row.display_name = std::move(title.title);
+    row.method = std::move(title.detail);
+    row.request_id = std::move(title.request_id);
+    row.scope_label = sync_entry_group_label(app, e);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -70,27 +67,17 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   for (const auto &w : app.workspaces)
     v.workspaces.push_back({w.id, w.name});
   v.branches = branches_;
-  auto named = [&](const std::string &b) -> std::optional<std::string> {
-    if (b == "settings")
-      return b;
-    for (const auto &w : app.workspaces)
-      if (persistence::path_safe_name(w.id) == b)
-        return w.name;
-    if (auto it = branch_workspace_names_.find(b); it != branch_workspace_names_.end())
-      return it->second;
-    return std::nullopt;
-  };
   for (const auto &b : branches_) {
     const bool local = std::ranges::any_of(
         app.workspaces, [&](const auto &w) { return persistence::path_safe_name(w.id) == b; });
     if (b != "settings" && !local)
       v.remote_only_branches.push_back(b);
-    if (auto name = named(b))
-      v.branch_names[b] = *name;
+    v.branch_names[b] = branch_workspace_name(app, branch_workspace_names_, b);
   }
-  if (app.active_workspace_id)
-    if (auto name = named(persistence::path_safe_name(*app.active_workspace_id)))
-      v.branch_names[persistence::path_safe_name(*app.active_workspace_id)] = *name;
+  if (app.active_workspace_id) {
+    const std::string own = persistence::path_safe_name(*app.active_workspace_id);
+    v.branch_names[own] = branch_workspace_name(app, branch_workspace_names_, own);
+  }
   v.message = notice_;
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();
@@ -131,22 +118,31 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
     branch_workspace_names_.clear();
     return;
   }
+  // Beside any operation: the step and the generation stay; a question git asks once another
+  // operation has started is refused.
   const SyncRemote remote = *remote_;
-  run_job(app, [this, remote, root = app.data_folder] {
-    auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
-        list_remote_branches_job(remote, SyncPaths::of(root)));
-    return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &) {
-      // A listing of a repository that is no longer connected tells nothing.
-      if (!remote_ || remote_->url != url)
-        return;
-      if (!*listed) {
-        notice_ = listed->error();
-        return;
-      }
-      branches_ = (*listed)->branches;
-      branch_workspace_names_ = (*listed)->workspace_names;
-    });
-  });
+  auto queue = open_prompt_channel(generation_, true);
+  run_job(
+      app,
+      [this, remote, root = app.data_folder, queue] {
+        auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
+            flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+              return list_remote_branches_job(remote, SyncPaths::of(root), bridge);
+            })));
+        return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &) {
+          // A listing of a repository that is no longer connected tells nothing; a failed one
+          // leaves no list.
+          if (!remote_ || remote_->url != url)
+            return;
+          branches_.clear();
+          branch_workspace_names_.clear();
+          if (*listed) {
+            branches_ = std::move((*listed)->branches);
+            branch_workspace_names_ = std::move((*listed)->workspace_names);
+          }
+        });
+      },
+      false);
 }
 
 void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
@@ -155,16 +151,23 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
     notice_ = "Press again to delete " + branch + " from the remote — other machines lose it too";
     return;
   }
+  // The second press disarms before anything is checked.
   panel_.pending_branch_delete.reset();
-  if (step_ != 0 || !remote_)
+  if (step_ != 0)
     return;
+  if (!remote_) {
+    notice_ = "No repo connected yet";
+    return;
+  }
   const std::uint64_t generation = ++generation_;
   set_step(sync_step::transfer, branch);
-  set_status(app, "Deleting " + branch);
   const SyncRemote remote = *remote_;
-  run_job(app, [this, remote, branch, root = app.data_folder, generation] {
+  auto queue = open_prompt_channel(generation, true);
+  run_job(app, [this, remote, branch, root = app.data_folder, generation, queue] {
     auto result = std::make_shared<std::expected<std::string, std::string>>(
-        delete_remote_branch_job(remote, SyncPaths::of(root), branch));
+        flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
+          return delete_remote_branch_job(remote, SyncPaths::of(root), branch, bridge);
+        })));
     return std::function<void(SelvorApp &)>([this, result, branch, generation](SelvorApp &a) {
       if (generation != generation_)
         return;
@@ -172,7 +175,7 @@ void AppGitSync::delete_sync_branch(SelvorApp &app, const std::string &branch) {
       notice_ = *result ? **result : result->error();
       if (*result)
         std::erase(branches_, branch);
-      set_status(a, *result ? "Deleted " + branch : "Couldn't delete " + branch, !*result);
+      set_status(a, *result ? "Sync push complete" : "Sync push failed", !*result);
     });
   });
 }
@@ -184,20 +187,31 @@ void AppGitSync::choose_sync_workspace(SelvorApp &app, const std::string &worksp
   (void)shell::switch_workspace_now(app, workspace_id);
 }
 
-void AppGitSync::open_sync_branch(SelvorApp &app, const std::string &branch) {
+void AppGitSync::pull_remote_branch(SelvorApp &app, const std::string &branch) {
   if (step_ != 0)
     return;
-  panel_.tab = SyncPanelTab::scope;
-  app.shell.menus.sync_workspace_menu_open = false;
-  auto it = std::ranges::find_if(app.workspaces, [&](const WorkspaceEntry &w) {
-    return persistence::path_safe_name(w.id) == branch;
+  auto own = std::ranges::find_if(app.workspaces, [&](const WorkspaceEntry &w) {
+    return w.id == branch || persistence::path_safe_name(w.id) == branch;
   });
-  if (it == app.workspaces.end()) {
-    notice_ = "No workspace on this machine syncs to " + branch;
+  if (own == app.workspaces.end()) {
+    // A branch only the repository has becomes a workspace of this machine under its id.
+    auto recorded = branch_workspace_names_.find(branch);
+    app.workspaces.push_back(
+        {branch, unique_workspace_name(app.workspaces, recorded != branch_workspace_names_.end()
+                                                           ? recorded->second
+                                                           : branch)});
+    (void)shell::switch_workspace_now(app, branch);
+    if (app.active_workspace_id != branch) {
+      // The switch said why it refused; the record it could not open goes again.
+      app.workspaces.erase(std::ranges::find(app.workspaces, branch, &WorkspaceEntry::id));
+      return;
+    }
+  } else if (app.active_workspace_id != own->id && !shell::switch_workspace_now(app, own->id)) {
     return;
   }
-  if (app.active_workspace_id != it->id && !shell::switch_workspace_now(app, it->id))
-    return;
+  panel_.chosen_workspace = app.active_workspace_id;
+  panel_.tab = SyncPanelTab::scope;
+  app.shell.menus.sync_workspace_menu_open = false;
   pull_sync_workspace(app, false);
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -128,7 +129,8 @@ struct EnvExport {
 };
 
 Done export_environments(const fs::path &workspace, const fs::path &target,
-                         const fs::path &data_root, const StoredEnvKey &key) {
+                         const fs::path &data_root, const StoredEnvKey &key,
+                         const FieldTextMap &collection_secrets) {
   EnvExport env{target, key, {}};
   if (auto r = env.file(workspace / "globals.yml", "globals.yml"); !r)
     return r;
@@ -143,7 +145,7 @@ Done export_environments(const fs::path &workspace, const fs::path &target,
           !r)
         return r;
   }
-  const std::string secrets = collect_env_secrets(data_root, env.ids);
+  const std::string secrets = collect_env_secrets(data_root, env.ids, collection_secrets);
   if (!secrets.empty())
     if (auto r = write_text(target / "environments" / "secrets.json",
                             seal_env_file(key.key, "environments/secrets.json", secrets));
@@ -261,18 +263,18 @@ Done put_back(const std::vector<KeptAside> &kept) {
 
 } // namespace
 
-std::string collect_env_secrets(const fs::path &data_root, const std::vector<std::string> &ids) {
+std::string collect_env_secrets(const fs::path &data_root, const std::vector<std::string> &ids,
+                                const FieldTextMap &extra) {
   std::error_code ec;
   auto text = read_text(data_root / "local" / "secrets" / "environments.json", ec);
-  if (!text)
-    return {};
-  auto value = parse_json(*text);
-  if (!value || !value->is_object())
-    return {};
+  std::optional<JsonValue> value;
+  if (text)
+    if (auto parsed = parse_json(*text); parsed && parsed->is_object())
+      value = std::move(*parsed);
   // The overlay file keeps its entries under "values"; the branch's file has the same form.
-  const JsonValue *values = value->find("values");
-  if (!values || !values->is_object())
-    return {};
+  const JsonValue *found = value ? value->find("values") : nullptr;
+  const JsonValue no_values = JsonValue::object();
+  const JsonValue *values = found && found->is_object() ? found : &no_values;
   std::vector<std::string> prefixes;
   for (const auto &id : ids)
     prefixes.push_back("environment/" + id + ".");
@@ -283,15 +285,20 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
         kept[member.name] = &member.value;
         break;
       }
-  if (kept.empty())
+  std::map<std::string, JsonValue> out;
+  for (const auto &[name, v] : kept)
+    out.emplace(name, *v);
+  for (const auto &[name, v] : extra)
+    out.insert_or_assign(name, JsonValue::string(v));
+  if (out.empty())
     return {};
   JsonWriter w(JsonLayout::pretty);
   w.begin_object();
   w.key("values");
   w.begin_object();
-  for (const auto &[name, v] : kept) {
+  for (const auto &[name, v] : out) {
     w.key(name);
-    w.value(*v);
+    w.value(v);
   }
   w.end_object();
   w.end_object();
@@ -300,26 +307,39 @@ std::string collect_env_secrets(const fs::path &data_root, const std::vector<std
 
 namespace {
 
-// In the layout of a profile collection. Their environments stay on this machine: they are
-// the folder's own files, not the profile's.
-Done export_own_collections(const fs::path &target, const OwnCollections &own) {
+// In the layout of a profile collection. Their environments go sealed with the workspace's
+// when `env_key` is given (their secret values into `env_secrets`), else they stay here.
+Done export_own_collections(const fs::path &target, const OwnCollections &own,
+                            const StoredEnvKey *env_key, FieldTextMap &env_secrets) {
   persistence::TreeWritePlan plan;
   persistence::OverlayAccumulators overlays;
+  std::set<fs::path> env_folders;
   for (const LibraryCollection &c : own) {
     if (c.placeholder || c.header_only)
       continue;
     LibraryCollection copy = c;
     copy.linked_path.clear();
-    copy.environments.clear();
+    if (!env_key)
+      copy.environments.clear();
     const fs::path folder =
         target / "collections" /
         (persistence::file_slug(c.name) + "--" + persistence::path_safe_name(c.id));
+    env_folders.insert(folder / "environments");
     persistence::write_collection_folder(plan, copy, c.order, folder, folder / ".selvor", false,
                                          overlays);
   }
-  for (const auto &[path, bytes] : plan.writes)
-    if (auto r = write_text(path, bytes); !r)
+  for (const auto &[path, bytes] : plan.writes) {
+    if (env_key && env_folders.contains(path.parent_path())) {
+      const std::string repo_path = path.lexically_relative(target).generic_string();
+      if (auto r = write_text(path, seal_env_file(env_key->key, repo_path, bytes)); !r)
+        return r;
+    } else if (auto r = write_text(path, bytes); !r) {
       return r;
+    }
+  }
+  for (auto &[name, value] : overlays.variable_secrets)
+    if (name.find("/environment/") != std::string::npos)
+      env_secrets.insert_or_assign(name, std::move(value));
   return {};
 }
 
@@ -358,11 +378,15 @@ export_sync_tree(const fs::path &profile, const fs::path &target, const SyncScop
         continue;
       if (auto r = export_workspace(workspace, target, scope); !r)
         return r;
+      const StoredEnvKey *env_key = scope.environments ? key : nullptr;
+      FieldTextMap collection_secrets;
       if (own && scope.collections)
-        if (auto r = export_own_collections(target, *own); !r)
+        if (auto r = export_own_collections(target, *own, env_key, collection_secrets); !r)
           return r;
-      if (scope.environments && key)
-        if (auto r = export_environments(workspace, target, profile.parent_path(), *key); !r)
+      if (env_key)
+        if (auto r = export_environments(workspace, target, profile.parent_path(), *env_key,
+                                         collection_secrets);
+            !r)
           return r;
       continue;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/records/library_collection.h"
+#include "domain/records/request_secrets.h"
 #include "domain/records/sync.h"
 #include "domain/sync/sync_files.h"
 
@@ -38,9 +39,11 @@ commit_sync_tree(const std::filesystem::path &work_tree, const std::filesystem::
                  const SyncScope &scope, const std::optional<std::string> &workspace_folder,
                  const StoredEnvKey *key, const OwnCollections *own = nullptr);
 
-// The secret values of the given environments from "local/secrets/environments.json".
+// The secret values of the given environments from "local/secrets/environments.json", with
+// `extra` (name to value) beside them; empty when there are none.
 std::string collect_env_secrets(const std::filesystem::path &data_root,
-                                const std::vector<std::string> &ids);
+                                const std::vector<std::string> &ids,
+                                const FieldTextMap &extra = {});
 
 inline constexpr std::string_view profile_not_saved_message =
     "The local profile has not been saved yet";

@@ -27,7 +27,7 @@ using input::TextInput;
 
 bool always_masked(FieldKind k) {
   return k == FieldKind::SyncEnvPassword || k == FieldKind::SyncEnvPasswordConfirm ||
-         k == FieldKind::SyncEnvUnlock;
+         k == FieldKind::SyncEnvUnlock || k == FieldKind::SyncSecret;
 }
 
 bool completions_shown(SelvorApp &app, FieldId field) {

@@ -4,6 +4,7 @@
 #include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/menu_nav.h"
 #include "app/collection_git/panel_actions.h"
@@ -11,9 +12,12 @@
 #include "app/collection_git/project_diff_load.h"
 #include "app/layout/panel_widths.h"
 #include "app/selvor_app.h"
+#include "app/services/app_services.h"
 #include "app/services/git_repository_services.h"
 #include "app/shell/field_text.h"
 #include "app/shell/focus.h"
+#include "components/menu_card.h"
+#include "components/text_lines.h"
 #include "domain/git/co_authors.h"
 #include "domain/git/git_tools.h"
 #include "gui/element/div.h"
@@ -516,47 +520,161 @@ gui::AnyElement commit_editor(SelvorApp &app, gui::Context<SelvorApp> &cx, const
   return box;
 }
 
-// The branch the panel shows and the remote button beside it.
-gui::AnyElement branch_bar(SelvorApp &app, const GitColors &c, const GitUpdate &update,
-                           gui::Window &window, gui::Context<SelvorApp> &cx) {
-  const auto &git = cg::panel(app);
-  std::string branch = "No repository";
-  if (git.status)
-    branch = git.status->header.branch.value_or(git.status->header.detached ? "Detached HEAD"
-                                                                            : "No branch");
+template <class F> auto on_press(const GitUpdate &update, F fn) {
+  return [update, fn = std::move(fn)](const gui::MouseDownEvent &, gui::Window &w) {
+    w.stop_propagation();
+    update(fn);
+  };
+}
+
+gui::Div header_button(const char *id, std::string label, const GitColors &c) {
   return gui::div()
-      .id("git-branch-bar")
-      .w_full()
-      .flex_none()
+      .id(id)
       .flex_row()
       .items_center()
-      .justify_between()
-      .gap(6)
-      .px(8)
-      .py(4)
-      .border(gui::layout::Edges{1, 0, 0, 0})
-      .border_color(c.border)
-      .child(
-          gui::div()
-              .flex_row()
-              .items_center()
-              .gap(6)
-              .min_w(0)
-              .child(
-                  gui::svg("icons/stock/git_branch.svg").size(14).flex_none().color(c.text_muted))
-              .child(ui::git_picker::panel_branch_button(app,
-                                                         gui::div()
-                                                             .id("git-branch-name")
-                                                             .min_w(0)
-                                                             .text_size(12)
-                                                             .text_color(c.text)
-                                                             .whitespace_nowrap()
-                                                             .text_ellipsis()
-                                                             .overflow_hidden()
-                                                             .child(gui::text(branch)),
-                                                         window, cx)))
-      .when(git.status.has_value(),
-            [&](gui::Div &d) { d.child(render_remote_status_button(app, c, update)); });
+      .h(16)
+      .min_w(0)
+      .px(1)
+      .rounded(4)
+      .relative()
+      .cursor_pointer()
+      .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
+      .child(gui::div()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .text_size(12)
+                 .text_color(c.text)
+                 .child(gui::text(std::move(label))));
+}
+
+// select_git_target_entry: the collection captured when the menu was drawn.
+void select_git_target(SelvorApp &a, const std::string &id) {
+  a.services.git->switch_git_target(a, id);
+  shell::dismiss_overlays(a.shell);
+}
+
+gui::Div target_menu(const std::vector<::selvor::git::GitTarget> &targets,
+                     const std::optional<::selvor::git::GitTarget> &current, const GitColors &c,
+                     const ShellColors &sc, const GitUpdate &update) {
+  auto card = components::menu_card(sc).id("git-target-menu").left(0).bottom(22);
+  if (targets.empty())
+    return card.child(
+        components::caption_row("Open a collection from a folder", c.text_placeholder));
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const auto &t = targets[i];
+    const std::string id = "git-target-" + std::to_string(i);
+    const bool chosen = current && current->collection_id == t.collection_id;
+    cg::register_menu_nav_entry(
+        id, [cid = t.collection_id](SelvorApp &a) { select_git_target(a, cid); }, false);
+    auto entry = gui::div()
+                     .id(id)
+                     .flex_row()
+                     .items_center()
+                     .h(24)
+                     .px(6)
+                     .gap(6)
+                     .rounded(4)
+                     .cursor_pointer()
+                     .on_mouse_down(gui::MouseButton::left,
+                                    on_press(update, [cid = t.collection_id](SelvorApp &a) {
+                                      select_git_target(a, cid);
+                                    }));
+    if (cg::is_menu_nav_highlighted(id))
+      entry.bg(c.element_hover);
+    else if (chosen)
+      entry.bg(c.element_selected);
+    if (!chosen)
+      entry.hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
+    auto mark = gui::div().size(11).flex_none().flex_row().items_center().justify_center();
+    if (chosen)
+      mark.child(gui::svg("icons/check.svg").size(11).color(c.text_accent));
+    card.child(entry.child(std::move(mark))
+                   .child(gui::div()
+                              .grow()
+                              .shrink()
+                              .basis(0)
+                              .min_w(0)
+                              .overflow_hidden()
+                              .whitespace_nowrap()
+                              .text_ellipsis()
+                              .text_size(11.5f)
+                              .text_color(c.text)
+                              .child(gui::text(t.collection_name))));
+  }
+  return card;
+}
+
+// The panel's header: the collection it works on with the menu of the git-enabled ones, the
+// branch with the branch picker, and the remote status button.
+gui::AnyElement render_git_target_header(SelvorApp &app, bool top_border, const GitColors &c,
+                                         const ShellColors &sc, const GitUpdate &update,
+                                         gui::Window &window, gui::Context<SelvorApp> &cx) {
+  const auto &git = cg::panel(app);
+  auto &service = *app.services.git;
+  const auto targets = service.list_git_targets(app);
+  const auto current = service.current_git_target(app);
+  std::optional<std::string> branch;
+  if (git.status)
+    branch = git.status->header.branch.value_or("(no branch)");
+
+  auto target =
+      header_button("git-target", current ? current->collection_name : "Select Collection", c)
+          .tooltip(text_tooltip(c, "Switch Collection"))
+          .on_mouse_down(gui::MouseButton::left, on_press(update, [](SelvorApp &a) {
+                           const bool was = cg::panel(a).view.target_menu_open;
+                           shell::dismiss_overlays(a.shell);
+                           cg::panel(a).view.target_menu_open = !was;
+                         }));
+  if (git.view.target_menu_open)
+    target.child(gui::deferred(target_menu(targets, current, c, sc, update), 1));
+  auto left = gui::div()
+                  .flex_row()
+                  .items_center()
+                  .grow()
+                  .basis(0)
+                  .min_w(0)
+                  .overflow_hidden()
+                  .gap(1)
+                  .child(gui::svg("icons/stock/git_branch.svg")
+                             .size(14)
+                             .flex_none()
+                             .color(targets.size() >= 2 ? c.text_muted : c.text_disabled))
+                  .child(std::move(target));
+  if (branch)
+    left.child(gui::div()
+                   .flex_none()
+                   .text_size(12)
+                   .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.4f))
+                   .child(gui::text("/")))
+        .child(ui::git_picker::panel_branch_button(app,
+                                                   gui::div()
+                                                       .id("git-branch-name")
+                                                       .min_w(0)
+                                                       .overflow_hidden()
+                                                       .whitespace_nowrap()
+                                                       .text_ellipsis()
+                                                       .text_size(12)
+                                                       .text_color(c.text)
+                                                       .child(gui::text(*branch)),
+                                                   window, cx));
+  auto row = gui::div()
+                 .id("git-target-header")
+                 .flex_row()
+                 .flex_none()
+                 .w_full()
+                 .items_center()
+                 .justify_between()
+                 .py(6)
+                 .px(8)
+                 .gap(4)
+                 .child(std::move(left));
+  if (top_border)
+    row.border(gui::layout::Edges{1, 0, 0, 0}).border_color(c.border.with_alpha(0.8f));
+  if (branch)
+    row.child(render_remote_status_button(app, c, update));
+  return row;
 }
 
 gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitColors &c,
@@ -597,7 +715,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
             .child(git_button("git-notice-view-log", "View Log", c, act(update, [](SelvorApp &a) {
                                 a.shell.overlays.remote_log_open = true;
                               }))));
-  col.child(branch_bar(app, c, update, window, cx));
+  col.child(render_git_target_header(app, true, c, sc, update, window, cx));
   if (!commit_area)
     return col;
   col.child(commit_editor(app, cx, c, sc, update));

@@ -65,58 +65,14 @@ gui::AnyElement checkbox(std::string id, bool ticked, bool enabled, const ShellC
       });
 }
 
-constexpr std::string_view subform_titles[] = {"Environment Encryption", "Set Up Encryption",
-                                               "Change Password", "Reset Encryption"};
-
-// An encryption sub-form in place of the section: Back, its title, the sync's form and the
-// sync's last message.
-gui::AnyElement encryption_subform(RootFrame &f, gui::Window &window, std::uint8_t form,
-                                   const SyncSettingsView &v) {
-  const ShellColors &c = f.colors;
-  auto back = components::button("settings-subform-back", "Back", small_look(true, c), true);
-  back.on_mouse_down(gui::MouseButton::left, settings_press(f.update, [](SelvorApp &a, auto &) {
-                       shell::settings_navigate_back(a);
-                     }));
-  auto col = gui::div()
-                 .id("settings-encryption-subform")
-                 .flex_col()
-                 .gap(12)
-                 .ml(32)
-                 .mr(32)
-                 .py(16)
-                 .child(gui::div()
-                            .flex_row()
-                            .items_center()
-                            .gap(10)
-                            .child(std::move(back))
-                            .child(gui::div()
-                                       .id("settings-subform-title")
-                                       .text_size(14)
-                                       .font_weight(gui::FontWeight::semibold)
-                                       .text_color(c.text)
-                                       .child(gui::text(std::string(subform_titles[form])))));
-  if (f.slots.env_encryption_form)
-    if (auto body = f.slots.env_encryption_form(form, window))
-      col.child(std::move(body));
-  if (v.message)
-    col.child(gui::div()
-                  .id("settings-subform-message")
-                  .text_size(11.5f)
-                  .line_height(gui::LineHeight::px(16))
-                  .text_color(c.text_muted)
-                  .child(gui::text(*v.message)));
-  return col;
-}
-
 } // namespace
 
 gui::AnyElement render_sync_section(RootFrame &f, gui::Window &window) {
   const ShellColors &c = f.colors;
   const SelvorApp &app = *f.shell.app;
   if (auto form = shell::current_settings_subform(app); form && *form < 4)
-    return encryption_subform(f, window, *form,
-                              app.services.git_sync ? app.services.git_sync->sync_settings_view(app)
-                                                    : SyncSettingsView{});
+    return f.slots.env_encryption_form ? f.slots.env_encryption_form(*form, window)
+                                       : gui::AnyElement(gui::div());
   const SyncSettingsView v =
       app.services.git_sync ? app.services.git_sync->sync_settings_view(app) : SyncSettingsView{};
   const bool connected = v.remote_url.has_value();

@@ -39,7 +39,8 @@ struct RootSlots {
   std::function<gui::AnyElement(gui::Window &)> status_bar;
   // The git views' branch picker in its popover form, for the commit modal's footer.
   std::function<gui::AnyElement()> git_picker_popover;
-  // The sync views' environment-key dialog, and the body of an encryption sub-form (0 to 3).
+  // The sync views' environment-key dialog, and the settings page's encryption sub-page at its
+  // form (0 to 3).
   std::function<gui::AnyElement(gui::Window &)> env_encryption_dialog;
   std::function<gui::AnyElement(std::uint8_t subform, gui::Window &)> env_encryption_form;
   // The sync views' card while the sync waits for the user (connecting, a choice, a missing

@@ -5,7 +5,6 @@
 #include "app/services/app_services.h"
 #include "app/services/git_sync_services.h"
 #include "app/services/sync_panel_services.h"
-#include "app/settings/settings_subforms.h"
 #include "app/sync/env_dialog.h"
 #include "components/spinner_icon.h"
 #include "gui/element/media.h"
@@ -305,21 +304,6 @@ gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &window
                      on_left_press(weak, [](SelvorApp &a, auto &,
                                             gui::Window &) { sync::dismiss_env_dialog(a); }))
       .child(std::move(card));
-}
-
-gui::AnyElement render_env_encryption_form(SelvorApp &app, std::uint8_t subform,
-                                           gui::Window &window, gui::Context<SelvorApp> &cx,
-                                           const ShellColors &c) {
-  const SyncSettingsView v = view_of(app);
-  if (!shell::subform_owns_step(subform, v.state))
-    return gui::div();
-  Parts p = step_parts(app, window, cx, c, v);
-  auto col = gui::div().id("sync-env-inline").flex_col().gap(8);
-  if (p.message)
-    col.child(std::move(*p.message));
-  if (p.body)
-    col.child(std::move(*p.body));
-  return col.child(std::move(p.footer));
 }
 
 } // namespace selvor::ui

@@ -17,8 +17,8 @@ namespace selvor::ui {
 gui::AnyElement render_env_encryption_dialog(SelvorApp &app, gui::Window &window,
                                              gui::Context<SelvorApp> &cx, const ShellColors &c);
 
-// The current key step drawn inline by the settings page's encryption sub-form `subform`
-// (0 to 3); none when that sub-form does not show the step.
+// The settings page's Environment Encryption sub-page at `subform`: 0 the key's card, 1 set up
+// or unlock, 2 change password, 3 reset, each form drawing the key step that runs.
 gui::AnyElement render_env_encryption_form(SelvorApp &app, std::uint8_t subform,
                                            gui::Window &window, gui::Context<SelvorApp> &cx,
                                            const ShellColors &c);

@@ -72,7 +72,7 @@ gui::AnyElement branch_list(const Frame &f) {
                                           if (settings)
                                             sync(a).pull_synced_settings(a, false);
                                           else
-                                            ops(a).open_sync_branch(a, branch);
+                                            ops(a).pull_remote_branch(a, branch);
                                         }))
                    .child(std::move(mark))
                    .child(gui::div()

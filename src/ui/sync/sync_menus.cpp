@@ -1,8 +1,10 @@
 // The push split button with its menu, and the Scope tab's view options menu.
+#include "app/selvor_app.h"
 #include "app/shell/focus.h"
 #include "components/menu_card.h"
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
+#include "gui/core/app.h"
 #include "gui/element/media.h"
 #include "gui/element/overlay.h"
 #include "gui/element/text.h"
@@ -14,7 +16,7 @@
 namespace selvor::ui::sync_panel {
 namespace {
 
-using Action = std::function<void(SelvorApp &, gui::Context<SelvorApp> &)>;
+using Action = std::function<void(SelvorApp &)>;
 
 struct Entry {
   const char *id;
@@ -28,30 +30,26 @@ gui::AnyElement separator(const ShellColors &c) {
   return gui::div().w_full().h(1).mt(2).mb(2).flex_none().bg(c.border_variant);
 }
 
-// An entry closes every overlay, then runs its operation.
 gui::AnyElement menu_entry(const Frame &f, Entry e) {
   const ShellColors &c = f.c;
-  const gui::Hsla hover = c.element_hover;
   const gui::Hsla icon = e.danger ? c.error : c.text_placeholder;
   const gui::Hsla label = e.danger ? c.error : c.text;
-  return menu_entry_row(e.id)
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
-      .on_mouse_down(gui::MouseButton::left,
-                     press(f,
-                           [action = std::move(e.action)](SelvorApp &a, auto &cx, gui::Window &) {
-                             shell::dismiss_overlays(a.shell);
-                             action(a, cx);
-                           }))
+  // The menu closes first: the operation may open a card or a prompt of its own.
+  return menu_nav_item(f, menu_entry_row(e.id), e.id,
+                       [action = std::move(e.action)](SelvorApp &a) {
+                         shell::dismiss_overlays(a.shell);
+                         action(a);
+                       })
       .child(gui::div().size(12).flex_none().flex_row().items_center().justify_center().child(
           components::svg_icon(e.icon, icon, 12)))
       .child(cut_text(e.label, 11.5f, label).grow().shrink().basis(0));
 }
 
-const Action push = [](SelvorApp &a, auto &) {
+const Action push = [](SelvorApp &a) {
   (void)sync(a).push_sync_workspace(a, SyncPushMode::manual);
 };
-const Action pull = [](SelvorApp &a, auto &) { sync(a).pull_sync_workspace(a, false); };
-const Action pull_settings = [](SelvorApp &a, auto &) { sync(a).pull_synced_settings(a, false); };
+const Action pull = [](SelvorApp &a) { sync(a).pull_sync_workspace(a, false); };
+const Action pull_settings = [](SelvorApp &a) { sync(a).pull_synced_settings(a, false); };
 
 } // namespace
 
@@ -67,14 +65,16 @@ gui::AnyElement view_options_menu(const Frame &f) {
           f, {"sync-menu-pull-settings", "Pull Settings", "icons/arrow-down.svg", pull_settings}))
       .child(separator(c))
       .child(menu_entry(f, {"sync-menu-open-url", "Copy Repo URL", "icons/copy.svg",
-                            [url](SelvorApp &a, gui::Context<SelvorApp> &cx) {
-                              copy_with_status(a, cx, url, "Copied repo URL");
+                            [url](SelvorApp &a) {
+                              if (a.shell.gui_app)
+                                a.shell.gui_app->platform().write_to_clipboard(url);
+                              set_status(a, "Copied repo URL");
                             }}))
       .child(menu_entry(f, {"sync-menu-refresh", "Refresh Branches", "icons/refresh-sync.svg",
-                            [](SelvorApp &a, auto &) { ops(a).refresh_sync_branches(a); }}))
+                            [](SelvorApp &a) { ops(a).refresh_sync_branches(a); }}))
       .child(separator(c))
       .child(menu_entry(f, {"sync-menu-disconnect", "Disconnect Repo", "icons/x.svg",
-                            [](SelvorApp &a, auto &) { sync(a).disconnect_sync_repo(a); }, true}));
+                            [](SelvorApp &a) { sync(a).disconnect_sync_repo(a); }, true}));
 }
 
 gui::AnyElement push_split_button(const Frame &f) {

@@ -6,6 +6,7 @@
 #include "ui/layout/app_handle.h"
 #include "ui/shell/shell_colors.h"
 
+#include <functional>
 #include <string>
 
 namespace selvor::ui::sync_panel {
@@ -36,6 +37,10 @@ inline std::string branch_display_name(const SyncPanelView &v, const std::string
 gui::Hsla accent_hover(const ShellColors &c);
 // The 24 px row of a sync menu's entry; the caller adds its fills, press and children.
 gui::Div menu_entry_row(gui::ElementId id);
+// An entry of a sync menu: `action` runs on a press and on Enter while the keyboard highlights
+// it (Up, Down, Home, End), then every overlay closes.
+gui::Div menu_nav_item(const Frame &f, gui::Div row, const std::string &id,
+                       std::function<void(SelvorApp &)> action);
 // The 20 px square icon button of the panel's rows and bars.
 gui::Div small_icon_button(gui::ElementId id, const char *icon, const ShellColors &c);
 // The 24 px buttons of the cards and the form.

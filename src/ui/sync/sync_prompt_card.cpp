@@ -1,8 +1,9 @@
-// The card under the tabs while the sync waits for the user: connecting, the two choices and
-// the missing repository.
+// The card under the tabs while the sync waits for the user: connecting, git's question, the
+// two choices and the missing repository.
 #include "components/spinner_icon.h"
 #include "components/text_lines.h"
 #include "gui/element/text.h"
+#include "ui/sync/input_field_frame.h"
 #include "ui/sync/sync_panel_parts.h"
 
 namespace selvor::ui::sync_panel {
@@ -69,6 +70,24 @@ std::optional<gui::AnyElement> prompt_card(const Frame &f) {
                                                    f.app.settings.animations, c))
                    .child(components::muted_note_text("Connecting with your git credentials…", c)))
         .child(button_row().child(cancel_button(f, "Cancel")));
+  case sync_step::other:
+    // Git's question; the answer goes to git alone and is never kept.
+    return components::warning_notice_box(c)
+        .id("sync-secret-card")
+        .child(gui::div()
+                   .id("sync-secret-question")
+                   .text_size(11.5f)
+                   .text_color(c.text)
+                   .child(gui::text(f.v.step_payload)))
+        .child(input_field_frame(f.app, f.cx, field(FieldKind::SyncSecret),
+                                 f.app.shell.field_texts[FieldKind::SyncSecret], "answer", c))
+        .child(button_row()
+                   .child(primary_button("sync-secret-answer", "Answer", c)
+                              .on_mouse_down(
+                                  gui::MouseButton::left,
+                                  press(f, [](SelvorApp &a, auto &,
+                                              gui::Window &) { sync(a).submit_sync_secret(a); })))
+                   .child(cancel_button(f, "Cancel")));
   case sync_step::first_sync_choice:
     return choice_card(
         f,

@@ -29,27 +29,23 @@ gui::Div selector(const char *id, const ShellColors &c) {
 gui::AnyElement workspace_menu(const Frame &f) {
   const ShellColors &c = f.c;
   auto card = components::menu_card(c).left(0).bottom(24);
-  const gui::Hsla hover = c.element_hover;
   for (std::size_t i = 0; i < f.v.workspaces.size(); ++i) {
     const auto &w = f.v.workspaces[i];
     const bool chosen = f.v.sync_workspace_id == w.id;
     auto mark = gui::div().size(13).flex_none().flex_row().items_center().justify_center();
     if (chosen)
       mark.child(components::svg_icon("icons/check.svg", c.text_accent, 13));
-    auto entry = menu_entry_row(gui::ElementId("sync-workspace-option", i))
-                     .on_mouse_down(gui::MouseButton::left,
-                                    press(f,
-                                          [id = w.id](SelvorApp &a, auto &, gui::Window &) {
-                                            a.shell.menus.sync_workspace_menu_open = false;
-                                            shell::dismiss_overlays(a.shell);
-                                            ops(a).choose_sync_workspace(a, id);
-                                          }))
+    const gui::ElementId entry_id("sync-workspace-option", i);
+    // choose_sync_workspace_entry: the workspace captured when the menu was drawn.
+    auto entry = menu_nav_item(f, menu_entry_row(entry_id), entry_id.to_string(),
+                               [id = w.id](SelvorApp &a) {
+                                 a.shell.menus.sync_workspace_menu_open = false;
+                                 ops(a).choose_sync_workspace(a, id);
+                               })
                      .child(std::move(mark))
                      .child(cut_text(w.name, 11.5f, c.text).grow().shrink().basis(0));
     if (chosen)
       entry.bg(c.element_selected);
-    else
-      entry.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); });
     card.child(std::move(entry));
   }
   return card;

@@ -1,5 +1,6 @@
 #include "ui/sync/sync_side_panel.h"
 
+#include "app/collection_git/menu_nav.h"
 #include "app/settings/settings_subforms.h"
 #include "app/shell/focus.h"
 #include "components/text_lines.h"
@@ -26,6 +27,20 @@ gui::Div menu_entry_row(gui::ElementId id) {
       .flex_row()
       .items_center()
       .cursor_pointer();
+}
+
+gui::Div menu_nav_item(const Frame &f, gui::Div row, const std::string &id,
+                       std::function<void(SelvorApp &)> action) {
+  collection_git::register_menu_nav_entry(id, action, false);
+  const gui::Hsla hover = f.c.element_hover;
+  if (collection_git::is_menu_nav_highlighted(id))
+    row.bg(hover);
+  return row.hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .on_mouse_down(gui::MouseButton::left,
+                     press(f, [action = std::move(action)](SelvorApp &a, auto &, gui::Window &) {
+                       action(a);
+                       shell::dismiss_overlays(a.shell);
+                     }));
 }
 
 gui::Div small_icon_button(gui::ElementId id, const char *icon, const ShellColors &c) {
@@ -240,6 +255,9 @@ gui::AnyElement render_sync_side_panel(SelvorApp &app, gui::Window &window,
     return gui::div().id("sync-side-panel");
   const SyncPanelView v = app.services.sync_panel->sync_panel_view(app);
   const Frame f{app, window, cx, v, c, cx.weak_self()};
+  // The open menu's entries register anew below, for Up, Down, Home, End and Enter.
+  if (app.services.git_sync && app.services.git_sync->sync_panel_has_open_selector(app))
+    collection_git::begin_menu_nav_frame(true);
   auto root = gui::div()
                   .id("sync-side-panel")
                   .flex_col()

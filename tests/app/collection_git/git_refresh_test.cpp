@@ -138,6 +138,32 @@ TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
   EXPECT_EQ(git.status->root, other.root.string());
 }
 
+// The git service's targets: the linked collections in library order, the first until one is
+// chosen, and a switch that the next refresh reads.
+TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("one", 1700000000);
+  git::testing::GitRepo other;
+  other.write("b.yml", "b\n");
+  other.commit("b", 1700000000);
+  w.link(w.repo.root, "a");
+  w.add_linked(other.root, "b");
+  auto &service = *w.app().services.git;
+  std::vector<std::string> ids;
+  for (const auto &t : service.list_git_targets(w.app()))
+    ids.push_back(t.collection_id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(service.current_git_target(w.app()));
+  EXPECT_EQ(service.current_git_target(w.app())->collection_id, "a");
+  service.switch_git_target(w.app(), "b");
+  ASSERT_TRUE(service.current_git_target(w.app()));
+  EXPECT_EQ(service.current_git_target(w.app())->folder, other.root.string());
+  w.refresh();
+  ASSERT_TRUE(collection_git::panel(w.app()).status);
+  EXPECT_EQ(collection_git::panel(w.app()).status->root, other.root.string());
+}
+
 TEST(GitRefresh, AFolderOutsideARepositoryIsNoError) {
   GitPanelWindow w;
   support::TempDir plain;

@@ -3,7 +3,10 @@
 #include "app/services/collection_storage_services.h"
 #include "app/sync/app_git_sync.h"
 #include "app/sync/change_preview.h"
+#include "app/sync/pull_apply.h"
+#include "app/sync/sync_entry_labels.h"
 #include "app/sync/synced_tree.h"
+#include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
@@ -14,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace selvor::sync {
@@ -23,6 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 using selvor::testing::StartedWindow;
 using namespace selvor::sync::testing;
+
+// The same data folder as another machine that never had the collection, its clone and bases
+// gone.
+void restart_without_collection(StartedWindow &w, const std::string &id) {
+  std::erase_if(collections_mut(w.app()), [&](const LibraryCollection &c) { return c.id == id; });
+  w.app().services.storage->save_profile_tree(w.app());
+  w.stop();
+  fs::remove_all(w.data() / "linked-collections");
+  fs::remove_all(sync_clone_dir(w.data()));
+  fs::remove(sync_bases_path(w.data()));
+  w.start();
+}
 
 TEST(SyncCollections, ACollectionInTheProgramsOwnFolderReachesTheBranchAndComesBack) {
   auto peer = support::GitDaemonPeer::start();
@@ -52,13 +69,7 @@ TEST(SyncCollections, ACollectionInTheProgramsOwnFolderReachesTheBranchAndComesB
   EXPECT_EQ(std::get<RequestItem>(it->items[0]).request.url, "http://127.0.0.1:9/orders");
 
   // A second machine that has none of it gets it by a pull.
-  std::erase_if(collections_mut(app), [&](const LibraryCollection &c) { return c.id == made.id; });
-  app.services.storage->save_profile_tree(app);
-  w.stop();
-  fs::remove_all(w.data() / "linked-collections");
-  fs::remove_all(sync_clone_dir(w.data()));
-  fs::remove(sync_bases_path(w.data()));
-  w.start();
+  restart_without_collection(w, made.id);
   ASSERT_TRUE(std::none_of(w.app().collections().begin(), w.app().collections().end(),
                            [&](const LibraryCollection &c) { return c.id == made.id; }));
   w.app().services.git_sync->pull_sync_workspace(w.app(), false);
@@ -69,6 +80,97 @@ TEST(SyncCollections, ACollectionInTheProgramsOwnFolderReachesTheBranchAndComesB
   ASSERT_NE(back, w.app().collections().end());
   ASSERT_EQ(back->items.size(), 1u);
   EXPECT_EQ(std::get<RequestItem>(back->items[0]).request.url, "http://127.0.0.1:9/orders");
+}
+
+// Turns on environment encryption for the window's workspace with a new password.
+void set_up_encryption(StartedWindow &w) {
+  auto &sync = *w.app().services.git_sync;
+  sync.check_branch_env_key(w.app());
+  ASSERT_EQ(settle_sync(w).state, 7);
+  w.app().shell.field_texts[FieldKind::SyncEnvPassword] = "correct horse";
+  w.app().shell.field_texts[FieldKind::SyncEnvPasswordConfirm] = "correct horse";
+  sync.confirm_sync_dialog(w.app());
+  ASSERT_EQ(settle_sync(w).state, 10);
+  sync.confirm_sync_dialog(w.app());
+}
+
+const LibraryCollection *collection_with_id(const SelvorApp &app, const std::string &id) {
+  for (const auto &c : app.collections())
+    if (c.id == id)
+      return &c;
+  return nullptr;
+}
+
+TEST(SyncCollections, TheEnvironmentsOfACollectionInTheProgramsOwnFolderGoSealedAndComeBack) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  new_collection(w.app());
+  const std::string id = w.app().collections().back().id;
+  CollectionEnvironment staging;
+  staging.name = "Staging";
+  staging.variables = {{.key = "base_url", .value = "http://127.0.0.1:9/staging", .kind = {}},
+                       {.key = "token", .value = "SAMPLE-SECRET", .secret = true, .kind = {}}};
+  collections_mut(w.app()).back().environments.push_back(staging);
+  collections_mut(w.app()).back().items.push_back(sent_request("r-1", "http://127.0.0.1:9/a"));
+  w.app().services.storage->save_profile_tree(w.app());
+  w.flush();
+  // Read back as the storage keeps it, under the id it gives the folder's file.
+  w.stop();
+  w.start();
+  for (int i = 0;
+       i < 500 && collection_with_id(w.app(), id) && collection_with_id(w.app(), id)->header_only;
+       ++i) {
+    w.settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(collection_with_id(w.app(), id));
+  ASSERT_EQ(collection_with_id(w.app(), id)->environments.size(), 1u);
+  ASSERT_EQ(collection_with_id(w.app(), id)->environments[0].variables.at(1).value,
+            "SAMPLE-SECRET");
+  connect_to(w, peer->url());
+  set_up_encryption(w);
+  auto &app = w.app();
+
+  // The next push carries the environment, grouped under its collection's name.
+  auto preview = preview_changes_job(
+      w.data(), *app.active_workspace_id, "work--" + *app.active_workspace_id,
+      load_sync_remote(sync_remote_path(w.data()))->scope,
+      stored_env_key(app, *app.active_workspace_id), true, own_linked_collections(app).get());
+  ASSERT_TRUE(preview) << preview.error();
+  auto env = std::ranges::find_if(*preview, [&](const SyncEntry &e) { return e.collection == id; });
+  ASSERT_NE(env, preview->end());
+  EXPECT_EQ(env->category, "Environments");
+  EXPECT_EQ(sync_entry_group_label(app, *env), "New Collection");
+
+  ASSERT_TRUE(app.services.git_sync->push_sync_workspace(app, SyncPushMode::manual));
+  auto v = settle_sync(w);
+  ASSERT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
+  // On the branch, sealed: no object of the repository holds a value in the clear.
+  auto files = run_sync_git(peer->bare(), {"ls-tree", "-r", "--name-only",
+                                           persistence::path_safe_name(*app.active_workspace_id)});
+  ASSERT_TRUE(files) << files.error();
+  const std::string own_folder = "collections/new-collection--" + id + "/environments/";
+  EXPECT_NE(files->find(own_folder), std::string::npos) << *files;
+  auto objects = run_sync_git(peer->bare(), {"cat-file", "--batch-all-objects", "--batch"});
+  ASSERT_TRUE(objects) << objects.error();
+  for (const char *clear : {"SAMPLE-SECRET", "127.0.0.1:9/staging"})
+    EXPECT_EQ(objects->find(clear), std::string::npos) << clear;
+
+  // A machine without the collection (the key kept) gets it back with its environment.
+  restart_without_collection(w, id);
+  ASSERT_FALSE(collection_with_id(w.app(), id));
+  w.app().services.git_sync->pull_sync_workspace(w.app(), false);
+  v = settle_sync(w);
+  EXPECT_EQ(w.app().status_message, "Sync pull complete") << v.message.value_or("");
+  const LibraryCollection *back = collection_with_id(w.app(), id);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->environments.size(), 1u);
+  EXPECT_EQ(back->environments[0].name, "Staging");
+  std::map<std::string, std::string> values;
+  for (const EnvVar &row : back->environments[0].variables)
+    values[row.key] = row.value;
+  EXPECT_EQ(values, (std::map<std::string, std::string>{{"base_url", "http://127.0.0.1:9/staging"},
+                                                        {"token", "SAMPLE-SECRET"}}));
 }
 
 TEST(SyncCollections, AFolderOfTheUsersStaysOutOfTheSync) {

@@ -1,8 +1,26 @@
 #include "sync_common.h"
 
+#include "app/services/app_services.h"
+#include "app/sync/app_git_sync.h"
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace probe {
+
+void settle_sync(AppSession &session) {
+  selvor::SelvorApp &app = session.app();
+  auto running = std::dynamic_pointer_cast<selvor::sync::AppGitSync>(app.services.git_sync);
+  for (int i = 0; i < 30000; ++i) {
+    session.test().run_until_parked();
+    const auto s = app.services.git_sync->sync_settings_view(app).state;
+    if (s != 1 && s != 4 && s != 9 && !(running && running->jobs_running()))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  session.test().run_until_parked();
+}
 
 bool start_on_workspace(AppSession &session, const std::filesystem::path &data,
                         const std::string &workspace) {
@@ -74,16 +92,7 @@ int run_sync_operation(std::span<const std::string_view> args, std::string_view 
   }
   auto &sync = *app.services.git_sync;
   GitRunLog log;
-  auto settle = [&] {
-    for (int i = 0; i < 30000; ++i) {
-      session.test().run_until_parked();
-      const auto s = sync.sync_settings_view(app).state;
-      if (s != 1 && s != 4 && s != 9)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    session.test().run_until_parked();
-  };
+  auto settle = [&] { settle_sync(session); };
   if (url) {
     app.services.storage->save_profile_tree(app);
     app.shell.field_texts[selvor::FieldKind::SyncRemoteUrl] = *url;

@@ -34,6 +34,9 @@ private:
   nlohmann::ordered_json runs_ = nlohmann::ordered_json::array();
 };
 
+// Runs the program until the sync's background jobs have handed back and no operation runs.
+void settle_sync(AppSession &session);
+
 // Starts Selvor on the data folder with the workspace active; false, with a message, otherwise.
 bool start_on_workspace(AppSession &session, const std::filesystem::path &data,
                         const std::string &workspace);

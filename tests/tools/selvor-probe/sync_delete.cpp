@@ -1,8 +1,7 @@
 #include "probe.h"
 #include "sync_common.h"
 
-#include "domain/sync/sync_files.h"
-#include "domain/sync/sync_push.h"
+#include "app/services/sync_panel_services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,30 +14,32 @@ using namespace selvor;
 
 constexpr std::string_view usage =
     "usage: selvor-probe sync delete DATA BRANCH\n"
-    "  deletes the branch from the connected repository, for every machine\n";
+    "  deletes the branch from the connected repository, for every machine, with the two\n"
+    "  presses of the Branches tab\n";
 
 int run(probe::Args args) {
   if (args.size() < 2) {
     std::fputs(usage.data(), stderr);
     return 2;
   }
-  const std::filesystem::path data(args[0]);
-  auto remote = load_sync_remote(sync_remote_path(data));
-  Json out;
-  if (!remote) {
-    out["error"] = true;
-    out["notice"] = "No repo connected yet";
-    std::puts(out.dump(2).c_str());
+  probe::AppSession session;
+  if (!session.start(std::filesystem::path(args[0])))
     return 1;
-  }
+  SelvorApp &app = session.app();
+  auto &panel = *app.services.sync_panel;
+  const std::string branch(args[1]);
   probe::GitRunLog log;
-  auto deleted =
-      sync::delete_remote_branch_job(*remote, sync::SyncPaths::of(data), std::string(args[1]));
-  out["error"] = !deleted;
-  out["notice"] = deleted ? *deleted : deleted.error();
+  panel.delete_sync_branch(app, branch);
+  panel.delete_sync_branch(app, branch);
+  probe::settle_sync(session);
+  const SyncPanelView view = panel.sync_panel_view(app);
+  const bool failed = !view.remote || app.status_is_error;
+  Json out;
+  out["error"] = failed;
+  out["notice"] = view.message ? Json(*view.message) : Json(nullptr);
   out["git"] = log.take();
   std::puts(out.dump(2).c_str());
-  return deleted ? 0 : 1;
+  return failed ? 1 : 0;
 }
 
 SELVOR_PROBE_COMMAND("sync delete", usage, run);

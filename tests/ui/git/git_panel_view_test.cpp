@@ -113,6 +113,46 @@ TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
   }
 }
 
+// The header names the target and its branch; its menu lists the git-enabled collections and
+// switches between them, from a press or from the keyboard.
+TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
+  GitPanelWindow w;
+  w.link_after("true");
+  git::testing::GitRepo other;
+  other.write("b.yml", "b\n");
+  other.commit("b", 1700000000);
+  EXPECT_EQ(text_of(w, "git-target"), w.repo.root.filename().string());
+  EXPECT_EQ(text_of(w, "git-branch"), "main");
+  // One target: its entry alone, marked.
+  w.window.click("git-target");
+  EXPECT_TRUE(shown(w, "git-target-0"));
+  EXPECT_FALSE(shown(w, "git-target-1"));
+  w.window.click("git-target");
+  EXPECT_FALSE(shown(w, "git-target-0"));
+
+  w.add_linked(other.root, "c2");
+  w.window.click("git-target");
+  ASSERT_TRUE(shown(w, "git-target-1"));
+  w.window.click("git-target-1");
+  EXPECT_FALSE(shown(w, "git-target-0"));
+  EXPECT_EQ(cg::panel(w.app()).selected_target_id, "c2");
+  w.refresh();
+  EXPECT_EQ(text_of(w, "git-target"), other.root.filename().string());
+  // Back from the keyboard: Home, Enter.
+  w.window.click("git-target");
+  (void)w.window.window().keystrokes("home");
+  w.window.window().draw();
+  (void)w.window.window().keystrokes("enter");
+  w.window.settle();
+  EXPECT_EQ(cg::panel(w.app()).selected_target_id, "c1");
+  EXPECT_FALSE(cg::panel(w.app()).view.target_menu_open);
+
+  // The branch button opens the branch picker.
+  w.refresh();
+  w.window.click("git-branch");
+  EXPECT_TRUE(cg::panel(w.app()).picker_open);
+}
+
 TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace selvor::ui {
 namespace {
@@ -35,6 +37,12 @@ struct RecordingSync : sync::AppGitSync {
   void cancel_sync_operation(SelvorApp &) override { calls.push_back("cancel"); }
   void dismiss_recovery_key(SelvorApp &) override { calls.push_back("dismiss recovery key"); }
   void clear_sync_message(SelvorApp &) override { calls.push_back("clear message"); }
+  void check_branch_env_key(SelvorApp &) override { calls.push_back("check branch"); }
+  void open_change_env_password(SelvorApp &) override { calls.push_back("change password"); }
+  void open_reset_encryption_dialog(SelvorApp &) override { calls.push_back("reset"); }
+  void open_turn_off_encryption_dialog(SelvorApp &) override { calls.push_back("turn off"); }
+  void show_env_recovery_key(SelvorApp &) override { calls.push_back("show key"); }
+  void confirm_sync_dialog(SelvorApp &) override { calls.push_back("confirm"); }
 };
 
 struct Page : ShellApp {
@@ -158,7 +166,7 @@ TEST(SettingsPage, SyncSectionConnected) {
                                                      "workspace from sync now"}));
   f.click("settings-sync-encryption-configure");
   EXPECT_EQ(f.app().shell.settings_subform, 0);
-  f.click("settings-subform-back");
+  f.click("settings-sync-encryption-back");
   EXPECT_FALSE(f.app().shell.settings_subform);
 
   // While a sync runs the buttons wait.
@@ -188,14 +196,15 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   f.sync->view.has_env_key = true;
   f.section(shell::sync_settings_section);
   f.click("settings-sync-encryption-configure");
-  EXPECT_EQ(f.text("settings-subform-title"), "Environment Encryption");
+  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"), "Sync / Environment Encryption");
   EXPECT_FALSE(f.has("settings-sync-scope"));
 
   // Changing the password runs step 11 inside its sub-form: no dialog over the window.
   f.sync->view.state = 11;
   shell::open_settings_subform(f.app(), 2);
   f.redraw();
-  EXPECT_EQ(f.text("settings-subform-title"), "Change Password");
+  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"),
+            "Sync / Environment Encryption / Change Password");
   EXPECT_FALSE(shell::env_encryption_dialog_shown(f.app()));
 
   auto escape = [&] {
@@ -205,7 +214,7 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   escape();
   EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
   EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"cancel", "clear message"}));
-  EXPECT_EQ(f.text("settings-subform-title"), "Environment Encryption");
+  EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"), "Sync / Environment Encryption");
   // Still running, the step is not the encryption page's: it shows as the dialog.
   EXPECT_TRUE(shell::env_encryption_dialog_shown(f.app()));
 
@@ -234,6 +243,167 @@ TEST(SettingsPage, EncryptionSubformsStepBackOnEscapeAndEndTheirSteps) {
   shell::open_settings_subform(f.app(), 1);
   f.redraw();
   EXPECT_EQ(f.app().shell.settings_subform, std::optional<std::uint8_t>(0));
+}
+
+// The encryption sub-page over a sync whose state the test sets.
+struct EncryptionPage : Page {
+  EncryptionPage() {
+    sync->view.remote_url = "git@example.test:me/sync.git";
+    section(shell::sync_settings_section);
+    click("settings-sync-encryption-configure");
+  }
+  void at(std::uint8_t form, std::uint8_t state) {
+    sync->view.state = state;
+    shell::open_settings_subform(app(), form);
+    redraw();
+    sync->calls.clear();
+  }
+};
+
+TEST(SettingsEncryptionPage, TheCardFollowsTheKeyAndItsButtonsWaitForIdle) {
+  EncryptionPage f;
+  auto &v = f.sync->view;
+  // No key here: only Set Up, which checks the branch and opens the set-up form.
+  EXPECT_FALSE(f.has("settings-sync-encryption-card"));
+  f.click("settings-sync-encryption-set-up");
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"clear message", "check branch"}));
+
+  v.has_env_key = v.scope.environments = true;
+  f.at(0, 0);
+  EXPECT_EQ(f.text("settings-sync-encryption-card"), "Environments EncryptedReset Key");
+  EXPECT_FALSE(f.has("settings-sync-encryption-set-up"));
+  struct Press {
+    const char *id;
+    std::vector<std::string> calls;
+  } idle[] = {
+      {"settings-sync-show-key", {"show key"}},
+      {"settings-sync-change-password", {"clear message", "change password"}},
+      {"settings-sync-disable-encryption", {"turn off"}},
+      {"settings-sync-reset-encryption", {"clear message", "reset"}},
+  };
+  for (const auto &p : idle) {
+    f.at(0, 0);
+    f.click(p.id);
+    EXPECT_EQ(f.sync->calls, p.calls) << p.id;
+  }
+  // While a sync runs only Reset Key answers.
+  for (const auto &p : idle) {
+    f.at(0, 4);
+    f.click(p.id);
+    EXPECT_EQ(f.sync->calls.empty(), p.id != std::string("settings-sync-reset-encryption")) << p.id;
+  }
+
+  // The recovery key shown on the card: Hide, the key and Copy.
+  v.step_text = "ABCDEF-GHIJKL";
+  f.at(0, 10);
+  EXPECT_EQ(f.text("sync-env-key-done"), "Hide");
+  EXPECT_EQ(f.text("sync-env-recovery-key"), "ABCDEF-GHIJKL");
+  f.click("sync-env-copy-key");
+  ASSERT_TRUE(f.test.platform().clipboard);
+  EXPECT_EQ(f.test.platform().clipboard->text(), "ABCDEF-GHIJKL");
+  f.click("sync-env-key-done");
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"dismiss recovery key"}));
+
+  // Turning off asks on the row itself.
+  f.at(0, 13);
+  EXPECT_FALSE(f.has("settings-sync-disable-encryption"));
+  f.click("sync-env-disable");
+  f.click("settings-sync-encryption-cancel");
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"confirm", "cancel", "clear message"}));
+}
+
+TEST(SettingsEncryptionPage, EachFormShowsItsStepWithItsButtons) {
+  using K = FieldKind;
+  struct Case {
+    std::uint8_t form, state;
+    const char *crumb;
+    std::vector<K> fields;
+    const char *primary;
+    std::vector<const char *> also;
+    const char *primary_call;
+  } cases[] = {
+      {1,
+       7,
+       " / Encrypt Environments",
+       {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
+       "sync-env-encrypt",
+       {"settings-sync-encryption-cancel"},
+       "confirm"},
+      {1,
+       8,
+       " / Unlock Environments",
+       {K::SyncEnvUnlock},
+       "sync-env-unlock",
+       {"sync-env-unlock-reset", "settings-sync-encryption-cancel"},
+       "confirm"},
+      {1,
+       9,
+       " / Encrypt Environments",
+       {},
+       nullptr,
+       {"sync-env-working", "settings-sync-encryption-cancel"},
+       nullptr},
+      {1,
+       10,
+       " / Encrypt Environments",
+       {},
+       "sync-env-key-done",
+       {"sync-env-copy-key", "sync-env-recovery-key"},
+       "dismiss recovery key"},
+      {2,
+       11,
+       " / Change Password",
+       {K::SyncEnvUnlock, K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
+       "sync-env-change-password",
+       {"settings-sync-encryption-cancel"},
+       "confirm"},
+      {3,
+       12,
+       " / Reset Encryption",
+       {K::SyncEnvPassword, K::SyncEnvPasswordConfirm},
+       "sync-env-reset",
+       {"settings-sync-encryption-cancel"},
+       "confirm"},
+  };
+  const K all[] = {K::SyncEnvPassword, K::SyncEnvPasswordConfirm, K::SyncEnvUnlock};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.state));
+    EncryptionPage f;
+    f.sync->view.step_text = c.state == 9 ? "Encrypting\u2026" : "ABCDEF-GHIJKL";
+    f.at(c.form, c.state);
+    EXPECT_EQ(f.text("settings-sync-encryption-breadcrumb"),
+              std::string("Sync / Environment Encryption") + c.crumb);
+    for (K k : all)
+      EXPECT_EQ(
+          f.has(gui::ElementId("settings-sync-encryption-field", std::uint64_t(k)).to_string()),
+          std::ranges::find(c.fields, k) != c.fields.end())
+          << int(k);
+    for (const char *id : c.also)
+      EXPECT_TRUE(f.has(id)) << id;
+    // The recovery key step has no Cancel; Done puts the key away.
+    EXPECT_EQ(f.has("settings-sync-encryption-cancel"), c.state != 10);
+    if (c.primary) {
+      f.click(c.primary);
+      EXPECT_EQ(f.sync->calls, (std::vector<std::string>{c.primary_call}));
+    }
+  }
+}
+
+TEST(SettingsEncryptionPage, PasswordsShowOnlyOneStarPerCharacterAndErrorsStayInTheForm) {
+  EncryptionPage f;
+  f.sync->view.message = "The passwords don't match";
+  f.at(1, 7);
+  f.app().shell.field_texts[FieldKind::SyncEnvPassword] = "h\u00e9llo w\u00f6rld";
+  f.app().shell.field_texts[FieldKind::SyncEnvPasswordConfirm] = "hello";
+  f.redraw();
+  const std::string form = f.text("settings-sync-encryption-subpage");
+  EXPECT_EQ(form.find("llo"), std::string::npos) << form;
+  EXPECT_NE(form.find("***********"), std::string::npos) << form;
+  EXPECT_EQ(form.find("************"), std::string::npos) << form;
+  EXPECT_EQ(f.text("settings-sync-encryption-message"), "The passwords don't match");
+  // Cancel ends the step and drops the message; the form stays where it is.
+  f.click("settings-sync-encryption-cancel");
+  EXPECT_EQ(f.sync->calls, (std::vector<std::string>{"cancel", "clear message"}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "app/sidebar/started_window.h"
 #include "support/git_peers.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,61 @@ TEST(SyncPanelService, LaterAppliesNothingAndMergeBothTakesBothSides) {
             (std::vector<std::string>{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
   // The merged result was pushed on top of the branch as read, not refused.
   EXPECT_EQ(w.app().status_message, "Sync push complete") << v.message.value_or("");
+}
+
+// A branch only the repository has: its row makes a workspace for it, named after the name
+// recorded on the branch and unique here, and pulls it.
+TEST(SyncPanelService, ABranchOnlyTheRepositoryHasBecomesAWorkspaceOfItsOwn) {
+  auto peer = support::GitDaemonPeer::start();
+  StartedWindow w;
+  add_history(w, "0190a000-0000-7000-8000-0000000000c1", "http://127.0.0.1:9/theirs");
+  connect(w, peer->url());
+  ASSERT_TRUE(wait_idle(w).remote);
+  w.click("sync-push");
+  wait_idle(w);
+  ASSERT_EQ(w.app().status_message, "Sync push complete");
+  const std::string pushed = persistence::path_safe_name(*w.app().active_workspace_id);
+
+  // Another machine's workspace "Work": the pushed branch copied under a new name.
+  support::TempDir scratch;
+  const fs::path other = scratch.path() / "other";
+  ASSERT_TRUE(sync::run_sync_git(scratch.path(), {"clone", "-q", peer->url(), "other"}));
+  const fs::path doc = other / "workspace.json";
+  ASSERT_TRUE(sync::run_sync_git(other, {"checkout", "-q", "-b", "remote-ws", "origin/" + pushed}));
+  auto text = support::read_text_file(doc);
+  const auto at = text.find("\"name\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  const auto open = text.find('"', text.find(':', at)) + 1;
+  text.replace(open, text.find('"', open) - open, "Work");
+  support::write_text_file(doc, text);
+  for (const sync::GitArgs &args :
+       {sync::GitArgs{"-c", "user.name=t", "-c", "user.email=t@127.0.0.1", "commit", "-qam", "w"},
+        sync::GitArgs{"push", "-q", "origin", "remote-ws"}})
+    ASSERT_TRUE(sync::run_sync_git(other, args));
+
+  // This machine's own workspace is called "work", the history cleared.
+  w.app().workspaces.front().name = "work";
+  w.app().history.clear();
+  w.app().services.storage->save_profile_tree(w.app());
+  w.flush();
+  auto &ops = *w.app().services.sync_panel;
+  ops.refresh_sync_branches(w.app());
+  auto v = wait_for(
+      w, [](const SyncPanelView &p) { return std::ranges::count(p.branches, "remote-ws") == 1; },
+      "the other machine's branch");
+  EXPECT_EQ(v.branch_names.at("remote-ws"), "Work");
+  EXPECT_EQ(std::ranges::count(v.remote_only_branches, "remote-ws"), 1);
+
+  ops.pull_remote_branch(w.app(), "remote-ws");
+  v = wait_idle(w);
+  EXPECT_EQ(w.app().active_workspace_id, "remote-ws");
+  auto made = std::ranges::find(w.app().workspaces, "remote-ws", &WorkspaceEntry::id);
+  ASSERT_NE(made, w.app().workspaces.end());
+  EXPECT_EQ(made->name, "Work 2");
+  EXPECT_EQ(v.state.tab, SyncPanelTab::scope);
+  EXPECT_EQ(w.app().status_message, "Sync pull complete") << v.message.value_or("");
+  ASSERT_EQ(w.app().history.size(), 1u);
+  EXPECT_EQ(w.app().history[0].request.url, "http://127.0.0.1:9/theirs");
 }
 
 TEST(SyncPanelService, ArmingWithoutARepositoryOnlyWarnsAndDisarms) {

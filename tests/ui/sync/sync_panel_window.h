@@ -35,6 +35,7 @@ struct RecordingPanel : sync::AppGitSync {
     calls.push_back("scope " + std::to_string(int(k)));
   }
   void cancel_sync_operation(SelvorApp &) override { calls.push_back("cancel"); }
+  void submit_sync_secret(SelvorApp &) override { calls.push_back("answer"); }
   void submit_sync_remote(SelvorApp &) override { calls.push_back("connect"); }
   void create_sync_repo(SelvorApp &) override { calls.push_back("create"); }
   void create_missing_sync_repo(SelvorApp &) override { calls.push_back("create missing"); }
@@ -43,7 +44,7 @@ struct RecordingPanel : sync::AppGitSync {
   void delete_sync_branch(SelvorApp &, const std::string &b) override {
     calls.push_back("delete " + b);
   }
-  void open_sync_branch(SelvorApp &, const std::string &b) override {
+  void pull_remote_branch(SelvorApp &, const std::string &b) override {
     calls.push_back("open " + b);
   }
   void choose_sync_workspace(SelvorApp &, const std::string &id) override {

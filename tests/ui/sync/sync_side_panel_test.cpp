@@ -116,7 +116,7 @@ TEST(SyncSidePanel, PromptCardsByStep) {
        {"sync-settings-merge", "sync-settings-remote", "sync-settings-local", "sync-cancel"},
        {"settings 0", "settings 1", "settings 2", "cancel"}},
       {4, nullptr, {}, {}},
-      {5, nullptr, {}, {}},
+      {5, "sync-secret-card", {"sync-secret-answer", "sync-cancel"}, {"answer", "cancel"}},
       {6,
        "sync-repo-missing-card",
        {"sync-create-repo", "sync-cancel"},
@@ -130,7 +130,7 @@ TEST(SyncSidePanel, PromptCardsByStep) {
     v.step_payload = "work--b";
     SyncPanelWindow w(v);
     for (const char *card : {"sync-connecting-card", "sync-initial-card", "sync-settings-card",
-                             "sync-repo-missing-card"})
+                             "sync-secret-card", "sync-repo-missing-card"})
       EXPECT_EQ(w.has(card), c.card && std::string_view(card) == c.card) << int(c.step) << card;
     EXPECT_EQ(w.win().find_all("sync-cancel").size(), c.card ? 1u : 0u) << int(c.step);
     for (const char *id : c.presses)
@@ -142,6 +142,15 @@ TEST(SyncSidePanel, PromptCardsByStep) {
   SyncPanelWindow w(v);
   EXPECT_TRUE(w.text("sync-initial-card").starts_with(" already has synced data"));
   EXPECT_EQ(w.text("sync-cancel"), "Later");
+
+  // Git's question shows as asked; the answer typed shows as stars only.
+  v.step = 5;
+  v.step_payload = "Password for 'http://tester@127.0.0.1:9': ";
+  w.app().shell.field_texts[FieldKind::SyncSecret] = "s3cret";
+  w.show(v);
+  EXPECT_EQ(w.text("sync-secret-question"), v.step_payload);
+  EXPECT_EQ(w.text("sync-secret-card").find("s3cret"), std::string::npos);
+  EXPECT_NE(w.text("sync-secret-card").find("******"), std::string::npos);
 }
 
 TEST(SyncSidePanel, BranchRowsTagsMarksAndPresses) {
@@ -244,6 +253,41 @@ TEST(SyncSidePanel, MenusToggleAndEntriesCloseBeforeTheirOperation) {
   w.press("sync-branch-name");
   EXPECT_EQ(w.clipboard(), "ws-1");
   EXPECT_EQ(w.app().status_message, "Copied branch name");
+}
+
+// Up, Down, Home and End move through the open menu, Enter runs the entry as a press does.
+TEST(SyncSidePanel, TheMenusTakeTheKeyboard) {
+  SyncPanelWindow w(connected_view());
+  struct Case {
+    const char *button;
+    std::vector<const char *> keys;
+    std::string call;
+  } cases[] = {
+      {"sync-view-options", {"down", "enter"}, "pull"},
+      {"sync-view-options", {"up", "enter"}, "disconnect"},
+      {"sync-view-options", {"end", "up", "enter"}, "refresh"},
+      {"sync-view-options", {"home", "down", "enter"}, "pull settings"},
+      {"sync-view-options", {"end", "down", "enter"}, "pull"},
+      {"sync-push-menu", {"end", "enter"}, "pull settings"},
+      {"sync-workspace-selector", {"down", "down", "enter"}, "workspace ws-2"},
+  };
+  for (const auto &c : cases) {
+    w.press(c.button);
+    for (const char *key : c.keys) {
+      EXPECT_EQ(w.w.press(key).stage_operation, "sync_menu_nav") << c.button << " " << key;
+      w.redraw();
+    }
+    EXPECT_EQ(w.take_calls(), std::vector<std::string>{c.call}) << c.button;
+    EXPECT_FALSE(w.app().shell.menus.sync_view_options_open ||
+                 w.app().shell.menus.sync_push_menu_open ||
+                 w.app().shell.menus.sync_workspace_menu_open)
+        << c.button;
+  }
+  // Without an open menu the arrows are not the menus'.
+  (void)w.w.press("down");
+  (void)w.w.press("enter");
+  w.redraw();
+  EXPECT_TRUE(w.take_calls().empty());
 }
 
 TEST(SyncSidePanel, ConnectFormAsksForAUrlBeforeItConnects) {
