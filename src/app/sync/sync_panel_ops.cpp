@@ -118,10 +118,11 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
     branch_workspace_names_.clear();
     return;
   }
-  // Beside any operation: the step and the generation stay; a question git asks once another
-  // operation has started is refused.
+  // Beside any operation: the step and the generation stay. The listing runs unasked, so it
+  // answers from the stored credentials only: a question nobody sees would hold its git, and
+  // the program's close behind it, for ever.
   const SyncRemote remote = *remote_;
-  auto queue = open_prompt_channel(generation_, true);
+  auto queue = open_prompt_channel(generation_, false);
   run_job(
       app,
       [this, remote, root = app.data_folder, queue] {

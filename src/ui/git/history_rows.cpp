@@ -164,36 +164,42 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
   };
 }
 
+gui::AnyElement load_more_commits_item(std::string id, float height, const GitColors &c,
+                                       const GitUpdate &update,
+                                       std::function<void(SelvorApp &)> more) {
+  return gui::div()
+      .id(std::move(id))
+      .w_full()
+      .h(height)
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .cursor_pointer()
+      .text_size(12)
+      .text_color(c.text_placeholder)
+      .hover([h = c.element_hover, t = c.text](gui::Style &s) {
+        s.background = gui::Fill::solid(h);
+        s.text.color = t;
+      })
+      .on_mouse_down(gui::MouseButton::left,
+                     [update, more = std::move(more)](const gui::MouseDownEvent &, gui::Window &w) {
+                       w.stop_propagation();
+                       update(more);
+                     })
+      .child(gui::text("Load more commits"));
+}
+
 gui::AnyElement render_history_row(const HistoryRowContext &cx,
                                    const std::vector<::selvor::git::CommitRow> &rows,
                                    std::size_t index, gui::Window &) {
   const GitColors &c = cx.colors;
   const std::size_t n = rows.size();
   if (index == n)
-    return gui::div()
-        .id("git-history-load-more")
-        .w_full()
-        .h(36)
-        .flex_row()
-        .items_center()
-        .justify_center()
-        .cursor(gui::CursorStyle::pointing_hand)
-        .text_size(12)
-        .text_color(c.text_placeholder)
-        .hover([h = c.element_hover, t = c.text](gui::Style &s) {
-          s.background = gui::Fill::solid(h);
-          s.text.color = t;
-        })
-        .on_mouse_down(gui::MouseButton::left,
-                       [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
-                         w.stop_propagation();
-                         update([](SelvorApp &a) {
-                           auto &git = cg::panel(a);
-                           git.view.history_limit += 500;
-                           git.refresh_requested = true;
-                         });
-                       })
-        .child(gui::text("Load more commits"));
+    return load_more_commits_item("git-history-load-more", 36, c, cx.update, [](SelvorApp &a) {
+      auto &git = cg::panel(a);
+      git.view.history_limit += 500;
+      git.refresh_requested = true;
+    });
   if (index > n)
     return gui::div();
   const auto &row = rows[index];

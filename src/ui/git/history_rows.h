@@ -5,6 +5,7 @@
 #include "ui/git/git_pieces.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 namespace selvor::ui::git {
 
 // What a history row needs of the panel, captured when the frame is built.
+// A commit list's last item, "Load more commits": a press hands `more` to `update`.
+gui::AnyElement load_more_commits_item(std::string id, float height, const GitColors &c,
+                                       const GitUpdate &update,
+                                       std::function<void(SelvorApp &)> more);
+
 struct HistoryRowContext {
   std::optional<std::size_t> selection;
   bool keyboard_selection = false;

@@ -10,6 +10,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "ui/git/history_rows.h"
 #include "ui/git_graph/ref_chip.h"
 
 #include <algorithm>
@@ -22,31 +23,12 @@ namespace cg = collection_git;
 constexpr float row_height = 30;
 
 gui::AnyElement load_more_footer(const GraphRowContext &cx) {
-  const auto &c = cx.colors;
-  return gui::div()
-      .id("git-graph-load-more")
-      .w_full()
-      .h(row_height)
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .cursor_pointer()
-      .text_size(12)
-      .text_color(c.text_placeholder)
-      .hover([h = c.element_hover, t = c.text](gui::Style &s) {
-        s.background = gui::Fill::solid(h);
-        s.text.color = t;
-      })
-      .on_mouse_down(gui::MouseButton::left,
-                     [update = cx.update](const gui::MouseDownEvent &, gui::Window &w) {
-                       w.stop_propagation();
-                       update([](SelvorApp &a) {
-                         auto &git = cg::panel(a);
-                         git.graph.graph_limit += 400;
-                         git.refresh_full_requested = true;
-                       });
-                     })
-      .child(gui::text("Load more commits"));
+  return ui::git::load_more_commits_item("git-graph-load-more", row_height, cx.colors, cx.update,
+                                         [](SelvorApp &a) {
+                                           auto &git = cg::panel(a);
+                                           git.graph.graph_limit += 400;
+                                           git.refresh_full_requested = true;
+                                         });
 }
 
 // The commit's row becomes the selection, shown and its detail on the way.

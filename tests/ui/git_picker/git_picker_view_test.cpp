@@ -1,6 +1,7 @@
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_panel_window.h"
 #include "app/collection_git/git_picker.h"
+#include "app/collection_git/git_refresh.h"
 #include "ui/git_picker/picker_frame.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ struct PickerView : GitPanelWindow {
   }
   void open_modal(std::size_t tab) {
     cg::open_git_picker(app(), tab, true);
+    // A state change made from outside the window asks for its frame itself.
+    cg::notify_git_panel(app());
     refresh();
   }
 };

@@ -87,7 +87,9 @@ TEST(SettingsPage, DataFolderShowsItsPathAndOpensItMadeFirst) {
   // Open again: the folder is there, it opens without a word.
   f.click("settings-data-open-folder");
   EXPECT_EQ(f.test.platform().opened_urls.size(), 2u);
-  EXPECT_TRUE(f.app().status_message.empty());
+  // Nothing but the idle text the status bar shows anyway.
+  EXPECT_TRUE(f.app().status_message.empty() || f.app().status_message.starts_with("Selvor v"))
+      << f.app().status_message;
 }
 
 TEST(SettingsPage, ScriptSyntaxPillsSetTheDefault) {
