@@ -39,12 +39,7 @@ constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 std::string text_of(const Dynamic &v) { return js_string_of(v); }
 
-Array &array_in_place(Dynamic &v) {
-  Dynamic *cur = &v;
-  while (cur->is_shared() && cur->peek_shared())
-    cur = const_cast<Dynamic *>(cur->peek_shared());
-  return cur->as_array();
-}
+Array &array_in_place(Dynamic &v) { return write_through(v).as_array(); }
 
 Array copy_of(const Array &a) {
   Array out;

@@ -15,6 +15,10 @@ const scrivel::Dynamic &read_through(const scrivel::Dynamic &v) noexcept {
   return *cur;
 }
 
+scrivel::Dynamic &write_through(scrivel::Dynamic &v) noexcept {
+  return const_cast<scrivel::Dynamic &>(read_through(v));
+}
+
 const scrivel::Dynamic &arg_or_undefined(const std::vector<scrivel::Dynamic> &args,
                                          std::size_t i) noexcept {
   static const scrivel::Dynamic none;

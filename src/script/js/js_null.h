@@ -25,6 +25,8 @@ scrivel::Dynamic js_null();
 bool is_js_null(const scrivel::Dynamic &v) noexcept;
 // The value itself, or the one a readable shared cell holds.
 const scrivel::Dynamic &read_through(const scrivel::Dynamic &v) noexcept;
+// The same for a value a native call changes in place, so the change reaches every holder.
+scrivel::Dynamic &write_through(scrivel::Dynamic &v) noexcept;
 // A native call's argument i, read through; unit (undefined) when the call has fewer.
 const scrivel::Dynamic &arg_or_undefined(const std::vector<scrivel::Dynamic> &args,
                                          std::size_t i) noexcept;

@@ -25,14 +25,6 @@ namespace T = scrivel::type_ids;
 constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 
-// The array the script holds, through its shared cells, so that a change reaches every holder.
-Dynamic &held_value(Dynamic &v) {
-  Dynamic *cur = &v;
-  while (cur->is_shared() && cur->peek_shared())
-    cur = const_cast<Dynamic *>(cur->peek_shared());
-  return *cur;
-}
-
 bool contains(const Array &members, const Dynamic &item) {
   return std::any_of(members.begin(), members.end(),
                      [&](const Dynamic &m) { return js_same_value_zero(m, item); });
@@ -61,7 +53,7 @@ NativeResult f_set_from(const CallContext &ctx, CallArgs a) {
 
 // add returns the Set itself, so that calls chain on the same object.
 NativeResult f_add(const CallContext &, CallArgs a) {
-  Dynamic &set = held_value(*a[0]);
+  Dynamic &set = write_through(*a[0]);
   if (set.tag() != js_set_tag)
     return std::unexpected(not_a_function("add"));
   Array &members = set.as_array();
@@ -80,7 +72,7 @@ NativeResult f_has(const CallContext &, CallArgs a) {
 }
 
 NativeResult f_delete(const CallContext &, CallArgs a) {
-  Dynamic &set = held_value(*a[0]);
+  Dynamic &set = write_through(*a[0]);
   if (set.tag() != js_set_tag)
     return std::unexpected(not_a_function("delete"));
   Array &members = set.as_array();
