@@ -1,6 +1,7 @@
 #include "app_session.h"
 
 #include "app/services/app_services.h"
+#include "app/services/collection_storage_services.h"
 #include "app/startup/run_startup.h"
 #include "keymap/app_actions.h"
 
@@ -11,7 +12,13 @@
 namespace probe {
 
 AppSession::AppSession() = default;
-AppSession::~AppSession() = default;
+// As the window's quit does: what the session queued is on disk before the process ends, so
+// no write is cut off half-way and leaves its temporary file.
+AppSession::~AppSession() {
+  if (entity_)
+    if (auto storage = app().services.storage)
+      storage->flush_storage_writer();
+}
 
 bool AppSession::start(const std::filesystem::path &data_folder) {
   setenv("SELVOR_STARTUP_TRACE", trace_file_.c_str(), 1);
