@@ -29,7 +29,8 @@ TEST(Utf8Validity, ASequenceIsJudgedWhereverItFallsInTheAsciiAroundIt) {
   for (const Case &c : cases)
     for (std::size_t at = 0; at <= 70; ++at)
       for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
-        const std::string text = std::string(at, 'a') + std::string(c.bytes) + std::string(after, 'b');
+        const std::string text =
+            std::string(at, 'a') + std::string(c.bytes) + std::string(after, 'b');
         EXPECT_EQ(is_valid_utf8(text), c.valid) << "at " << at << ", " << after << " after";
       }
 }
