@@ -117,8 +117,12 @@ public:
       runner::active_runner_tab(a)->deselected.insert(left_out.begin(), left_out.end());
     });
     send::attach_send_road(test_.app(), *entity_);
-    if (drawn)
+    if (drawn) {
       window_.emplace(test_.open(*entity_, {1280, 800}));
+      // The headless platform draws at once whenever a frame is asked for, here once a result;
+      // a display paces frames at its refresh. The loop below draws them, 60 a second.
+      window_->platform_window().callbacks.frame = [] {};
+    }
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
   template <class F> void update(F &&fn) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace selvor::panels {
 
@@ -201,6 +202,34 @@ std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
 
 bool searched_in_background(const SearchKey &k) { return k.text.size() > background_search_bytes; }
 
+// Freeing a list of millions of matches takes longer than a frame.
+void release_off_main(gui::BackgroundExecutor &background,
+                      std::shared_ptr<std::vector<TextMatch>> matches) {
+  if (matches)
+    background.post([held = std::move(matches)]() mutable { held.reset(); });
+}
+
+// A piece's matches, or when they do not fit the list's room, the whole list made anew with
+// them: the copy into a larger list runs on the worker, never in a frame.
+struct Piece {
+  std::vector<TextMatch> matches;
+  std::shared_ptr<std::vector<TextMatch>> grown;
+};
+
+Piece search_piece(std::string_view text, std::string_view query, MatchOptions options,
+                   std::size_t from, std::size_t to, const std::vector<TextMatch> &so_far) {
+  Piece p{find_text_matches(text, query, options, from, to), nullptr};
+  const std::size_t needed = so_far.size() + p.matches.size();
+  if (needed <= so_far.capacity())
+    return p;
+  p.grown = std::make_shared<std::vector<TextMatch>>();
+  p.grown->reserve(std::max(needed, 2 * so_far.capacity()));
+  p.grown->assign(so_far.begin(), so_far.end());
+  p.grown->insert(p.grown->end(), p.matches.begin(), p.matches.end());
+  p.matches = {};
+  return p;
+}
+
 // Each piece is searched on a background thread and its matches added on the main thread, so
 // the counter fills in as they land; a newer search (another query or text) ends this one.
 // The key's fields are taken as arguments: the coroutine may start after a newer search has
@@ -214,15 +243,19 @@ gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
   while (cache->search == search && !cache->complete) {
     const std::size_t to = std::min(text->size(), from + background_search_bytes);
     // The task is made before the await: a lambda inside the await's expression is not
-    // destroyed reliably by this compiler's coroutines.
-    auto piece = background.spawn([text, query, options, from, to] {
-      return find_text_matches(*text, query, options, from, to);
+    // destroyed reliably by this compiler's coroutines. Only this loop changes the list, and
+    // not while it waits, so the worker may read it.
+    auto piece = background.spawn([text, query, options, from, to, held = cache->matches] {
+      return search_piece(*text, query, options, from, to, *held);
     });
-    auto found = co_await std::move(piece);
+    Piece found = co_await std::move(piece);
     if (cache->search != search)
       co_return;
-    auto &matches = *cache->matches;
-    matches.insert(matches.end(), found.begin(), found.end());
+    if (found.grown)
+      release_off_main(background, std::exchange(cache->matches, std::move(found.grown)));
+    else
+      cache->matches->insert(cache->matches->end(), found.matches.begin(), found.matches.end());
+    const auto &matches = *cache->matches;
     from = std::max(to, matches.empty() ? 0 : matches.back().end);
     cache->complete = from >= text->size();
     if (landed)
@@ -272,6 +305,7 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   ResponseSearchCache &c = *app.panels.response_search;
   if (same_key(c, *k))
     return; // found, or being searched
+  release_off_main(cx.background(), std::move(c.matches));
   store_key(c, *k);
   ++c.search;
   c.matches = std::make_shared<std::vector<TextMatch>>();

@@ -15,13 +15,24 @@ std::deque<StreamEvent> StreamChannel::take_all() {
 }
 
 void StreamChannel::reserve_body(std::size_t bytes) {
-  std::lock_guard lock(body_mutex_);
+  std::unique_lock lock(body_mutex_);
+  body_unpinned_.wait(lock, [this] { return !body_pinned_; });
   body_.reserve(bytes);
 }
 
 void StreamChannel::append_body(std::string_view bytes) {
-  std::lock_guard lock(body_mutex_);
+  std::unique_lock lock(body_mutex_);
+  if (body_.size() + bytes.size() > body_.capacity())
+    body_unpinned_.wait(lock, [this] { return !body_pinned_; });
   body_.append(bytes);
+}
+
+void StreamChannel::unpin_body() {
+  {
+    std::lock_guard lock(body_mutex_);
+    body_pinned_ = false;
+  }
+  body_unpinned_.notify_all();
 }
 
 std::size_t StreamChannel::body_size() {

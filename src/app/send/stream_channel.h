@@ -4,6 +4,7 @@
 #include "domain/records/header_pair.h"
 #include "script/script_host.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -45,10 +46,20 @@ public:
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
   std::size_t body_size();
-  // Runs `read` on the bytes received so far, holding off the transfer thread meanwhile.
+  // Runs `read` on the bytes received so far. The transfer thread keeps appending meanwhile
+  // into the room already made; only an append that must move the body waits for the read.
   template <class F> auto read_body(F read) {
-    std::lock_guard lock(body_mutex_);
-    return read(std::string_view(body_));
+    std::string_view received;
+    {
+      std::lock_guard lock(body_mutex_);
+      received = body_;
+      body_pinned_ = true;
+    }
+    struct Unpin {
+      StreamChannel &channel;
+      ~Unpin() { channel.unpin_body(); }
+    } unpin{*this};
+    return read(received);
   }
   // The whole body, once the final event has been taken.
   std::string take_body();
@@ -61,7 +72,12 @@ public:
 private:
   std::mutex mutex_;
   std::deque<StreamEvent> events_;
+  void unpin_body();
+
   std::mutex body_mutex_;
+  std::condition_variable body_unpinned_;
+  // A read is looking at the body's bytes: they must not move.
+  bool body_pinned_ = false;
   std::string body_;
 };
 

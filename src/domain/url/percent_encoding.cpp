@@ -110,12 +110,21 @@ std::string percent_decode(std::string_view text) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
   for (std::size_t i = 0; i < bytes.size();) {
-    // Eight ASCII bytes at a time: most texts are mostly ASCII.
+    // Thirty-two, then eight ASCII bytes at a time: most texts are mostly ASCII.
+    if (i + 32 <= bytes.size()) {
+      std::uint64_t words[4];
+      std::memcpy(words, bytes.data() + i, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & high_bits) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (i + 8 <= bytes.size()) {
       std::uint64_t word = 0;
       std::memcpy(&word, bytes.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+      if ((word & high_bits) == 0) {
         i += 8;
         continue;
       }

@@ -331,7 +331,6 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   in.colors = c;
   in.loading = loading;
   in.phase = phase;
-  in.matches = matches;
   in.app = weak;
   auto rows =
       gui::uniform_list(
@@ -352,6 +351,9 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
             x.folds = &rec->folds;
             x.folded = &s.shell.focus.collapsed_response_folds;
             x.visible = panels::visible_response_rows(s);
+            // Read here, not held by the frame: a list dropped for a new query is freed off
+            // the main thread.
+            x.matches = panels::response_search_matches(s);
             x.language = response_language_for(rec->headers, x.text);
             x.gutter_width = x.loading ? 0 : panels::response_text_x(rec->row_starts.size(), false);
             if (auto sel = panels::active_response_selection(s))
