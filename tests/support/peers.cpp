@@ -18,6 +18,20 @@ void wait_or_throw(const char *what, ChildProcess &process, int port,
                                        alive ? "no answer" : "it exited", read_text_file(log)));
 }
 
+// What every nginx of the tests runs with: one worker in the foreground, its pid, log and
+// temporary files in the peer's folder.
+std::string nginx_head(const std::filesystem::path &dir) {
+  return fmt::format("worker_processes 1;\ndaemon off;\npid {0}/nginx.pid;\n"
+                     "error_log {0}/error.log info;\nevents {{ worker_connections 256; }}",
+                     dir.string());
+}
+std::string nginx_temp_paths(const std::filesystem::path &dir) {
+  std::string lines;
+  for (const char *kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+    lines += fmt::format("  {}_temp_path {}/{};\n", kind, (dir / "temp").string(), kind);
+  return lines;
+}
+
 } // namespace
 
 std::unique_ptr<HttpbinPeer> HttpbinPeer::start() {
@@ -63,20 +77,11 @@ std::unique_ptr<NginxPeer> NginxPeer::start() {
 
   peer->http_port_ = free_port();
   peer->https_port_ = free_port();
-  auto t = (d / "temp").string();
   write_text_file(d / "nginx.conf", fmt::format(R"(
-worker_processes 1;
-daemon off;
-pid {dir}/nginx.pid;
-error_log {dir}/error.log info;
-events {{ worker_connections 256; }}
+{head}
 http {{
   access_log off;
-  client_body_temp_path {t}/body;
-  proxy_temp_path {t}/proxy;
-  fastcgi_temp_path {t}/fastcgi;
-  uwsgi_temp_path {t}/uwsgi;
-  scgi_temp_path {t}/scgi;
+{temp}
   keepalive_requests 100000;
   server {{
     listen 127.0.0.1:{http};
@@ -95,7 +100,9 @@ http {{
   }}
 }}
 )",
-                                                fmt::arg("dir", d.string()), fmt::arg("t", t),
+                                                fmt::arg("dir", d.string()),
+                                                fmt::arg("head", nginx_head(d)),
+                                                fmt::arg("temp", nginx_temp_paths(d)),
                                                 fmt::arg("http", peer->http_port_),
                                                 fmt::arg("https", peer->https_port_)));
   auto log = d / "nginx.log";
@@ -161,21 +168,12 @@ std::unique_ptr<NginxTlsPeer> NginxTlsPeer::start(const std::vector<std::string>
               log);
 
   peer->port_ = free_port();
-  auto t = (d / "temp").string();
   write_text_file(d / "nginx.conf", fmt::format(R"(
-worker_processes 1;
-daemon off;
-pid {dir}/nginx.pid;
-error_log {dir}/error.log info;
-events {{ worker_connections 256; }}
+{head}
 http {{
   log_format hosts '$host $request_uri $status $http_user_agent';
   access_log {dir}/access.log hosts;
-  client_body_temp_path {t}/body;
-  proxy_temp_path {t}/proxy;
-  fastcgi_temp_path {t}/fastcgi;
-  uwsgi_temp_path {t}/uwsgi;
-  scgi_temp_path {t}/scgi;
+{temp}
   types {{
     image/png png;
     image/svg+xml svg;
@@ -192,7 +190,9 @@ http {{
   }}
 }}
 )",
-                                                fmt::arg("dir", d.string()), fmt::arg("t", t),
+                                                fmt::arg("dir", d.string()),
+                                                fmt::arg("head", nginx_head(d)),
+                                                fmt::arg("temp", nginx_temp_paths(d)),
                                                 fmt::arg("port", peer->port_),
                                                 fmt::arg("locations", locations)));
   auto nginx_log = d / "nginx.log";
