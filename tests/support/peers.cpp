@@ -77,7 +77,8 @@ std::unique_ptr<NginxPeer> NginxPeer::start() {
 
   peer->http_port_ = free_port();
   peer->https_port_ = free_port();
-  write_text_file(d / "nginx.conf", fmt::format(R"(
+  write_text_file(d / "nginx.conf",
+                  fmt::format(R"(
 {head}
 http {{
   access_log off;
@@ -100,11 +101,10 @@ http {{
   }}
 }}
 )",
-                                                fmt::arg("dir", d.string()),
-                                                fmt::arg("head", nginx_head(d)),
-                                                fmt::arg("temp", nginx_temp_paths(d)),
-                                                fmt::arg("http", peer->http_port_),
-                                                fmt::arg("https", peer->https_port_)));
+                              fmt::arg("dir", d.string()), fmt::arg("head", nginx_head(d)),
+                              fmt::arg("temp", nginx_temp_paths(d)),
+                              fmt::arg("http", peer->http_port_),
+                              fmt::arg("https", peer->https_port_)));
   auto log = d / "nginx.log";
   peer->process_ = ChildProcess::spawn(
       {"/usr/sbin/nginx", "-p", d.string(), "-c", (d / "nginx.conf").string()}, log);
@@ -168,7 +168,8 @@ std::unique_ptr<NginxTlsPeer> NginxTlsPeer::start(const std::vector<std::string>
               log);
 
   peer->port_ = free_port();
-  write_text_file(d / "nginx.conf", fmt::format(R"(
+  write_text_file(d / "nginx.conf",
+                  fmt::format(R"(
 {head}
 http {{
   log_format hosts '$host $request_uri $status $http_user_agent';
@@ -190,11 +191,9 @@ http {{
   }}
 }}
 )",
-                                                fmt::arg("dir", d.string()),
-                                                fmt::arg("head", nginx_head(d)),
-                                                fmt::arg("temp", nginx_temp_paths(d)),
-                                                fmt::arg("port", peer->port_),
-                                                fmt::arg("locations", locations)));
+                              fmt::arg("dir", d.string()), fmt::arg("head", nginx_head(d)),
+                              fmt::arg("temp", nginx_temp_paths(d)), fmt::arg("port", peer->port_),
+                              fmt::arg("locations", locations)));
   auto nginx_log = d / "nginx.log";
   peer->process_ = ChildProcess::spawn(
       {"/usr/sbin/nginx", "-p", d.string(), "-c", (d / "nginx.conf").string()}, nginx_log);

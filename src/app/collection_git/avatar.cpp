@@ -75,7 +75,8 @@ std::string folder_key(const std::string &folder) {
 std::optional<std::string> json_string_at(const JsonValue &root, std::string_view pointer) {
   const JsonValue *v = &root;
   for (auto key : split(pointer.substr(1), '/')) {
-    if (!v->is_object() || !(v = v->find(key)))
+    v = v->is_object() ? v->find(key) : nullptr;
+    if (!v)
       return std::nullopt;
   }
   if (!v->is_string() || v->text().empty())
@@ -83,9 +84,8 @@ std::optional<std::string> json_string_at(const JsonValue &root, std::string_vie
   return v->text();
 }
 
-std::expected<std::string, FetchFailure> fetch_avatar_json(const AvatarFetcher &fetcher,
-                                                           const std::string &url,
-                                                           std::string_view pointer) {
+std::expected<std::string, FetchFailure>
+fetch_avatar_json(const AvatarFetcher &fetcher, const std::string &url, std::string_view pointer) {
   auto body = fetcher.fetch(url, json_limit, false);
   if (!body)
     return std::unexpected(body.error());
@@ -99,7 +99,8 @@ std::expected<std::string, FetchFailure> fetch_avatar_json(const AvatarFetcher &
 }
 
 std::uint32_t be32(std::string_view b, std::size_t at) {
-  return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+  return (std::uint32_t(std::uint8_t(b[at])) << 24) |
+         (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
          (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
 }
 std::uint32_t be16(std::string_view b, std::size_t at) {
@@ -274,7 +275,7 @@ std::optional<ImageFormat> image_format(std::string_view b) {
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> image_dimensions(std::string_view b,
-                                                                       ImageFormat format) {
+                                                                        ImageFormat format) {
   switch (format) {
   case ImageFormat::Png:
     if (b.size() < 24)
@@ -470,8 +471,8 @@ AvatarLookup AvatarCache::commit_author_avatar(gui::Instant now,
   if (url_it != urls_.end() && url_it->second.state == State::Done) {
     url_it->second.last_used = u;
     url = url_it->second.url;
-  } else if (url_it != urls_.end() && (url_it->second.state == State::Pending ||
-                                       now < url_it->second.retry_at)) {
+  } else if (url_it != urls_.end() &&
+             (url_it->second.state == State::Pending || now < url_it->second.retry_at)) {
     return look_again();
   } else {
     std::optional<std::string> direct;
@@ -514,7 +515,8 @@ void AvatarCache::apply_avatar_result(gui::Instant now, AvatarJobResult result) 
     if (result.url)
       urls_[resolve->key] = UrlEntry{State::Done, std::move(*result.url), {}, u};
     else
-      urls_[resolve->key] = UrlEntry{State::Failed, {}, now + avatar_retry_delay(result.failure), u};
+      urls_[resolve->key] =
+          UrlEntry{State::Failed, {}, now + avatar_retry_delay(result.failure), u};
     trim_avatar_urls();
   } else if (const auto *download = std::get_if<DownloadJob>(&result.step)) {
     if (result.image)

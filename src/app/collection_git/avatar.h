@@ -44,9 +44,9 @@ struct AvatarHosts {
   std::string gravatar = "gravatar.com";
   std::string libravatar = "libravatar.org";
   // Besides the repository's own host, the only hosts an avatar is taken from.
-  std::vector<std::string> trusted{"githubusercontent.com", "gravatar.com",  "libravatar.org",
-                                   "bitbucket.org",         "atl-paas.net",  "gitlab.com",
-                                   "gitee.com"};
+  std::vector<std::string> trusted{
+      "githubusercontent.com", "gravatar.com", "libravatar.org", "bitbucket.org",
+      "atl-paas.net",          "gitlab.com",   "gitee.com"};
   // ":PORT" after the host of every address made here; empty for the sites' own 443.
   std::string port_suffix;
 };
@@ -65,7 +65,7 @@ bool is_trusted_avatar_url(std::string_view url, std::string_view site_host);
 enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, WebP };
 std::optional<ImageFormat> image_format(std::string_view bytes);
 std::optional<std::pair<std::uint32_t, std::uint32_t>> image_dimensions(std::string_view bytes,
-                                                                       ImageFormat format);
+                                                                        ImageFormat format);
 
 // Failure kinds as the cache keeps them: 0 unusable (retry after 300 s), 1 rate limited
 // (900 s), 2 failed to send or 5xx (20 s).
@@ -73,9 +73,10 @@ using FetchFailure = AvatarFetchError;
 gui::Duration avatar_retry_delay(FetchFailure kind);
 
 // An avatar address: fetched as JSON when the site must be asked.
-std::expected<std::string, FetchFailure>
-resolve_avatar_url(const AvatarFetcher &fetcher, const HostingRemote &remote, std::string_view sha,
-                   std::string_view email);
+std::expected<std::string, FetchFailure> resolve_avatar_url(const AvatarFetcher &fetcher,
+                                                            const HostingRemote &remote,
+                                                            std::string_view sha,
+                                                            std::string_view email);
 
 using UrlKey = std::pair<std::string, std::string>; // (site host, e-mail)
 

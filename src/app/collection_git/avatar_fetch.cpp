@@ -123,8 +123,7 @@ const std::optional<HttpClient> &avatar_http_client() {
   return client;
 }
 
-AvatarFetchResult fetch_avatar_image(const std::string &url, std::uint64_t limit,
-                                     bool image_only) {
+AvatarFetchResult fetch_avatar_image(const std::string &url, std::uint64_t limit, bool image_only) {
   const auto &client = avatar_http_client();
   return fetch_avatar_image_with(client ? &*client : nullptr, url, limit, image_only);
 }

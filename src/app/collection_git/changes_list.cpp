@@ -172,7 +172,8 @@ void toggle_entries_staging(SelvorApp &app, const std::vector<git::StatusEntry> 
 void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift) {
   auto &git = panel(app);
   auto &view = git.view;
-  if (!git.status || std::ranges::find(git.resolved_conflicts, path) != git.resolved_conflicts.end())
+  if (!git.status ||
+      std::ranges::find(git.resolved_conflicts, path) != git.resolved_conflicts.end())
     return;
   const auto rows = cached_changes_rows(app);
   auto position_of = [&](const std::string &p) -> std::optional<std::size_t> {
@@ -206,7 +207,8 @@ void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift) {
 std::vector<std::string> update_conflict_memory(std::vector<std::string> &conflict_paths,
                                                 const std::vector<git::StatusEntry> &entries) {
   for (const auto &e : entries)
-    if (git::entry_in_conflict(e) && std::ranges::find(conflict_paths, e.path) == conflict_paths.end())
+    if (git::entry_in_conflict(e) &&
+        std::ranges::find(conflict_paths, e.path) == conflict_paths.end())
       conflict_paths.push_back(e.path);
   std::erase_if(conflict_paths, [&](const std::string &p) {
     return std::ranges::none_of(entries, [&](const git::StatusEntry &e) { return e.path == p; });

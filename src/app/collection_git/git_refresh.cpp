@@ -136,7 +136,8 @@ void swap_saved_commit_message(SelvorApp &app, const std::optional<std::string> 
       git.commit_message_drafts[*leaving] = std::move(message);
   }
   if (entering)
-    if (auto it = git.commit_message_drafts.find(*entering); it != git.commit_message_drafts.end()) {
+    if (auto it = git.commit_message_drafts.find(*entering);
+        it != git.commit_message_drafts.end()) {
       set_commit_message(app, it->second);
       git.commit_message_drafts.erase(it);
     }

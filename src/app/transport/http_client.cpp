@@ -218,7 +218,7 @@ struct HttpClient::State {
   bool follow_redirects = true;
   std::uint32_t max_redirects = 10;
   bool verify_ssl = true;
-  std::string proxy; // empty: the system's proxy settings
+  std::string proxy;   // empty: the system's proxy settings
   std::string ca_file; // empty: the system's authorities
   std::shared_ptr<CookieStoreHooks> cookie_store;
   std::shared_ptr<CurlShare> share;

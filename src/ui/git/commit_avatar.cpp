@@ -65,9 +65,9 @@ void spawn_avatar_fetch(cg::AvatarJob job, const AvatarSource &source) {
   finish_avatar_job(source.cache, source.gui_app, source.self, std::move(task)).detach();
 }
 
-std::optional<gui::Div> commit_avatar_image(std::string id, float size,
-                                            const AvatarSource &source, std::string_view sha,
-                                            std::string_view email, const GitColors &c) {
+std::optional<gui::Div> commit_avatar_image(std::string id, float size, const AvatarSource &source,
+                                            std::string_view sha, std::string_view email,
+                                            const GitColors &c) {
   // Without the application's executors nothing could be fetched or stored.
   if (!source.cache || !source.gui_app)
     return std::nullopt;
@@ -93,12 +93,8 @@ std::optional<gui::Div> commit_avatar_image(std::string id, float size,
                  .bg(c.element_background)
                  .object_fit(gui::ObjectFit::cover)
                  .fallback([c, size]() -> gui::AnyElement {
-                   return gui::div()
-                       .size(size)
-                       .flex_row()
-                       .items_center()
-                       .justify_center()
-                       .child(avatar_person_icon(c, 14));
+                   return gui::div().size(size).flex_row().items_center().justify_center().child(
+                       avatar_person_icon(c, 14));
                  }));
 }
 

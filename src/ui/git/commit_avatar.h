@@ -32,9 +32,9 @@ gui::Div avatar_placeholder(std::string id, bool sized, const GitColors &c, floa
 
 // The author's picture in a circular frame (size + 2) px across, or none while the cache has
 // none; a lookup the cache asks for starts here and redraws when it is stored.
-std::optional<gui::Div> commit_avatar_image(std::string id, float size,
-                                            const AvatarSource &source, std::string_view sha,
-                                            std::string_view email, const GitColors &c);
+std::optional<gui::Div> commit_avatar_image(std::string id, float size, const AvatarSource &source,
+                                            std::string_view sha, std::string_view email,
+                                            const GitColors &c);
 // `commit_avatar_image`, else the sized placeholder.
 gui::AnyElement render_commit_avatar(std::string id, float size, const AvatarSource &source,
                                      std::string_view sha, std::string_view email,

@@ -234,9 +234,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                     .border_color(c.border)
                     .bg(c.element_background)
                     .child(gui::svg("icons/stock/arrow_up.svg").size(12).color(c.text)));
-  auto line2 = gui::div().flex_row().w_full().min_w(0).items_center().gap(6).child(
-      author_avatar("git-commit-avatar-" + std::to_string(index), cx.avatars, row.hash,
-                    row.author_email, c));
+  auto line2 = gui::div().flex_row().w_full().min_w(0).items_center().gap(6).child(author_avatar(
+      "git-commit-avatar-" + std::to_string(index), cx.avatars, row.hash, row.author_email, c));
   if (!row.author_name.empty())
     line2
         .child(gui::div()
@@ -277,8 +276,7 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
-                                                 row.author_email, row.time, row.tags,
-                                                 cx.avatars}))
+                                                 row.author_email, row.time, row.tags, cx.avatars}))
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();

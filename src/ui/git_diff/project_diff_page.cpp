@@ -159,7 +159,7 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
   const std::string initial =
       detail.author_name.empty() ? std::string("?") : detail.author_name.substr(0, 1);
   auto picture = git::commit_avatar_image("git-commit-header-avatar", 40, git::avatar_source(app),
-                                           detail.sha, detail.author_email, c.git);
+                                          detail.sha, detail.author_email, c.git);
   auto left =
       gui::div()
           .flex_row()

@@ -238,24 +238,24 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                            p.graph_selected.reset();
                            p.graph.commit_detail.reset();
                          }))));
-  header.child(gui::div()
-                   .flex_col()
-                   .items_center()
-                   .py(4)
-                   .child(git::render_commit_avatar("git-graph-detail-avatar", 32,
-                                                    git::avatar_source(app), d.header.sha,
-                                                    d.header.author_email, c))
-                   .child(gui::div()
-                              .id("git-graph-detail-author")
-                              .mt(6)
-                              .text_size(14)
-                              .text_color(c.text)
-                              .child(gui::text(d.header.author_name)))
-                   .child(gui::div()
-                              .id("git-graph-detail-date")
-                              .text_size(12)
-                              .text_color(c.text_placeholder)
-                              .child(gui::text(gl::local_long_date_text(d.header.time)))));
+  header.child(
+      gui::div()
+          .flex_col()
+          .items_center()
+          .py(4)
+          .child(git::render_commit_avatar("git-graph-detail-avatar", 32, git::avatar_source(app),
+                                           d.header.sha, d.header.author_email, c))
+          .child(gui::div()
+                     .id("git-graph-detail-author")
+                     .mt(6)
+                     .text_size(14)
+                     .text_color(c.text)
+                     .child(gui::text(d.header.author_name)))
+          .child(gui::div()
+                     .id("git-graph-detail-date")
+                     .text_size(12)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(gl::local_long_date_text(d.header.time)))));
   if (!row.refs.empty()) {
     auto chips =
         gui::div().id("git-graph-detail-refs").flex_row().flex_wrap().justify_center().gap(4);

@@ -147,9 +147,10 @@ TEST(AvatarFetch, AnswersOfTheLocalPeer) {
 
   // The location of the redirect was never asked for, and every request said who sent it.
   const auto log = p.access_log();
-  EXPECT_EQ(std::ranges::count_if(log, [](const std::string &l) {
-              return l.starts_with("avatars.github.localhost /face.png ");
-            }),
+  EXPECT_EQ(std::ranges::count_if(log,
+                                  [](const std::string &l) {
+                                    return l.starts_with("avatars.github.localhost /face.png ");
+                                  }),
             1);
   for (const auto &line : log)
     EXPECT_TRUE(line.ends_with(" Selvor")) << line;
@@ -174,10 +175,14 @@ TEST(AvatarText, AddressesAndRemotes) {
   };
   using S = HostingSite;
   const Remote remotes[] = {
-      {"git@gitlab.com:group/sub/project.git", HostingRemote{"gitlab.com", "group/sub", "project", S::GitLab}},
-      {" https://user@GitHub.com:443/owner/repo/ ", HostingRemote{"github.com", "owner", "repo", S::GitHub}},
-      {"ssh://git@gitlab.example.org:2222/a/b", HostingRemote{"gitlab.example.org", "a", "b", S::GitLab}},
-      {"https://forgejo.example.org/a/b.git", HostingRemote{"forgejo.example.org", "a", "b", S::Codeberg}},
+      {"git@gitlab.com:group/sub/project.git",
+       HostingRemote{"gitlab.com", "group/sub", "project", S::GitLab}},
+      {" https://user@GitHub.com:443/owner/repo/ ",
+       HostingRemote{"github.com", "owner", "repo", S::GitHub}},
+      {"ssh://git@gitlab.example.org:2222/a/b",
+       HostingRemote{"gitlab.example.org", "a", "b", S::GitLab}},
+      {"https://forgejo.example.org/a/b.git",
+       HostingRemote{"forgejo.example.org", "a", "b", S::Codeberg}},
       {"https://gitea.example.org/a/b", HostingRemote{"gitea.example.org", "a", "b", S::Gitea}},
       {"https://bitbucket.org/a/b", HostingRemote{"bitbucket.org", "a", "b", S::Bitbucket}},
       {"https://gitee.com/a/b", HostingRemote{"gitee.com", "a", "b", S::Gitee}},
@@ -206,7 +211,8 @@ TEST(AvatarText, AddressesAndRemotes) {
   const Sized sized[] = {
       {"https://secure.gravatar.com/avatar/x?d=y", "https://secure.gravatar.com/avatar/x?s=128"},
       {"https://seccdn.libravatar.org/avatar/x", "https://seccdn.libravatar.org/avatar/x?s=128"},
-      {"https://GitLab.Example.org/uploads/a.png?x=1", "https://gitlab.example.org/uploads/a.png?width=128"},
+      {"https://GitLab.Example.org/uploads/a.png?x=1",
+       "https://gitlab.example.org/uploads/a.png?width=128"},
       {"https://cdn.example.net/a.png?x=1", "https://cdn.example.net/a.png"},
   };
   for (const auto &s : sized)
@@ -241,9 +247,9 @@ TEST(AvatarText, ImageFormatsAndSizes) {
       s += static_cast<char>(b);
     return s;
   };
-  const std::string jpeg = bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xFF,
-                                  0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x30, 0x00, 0x40, 0x03,
-                                  0x00, 0x00, 0x00, 0x00});
+  const std::string jpeg =
+      bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xC0,
+             0x00, 0x11, 0x08, 0x00, 0x30, 0x00, 0x40, 0x03, 0x00, 0x00, 0x00, 0x00});
   const std::string gif = std::string("GIF89a") + bytes({0x20, 0x00, 0x10, 0x00});
   const std::string riff = std::string("RIFF") + std::string(4, '\0') + "WEBP";
   // "VP8 ": 64 × 48 at offsets 26 and 28.
@@ -254,8 +260,8 @@ TEST(AvatarText, ImageFormatsAndSizes) {
                            bytes({int(bits & 0xFF), int((bits >> 8) & 0xFF),
                                   int((bits >> 16) & 0xFF), int((bits >> 24) & 0xFF)});
   // "VP8X": 64 × 48, each less one, at offsets 24 and 27.
-  const std::string vp8x = riff + "VP8X" + std::string(8, '\0') +
-                           bytes({0x3F, 0x00, 0x00, 0x2F, 0x00, 0x00});
+  const std::string vp8x =
+      riff + "VP8X" + std::string(8, '\0') + bytes({0x3F, 0x00, 0x00, 0x2F, 0x00, 0x00});
   struct Case {
     std::string bytes;
     std::optional<ImageFormat> format;
@@ -348,7 +354,8 @@ TEST(AvatarCache, FromTheRemoteToTheImageOnceAnAuthor) {
   auto image = d.show(folder, sha, "  <Ada@Example.TEST> ");
   ASSERT_TRUE(image);
   EXPECT_EQ(image->bytes(), face_png());
-  const std::string ada_url = p.url("avatars.github.localhost", "/u/e?email=ada%40example.test&s=128");
+  const std::string ada_url =
+      p.url("avatars.github.localhost", "/u/e?email=ada%40example.test&s=128");
   EXPECT_EQ(d.steps, (std::vector<std::string>{"remote", "download " + ada_url}));
 
   // The same author on another commit, and the folder spelt with a trailing "/": no request.
@@ -359,19 +366,23 @@ TEST(AvatarCache, FromTheRemoteToTheImageOnceAnAuthor) {
   // A bot's avatar comes from the commit's page of the site's interface.
   auto bot = d.show(folder, bot_sha, "dependabot[bot]@users.noreply.github.localhost");
   ASSERT_TRUE(bot);
-  EXPECT_EQ(d.steps, (std::vector<std::string>{
-                         "resolve", "download " + p.url("avatars.github.localhost",
-                                                        "/face.png?size=128")}));
+  EXPECT_EQ(d.steps,
+            (std::vector<std::string>{
+                "resolve", "download " + p.url("avatars.github.localhost", "/face.png?size=128")}));
   EXPECT_EQ(d.cache.in_flight(), 0u);
 
   const auto log = p.access_log();
-  EXPECT_EQ(std::ranges::count_if(log, [](const std::string &l) {
-              return l.find("/u/e?email=ada%40example.test") != std::string::npos;
-            }),
+  EXPECT_EQ(std::ranges::count_if(log,
+                                  [](const std::string &l) {
+                                    return l.find("/u/e?email=ada%40example.test") !=
+                                           std::string::npos;
+                                  }),
             1);
-  EXPECT_EQ(std::ranges::count_if(log, [&](const std::string &l) {
-              return l.starts_with("api.github.localhost /repos/owner/repo/commits/" + bot_sha);
-            }),
+  EXPECT_EQ(std::ranges::count_if(
+                log,
+                [&](const std::string &l) {
+                  return l.starts_with("api.github.localhost /repos/owner/repo/commits/" + bot_sha);
+                }),
             1);
 }
 
@@ -385,8 +396,8 @@ TEST(AvatarCache, FailuresWaitTheirTurn) {
     gui::Duration retry;
   };
   const Case cases[] = {
-      {"limited@x.test", 900s}, {"busy@x.test", 20s},  {"missing@x.test", 300s},
-      {"wide@x.test", 300s},    {"svg@x.test", 300s},  {"huge@x.test", 300s},
+      {"limited@x.test", 900s}, {"busy@x.test", 20s}, {"missing@x.test", 300s},
+      {"wide@x.test", 300s},    {"svg@x.test", 300s}, {"huge@x.test", 300s},
   };
   for (const auto &c : cases) {
     Driver d;
@@ -434,7 +445,8 @@ TEST(AvatarCache, AtMostFourJobsAndNoneWhileSwitchedOff) {
 
   std::vector<AvatarJob> jobs;
   for (int i = 0; i < 5; ++i) {
-    auto got = cache.commit_author_avatar(f.now, f.folder, "abc", fmt::format("p{}@x.test", i), true);
+    auto got =
+        cache.commit_author_avatar(f.now, f.folder, "abc", fmt::format("p{}@x.test", i), true);
     if (got.job)
       jobs.push_back(std::move(*got.job));
   }

@@ -49,7 +49,9 @@ TEST(ChangesActions, ConflictsAreRememberedUntilTheyLeaveTheStatus) {
   }
 }
 
-std::string staged(testing::GitPanelWindow &w) { return w.repo.run("git diff --cached --name-only"); }
+std::string staged(testing::GitPanelWindow &w) {
+  return w.repo.run("git diff --cached --name-only");
+}
 
 TEST(ChangesActions, ShiftClicksStageRangesFromTheFirstPlainClick) {
   testing::GitPanelWindow w;
