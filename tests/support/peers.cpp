@@ -18,6 +18,20 @@ void wait_or_throw(const char *what, ChildProcess &process, int port,
                                        alive ? "no answer" : "it exited", read_text_file(log)));
 }
 
+// What every nginx of the tests runs with: one worker in the foreground, its pid, log and
+// temporary files in the peer's folder.
+std::string nginx_head(const std::filesystem::path &dir) {
+  return fmt::format("worker_processes 1;\ndaemon off;\npid {0}/nginx.pid;\n"
+                     "error_log {0}/error.log info;\nevents {{ worker_connections 256; }}",
+                     dir.string());
+}
+std::string nginx_temp_paths(const std::filesystem::path &dir) {
+  std::string lines;
+  for (const char *kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+    lines += fmt::format("  {}_temp_path {}/{};\n", kind, (dir / "temp").string(), kind);
+  return lines;
+}
+
 } // namespace
 
 std::unique_ptr<HttpbinPeer> HttpbinPeer::start() {
@@ -63,20 +77,12 @@ std::unique_ptr<NginxPeer> NginxPeer::start() {
 
   peer->http_port_ = free_port();
   peer->https_port_ = free_port();
-  auto t = (d / "temp").string();
-  write_text_file(d / "nginx.conf", fmt::format(R"(
-worker_processes 1;
-daemon off;
-pid {dir}/nginx.pid;
-error_log {dir}/error.log info;
-events {{ worker_connections 256; }}
+  write_text_file(d / "nginx.conf",
+                  fmt::format(R"(
+{head}
 http {{
   access_log off;
-  client_body_temp_path {t}/body;
-  proxy_temp_path {t}/proxy;
-  fastcgi_temp_path {t}/fastcgi;
-  uwsgi_temp_path {t}/uwsgi;
-  scgi_temp_path {t}/scgi;
+{temp}
   keepalive_requests 100000;
   server {{
     listen 127.0.0.1:{http};
@@ -95,9 +101,10 @@ http {{
   }}
 }}
 )",
-                                                fmt::arg("dir", d.string()), fmt::arg("t", t),
-                                                fmt::arg("http", peer->http_port_),
-                                                fmt::arg("https", peer->https_port_)));
+                              fmt::arg("dir", d.string()), fmt::arg("head", nginx_head(d)),
+                              fmt::arg("temp", nginx_temp_paths(d)),
+                              fmt::arg("http", peer->http_port_),
+                              fmt::arg("https", peer->https_port_)));
   auto log = d / "nginx.log";
   peer->process_ = ChildProcess::spawn(
       {"/usr/sbin/nginx", "-p", d.string(), "-c", (d / "nginx.conf").string()}, log);
@@ -117,6 +124,102 @@ std::string NginxPeer::http_url(const std::string &path) const {
 
 std::string NginxPeer::https_url(const std::string &path) const {
   return fmt::format("https://127.0.0.1:{}{}", https_port_, path);
+}
+
+namespace {
+
+void run_openssl(const std::vector<std::string> &args, const std::filesystem::path &log) {
+  auto child = ChildProcess::spawn(args, log);
+  if (child.wait() != 0)
+    throw std::runtime_error("openssl could not make the test certificates:\n" +
+                             read_text_file(log));
+}
+
+} // namespace
+
+std::unique_ptr<NginxTlsPeer> NginxTlsPeer::start(const std::vector<std::string> &names,
+                                                  const std::string &locations) {
+  if (names.empty())
+    throw std::runtime_error("NginxTlsPeer needs at least one host name");
+  // NOLINTNEXTLINE(modernize-make-unique): the constructor is private, for start() alone.
+  auto peer = std::unique_ptr<NginxTlsPeer>(new NginxTlsPeer);
+  const auto &d = peer->dir_.path();
+  std::filesystem::create_directories(d / "www");
+  std::filesystem::create_directories(d / "temp");
+  const auto log = d / "openssl.log";
+  const auto p = [&](const char *name) { return (d / name).string(); };
+  run_openssl({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+               "/CN=Selvor Test Authority", "-addext", "basicConstraints=critical,CA:TRUE",
+               "-addext", "keyUsage=critical,keyCertSign,cRLSign", "-keyout", p("ca-key.pem"),
+               "-out", p("ca.pem")},
+              log);
+  run_openssl({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + names.front(),
+               "-keyout", p("key.pem"), "-out", p("server.csr")},
+              log);
+  std::string alt = "subjectAltName=";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    alt += (i ? ",DNS:" : "DNS:") + names[i];
+  write_text_file(d / "server.ext", alt + "\nbasicConstraints=CA:FALSE\n"
+                                          "keyUsage=digitalSignature,keyEncipherment\n"
+                                          "extendedKeyUsage=serverAuth\n");
+  run_openssl({"openssl", "x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey",
+               p("ca-key.pem"), "-set_serial", "1", "-days", "2", "-extfile", p("server.ext"),
+               "-out", p("cert.pem")},
+              log);
+
+  peer->port_ = free_port();
+  write_text_file(d / "nginx.conf",
+                  fmt::format(R"(
+{head}
+http {{
+  log_format hosts '$host $request_uri $status $http_user_agent';
+  access_log {dir}/access.log hosts;
+{temp}
+  types {{
+    image/png png;
+    image/svg+xml svg;
+    application/json json;
+    text/html html;
+  }}
+  server {{
+    listen 127.0.0.1:{port} ssl http2;
+    server_name _;
+    ssl_certificate {dir}/cert.pem;
+    ssl_certificate_key {dir}/key.pem;
+    root {dir}/www;
+{locations}
+  }}
+}}
+)",
+                              fmt::arg("dir", d.string()), fmt::arg("head", nginx_head(d)),
+                              fmt::arg("temp", nginx_temp_paths(d)), fmt::arg("port", peer->port_),
+                              fmt::arg("locations", locations)));
+  auto nginx_log = d / "nginx.log";
+  peer->process_ = ChildProcess::spawn(
+      {"/usr/sbin/nginx", "-p", d.string(), "-c", (d / "nginx.conf").string()}, nginx_log);
+  wait_or_throw("nginx (TLS)", peer->process_, peer->port_, nginx_log);
+  return peer;
+}
+
+std::string NginxTlsPeer::url(const std::string &host, const std::string &path) const {
+  return fmt::format("https://{}:{}{}", host, port_, path);
+}
+
+std::vector<std::string> NginxTlsPeer::access_log() const {
+  std::vector<std::string> lines;
+  std::string text;
+  std::error_code ec;
+  if (std::filesystem::exists(dir_.path() / "access.log", ec))
+    text = read_text_file(dir_.path() / "access.log");
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 std::unique_ptr<TinyproxyPeer> TinyproxyPeer::start() {

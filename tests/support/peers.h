@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Real servers for the HTTP tests, each started on free loopback ports and stopped with
 // its object. A peer that cannot start throws std::runtime_error with the reason, so the
@@ -41,6 +42,26 @@ private:
   ChildProcess process_;
   int http_port_ = 0;
   int https_port_ = 0;
+};
+
+// nginx over HTTPS (HTTP/2) under the caller's host names, with a certificate signed by a test
+// authority that openssl makes at start; a client trusts the peer through `authority()`. Names
+// under ".localhost" reach loopback. `locations` are nginx blocks of the one server; every
+// request is logged to `access_log()` as "HOST URI STATUS USER-AGENT".
+class NginxTlsPeer {
+public:
+  static std::unique_ptr<NginxTlsPeer> start(const std::vector<std::string> &names,
+                                             const std::string &locations = "");
+  std::string url(const std::string &host, const std::string &path) const;
+  int port() const { return port_; }
+  std::filesystem::path www() const { return dir_.path() / "www"; }
+  std::filesystem::path authority() const { return dir_.path() / "ca.pem"; }
+  std::vector<std::string> access_log() const;
+
+private:
+  TempDir dir_;
+  ChildProcess process_;
+  int port_ = 0;
 };
 
 // tinyproxy, an HTTP proxy that forwards to loopback servers.

@@ -172,17 +172,18 @@ void toggle_entries_staging(SelvorApp &app, const std::vector<git::StatusEntry> 
 void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift) {
   auto &git = panel(app);
   auto &view = git.view;
-  if (!git.status)
+  if (!git.status ||
+      std::ranges::find(git.resolved_conflicts, path) != git.resolved_conflicts.end())
     return;
   const auto rows = cached_changes_rows(app);
-  auto ordinal_of = [&](const std::string &p) -> std::optional<std::size_t> {
+  auto position_of = [&](const std::string &p) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < rows->rows.size(); ++i)
       if (rows->rows[i].kind == ChangesRow::Kind::entry && rows->rows[i].path == p)
         return i;
     return std::nullopt;
   };
-  const auto here = ordinal_of(path);
-  const auto anchor = view.range_anchor ? ordinal_of(*view.range_anchor) : std::nullopt;
+  const auto here = position_of(path);
+  const auto anchor = view.range_anchor ? position_of(*view.range_anchor) : std::nullopt;
   if (!shift || !here || !anchor) {
     view.range_selection.clear();
     view.range_anchor = path;
@@ -198,15 +199,28 @@ void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift) {
     range.push_back(git.status->entries[r.entry]);
     paths.push_back(r.path);
   }
-  // The range takes the state the pressed file moves to.
-  const git::StatusEntry *pressed = nullptr;
-  for (const auto &e : git.status->entries)
-    if (e.path == path)
-      pressed = &e;
-  const bool stage = !pressed || !entry_fully_staged(*pressed);
+  // A range always stages, and a further Shift-click extends from the same anchor.
   view.range_selection = paths;
-  view.range_anchor = path;
-  queue_staging(app, entry_paths(range), stage);
+  queue_staging(app, entry_paths(range), true);
+}
+
+std::vector<std::string> update_conflict_memory(std::vector<std::string> &conflict_paths,
+                                                const std::vector<git::StatusEntry> &entries) {
+  for (const auto &e : entries)
+    if (git::entry_in_conflict(e) &&
+        std::ranges::find(conflict_paths, e.path) == conflict_paths.end())
+      conflict_paths.push_back(e.path);
+  std::erase_if(conflict_paths, [&](const std::string &p) {
+    return std::ranges::none_of(entries, [&](const git::StatusEntry &e) { return e.path == p; });
+  });
+  std::vector<std::string> resolved;
+  for (const auto &p : conflict_paths)
+    for (const auto &e : entries)
+      if (e.path == p && !git::entry_in_conflict(e) && e.x != U'U' && e.x != U' ' && e.y == U' ') {
+        resolved.push_back(p);
+        break;
+      }
+  return resolved;
 }
 
 } // namespace selvor::collection_git

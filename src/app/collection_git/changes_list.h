@@ -71,7 +71,13 @@ void toggle_folder_fold(SelvorApp &app, const std::string &section, const std::s
 // Stages every one of the entries unless all are fully staged, then unstages them.
 void toggle_entries_staging(SelvorApp &app, const std::vector<git::StatusEntry> &entries);
 // A checkbox press on a file; with Shift held after an earlier press, the files between the
-// two in the list go together.
+// two in the list are staged together and the earlier press stays the range's anchor. A
+// resolved conflict's box takes no press.
 void press_entry_checkbox(SelvorApp &app, const std::string &path, bool shift);
+
+// Remembers every path in conflict since the merge began, forgets a path once it leaves the
+// status, and gives the remembered paths whose change is now staged and no longer in conflict.
+std::vector<std::string> update_conflict_memory(std::vector<std::string> &conflict_paths,
+                                                const std::vector<git::StatusEntry> &entries);
 
 } // namespace selvor::collection_git

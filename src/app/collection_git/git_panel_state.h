@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection_git/avatar.h"
 #include "app/collection_git/git_graph_state.h"
 #include "app/collection_git/git_view_state.h"
 #include "app/collection_git/project_diff.h"
@@ -105,6 +106,10 @@ struct GitPanelState {
   std::optional<std::uint64_t> diff_stats_fingerprint;
   std::uint64_t index_fingerprint = 0, worktree_fingerprint = 0;
   std::vector<std::string> conflict_paths, resolved_conflicts;
+
+  // The authors' avatars, for every view that shows a commit; shared so that a view drawing
+  // from a const application still moves the lookups on.
+  std::shared_ptr<AvatarCache> avatars = std::make_shared<AvatarCache>();
 
   // History.
   std::vector<git::CommitRow> history;

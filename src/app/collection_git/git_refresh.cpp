@@ -1,5 +1,6 @@
 #include "app/collection_git/git_refresh.h"
 
+#include "app/collection_git/changes_list.h"
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_graph.h"
 #include "app/collection_git/project_diff_load.h"
@@ -7,6 +8,7 @@
 #include "app/services/collection_storage_services.h"
 #include "domain/git/hosting_sites.h"
 #include "domain/response/stored_body.h"
+#include "domain/text/blank.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -75,20 +77,7 @@ void update_conflict_memory(GitPanelState &git) {
     git.resolved_conflicts.clear();
     return;
   }
-  std::vector<std::string> now;
-  for (const auto &e : git.status->entries)
-    if (git::entry_in_conflict(e))
-      now.push_back(e.path);
-  for (const auto &p : now)
-    if (std::find(git.conflict_paths.begin(), git.conflict_paths.end(), p) ==
-        git.conflict_paths.end())
-      git.conflict_paths.push_back(p);
-  if (now.empty() && !git.conflict_paths.empty() && git.status->entries.empty())
-    git.conflict_paths.clear();
-  std::vector<std::string> resolved;
-  for (const auto &p : git.conflict_paths)
-    if (std::find(now.begin(), now.end(), p) == now.end())
-      resolved.push_back(p);
+  auto resolved = collection_git::update_conflict_memory(git.conflict_paths, git.status->entries);
   if (resolved != git.resolved_conflicts)
     git.resolved_conflicts = std::move(resolved);
 }
@@ -133,6 +122,27 @@ std::optional<std::string> known_repo_root(const std::string &folder,
   return status->root;
 }
 
+void swap_saved_commit_message(SelvorApp &app, const std::optional<std::string> &leaving,
+                               const std::optional<std::string> &entering) {
+  auto &git = panel(app);
+  if ((!leaving && !entering) || (leaving && entering && same_folder(*leaving, *entering)))
+    return;
+  std::string message = commit_message(app);
+  set_commit_message(app, {});
+  if (leaving) {
+    if (is_blank(message))
+      git.commit_message_drafts.erase(*leaving);
+    else
+      git.commit_message_drafts[*leaving] = std::move(message);
+  }
+  if (entering)
+    if (auto it = git.commit_message_drafts.find(*entering);
+        it != git.commit_message_drafts.end()) {
+      set_commit_message(app, it->second);
+      git.commit_message_drafts.erase(it);
+    }
+}
+
 void switch_git_target(SelvorApp &app, const std::string &collection_id) {
   auto &git = panel(app);
   const auto old_target = current_git_target(app);
@@ -141,16 +151,8 @@ void switch_git_target(SelvorApp &app, const std::string &collection_id) {
     if (t.collection_id == collection_id)
       new_folder = t.folder;
   flush_commit_draft(app);
-  if (old_target)
-    git.commit_message_drafts[old_target->folder] = commit_message(app);
-  std::string restored;
-  if (new_folder)
-    if (auto it = git.commit_message_drafts.find(*new_folder);
-        it != git.commit_message_drafts.end()) {
-      restored = it->second;
-      git.commit_message_drafts.erase(it);
-    }
-  set_commit_message(app, restored);
+  swap_saved_commit_message(app, old_target ? std::optional(old_target->folder) : std::nullopt,
+                            new_folder);
   git.selected_target_id = collection_id;
   git.status.reset();
   git.status_folder.reset();

@@ -19,6 +19,10 @@ bool same_folder(const std::string &a, const std::string &b);
 // The target of the panel: the selected linked collection, else the first one.
 std::optional<git::GitTarget> current_git_target(const SelvorApp &app);
 void switch_git_target(SelvorApp &app, const std::string &collection_id);
+// The commit message is kept per repository folder while the user moves between targets: the
+// one being left keeps a message that is not blank, the one entered gets its own back.
+void swap_saved_commit_message(SelvorApp &app, const std::optional<std::string> &leaving,
+                               const std::optional<std::string> &entering);
 // The folder an operation runs in: the status root, else the target's folder.
 std::optional<std::string> working_folder(const SelvorApp &app);
 // The status root when it is the target folder itself and holds a ".git".

@@ -218,7 +218,8 @@ struct HttpClient::State {
   bool follow_redirects = true;
   std::uint32_t max_redirects = 10;
   bool verify_ssl = true;
-  std::string proxy; // empty: the system's proxy settings
+  std::string proxy;   // empty: the system's proxy settings
+  std::string ca_file; // empty: the system's authorities
   std::shared_ptr<CookieStoreHooks> cookie_store;
   std::shared_ptr<CurlShare> share;
 };
@@ -235,10 +236,11 @@ HttpClient HttpClient::default_client() {
 }
 
 std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settings,
-                                                   std::shared_ptr<CookieStoreHooks> cookie_store) {
+                                                   std::shared_ptr<CookieStoreHooks> cookie_store,
+                                                   std::string ca_file) {
   std::string_view proxy = trim_ascii(settings.proxy_url, http_blanks);
   const bool default_settings = settings.verify_ssl && settings.follow_redirects &&
-                                settings.max_redirects == 10 && proxy.empty();
+                                settings.max_redirects == 10 && proxy.empty() && ca_file.empty();
   if (!cookie_store && default_settings)
     return default_client();
   curl_global_init_once();
@@ -250,6 +252,7 @@ std::expected<HttpClient, Error> HttpClient::build(const RequestSettings &settin
   state->follow_redirects = settings.follow_redirects && settings.max_redirects != 0;
   state->max_redirects = settings.max_redirects;
   state->verify_ssl = settings.verify_ssl;
+  state->ca_file = std::move(ca_file);
   state->cookie_store = std::move(cookie_store);
   if (!proxy.empty()) {
     std::string text(proxy);
@@ -308,6 +311,8 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, state_->verify_ssl ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, state_->verify_ssl ? 2L : 0L);
+    if (!state_->ca_file.empty())
+      curl_easy_setopt(h, CURLOPT_CAINFO, state_->ca_file.c_str());
     if (!state_->proxy.empty()) {
       curl_easy_setopt(h, CURLOPT_PROXY, state_->proxy.c_str());
       // A proxy the user set is used for every host, whatever NO_PROXY says.

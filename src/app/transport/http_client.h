@@ -87,9 +87,11 @@ public:
   static HttpClient default_client();
 
   // The client a request uses: the default one when nothing in `settings` or the store
-  // calls for another, or one built for this exchange.
+  // calls for another, or one built for this exchange. A `ca_file` (PEM) holds the only
+  // certificate authorities the client trusts, in place of the system's.
   static std::expected<HttpClient, Error>
-  build(const RequestSettings &settings, std::shared_ptr<CookieStoreHooks> cookie_store = nullptr);
+  build(const RequestSettings &settings, std::shared_ptr<CookieStoreHooks> cookie_store = nullptr,
+        std::string ca_file = {});
 
   // Blocks until the response has been read whole, or fails with a message for the user.
   std::expected<HttpResponse, Error> send(const HttpRequest &request,

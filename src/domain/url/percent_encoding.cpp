@@ -71,6 +71,9 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
     return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
              c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' ||
              c == '(' || c == ')');
+  case EncodeSet::unreserved:
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             c == '-' || c == '_' || c == '.' || c == '~');
   }
   return true;
 }

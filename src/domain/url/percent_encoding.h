@@ -18,6 +18,8 @@ enum class EncodeSet {
   form_urlencoded,
   // What JavaScript's encodeURIComponent escapes: all but letters, digits and -_.!~*'().
   uri_component,
+  // All but letters, digits and -._~ (RFC 3986's unreserved characters).
+  unreserved,
 };
 
 bool in_encode_set(unsigned char byte, EncodeSet set);

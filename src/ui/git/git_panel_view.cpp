@@ -230,6 +230,7 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
   hc.root = git.status ? std::optional<std::string>(git.status->root) : std::nullopt;
   hc.colors = c;
   hc.update = update;
+  hc.avatars = avatar_source(app);
   auto rows = std::make_shared<const std::vector<::selvor::git::CommitRow>>(git.history);
   return gui::div()
       .id("git-history")
@@ -765,24 +766,25 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
             .gap(6)
             .border(gui::layout::Edges{1, 0, 0, 0})
             .border_color(top_border)
-            .child(
-                gui::div()
-                    .id("git-previous-commit")
-                    .min_w(0)
-                    .overflow_hidden()
-                    .whitespace_nowrap()
-                    .text_ellipsis()
-                    .text_size(12)
-                    .text_color(c.text)
-                    .rounded(4)
-                    .px(2)
-                    .cursor(gui::CursorStyle::pointing_hand)
-                    .hover([h = c.element_hover](gui::Style &s) {
-                      s.background = gui::Fill::solid(h);
-                    })
-                    .tooltip(commit_card_tooltip(
-                        c, CommitCard{git.head_short_sha.value_or("HEAD"), subject, {}, {}, 0, {}}))
-                    .child(gui::text(subject)))
+            .child(gui::div()
+                       .id("git-previous-commit")
+                       .min_w(0)
+                       .overflow_hidden()
+                       .whitespace_nowrap()
+                       .text_ellipsis()
+                       .text_size(12)
+                       .text_color(c.text)
+                       .rounded(4)
+                       .px(2)
+                       .cursor(gui::CursorStyle::pointing_hand)
+                       .hover([h = c.element_hover](gui::Style &s) {
+                         s.background = gui::Fill::solid(h);
+                       })
+                       .tooltip(commit_card_tooltip(
+                           c,
+                           CommitCard{
+                               git.head_short_sha.value_or("HEAD"), subject, {}, {}, 0, {}, {}}))
+                       .child(gui::text(subject)))
             .child(std::move(buttons)));
   }
   return col;

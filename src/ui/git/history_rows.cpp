@@ -86,19 +86,12 @@ gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors
       .child(gui::text(std::move(text)));
 }
 
-// The author's place while no avatar is loaded: a person in a 16 px circle.
-gui::Div avatar_placeholder(const GitColors &c) {
-  return gui::div()
-      .size(16)
-      .rounded(9999)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
-      .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted));
+// The author's place: the picture once the cache has it, else a person in a 16 px circle.
+gui::AnyElement author_avatar(std::string id, const AvatarSource &source, std::string_view sha,
+                              std::string_view email, const GitColors &c) {
+  if (auto image = commit_avatar_image(id, 14, source, sha, email, c))
+    return std::move(*image);
+  return avatar_placeholder(std::move(id), true, c, 14);
 }
 
 gui::Div dot(const GitColors &c) {
@@ -127,7 +120,8 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                  .border_color(c.border_variant)
                  .bg(c.elevated_surface)
                  .shadow({{0, 4}, 12, 0, c.shadow});
-    auto head = gui::div().flex_row().items_center().gap(6).child(avatar_placeholder(c));
+    auto head = gui::div().flex_row().items_center().gap(6).child(
+        author_avatar("git-commit-card-avatar", card.avatars, card.sha, card.author_email, c));
     if (!card.author_name.empty())
       head.child(gui::div().text_size(12).text_color(c.text).child(gui::text(card.author_name)));
     if (!card.author_email.empty())
@@ -240,8 +234,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                     .border_color(c.border)
                     .bg(c.element_background)
                     .child(gui::svg("icons/stock/arrow_up.svg").size(12).color(c.text)));
-  auto line2 = gui::div().flex_row().w_full().min_w(0).items_center().gap(6).child(
-      avatar_placeholder(c).id("git-commit-avatar-" + std::to_string(index)));
+  auto line2 = gui::div().flex_row().w_full().min_w(0).items_center().gap(6).child(author_avatar(
+      "git-commit-avatar-" + std::to_string(index), cx.avatars, row.hash, row.author_email, c));
   if (!row.author_name.empty())
     line2
         .child(gui::div()
@@ -282,7 +276,7 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
-                                                 row.author_email, row.time, row.tags}))
+                                                 row.author_email, row.time, row.tags, cx.avatars}))
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();

@@ -2,6 +2,7 @@
 
 #include "domain/git/git_lines.h"
 #include "gui/element/element.h"
+#include "ui/git/commit_avatar.h"
 #include "ui/git/git_pieces.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct HistoryRowContext {
   std::uint64_t ahead = 0;
   GitColors colors;
   GitUpdate update;
+  AvatarSource avatars;
 };
 
 // "just now", "1 minute ago", "3 days ago", "1 year ago"; a time in the future is "just now".
@@ -44,6 +46,7 @@ struct CommitCard {
   std::string author_email;
   std::int64_t time = 0;
   std::vector<std::string> tags;
+  AvatarSource avatars;
 };
 std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColors &c,
                                                                   CommitCard card);

@@ -11,6 +11,7 @@
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
 #include "gui/window/window.h"
+#include "ui/git/commit_avatar.h"
 #include "ui/git_graph/graph_rows.h"
 #include "ui/git_graph/ref_chip.h"
 #include "ui/layout/bar_tooltip.h"
@@ -210,21 +211,6 @@ std::string changed_files_text(std::size_t count) {
   return std::to_string(count) + " Changed " + (count == 1 ? "File" : "Files");
 }
 
-gui::Div render_commit_avatar(std::string id, float size, const git::GitColors &c) {
-  return gui::div()
-      .id(std::move(id))
-      .size(size + 2)
-      .rounded(9999)
-      .border(1)
-      .border_color(c.border_variant)
-      .bg(c.element_background)
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted));
-}
-
 std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const git::GitColors &c,
                                                     const ShellColors &sc,
                                                     const LaneAccents &accents,
@@ -252,22 +238,24 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                            p.graph_selected.reset();
                            p.graph.commit_detail.reset();
                          }))));
-  header.child(gui::div()
-                   .flex_col()
-                   .items_center()
-                   .py(4)
-                   .child(render_commit_avatar("git-graph-detail-avatar", 32, c))
-                   .child(gui::div()
-                              .id("git-graph-detail-author")
-                              .mt(6)
-                              .text_size(14)
-                              .text_color(c.text)
-                              .child(gui::text(d.header.author_name)))
-                   .child(gui::div()
-                              .id("git-graph-detail-date")
-                              .text_size(12)
-                              .text_color(c.text_placeholder)
-                              .child(gui::text(gl::local_long_date_text(d.header.time)))));
+  header.child(
+      gui::div()
+          .flex_col()
+          .items_center()
+          .py(4)
+          .child(git::render_commit_avatar("git-graph-detail-avatar", 32, git::avatar_source(app),
+                                           d.header.sha, d.header.author_email, c))
+          .child(gui::div()
+                     .id("git-graph-detail-author")
+                     .mt(6)
+                     .text_size(14)
+                     .text_color(c.text)
+                     .child(gui::text(d.header.author_name)))
+          .child(gui::div()
+                     .id("git-graph-detail-date")
+                     .text_size(12)
+                     .text_color(c.text_placeholder)
+                     .child(gui::text(gl::local_long_date_text(d.header.time)))));
   if (!row.refs.empty()) {
     auto chips =
         gui::div().id("git-graph-detail-refs").flex_row().flex_wrap().justify_center().gap(4);

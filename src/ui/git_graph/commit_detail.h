@@ -38,7 +38,4 @@ std::optional<gui::AnyElement> render_commit_detail(const SelvorApp &app, const 
                                                     const LaneAccents &accents,
                                                     git::GitUpdate update);
 
-// The author's round picture: the placeholder while no picture is stored for the author.
-gui::Div render_commit_avatar(std::string id, float size, const git::GitColors &c);
-
 } // namespace selvor::ui::git_graph

@@ -60,13 +60,16 @@ struct WindowArgs {
   double seconds = 2;
   // Times the frames after the last input until one holds this element.
   std::string until;
+  // "PORT:CA.pem": the avatars come from a local TLS peer on that port, the hosting sites'
+  // names under ".localhost", its authority trusted.
+  std::string avatar_peer;
 };
 
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
     "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
     "[--click [right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal NAME] "
-    "[--until ID] [OUT.png]\n";
+    "[--until ID] [--avatar-peer PORT:CA.pem] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
   WindowArgs w;
@@ -85,7 +88,7 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
       w.size = gui::Size{width, height};
     } else if (a == "--data" || a == "--collection" || a == "--click" || a == "--keys" ||
                a == "--seconds" || a == "--request" || a == "--response" || a == "--modal" ||
-               a == "--until") {
+               a == "--until" || a == "--avatar-peer") {
       auto v = next();
       if (!v)
         return std::nullopt;
@@ -105,6 +108,8 @@ std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
         w.modal = *v;
       else if (a == "--until")
         w.until = *v;
+      else if (a == "--avatar-peer")
+        w.avatar_peer = *v;
       else
         w.seconds = std::atof(v->c_str());
     } else if (a == "--onboarded") {
@@ -193,8 +198,8 @@ Input apply_input(gui::Window &w, const WindowArgs &a, std::size_t &next,
   return Input::done;
 }
 
-// The git panel is open on a repository whose status it has not read yet, git runs for it, or
-// the project diff is still being read.
+// The git panel is open on a repository whose status it has not read yet, git runs for it, the
+// project diff is still being read or an avatar is on its way.
 bool git_busy(const selvor::SelvorApp &app) {
   const auto &git = selvor::collection_git::panel(app);
   const bool reading = git.panel_open && selvor::collection_git::current_git_target(app) &&
@@ -211,7 +216,7 @@ bool git_busy(const selvor::SelvorApp &app) {
   const bool held = git.panel_open && app.collections_loading;
   return reading || history || diff || graph || held || git.graph.detail_loading ||
          git.refresh_running || git.operation || git.staging_running ||
-         git.default_branch_base_loading;
+         git.default_branch_base_loading || (git.avatars && git.avatars->in_flight() > 0);
 }
 
 // Opens a tab with the request of a request file and applies a response fixture to it, as a
@@ -252,6 +257,33 @@ std::optional<std::string> open_fixture_tab(const gui::Entity<selvor::SelvorApp>
 }
 
 enum class Mode { screenshot, elements, idle };
+
+bool use_avatar_peer(const gui::Entity<selvor::SelvorApp> &entity, const std::string &spec) {
+  namespace cg = selvor::collection_git;
+  const auto colon = spec.find(':');
+  if (colon == std::string::npos || colon == 0) {
+    std::fprintf(stderr, "--avatar-peer wants PORT:CA.pem\n");
+    return false;
+  }
+  selvor::RequestSettings settings;
+  settings.follow_redirects = false;
+  auto client = selvor::transport::HttpClient::build(settings, nullptr, spec.substr(colon + 1));
+  if (!client) {
+    std::fprintf(stderr, "%s\n", client.error().message.c_str());
+    return false;
+  }
+  auto &h = cg::avatar_hosts();
+  h.sites = {"github.localhost",   "gitlab.localhost", "bitbucket.localhost",
+             "codeberg.localhost", "gitea.localhost",  "gitee.localhost"};
+  h.github_avatar_service = "avatars.github.localhost";
+  h.github_noreply_domain = "users.noreply.github.localhost";
+  h.trusted = {"github.localhost"};
+  h.port_suffix = ":" + spec.substr(0, colon);
+  (void)entity.update([&](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &) {
+    cg::panel(s).avatars = std::make_shared<cg::AvatarCache>(cg::avatar_fetcher_with(*client));
+  });
+  return true;
+}
 
 int run_window(Mode mode, probe::Args args) {
   auto parsed = parse(args, mode == Mode::screenshot);
@@ -314,6 +346,8 @@ int run_window(Mode mode, probe::Args args) {
     if (!w)
       return finish(1);
     busy = [entity] { return git_busy(entity.read()); };
+    if (!a.avatar_peer.empty() && !use_avatar_peer(entity, a.avatar_peer))
+      return finish(2);
     if (a.onboarded)
       (void)entity.update([](selvor::SelvorApp &s, gui::Context<selvor::SelvorApp> &cx) {
         s.settings.onboarding_done = true;
