@@ -330,6 +330,7 @@ private:
   Flow evaluate_operands();
   Flow start_at_base();
   Flow open_cell(Dynamic *&v);
+  Flow open_slot(Dynamic *&v);
   Flow assign_into(Dynamic &slot, Position at);
   Flow property(std::size_t i, const ChainLink &l, bool assigning);
   Flow method(std::size_t i, const ChainLink &l);
@@ -450,10 +451,24 @@ Flow ChainWalk::open_cell(Dynamic *&v) {
   return Flow::normal;
 }
 
+// A slot's shared cells, up to the object (a reference cell) it may hold: a store replaces that
+// object in the slot and leaves the object itself to its other holders.
+Flow ChainWalk::open_slot(Dynamic *&v) {
+  while (v->is_shared() && !v->as_shared().reference) {
+    SharedCell &cell = v->as_shared();
+    if (cell.borrow != 0)
+      return in_.fail(EvalError::make(ErrorKind::ErrorDataRace));
+    cell.borrow = -1;
+    guards_.cells.push_back(&cell);
+    v = &cell.value;
+  }
+  return Flow::normal;
+}
+
 // Stores into a slot: "=" or a compound operator, refusing constants.
 Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
   Dynamic *target = &slot;
-  TRY_FLOW(open_cell(target));
+  TRY_FLOW(open_slot(target));
   if (target->is_read_only() || slot.is_read_only())
     return in_.fail(
         EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), at));
