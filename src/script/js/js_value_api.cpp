@@ -178,10 +178,9 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
   return json_result(ctx, *a[0], unit, true);
 }
 
-NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
+NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   const bool postman = syntax == ScriptSyntax::postman;
-  std::string_view text = a[0]->as_string().view();
   // Postman drops one byte-order mark, also one that went through a wrong character set.
   if (postman)
     for (std::string_view mark : {"\xEF\xBB\xBF", "\xC3\xAF\xC2\xBB\xC2\xBF", "\xC3\xBE\xC3\xBF",
@@ -195,6 +194,15 @@ NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
   if (!v)
     return std::unexpected(js_error("SyntaxError: " + v.error()));
   return std::move(*v);
+}
+
+NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
+  return parse_json_text(ctx, a[0]->as_string().view());
+}
+
+// JSON.parse reads any other value as its text: undefined is the text "undefined".
+NativeResult f_parse_json_value(const CallContext &ctx, CallArgs a) {
+  return parse_json_text(ctx, js_string_of(*a[0]));
 }
 
 NativeResult f_strict_eq(const CallContext &, CallArgs a) {
@@ -476,6 +484,7 @@ const scrivel::NativeFnDesc value_table[] = {
     {"get$name", f_error_name, P, 1, {T::string}, T::string},
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
     {"parse_json", f_parse_json, 0, 1, {T::string}},
+    {"parse_json", f_parse_json_value, 0, 1, {T::any}},
     {"to_json", f_to_json, P, 1, {T::any}},
     {"to_json", f_to_json_container, P, 1, {T::map}},
     {"to_json", f_to_json_container, P, 1, {T::array}},
