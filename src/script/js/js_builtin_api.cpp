@@ -1,9 +1,9 @@
 // JavaScript's string, number, Math and array built-ins as the translation calls them.
 #include "base/try.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
-#include "script/js/js_map.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
@@ -636,7 +636,7 @@ NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
         return Dynamic::from_array({});
       const double n = js_number_of(*length);
       Array out(SELVOR_TRY(array_length(std::isnan(n) || n < 0 ? Dynamic::from_int(0)
-                                                                : js_number_value(std::trunc(n)))));
+                                                               : js_number_value(std::trunc(n)))));
       for (std::size_t i = 0; i < out.size(); ++i)
         if (const Dynamic *item = map_of(v)->find(std::to_string(i)))
           out[i] = item->clone();

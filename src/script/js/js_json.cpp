@@ -2,8 +2,8 @@
 
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
-#include "script/js/js_null.h"
 #include "script/js/js_map.h"
+#include "script/js/js_null.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/moment/date_text.h"

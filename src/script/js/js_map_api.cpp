@@ -54,8 +54,8 @@ NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
     for (const Dynamic &item : items) {
       const Dynamic &pair = read_through(item);
       if (!pair.is(Kind::array) && !pair.is(Kind::map))
-        return std::unexpected(js_error("TypeError: Iterator value " +
-                                        script_value_to_text(pair) + " is not an entry object"));
+        return std::unexpected(js_error("TypeError: Iterator value " + script_value_to_text(pair) +
+                                        " is not an entry object"));
       const Dynamic none;
       const Array *p = pair.is(Kind::array) ? &pair.as_array() : nullptr;
       put(entries, p && !p->empty() ? (*p)[0] : none, p && p->size() > 1 ? (*p)[1] : none);

@@ -1,10 +1,10 @@
 // The object model the translation calls: classes, new, calls, properties, generators and
 // iteration.
 #include "base/try.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
-#include "script/js/js_map.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"

@@ -5,8 +5,8 @@
 
 #include "domain/text/ascii.h"
 #include "script/crypto_js/word_array.h"
-#include "script/js/js_null.h"
 #include "script/js/js_map.h"
+#include "script/js/js_null.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
@@ -183,7 +183,7 @@ Dynamic js_length_of(const Dynamic &value) {
   // A Set or a Map has a size, no length.
   if (v.is(Kind::array))
     return is_js_collection(v) ? Dynamic()
-                        : Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+                               : Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
   if (v.is(Kind::blob))
     return Dynamic::from_int(static_cast<std::int64_t>(v.as_blob().size()));
   if (v.is(Kind::map)) {

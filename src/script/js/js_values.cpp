@@ -1,6 +1,6 @@
+#include "script/js/js_values.h"
 #include "script/js/js_map.h"
 #include "script/js/js_set.h"
-#include "script/js/js_values.h"
 
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"

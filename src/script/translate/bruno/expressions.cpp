@@ -269,38 +269,14 @@ std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
     const std::string &name = arg->text;
     if (name == "_" && ctx.postman_mode)
       return quote_script_string("function");
-    if (is_one_of(name, {"Map",
-                         "Set",
-                         "Date",
-                         "Error",
-                         "Array",
-                         "Object",
-                         "String",
-                         "Number",
-                         "Symbol",
-                         "RegExp",
-                         "Buffer",
-                         "Boolean",
-                         "Promise",
-                         "WeakMap",
-                         "WeakSet",
-                         "URIError",
-                         "Function",
-                         "TypeError",
-                         "EvalError",
-                         "Int8Array",
-                         "RangeError",
-                         "Uint8Array",
-                         "Int16Array",
-                         "Int32Array",
-                         "SyntaxError",
-                         "ArrayBuffer",
-                         "Uint16Array",
-                         "Uint32Array",
-                         "Float32Array",
-                         "Float64Array",
-                         "ReferenceError",
-                         "Uint8ClampedArray"}))
+    if (is_one_of(name, {"Map",          "Set",          "Date",           "Error",
+                         "Array",        "Object",       "String",         "Number",
+                         "Symbol",       "RegExp",       "Buffer",         "Boolean",
+                         "Promise",      "WeakMap",      "WeakSet",        "URIError",
+                         "Function",     "TypeError",    "EvalError",      "Int8Array",
+                         "RangeError",   "Uint8Array",   "Int16Array",     "Int32Array",
+                         "SyntaxError",  "ArrayBuffer",  "Uint16Array",    "Uint32Array",
+                         "Float32Array", "Float64Array", "ReferenceError", "Uint8ClampedArray"}))
       return quote_script_string("function");
     if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
       return quote_script_string("object");
