@@ -24,7 +24,9 @@ std::shared_ptr<const ScriptModule> standard_module() {
 }
 
 void default_print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // An empty view may hold no pointer at all, which fwrite must not get.
+  if (!text.empty())
+    std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
 }
 

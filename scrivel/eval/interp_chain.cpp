@@ -329,7 +329,7 @@ private:
   }
   Flow evaluate_operands();
   Flow start_at_base();
-  Flow open_cell(Dynamic *&v);
+  Flow open_cell(Dynamic *&v, bool up_to_object = false);
   Flow assign_into(Dynamic &slot, Position at);
   Flow property(std::size_t i, const ChainLink &l, bool assigning);
   Flow method(std::size_t i, const ChainLink &l);
@@ -426,10 +426,14 @@ Flow ChainWalk::start_at_base() {
   return Flow::normal;
 }
 
-Flow ChainWalk::open_cell(Dynamic *&v) {
+// Up to the object: a store replaces the object (a reference cell) a slot holds and leaves the
+// object itself to its other holders.
+Flow ChainWalk::open_cell(Dynamic *&v, bool up_to_object) {
   cur_reference_ = nullptr;
   while (v->is_shared()) {
     SharedCell &cell = v->as_shared();
+    if (cell.reference && up_to_object)
+      break;
     if (cell.reference) {
       guards_.held.push_back(v->clone());
       cur_reference_ = &cell;
@@ -437,7 +441,7 @@ Flow ChainWalk::open_cell(Dynamic *&v) {
       continue;
     }
     // A variable's cell that holds a reference cell is only read through.
-    if (cell.value.is_reference() && cell.borrow >= 0) {
+    if (!up_to_object && cell.value.is_reference() && cell.borrow >= 0) {
       v = &cell.value;
       continue;
     }
@@ -453,7 +457,7 @@ Flow ChainWalk::open_cell(Dynamic *&v) {
 // Stores into a slot: "=" or a compound operator, refusing constants.
 Flow ChainWalk::assign_into(Dynamic &slot, Position at) {
   Dynamic *target = &slot;
-  TRY_FLOW(open_cell(target));
+  TRY_FLOW(open_cell(target, true));
   if (target->is_read_only() || slot.is_read_only())
     return in_.fail(
         EvalError::with_text(ErrorKind::ErrorAssignmentToConstant, base_name_.str(), at));

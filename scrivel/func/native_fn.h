@@ -48,6 +48,9 @@ inline constexpr std::uint8_t pure = 0x02;
 inline constexpr std::uint8_t volatile_ = 0x04;
 // Reachable by its plain name wherever the module's index is searched.
 inline constexpr std::uint8_t global_ns = 0x08;
+// A method that gets its receiver as the caller holds it, shared cell and all, so that it can
+// hand back the very object it was called on (a chained call changes the same one).
+inline constexpr std::uint8_t receiver_as_held = 0x10;
 } // namespace fn_flags
 
 // One row of a registration table: tables are plain data, so registering hundreds of

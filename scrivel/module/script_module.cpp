@@ -75,7 +75,7 @@ void ScriptModule::register_native(const NativeFnDesc &d) {
   fn->native = d.fn;
   fn->flags = d.flags;
   for (std::size_t i = 0; i < params.size() && i < 8; ++i)
-    if (params[i] == type_ids::any)
+    if (params[i] == type_ids::any || (i == 0 && (d.flags & fn_flags::receiver_as_held)))
       fn->any_params |= static_cast<std::uint8_t>(1u << i);
   fn->source = id;
   RegisteredFn entry{std::move(fn),

@@ -283,6 +283,11 @@ TEST(Print, GoesToTheCallbackAndNeverFailsWithout) {
   EXPECT_EQ(printed, "hi\n42\n[1, \"a\"]\n\n");
   engine.on_print = nullptr;
   EXPECT_EQ(run("print(\"nowhere\"); 1", engine), "1");
+  // The default writes to standard output; an empty text has no bytes to hand it.
+  Engine plain;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run("print(\"\"); print(()); 2", plain), "2");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\n");
 }
 
 TEST(Debug, WritesSourceAndPosition) {

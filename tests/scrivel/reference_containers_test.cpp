@@ -33,6 +33,11 @@ TEST(ReferenceContainers, ShareWhatJavaScriptShares) {
       {"let o = #{v: 1}; let keep = o; o = 3; keep.v", "1"},
       {"let xs = [#{k: 1}]; let e = xs[0]; e.k = 9; xs[0].k", "9"},
       {"let m = #{}; let inner = #{c: 1}; m.j = inner; inner.c = 3; m.j.c", "3"},
+      // A store into a slot replaces the object there; the object stays as its holders have it.
+      {"let o = #{x: 1}; let xs = [o]; xs[0] = 5; o.x * 10 + xs[0]", "15"},
+      {"let o = #{x: 1}; let h = #{k: o}; h.k = \"s\"; o.x", "1"},
+      {"let o = #{x: 1}; let h = #{n: #{d: [o]}}; h.n.d[0] = 9; o.x", "1"},
+      {"let o = #{x: 1}; let h = #{k: o}; let f = || h; h.k = 2; f.call().k * 10 + o.x", "21"},
       // Numbers and strings stay values.
       {"let a = 1; let b = a; b += 1; a", "1"},
       {"let s = \"x\"; let t = s; t += \"y\"; s", "\"x\""},

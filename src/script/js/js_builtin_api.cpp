@@ -1,5 +1,6 @@
 // JavaScript's string, number, Math and array built-ins as the translation calls them.
 #include "base/try.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
@@ -35,6 +36,7 @@ namespace T = scrivel::type_ids;
 constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t P = scrivel::fn_flags::pure;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
 
 NativeResult text(std::string_view s) { return Dynamic::from_text(s); }
 std::string text_of(const Dynamic &v) { return js_string_of(v); }
@@ -93,15 +95,40 @@ NativeResult f_push(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(list.size()));
 }
 
+// An array length JavaScript accepts and a run can hold.
+std::expected<std::size_t, scrivel::EvalErrorPtr> array_length(const Dynamic &v) {
+  const double n = js_number_of(v);
+  if (!(n >= 0) || n != std::trunc(n) || n > 4294967295.0 ||
+      n > static_cast<double>(script_array_items))
+    return std::unexpected(js_error("RangeError: Invalid array length"));
+  return static_cast<std::size_t>(n);
+}
+
 // `a.length = n`: fewer items drop the rest, more add holes (undefined).
 NativeResult f_set_length(const CallContext &, CallArgs a) {
-  const double n = js_number_of(*a[1]);
-  if (!(n >= 0) || n != std::trunc(n) || n > 4294967295.0)
-    return std::unexpected(js_error("RangeError: Invalid array length"));
-  if (n > static_cast<double>(script_array_items))
-    return std::unexpected(js_error("RangeError: Invalid array length"));
-  array_in_place(*a[0]).resize(static_cast<std::size_t>(n));
+  array_in_place(*a[0]).resize(SELVOR_TRY(array_length(*a[1])));
   return Dynamic();
+}
+
+// new Array(n) makes n holes (undefined); any other arguments are the items.
+NativeResult f_array_new(const CallContext &, CallArgs a) {
+  const Array &args = read_through(*a[0]).as_array();
+  if (args.size() == 1 && is_numeric_value(args[0])) {
+    Array out(SELVOR_TRY(array_length(args[0])));
+    return Dynamic::from_array(std::move(out));
+  }
+  return Dynamic::from_array(copy_of(args));
+}
+
+// fill(value, start, end) changes the array in place and returns it.
+NativeResult f_fill(const CallContext &, CallArgs a) {
+  Array &list = array_in_place(*a[0]);
+  const Dynamic none;
+  const std::size_t start = relative(a.size() > 2 ? *a[2] : none, list.size(), 0);
+  const std::size_t end = relative(a.size() > 3 ? *a[3] : none, list.size(), list.size());
+  for (std::size_t i = start; i < end; ++i)
+    list[i] = a.size() > 1 ? the_object(*a[1]) : Dynamic();
+  return the_object(*a[0]);
 }
 
 std::string join(const Array &list, std::string_view separator) {
@@ -602,8 +629,19 @@ NativeResult f_concat(const CallContext &, CallArgs a) {
 NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (v.is(Kind::array) || v.is_string() || map_of(v)) {
-    if (map_of(v) && !map_of(v)->find("__js_iterator") && !map_of(v)->find("__js_generator"))
-      return Dynamic::from_array({});
+    // An object that is not iterable is read as array-like: its length, then each index.
+    if (map_of(v) && !map_of(v)->find("__js_iterator") && !map_of(v)->find("__js_generator")) {
+      const Dynamic *length = map_of(v)->find("length");
+      if (!length)
+        return Dynamic::from_array({});
+      const double n = js_number_of(*length);
+      Array out(SELVOR_TRY(array_length(std::isnan(n) || n < 0 ? Dynamic::from_int(0)
+                                                               : js_number_value(std::trunc(n)))));
+      for (std::size_t i = 0; i < out.size(); ++i)
+        if (const Dynamic *item = map_of(v)->find(std::to_string(i)))
+          out[i] = item->clone();
+      return Dynamic::from_array(std::move(out));
+    }
     auto values = js_iterate_to_array(ctx, v);
     return Dynamic::from_array(values ? std::move(*values) : Array{});
   }
@@ -654,15 +692,6 @@ NativeResult f_array_slice(const CallContext &, CallArgs a) {
   return Dynamic::from_array(std::move(out));
 }
 
-// The object a value holds: its reference cell, which every holder shares (a variable may
-// hold it inside a cell of its own); a copy of what holds no reference.
-Dynamic the_object(const Dynamic &v) {
-  for (const Dynamic *cur = &v; cur->is_shared(); cur = &cur->as_shared().value)
-    if (cur->as_shared().reference)
-      return cur->clone();
-  return read_through(v).clone();
-}
-
 // Calls the callback with as many of (element, index, array) as it declares.
 template <typename Done>
 NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) {
@@ -673,6 +702,7 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
     return std::unexpected(js_error("TypeError: not an array"));
   const Array list = copy_of(array.as_array());
   const bool set = is_js_set(array);
+  const bool map = is_js_map(array);
   const scrivel::FnPtr &fn = a[1]->as_fn_ptr();
   auto arity = std::clamp<std::int64_t>(a[2]->as_int(), 0, 3);
   // A function passed by name declares how many it takes.
@@ -681,11 +711,13 @@ NativeResult each_element(const CallContext &ctx, CallArgs a, const Done &done) 
         arity, static_cast<std::int64_t>(fn.script_body->params.size() - fn.curried.size()));
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::vector<Dynamic> args;
+    // A Set's forEach passes each member as its own key, a Map's (value, key).
     if (arity > 0)
-      args.push_back(list[i].clone());
-    // A Set's forEach passes each member as its own key.
+      args.push_back(map ? the_object(js_map_value(list[i])) : list[i].clone());
     if (arity > 1)
-      args.push_back(set ? list[i].clone() : Dynamic::from_int(static_cast<std::int64_t>(i)));
+      args.push_back(map   ? the_object(js_map_key(list[i]))
+                     : set ? list[i].clone()
+                           : Dynamic::from_int(static_cast<std::int64_t>(i)));
     if (arity > 2)
       args.push_back(the_object(*a[0]));
     auto r = SELVOR_TRY(ctx.call_fn_ptr(fn, nullptr, args));
@@ -745,6 +777,11 @@ const scrivel::NativeFnDesc builtin_table[] = {
     {"charCodeAt", f_char_code_at, P, 2, {T::string, T::any}},
     {"js_string_repeat", f_repeat, P, 2, {T::any, T::any}, T::string},
     {"js_array_from", f_array_from, V, 1, {T::any}, T::array},
+    {"js_array_new", f_array_new, 0, 1, {T::array}, T::array},
+    {"fill", f_fill, M | H, 1, {T::array}},
+    {"fill", f_fill, M | H, 2, {T::array, T::any}},
+    {"fill", f_fill, M | H, 3, {T::array, T::any, T::any}},
+    {"fill", f_fill, M | H, 4, {T::array, T::any, T::any, T::any}},
     {"js_slice", f_slice, P, 4, {T::any, T::string, T::any, T::any}},
     {"js_search", f_search, P, 4, {T::any, T::string, T::any, T::any}},
     {"js_concat", f_concat, P, 2, {T::any, T::array}},

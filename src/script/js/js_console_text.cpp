@@ -5,6 +5,7 @@
 
 #include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_set.h"
@@ -197,13 +198,15 @@ struct Inspector {
       return "[Circular *" + std::to_string(it->second) + "]";
     }
     const bool set = is_js_set(v);
-    const bool array = v.is(Kind::array) && !set;
+    const bool map = is_js_map(v);
+    const bool array = v.is(Kind::array) && !set && !map;
     std::vector<std::string> keys;
     if (v.is(Kind::map))
       for (std::string &key : js_enumerable_entries(v.as_map()))
         keys.push_back(std::move(key));
     const std::size_t size = v.is(Kind::array) ? v.as_array().size() : keys.size();
     const std::string prefix = set                  ? "Set(" + std::to_string(size) + ") "
+                               : map                ? "Map(" + std::to_string(size) + ") "
                                : class_name.empty() ? std::string()
                                                     : class_name + " ";
     const std::string open = array ? "[" : prefix + "{";
@@ -214,6 +217,7 @@ struct Inspector {
       return "[" +
              (array                ? std::string("Array")
               : set                ? std::string("Set")
+              : map                ? std::string("Map")
               : class_name.empty() ? std::string("Object")
                                    : class_name) +
              "]";
@@ -226,7 +230,9 @@ struct Inspector {
       const std::size_t shown = std::min(size, max_array_length);
       indentation += 2;
       for (std::size_t i = 0; i < shown; ++i)
-        output.push_back(value(items[i], depth));
+        output.push_back(map ? value(js_map_key(items[i]), depth) + " => " +
+                                   value(js_map_value(items[i]), depth)
+                             : value(items[i], depth));
       indentation -= 2;
       if (shown < size)
         output.push_back("... " + std::to_string(size - shown) + " more item" +

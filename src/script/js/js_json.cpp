@@ -2,6 +2,7 @@
 
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_set.h"
 #include "script/js/js_values.h"
@@ -103,8 +104,8 @@ struct Writer {
       return JsonWrite::written;
     }
     case Kind::array:
-      // A Set has no own enumerable properties.
-      if (v.tag() == js_set_tag) {
+      // A Set or a Map has no own enumerable properties.
+      if (v.tag() == js_set_tag || v.tag() == js_map_tag) {
         out += "{}";
         return JsonWrite::written;
       }

@@ -19,6 +19,13 @@ scrivel::Dynamic &write_through(scrivel::Dynamic &v) noexcept {
   return const_cast<scrivel::Dynamic &>(read_through(v));
 }
 
+scrivel::Dynamic the_object(const scrivel::Dynamic &v) {
+  for (const scrivel::Dynamic *cur = &v; cur->is_shared(); cur = &cur->as_shared().value)
+    if (cur->as_shared().reference)
+      return cur->clone();
+  return read_through(v).clone();
+}
+
 const scrivel::Dynamic &arg_or_undefined(const std::vector<scrivel::Dynamic> &args,
                                          std::size_t i) noexcept {
   static const scrivel::Dynamic none;

@@ -27,6 +27,9 @@ bool is_js_null(const scrivel::Dynamic &v) noexcept;
 const scrivel::Dynamic &read_through(const scrivel::Dynamic &v) noexcept;
 // The same for a value a native call changes in place, so the change reaches every holder.
 scrivel::Dynamic &write_through(scrivel::Dynamic &v) noexcept;
+// The object a value holds: its reference cell, which every holder shares (a variable may
+// hold it inside a cell of its own); a copy of what holds no reference.
+scrivel::Dynamic the_object(const scrivel::Dynamic &v);
 // A native call's argument i, read through; unit (undefined) when the call has fewer.
 const scrivel::Dynamic &arg_or_undefined(const std::vector<scrivel::Dynamic> &args,
                                          std::size_t i) noexcept;

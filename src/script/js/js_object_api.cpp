@@ -1,10 +1,10 @@
 // The object model the translation calls: classes, new, calls, properties, generators and
 // iteration.
 #include "base/try.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
-#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/js/utf16_text.h"
 #include "script/postman/pm_object.h"
@@ -217,7 +217,7 @@ NativeResult f_object_keys(const CallContext &ctx, CallArgs a) {
   }
   const Dynamic &v = read_through(*a[0]);
   if (v.is(Kind::array))
-    return Dynamic::from_array(index_texts(v.as_array().size()));
+    return Dynamic::from_array(is_js_collection(v) ? Array{} : index_texts(v.as_array().size()));
   if (auto pm = postman::as_pm_object(v)) {
     Array out;
     for (auto &key : postman::pm_key_list(*pm))
@@ -410,9 +410,9 @@ NativeResult read_path(const CallContext &ctx, const Dynamic &root, const Array 
     } else if (v.is(Kind::array) || v.is_string()) {
       if (const auto index = array_index_of(key)) {
         if (v.is(Kind::array)) {
-          // A Set's members are not its properties.
+          // A Set's members and a Map's entries are not their properties.
           const Array &list = v.as_array();
-          if (*index < list.size() && !is_js_set(v))
+          if (*index < list.size() && !is_js_collection(v))
             next = &list[*index];
         } else {
           const std::u16string units = utf16_of(v.as_string().view());
@@ -486,18 +486,22 @@ NativeResult f_object_with(const CallContext &, CallArgs a) {
   return Dynamic::from_map(std::move(m));
 }
 
-NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
-  if (const ScriptMap *m = map_of(*a[0]))
-    return Dynamic::from_map(m->clone());
-  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+// Object.fromEntries: each [key, value] of an iterable, a Map's entries among them.
+NativeResult f_object_from_entries(const CallContext &ctx, CallArgs a) {
+  if (is_js_nullish(*a[0]))
+    return std::unexpected(
+        js_error("TypeError: " + script_value_to_text(read_through(*a[0])) + " is not iterable"));
+  const auto items = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
   ScriptMap out;
-  for (const auto &item : values) {
+  for (const Dynamic &item : items) {
     const Dynamic &pair = read_through(item);
-    if (!pair.is(Kind::array))
-      continue;
-    const Array &p = pair.as_array();
-    out.set(scrivel::ImmutableString(p.empty() ? std::string() : script_value_to_text(p[0])),
-            p.size() > 1 ? p[1].clone() : Dynamic());
+    if (!pair.is(Kind::array) && !pair.is(Kind::map))
+      return std::unexpected(js_error("TypeError: Iterator value " + script_value_to_text(pair) +
+                                      " is not an entry object"));
+    const Array *p = pair.is(Kind::array) ? &pair.as_array() : nullptr;
+    const Dynamic none;
+    out.set(scrivel::ImmutableString(js_string_of(p && !p->empty() ? (*p)[0] : none)),
+            p && p->size() > 1 ? the_object((*p)[1]) : Dynamic());
   }
   return Dynamic::from_map(std::move(out));
 }
@@ -528,12 +532,12 @@ const scrivel::NativeFnDesc object_table[] = {
     {"js_generator_return", f_generator_return, M | V, 2, {T::map, T::any}, T::map},
     {"js_static_call", f_static_call, V, 3, {T::any, T::string, T::array}, T::array},
     {"js_iter", f_iter, V, 1, {T::any}, T::array},
+    {"js_object_from_entries", f_object_from_entries, V, 1, {T::any}, T::map},
     {"chai_assert_check", f_assert_check, 0, 2, {T::boolean, T::string}, T::boolean},
     {"js_index", f_index, V, 2, {T::any, T::any}},
     {"js_read", f_read, M | P | V, 2, {T::any, T::array}},
     {"js_read", f_read_marked, M | P | V, 3, {T::any, T::array, T::integer}},
     {"js_object_with", f_object_with, 0, 3, {T::map, T::any, T::any}, T::map},
-    {"js_map_from", f_map_from, V, 1, {T::any}, T::map},
     {"js_at", f_at, 0, 2, {T::any, T::any}},
     {"js_named_fn", f_named_fn, 0, 2, {T::string, T::fn_ptr}, T::fn_ptr},
 };

@@ -5,8 +5,8 @@
 
 #include "domain/text/ascii.h"
 #include "script/crypto_js/word_array.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
-#include "script/js/js_set.h"
 #include "script/js/js_values.h"
 #include "script/run/value_text.h"
 #include "scrivel/func/script_function.h"
@@ -180,10 +180,10 @@ Dynamic js_length_of(const Dynamic &value) {
     }
     return Dynamic::from_int(units);
   }
-  // A Set has a size, no length.
+  // A Set or a Map has a size, no length.
   if (v.is(Kind::array))
-    return is_js_set(v) ? Dynamic()
-                        : Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
+    return is_js_collection(v) ? Dynamic()
+                               : Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
   if (v.is(Kind::blob))
     return Dynamic::from_int(static_cast<std::int64_t>(v.as_blob().size()));
   if (v.is(Kind::map)) {
@@ -340,8 +340,9 @@ std::expected<Array, scrivel::EvalErrorPtr> js_iterate_to_array(const scrivel::C
   }
   if (v.is(Kind::array)) {
     Array out;
+    out.reserve(v.as_array().size());
     for (const auto &item : v.as_array())
-      out.push_back(item.clone());
+      out.push_back(v.tag() == js_map_tag ? js_map_entry_copy(item) : item.clone());
     return out;
   }
   if (auto pm = postman::as_pm_object(v))

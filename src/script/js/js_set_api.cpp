@@ -1,9 +1,10 @@
 // Set objects: arrays marked with js_set_tag. The methods are registered on arrays; a plain
 // array that is no Set answers as JavaScript's arrays do (keys, values, entries) or has no
-// such method.
+// such method. has, delete, keys, values, entries and size serve Maps as well.
 #include "script/js/js_set.h"
 
 #include "base/try.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
@@ -24,6 +25,7 @@ using scrivel::NativeResult;
 namespace T = scrivel::type_ids;
 constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
 
 bool contains(const Array &members, const Dynamic &item) {
   return std::any_of(members.begin(), members.end(),
@@ -58,40 +60,54 @@ NativeResult f_add(const CallContext &, CallArgs a) {
     return std::unexpected(not_a_function("add"));
   Array &members = set.as_array();
   if (!contains(members, *a[1])) {
-    members.push_back(a[1]->clone());
+    members.push_back(the_object(*a[1]));
     scrivel::note_array_push(members);
   }
-  return a[0]->clone();
+  return the_object(*a[0]);
+}
+
+// Where a Set holds the member or a Map the key; the size when neither does.
+std::size_t position_in(const Dynamic &collection, const Dynamic &item) {
+  const Array &items = collection.as_array();
+  if (collection.tag() == js_map_tag)
+    return js_map_find(items, item);
+  const auto it = std::find_if(items.begin(), items.end(),
+                               [&](const Dynamic &m) { return js_same_value_zero(m, item); });
+  return static_cast<std::size_t>(it - items.begin());
 }
 
 NativeResult f_has(const CallContext &, CallArgs a) {
-  const Dynamic &set = read_through(*a[0]);
-  if (set.tag() != js_set_tag)
+  const Dynamic &v = read_through(*a[0]);
+  if (!is_js_collection(v))
     return std::unexpected(not_a_function("has"));
-  return Dynamic::from_bool(contains(set.as_array(), *a[1]));
+  return Dynamic::from_bool(position_in(v, *a[1]) < v.as_array().size());
 }
 
 NativeResult f_delete(const CallContext &, CallArgs a) {
-  Dynamic &set = write_through(*a[0]);
-  if (set.tag() != js_set_tag)
+  Dynamic &v = write_through(*a[0]);
+  if (!is_js_collection(v))
     return std::unexpected(not_a_function("delete"));
-  Array &members = set.as_array();
-  const auto it = std::find_if(members.begin(), members.end(),
-                               [&](const Dynamic &m) { return js_same_value_zero(m, *a[1]); });
-  if (it == members.end())
+  const std::size_t at = position_in(v, *a[1]);
+  Array &items = v.as_array();
+  if (at == items.size())
     return Dynamic::from_bool(false);
-  members.erase(it);
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
   return Dynamic::from_bool(true);
 }
 
-// keys and values of a Set are its members; of an array, its indexes and its items.
+// keys and values of a Set are its members; of a Map, its keys or values; of an array, its
+// indexes and its items.
 Array members_or_indexes(const Dynamic &v, bool indexes) {
   const Array &items = v.as_array();
   Array out;
   out.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    out.push_back(indexes && v.tag() != js_set_tag ? Dynamic::from_int(static_cast<std::int64_t>(i))
-                                                   : items[i].clone());
+    if (v.tag() == js_map_tag)
+      out.push_back(the_object(indexes ? js_map_key(items[i]) : js_map_value(items[i])));
+    else
+      out.push_back(indexes && v.tag() != js_set_tag
+                        ? Dynamic::from_int(static_cast<std::int64_t>(i))
+                        : items[i].clone());
   return out;
 }
 
@@ -103,13 +119,17 @@ NativeResult f_keys(const CallContext &, CallArgs a) {
   return Dynamic::from_array(members_or_indexes(read_through(*a[0]), true));
 }
 
-// [member, member] for a Set, [index, item] for an array.
+// [member, member] for a Set, [key, value] for a Map, [index, item] for an array.
 NativeResult f_entries(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   const Array &items = v.as_array();
   Array out;
   out.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
+    if (v.tag() == js_map_tag) {
+      out.push_back(js_map_entry_copy(items[i]));
+      continue;
+    }
     Array pair;
     pair.push_back(v.tag() == js_set_tag ? items[i].clone()
                                          : Dynamic::from_int(static_cast<std::int64_t>(i)));
@@ -121,14 +141,14 @@ NativeResult f_entries(const CallContext &, CallArgs a) {
 
 NativeResult f_size(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
-  if (v.tag() != js_set_tag)
+  if (!is_js_collection(v))
     return Dynamic();
   return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
 }
 
 const scrivel::NativeFnDesc set_table[] = {
     {"js_set_from", f_set_from, V, 1, {T::any}, T::array},
-    {"add", f_add, M, 2, {T::array, T::any}},
+    {"add", f_add, M | H, 2, {T::array, T::any}},
     {"has", f_has, 0, 2, {T::array, T::any}, T::boolean},
     {"delete", f_delete, M, 2, {T::array, T::any}, T::boolean},
     {"values", f_values, 0, 1, {T::array}, T::array},

@@ -2,6 +2,7 @@
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
 #include "script/js/js_json.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_runtime.h"
@@ -177,10 +178,9 @@ NativeResult f_to_json_spaced(const CallContext &ctx, CallArgs a) {
   return json_result(ctx, *a[0], unit, true);
 }
 
-NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
+NativeResult parse_json_text(const CallContext &ctx, std::string_view text) {
   const ScriptSyntax syntax = run_handles(ctx).setup->syntax;
   const bool postman = syntax == ScriptSyntax::postman;
-  std::string_view text = a[0]->as_string().view();
   // Postman drops one byte-order mark, also one that went through a wrong character set.
   if (postman)
     for (std::string_view mark : {"\xEF\xBB\xBF", "\xC3\xAF\xC2\xBB\xC2\xBF", "\xC3\xBE\xC3\xBF",
@@ -194,6 +194,15 @@ NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
   if (!v)
     return std::unexpected(js_error("SyntaxError: " + v.error()));
   return std::move(*v);
+}
+
+NativeResult f_parse_json(const CallContext &ctx, CallArgs a) {
+  return parse_json_text(ctx, a[0]->as_string().view());
+}
+
+// JSON.parse reads any other value as its text: undefined is the text "undefined".
+NativeResult f_parse_json_value(const CallContext &ctx, CallArgs a) {
+  return parse_json_text(ctx, js_string_of(*a[0]));
 }
 
 NativeResult f_strict_eq(const CallContext &, CallArgs a) {
@@ -298,11 +307,11 @@ NativeResult f_instanceof(const CallContext &, CallArgs a) {
   if (name == "String" || name == "Number")
     return boolean(false);
   if (name == "Map")
-    return boolean(value.is(Kind::map));
+    return boolean(is_js_map(value));
   if (name == "Set")
     return boolean(is_js_set(value));
   if (name == "Array")
-    return boolean(value.is(Kind::array) && !is_js_set(value));
+    return boolean(value.is(Kind::array) && !is_js_collection(value));
   if (name == "Function")
     return boolean(value.is(Kind::fn_ptr) ||
                    (value.is(Kind::map) && value.as_map().find("__js_proto")));
@@ -332,7 +341,7 @@ NativeResult f_type_is(const CallContext &, CallArgs a) {
   if (name == "null" || name == "undefined")
     return boolean(v.is_unit());
   if (name == "array")
-    return boolean(v.is(Kind::array) && !is_js_set(v));
+    return boolean(v.is(Kind::array) && !is_js_collection(v));
   if (name == "string")
     return boolean(v.is_string());
   if (name == "number")
@@ -382,21 +391,36 @@ NativeResult f_then(const CallContext &ctx, CallArgs a) {
   return call_with_this(ctx, a[1]->as_fn_ptr(), nullptr, std::move(args));
 }
 
-NativeResult f_object_values(const CallContext &, CallArgs a) {
+// Own enumerable properties: an object's keys, an array's indexes, a text's characters; a
+// Set's members and a Map's entries are none.
+std::vector<std::pair<std::string, Dynamic>> own_properties(const CallContext &ctx,
+                                                            const Dynamic &value) {
+  std::vector<std::pair<std::string, Dynamic>> out;
+  const Dynamic &v = read_through(value);
+  if (v.is(Kind::map)) {
+    for (const auto &key : js_ordered_keys(v.as_map()))
+      out.emplace_back(key, the_object(*v.as_map().find(key)));
+  } else if ((v.is(Kind::array) && !is_js_collection(v)) || v.is_string()) {
+    auto items = js_iterate_to_array(ctx, v);
+    for (std::size_t i = 0; items && i < items->size(); ++i)
+      out.emplace_back(std::to_string(i), std::move((*items)[i]));
+  }
+  return out;
+}
+
+NativeResult f_object_values(const CallContext &ctx, CallArgs a) {
   Array out;
-  const ScriptMap &m = a[0]->as_map();
-  for (const auto &key : js_ordered_keys(m))
-    out.push_back(m.find(key)->clone());
+  for (auto &[key, value] : own_properties(ctx, *a[0]))
+    out.push_back(std::move(value));
   return Dynamic::from_array(std::move(out));
 }
 
-NativeResult f_object_entries(const CallContext &, CallArgs a) {
+NativeResult f_object_entries(const CallContext &ctx, CallArgs a) {
   Array out;
-  const ScriptMap &m = a[0]->as_map();
-  for (const auto &key : js_ordered_keys(m)) {
+  for (auto &[key, value] : own_properties(ctx, *a[0])) {
     Array pair;
     pair.push_back(Dynamic::from_text(key));
-    pair.push_back(m.find(key)->clone());
+    pair.push_back(std::move(value));
     out.push_back(Dynamic::from_array(std::move(pair)));
   }
   return Dynamic::from_array(std::move(out));
@@ -454,10 +478,13 @@ const scrivel::NativeFnDesc value_table[] = {
     {"js_type_is", f_type_is, P, 2, {T::any, T::string}, T::boolean},
     {"object_values", f_object_values, P, 1, {T::map}, T::array},
     {"object_entries", f_object_entries, P, 1, {T::map}, T::array},
+    {"object_values", f_object_values, P, 1, {T::any}, T::array},
+    {"object_entries", f_object_entries, P, 1, {T::any}, T::array},
     {"get$message", f_error_message, P, 1, {T::string}, T::string},
     {"get$name", f_error_name, P, 1, {T::string}, T::string},
     {"object_assign", f_object_assign, P, 2, {T::map, T::array}, T::map},
     {"parse_json", f_parse_json, 0, 1, {T::string}},
+    {"parse_json", f_parse_json_value, 0, 1, {T::any}},
     {"to_json", f_to_json, P, 1, {T::any}},
     {"to_json", f_to_json_container, P, 1, {T::map}},
     {"to_json", f_to_json_container, P, 1, {T::array}},

@@ -1,4 +1,6 @@
 #include "script/js/js_values.h"
+#include "script/js/js_map.h"
+#include "script/js/js_set.h"
 
 #include "domain/text/ascii.h"
 #include "script/js/js_date_tag.h"
@@ -270,6 +272,10 @@ std::string js_string_of(const Dynamic &value) {
   case Kind::boolean:
     return v.as_bool() ? "true" : "false";
   case Kind::array: {
+    if (v.tag() == js_map_tag)
+      return "[object Map]";
+    if (v.tag() == js_set_tag)
+      return "[object Set]";
     std::string out;
     const auto &a = v.as_array();
     for (std::size_t i = 0; i < a.size(); ++i) {

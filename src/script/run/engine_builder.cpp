@@ -7,6 +7,7 @@
 #include "script/chai/chai_runtime.h"
 #include "script/crypto_js/crypto_js_api.h"
 #include "script/js/js_date_tag.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_runtime.h"
 #include "script/js/js_set.h"
@@ -81,7 +82,8 @@ std::vector<scrivel::NativeFnDesc> host_registrations(EngineKind kind, bool with
       {"register_moment_date_api", {moment_date_functions()}},
       {"register_lodash_api", {lodash_functions(), lodash_native_functions()}},
       {"register_js_builtins",
-       {js_builtin_functions(), js_regex_functions(), js_buffer_functions(), js_set_functions()}},
+       {js_builtin_functions(), js_regex_functions(), js_buffer_functions(), js_set_functions(),
+        js_map_functions()}},
   };
   const FunctionTable extras[] = {js_value_functions(),
                                   postman::legacy_helper_functions(),

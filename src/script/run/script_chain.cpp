@@ -509,7 +509,9 @@ SingleRunOutcome run_single_script(const RuntimeScript &script, const RequestSta
     ScriptScopeRecord scope{{script}, {}};
     out.result = run_pre_request_scripts(scope.scripts, copy, tiers, chain, &out.pending);
   } else {
-    Dynamic res_object = build_res_object(response.value_or(ExchangeResponse{}));
+    // The response as it is: a copy would hold its body twice.
+    const ExchangeResponse none;
+    Dynamic res_object = build_res_object(response ? *response : none);
     out.result = run_post_response_script(script, res_object, request, tiers, chain);
   }
   const auto &r = out.result;

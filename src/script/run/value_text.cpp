@@ -13,6 +13,8 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace selvor::domain::script {
@@ -216,6 +218,24 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
   };
   std::vector<Frame> stack;
   Dynamic result;
+  // A body's keys and short texts repeat item after item: each distinct one is made once and
+  // shared, as a text never changes.
+  static constexpr std::size_t shared_text_bytes = 32;
+  static constexpr std::size_t shared_text_count = 1u << 16;
+  std::unordered_map<std::string, scrivel::ImmutableString> texts;
+  std::string scratch;
+
+  scrivel::ImmutableString text_of(std::string_view s) {
+    if (s.size() > shared_text_bytes)
+      return scrivel::ImmutableString(s);
+    scratch.assign(s);
+    if (auto it = texts.find(scratch); it != texts.end())
+      return it->second;
+    scrivel::ImmutableString made(s);
+    if (texts.size() < shared_text_count)
+      texts.emplace(scratch, made);
+    return made;
+  }
 
   bool put(Dynamic v) {
     if (stack.empty()) {
@@ -224,7 +244,7 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
     }
     Frame &f = stack.back();
     if (f.is_map)
-      f.map.set(scrivel::ImmutableString(f.key), std::move(v));
+      f.map.set(text_of(f.key), std::move(v));
     else
       f.array.push_back(std::move(v));
     return true;
@@ -241,7 +261,7 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
   }
   bool Double(double d) { return put(Dynamic::from_float(d)); }
   bool String(const char *s, rapidjson::SizeType n, bool) {
-    return put(Dynamic::from_text(std::string_view(s, n)));
+    return put(Dynamic::from_string(text_of(std::string_view(s, n))));
   }
   bool StartObject() {
     if (depth_limit && stack.size() >= *depth_limit)

@@ -63,14 +63,16 @@ print(type_of(js_index(a, "1.0"))); print(js_index(#{ "k": 3 }, "k"));)",
        R"(js_index((), "a");)",
        {},
        "TypeError: Cannot destructure property 'a' of undefined"},
-      {"keys, integrity and sets",
+      {"keys, integrity, sets and maps",
        R"(print(to_json(js_object_keys("abc")));
 print(to_json(js_object_keys(42))); let f = js_object_integrity(#{ "a": 1 }, "frozen");
 print(js_object_is(f, "frozen")); print(js_object_is(f, "extensible"));
 print(js_object_is(5, "frozen")); print(js_object_is(js_object_integrity(#{}, "extensible"), "sealed"));
-print(to_json(js_array_from(js_set_from([1, 1.0, "1", 1])))); print(to_json(js_map_from([["a", 1], ["b"], 5]))))",
-       {R"(["0","1","2"])", "[]", "true", "false", "true", "true", R"([1,"1"])", R"({"a":1})"},
-       ""},
+print(to_json(js_array_from(js_set_from([1, 1.0, "1", 1]))));
+print(to_json(js_array_from(js_map_from([["a", 1], ["b"], ["a", 2]])))); js_map_from([5]))",
+       {R"(["0","1","2"])", "[]", "true", "false", "true", "true", R"([1,"1"])",
+        R"([["a",2],["b",null]])"},
+       "TypeError: Iterator value 5 is not an entry object"},
       {"static calls hand back what they changed",
        R"(let K = js_class(#{ "__js_name": "K", "__js_parent": (), "__js_ctor": (), "__js_fields": (),
   "__js_proto": #{}, "n": 1, "bump": || { this.n += 1; this.n } });

@@ -179,6 +179,13 @@ console.log(parseInt("9".repeat(38)), parseInt("9".repeat(40)));)",
 console.log(JSON.stringify(JSON.parse("\ufeff{\"a\": 1}")));
 try { JSON.parse("[".repeat(200) + "]".repeat(200)); } catch (e) { console.log(String(e).split(":")[0]); })",
              {"SyntaxError: trailing characters at line 1 column 10", "{\"a\":1}", "SyntaxError"}},
+        // JSON.parse reads what it is given as text: an unset variable is "undefined".
+        Case{"JsonParseReadsAnyValueAsItsText",
+             P,
+             tests,
+             R"(try { JSON.parse(pm.globals.get("unset")); } catch (e) { console.log(e.name); }
+console.log(JSON.parse(5) + 1, JSON.parse(null) === null, JSON.parse(true), JSON.parse([2]));)",
+             {"SyntaxError", "6 true true 2"}},
         // Sloppy JavaScript: a name assigned without a declaration is a global, read back.
         Case{"AnUndeclaredNameAssignedIsReadBack",
              P,

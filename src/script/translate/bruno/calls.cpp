@@ -132,6 +132,8 @@ std::optional<std::string> global_function(LoweringContext &ctx, const CallParts
       return text;
     }
   }
+  if (name == "Array" && !local(ctx, name))
+    return "js_array_new(" + array_text(ctx, c) + ")";
   if (n == 2 && name == "parseInt")
     return "js_parse_int(" + c.lowered[0] + ", " + c.lowered[1] + ")";
   return std::nullopt;
@@ -189,6 +191,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
   if (object == "Array") {
     if (m == "from" && n == 1)
       return "js_array_from(" + c.lowered[0] + ")";
+    if (m == "from" && n == 2)
+      return "js_array_from(" + c.lowered[0] + ").map(" + c.lowered[1] + ")";
     if (m == "isArray" && n == 1)
       return "js_type_is(" + c.lowered[0] + ", \"array\")";
     if (m == "of")
@@ -201,6 +205,8 @@ std::optional<std::string> static_object_call(LoweringContext &ctx, const CallPa
       return n == 0 ? std::string("#{}") : "js_object_create(" + c.lowered[0] + ")";
     if (m == "entries" && n == 1)
       return "object_entries(" + c.lowered[0] + ")";
+    if (m == "fromEntries" && n == 1)
+      return "js_object_from_entries(" + c.lowered[0] + ")";
     if (m == "values" && n == 1)
       return "object_values(" + c.lowered[0] + ")";
     if (m == "assign" && n >= 2)

@@ -263,45 +263,25 @@ std::string lower_logical(LoweringContext &ctx, const JsNode &n) {
 
 std::string lower_typeof(LoweringContext &ctx, const JsNode &n) {
   const JsNode *arg = n.a == kNoNode ? nullptr : &ctx.node(n.a);
-  if (ctx.postman_mode && arg != nullptr && arg->kind == JsKind::Identifier &&
-      !scope_declares_name(ctx, arg->text)) {
+  // JavaScript's own globals answer alike in both dialects; Postman's sandbox globals only
+  // under Postman.
+  if (arg != nullptr && arg->kind == JsKind::Identifier && !scope_declares_name(ctx, arg->text)) {
     const std::string &name = arg->text;
-    if (is_one_of(name, {"_",
-                         "Map",
-                         "Set",
-                         "Date",
-                         "Error",
-                         "Array",
-                         "Object",
-                         "String",
-                         "Number",
-                         "Symbol",
-                         "RegExp",
-                         "Buffer",
-                         "Boolean",
-                         "Promise",
-                         "WeakMap",
-                         "WeakSet",
-                         "URIError",
-                         "Function",
-                         "TypeError",
-                         "EvalError",
-                         "Int8Array",
-                         "RangeError",
-                         "Uint8Array",
-                         "Int16Array",
-                         "Int32Array",
-                         "SyntaxError",
-                         "ArrayBuffer",
-                         "Uint16Array",
-                         "Uint32Array",
-                         "Float32Array",
-                         "Float64Array",
-                         "ReferenceError",
-                         "Uint8ClampedArray"}))
+    if (name == "_" && ctx.postman_mode)
+      return quote_script_string("function");
+    if (is_one_of(name, {"Map",          "Set",          "Date",           "Error",
+                         "Array",        "Object",       "String",         "Number",
+                         "Symbol",       "RegExp",       "Buffer",         "Boolean",
+                         "Promise",      "WeakMap",      "WeakSet",        "URIError",
+                         "Function",     "TypeError",    "EvalError",      "Int8Array",
+                         "RangeError",   "Uint8Array",   "Int16Array",     "Int32Array",
+                         "SyntaxError",  "ArrayBuffer",  "Uint16Array",    "Uint32Array",
+                         "Float32Array", "Float64Array", "ReferenceError", "Uint8ClampedArray"}))
       return quote_script_string("function");
     if (is_one_of(name, {"Math", "JSON", "Intl", "console", "Reflect"}))
       return quote_script_string("object");
+    if (!ctx.postman_mode)
+      return "js_typeof(" + lower_expression(ctx, n.a) + ")";
     if (is_implicit_global_name(ctx, name))
       return "js_typeof(pm_global_get(" + quote_script_string(name) + "))";
     if (!is_one_of(name, {"NaN", "undefined", "Infinity"})) {
@@ -605,17 +585,13 @@ std::string lower_new(LoweringContext &ctx, const JsNode &n) {
       return args.size() == 1 ? "url_parts(" + args[0] + ")"
                               : "url_parts_with_base(" + args[0] + ", " + args[1] + ")";
     if (name == "Map" && (args.empty() || !local))
-      return args.empty() ? std::string("#{}") : "js_map_from(" + args[0] + ")";
+      return "js_map_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
     if (name == "Set" && (args.empty() || !local))
       return "js_set_from(" + (args.empty() ? std::string("()") : args[0]) + ")";
     if (name == "Ajv")
       return first("#{}");
-    if (name == "Array") {
-      std::string out = "[";
-      for (std::size_t i = 0; i < args.size(); ++i)
-        out += (i == 0 ? "" : ", ") + args[i];
-      return out + "]";
-    }
+    if (name == "Array" && !local)
+      return "js_array_new(" + lower_argument_array(ctx, ctx.list(n)) + ")";
     if (name == "Date") {
       // A Date object: its milliseconds, marked so that JSON writes it as its ISO text.
       if (args.empty())

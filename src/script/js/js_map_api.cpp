@@ -1,0 +1,136 @@
+// Map objects: arrays of [key, value] entries marked with js_map_tag. get and set are
+// registered on arrays over the array package's own, which an array that is no Map keeps.
+#include "script/js/js_map.h"
+
+#include "base/try.h"
+#include "script/js/js_null.h"
+#include "script/js/js_object_model.h"
+#include "script/js/js_set.h"
+#include "script/js/js_values.h"
+#include "script/run/value_text.h"
+#include "scrivel/eval/data_sizes.h"
+#include "scrivel/packages/array_fns.h"
+
+#include <algorithm>
+
+namespace selvor::domain::script {
+
+namespace {
+
+using scrivel::Array;
+using scrivel::CallArgs;
+using scrivel::CallContext;
+using scrivel::Dynamic;
+using scrivel::Kind;
+using scrivel::NativeResult;
+namespace T = scrivel::type_ids;
+constexpr std::uint8_t M = scrivel::fn_flags::method;
+constexpr std::uint8_t P = scrivel::fn_flags::pure;
+constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
+constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
+
+Dynamic entry_of(const Dynamic &key, const Dynamic &value) {
+  Array pair;
+  pair.push_back(the_object(key));
+  pair.push_back(the_object(value));
+  return Dynamic::from_array(std::move(pair));
+}
+
+// Adds the entry, or gives an existing key its new value where it stands.
+void put(Array &entries, const Dynamic &key, const Dynamic &value) {
+  const std::size_t at = js_map_find(entries, key);
+  if (at < entries.size()) {
+    write_through(entries[at]).as_array()[1] = the_object(value);
+    return;
+  }
+  entries.push_back(entry_of(key, value));
+  scrivel::note_array_push(entries);
+}
+
+NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
+  Array entries;
+  if (!is_js_nullish(*a[0])) {
+    const auto items = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+    for (const Dynamic &item : items) {
+      const Dynamic &pair = read_through(item);
+      if (!pair.is(Kind::array) && !pair.is(Kind::map))
+        return std::unexpected(js_error("TypeError: Iterator value " + script_value_to_text(pair) +
+                                        " is not an entry object"));
+      const Dynamic none;
+      const Array *p = pair.is(Kind::array) ? &pair.as_array() : nullptr;
+      put(entries, p && !p->empty() ? (*p)[0] : none, p && p->size() > 1 ? (*p)[1] : none);
+    }
+  }
+  Dynamic out = Dynamic::from_array(std::move(entries));
+  out.set_tag(js_map_tag);
+  return out;
+}
+
+// An array that is no Map answers get(index) as the array package does.
+NativeResult f_get(const CallContext &ctx, CallArgs a) {
+  const Dynamic &map = read_through(*a[0]);
+  if (map.tag() != js_map_tag) {
+    if (a[1]->is_int())
+      return scrivel::array_fns::get(ctx, a);
+    return std::unexpected(js_error("TypeError: get is not a function"));
+  }
+  const Array &entries = map.as_array();
+  const std::size_t at = js_map_find(entries, *a[1]);
+  return at < entries.size() ? js_map_value(entries[at]).clone() : Dynamic();
+}
+
+// set returns the Map itself, so that calls chain on the same object.
+NativeResult f_set(const CallContext &ctx, CallArgs a) {
+  Dynamic &map = write_through(*a[0]);
+  if (map.tag() != js_map_tag) {
+    if (!a[1]->is_int())
+      return std::unexpected(js_error("TypeError: set is not a function"));
+    Dynamic *opened[] = {&map, a[1], a[2]};
+    return scrivel::array_fns::set(ctx, opened);
+  }
+  put(map.as_array(), *a[1], *a[2]);
+  return the_object(*a[0]);
+}
+
+const scrivel::NativeFnDesc map_table[] = {
+    {"js_map_from", f_map_from, V, 1, {T::any}, T::array},
+    {"get", f_get, M | P, 2, {T::array, T::integer}},
+    {"get", f_get, M | P, 2, {T::array, T::any}},
+    {"set", f_set, M | H, 3, {T::array, T::integer, T::any}},
+    {"set", f_set, M | H, 3, {T::array, T::any, T::any}},
+};
+
+} // namespace
+
+bool is_js_map(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  return v.is(Kind::array) && v.tag() == js_map_tag;
+}
+
+bool is_js_collection(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  return v.is(Kind::array) && (v.tag() == js_map_tag || v.tag() == js_set_tag);
+}
+
+const Dynamic &js_map_key(const Dynamic &entry) noexcept {
+  return read_through(entry).as_array()[0];
+}
+
+const Dynamic &js_map_value(const Dynamic &entry) noexcept {
+  return read_through(entry).as_array()[1];
+}
+
+Dynamic js_map_entry_copy(const Dynamic &entry) {
+  return entry_of(js_map_key(entry), js_map_value(entry));
+}
+
+std::size_t js_map_find(const Array &entries, const Dynamic &key) {
+  const auto it = std::find_if(entries.begin(), entries.end(), [&](const Dynamic &e) {
+    return js_same_value_zero(js_map_key(e), key);
+  });
+  return static_cast<std::size_t>(it - entries.begin());
+}
+
+std::span<const scrivel::NativeFnDesc> js_map_functions() { return map_table; }
+
+} // namespace selvor::domain::script
