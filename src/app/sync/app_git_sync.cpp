@@ -37,6 +37,15 @@ void save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvK
 } // namespace
 
 AppGitSync::~AppGitSync() {
+  // A question that waits for an answer holds its git, and so the join below, for ever: every
+  // shown or queued question is refused and the operation's git stopped first.
+  if (pending_reply_)
+    pending_reply_->drop();
+  for (const auto &weak : prompt_queues_)
+    if (auto queue = weak.lock())
+      queue->close();
+  if (operation_stop_)
+    operation_stop_->store(true);
   for (auto &worker : workers_)
     worker.thread.join();
 }
@@ -72,12 +81,17 @@ void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(Selvor
   std::shared_ptr<std::atomic<bool>> stop;
   if (stoppable)
     operation_stop_ = stop = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({std::thread([run = run_on_app_, job = std::move(job), done, stop] {
-                        git::GitStopScope scope(stop);
-                        run(job());
-                        done->store(true);
-                      }),
-                      done});
+  workers_.push_back(
+      {std::thread([run = run_on_app_, owner = weak_from_this(), job = std::move(job), done, stop] {
+         git::GitStopScope scope(stop);
+         // The result may reach the main loop after the service is gone: then it does nothing.
+         run([owner, apply = job()](SelvorApp &a) {
+           if (auto alive = owner.lock())
+             apply(a);
+         });
+         done->store(true);
+       }),
+       done});
 }
 
 SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
@@ -137,10 +151,13 @@ std::shared_ptr<PromptQueue> AppGitSync::open_prompt_channel(std::uint64_t gener
     return queue;
   }
   std::weak_ptr<PromptQueue> weak = queue;
-  queue->on_push([this, run = run_on_app_, weak, generation] {
-    run([this, weak, generation](SelvorApp &a) {
-      if (auto q = weak.lock())
-        show_sync_prompts(a, q, generation);
+  std::erase_if(prompt_queues_, [](const auto &q) { return q.expired(); });
+  prompt_queues_.push_back(weak);
+  queue->on_push([owner = weak_from_this(), run = run_on_app_, weak, generation] {
+    run([owner, weak, generation](SelvorApp &a) {
+      auto alive = owner.lock();
+      if (auto q = weak.lock(); alive && q)
+        alive->show_sync_prompts(a, q, generation);
     });
   });
   return queue;

@@ -146,6 +146,8 @@ private:
   std::optional<KeyFile> pending_key_file_;
   // The reply git waits for while its question is shown, and the step the question covers.
   std::optional<AskpassReply> pending_reply_;
+  // The question channels of the operations that may still ask.
+  std::vector<std::weak_ptr<PromptQueue>> prompt_queues_;
   std::optional<std::pair<std::uint8_t, std::optional<std::string>>> return_step_;
   // A sync's chain: the settings pull goes on to the workspace pull, which goes on to the push;
   // a push refused because the remote moved pulls once and pushes again.
