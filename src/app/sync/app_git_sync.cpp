@@ -11,6 +11,8 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -65,12 +67,7 @@ void AppGitSync::save_remote(const SelvorApp &app) {
                                         sync_remote_text(remote_));
 }
 
-void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
-                         bool stoppable) {
-  (void)app;
-  // Without a main loop to hand the result to, nothing could apply it.
-  if (!run_on_app_)
-    return;
+void AppGitSync::start_worker(std::function<void()> body, bool stoppable) {
   std::erase_if(workers_, [](Worker &w) {
     if (!w.done->load())
       return false;
@@ -81,17 +78,50 @@ void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(Selvor
   std::shared_ptr<std::atomic<bool>> stop;
   if (stoppable)
     operation_stop_ = stop = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back(
-      {std::thread([run = run_on_app_, owner = weak_from_this(), job = std::move(job), done, stop] {
-         git::GitStopScope scope(stop);
-         // The result may reach the main loop after the service is gone: then it does nothing.
-         run([owner, apply = job()](SelvorApp &a) {
-           if (auto alive = owner.lock())
-             apply(a);
-         });
-         done->store(true);
-       }),
-       done});
+  workers_.push_back({std::thread([body = std::move(body), done, stop] {
+                        git::GitStopScope scope(stop);
+                        body();
+                        done->store(true);
+                      }),
+                      done});
+}
+
+void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
+                         bool stoppable) {
+  (void)app;
+  // Without a main loop to hand the result to, nothing could apply it.
+  if (!run_on_app_)
+    return;
+  start_worker(
+      [run = run_on_app_, owner = weak_from_this(), job = std::move(job)] {
+        // The result may reach the main loop after the service is gone: then it does nothing.
+        run([owner, apply = job()](SelvorApp &a) {
+          if (auto alive = owner.lock())
+            apply(a);
+        });
+      },
+      stoppable);
+}
+
+void AppGitSync::run_quiet_job(SelvorApp &app,
+                               std::function<std::function<bool(SelvorApp &)>()> job) {
+  gui::App *cx = app.shell.gui_app;
+  if (!cx) {
+    run_job(app, [job = std::move(job)] {
+      return std::function<void(SelvorApp &)>([apply = job()](SelvorApp &a) { (void)apply(a); });
+    });
+    return;
+  }
+  start_worker(
+      [cx, weak = app.shell.self, owner = weak_from_this(), job = std::move(job)] {
+        cx->foreground().post([weak, owner, apply = job()] {
+          (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+            if (auto alive = owner.lock(); alive && apply(a))
+              c.notify();
+          });
+        });
+      },
+      false);
 }
 
 SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {

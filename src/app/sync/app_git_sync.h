@@ -114,6 +114,9 @@ private:
   // `stoppable`: the sync operation's own job, whose git a cancel stops.
   void run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
                bool stoppable = true);
+  // A job whose result draws a frame only when it says it changed what the window shows.
+  void run_quiet_job(SelvorApp &app, std::function<std::function<bool(SelvorApp &)>()> job);
+  void start_worker(std::function<void()> body, bool stoppable);
   void save_remote(const SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
   // The settings choice follows a sync that ended while one waits.
