@@ -5,6 +5,7 @@
 #include "app/collection_git/project_diff.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
+#include "components/text_lines.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -101,13 +102,7 @@ gui::Div avatar_placeholder(const GitColors &c) {
       .child(gui::svg("icons/stock/person.svg").size(12).color(c.text_muted));
 }
 
-gui::Div dot(const GitColors &c) {
-  return gui::div()
-      .flex_none()
-      .text_size(12)
-      .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.5f))
-      .child(gui::text("\u2022"));
-}
+gui::Div dot(const GitColors &c) { return components::separator_bullet(c.text_muted); }
 
 } // namespace
 
