@@ -88,6 +88,19 @@ protected:
     test_.reset();
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
+  // Workspace w1 links `folder` as the collection "lnk".
+  void link_folder(const fs::path &folder) {
+    put(workspace_folder_path(data(), "w1") / "workspace.json",
+        R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+        R"("linked_collections":[{"id":"lnk","path":")" +
+            folder.string() + R"("}]})");
+  }
+  const LibraryCollection &collection(const std::string &id) {
+    for (const auto &c : app().collections())
+      if (c.id == id)
+        return c;
+    throw std::runtime_error("collection gone");
+  }
   void save_and_flush() {
     app().services.storage->save_profile_tree(app());
     app().services.storage->flush_storage_writer();
@@ -647,17 +660,9 @@ TEST_F(StoredStartup, ALinkedCollectionWithNoRequestsLeftReadsBack) {
   put(linked / "environments" / "staging.yml", "name: Staging\nvariables: []\n");
   put(linked / "ping.yml", "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n"
                            "  url: http://127.0.0.1:9/ping\n");
-  put(workspace_folder_path(data(), "w1") / "workspace.json",
-      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
-      R"("linked_collections":[{"id":"lnk","path":")" +
-          linked.string() + R"("}]})");
+  link_folder(linked);
   start();
-  auto linked_collection = [&]() -> const LibraryCollection & {
-    for (const auto &c : app().collections())
-      if (c.id == "lnk")
-        return c;
-    throw std::runtime_error("collection gone");
-  };
+  auto linked_collection = [&]() -> const LibraryCollection & { return collection("lnk"); };
   ASSERT_EQ(linked_collection().items.size(), 1u);
   sidebar::remove_request(app(), "lnk", std::get<RequestItem>(linked_collection().items[0]).id);
   save_and_flush();
@@ -728,17 +733,9 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
                                       name + "\n");
   };
   request("ping");
-  put(workspace_folder_path(data(), "w1") / "workspace.json",
-      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
-      R"("linked_collections":[{"id":"lnk","path":")" +
-          linked.string() + R"("}]})");
+  link_folder(linked);
   start();
-  auto linked_collection = [&]() -> const LibraryCollection & {
-    for (const auto &c : app().collections())
-      if (c.id == "lnk")
-        return c;
-    throw std::runtime_error("collection gone");
-  };
+  auto linked_collection = [&]() -> const LibraryCollection & { return collection("lnk"); };
   EXPECT_EQ(linked_collection().items.size(), 1u);
 
   fs::rename(linked / "opencollection.yml", dir_.path() / "kept.yml");
