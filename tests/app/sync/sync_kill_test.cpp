@@ -1,5 +1,5 @@
-// A sync killed with SIGKILL at any moment loses nothing and leaves no temporary file: the next
-// sync succeeds and cleans up, and every edit reaches the repository.
+// Syncs in their own processes: two data folders of one profile syncing in turn end equal, and a
+// sync killed with SIGKILL at any moment loses nothing and leaves no temporary file.
 #include "app/history/history_entries.h"
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -101,12 +102,45 @@ std::vector<std::string> leftovers(const fs::path &data) {
   return found;
 }
 
-int sync_now(const fs::path &data, const fs::path &log, const std::vector<std::string> &more = {}) {
-  std::vector<std::string> argv{std::string(SELVOR_BIN_DIR) + "/selvor-probe", "sync", "now",
+int sync_now(const fs::path &data, const fs::path &log, const std::vector<std::string> &more = {},
+             const std::string &verb = "now") {
+  std::vector<std::string> argv{std::string(SELVOR_BIN_DIR) + "/selvor-probe", "sync", verb,
                                 data.string(), "-"};
   argv.insert(argv.end(), more.begin(), more.end());
   auto child = support::ChildProcess::spawn(argv, log);
   return child.wait();
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::ranges::sort(v);
+  return v;
+}
+
+TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
+  register_selvor_actions();
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+  add_history(a, 0);
+  fs::copy(a, b, fs::copy_options::recursive);
+  add_history(b, 100);
+  ASSERT_EQ(sync_now(a, log, {"--url", peer->url()}), 0) << support::read_text_file(log);
+  // The second one's first sync finds data on both sides and merges them.
+  ASSERT_EQ(sync_now(b, log, {"merge", "--url", peer->url()}, "choose"), 0)
+      << support::read_text_file(log);
+  std::vector<std::string> edits{edit_url(0), edit_url(100)};
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto &[data, n] : {std::pair{a, round}, std::pair{b, 100 + round}}) {
+      add_history(data, n);
+      edits.push_back(edit_url(n));
+      ASSERT_EQ(sync_now(data, log), 0) << support::read_text_file(log);
+    }
+  }
+  ASSERT_EQ(sync_now(a, log), 0) << support::read_text_file(log);
+  const auto on_a = sorted(history_urls(a));
+  EXPECT_EQ(on_a, sorted(history_urls(b)));
+  EXPECT_EQ(on_a, sorted(edits));
 }
 
 TEST(SyncKill, ASyncKilledAtAnyMomentLosesNothingAndLeavesNoTemporaryFile) {
