@@ -25,6 +25,14 @@ gui::Div muted_note_text(std::string text, const ui::ShellColors &c) {
       .child(gui::text(std::move(text)));
 }
 
+gui::Div separator_bullet(gui::Hsla color) {
+  return gui::div()
+      .flex_none()
+      .text_size(12)
+      .text_color(color.with_alpha(color.a * 0.5f))
+      .child(gui::text("\u2022"));
+}
+
 gui::Div caption_row(std::string text, gui::Hsla color) {
   return gui::div()
       .w_full()

@@ -18,6 +18,8 @@ gui::Div muted_note_text(std::string text, const ui::ShellColors &c);
 gui::Div caption_row(std::string text, gui::Hsla color);
 // A hint line at 11 px with no place of its own: the caller indents it.
 gui::Div hint_text(std::string text, gui::Hsla color);
+// The "•" between the parts of a line, at 12 px in `color` at half its alpha.
+gui::Div separator_bullet(gui::Hsla color);
 // The frame of a warning notice: a line above only, a faint warning fill.
 gui::Div warning_notice_box(const ui::ShellColors &c);
 

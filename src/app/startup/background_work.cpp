@@ -8,6 +8,7 @@
 #include "app/services/onboarding_services.h"
 #include "app/services/theme_services.h"
 #include "app/services/updates_crash_services.h"
+#include "app/shell/attach_shell.h"
 #include "app/sidebar/collection_folder_prep.h"
 #include "app/startup/load_essentials.h"
 #include "app/startup/startup_trace.h"
@@ -326,7 +327,9 @@ void start_background_work(gui::App &app, const gui::Entity<SelvorApp> &entity,
   // 4. Tool probes.
   warm_up_tool_probes(app, services.git_sync);
   // 5 to 7.
-  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
+  (void)entity.update([&](SelvorApp &a, gui::Context<SelvorApp> &cx) {
+    // The sync's loops need the entity and the main loop before the first frame attaches them.
+    attach_shell(a, cx);
     services.updates_crash->start_auto_update(a);
     a.last_auto_sync_at = app.foreground().now();
     services.git_sync->start_sync_loops(a);

@@ -11,6 +11,8 @@
 #include "domain/sync/sync_files.h"
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
+#include "gui/core/app.h"
+#include "gui/exec/foreground_executor.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>
@@ -37,6 +39,15 @@ void save_stored_env_keys(SelvorApp &app, const std::map<std::string, StoredEnvK
 } // namespace
 
 AppGitSync::~AppGitSync() {
+  // A question that waits for an answer holds its git, and so the join below, for ever: every
+  // shown or queued question is refused and the operation's git stopped first.
+  if (pending_reply_)
+    pending_reply_->drop();
+  for (const auto &weak : prompt_queues_)
+    if (auto queue = weak.lock())
+      queue->close();
+  if (operation_stop_)
+    operation_stop_->store(true);
   for (auto &worker : workers_)
     worker.thread.join();
 }
@@ -56,12 +67,7 @@ void AppGitSync::save_remote(const SelvorApp &app) {
                                         sync_remote_text(remote_));
 }
 
-void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
-                         bool stoppable) {
-  (void)app;
-  // Without a main loop to hand the result to, nothing could apply it.
-  if (!run_on_app_)
-    return;
+void AppGitSync::start_worker(std::function<void()> body, bool stoppable) {
   std::erase_if(workers_, [](Worker &w) {
     if (!w.done->load())
       return false;
@@ -72,12 +78,50 @@ void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(Selvor
   std::shared_ptr<std::atomic<bool>> stop;
   if (stoppable)
     operation_stop_ = stop = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back({std::thread([run = run_on_app_, job = std::move(job), done, stop] {
+  workers_.push_back({std::thread([body = std::move(body), done, stop] {
                         git::GitStopScope scope(stop);
-                        run(job());
+                        body();
                         done->store(true);
                       }),
                       done});
+}
+
+void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
+                         bool stoppable) {
+  (void)app;
+  // Without a main loop to hand the result to, nothing could apply it.
+  if (!run_on_app_)
+    return;
+  start_worker(
+      [run = run_on_app_, owner = weak_from_this(), job = std::move(job)] {
+        // The result may reach the main loop after the service is gone: then it does nothing.
+        run([owner, apply = job()](SelvorApp &a) {
+          if (auto alive = owner.lock())
+            apply(a);
+        });
+      },
+      stoppable);
+}
+
+void AppGitSync::run_quiet_job(SelvorApp &app,
+                               std::function<std::function<bool(SelvorApp &)>()> job) {
+  gui::App *cx = app.shell.gui_app;
+  if (!cx) {
+    run_job(app, [job = std::move(job)] {
+      return std::function<void(SelvorApp &)>([apply = job()](SelvorApp &a) { (void)apply(a); });
+    });
+    return;
+  }
+  start_worker(
+      [cx, weak = app.shell.self, owner = weak_from_this(), job = std::move(job)] {
+        cx->foreground().post([weak, owner, apply = job()] {
+          (void)weak.update([&](SelvorApp &a, gui::Context<SelvorApp> &c) {
+            if (auto alive = owner.lock(); alive && apply(a))
+              c.notify();
+          });
+        });
+      },
+      false);
 }
 
 SyncSettingsView AppGitSync::sync_settings_view(const SelvorApp &app) {
@@ -137,10 +181,13 @@ std::shared_ptr<PromptQueue> AppGitSync::open_prompt_channel(std::uint64_t gener
     return queue;
   }
   std::weak_ptr<PromptQueue> weak = queue;
-  queue->on_push([this, run = run_on_app_, weak, generation] {
-    run([this, weak, generation](SelvorApp &a) {
-      if (auto q = weak.lock())
-        show_sync_prompts(a, q, generation);
+  std::erase_if(prompt_queues_, [](const auto &q) { return q.expired(); });
+  prompt_queues_.push_back(weak);
+  queue->on_push([owner = weak_from_this(), run = run_on_app_, weak, generation] {
+    run([owner, weak, generation](SelvorApp &a) {
+      auto alive = owner.lock();
+      if (auto q = weak.lock(); alive && q)
+        alive->show_sync_prompts(a, q, generation);
     });
   });
   return queue;

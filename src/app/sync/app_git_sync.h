@@ -114,6 +114,9 @@ private:
   // `stoppable`: the sync operation's own job, whose git a cancel stops.
   void run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
                bool stoppable = true);
+  // A job whose result draws a frame only when it says it changed what the window shows.
+  void run_quiet_job(SelvorApp &app, std::function<std::function<bool(SelvorApp &)>()> job);
+  void start_worker(std::function<void()> body, bool stoppable);
   void save_remote(const SelvorApp &app);
   void set_step(std::uint8_t step, std::optional<std::string> text = std::nullopt);
   // The settings choice follows a sync that ended while one waits.
@@ -146,6 +149,8 @@ private:
   std::optional<KeyFile> pending_key_file_;
   // The reply git waits for while its question is shown, and the step the question covers.
   std::optional<AskpassReply> pending_reply_;
+  // The question channels of the operations that may still ask.
+  std::vector<std::weak_ptr<PromptQueue>> prompt_queues_;
   std::optional<std::pair<std::uint8_t, std::optional<std::string>>> return_step_;
   // A sync's chain: the settings pull goes on to the workspace pull, which goes on to the push;
   // a push refused because the remote moved pulls once and pushes again.

@@ -118,28 +118,30 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
   if (remote_->scope.environments)
     env_key = stored_env_key(app, workspace);
   auto storage = app.services.storage;
-  run_job(
-      app,
-      [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key,
-       own = own_linked_collections(app)] {
-        if (storage)
-          storage->flush_storage_writer();
-        auto result = std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(
-            preview_changes_job(root, std::get<2>(key), "work--" + std::get<2>(key), scope, env_key,
-                                true, own.get()));
-        return std::function<void(SelvorApp &)>([this, result, key](SelvorApp &) {
-          pending_.refreshing = false;
-          pending_key_ = key;
-          if (*result) {
-            pending_.entries = std::move(**result);
-            pending_.error.reset();
-          } else {
-            pending_.error = result->error();
-          }
-        });
-      },
-      false);
-  return true;
+  // Nothing shown changes until the preview is back, and then only when its rows differ: an
+  // idle window draws no frame for the loop.
+  run_quiet_job(app, [this, storage, key, root = app.data_folder, scope = remote_->scope, env_key,
+                      own = own_linked_collections(app)] {
+    if (storage)
+      storage->flush_storage_writer();
+    auto result =
+        std::make_shared<std::expected<std::vector<SyncEntry>, std::string>>(preview_changes_job(
+            root, std::get<2>(key), "work--" + std::get<2>(key), scope, env_key, true, own.get()));
+    return std::function<bool(SelvorApp &)>([this, result, key](SelvorApp &) {
+      pending_.refreshing = false;
+      pending_key_ = key;
+      if (!*result) {
+        const bool changed = pending_.error != result->error();
+        pending_.error = result->error();
+        return changed;
+      }
+      const bool changed = pending_.error || pending_.entries != **result;
+      pending_.entries = std::move(**result);
+      pending_.error.reset();
+      return changed;
+    });
+  });
+  return false;
 }
 
 bool AppGitSync::quit_pending(const SelvorApp &) {

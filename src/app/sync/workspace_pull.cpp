@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace selvor::sync {
@@ -201,14 +203,28 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
 
 std::atomic<unsigned> scratch_counter{0};
 
+// The process's own scratch folder under the data folder, made once: each one holds its lock
+// open for the life of the process, so a folder a preview made every edit would pile up.
+std::optional<fs::path> process_scratch_folder(const fs::path &data_root) {
+  static std::mutex mutex;
+  static std::map<fs::path, fs::path> made;
+  std::lock_guard lock(mutex);
+  std::error_code ec;
+  if (auto it = made.find(data_root); it != made.end() && fs::is_directory(it->second, ec))
+    return it->second;
+  fs::create_directories(data_root / "local" / "tmp", ec);
+  auto own = platform::make_private_scratch_folder(data_root / "local" / "tmp", "sync");
+  if (own)
+    made[data_root] = *own;
+  return own;
+}
+
 } // namespace
 
 SyncScratch::SyncScratch(const fs::path &data_root, std::string_view prefix) {
   // The folder is this process's own (0700, swept once the process is gone), so the name
   // inside it needs no guessing guard.
-  std::error_code made;
-  fs::create_directories(data_root / "local" / "tmp", made);
-  if (auto own = platform::make_private_scratch_folder(data_root / "local" / "tmp", "sync")) {
+  if (auto own = process_scratch_folder(data_root)) {
     path_ = *own / (std::string(prefix) + std::to_string(scratch_counter.fetch_add(1)));
     std::error_code ec;
     fs::remove_all(*path_, ec);

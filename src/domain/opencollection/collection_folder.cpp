@@ -198,7 +198,8 @@ std::string last_segment(std::string_view key) {
 
 } // namespace
 
-std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::path &input) {
+std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::path &input,
+                                                                      EmptyFolder empty) {
   std::error_code ec;
   const fs::path folder = fs::canonical(input, ec);
   if (ec) {
@@ -239,7 +240,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   SELVOR_TRY(walk_collection_folder(walk, item_root));
   SELVOR_TRY(take_candidates(walk));
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
-  if (walk.groups.empty()) {
+  if (walk.groups.empty() && empty == EmptyFolder::refused) {
     return std::unexpected(std::string(none_found));
   }
   collection.id = "project-" + id_slug(collection.name);
@@ -311,7 +312,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
       ++contents.request_count;
     }
   }
-  if (contents.request_count == 0) {
+  if (contents.request_count == 0 && empty == EmptyFolder::refused) {
     return std::unexpected(std::string(none_found));
   }
   contents.linked_path = folder.string();

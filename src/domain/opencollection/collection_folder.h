@@ -30,11 +30,15 @@ struct CollectionFolderContents {
   std::vector<SkippedFile> skipped;
 };
 
+enum class EmptyFolder { refused, accepted };
+
 // Reads a collection folder: opencollection.yml, folder.yml files, request files and
-// environments/. Fails with the reader's message when the folder cannot be used at all.
-// Nothing is written to disk.
+// environments/. Fails with the reader's message when the folder cannot be used at all, and a
+// folder with no request file too unless `empty` accepts it (a linked collection read again
+// may have none left). Nothing is written to disk.
 std::expected<CollectionFolderContents, Error>
-read_collection_folder(const std::filesystem::path &folder);
+read_collection_folder(const std::filesystem::path &folder,
+                       EmptyFolder empty = EmptyFolder::refused);
 
 struct FoundCollection {
   std::string path;

@@ -5,6 +5,7 @@
 #include "app/collection_git/project_diff.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
+#include "components/text_lines.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
@@ -94,13 +95,7 @@ gui::AnyElement author_avatar(std::string id, const AvatarSource &source, std::s
   return avatar_placeholder(std::move(id), true, c, 14);
 }
 
-gui::Div dot(const GitColors &c) {
-  return gui::div()
-      .flex_none()
-      .text_size(12)
-      .text_color(c.text_muted.with_alpha(c.text_muted.a * 0.5f))
-      .child(gui::text("\u2022"));
-}
+gui::Div dot(const GitColors &c) { return components::separator_bullet(c.text_muted); }
 
 } // namespace
 

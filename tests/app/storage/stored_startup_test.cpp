@@ -88,6 +88,19 @@ protected:
     test_.reset();
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
+  // Workspace w1 links `folder` as the collection "lnk".
+  void link_folder(const fs::path &folder) {
+    put(workspace_folder_path(data(), "w1") / "workspace.json",
+        R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
+        R"("linked_collections":[{"id":"lnk","path":")" +
+            folder.string() + R"("}]})");
+  }
+  const LibraryCollection &collection(const std::string &id) {
+    for (const auto &c : app().collections())
+      if (c.id == id)
+        return c;
+    throw std::runtime_error("collection gone");
+  }
   void save_and_flush() {
     app().services.storage->save_profile_tree(app());
     app().services.storage->flush_storage_writer();
@@ -636,6 +649,49 @@ TEST_F(StoredStartup, RevealShowsTheLinkedFolderOrSaysWhyNot) {
 
 // "Reload from Disk" takes the folder as it is now: a folder that lost its collection file marks
 // the collection unreachable, once however often, and a folder that is back reads again.
+// A linked collection whose last request was deleted is still that collection after a restart
+// and a reload: its name, variables and environments, never "(unreachable)".
+TEST_F(StoredStartup, ALinkedCollectionWithNoRequestsLeftReadsBack) {
+  seed();
+  const fs::path linked = dir_.path() / "linked";
+  put(linked / "opencollection.yml",
+      "opencollection: 1.0.0\ninfo:\n  name: Linked\nvariables:\n  - name: base\n"
+      "    value: http://127.0.0.1:9\n");
+  put(linked / "environments" / "staging.yml", "name: Staging\nvariables: []\n");
+  put(linked / "ping.yml", "info:\n  name: Ping\n  type: http\nhttp:\n  method: GET\n"
+                           "  url: http://127.0.0.1:9/ping\n");
+  link_folder(linked);
+  start();
+  auto linked_collection = [&]() -> const LibraryCollection & { return collection("lnk"); };
+  ASSERT_EQ(linked_collection().items.size(), 1u);
+  sidebar::remove_request(app(), "lnk", std::get<RequestItem>(linked_collection().items[0]).id);
+  save_and_flush();
+  ASSERT_FALSE(fs::exists(linked / "ping.yml"));
+
+  auto expect_empty_collection = [&](const char *when) {
+    SCOPED_TRACE(when);
+    const LibraryCollection &c = linked_collection();
+    EXPECT_EQ(c.name, "Linked");
+    EXPECT_FALSE(c.placeholder);
+    EXPECT_TRUE(c.items.empty());
+    ASSERT_EQ(c.variables.size(), 1u);
+    EXPECT_EQ(c.variables[0].value, "http://127.0.0.1:9");
+    ASSERT_EQ(c.environments.size(), 1u);
+    EXPECT_EQ(c.environments[0].name, "Staging");
+  };
+  stop();
+  start();
+  expect_empty_collection("after a restart");
+  storage::reload_collection_from_disk(app(), "lnk");
+  EXPECT_EQ(app().status_message, "Reloaded collection from disk");
+  expect_empty_collection("after a reload");
+  save_and_flush();
+  stop();
+  start();
+  expect_empty_collection("after a save and a restart");
+  EXPECT_TRUE(fs::exists(linked / "environments" / "staging.yml"));
+}
+
 // A folder of a linked collection renamed in the window moves on disk: its files are written
 // under the new name and the old ones the program wrote go; a file of the user's stays.
 TEST_F(StoredStartup, RenamingALinkedFolderMovesItsFiles) {
@@ -677,17 +733,9 @@ TEST_F(StoredStartup, ReloadFromDiskReadsTheLinkedFolderAsItIsNow) {
                                       name + "\n");
   };
   request("ping");
-  put(workspace_folder_path(data(), "w1") / "workspace.json",
-      R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"One","order":1000,)"
-      R"("linked_collections":[{"id":"lnk","path":")" +
-          linked.string() + R"("}]})");
+  link_folder(linked);
   start();
-  auto linked_collection = [&]() -> const LibraryCollection & {
-    for (const auto &c : app().collections())
-      if (c.id == "lnk")
-        return c;
-    throw std::runtime_error("collection gone");
-  };
+  auto linked_collection = [&]() -> const LibraryCollection & { return collection("lnk"); };
   EXPECT_EQ(linked_collection().items.size(), 1u);
 
   fs::rename(linked / "opencollection.yml", dir_.path() / "kept.yml");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -91,6 +92,39 @@ TEST(SyncPrompts, GitsQuestionsAreShownAnsweredOrRefused) {
     EXPECT_EQ(v.state, 0);
     EXPECT_EQ(v.remote_url, http->url()) << v.message.value_or("");
   }
+}
+
+// The service can go while git waits for the answer to a shown question: the question is
+// refused, the git ends, and the late result finds nobody to apply to.
+TEST(SyncPrompts, TheServiceGoesWhileAQuestionWaits) {
+  AskpassProgram program;
+  auto http = support::GitHttpPeer::start("tester", "s3cret");
+  StartedWindow w;
+  auto &app = w.app();
+  app.services.storage->save_profile_tree(app);
+  w.flush();
+  app.shell.field_texts[FieldKind::SyncRemoteUrl] = http->url();
+  app.services.git_sync->submit_sync_remote(app);
+  ASSERT_EQ(next_stop(w).state, 5);
+
+  std::shared_ptr<GitSyncServices> old = std::move(app.services.git_sync);
+  app.services.sync_panel.reset();
+  auto fresh = std::make_shared<AppGitSync>();
+  app.services.git_sync = fresh;
+  app.services.sync_panel = fresh;
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  std::thread([old = std::move(old), gone]() mutable {
+    old.reset();
+    gone->store(true);
+  }).detach();
+  for (int i = 0; i < 1000 && !gone->load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(gone->load()) << "the service waited for the unanswered question";
+  // The old operation's result, posted as it ended, changes nothing.
+  w.settle();
+  const auto v = fresh->sync_settings_view(app);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_FALSE(v.remote_url);
 }
 
 } // namespace

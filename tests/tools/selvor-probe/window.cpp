@@ -11,10 +11,12 @@
 #include "app/shell/tabs.h"
 #include "app/startup/run_startup.h"
 #include "app/storage/data_root.h"
+#include "app/sync/app_git_sync.h"
 #include "domain/git/git_tools.h"
 #include "domain/opencollection/collection_folder.h"
 #include "domain/opencollection/oc_read.h"
 #include "gui/core/app.h"
+#include "gui/element/div.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/keystroke.h"
 #include "gui/qt/qt_platform.h"
@@ -219,6 +221,18 @@ bool git_busy(const selvor::SelvorApp &app) {
          git.default_branch_base_loading || (git.avatars && git.avatars->in_flight() > 0);
 }
 
+// The sync panel is open on a repository whose pending list is not counted yet, or a job of the
+// sync has not handed back.
+bool sync_busy(const selvor::SelvorApp &app) {
+  auto running = std::dynamic_pointer_cast<selvor::sync::AppGitSync>(app.services.git_sync);
+  if (!running || !app.layout.sync_panel_open)
+    return false;
+  const auto pending = running->pending_sync_changes(app);
+  const bool uncounted =
+      running->sync_settings_view(app).remote_url && !pending.entries && !pending.error;
+  return uncounted || running->jobs_running();
+}
+
 // Opens a tab with the request of a request file and applies a response fixture to it, as a
 // finished send would.
 std::optional<std::string> open_fixture_tab(const gui::Entity<selvor::SelvorApp> &entity,
@@ -345,7 +359,7 @@ int run_window(Mode mode, probe::Args args) {
     auto w = app.window(id);
     if (!w)
       return finish(1);
-    busy = [entity] { return git_busy(entity.read()); };
+    busy = [entity] { return git_busy(entity.read()) || sync_busy(entity.read()); };
     if (!a.avatar_peer.empty() && !use_avatar_peer(entity, a.avatar_peer))
       return finish(2);
     if (a.onboarded)
@@ -457,18 +471,27 @@ int run_window(Mode mode, probe::Args args) {
           std::printf("%s\n", a.out.c_str());
           return finish(0);
         }
-        // Idle: frames drawn and processor time spent while nothing happens.
-        auto frames = win.frame_count();
-        double cpu = cpu_ms();
-        auto wait = std::chrono::milliseconds(static_cast<long long>(a.seconds * 1000));
-        app.foreground().post_at(app.foreground().now() + wait, [&, id, frames, cpu] {
-          auto w = app.window(id);
-          if (!w)
-            return finish(1);
-          std::printf("{\"frames\": %llu, \"cpu_ms\": %.0f}\n",
-                      static_cast<unsigned long long>((*w)->frame_count() - frames),
-                      cpu_ms() - cpu);
-          finish(0);
+        // Idle: frames drawn and processor time spent while nothing happens. The pointer rests
+        // where the last click left it, so that element's tooltip comes first.
+        const auto hover = a.clicks.empty() ? gui::Duration{} : gui::Div::tooltip_delay + 100ms;
+        app.foreground().post_at(app.foreground().now() + hover, [&, id] {
+          settle(id, 0, [&, id] {
+            auto w = app.window(id);
+            if (!w)
+              return finish(1);
+            auto frames = (*w)->frame_count();
+            double cpu = cpu_ms();
+            auto wait = std::chrono::milliseconds(static_cast<long long>(a.seconds * 1000));
+            app.foreground().post_at(app.foreground().now() + wait, [&, id, frames, cpu] {
+              auto w = app.window(id);
+              if (!w)
+                return finish(1);
+              std::printf("{\"frames\": %llu, \"cpu_ms\": %.0f}\n",
+                          static_cast<unsigned long long>((*w)->frame_count() - frames),
+                          cpu_ms() - cpu);
+              finish(0);
+            });
+          });
         });
       });
     }

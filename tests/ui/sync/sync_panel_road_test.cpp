@@ -1,4 +1,5 @@
 // The sync side panel in the real window under its own X server, against a git daemon.
+#include "domain/sync/sync_git.h"
 #include "support/git_peers.h"
 #include "support/process.h"
 
@@ -12,22 +13,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a scenario of the window under its own X server against a git daemon; CI keeps the
-// screenshots of every named step as artefacts.
-void run_sync_scenario(const std::string &name) {
-  auto peer = support::GitDaemonPeer::start();
-  support::TempDir dir;
-  fs::create_directories(dir.path() / "data");
-  const auto out = dir.path() / "out.txt";
+std::string probe_command(const fs::path &home, const std::string &args) {
+  return "env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME=" + home.string() +
+         " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+         std::string(SELVOR_BIN_DIR) + "/selvor-probe " + args;
+}
+
+// Runs a scenario of the window under its own X server on HOME/data against the repository at
+// `url`; CI keeps the screenshots of every named step as artefacts.
+void run_scenario(const std::string &name, const std::string &url, const fs::path &home) {
+  fs::create_directories(home / "data");
+  const auto out = home / "out.txt";
   const fs::path shots = std::getenv("SELVOR_KEEP_SHOTS")
                              ? fs::path(std::getenv("SELVOR_KEEP_SHOTS")) / name
-                             : dir.path() / "shots";
+                             : home / "shots";
   const std::string cmd =
-      "env -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME=" + dir.path().string() +
-      " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1920x1080x24' " +
-      std::string(SELVOR_BIN_DIR) + "/selvor-probe window run " +
-      (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / (name + ".json")).string() + " --data " +
-      (dir.path() / "data").string() + " --shots " + shots.string() + " --var URL=" + peer->url() +
+      probe_command(home,
+                    "window run " +
+                        (fs::path(SELVOR_FIXTURES_DIR) / "scenarios" / (name + ".json")).string() +
+                        " --data " + (home / "data").string() + " --shots " + shots.string() +
+                        " --var URL=" + url) +
       " > " + out.string() + " 2>&1";
   const int raw = std::system(cmd.c_str());
   const std::string log = support::read_text_file(out);
@@ -35,9 +40,50 @@ void run_sync_scenario(const std::string &name) {
   EXPECT_NE(log.find("passed: "), std::string::npos) << log;
 }
 
+void run_sync_scenario(const std::string &name) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  run_scenario(name, peer->url(), dir.path());
+}
+
 TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) { run_sync_scenario("sync_panel"); }
 
 // Encryption set up on the settings page, the passwords never shown, then a push.
 TEST(MainRoad, TheSettingsPageSetsUpEncryptionBeforeAPush) { run_sync_scenario("sync_encryption"); }
+
+// Two data folders of one profile, each with a request of its own: the first pushes, the second
+// connects and its first sync asks; Merge Both keeps both sides and pushes them. Then, with the
+// panel open on it and nothing changing, the window draws no frame.
+TEST(MainRoad, ASecondDataFolderMergesBothOnItsFirstSync) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a", b = dir.path() / "b";
+  // One profile on two machines, the panel shown on both, not yet connected.
+  run_scenario("sync_onboarded", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  fs::create_directories(b);
+  fs::copy(a / "data", b / "data", fs::copy_options::recursive);
+  run_scenario("sync_first_device", peer->url(), a);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  run_scenario("sync_second_device", peer->url(), b);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  auto log = selvor::sync::run_sync_git(peer->bare(), {"log", "--all", "-p", "--format=%s"});
+  ASSERT_TRUE(log) << log.error();
+  EXPECT_NE(log->find("127.0.0.1:9/first"), std::string::npos);
+  EXPECT_NE(log->find("127.0.0.1:9/second"), std::string::npos);
+
+  const auto out = b / "idle.txt";
+  const std::string idle =
+      probe_command(b, "window idle --size 1280x800 --data " + (b / "data").string() +
+                           " --click sync-panel-toggle-button --seconds 2") +
+      " > " + out.string() + " 2>&1";
+  const int raw = std::system(idle.c_str());
+  const std::string said = support::read_text_file(out);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << said;
+  EXPECT_NE(said.find("{\"frames\": 0,"), std::string::npos) << said;
+}
 
 } // namespace

@@ -119,7 +119,8 @@ TEST(SyncPanelService, ConnectsPushesAndDeletesABranchWithTwoPresses) {
   EXPECT_FALSE(load_sync_remote(sync_remote_path(w.data())));
 }
 
-// After a push, a new history entry shows in the pending list as the sync's preview sees it.
+// After a push, a new history entry shows in the pending list as the sync's preview sees it:
+// the window's own 700 ms loop notices the save, nothing else asks for the preview.
 TEST(SyncPanelService, ThePendingListShowsWhatTheNextPushCarries) {
   auto peer = support::GitDaemonPeer::start();
   StartedWindow w;
@@ -129,15 +130,12 @@ TEST(SyncPanelService, ThePendingListShowsWhatTheNextPushCarries) {
   w.click("sync-push");
   wait_idle(w);
   add_history(w, "0190a000-0000-7000-8000-0000000000b2", "http://127.0.0.1:9/two");
-  auto running = std::dynamic_pointer_cast<sync::AppGitSync>(w.app().services.git_sync);
-  ASSERT_TRUE(running);
   const auto added_history = [](const PendingSyncChange &ch) {
     return ch.kind_label == "History" && ch.status == 0;
   };
   auto v = wait_for(
       w,
       [&](const SyncPanelView &p) {
-        (void)running->watcher_tick(w.app());
         return p.pending_changes && std::ranges::any_of(*p.pending_changes, added_history);
       },
       "the new history entry in the pending list");

@@ -137,7 +137,9 @@ void restore_collection_secrets(LibraryCollection &collection, const FieldTextMa
 std::optional<LibraryCollection> load_linked_collection(const LinkedCollection &link,
                                                         const SecretOverlayMaps &overlays,
                                                         LoadFailures &failures) {
-  auto read = opencollection::read_collection_folder(link.path);
+  // A collection whose last request went is still a collection.
+  auto read =
+      opencollection::read_collection_folder(link.path, opencollection::EmptyFolder::accepted);
   if (!read) {
     failures.push_back({link.path, read.error().message});
     return std::nullopt;
