@@ -6,7 +6,6 @@
 #include "app/collection_git/project_diff_load.h"
 #include "app/collection_git/project_diff_ops.h"
 #include "app/selvor_app.h"
-#include "app/shell/focus.h"
 #include "gui/element/div.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
@@ -132,16 +131,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                                                                 [path](SelvorApp &a, bool alt) {
                                                                   fold_from_press(a, path, alt);
                                                                 }))
-          .on_mouse_down(gui::MouseButton::right,
-                         [update, path](const gui::MouseDownEvent &e, gui::Window &w) {
-                           w.stop_propagation();
-                           update([&](SelvorApp &a) {
-                             shell::dismiss_overlays(a.shell);
-                             auto &view = cg::panel(a).view;
-                             view.entry_menu_path = path;
-                             view.menu_position = e.position;
-                           });
-                         })
+          .on_mouse_down(gui::MouseButton::right, git::open_entry_menu_on_press(update, path))
           .on_hover([update, index](bool inside, gui::Window &) {
             update([&](SelvorApp &a) {
               auto &p = cg::panel(a).project_diff;
