@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,27 @@ TEST(GitModalWindow, EveryWayOutOfTheStashModalButStashDropsTheTypedMessage) {
   w.finish();
   EXPECT_FALSE(w.window.shown("git-stash-modal"));
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: kept for later\n");
+}
+
+TEST(GitModalWindow, TheOutputCardKeepsToItsShareOfANarrowWindow) {
+  GitPanelWindow w;
+  w.link_after("true");
+  auto &git = cg::panel(w.app());
+  git.remote_output = "To http://127.0.0.1/shared.git\n";
+  git.remote_output_flags = {true};
+  w.app().shell.overlays.remote_log_open = true;
+  // 560 px where there is room, else 92 % of the dimmed layer.
+  for (const float width : {1200.f, 500.f}) {
+    SCOPED_TRACE(width);
+    w.window.window().platform_window().resize({width, 700});
+    w.window.settle();
+    ASSERT_TRUE(w.window.shown("git-remote-log-card"));
+    const float layer = w.window.window().find("git-remote-log")->size.width;
+    EXPECT_FLOAT_EQ(w.window.window().find("git-remote-log-card")->size.width,
+                    std::min(560.f, layer * 0.92f));
+  }
+  w.window.click("git-remote-log-close");
+  EXPECT_FALSE(w.window.shown("git-remote-log"));
 }
 
 TEST(GitModalWindow, AWaitingConfirmationIsShownAndTheKeysAnswerIt) {
