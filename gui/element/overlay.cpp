@@ -38,17 +38,28 @@ layout::NodeId Anchored::request_layout(Window &window) {
   return node_;
 }
 
-void Anchored::prepaint(Point, Window &window) {
+void Anchored::prepaint(Point parent_origin, Window &window) {
   auto &tree = window.layout_tree();
   layout::NodeId root = child_->request_layout(window);
   Size view = window.viewport_size();
   window.layout_detached(root, view, false);
   auto b = tree.box(root);
   Point at = position_;
-  if (at.x + b.width > view.width)
-    at.x = std::max(0.f, view.width - b.width);
-  if (at.y + b.height > view.height)
-    at.y = std::max(0.f, view.height - b.height);
+  if (here_) {
+    const auto place = tree.box(node_);
+    at = {parent_origin.x + place.x + position_.x, parent_origin.y + place.y + position_.y};
+    if (corner_ == AnchorCorner::bottom_left)
+      at.y -= b.height;
+  }
+  const float m = margin_;
+  if (at.x + b.width > view.width - m)
+    at.x = std::max(m, view.width - m - b.width);
+  if (at.y + b.height > view.height - m)
+    at.y = std::max(m, view.height - m - b.height);
+  if (here_) {
+    at.x = std::max(at.x, m);
+    at.y = std::max(at.y, m);
+  }
   window.defer_draw(AnyElement(std::make_unique<Placed>(std::move(child_), root, at)), {}, 1000);
 }
 

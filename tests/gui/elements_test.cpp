@@ -265,6 +265,35 @@ TEST(Overlay, AnchoredMenuShiftsToStayInsideTheWindow) {
   EXPECT_EQ(*w.find("menu"), (Bounds{{10, 60}, {60, 40}}));
 }
 
+TEST(Overlay, AnchoredHereOpensUpwardFromItsPlaceAndKeepsItsMarginInsideTheWindow) {
+  struct Case {
+    const char *name;
+    Point host;
+    Size window;
+    Bounds card;
+  };
+  // The card is 100 x 60; its bottom-left corner goes 4 px above the host's top-left one.
+  const Case cases[] = {
+      {"room above", {50, 150}, {300, 200}, {{50, 86}, {100, 60}}},
+      {"at the left edge", {2, 150}, {300, 200}, {{8, 86}, {100, 60}}},
+      {"at the right edge", {250, 150}, {300, 200}, {{192, 86}, {100, 60}}},
+      {"no room above", {50, 30}, {300, 200}, {{50, 8}, {100, 60}}},
+      // The layout fits the card's height to the window; its corner stays at the margin.
+      {"a window too small", {10, 40}, {90, 50}, {{8, 8}, {100, 50}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    auto view = make_view(t, [&](Window &) -> AnyElement {
+      return div().size_full().child(
+          div().absolute().left(c.host.x).top(c.host.y).w(40).h(20).child(
+              anchored_here({0, -4}, AnchorCorner::bottom_left, 8, div().id("card").w(100).h(60))));
+    });
+    auto w = t.open(view, c.window);
+    EXPECT_EQ(*w.find("card"), c.card);
+  }
+}
+
 struct Label {
   std::string text = "one";
   AnyElement render(Window &, Context<Label> &) { return div().id("label").child(gui::text(text)); }

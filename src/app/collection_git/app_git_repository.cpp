@@ -10,6 +10,7 @@
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "app/services/collection_storage_services.h"
+#include "app/shell/focus.h"
 #include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -124,8 +125,14 @@ void AppGitRepository::cancel_credential_prompt(SelvorApp &app) {
   panel(app).no_remote = false;
 }
 
+// The typed message goes with the modal: only Stash keeps it.
 void AppGitRepository::close_stash_modal(SelvorApp &app) {
-  panel(app).stash_dialog = stash_dialog_closed;
+  auto &git = panel(app);
+  git.stash_dialog = stash_dialog_closed;
+  if (app.shell.focus.focused_field.kind == FieldKind::GitStashMessage)
+    shell::drop_focus(app.shell);
+  git.stash_message.clear();
+  app.shell.field_texts[FieldKind::GitStashMessage].clear();
 }
 
 void AppGitRepository::close_commit_modal(SelvorApp &app) { panel(app).commit_editor_open = false; }

@@ -72,8 +72,7 @@ void open_project_diff(SelvorApp &app, const std::string &sha, std::string subje
   auto &git = panel(app);
   if (!git.status || !git.gui_app)
     return;
-  git.graph.hosting_link =
-      git::hosting_link_for_repo(git.status->root, git.remotes, git.status->header.upstream);
+  read_hosting_link(app);
   const auto load = show_commit_page(app, sha, std::move(subject), std::nullopt);
   auto job = git.gui_app->background().spawn([root = git.status->root, sha] {
     CommitAnswer a;

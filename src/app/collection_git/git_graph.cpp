@@ -79,6 +79,20 @@ gui::Task<void> detail_task(gui::WeakEntity<SelvorApp> weak, std::string root, s
     else
       git.graph.commit_detail.reset();
     git.graph.hosting_link = std::move(answer.link);
+    git.graph.hosting_link_root = root;
+    cx.notify();
+  });
+}
+
+gui::Task<void> hosting_link_task(gui::WeakEntity<SelvorApp> weak, std::string root,
+                                  gui::Task<std::optional<git::HostingLink>> job) {
+  auto link = co_await job;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    auto &git = panel(app);
+    if (!git.status || git.status->root != root)
+      return;
+    git.graph.hosting_link = std::move(link);
+    git.graph.hosting_link_root = root;
     cx.notify();
   });
 }
@@ -265,6 +279,19 @@ void load_graph_commit_detail(SelvorApp &app) {
     return a;
   });
   detail_task(git.self, git.status->root, sha, std::move(job)).detach();
+}
+
+void read_hosting_link(SelvorApp &app) {
+  auto &git = panel(app);
+  if (!git.status || !git.gui_app)
+    return;
+  if (git.graph.hosting_link_root != git.status->root)
+    git.graph.hosting_link.reset();
+  auto job = git.gui_app->background().spawn(
+      [root = git.status->root, remotes = git.remotes, upstream = git.status->header.upstream] {
+        return git::hosting_link_for_repo(root, remotes, upstream);
+      });
+  hosting_link_task(git.self, git.status->root, std::move(job)).detach();
 }
 
 std::vector<std::size_t> graph_search_matches(const GitGraphState &graph) {
@@ -610,10 +637,8 @@ void open_commit_menu(SelvorApp &app, CommitMenu menu) {
   auto &git = panel(app);
   shell::dismiss_overlays(app.shell);
   close_git_menus(git);
-  // One small read a click needs at once.
-  git.graph.hosting_link = git.status ? git::hosting_link_for_repo(git.status->root, git.remotes,
-                                                                   git.status->header.upstream)
-                                      : std::nullopt;
+  // The host row joins the menu when the read answers: git never runs on this thread.
+  read_hosting_link(app);
   menu.on_graph_page = graph_page_in_front(app);
   git.commit_menu = std::move(menu);
   notify_git_panel(app);

@@ -44,6 +44,9 @@ void select_graph_row(SelvorApp &app, std::size_t row);
 // Reads the selected row's detail in the background; it is applied only while that row is
 // still the selected one.
 void load_graph_commit_detail(SelvorApp &app);
+// Reads the commit pages' host of the repository in the background; a link read for another
+// repository goes at once.
+void read_hosting_link(SelvorApp &app);
 
 std::vector<std::size_t> graph_search_matches(const GitGraphState &graph);
 void refresh_search_matches(GitPanelState &git);

@@ -64,6 +64,8 @@ struct GitGraphState {
   // The sha a background detail read is under way for.
   std::optional<std::string> detail_loading;
   std::optional<git::HostingLink> hosting_link;
+  // The repository the hosting link was read for.
+  std::string hosting_link_root;
   GraphDrag drag;
   float drag_x = 0;
   // Which detail value was copied ("sha" or "email") and when, with the text written: the

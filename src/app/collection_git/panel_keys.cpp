@@ -10,6 +10,7 @@
 #include "app/selvor_app.h"
 #include "app/services/git_repository_services.h"
 #include "app/shell/focus.h"
+#include "app/shell/git_modals.h"
 #include "app/shell/overlay_state.h"
 #include "domain/git/changes_rows.h"
 #include "gui/core/app.h"
@@ -283,7 +284,7 @@ std::optional<std::string_view> handle_git_panel_key(SelvorApp &app, const gui::
   auto &git = panel(app);
   const auto &k = e.keystroke;
   const auto &m = k.modifiers;
-  const bool modal = app.shell.overlays.commit_modal_open || app.shell.overlays.stash_modal_open ||
+  const bool modal = app.shell.overlays.commit_modal_open || shell::stash_modal_shown(app) ||
                      app.shell.overlays.remote_log_open;
   if (!modal &&
       handle_menu_nav_key(app, {k.key, m.control, m.alt, m.platform}, any_git_popover_open(git)))

@@ -240,8 +240,8 @@ KeyOutcome enter_chain(const RootKey &key) {
     return took("confirm_collection_picker");
   }
   // The git operation that cannot be undone runs only while no other git modal is in front.
-  if (o.git_confirmation && !o.credential_prompt && !o.stash_modal_open && !o.commit_modal_open &&
-      !o.remote_log_open) {
+  if (shell::git_confirmation_shown(app) && !shell::credential_modal_shown(app) &&
+      !shell::stash_modal_shown(app) && !o.commit_modal_open && !o.remote_log_open) {
     shell::confirm_git_confirmation(app);
     return took("run_git_confirmation");
   }
@@ -305,16 +305,16 @@ KeyOutcome escape_chain(const RootKey &key) {
     x.git_sync->cancel_sync_operation(app);
     return took("cancel_sync_operation");
   }
-  if (o.credential_prompt) {
-    x.git->cancel_credential_prompt(app);
+  if (shell::credential_modal_shown(app)) {
+    shell::cancel_git_prompt(app);
     return took("cancel_credential_prompt");
   }
   if (o.remote_log_open) {
     o.remote_log_open = false;
     return took("close_git_output");
   }
-  if (o.stash_modal_open) {
-    x.git->close_stash_modal(app);
+  if (shell::stash_modal_shown(app)) {
+    shell::cancel_stash_modal(app);
     return took("close_stash_modal");
   }
   if (o.commit_modal_open) {
@@ -326,8 +326,8 @@ KeyOutcome escape_chain(const RootKey &key) {
     x.git->close_commit_modal(app);
     return took("close_commit_modal");
   }
-  if (o.git_confirmation) {
-    x.git->dismiss_git_confirmation(app);
+  if (shell::git_confirmation_shown(app)) {
+    shell::cancel_git_confirmation(app);
     return took("dismiss_git_confirmation");
   }
   if (x.git_sync->sync_panel_has_open_selector(app)) {

@@ -100,6 +100,21 @@ std::optional<GitPrompt> git_prompt_label(const GitPromptState &s) {
   return std::nullopt;
 }
 
+bool stash_modal_shown(const SelvorApp &app) {
+  return app.shell.overlays.stash_modal_open ||
+         app.services.git->git_modals_view(app).stash_mode.has_value();
+}
+
+bool credential_modal_shown(const SelvorApp &app) {
+  return app.shell.overlays.credential_prompt ||
+         git_prompt_label(app.services.git->git_modals_view(app).prompt).has_value();
+}
+
+bool git_confirmation_shown(const SelvorApp &app) {
+  return app.shell.overlays.git_confirmation ||
+         app.services.git->git_modals_view(app).confirmation.has_value();
+}
+
 void close_commit_modal_by_press(SelvorApp &app) {
   app.shell.overlays.commit_modal_open = false;
   blur(app);

@@ -38,6 +38,12 @@ struct GitPrompt {
 };
 std::optional<GitPrompt> git_prompt_label(const GitPromptState &state);
 
+// Whether the window shows each git modal: its overlay flag, or the git state that asks for it
+// (a stash mode chosen, a question waiting, a confirmation pending).
+bool stash_modal_shown(const SelvorApp &app);
+bool credential_modal_shown(const SelvorApp &app);
+bool git_confirmation_shown(const SelvorApp &app);
+
 // A press beside the commit modal's card.
 void close_commit_modal_by_press(SelvorApp &app);
 // The branch button: closes an open picker, else opens it as a popover on its first tab.

@@ -330,19 +330,23 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
                          open_changes_entry(a, path, ev.modifiers.control);
                        });
                      })
-      .on_mouse_down(gui::MouseButton::right,
-                     [update, path = row.path](const gui::MouseDownEvent &ev, gui::Window &w) {
-                       w.stop_propagation();
-                       update([&](SelvorApp &a) {
-                         shell::dismiss_overlays(a.shell);
-                         auto &view = cg::panel(a).view;
-                         view.entry_menu_path = path;
-                         view.menu_position = ev.position;
-                       });
-                     });
+      .on_mouse_down(gui::MouseButton::right, open_entry_menu_on_press(update, row.path));
 }
 
 } // namespace
+
+gui::Div::Listener<gui::MouseDownEvent> open_entry_menu_on_press(const GitUpdate &update,
+                                                                 std::string path) {
+  return [update, path = std::move(path)](const gui::MouseDownEvent &ev, gui::Window &w) {
+    w.stop_propagation();
+    update([&](SelvorApp &a) {
+      shell::dismiss_overlays(a.shell);
+      auto &view = cg::panel(a).view;
+      view.entry_menu_path = path;
+      view.menu_position = ev.position;
+    });
+  };
+}
 
 gui::Div::Listener<gui::MouseDownEvent>
 open_panel_menu_on_press(const GitUpdate &update,

@@ -28,6 +28,10 @@ gui::Div::Listener<gui::MouseDownEvent>
 open_panel_menu_on_press(const GitUpdate &update,
                          std::optional<std::pair<std::string, std::string>> folder = std::nullopt);
 
+// A right press that opens a file's menu at the pointer, other overlays closed.
+gui::Div::Listener<gui::MouseDownEvent> open_entry_menu_on_press(const GitUpdate &update,
+                                                                 std::string path);
+
 // A press on a file: the project diff of every change, shown at the file, or of the file
 // alone, as the entry-click setting says; Ctrl gives the other.
 void open_changes_entry(SelvorApp &app, const std::string &path, bool control);

@@ -1,6 +1,5 @@
 #include "ui/git/git_pieces.h"
 
-#include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
 #include "app/services/theme_services.h"
 #include "app/shell/git_modals.h"
@@ -150,18 +149,8 @@ gui::Div modal_backdrop(std::string id, GitUpdate update) {
       .on_mouse_down(gui::MouseButton::left,
                      [update = std::move(update)](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
-                       update([](SelvorApp &a) {
-                         auto &git = collection_git::panel(a);
-                         git.stash_dialog = collection_git::stash_dialog_closed;
-                         git.stash_message.clear();
-                         a.shell.field_texts[FieldKind::GitStashMessage].clear();
-                         shell::close_remote_log(a);
-                         if (a.shell.focus.focused_field.kind == FieldKind::GitStashMessage) {
-                           a.shell.focus.focused_field = FieldId::none();
-                           for (auto &t : a.shell.focus.pending_edit_texts)
-                             t.reset();
-                         }
-                       });
+                       update([](SelvorApp &a) { shell::close_git_modal_on_backdrop(a); });
+                       w.refresh();
                      });
 }
 

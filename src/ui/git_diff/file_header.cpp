@@ -131,6 +131,7 @@ gui::AnyElement render_diff_file_header(const DiffRowContext &cx, std::size_t in
                                                                 [path](SelvorApp &a, bool alt) {
                                                                   fold_from_press(a, path, alt);
                                                                 }))
+          .on_mouse_down(gui::MouseButton::right, git::open_entry_menu_on_press(update, path))
           .on_hover([update, index](bool inside, gui::Window &) {
             update([&](SelvorApp &a) {
               auto &p = cg::panel(a).project_diff;

@@ -1,7 +1,9 @@
 #include "ui/git_diff/project_diff_page.h"
 
 #include "app/collection_git/commit_diff_load.h"
+#include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/menu_nav.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "components/spinner_icon.h"
@@ -13,6 +15,7 @@
 #include "gui/element/text.h"
 #include "gui/window/window.h"
 #include "ui/git/commit_avatar.h"
+#include "ui/git/git_menu.h"
 #include "ui/git/remote_button.h"
 #include "ui/git_diff/diff_rows.h"
 #include "ui/git_diff/diff_toolbar.h"
@@ -308,6 +311,9 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
   auto &git = cg::panel(app);
   if (!git.project_diff)
     return gui::div();
+  // The open panel starts the menus' keyboard frame; without it the page does.
+  if (!git.panel_open)
+    cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
   auto &page = *git.project_diff;
   DiffRowContext rows_cx{&app, std::make_shared<const DiffColors>(diff_colors(app)), update_of(cx)};
   const DiffColors &c = *rows_cx.colors;
@@ -361,6 +367,10 @@ gui::AnyElement render_project_diff_page(SelvorApp &app, const ShellColors &shel
                      return render_diff_row(rows_cx, i);
                    }).size_full()));
   }
+  // A file header's menu is the panel's; the page draws it while the panel is closed.
+  if (!git.panel_open)
+    if (auto menu = git::changes_context_menu(app, c.git, rows_cx.update))
+      root.child(std::move(*menu));
   return root;
 }
 

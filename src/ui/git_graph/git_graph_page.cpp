@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_panel_state.h"
+#include "app/collection_git/menu_nav.h"
 #include "app/selvor_app.h"
 #include "app/services/theme_services.h"
 #include "app/shell/focus.h"
@@ -256,6 +257,11 @@ gui::Div columns_menu(const cg::GitGraphState &g, const ShellColors &sc, const g
     if (i == 0 && g.path_filter)
       continue;
     const bool shown = g.visible_columns[i];
+    // The keys of the git menus walk the entries too; Enter closes the menu, then toggles.
+    cg::register_menu_nav_entry(
+        column_ids[i], [i](SelvorApp &a) { cg::toggle_graph_column(cg::panel(a).graph, i); },
+        false);
+    const bool lit = cg::is_menu_nav_highlighted(column_ids[i]);
     auto mark = gui::div().size(11).flex_none();
     if (shown)
       mark.child(gui::svg("icons/stock/check.svg").size(11).color(c.text_accent));
@@ -286,7 +292,9 @@ gui::Div columns_menu(const cg::GitGraphState &g, const ShellColors &sc, const g
                                 .whitespace_nowrap()
                                 .overflow_hidden()
                                 .child(gui::text(column_labels[i])));
-    if (shown)
+    if (lit)
+      entry.bg(c.element_hover);
+    else if (shown)
       entry.bg(c.element_selected);
     else
       entry.hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); });
@@ -360,6 +368,9 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   const git::GitColors c = git::git_colors_of(theme);
   const git::GitUpdate update = update_of(cx);
   const auto matches = cg::graph_search_matches(g);
+  // The open panel starts the menus' keyboard frame; without it the page does.
+  if (!git.panel_open)
+    cg::begin_menu_nav_frame(cg::any_git_popover_open(git));
   auto page = gui::div()
                   .id("git-graph")
                   .flex_col()

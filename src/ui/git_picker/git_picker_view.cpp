@@ -209,9 +209,10 @@ gui::AnyElement branch_picker_popover(SelvorApp &app, bool in_panel, gui::Window
     card.child(std::move(*rows));
   card.child(divider(pc.colors));
   card.child(render_picker_query_bar(app, false, pc, window, cx));
-  // Opens upward: the card's bottom-left corner 4 px above the host's top-left one.
+  // Opens upward: the card's bottom-left corner 4 px above the host's top-left one, moved back
+  // inside a window too small for it.
   return gui::div().absolute().top(0).left(0).size(0).child(
-      gui::deferred(gui::div().absolute().bottom(4).left(0).child(std::move(card)), 1));
+      gui::anchored_here({0, -4}, gui::AnchorCorner::bottom_left, 8, std::move(card)));
 }
 
 gui::AnyElement panel_branch_button(SelvorApp &app, gui::AnyElement label, gui::Window &window,

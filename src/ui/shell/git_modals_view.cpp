@@ -10,6 +10,7 @@
 #include "gui/element/media.h"
 #include "gui/element/text.h"
 #include "gui/window/window.h"
+#include "ui/git/git_pieces.h"
 #include "ui/shell/modal_layer.h"
 
 namespace selvor::ui {
@@ -27,14 +28,6 @@ auto pressed(const ShellUpdate &update, AppOp op) {
     });
     w.refresh();
   };
-}
-
-gui::Div title_text(std::string text, const ShellColors &c) {
-  return gui::div()
-      .text_size(16)
-      .font_weight(gui::FontWeight::semibold)
-      .text_color(c.text)
-      .child(gui::text(std::move(text)));
 }
 
 gui::Div hint(const char *text, const ShellColors &c) {
@@ -56,6 +49,16 @@ components::ButtonLook small_look(const ShellColors &c) {
 }
 
 GitModalsView view_of(const SelvorApp &app) { return app.services.git->git_modals_view(app); }
+
+// The git pieces act on the app; the shell's update hands it over while it is open.
+git::GitUpdate app_update(const ShellUpdate &update) {
+  return [update](const std::function<void(SelvorApp &)> &fn) {
+    update([&](shell::ShellState &s) {
+      if (s.app)
+        fn(*s.app);
+    });
+  };
+}
 
 // The modal's own layer: no scrim, the card near the top, a press beside it runs `outside`.
 gui::Div top_layer(const char *id, AppOp outside, const ShellUpdate &update) {
@@ -214,15 +217,12 @@ gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
   if (!v.stash_mode)
     return {};
   const ShellColors &c = f.colors;
+  const git::GitColors gc = git::git_colors(*app);
   const bool focused = f.shell.focus.focused_field.kind == FieldKind::GitStashMessage;
   auto card =
-      render_modal_card(c)
+      git::modal_card(gc, 400)
           .id("git-stash-modal-card")
-          .w(400)
-          .p(18)
-          .flex_col()
-          .gap(14)
-          .child(title_text(std::string(shell::stash_modal_title(*v.stash_mode)), c)
+          .child(git::modal_message_text(std::string(shell::stash_modal_title(*v.stash_mode)), gc)
                      .id("git-stash-modal-title"))
           .child(gui::div()
                      .id("git-stash-modal-field")
@@ -252,12 +252,7 @@ gui::AnyElement render_git_stash_modal(RootFrame &f, gui::Window &) {
                      .child(components::button("git-stash-modal-confirm", "Stash", small_look(c))
                                 .on_mouse_down(gui::MouseButton::left,
                                                pressed(f.update, shell::confirm_stash_modal))));
-  return render_modal_layer("git-stash-modal", std::move(card), [update = f.update](gui::Window &) {
-    update([](shell::ShellState &s) {
-      if (s.app)
-        shell::close_git_modal_on_backdrop(*s.app);
-    });
-  });
+  return git::modal_backdrop("git-stash-modal", app_update(f.update)).child(std::move(card));
 }
 
 gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
@@ -265,6 +260,7 @@ gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
   if (!app)
     return {};
   const ShellColors &c = f.colors;
+  const git::GitColors gc = git::git_colors(*app);
   const GitModalsView v = view_of(*app);
   auto lines = gui::div()
                    .id("git-remote-log-lines")
@@ -287,24 +283,15 @@ gui::AnyElement render_git_remote_log(RootFrame &f, gui::Window &) {
                     .id("git-remote-log-line-" + std::to_string(i))
                     .whitespace_nowrap()
                     .child(gui::text(texts[i].empty() ? " " : texts[i])));
-  auto card = render_modal_card(c)
+  auto card = git::modal_card(gc, 560)
                   .id("git-remote-log-card")
-                  .w(560)
-                  .p(18)
-                  .flex_col()
-                  .gap(14)
-                  .child(title_text("Git output", c))
+                  .child(git::modal_message_text("Git output", gc))
                   .child(std::move(lines))
                   .child(gui::div().flex_row().justify_end().child(
                       components::button("git-remote-log-close", "Close", small_look(c))
                           .on_mouse_down(gui::MouseButton::left,
                                          pressed(f.update, shell::close_remote_log))));
-  return render_modal_layer("git-remote-log", std::move(card), [update = f.update](gui::Window &) {
-    update([](shell::ShellState &s) {
-      if (s.app)
-        shell::close_git_modal_on_backdrop(*s.app);
-    });
-  });
+  return git::modal_backdrop("git-remote-log", app_update(f.update)).child(std::move(card));
 }
 
 gui::AnyElement render_git_credential_modal(RootFrame &f, gui::Window &) {
@@ -427,14 +414,11 @@ gui::AnyElement render_git_confirm_modal(RootFrame &f, gui::Window &) {
   if (!confirmation)
     return {};
   const ShellColors &c = f.colors;
+  const git::GitColors gc = git::git_colors(*app);
   auto card =
-      render_modal_card(c)
+      git::modal_card(gc, 400)
           .id("git-confirm-modal-card")
-          .w(400)
-          .p(18)
-          .flex_col()
-          .gap(14)
-          .child(title_text(confirmation->title, c).id("git-confirm-modal-title"))
+          .child(git::modal_message_text(confirmation->title, gc).id("git-confirm-modal-title"))
           .child(gui::div()
                      .id("git-confirm-modal-message")
                      .text_size(13)

@@ -3,6 +3,7 @@
 #include "app/selvor_app.h"
 #include "app/services/git_repository_services.h"
 #include "app/settings/settings_subforms.h"
+#include "app/shell/git_modals.h"
 
 namespace selvor::ui {
 
@@ -52,13 +53,16 @@ const std::array<Row, root_overlay_count> rows = {{
        const auto v = s.app->services.git->git_modals_view(*s.app);
        return v.picker_open && v.picker_as_modal;
      }},
-    {"git-stash-modal", [](S s) { return s.overlays.stash_modal_open; }},
+    {"git-stash-modal",
+     [](S s) { return s.app ? shell::stash_modal_shown(*s.app) : s.overlays.stash_modal_open; }},
     {"git-remote-log", [](S s) { return s.overlays.remote_log_open; }},
-    {"credential-modal", [](S s) { return s.overlays.credential_prompt; }},
+    {"credential-modal",
+     [](S s) {
+       return s.app ? shell::credential_modal_shown(*s.app) : s.overlays.credential_prompt;
+     }},
     {"git-confirm-modal",
      [](S s) {
-       return s.overlays.git_confirmation ||
-              (s.app && s.app->services.git->git_modals_view(*s.app).confirmation.has_value());
+       return s.app ? shell::git_confirmation_shown(*s.app) : s.overlays.git_confirmation;
      }},
     {"yaak-key-prompt", [](S s) { return s.overlays.yaak_key_prompt_open; }},
     {"import-report-list", [](S s) { return s.overlays.import_report_open; }},

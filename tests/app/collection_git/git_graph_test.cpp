@@ -278,6 +278,35 @@ TEST(GitGraph, TheDetailOfTheLastSelectedRowIsTheOneShown) {
   EXPECT_FALSE(w.git().graph.commit_detail);
 }
 
+TEST(GitGraph, TheCommitMenuAndTheCommitPageReadTheHostOffTheMainThread) {
+  GraphWindow w;
+  w.repo.write("a.txt", "a\n");
+  w.repo.commit("first", 1'700'000'000);
+  w.repo.run("git remote add origin git@github.com:owner/repo.git");
+  w.link(w.repo.root);
+  const std::string sha = w.repo.run("git rev-parse HEAD").substr(0, 40);
+  const std::vector<std::pair<const char *, std::function<void()>>> opens = {
+      {"commit menu",
+       [&] {
+         cg::CommitMenu menu;
+         menu.sha = sha;
+         cg::open_commit_menu(w.app(), menu);
+       }},
+      {"commit page", [&] { cg::open_project_diff(w.app(), sha, "first"); }},
+  };
+  for (const auto &[name, open] : opens) {
+    SCOPED_TRACE(name);
+    // A link read for another repository is never offered for this one.
+    w.git().graph.hosting_link = git::HostingLink{"https://example.com/other/repo", "GitHub"};
+    w.git().graph.hosting_link_root = "/elsewhere";
+    open();
+    EXPECT_FALSE(w.git().graph.hosting_link);
+    w.window.settle();
+    ASSERT_TRUE(w.git().graph.hosting_link);
+    EXPECT_EQ(w.git().graph.hosting_link->url, "https://github.com/owner/repo");
+  }
+}
+
 TEST(GitGraph, ColumnsDragsAndTheTargetSwitch) {
   cg::GitGraphState g;
   cg::toggle_graph_column(g, 2);

@@ -102,12 +102,6 @@ bool start(selvor::SelvorApp &app, const std::string &op, const std::vector<std:
   return true;
 }
 
-std::filesystem::path built_selvor() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return self.parent_path() / "selvor";
-}
-
 int run(probe::Args args) {
   std::vector<std::string> words;
   std::deque<std::string> answers;
@@ -131,7 +125,7 @@ int run(probe::Args args) {
     std::lock_guard lock(runs_mutex);
     runs.push_back({{"argv", r.argv}, {"exit_code", r.exit_code}});
   });
-  selvor::set_askpass_program(built_selvor().string());
+  selvor::set_askpass_program(probe::built_selvor().string());
 
   support::TempDir data;
   probe::AppSession session;
@@ -208,3 +202,9 @@ int run(probe::Args args) {
 
 SELVOR_PROBE_COMMAND("git run",
                      "git run DIR OP [ARG...] [--answer TEXT]...  one git panel operation", run);
+
+std::filesystem::path probe::built_selvor() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return self.parent_path() / "selvor";
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct Command {
 
 // `window screenshot` with these arguments.
 int window_screenshot(Args args);
+
+// The program built beside the probe: git's askpass helper for the probe's own git runs.
+std::filesystem::path built_selvor();
 
 // A static Registrar in a command's file adds the command before main runs.
 struct Registrar {

@@ -6,6 +6,7 @@
 #include "app/selvor_app.h"
 #include "app/services/app_services.h"
 #include "app/startup/run_startup.h"
+#include "app/unix_socket/askpass_server.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/keymap/keystroke.h"
@@ -534,6 +535,8 @@ int run(probe::Args args) {
   std::error_code ec;
   fs::create_directories(shots, ec);
   selvor::register_selvor_actions();
+  // Git's questions reach the window through the askpass helper, which is the program itself.
+  selvor::set_askpass_program(probe::built_selvor().string());
   size_t first = 0;
   while (true) {
     Life life(steps, first, data, shots, size);

@@ -1,5 +1,6 @@
 #include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_panel_window.h"
+#include "app/collection_git/menu_nav.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/collection_git/project_diff_ops.h"
 #include "domain/git/commit_text.h"
@@ -102,6 +103,32 @@ TEST(ProjectDiffPage, ShowsFilesHunksAndConflictBlocks) {
     const std::string row = w.text("git-diff-row-" + std::to_string(*changed_row));
     EXPECT_NE(row.find("line"), std::string::npos) << row;
     EXPECT_NE(row.find_first_of("0123456789"), std::string::npos) << row;
+  }
+}
+
+TEST(ProjectDiffPage, AFileHeadersRightPressOpensThatFilesMenu) {
+  DiffPageWindow w;
+  w.open_merge_in_progress();
+  const std::string first = (*w.page().files)[0].path;
+  auto win = w.window.window();
+  for (const bool panel_open : {true, false}) {
+    SCOPED_TRACE(panel_open ? "panel open" : "panel closed");
+    cg::panel(w.app()).panel_open = panel_open;
+    w.redraw();
+    const auto header = win.find("git-diff-header");
+    ASSERT_TRUE(header);
+    win.mouse_down(header->center(), gui::MouseButton::right, 1, {});
+    win.mouse_up(header->center(), gui::MouseButton::right, 1, {});
+    w.window.settle();
+    ASSERT_TRUE(w.window.shown("git-entry-menu"));
+    // The menu's keys work on the page too: Home lights its first entry.
+    w.keys("home");
+    EXPECT_TRUE(cg::is_menu_nav_highlighted("git-entry-menu-stage"));
+    w.window.click("git-entry-menu-copy-relative");
+    const auto &clip = w.window.test().platform().clipboard;
+    ASSERT_TRUE(clip && !clip->texts.empty());
+    EXPECT_EQ(clip->texts.front(), first);
+    EXPECT_FALSE(w.window.shown("git-entry-menu"));
   }
 }
 

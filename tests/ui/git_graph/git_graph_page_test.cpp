@@ -339,6 +339,36 @@ TEST(GitGraphPage, TheColumnsMenuAndTheDividerDrags) {
   EXPECT_FALSE(w.shown("git-graph-columns-menu"));
 }
 
+TEST(GitGraphPage, TheKeysOfTheGitMenusWalkTheColumnsMenu) {
+  PageWindow w;
+  w.commits({"c1", "c2"});
+  w.link(w.repo.root);
+  w.open_page();
+  // With the panel open beside the page and with it closed.
+  for (const bool panel_open : {true, false}) {
+    SCOPED_TRACE(panel_open ? "panel open" : "panel closed");
+    w.git().panel_open = panel_open;
+    w.git().graph.visible_columns = {true, true, true, true, true};
+    ASSERT_TRUE(w.win().click("git-graph-header", gui::MouseButton::right));
+    ASSERT_TRUE(w.shown("git-graph-columns-menu"));
+    w.keys("down");
+    w.keys("down");
+    w.keys("enter");
+    EXPECT_FALSE(w.shown("git-graph-columns-menu")) << "Enter closes the menu";
+    EXPECT_FALSE(w.git().graph.visible_columns[1]) << "the second entry, Description, is hidden";
+    ASSERT_TRUE(w.win().click("git-graph-header", gui::MouseButton::right));
+    w.keys("end");
+    w.keys("enter");
+    EXPECT_FALSE(w.git().graph.visible_columns[4]) << "End lit the last entry, Commit";
+    ASSERT_TRUE(w.win().click("git-graph-header", gui::MouseButton::right));
+    w.keys("home");
+    w.keys("up");
+    w.keys("enter");
+    EXPECT_TRUE(w.git().graph.visible_columns[4]) << "Up from the first entry wraps to Commit";
+    EXPECT_TRUE(w.git().graph.visible_columns[0]);
+  }
+}
+
 TEST(GitGraphPage, OpeningShowingAndClosingTheTab) {
   PageWindow w;
   w.commits({"c1", "c2"});
