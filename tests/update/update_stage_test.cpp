@@ -25,11 +25,13 @@ std::vector<ArchiveMember> release_members(const std::string &version) {
           {"tools", "", Kind::folder, 0755}};
 }
 
-// An installation root holding an old program and the real helper.
+// An installation root holding an old program and the real helper. The root sits in a folder
+// of its own, so what an escaping path would write beside it is this test's alone to see.
 struct Installation {
   support::TempDir dir;
-  fs::path root() const { return dir.path(); }
+  fs::path root() const { return dir.path() / "selvor"; }
   Installation() {
+    fs::create_directories(root());
     support::write_text_file(root() / "selvor", "#!/bin/sh\necho 'Selvor 0.1.0'\n");
     fs::permissions(root() / "selvor", fs::perms::owner_all);
     fs::create_directories(root() / "tools");
