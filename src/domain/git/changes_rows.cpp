@@ -8,6 +8,7 @@
 #include <memory>
 #include <ranges>
 #include <tuple>
+#include <unordered_map>
 
 namespace selvor::git {
 namespace {
@@ -100,32 +101,36 @@ struct Emit {
   }
 };
 
-std::string_view section_for(const StatusEntry &e, const std::vector<StatusEntry> &entries,
-                             const GitPanelPrefs &prefs) {
-  return prefs.tree_view ? entry_section_in_tree(e, entries, prefs.group_by)
-                         : status_section_name(e, prefs.group_by);
+// Each entry's section in one pass. With folders shown and grouped by status, a top-level folder
+// never splits across sections: its entries all stand in the first one any of them belongs to.
+std::vector<std::string_view> sections_for(const std::vector<StatusEntry> &entries,
+                                           GitGroupBy group_by, bool tree_view) {
+  std::vector<std::string_view> out;
+  out.reserve(entries.size());
+  for (const auto &e : entries)
+    out.push_back(status_section_name(e, group_by));
+  if (!tree_view || group_by != GitGroupBy::status)
+    return out;
+  enum : unsigned { conflict = 1, tracked = 2, untracked = 4 };
+  std::unordered_map<std::string_view, unsigned> tops;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    tops[top_component(entries[i].path)] |= out[i] == "Conflicts"   ? conflict
+                                            : out[i] == "Tracked"   ? tracked
+                                            : out[i] == "Untracked" ? untracked
+                                                                    : 0u;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const unsigned found = tops[top_component(entries[i].path)];
+    if (found & conflict)
+      out[i] = "Conflicts";
+    else if (found & tracked)
+      out[i] = "Tracked";
+    else if (found & untracked)
+      out[i] = "Untracked";
+  }
+  return out;
 }
 
 } // namespace
-
-std::string_view entry_section_in_tree(const StatusEntry &entry,
-                                       const std::vector<StatusEntry> &entries,
-                                       GitGroupBy group_by) {
-  const std::string_view own = status_section_name(entry, group_by);
-  if (group_by != GitGroupBy::status)
-    return own;
-  const auto top = top_component(entry.path);
-  bool conflict = false, tracked = false, untracked = false;
-  for (const auto &e : entries) {
-    if (top_component(e.path) != top)
-      continue;
-    const auto s = status_section_name(e, group_by);
-    conflict |= s == "Conflicts";
-    tracked |= s == "Tracked";
-    untracked |= s == "Untracked";
-  }
-  return conflict ? "Conflicts" : tracked ? "Tracked" : untracked ? "Untracked" : own;
-}
 
 void sort_entry_indices(std::vector<std::size_t> &indices, const std::vector<StatusEntry> &entries,
                         GitSortBy sort_by) {
@@ -155,10 +160,11 @@ std::vector<ChangesRow> build_changes_rows(const std::vector<StatusEntry> &entri
   std::vector<ChangesRow> rows;
   if (entries.empty())
     return rows;
+  const auto entry_sections = sections_for(entries, prefs.group_by, prefs.tree_view);
   for (const std::string_view section : sections_of(prefs.group_by)) {
     std::vector<std::size_t> members;
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (section_for(entries[i], entries, prefs) == section)
+      if (entry_sections[i] == section)
         members.push_back(i);
     const bool folded = collapsed_sections.contains(std::string(section));
     if (members.empty()) {
@@ -236,9 +242,10 @@ std::vector<StatusEntry> entries_under_folder(const std::vector<StatusEntry> &en
                                               std::string_view folder) {
   std::vector<StatusEntry> out;
   const std::string prefix = std::string(folder) + "/";
-  for (const auto &e : entries)
-    if (entry_section_in_tree(e, entries, group_by) == section && e.path.starts_with(prefix))
-      out.push_back(e);
+  const auto sections = sections_for(entries, group_by, true);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (sections[i] == section && entries[i].path.starts_with(prefix))
+      out.push_back(entries[i]);
   return out;
 }
 

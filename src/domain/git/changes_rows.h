@@ -27,10 +27,6 @@ struct ChangesRow {
   bool operator==(const ChangesRow &) const = default;
 };
 
-// The section with folders shown: a top-level folder never splits across status sections.
-std::string_view entry_section_in_tree(const StatusEntry &entry,
-                                       const std::vector<StatusEntry> &entries,
-                                       GitGroupBy group_by);
 // Ties keep the status order.
 void sort_entry_indices(std::vector<std::size_t> &indices, const std::vector<StatusEntry> &entries,
                         GitSortBy sort_by);
