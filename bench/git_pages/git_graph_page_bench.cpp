@@ -2,15 +2,13 @@
 // 4,000 (after "Load more commits"), and Down held through 100 rows with the detail pane's
 // read left to the background (it never runs on the frame). The counter max_frame_ms is the
 // slowest frame of the run; the goal is every frame under 8 ms.
-#include "app/build_selvor_app.h"
 #include "app/collection_git/git_graph.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
 #include "domain/git/graph_lanes.h"
 #include "domain/records/library_tree.h"
 #include "gui/testing/test_app.h"
-#include "keymap/app_actions.h"
-#include "support/idle_services.h"
+#include "page_app.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>
@@ -57,16 +55,7 @@ struct Page {
   std::optional<gui::TestWindow> window;
 
   explicit Page(std::size_t rows) {
-    register_selvor_actions();
-    AppServices services = default_app_services();
-    services.storage = std::make_shared<IdleCollectionStorage>();
-    auto data = dir.path() / "data";
-    std::filesystem::create_directories(data);
-    SelvorApp built =
-        build_selvor_app(test.app(), StartupEssentials{}, std::move(services), AppFiles{data});
-    built.collections_loading = false;
-    built.settings.onboarding_done = true;
-    app = test.app().create<SelvorApp>(std::move(built));
+    app = make_page_app(test, dir.path());
     (void)app->update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       LibraryCollection c;
       c.id = "c1";

@@ -1,12 +1,10 @@
 // Frames of the project diff page at the readers' limits: 400 files holding 30,000 lines, in
 // the split and the unified layout, scrolled a page at a time. The slowest frame is reported
 // beside the mean. Run: build/release/bin/bench_git_pages --benchmark_filter=ProjectDiff
-#include "app/build_selvor_app.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/selvor_app.h"
 #include "gui/testing/test_app.h"
-#include "keymap/app_actions.h"
-#include "support/idle_services.h"
+#include "page_app.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>
@@ -64,16 +62,7 @@ struct DiffPage {
   std::optional<gui::TestWindow> window;
 
   explicit DiffPage(bool split) {
-    register_selvor_actions();
-    AppServices services = default_app_services();
-    services.storage = std::make_shared<IdleCollectionStorage>();
-    auto data = dir.path() / "data";
-    std::filesystem::create_directories(data);
-    SelvorApp built =
-        build_selvor_app(test.app(), StartupEssentials{}, std::move(services), AppFiles{data});
-    built.collections_loading = false;
-    built.settings.onboarding_done = true;
-    app = test.app().create<SelvorApp>(std::move(built));
+    app = make_page_app(test, dir.path());
     (void)app->update([&](SelvorApp &a, gui::Context<SelvorApp> &) {
       auto &git = cg::panel(a);
       git::RepoStatus status;
