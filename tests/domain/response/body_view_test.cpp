@@ -12,7 +12,7 @@ using namespace selvor;
 
 TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
   struct Case {
-    std::string_view in;
+    std::string in;
     std::optional<std::string_view> out;
   };
   const Case cases[] = {
@@ -25,8 +25,27 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
       {"[1] [2]", std::nullopt},
       {"{'a':1}", std::nullopt},
       {"", std::nullopt},
-      {std::string_view("[1]\0", 4), std::nullopt},
+      {std::string("[1]\0", 4), std::nullopt},
       {"\"\xff\"", std::nullopt},
+      // Escapes are written back as a decoded text would be escaped.
+      {R"(["\u0041\u0022\u005c\u000a\u001f\u00E9\ud83d\ude00"])",
+       "[\n  \"A\\\"\\\\\\n\\u001F\u00e9\U0001F600\"\n]"},
+      // Half a surrogate pair is no character: the text is shown as it came.
+      {R"(["\ud83d"])", std::nullopt},
+      {R"(["\udc00"])", std::nullopt},
+      {R"(["\ud83d\u0041"])", std::nullopt},
+      // Numbers a double cannot hold were never formatted; the digits alone do not decide.
+      {"[1e308,1.0e309,0.001e310]", "[\n  1e308,\n  1.0e309,\n  0.001e310\n]"},
+      {"1e309", std::nullopt},
+      {"-1" + std::string(400, '0'), std::nullopt},
+      {"[01]", std::nullopt},
+      {"[1.]", std::nullopt},
+      {"[-]", std::nullopt},
+      {"[\"a\tb\"]", std::nullopt},
+      {"{\"a\" 1}", std::nullopt},
+      {"[1,]", std::nullopt},
+      {"[1}", std::nullopt},
+      {"tru", std::nullopt},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.in));
