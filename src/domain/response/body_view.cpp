@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <optional>
 
 namespace selvor {
 
@@ -29,26 +31,39 @@ bool is_space(char c) {
 
 } // namespace
 
-void row_starts_from(std::vector<std::uint32_t> &rows, std::string_view text, std::size_t offset) {
+namespace {
+
+// Calls `row(start, end)` for each row of `text` from `offset` (a character boundary) on: a
+// line, or a piece of at most `max_row_bytes` of a longer one, cut before a character; `end`
+// leaves out the line break.
+template <typename Row> void for_each_row(std::string_view text, std::size_t offset, Row &&row) {
   std::size_t line_start = offset;
   while (true) {
     const std::size_t nl = text.find('\n', line_start);
     const std::size_t line_end = nl == std::string_view::npos ? text.size() : nl;
     std::size_t piece = line_start;
-    rows.push_back(static_cast<std::uint32_t>(piece));
     while (line_end - piece > max_row_bytes) {
       std::size_t cut = piece + max_row_bytes;
       while (cut > piece && is_continuation(text[cut]))
         --cut;
       if (cut == piece)
         break; // no boundary inside: the row runs to the line end
+      row(piece, cut);
       piece = cut;
-      rows.push_back(static_cast<std::uint32_t>(piece));
     }
+    row(piece, line_end);
     if (nl == std::string_view::npos)
       break;
     line_start = nl + 1;
   }
+}
+
+} // namespace
+
+void row_starts_from(std::vector<std::uint32_t> &rows, std::string_view text, std::size_t offset) {
+  for_each_row(text, offset, [&](std::size_t start, std::size_t) {
+    rows.push_back(static_cast<std::uint32_t>(start));
+  });
 }
 
 void extend_row_starts(std::vector<std::uint32_t> &rows, std::string_view text) {
@@ -68,44 +83,77 @@ void extend_row_starts(std::vector<std::uint32_t> &rows, std::string_view text) 
     rows.push_back(0);
 }
 
+namespace {
+
+// The first and last characters of a row once White_Space is trimmed, or none for a blank row;
+// `indent` counts its leading white space. Rows of plain ASCII at both ends need no decoding.
+struct RowEnds {
+  std::size_t indent = 0;
+  char front = 0;
+  char back = 0;
+};
+
+bool is_plain_ascii(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x80 && !is_space(c);
+}
+
+std::optional<RowEnds> row_ends(std::string_view row) {
+  RowEnds ends;
+  while (ends.indent < row.size() && is_space(row[ends.indent]))
+    ++ends.indent;
+  if (ends.indent < row.size() && is_plain_ascii(row[ends.indent]) && is_plain_ascii(row.back())) {
+    ends.front = row[ends.indent];
+    ends.back = row.back();
+    return ends;
+  }
+  const std::string_view trimmed = trim_unicode(row);
+  if (trimmed.empty())
+    return std::nullopt;
+  ends.front = trimmed.front();
+  ends.back = trimmed.back();
+  return ends;
+}
+
+} // namespace
+
 BodyIndex index_body_text(std::string_view text) {
   BodyIndex index;
-  row_starts_from(index.row_starts, text, 0);
+  auto &rows = index.row_starts;
+  // Most texts have a line every sixteen bytes or more: rows are added without moving the
+  // list, and room never used is never touched.
+  rows.reserve(text.size() / 16 + 1);
+  // A fold takes its place when it opens, so the list comes out in the order of its first
+  // rows; folds never closed are dropped at the end.
+  constexpr auto unclosed = std::numeric_limits<std::uint32_t>::max();
   struct Open {
-    std::uint32_t row;
+    std::size_t fold;
     std::size_t indent;
-    std::uint32_t items;
-    char opening;
   };
   std::vector<Open> stack;
-  const auto &rows = index.row_starts;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::size_t end = r + 1 < rows.size() ? rows[r + 1] : text.size();
-    std::string_view row = text.substr(rows[r], end - rows[r]);
-    if (r + 1 < rows.size() && row.ends_with('\n'))
-      row.remove_suffix(1);
-    std::size_t indent = 0;
-    while (indent < row.size() && is_space(row[indent]))
-      ++indent;
-    const std::string_view trimmed = trim_unicode(row);
-    if (trimmed.empty())
-      continue;
-    if (trimmed.front() == '}' || trimmed.front() == ']') {
+  auto &folds = index.folds;
+  for_each_row(text, 0, [&](std::size_t start, std::size_t end) {
+    const auto r = static_cast<std::uint32_t>(rows.size());
+    rows.push_back(static_cast<std::uint32_t>(start));
+    const auto ends = row_ends(text.substr(start, end - start));
+    if (!ends)
+      return;
+    if (ends->front == '}' || ends->front == ']') {
       if (!stack.empty()) {
-        const Open open = stack.back();
+        folds[stack.back().fold].end_row = r;
         stack.pop_back();
-        index.folds.push_back({open.row, static_cast<std::uint32_t>(r), open.items, open.opening});
       }
-      continue;
+      return;
     }
-    if (!stack.empty() && indent == stack.back().indent + 2)
-      ++stack.back().items;
-    if (trimmed.back() == '{' || trimmed.back() == '[') {
-      stack.push_back({static_cast<std::uint32_t>(r), indent, 0, trimmed.back()});
+    if (!stack.empty() && ends->indent == stack.back().indent + 2)
+      ++folds[stack.back().fold].item_count;
+    if (ends->back == '{' || ends->back == '[') {
+      stack.push_back({folds.size(), ends->indent});
+      folds.push_back({r, unclosed, 0, ends->back});
     }
-  }
-  std::stable_sort(index.folds.begin(), index.folds.end(),
-                   [](const BodyFold &a, const BodyFold &b) { return a.start_row < b.start_row; });
+  });
+  if (!stack.empty())
+    std::erase_if(folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
   return index;
 }
 
