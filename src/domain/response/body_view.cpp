@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace selvor {
 
@@ -35,8 +36,9 @@ namespace {
 
 // Calls `row(start, end)` for each row of `text` from `offset` (a character boundary) on: a
 // line, or a piece of at most `max_row_bytes` of a longer one, cut before a character; `end`
-// leaves out the line break.
-template <typename Row> void for_each_row(std::string_view text, std::size_t offset, Row &&row) {
+// leaves out the line break. Stops after the line whose break ends just before `limit`.
+template <typename Row>
+void for_each_row(std::string_view text, std::size_t offset, std::size_t limit, Row &&row) {
   std::size_t line_start = offset;
   while (true) {
     const std::size_t nl = text.find('\n', line_start);
@@ -52,7 +54,7 @@ template <typename Row> void for_each_row(std::string_view text, std::size_t off
       piece = cut;
     }
     row(piece, line_end);
-    if (nl == std::string_view::npos)
+    if (nl == std::string_view::npos || nl + 1 >= limit)
       break;
     line_start = nl + 1;
   }
@@ -61,7 +63,7 @@ template <typename Row> void for_each_row(std::string_view text, std::size_t off
 } // namespace
 
 void row_starts_from(std::vector<std::uint32_t> &rows, std::string_view text, std::size_t offset) {
-  for_each_row(text, offset, [&](std::size_t start, std::size_t) {
+  for_each_row(text, offset, text.size() + 1, [&](std::size_t start, std::size_t) {
     rows.push_back(static_cast<std::uint32_t>(start));
   });
 }
@@ -117,43 +119,136 @@ std::optional<RowEnds> row_ends(std::string_view row) {
 
 } // namespace
 
-BodyIndex index_body_text(std::string_view text) {
-  BodyIndex index;
-  auto &rows = index.row_starts;
+namespace {
+
+constexpr auto unclosed = std::numeric_limits<std::uint32_t>::max();
+
+struct OpenFold {
+  std::size_t fold;
+  std::size_t indent;
+};
+
+// The index of one run of whole lines, its rows numbered from its own first. What it cannot
+// settle alone is kept for the runs before it: rows met while none of its own folds was open
+// (an item or a close of a fold opened earlier), and the folds still open at its end.
+struct RunIndex {
+  std::vector<std::uint32_t> rows;
+  std::vector<BodyFold> folds;
+  struct Outer {
+    std::uint32_t row;
+    std::size_t indent;
+    bool close;
+  };
+  std::vector<Outer> outer;
+  std::vector<OpenFold> open;
+};
+
+void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
+  auto &rows = run.rows;
   // Most texts have a line every sixteen bytes or more: rows are added without moving the
   // list, and room never used is never touched.
-  rows.reserve(text.size() / 16 + 1);
-  // A fold takes its place when it opens, so the list comes out in the order of its first
-  // rows; folds never closed are dropped at the end.
-  constexpr auto unclosed = std::numeric_limits<std::uint32_t>::max();
-  struct Open {
-    std::size_t fold;
-    std::size_t indent;
-  };
-  std::vector<Open> stack;
-  auto &folds = index.folds;
-  for_each_row(text, 0, [&](std::size_t start, std::size_t end) {
+  rows.reserve((std::min(limit, text.size()) - from) / 16 + 1);
+  // A fold takes its place when it opens, so the list comes out in the order of its first rows.
+  auto &stack = run.open;
+  auto &folds = run.folds;
+  for_each_row(text, from, limit, [&](std::size_t start, std::size_t end) {
     const auto r = static_cast<std::uint32_t>(rows.size());
     rows.push_back(static_cast<std::uint32_t>(start));
     const auto ends = row_ends(text.substr(start, end - start));
     if (!ends)
       return;
     if (ends->front == '}' || ends->front == ']') {
-      if (!stack.empty()) {
+      if (stack.empty()) {
+        run.outer.push_back({r, 0, true});
+      } else {
         folds[stack.back().fold].end_row = r;
         stack.pop_back();
       }
       return;
     }
-    if (!stack.empty() && ends->indent == stack.back().indent + 2)
+    if (stack.empty())
+      run.outer.push_back({r, ends->indent, false});
+    else if (ends->indent == stack.back().indent + 2)
       ++folds[stack.back().fold].item_count;
     if (ends->back == '{' || ends->back == '[') {
       stack.push_back({folds.size(), ends->indent});
       folds.push_back({r, unclosed, 0, ends->back});
     }
   });
+}
+
+// Where each run of a text of `parts` runs starts: at line starts, the first at 0.
+std::vector<std::size_t> run_starts(std::string_view text, std::size_t parts) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t nl = text.find('\n', std::max(starts.back(), text.size() / parts * k));
+    if (nl == std::string_view::npos || nl + 1 >= text.size())
+      break;
+    starts.push_back(nl + 1);
+  }
+  return starts;
+}
+
+} // namespace
+
+BodyIndex index_body_text(std::string_view text) {
+  // Large texts are indexed in runs of lines on a few threads, then the runs are joined in
+  // order; the result is the same as one pass.
+  constexpr std::size_t bytes_per_run = std::size_t{8} << 20;
+  const std::size_t parts = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), 8, text.size() / bytes_per_run + 1});
+  const std::vector<std::size_t> starts = run_starts(text, parts);
+  std::vector<RunIndex> runs(starts.size());
+  {
+    std::vector<std::jthread> pool;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::size_t limit = k + 1 < starts.size() ? starts[k + 1] : text.size() + 1;
+      const auto work = [&, k, limit] { index_run(text, starts[k], limit, runs[k]); };
+      if (k + 1 < starts.size())
+        pool.emplace_back(work);
+      else
+        work();
+    }
+  }
+  if (runs.size() == 1 && runs[0].open.empty()) {
+    return {std::move(runs[0].rows), std::move(runs[0].folds)};
+  }
+  BodyIndex index;
+  std::size_t row_count = 0, fold_count = 0;
+  for (const auto &run : runs) {
+    row_count += run.rows.size();
+    fold_count += run.folds.size();
+  }
+  index.row_starts.reserve(row_count);
+  index.folds.reserve(fold_count);
+  std::vector<OpenFold> stack;
+  for (auto &run : runs) {
+    const auto first_row = static_cast<std::uint32_t>(index.row_starts.size());
+    const std::size_t first_fold = index.folds.size();
+    for (const auto &outer : run.outer) {
+      if (stack.empty())
+        continue;
+      auto &fold = index.folds[stack.back().fold];
+      if (outer.close) {
+        fold.end_row = first_row + outer.row;
+        stack.pop_back();
+      } else if (outer.indent == stack.back().indent + 2) {
+        ++fold.item_count;
+      }
+    }
+    index.row_starts.insert(index.row_starts.end(), run.rows.begin(), run.rows.end());
+    run.rows = {};
+    for (BodyFold fold : run.folds) {
+      fold.start_row += first_row;
+      if (fold.end_row != unclosed)
+        fold.end_row += first_row;
+      index.folds.push_back(fold);
+    }
+    for (const auto &open : run.open)
+      stack.push_back({first_fold + open.fold, open.indent});
+  }
   if (!stack.empty())
-    std::erase_if(folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
+    std::erase_if(index.folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
   return index;
 }
 

@@ -150,6 +150,31 @@ TEST(BodyRows, FoldsCountDirectMembers) {
   EXPECT_TRUE(index_body_text("[\n  [\n").folds.empty());
 }
 
+// A text of many megabytes is indexed in pieces: folds that open in one piece and close in a
+// later one, and the items counted between, come out as from one pass.
+TEST(BodyRows, FoldsAcrossTheRunsOfALargeText) {
+  constexpr std::uint32_t items = 300000; // about 12 MB: more than one piece
+  std::string text = "[\n";
+  for (std::uint32_t i = 0; i < items; ++i)
+    text.append(i ? ",\n" : "").append("  {\n    \"a\": [\n      1\n    ]\n  }");
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "never closed");
+    const auto index = index_body_text(closed ? text + "\n]" : text);
+    ASSERT_EQ(index.row_starts.size(), 5 * items + (closed ? 2 : 1));
+    EXPECT_EQ(index.row_starts[5 * items], text.rfind('\n') + 1);
+    ASSERT_EQ(index.folds.size(), 2 * items + (closed ? 1 : 0));
+    std::size_t f = 0;
+    if (closed) {
+      EXPECT_EQ(index.folds[f++], (BodyFold{0, 5 * items + 1, items, '['}));
+    }
+    for (std::uint32_t i = 0; i < items; ++i) {
+      const std::uint32_t row = 1 + 5 * i;
+      ASSERT_EQ(index.folds[f++], (BodyFold{row, row + 4, 1, '{'})) << i;
+      ASSERT_EQ(index.folds[f++], (BodyFold{row + 1, row + 3, 1, '['})) << i;
+    }
+  }
+}
+
 TEST(ResponseBody, ReceivedBytesKeepTheRawFormOnlyWhenCleaningChangedThemOrForImages) {
   struct Case {
     std::string bytes;
