@@ -89,9 +89,11 @@ bool number_too_big(std::string_view text) {
   i += text[i] == '+' ? 1 : 0;
   const long max_exp = 308L - fraction_exp;
   long exp = text[i++] - '0';
-  for (; digit(); ++i)
-    if ((exp = exp * 10 + (text[i] - '0')) > max_exp)
+  for (; digit(); ++i) {
+    exp = exp * 10 + (text[i] - '0');
+    if (exp > max_exp)
       return true;
+  }
   return false;
 }
 
@@ -172,7 +174,7 @@ private:
   // A line break and `depth` levels of indentation; the copy is of a fixed size where it can
   // be, the step's room taking what runs past.
   static void line_break(char *&o, int depth) {
-    const auto n = static_cast<std::size_t>(1 + 2 * depth);
+    const std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
     if (n <= 32)
       std::memcpy(o, line_breaks, 32);
     else
@@ -228,10 +230,13 @@ private:
     if (p_ == end_)
       return false;
     std::size_t whole = 1;
-    if (*p_ == '0')
+    if (*p_ == '0') {
       ++p_;
-    else if ((whole = digits()) == 0)
-      return false;
+    } else {
+      whole = digits();
+      if (whole == 0)
+        return false;
+    }
     if (p_ != end_ && *p_ == '.') {
       ++p_;
       if (digits() == 0)
