@@ -3,6 +3,7 @@
 #include "domain/response/body_view.h"
 #include "domain/response/json_pretty.h"
 #include "platform/process_memory.h"
+#include "support/process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,15 +72,6 @@ void BM_PrettyPrintAndIndex(benchmark::State &state) {
 }
 BENCHMARK(BM_PrettyPrintAndIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The largest resident size since the last reset, in bytes (0 where the system will not say).
-std::size_t peak_resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:"))
-      return std::stoull(line.substr(6)) * 1024;
-  return 0;
-}
-
 // A 1 GiB body (ten copies of the body in one array): the memory formatting adds at its peak
 // and what the result holds, as multiples of the body (the body itself is not counted).
 void BM_PrettyPrintOneGiB(benchmark::State &state) {
@@ -90,12 +82,12 @@ void BM_PrettyPrintOneGiB(benchmark::State &state) {
   double peak = 0, held = 0;
   for (auto _ : state) {
     const std::size_t before = selvor::platform::resident_set_bytes();
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    support::reset_peak_resident();
     auto out = selvor::pretty_print_json(text);
     if (!out)
       state.SkipWithError("the body is not JSON");
     const auto body_bytes = static_cast<double>(text.size());
-    peak = static_cast<double>(peak_resident_bytes() - before) / body_bytes;
+    peak = static_cast<double>(support::peak_resident_bytes() - before) / body_bytes;
     held = static_cast<double>(selvor::platform::resident_set_bytes() - before) / body_bytes;
   }
   state.counters["peak_x_body"] = peak;

@@ -373,17 +373,6 @@ support::NginxPeer &nginx() {
   return *peer;
 }
 
-// The largest resident size since the last reset, in bytes (0 where the system will not say).
-std::size_t peak_resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:"))
-      return std::stoull(line.substr(6)) * 1024;
-  return 0;
-}
-
-void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // A GET of the body from nginx in the window as a user sends it (streamed), until its
 // formatted text is shown. The counters: the status shown (the response applied) and the
 // formatted text, in ms from the send; the resident size the body added once formatted, and
@@ -406,7 +395,7 @@ void BM_GetLargeJsonUntilFormatted(benchmark::State &state) {
     b.frame();
     b.test.run_until_parked();
     const std::size_t before = platform::resident_set_bytes();
-    reset_peak_resident();
+    support::reset_peak_resident();
     state.ResumeTiming();
     const auto start = Clock::now();
     status_ms = 0;
@@ -430,7 +419,7 @@ void BM_GetLargeJsonUntilFormatted(benchmark::State &state) {
     formatted_ms = ms_since(start);
     const double body_bytes = static_cast<double>(body().size());
     held = static_cast<double>(platform::resident_set_bytes() - before) / body_bytes;
-    peak = static_cast<double>(peak_resident_bytes() - before) / body_bytes;
+    peak = static_cast<double>(support::peak_resident_bytes() - before) / body_bytes;
     state.PauseTiming();
     shell::close_tab(b.app().shell, b.tab);
     b.test.run_until_parked();
