@@ -265,16 +265,26 @@ private:
 
   // A string from its opening quote: runs of plain bytes are copied as they are; escapes are
   // written back in their shortest form, as a decoded text would be escaped.
-  bool string(char *&o) {
-    *o++ = *p_++;
+  bool string(char *&out) {
+    // The cursors live in registers here: a store through a char pointer could otherwise
+    // change the members, so each would be read again after every byte written.
+    const char *p = p_;
+    const char *const end = end_;
+    char *o = out;
+    const auto finish = [&](bool ok) {
+      p_ = p;
+      out = o;
+      return ok;
+    };
+    *o++ = *p++;
     for (;;) {
 #if defined(__SSE2__)
       // Sixteen bytes at a time, copied before they are looked at: the step's room takes what
       // runs past the first byte that needs care.
       const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
       const __m128i control = _mm_set1_epi8(0x1F);
-      while (end_ - p_ >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_));
+      while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
@@ -282,38 +292,40 @@ private:
         const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
         if (mask != 0) {
           const auto n = static_cast<std::size_t>(__builtin_ctz(mask));
-          p_ += n;
+          p += n;
           o += n;
           break;
         }
-        p_ += 16;
+        p += 16;
         o += 16;
       }
 #endif
-      while (p_ != end_ && plain(*p_))
-        *o++ = *p_++;
-      if (p_ == end_)
-        return false;
-      const auto c = static_cast<unsigned char>(*p_);
+      while (p != end && plain(*p))
+        *o++ = *p++;
+      if (p == end)
+        return finish(false);
+      const auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
-        *o++ = *p_++;
-        return true;
+        *o++ = *p++;
+        return finish(true);
       }
       if (c == '\\') {
+        p_ = p;
         if (!escape(o))
           return false;
+        p = p_;
       } else if (c >= 0x80) {
         // A run of bytes above ASCII holds whole sequences only: it is checked as a whole.
-        const char *run = p_;
-        while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x80)
-          ++p_;
-        const auto n = static_cast<std::size_t>(p_ - run);
+        const char *run = p;
+        while (p != end && static_cast<unsigned char>(*p) >= 0x80)
+          ++p;
+        const auto n = static_cast<std::size_t>(p - run);
         if (!url::is_valid_utf8({run, n}))
-          return false;
+          return finish(false);
         std::memcpy(o, run, n);
         o += n;
       } else {
-        return false; // a control character must be escaped
+        return finish(false); // a control character must be escaped
       }
     }
   }
