@@ -375,9 +375,9 @@ support::NginxPeer &nginx() {
 
 // A GET of the body from nginx in the window as a user sends it (streamed), until its
 // formatted text is shown. The counters: the status shown (the response applied) and the
-// formatted text, in ms from the send; the resident size the body added once formatted, and
-// at its peak, both as multiples of the body. The background work (the formatting) runs on
-// this thread, between the main thread's turns.
+// formatted text, in ms from the send (of the last round); the resident size the body added
+// once formatted, and at its peak, both as multiples of the body. The background work (the
+// formatting) runs on this thread, between the main thread's turns.
 void BM_GetLargeJsonUntilFormatted(benchmark::State &state) {
   Bench &b = bench();
   const std::string url = nginx().http_url("/body.json");
@@ -418,8 +418,11 @@ void BM_GetLargeJsonUntilFormatted(benchmark::State &state) {
     b.frame_only();
     formatted_ms = ms_since(start);
     const double body_bytes = static_cast<double>(body().size());
-    held = static_cast<double>(platform::resident_set_bytes() - before) / body_bytes;
-    peak = static_cast<double>(support::peak_resident_bytes() - before) / body_bytes;
+    // The most of any round: a later round may reuse memory an earlier one freed.
+    held =
+        std::max(held, static_cast<double>(platform::resident_set_bytes() - before) / body_bytes);
+    peak =
+        std::max(peak, static_cast<double>(support::peak_resident_bytes() - before) / body_bytes);
     state.PauseTiming();
     shell::close_tab(b.app().shell, b.tab);
     b.test.run_until_parked();

@@ -145,9 +145,6 @@ struct RunIndex {
 
 void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
   auto &rows = run.rows;
-  // Most texts have a line every sixteen bytes or more: rows are added without moving the
-  // list, and room never used is never touched.
-  rows.reserve((std::min(limit, text.size()) - from) / 16 + 1);
   // A fold takes its place when it opens, so the list comes out in the order of its first rows.
   auto &stack = run.open;
   auto &folds = run.folds;
@@ -199,6 +196,16 @@ BodyIndex index_body_text(std::string_view text) {
       {std::max(1u, std::thread::hardware_concurrency()), 8, text.size() / bytes_per_run + 1});
   const std::vector<std::size_t> starts = run_starts(text, parts);
   std::vector<RunIndex> runs(starts.size());
+  // Most texts have a line every sixteen bytes or more and a fold every sixty-four: the lists
+  // grow without moving, and room never used is never touched. The first run's lists become
+  // the result, so they have room for all; all are made here, not on the workers, whose
+  // memory would stay with them.
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t bytes =
+        k == 0 ? text.size() : (k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k];
+    runs[k].rows.reserve(bytes / 16 + 1);
+    runs[k].folds.reserve(bytes / 64 + 1);
+  }
   {
     std::vector<std::jthread> pool;
     for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -210,19 +217,10 @@ BodyIndex index_body_text(std::string_view text) {
         work();
     }
   }
-  if (runs.size() == 1 && runs[0].open.empty()) {
-    return {std::move(runs[0].rows), std::move(runs[0].folds)};
-  }
-  BodyIndex index;
-  std::size_t row_count = 0, fold_count = 0;
-  for (const auto &run : runs) {
-    row_count += run.rows.size();
-    fold_count += run.folds.size();
-  }
-  index.row_starts.reserve(row_count);
-  index.folds.reserve(fold_count);
-  std::vector<OpenFold> stack;
-  for (auto &run : runs) {
+  BodyIndex index{std::move(runs[0].rows), std::move(runs[0].folds)};
+  std::vector<OpenFold> stack = std::move(runs[0].open);
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    auto &run = runs[k];
     const auto first_row = static_cast<std::uint32_t>(index.row_starts.size());
     const std::size_t first_fold = index.folds.size();
     for (const auto &outer : run.outer) {
@@ -244,6 +242,7 @@ BodyIndex index_body_text(std::string_view text) {
         fold.end_row += first_row;
       index.folds.push_back(fold);
     }
+    run.folds = {};
     for (const auto &open : run.open)
       stack.push_back({first_fold + open.fold, open.indent});
   }
