@@ -3,6 +3,7 @@
 #include "domain/response/json_pretty.h"
 #include "domain/text/blank.h"
 #include "domain/url/percent_encoding.h"
+#include "platform/process_memory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -123,6 +124,14 @@ namespace {
 
 constexpr auto unclosed = std::numeric_limits<std::uint32_t>::max();
 
+// Large lists are filled faster from huge pages: most of the time of a first write to fresh
+// memory goes to its page faults.
+template <typename T> void prefer_huge_pages(std::vector<T> &list) {
+  const std::size_t bytes = list.capacity() * sizeof(T);
+  if (bytes >= (std::size_t{4} << 20))
+    platform::prefer_huge_pages(list.data(), bytes);
+}
+
 struct OpenFold {
   std::size_t fold;
   std::size_t indent;
@@ -205,6 +214,8 @@ BodyIndex index_body_text(std::string_view text) {
         k == 0 ? text.size() : (k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k];
     runs[k].rows.reserve(bytes / 16 + 1);
     runs[k].folds.reserve(bytes / 64 + 1);
+    prefer_huge_pages(runs[k].rows);
+    prefer_huge_pages(runs[k].folds);
   }
   {
     std::vector<std::jthread> pool;
