@@ -141,7 +141,9 @@ struct OpenFold {
 // settle alone is kept for the runs before it: rows met while none of its own folds was open
 // (an item or a close of a fold opened earlier), and the folds still open at its end.
 struct RunIndex {
-  std::vector<std::uint32_t> rows;
+  // The run's place in the rows of the whole text, counted beforehand.
+  std::uint32_t *rows = nullptr;
+  std::uint32_t row_count = 0;
   std::vector<BodyFold> folds;
   struct Outer {
     std::uint32_t row;
@@ -153,13 +155,12 @@ struct RunIndex {
 };
 
 void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
-  auto &rows = run.rows;
   // A fold takes its place when it opens, so the list comes out in the order of its first rows.
   auto &stack = run.open;
   auto &folds = run.folds;
   for_each_row(text, from, limit, [&](std::size_t start, std::size_t end) {
-    const auto r = static_cast<std::uint32_t>(rows.size());
-    rows.push_back(static_cast<std::uint32_t>(start));
+    const std::uint32_t r = run.row_count++;
+    run.rows[r] = static_cast<std::uint32_t>(start);
     const auto ends = row_ends(text.substr(start, end - start));
     if (!ends)
       return;
@@ -205,34 +206,43 @@ BodyIndex index_body_text(std::string_view text) {
       {std::max(1u, std::thread::hardware_concurrency()), 8, text.size() / bytes_per_run + 1});
   const std::vector<std::size_t> starts = run_starts(text, parts);
   std::vector<RunIndex> runs(starts.size());
-  // Most texts have a line every sixteen bytes or more and a fold every sixty-four: the lists
-  // grow without moving, and room never used is never touched. The first run's lists become
-  // the result, so they have room for all; all are made here, not on the workers, whose
-  // memory would stay with them.
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const std::size_t bytes =
-        k == 0 ? text.size() : (k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k];
-    runs[k].rows.reserve(bytes / 16 + 1);
+  const auto limit_of = [&](std::size_t k) {
+    return k + 1 < starts.size() ? starts[k + 1] : text.size() + 1;
+  };
+  // Runs on the workers and on this thread, the last one here.
+  const auto in_runs = [&](auto &&work) {
+    std::vector<std::jthread> pool;
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+      pool.emplace_back([&, k] { work(k); });
+    work(starts.size() - 1);
+  };
+  // The rows are counted first, so that each run writes its own into the one list.
+  std::vector<std::size_t> counts(starts.size());
+  in_runs([&](std::size_t k) {
+    for_each_row(text, starts[k], limit_of(k), [&](std::size_t, std::size_t) { ++counts[k]; });
+  });
+  BodyIndex index;
+  std::size_t total = 0;
+  for (const std::size_t n : counts)
+    total += n;
+  index.row_starts.reserve(total);
+  prefer_huge_pages(index.row_starts);
+  index.row_starts.resize(total);
+  // Most texts have a fold every sixty-four bytes or fewer: the lists grow without moving, and
+  // room never used is never touched. The first run's list becomes the result, so it has room
+  // for all. All are made here, not on the workers, whose memory would stay with them.
+  for (std::size_t k = 0, first = 0; k < starts.size(); first += counts[k++]) {
+    runs[k].rows = index.row_starts.data() + first;
+    const std::size_t bytes = k == 0 ? text.size() : std::min(limit_of(k), text.size()) - starts[k];
     runs[k].folds.reserve(bytes / 64 + 1);
-    prefer_huge_pages(runs[k].rows);
     prefer_huge_pages(runs[k].folds);
   }
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-      const std::size_t limit = k + 1 < starts.size() ? starts[k + 1] : text.size() + 1;
-      const auto work = [&, k, limit] { index_run(text, starts[k], limit, runs[k]); };
-      if (k + 1 < starts.size())
-        pool.emplace_back(work);
-      else
-        work();
-    }
-  }
-  BodyIndex index{std::move(runs[0].rows), std::move(runs[0].folds)};
+  in_runs([&](std::size_t k) { index_run(text, starts[k], limit_of(k), runs[k]); });
+  index.folds = std::move(runs[0].folds);
   std::vector<OpenFold> stack = std::move(runs[0].open);
-  for (std::size_t k = 1; k < runs.size(); ++k) {
+  auto first_row = runs[0].row_count;
+  for (std::size_t k = 1; k < runs.size(); first_row += runs[k++].row_count) {
     auto &run = runs[k];
-    const auto first_row = static_cast<std::uint32_t>(index.row_starts.size());
     const std::size_t first_fold = index.folds.size();
     for (const auto &outer : run.outer) {
       if (stack.empty())
@@ -245,8 +255,6 @@ BodyIndex index_body_text(std::string_view text) {
         ++fold.item_count;
       }
     }
-    index.row_starts.insert(index.row_starts.end(), run.rows.begin(), run.rows.end());
-    run.rows = {};
     for (BodyFold fold : run.folds) {
       fold.start_row += first_row;
       if (fold.end_row != unclosed)
