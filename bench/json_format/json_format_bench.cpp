@@ -2,6 +2,8 @@
 // file named by SELVOR_JSON_BENCH_FILE (compare_jq.sh passes the file it gives jq).
 #include "domain/response/body_view.h"
 #include "domain/response/json_pretty.h"
+#include "platform/process_memory.h"
+#include "support/process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +71,30 @@ void BM_PrettyPrintAndIndex(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_PrettyPrintAndIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 1 GiB body (ten copies of the body in one array): the memory formatting adds at its peak
+// and what the result holds, as multiples of the body (the body itself is not counted).
+void BM_PrettyPrintOneGiB(benchmark::State &state) {
+  std::string text = "[";
+  while (text.size() < (std::size_t{1} << 30))
+    text.append(text.size() > 1 ? "," : "").append(body());
+  text += "]";
+  double peak = 0, held = 0;
+  for (auto _ : state) {
+    const std::size_t before = selvor::platform::resident_set_bytes();
+    support::reset_peak_resident();
+    auto out = selvor::pretty_print_json(text);
+    if (!out)
+      state.SkipWithError("the body is not JSON");
+    const auto body_bytes = static_cast<double>(text.size());
+    peak = static_cast<double>(support::peak_resident_bytes() - before) / body_bytes;
+    held = static_cast<double>(selvor::platform::resident_set_bytes() - before) / body_bytes;
+  }
+  state.counters["peak_x_body"] = peak;
+  state.counters["held_x_body"] = held;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PrettyPrintOneGiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

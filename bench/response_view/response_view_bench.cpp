@@ -6,6 +6,7 @@
 #include "app/panels/response_body_ops.h"
 #include "app/selvor_app.h"
 #include "app/send/apply_response.h"
+#include "app/send/send_road.h"
 #include "app/services/text_input_services.h"
 #include "app/shell/focus.h"
 #include "app/shell/tabs.h"
@@ -13,6 +14,8 @@
 #include "gui/testing/headless_platform.h"
 #include "gui/testing/test_app.h"
 #include "keymap/app_actions.h"
+#include "platform/process_memory.h"
+#include "support/peers.h"
 #include "support/process.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -358,6 +362,93 @@ void BM_SearchLongestFrame(benchmark::State &state) {
   state.counters["matches"] = static_cast<double>(count);
 }
 BENCHMARK(BM_SearchLongestFrame)->Arg(5)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// nginx serving the body, for the GET below and its curl anchor.
+support::NginxPeer &nginx() {
+  static auto peer = [] {
+    auto p = support::NginxPeer::start();
+    std::ofstream(p->www() / "body.json", std::ios::binary) << body();
+    return p;
+  }();
+  return *peer;
+}
+
+// A GET of the body from nginx in the window as a user sends it (streamed), until its
+// formatted text is shown. The counters: the status shown (the response applied) and the
+// formatted text, in ms from the send (of the last round); the resident size the body added
+// once formatted, and at its peak, both as multiples of the body. The background work (the
+// formatting) runs on this thread, between the main thread's turns.
+void BM_GetLargeJsonUntilFormatted(benchmark::State &state) {
+  Bench &b = bench();
+  const std::string url = nginx().http_url("/body.json");
+  auto &fg = b.test.platform().foreground();
+  using Clock = std::chrono::steady_clock;
+  const auto ms_since = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  };
+  double status_ms = 0, formatted_ms = 0, held = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    shell::new_request_tab(b.app().shell);
+    b.tab = b.app().shell.tabs.request_tabs.back().id;
+    shell::active_request_tab_mut(b.app().shell)->request.url = url;
+    b.frame();
+    b.test.run_until_parked();
+    const std::size_t before = platform::resident_set_bytes();
+    support::reset_peak_resident();
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    status_ms = 0;
+    (void)b.entity->update([](SelvorApp &a, gui::Context<SelvorApp> &) { send::send_request(a); });
+    for (;;) {
+      fg.run_ready();
+      const ResponseRecord *r = panels::active_response(b.app());
+      if (status_ms == 0 && !b.app().sends.sending.contains(b.tab) && r)
+        status_ms = ms_since(start);
+      b.run_workers();
+      fg.run_ready();
+      r = panels::active_response(b.app());
+      if (status_ms > 0 && r && r->display)
+        break;
+      b.frame_only();
+      // The clock moves without running what falls due: the turns above run it, in order.
+      b.test.platform().fake_clock().advance(std::chrono::milliseconds(16));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    b.frame_only();
+    formatted_ms = ms_since(start);
+    const double body_bytes = static_cast<double>(body().size());
+    // The most of any round: a later round may reuse memory an earlier one freed.
+    held =
+        std::max(held, static_cast<double>(platform::resident_set_bytes() - before) / body_bytes);
+    peak =
+        std::max(peak, static_cast<double>(support::peak_resident_bytes() - before) / body_bytes);
+    state.PauseTiming();
+    shell::close_tab(b.app().shell, b.tab);
+    b.test.run_until_parked();
+    state.ResumeTiming();
+  }
+  state.counters["status_ms"] = status_ms;
+  state.counters["formatted_ms"] = formatted_ms;
+  state.counters["formatted_after_status_ms"] = formatted_ms - status_ms;
+  state.counters["rss_held_x_body"] = held;
+  state.counters["rss_peak_x_body"] = peak;
+}
+BENCHMARK(BM_GetLargeJsonUntilFormatted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The anchor: the same GET by the curl command line, the last byte in.
+void BM_CurlGetLargeJson(benchmark::State &state) {
+  const std::string command = "curl -s -o /dev/null '" + nginx().http_url("/body.json") + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("curl failed");
+      return;
+    }
+}
+BENCHMARK(BM_CurlGetLargeJson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_FoldToggleFrame(benchmark::State &state) {
   Bench &b = bench();

@@ -50,6 +50,11 @@ private:
 };
 
 std::string read_text_file(const std::filesystem::path &path);
+
+// The largest resident size of this process since the last reset, in bytes (0 where the
+// system will not say); the reset starts it over from the present size.
+std::size_t peak_resident_bytes();
+void reset_peak_resident();
 void write_text_file(const std::filesystem::path &path, const std::string &text);
 
 } // namespace support

@@ -1,257 +1,465 @@
 #include "domain/response/json_pretty.h"
 
-#include "domain/text/ascii.h"
+#include "base/hex.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/process_memory.h"
-
-// The reader scans strings and white space 16 bytes at a time; its aligned loads may look up
-// to 15 bytes past the text's end, so the working copy below carries that much padding.
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// One pass reads the text and writes the formatted text straight into the result: strings are
+// copied in runs and only their escapes are rewritten, so nothing is decoded into a working copy
+// and nothing is allocated per value.
 namespace selvor {
 
 namespace {
 
-constexpr std::size_t simd_padding = 16;
+// The most one step writes beyond the input bytes it reads: a comma, a line break and the
+// deepest indentation, plus the slack of the fixed-size copies below.
+constexpr std::size_t step_room = 2 * max_json_depth + 64;
 
-// A buffer this large is filled faster from huge pages: most of the time of a first write to
-// fresh memory goes to its page faults.
-void prepare_large_buffer(char *data, std::size_t bytes) {
-  if (bytes >= (std::size_t{4} << 20))
-    platform::prefer_huge_pages(data, bytes);
+constexpr char line_breaks[] = "\n                                                            "
+                               "                                                            "
+                               "                                                            "
+                               "                                                            "
+                               "                                                            ";
+static_assert(sizeof(line_breaks) > 2 * max_json_depth + 1 + 32);
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Whether a number's value lies beyond a double, judged with the reader's rules of old: those
+// numbers were never formatted, so the same texts keep their shape. `text` is the number's
+// grammar, already checked.
+bool number_too_big(std::string_view text) {
+  std::size_t i = 0;
+  const auto digit = [&] { return i < text.size() && is_digit(text[i]); };
+  const bool minus = text[i] == '-';
+  i += minus ? 1 : 0;
+  std::uint64_t whole = 0;
+  double d = 0;
+  bool use_double = false;
+  int significant = 0;
+  if (text[i] != '0') {
+    whole = static_cast<unsigned>(text[i++] - '0');
+    const std::uint64_t limit = minus ? 0x0CCCCCCCCCCCCCCCULL : 0x1999999999999999ULL;
+    const char last = minus ? '8' : '5';
+    for (; digit(); ++significant, ++i) {
+      if (whole >= limit && (whole != limit || text[i] > last)) {
+        d = static_cast<double>(whole);
+        use_double = true;
+        break;
+      }
+      whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    for (; use_double && digit(); ++i) {
+      if (d >= 1.7976931348623157e307)
+        return true;
+      d = d * 10 + (text[i] - '0');
+    }
+  } else {
+    ++i;
+  }
+  int fraction_exp = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!use_double) {
+      for (; digit() && whole <= 0x1FFFFFFFFFFFFFULL; ++i) {
+        whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
+        --fraction_exp;
+        significant += whole != 0 ? 1 : 0;
+      }
+      d = static_cast<double>(whole);
+    }
+    for (; digit(); ++i) {
+      if (significant < 17) {
+        d = d * 10.0 + (text[i] - '0');
+        --fraction_exp;
+        significant += d > 0.0 ? 1 : 0;
+      }
+    }
+  }
+  if (i == text.size() || text[++i] == '-')
+    return false;
+  i += text[i] == '+' ? 1 : 0;
+  const long max_exp = 308L - fraction_exp;
+  long exp = text[i++] - '0';
+  for (; digit(); ++i) {
+    exp = exp * 10 + (text[i] - '0');
+    if (exp > max_exp)
+      return true;
+  }
+  return false;
 }
 
-// Output straight into a buffer given at the start; Put is a pointer bump. Should the text
-// grow past that buffer, the rest goes to an overflow string grown by doubling.
-class FastOut {
+enum class Step { done, failed, needs_room };
+
+class Formatter {
 public:
-  using Ch = char;
-  FastOut(char *buffer, std::size_t size) : p_(buffer), end_(buffer + size), start_(buffer) {}
-  void Put(char c) {
-    if (p_ == end_)
-      grow(1);
-    *p_++ = c;
-  }
-  void fill(char c, std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n)
-      grow(n);
-    std::memset(p_, c, n);
-    p_ += n;
-  }
-  void write(const char *s, std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n)
-      grow(n);
-    std::memcpy(p_, s, n);
-    p_ += n;
-  }
-  void Flush() {}
-  // The bytes written into the first buffer.
-  std::size_t first_size() const {
-    return overflowed_ ? first_size_ : static_cast<std::size_t>(p_ - start_);
-  }
-  // What did not fit in it.
-  std::string take_overflow() {
-    if (!overflowed_)
-      return {};
-    overflow_.resize(static_cast<std::size_t>(p_ - overflow_.data()));
-    return std::move(overflow_);
+  explicit Formatter(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  std::size_t written() const { return written_; }
+  // How far into the text the formatting has come.
+  std::size_t read() const { return static_cast<std::size_t>(p_ - begin_); }
+
+  // Writes on from `written()` into `out`, which holds `capacity` bytes; stops when the rest
+  // might not fit.
+  Step run(char *out, std::size_t capacity) {
+    char *o = out + written_;
+    char *const out_end = out + capacity;
+    const auto fits = [&] {
+      return static_cast<std::size_t>(out_end - o) >=
+             static_cast<std::size_t>(end_ - p_) + step_room;
+    };
+    const auto stop = [&](Step step) {
+      written_ = static_cast<std::size_t>(o - out);
+      return step;
+    };
+    for (;;) {
+      skip_space();
+      if (!fits())
+        return stop(Step::needs_room);
+      if (p_ == end_)
+        return next_ == Next::after && depth_ == 0 ? stop(Step::done) : stop(Step::failed);
+      switch (next_) {
+      case Next::value:
+        if (!value(o))
+          return stop(Step::failed);
+        break;
+      case Next::key:
+        if (*p_ != '"' || !string(o))
+          return stop(Step::failed);
+        skip_space();
+        if (p_ == end_ || *p_ != ':')
+          return stop(Step::failed);
+        ++p_;
+        *o++ = ':';
+        *o++ = ' ';
+        next_ = Next::value;
+        break;
+      case Next::after:
+        if (depth_ == 0)
+          return stop(Step::failed); // more after the root value
+        if (*p_ == ',') {
+          ++p_;
+          *o++ = ',';
+          line_break(o, depth_);
+          next_ = open_[depth_ - 1] == '{' ? Next::key : Next::value;
+        } else if (*p_ == (open_[depth_ - 1] == '{' ? '}' : ']')) {
+          line_break(o, depth_ - 1);
+          *o++ = *p_++;
+          --depth_;
+        } else {
+          return stop(Step::failed);
+        }
+        break;
+      }
+    }
   }
 
 private:
-  void grow(std::size_t n) {
-    std::size_t used = 0;
-    if (!overflowed_) {
-      overflowed_ = true;
-      first_size_ = static_cast<std::size_t>(p_ - start_);
-      overflow_.resize(std::max({first_size_, n, std::size_t{4096}}));
-    } else {
-      used = static_cast<std::size_t>(p_ - overflow_.data());
-      overflow_.resize(std::max(overflow_.size() * 2, used + n));
+  enum class Next : std::uint8_t { value, key, after };
+
+  void skip_space() {
+    while (p_ != end_ && is_json_space(*p_))
+      ++p_;
+  }
+
+  // A line break and `depth` levels of indentation; the copy is of a fixed size where it can
+  // be, the step's room taking what runs past.
+  static void line_break(char *&o, int depth) {
+    const std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
+    if (n <= 32)
+      std::memcpy(o, line_breaks, 32);
+    else
+      std::memcpy(o, line_breaks, n);
+    o += n;
+  }
+
+  bool value(char *&o) {
+    const char c = *p_;
+    if (c == '{' || c == '[') {
+      if (depth_ == max_json_depth)
+        return false; // indentation grows with depth: deep nesting would explode in size
+      *o++ = *p_++;
+      skip_space();
+      const char close = c == '{' ? '}' : ']';
+      if (p_ != end_ && *p_ == close) {
+        *o++ = *p_++;
+        next_ = Next::after;
+        return true;
+      }
+      open_[depth_++] = c;
+      line_break(o, depth_);
+      next_ = c == '{' ? Next::key : Next::value;
+      return true;
     }
-    p_ = overflow_.data() + used;
-    end_ = overflow_.data() + overflow_.size();
+    next_ = Next::after;
+    if (c == '"')
+      return string(o);
+    if (c == '-' || is_digit(c))
+      return number(o);
+    return literal(o, "true") || literal(o, "false") || literal(o, "null");
   }
-  char *p_;
-  char *end_;
-  char *start_;
-  bool overflowed_ = false;
-  std::size_t first_size_ = 0;
-  std::string overflow_;
-};
 
-// The writer indents through PutN, found by argument lookup here; this makes it one memset
-// rather than a Put a space.
-inline void PutN(FastOut &stream, char c, std::size_t n) { stream.fill(c, n); }
-
-class Pretty : public rapidjson::PrettyWriter<FastOut> {
-public:
-  using PrettyWriter::PrettyWriter;
-
-  // Numbers go out exactly as they were written (the stock writer quotes raw numbers).
-  bool RawNumber(const char *text, rapidjson::SizeType length, bool) {
-    return RawValue(text, length, rapidjson::kNumberType);
-  }
-  // Strings are escaped in runs rather than byte by byte; the escapes are the stock ones.
-  bool String(const char *text, rapidjson::SizeType length, bool = false) {
-    PrettyPrefix(rapidjson::kStringType);
-    write_string(text, length);
+  bool literal(char *&o, std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::memcmp(p_, word.data(), word.size()) != 0)
+      return false;
+    std::memcpy(o, word.data(), word.size());
+    o += word.size();
+    p_ += word.size();
     return true;
   }
-  bool Key(const char *text, rapidjson::SizeType length, bool = false) {
-    return String(text, length);
-  }
-  // Indentation grows with depth, so deep nesting would make the text explode in size.
-  bool StartObject() { return ++depth_ <= max_json_depth && PrettyWriter::StartObject(); }
-  bool StartArray() { return ++depth_ <= max_json_depth && PrettyWriter::StartArray(); }
-  bool EndObject(rapidjson::SizeType count) {
-    --depth_;
-    return PrettyWriter::EndObject(count);
-  }
-  bool EndArray(rapidjson::SizeType count) {
-    --depth_;
-    return PrettyWriter::EndArray(count);
+
+  bool number(char *&o) {
+    const char *start = p_;
+    const auto digits = [&] {
+      const char *first = p_;
+      while (p_ != end_ && is_digit(*p_))
+        ++p_;
+      return static_cast<std::size_t>(p_ - first);
+    };
+    p_ += *p_ == '-' ? 1 : 0;
+    if (p_ == end_)
+      return false;
+    std::size_t whole = 1;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      whole = digits();
+      if (whole == 0)
+        return false;
+    }
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      if (digits() == 0)
+        return false;
+    }
+    bool large_exp = false;
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      const bool negative = p_ != end_ && *p_ == '-';
+      p_ += p_ != end_ && (*p_ == '-' || *p_ == '+') ? 1 : 0;
+      const std::size_t n = digits();
+      if (n == 0)
+        return false;
+      large_exp = !negative && n >= 3;
+    }
+    const auto n = static_cast<std::size_t>(p_ - start);
+    if ((whole > 19 || large_exp) && number_too_big({start, n}))
+      return false;
+    if (n <= 16 && end_ - start >= 16)
+      std::memcpy(o, start, 16);
+    else
+      std::memcpy(o, start, n);
+    o += n;
+    return true;
   }
 
-private:
-  // True when one of the eight bytes is a control character, '"' or '\\'.
-  static bool needs_escape(std::uint64_t v) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const std::uint64_t control = (v - ones * 0x20) & ~v;
-    const std::uint64_t quote = ((v ^ (ones * '"')) - ones) & ~(v ^ (ones * '"'));
-    const std::uint64_t slash = ((v ^ (ones * '\\')) - ones) & ~(v ^ (ones * '\\'));
-    return ((control | quote | slash) & highs) != 0;
-  }
-
-  // The length of the leading run of `s` that needs no escape.
-  static std::size_t plain_prefix(const char *s, std::size_t n) {
-    std::size_t i = 0;
+  // A string from its opening quote: runs of plain bytes are copied as they are; escapes are
+  // written back in their shortest form, as a decoded text would be escaped.
+  bool string(char *&out) {
+    // The cursors live in registers here: a store through a char pointer could otherwise
+    // change the members, so each would be read again after every byte written.
+    const char *p = p_;
+    const char *const end = end_;
+    char *o = out;
+    const auto finish = [&](bool ok) {
+      p_ = p;
+      out = o;
+      return ok;
+    };
+    *o++ = *p++;
+    for (;;) {
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
-    const __m128i control = _mm_set1_epi8(0x1F);
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-      const __m128i hit =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
-                       _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
-      if (const int mask = _mm_movemask_epi8(hit))
-        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
+      // Sixteen bytes at a time, copied before they are looked at: the step's room takes what
+      // runs past the first byte that needs care.
+      const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+      const __m128i control = _mm_set1_epi8(0x1F);
+      while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                         _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit) | _mm_movemask_epi8(v));
+        if (mask != 0) {
+          const auto n = static_cast<std::size_t>(__builtin_ctz(mask));
+          p += n;
+          o += n;
+          break;
+        }
+        p += 16;
+        o += 16;
+      }
 #endif
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v = 0;
-      std::memcpy(&v, s + i, 8);
-      if (needs_escape(v))
-        break;
-    }
-    for (; i < n; ++i) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (c < 0x20 || c == '"' || c == '\\')
-        return i;
-    }
-    return n;
-  }
-
-  void write_string(const char *s, std::size_t n) {
-    os_->Put('"');
-    std::size_t run = 0;
-    for (std::size_t i = plain_prefix(s, n); i < n; i = run + plain_prefix(s + run, n - run)) {
-      os_->write(s + run, i - run);
-      run = i + 1;
-      const auto c = static_cast<unsigned char>(s[i]);
-      switch (c) {
-      case '"':
-        os_->write("\\\"", 2);
-        break;
-      case '\\':
-        os_->write("\\\\", 2);
-        break;
-      case '\b':
-        os_->write("\\b", 2);
-        break;
-      case '\f':
-        os_->write("\\f", 2);
-        break;
-      case '\n':
-        os_->write("\\n", 2);
-        break;
-      case '\r':
-        os_->write("\\r", 2);
-        break;
-      case '\t':
-        os_->write("\\t", 2);
-        break;
-      default: {
-        const char escape[6] = {
-            '\\', 'u', '0', '0', hex_digits_upper[c >> 4], hex_digits_upper[c & 15]};
-        os_->write(escape, 6);
+      while (p != end && plain(*p))
+        *o++ = *p++;
+      if (p == end)
+        return finish(false);
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        *o++ = *p++;
+        return finish(true);
       }
+      if (c == '\\') {
+        p_ = p;
+        if (!escape(o))
+          return false;
+        p = p_;
+      } else if (c >= 0x80) {
+        // A run of bytes above ASCII holds whole sequences only: it is checked as a whole.
+        const char *run = p;
+        while (p != end && static_cast<unsigned char>(*p) >= 0x80)
+          ++p;
+        const auto n = static_cast<std::size_t>(p - run);
+        if (!url::is_valid_utf8({run, n}))
+          return finish(false);
+        std::memcpy(o, run, n);
+        o += n;
+      } else {
+        return finish(false); // a control character must be escaped
       }
     }
-    os_->write(s + run, n - run);
-    os_->Put('"');
   }
 
+  static bool plain(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+  }
+
+  int hex4(const char *at) const {
+    int value = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int digit = hex_digit_value(at[k]);
+      if (digit < 0)
+        return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+
+  bool escape(char *&o) {
+    if (end_ - p_ < 2)
+      return false;
+    const char e = p_[1];
+    switch (e) {
+    case '"':
+    case '\\':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      *o++ = '\\';
+      *o++ = e;
+      p_ += 2;
+      return true;
+    case '/':
+      *o++ = '/';
+      p_ += 2;
+      return true;
+    case 'u':
+      break;
+    default:
+      return false;
+    }
+    if (end_ - p_ < 6)
+      return false;
+    int cp = hex4(p_ + 2);
+    if (cp < 0)
+      return false;
+    p_ += 6;
+    if (cp >= 0xDC00 && cp <= 0xDFFF)
+      return false; // a low surrogate alone is no character
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u')
+        return false;
+      const int low = hex4(p_ + 2);
+      if (low < 0xDC00 || low > 0xDFFF)
+        return false;
+      p_ += 6;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    write_code_point(o, static_cast<unsigned>(cp));
+    return true;
+  }
+
+  static void write_code_point(char *&o, unsigned cp) {
+    if (cp < 0x20) {
+      static constexpr char short_forms[] = "btnvfr";
+      if (cp >= '\b' && cp <= '\r' && cp != 0x0B) {
+        *o++ = '\\';
+        *o++ = short_forms[cp - '\b'];
+        return;
+      }
+      const char escaped[6] = {
+          '\\', 'u', '0', '0', hex_digits_upper[cp >> 4], hex_digits_upper[cp & 15]};
+      std::memcpy(o, escaped, 6);
+      o += 6;
+    } else if (cp == '"' || cp == '\\') {
+      *o++ = '\\';
+      *o++ = static_cast<char>(cp);
+    } else if (cp < 0x80) {
+      *o++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  const char *begin_;
+  const char *p_;
+  const char *end_;
+  std::size_t written_ = 0;
   int depth_ = 0;
+  Next next_ = Next::value;
+  char open_[max_json_depth];
 };
 
 } // namespace
 
 std::optional<std::string> pretty_print_json(std::string_view text) {
-  // One fast pass checks the encoding, so the reader can skip its per-character check.
-  if (!url::is_valid_utf8(text))
-    return std::nullopt;
-  // In-situ reading decodes strings in place: a copy of the text is the working buffer. It
-  // and the output are sized without being filled first, so no page is touched twice.
-  std::string buffer;
-  buffer.resize_and_overwrite(text.size() + simd_padding, [&](char *p, std::size_t n) {
-    prepare_large_buffer(p, n);
-    std::memcpy(p, text.data(), text.size());
-    std::memset(p + text.size(), 0, simd_padding);
-    return n;
-  });
-  bool read = false;
-  std::string out, overflow;
-  std::exception_ptr failure;
-  out.resize_and_overwrite(text.size() * 2 + 16, [&](char *p, std::size_t n) -> std::size_t {
-    try {
-      prepare_large_buffer(p, n);
-      FastOut stream(p, n);
-      Pretty writer(stream);
-      writer.SetIndent(' ', 2);
-      rapidjson::Reader reader;
-      rapidjson::InsituStringStream input(buffer.data());
-      // Recursion is bounded by the depth limit, which stops the reader at level 129.
-      constexpr unsigned flags =
-          rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-      const auto result = reader.Parse<flags>(input, writer);
-      // A NUL byte reads as the end of the text; the whole text must have been read.
-      read = !result.IsError() && input.Tell() == text.size();
-      overflow = stream.take_overflow();
-      return read ? stream.first_size() : 0;
-    } catch (...) { // the buffer must not be left by an exception
-      failure = std::current_exception();
-      return 0;
-    }
-  });
-  if (failure)
-    std::rethrow_exception(failure);
-  if (!read)
-    return std::nullopt;
-  out += overflow;
-  return out;
+  Formatter formatter(text);
+  // Most texts grow by less than their own size; pages of the result never written are never
+  // touched, so the room costs no memory. Texts of many short values grow more and are moved
+  // once into a larger room, sized from how they grew so far.
+  std::size_t capacity = 2 * text.size() + step_room;
+  std::string out;
+  for (;;) {
+    Step step = Step::failed;
+    out.resize_and_overwrite(capacity, [&](char *p, std::size_t n) {
+      const std::size_t from = formatter.written();
+      if (n - from >= (std::size_t{4} << 20))
+        platform::prefer_huge_pages(p + from, n - from);
+      step = formatter.run(p, n);
+      return formatter.written();
+    });
+    if (step == Step::done)
+      return out;
+    if (step == Step::failed)
+      return std::nullopt;
+    const std::size_t read = std::max<std::size_t>(formatter.read(), 1);
+    const std::size_t left = text.size() - formatter.read();
+    const std::size_t per_byte = formatter.written() / read + 2;
+    capacity = formatter.written() + left * per_byte + step_room;
+  }
 }
 
 } // namespace selvor

@@ -12,7 +12,7 @@ using namespace selvor;
 
 TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
   struct Case {
-    std::string_view in;
+    std::string in;
     std::optional<std::string_view> out;
   };
   const Case cases[] = {
@@ -25,8 +25,27 @@ TEST(JsonPretty, FormatsStrictJsonKeepingNumbersAndOrder) {
       {"[1] [2]", std::nullopt},
       {"{'a':1}", std::nullopt},
       {"", std::nullopt},
-      {std::string_view("[1]\0", 4), std::nullopt},
+      {std::string("[1]\0", 4), std::nullopt},
       {"\"\xff\"", std::nullopt},
+      // Escapes are written back as a decoded text would be escaped.
+      {R"(["\u0041\u0022\u005c\u000a\u001f\u00E9\ud83d\ude00"])",
+       "[\n  \"A\\\"\\\\\\n\\u001F\u00e9\U0001F600\"\n]"},
+      // Half a surrogate pair is no character: the text is shown as it came.
+      {R"(["\ud83d"])", std::nullopt},
+      {R"(["\udc00"])", std::nullopt},
+      {R"(["\ud83d\u0041"])", std::nullopt},
+      // Numbers a double cannot hold were never formatted; the digits alone do not decide.
+      {"[1e308,1.0e309,0.001e310]", "[\n  1e308,\n  1.0e309,\n  0.001e310\n]"},
+      {"1e309", std::nullopt},
+      {"-1" + std::string(400, '0'), std::nullopt},
+      {"[01]", std::nullopt},
+      {"[1.]", std::nullopt},
+      {"[-]", std::nullopt},
+      {"[\"a\tb\"]", std::nullopt},
+      {"{\"a\" 1}", std::nullopt},
+      {"[1,]", std::nullopt},
+      {"[1}", std::nullopt},
+      {"tru", std::nullopt},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.in));
@@ -129,6 +148,31 @@ TEST(BodyRows, FoldsCountDirectMembers) {
   const auto else_row = index_body_text("if {\n  x\n} else {\n  y\n}");
   EXPECT_EQ(else_row.folds, (std::vector<BodyFold>{{0, 2, 1, '{'}}));
   EXPECT_TRUE(index_body_text("[\n  [\n").folds.empty());
+}
+
+// A text of many megabytes is indexed in pieces: folds that open in one piece and close in a
+// later one, and the items counted between, come out as from one pass.
+TEST(BodyRows, FoldsAcrossTheRunsOfALargeText) {
+  constexpr std::uint32_t items = 300000; // about 12 MB: more than one piece
+  std::string text = "[\n";
+  for (std::uint32_t i = 0; i < items; ++i)
+    text.append(i ? ",\n" : "").append("  {\n    \"a\": [\n      1\n    ]\n  }");
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "never closed");
+    const auto index = index_body_text(closed ? text + "\n]" : text);
+    ASSERT_EQ(index.row_starts.size(), 5 * items + (closed ? 2 : 1));
+    EXPECT_EQ(index.row_starts[5 * items], text.rfind('\n') + 1);
+    ASSERT_EQ(index.folds.size(), 2 * items + (closed ? 1 : 0));
+    std::size_t f = 0;
+    if (closed) {
+      EXPECT_EQ(index.folds[f++], (BodyFold{0, 5 * items + 1, items, '['}));
+    }
+    for (std::uint32_t i = 0; i < items; ++i) {
+      const std::uint32_t row = 1 + 5 * i;
+      ASSERT_EQ(index.folds[f++], (BodyFold{row, row + 4, 1, '{'})) << i;
+      ASSERT_EQ(index.folds[f++], (BodyFold{row + 1, row + 3, 1, '['})) << i;
+    }
+  }
 }
 
 TEST(ResponseBody, ReceivedBytesKeepTheRawFormOnlyWhenCleaningChangedThemOrForImages) {
