@@ -91,6 +91,26 @@ TEST_F(Modules, AConfinedResolverRefusesFilesOutsideItsFolder) {
   }
 }
 
+// A callback made in a module sees the module's functions wherever a native calls it back;
+// one made in the script sees the script's.
+TEST_F(Modules, CallbacksFindTheFunctionsOfWhereTheyWereMade) {
+  write("collection/order.scrivel", "fn weight(x) { x % 10 }\n"
+                                    "fn by_weight() { |a, b| weight(a) < weight(b) }\n"
+                                    "fn failing() { |a| missing(a) }");
+  Engine engine;
+  auto resolver = std::make_unique<FileModuleResolver>();
+  resolver->set_base_directory(root_ / "collection");
+  engine.set_import_resolver(std::move(resolver));
+  EXPECT_EQ(run(engine, "import \"order\" as o; fn weight(x) { -x } let a = [13, 21, 9, 5]; "
+                        "a.sort(o::by_weight()); let b = [13, 21, 9, 5]; "
+                        "b.sort(|p, q| weight(p) < weight(q)); [a, b]"),
+            "[[21, 13, 5, 9], [21, 13, 9, 5]]");
+  EXPECT_EQ(run(engine, "fn twice(x) { x * 2 } [1, 2].map(|x| twice(x))"), "[2, 4]");
+  const std::string failed = run(engine, "import \"order\" as o; [2, 1].map(o::failing())");
+  EXPECT_TRUE(failed.starts_with("error: ")) << failed;
+  EXPECT_NE(failed.find("missing"), std::string::npos) << failed;
+}
+
 TEST_F(Modules, ImportsInABlockEndWithIt) {
   write("collection/m.scrivel", "fn f() { 7 }");
   Engine engine;
