@@ -66,8 +66,7 @@ inline bool within_ceilings(const Interp &in, const Dynamic &v) {
   // A method that hands back its receiver (calls that chain) is measured once, as the
   // receiver.
   const bool receiver_back = receiver && !args.empty() && r->is_reference() &&
-                             args[0]->is_reference() &&
-                             &r->as_shared() == &args[0]->as_shared();
+                             args[0]->is_reference() && &r->as_shared() == &args[0]->as_shared();
   if (!receiver_back && !within_ceilings(in, *r))
     if (auto e = in.check_sizes(*r, true))
       return in.fail_at(std::move(e), pos);

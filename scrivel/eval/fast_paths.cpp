@@ -333,26 +333,18 @@ struct FastPaths {
                                                                       c->name.str() + "'"));
   }
 
-  // Runs a script function without environment, receiver or caller's scope, its arguments
-  // moved into its frame.
+  // Runs a script function without receiver or caller's scope, its arguments moved into its
+  // frame; env, if any, is the running one and names the function in an error.
   template <std::size_t N>
   [[gnu::always_inline]] static Flow enter(Interp &in, const ScriptFunction &fn, Dynamic *args,
                                            Position pos, Dynamic &out) {
-    TRY_FLOW(in.tick(pos));
-    const EngineLimits &limits = in.engine.limits;
-    if (in.call_level > limits.call_depth_limit)
-      return in.fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
-    Scope &scope = in.scope;
-    std::size_t start = scope.size();
-    if (start + N > limits.variables_limit)
-      return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
-    for (std::size_t i = 0; i < N; ++i)
-      scope.push_argument(fn.params[i], std::move(args[i]));
-    return run_frame(in, fn, start, pos, out);
+    return enter_any(in, fn, nullptr, std::span<Dynamic>(args, N), pos, out);
   }
 
-  static Flow enter_any(Interp &in, const ScriptFunction &fn, const CapturedEnvironment *env,
-                        std::span<Dynamic> args, Position pos, Dynamic &out) {
+  [[gnu::always_inline]] static Flow enter_any(Interp &in, const ScriptFunction &fn,
+                                               const CapturedEnvironment *env,
+                                               std::span<Dynamic> args, Position pos,
+                                               Dynamic &out) {
     TRY_FLOW(in.tick(pos));
     const EngineLimits &limits = in.engine.limits;
     if (in.call_level > limits.call_depth_limit)

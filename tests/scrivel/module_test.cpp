@@ -24,6 +24,13 @@ protected:
     std::ofstream(root_ / rel) << text;
   }
 
+  // Imports resolve in the collection folder.
+  void resolve_in_collection(Engine &engine) {
+    auto resolver = std::make_unique<FileModuleResolver>();
+    resolver->set_base_directory(root_ / "collection");
+    engine.set_import_resolver(std::move(resolver));
+  }
+
   std::string run(Engine &engine, const std::string &script) {
     auto r = engine.eval(script);
     if (!r)
@@ -98,9 +105,7 @@ TEST_F(Modules, CallbacksFindTheFunctionsOfWhereTheyWereMade) {
                                     "fn by_weight() { |a, b| weight(a) < weight(b) }\n"
                                     "fn failing() { |a| missing(a) }");
   Engine engine;
-  auto resolver = std::make_unique<FileModuleResolver>();
-  resolver->set_base_directory(root_ / "collection");
-  engine.set_import_resolver(std::move(resolver));
+  resolve_in_collection(engine);
   EXPECT_EQ(run(engine, "import \"order\" as o; fn weight(x) { -x } let a = [13, 21, 9, 5]; "
                         "a.sort(o::by_weight()); let b = [13, 21, 9, 5]; "
                         "b.sort(|p, q| weight(p) < weight(q)); [a, b]"),

@@ -4,13 +4,12 @@
 #include "script/js/js_set.h"
 
 #include "base/try.h"
-#include "script/js/js_map.h"
 #include "script/js/js_key_index.h"
+#include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "scrivel/eval/data_sizes.h"
-
 
 namespace selvor::domain::script {
 

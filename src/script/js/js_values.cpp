@@ -310,9 +310,10 @@ std::string js_string_of(const Dynamic &value) {
              (flags ? js_string_of(*flags) : std::string());
     }
     if (const std::string_view kind = js_iterator_kind(m); !kind.empty())
-      return "[object " + std::string(kind == "Map Entries"   ? "Map Iterator"
-                                      : kind == "Set Entries" ? "Set Iterator"
-                                                              : kind) +
+      return "[object " +
+             std::string(kind == "Map Entries"   ? "Map Iterator"
+                         : kind == "Set Entries" ? "Set Iterator"
+                                                 : kind) +
              "]";
     // An instance of a class that extends Error reads as Error.prototype.toString does.
     if (const Dynamic *chain = m.find("__js_class"); chain && read_through(*chain).is(Kind::array))
