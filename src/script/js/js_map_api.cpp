@@ -35,12 +35,24 @@ Dynamic entry_of(const Dynamic &key, const Dynamic &value) {
   return Dynamic::from_array(std::move(pair));
 }
 
+// An entry a script overwrote through an index (m[0] = x) is no [key, value] pair: it reads as
+// undefined for both rather than as memory it does not have.
+const Dynamic &entry_part(const Dynamic &entry, std::size_t i) noexcept {
+  static const Dynamic none;
+  const Dynamic &e = read_through(entry);
+  return e.is(Kind::array) && e.as_array().size() == 2 ? e.as_array()[i] : none;
+}
+
 // Adds the entry, or gives an existing key its new value where it stands.
 void put(Dynamic &map, const Dynamic &key, const Dynamic &value) {
   Array &entries = map.as_array();
   const std::size_t at = js_keyed_find(map, key);
   if (at < entries.size()) {
-    write_through(entries[at]).as_array()[1] = the_object(value);
+    Dynamic &entry = write_through(entries[at]);
+    if (entry.is(Kind::array) && entry.as_array().size() == 2)
+      entry.as_array()[1] = the_object(value);
+    else
+      entries[at] = entry_of(key, value);
     return;
   }
   entries.push_back(entry_of(key, value));
@@ -112,13 +124,9 @@ bool is_js_collection(const Dynamic &value) noexcept {
   return v.is(Kind::array) && (v.tag() == js_map_tag || v.tag() == js_set_tag);
 }
 
-const Dynamic &js_map_key(const Dynamic &entry) noexcept {
-  return read_through(entry).as_array()[0];
-}
+const Dynamic &js_map_key(const Dynamic &entry) noexcept { return entry_part(entry, 0); }
 
-const Dynamic &js_map_value(const Dynamic &entry) noexcept {
-  return read_through(entry).as_array()[1];
-}
+const Dynamic &js_map_value(const Dynamic &entry) noexcept { return entry_part(entry, 1); }
 
 Dynamic js_map_entry_copy(const Dynamic &entry) {
   return entry_of(js_map_key(entry), js_map_value(entry));
