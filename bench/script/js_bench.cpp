@@ -137,4 +137,20 @@ items.forEach((o) => { o.n *= 10; });
 }
 BENCHMARK(BM_ForEachMutationOver10000Objects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A Map of 10^4 keys set and then each got (node runs the same program in compare_map_node.sh).
+constexpr const char *map_program = R"(const m = new Map();
+for (let i = 0; i < 10000; i++) m.set("k" + i, i);
+let sum = 0;
+for (let i = 0; i < 10000; i++) sum += m.get("k" + i);
+if (sum !== 49995000) throw new Error("wrong sum");
+if (m.size !== 10000) throw new Error("wrong size");
+)";
+
+void BM_MapOf10000KeysSetAndGot(benchmark::State &state) {
+  for (auto _ : state)
+    if (!run_js(state, map_program))
+      return;
+}
+BENCHMARK(BM_MapOf10000KeysSetAndGot)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -63,7 +63,13 @@ inline bool within_ceilings(const Interp &in, const Dynamic &v) {
                                                  Position pos, Dynamic &out) {
   if (!r)
     return in.fail_at(std::move(r.error()), pos);
-  if (!within_ceilings(in, *r))
+  // A method that hands back its receiver (calls that chain) is measured once, as the
+  // receiver.
+  auto receiver_back = [&] {
+    return receiver && !args.empty() && r->is_reference() && args[0]->is_reference() &&
+           &r->as_shared() == &args[0]->as_shared();
+  };
+  if (!within_ceilings(in, *r) && !receiver_back())
     if (auto e = in.check_sizes(*r, true))
       return in.fail_at(std::move(e), pos);
   if (receiver && !args.empty() && !within_ceilings(in, *args[0]))

@@ -67,9 +67,12 @@ LastMeasure take_last_measure() noexcept {
 }
 
 DataSizes measure_changed(const Dynamic &v, const LastMeasure &last) {
-  if (!v.is(Kind::array))
+  // An array in a reference cell (an object of a language whose containers are references)
+  // grows by pushes as a plain one does.
+  const Dynamic *x = v.is_reference() ? v.peek_shared() : &v;
+  if (!x || !x->is(Kind::array))
     return calc_data_sizes(v);
-  const Array &a = v.as_array();
+  const Array &a = x->as_array();
   DataSizes s;
   if (last.array == &a && last.pushed_size == a.size() && last.size + 1 == a.size()) {
     s = last.sizes;

@@ -289,7 +289,8 @@ struct FastPaths {
   // The callee's frame, from start on, holds its arguments: runs the body there and takes the
   // frame down again.
   [[gnu::always_inline]] static Flow run_frame(Interp &in, const ScriptFunction &fn,
-                                               std::size_t start, Position pos, Dynamic &out) {
+                                               std::size_t start, Position pos, Dynamic &out,
+                                               const CapturedEnvironment *named_by = nullptr) {
     std::size_t saved_base = in.base, saved_floor = in.floor;
     Dynamic *saved_this = in.this_ptr;
     bool saved_changed = in.scope_changed;
@@ -312,7 +313,7 @@ struct FastPaths {
       out = std::move(in.flow_value);
       return Flow::normal;
     }
-    return in.call_failed(fn, nullptr, f, pos);
+    return in.call_failed(fn, named_by, f, pos);
   }
 
   // A function body; the usual one statement without the block's loop.
@@ -332,22 +333,29 @@ struct FastPaths {
                                                                       c->name.str() + "'"));
   }
 
-  // Runs a script function without environment, receiver or caller's scope, its arguments
-  // moved into its frame.
+  // Runs a script function without receiver or caller's scope, its arguments moved into its
+  // frame; env, if any, is the running one and names the function in an error.
   template <std::size_t N>
   [[gnu::always_inline]] static Flow enter(Interp &in, const ScriptFunction &fn, Dynamic *args,
                                            Position pos, Dynamic &out) {
+    return enter_any(in, fn, nullptr, std::span<Dynamic>(args, N), pos, out);
+  }
+
+  [[gnu::always_inline]] static Flow enter_any(Interp &in, const ScriptFunction &fn,
+                                               const CapturedEnvironment *env,
+                                               std::span<Dynamic> args, Position pos,
+                                               Dynamic &out) {
     TRY_FLOW(in.tick(pos));
     const EngineLimits &limits = in.engine.limits;
     if (in.call_level > limits.call_depth_limit)
       return in.fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
     Scope &scope = in.scope;
     std::size_t start = scope.size();
-    if (start + N > limits.variables_limit)
+    if (start + args.size() > limits.variables_limit)
       return in.fail(EvalError::make(ErrorKind::ErrorTooManyVariables, pos));
-    for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t i = 0; i < args.size(); ++i)
       scope.push_argument(fn.params[i], std::move(args[i]));
-    return run_frame(in, fn, start, pos, out);
+    return run_frame(in, fn, start, pos, out, env);
   }
 
   static Flow local(Interp &in, const Node *n, Dynamic &out) {
@@ -534,6 +542,11 @@ struct FastPaths {
     return f;
   }
 };
+
+Flow call_back_plain(Interp &in, const ScriptFunction &fn, const CapturedEnvironment *env,
+                     std::span<Dynamic> args, Position pos, Dynamic &out) {
+  return FastPaths::enter_any(in, fn, env, args, pos, out);
+}
 
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result) {
   return FastPaths::compare(in, b, result);

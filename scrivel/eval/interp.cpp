@@ -325,6 +325,32 @@ std::shared_ptr<const CapturedEnvironment> Interp::capture_environment() const {
   return env;
 }
 
+bool Interp::callback_environment_is_running(
+    const std::shared_ptr<const CapturedEnvironment> &env) {
+  if (env == running_env && env_version == running_env_version)
+    return true;
+  if (!environment_is_running(*env))
+    return false;
+  running_env = env;
+  running_env_version = env_version;
+  return true;
+}
+
+bool Interp::environment_is_running(const CapturedEnvironment &env) const noexcept {
+  if (env.constants != constants || env.libraries.size() > libs.size() ||
+      env.imports.size() > imports.size() || imports.size() > import_names.size())
+    return false;
+  if (!std::equal(env.libraries.begin(), env.libraries.end(),
+                  libs.end() - static_cast<std::ptrdiff_t>(env.libraries.size())))
+    return false;
+  const std::size_t from = imports.size() - env.imports.size();
+  for (std::size_t i = 0; i < env.imports.size(); ++i)
+    if (env.imports[i].second != imports[from + i] ||
+        env.imports[i].first.view() != import_names[from + i].view())
+      return false;
+  return true;
+}
+
 ImmutableString Interp::value_to_text(std::string_view fn, const Dynamic &v, Position pos) {
   Dynamic copy = v.clone();
   Dynamic *argv[1] = {&copy};

@@ -207,6 +207,15 @@ public:
   bool has_fn_by_hash(std::uint64_t hash) const;
   const ScriptFunction *find_script_fn_by_name(std::string_view name) const;
   std::shared_ptr<const CapturedEnvironment> capture_environment() const;
+  // The environment adds nothing to what the run looks up now: its libraries and imports are
+  // the last ones running, in order, with the same constants (a callback where it was made).
+  bool environment_is_running(const CapturedEnvironment &env) const noexcept;
+  // The same for a callback, remembered: it runs many times under one version.
+  bool callback_environment_is_running(const std::shared_ptr<const CapturedEnvironment> &env);
+  // The last environment found running (held, so that its address is not reused), and the
+  // environment version it was found under.
+  std::shared_ptr<const CapturedEnvironment> running_env;
+  std::uint64_t running_env_version = 0;
   // The newest import of that name, else the engine's static module of that name.
   std::shared_ptr<ScriptModule> find_namespace_module(const ImmutableString &first) const;
   std::string call_signature(std::string_view name, std::span<Dynamic *const> args) const;

@@ -1,5 +1,6 @@
 #include "scrivel/eval/call_cache.h"
 #include "scrivel/eval/call_names.h"
+#include "scrivel/eval/fast_paths.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/func/script_function.h"
 #include "scrivel/types/fn_ptr.h"
@@ -186,7 +187,16 @@ Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args,
 
 Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,
                          Dynamic &out) {
-  // Callbacks run once per element: a short argument list stays on the stack.
+  // Callbacks run once per element: a plain closure takes the arguments as they are, and a
+  // short argument list stays on the stack.
+  if (f.script_body && !object && f.curried.empty() &&
+      (!f.environment || callback_environment_is_running(f.environment)) &&
+      f.script_body->params.size() == values.size() && !f.script_body->body->stmts.empty()) {
+    ++call_level;
+    Flow r = call_back_plain(*this, *f.script_body, f.environment.get(), values, pos, out);
+    --call_level;
+    return r;
+  }
   constexpr std::size_t inline_args = 4;
   const std::size_t n = f.curried.size() + values.size();
   Dynamic local_list[inline_args];

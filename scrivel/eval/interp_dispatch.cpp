@@ -277,6 +277,10 @@ Flow Interp::run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *
                            std::span<Dynamic *const> args, Dynamic *this_obj, bool capture_scope,
                            Position pos, Dynamic &out) {
   TRY_FLOW(tick(pos));
+  // An error still names where the function came from.
+  const CapturedEnvironment *named_by = env;
+  if (env && environment_is_running(*env))
+    env = nullptr;
   if (call_level > engine.limits.call_depth_limit)
     return fail(EvalError::make(ErrorKind::ErrorStackOverflow, pos));
   if (fn.body->stmts.empty()) {
@@ -348,7 +352,7 @@ Flow Interp::run_script_fn(const ScriptFunction &fn, const CapturedEnvironment *
   default:
     break;
   }
-  return call_failed(fn, env, f, pos);
+  return call_failed(fn, named_by, f, pos);
 }
 
 Flow Interp::call_failed(const ScriptFunction &fn, const CapturedEnvironment *env, Flow f,

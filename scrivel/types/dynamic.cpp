@@ -6,7 +6,9 @@
 #include "scrivel/types/reference_cells.h"
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/sized_number.h"
+#include "scrivel/types/tagged_array_release.h"
 
+#include <atomic>
 #include <unordered_set>
 
 namespace scrivel {
@@ -64,6 +66,14 @@ Dynamic Dynamic::make_reference(Dynamic inner) {
   return d;
 }
 
+namespace {
+std::atomic<TaggedArrayRelease> tagged_array_release{nullptr};
+} // namespace
+
+void set_tagged_array_release(TaggedArrayRelease hook) noexcept {
+  tagged_array_release.store(hook, std::memory_order_relaxed);
+}
+
 void Dynamic::release_slow() noexcept {
   switch (kind()) {
   case Kind::string:
@@ -73,6 +83,9 @@ void Dynamic::release_slow() noexcept {
   case Kind::map:
     release_tree();
     if (is(Kind::array)) {
+      if (tag() != 0)
+        if (TaggedArrayRelease hook = tagged_array_release.load(std::memory_order_relaxed))
+          hook(static_cast<Array *>(bits_.p));
       forget_array_measure(static_cast<Array *>(bits_.p));
       delete static_cast<Array *>(bits_.p);
     } else {

@@ -24,6 +24,13 @@ protected:
     std::ofstream(root_ / rel) << text;
   }
 
+  // Imports resolve in the collection folder.
+  void resolve_in_collection(Engine &engine) {
+    auto resolver = std::make_unique<FileModuleResolver>();
+    resolver->set_base_directory(root_ / "collection");
+    engine.set_import_resolver(std::move(resolver));
+  }
+
   std::string run(Engine &engine, const std::string &script) {
     auto r = engine.eval(script);
     if (!r)
@@ -89,6 +96,24 @@ TEST_F(Modules, AConfinedResolverRefusesFilesOutsideItsFolder) {
     ASSERT_FALSE(r.has_value()) << path;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorModuleNotFound) << path;
   }
+}
+
+// A callback made in a module sees the module's functions wherever a native calls it back;
+// one made in the script sees the script's.
+TEST_F(Modules, CallbacksFindTheFunctionsOfWhereTheyWereMade) {
+  write("collection/order.scrivel", "fn weight(x) { x % 10 }\n"
+                                    "fn by_weight() { |a, b| weight(a) < weight(b) }\n"
+                                    "fn failing() { |a| missing(a) }");
+  Engine engine;
+  resolve_in_collection(engine);
+  EXPECT_EQ(run(engine, "import \"order\" as o; fn weight(x) { -x } let a = [13, 21, 9, 5]; "
+                        "a.sort(o::by_weight()); let b = [13, 21, 9, 5]; "
+                        "b.sort(|p, q| weight(p) < weight(q)); [a, b]"),
+            "[[21, 13, 5, 9], [21, 13, 9, 5]]");
+  EXPECT_EQ(run(engine, "fn twice(x) { x * 2 } [1, 2].map(|x| twice(x))"), "[2, 4]");
+  const std::string failed = run(engine, "import \"order\" as o; [2, 1].map(o::failing())");
+  EXPECT_TRUE(failed.starts_with("error: ")) << failed;
+  EXPECT_NE(failed.find("missing"), std::string::npos) << failed;
 }
 
 TEST_F(Modules, ImportsInABlockEndWithIt) {

@@ -50,6 +50,32 @@ TEST(ReferenceContainers, ShareWhatJavaScriptShares) {
     EXPECT_EQ(run_by_reference(c.script), c.expected) << c.script;
 }
 
+// A shared array that grows by pushes is measured by what each push adds, against the same
+// limits as a plain one.
+TEST(ReferenceContainers, GrowthMeetsTheDataLimits) {
+  struct Limited {
+    const char *script;
+    std::uint64_t array_items, string_bytes;
+    const char *expected;
+  };
+  const Limited cases[] = {
+      {"let a = []; for i in 0..20 { a.push(i); } a.len()", 10, 0, "error: Size of array/BLOB"},
+      {"let a = []; let b = a; for i in 0..11 { b.push([i]); } a.len()", 10, 0,
+       "error: Size of array/BLOB"},
+      {"let a = []; for i in 0..4 { a.push(\"abcd\"); } a.len()", 0, 10, "error: Length of string"},
+      {"let a = []; for i in 0..10 { a.push(i); } a.len()", 10, 0, "10"},
+      {"let a = []; for i in 0..2 { a.push(\"abcd\"); } a.len()", 0, 10, "2"},
+  };
+  for (const Limited &c : cases) {
+    Engine engine;
+    engine.options |= language_options::reference_containers;
+    engine.limits.array_size_limit = c.array_items;
+    engine.limits.string_size_limit = c.string_bytes;
+    const std::string got = script_test::run(c.script, engine);
+    EXPECT_TRUE(got.starts_with(c.expected)) << c.script << ": " << got;
+  }
+}
+
 TEST(ReferenceContainers, OffByDefaultContainersAreCopied) {
   EXPECT_EQ(script_test::run("let a = #{x: 1}; let b = a; b.x = 2; a.x"), "1");
 }

@@ -643,6 +643,7 @@ NativeResult f_array_from(const CallContext &ctx, CallArgs a) {
       return Dynamic::from_array(std::move(out));
     }
     auto values = js_iterate_to_array(ctx, v);
+    js_generator_finish(*a[0]);
     return Dynamic::from_array(values ? std::move(*values) : Array{});
   }
   return Dynamic::from_array({});
@@ -671,6 +672,7 @@ NativeResult f_array_extend(const CallContext &ctx, CallArgs a) {
   if (source.is(Kind::array) || source.is_string() ||
       (m && (m->find("__js_iterator") || m->find("__js_generator")))) {
     auto values = SELVOR_TRY(js_iterate_to_array(ctx, source));
+    js_generator_finish(*a[1]);
     for (auto &v : values)
       out.push_back(std::move(v));
     return Dynamic::from_array(std::move(out));

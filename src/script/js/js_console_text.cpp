@@ -183,12 +183,34 @@ struct Inspector {
       return "/" + (source ? js_string_of(*source) : "") + "/" +
              (flags ? js_string_of(*flags) : "");
     }
+    if (const std::string_view kind = js_iterator_kind(m); !kind.empty())
+      return iterator_text(m, kind, depth);
+    if (m.find("__js_generator"))
+      return "Object [Generator] {}";
     bool error = false;
     const std::string class_name = instance_class(m, error);
     // An error shows as "Name: message", the first line of what Node prints.
     if (error)
       return js_string_of(v);
     return container(&m, v, depth, class_name);
+  }
+
+  // What is left to visit; an array's iterator shows nothing.
+  std::string iterator_text(const ScriptMap &m, std::string_view kind, std::int64_t depth) {
+    const std::string open = "[" + std::string(kind) + "] {";
+    if (kind == "Array Iterator")
+      return "Object " + open + "}";
+    const auto rest = js_generator_peek(Dynamic::from_map(m.clone()));
+    if (!rest || rest->empty())
+      return open + "  }";
+    ++depth;
+    current_depth = depth;
+    std::vector<std::string> output;
+    indentation += 2;
+    for (const Dynamic &item : *rest)
+      output.push_back(value(item, depth));
+    indentation -= 2;
+    return single_or_broken(std::move(output), {}, open, "}", false, Dynamic(), depth);
   }
 
   std::string container(const void *identity, const Dynamic &v, std::int64_t depth,

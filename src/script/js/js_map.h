@@ -22,8 +22,6 @@ const scrivel::Dynamic &js_map_value(const scrivel::Dynamic &entry) noexcept;
 // A new [key, value] array of an entry: what iteration and entries() hand out, so that a
 // change to it does not reach the Map.
 scrivel::Dynamic js_map_entry_copy(const scrivel::Dynamic &entry);
-// Where the entries hold the key; entries.size() when they do not.
-std::size_t js_map_find(const scrivel::Array &entries, const scrivel::Dynamic &key);
 
 // js_map_from(iterable), get and set.
 std::span<const scrivel::NativeFnDesc> js_map_functions();

@@ -3,6 +3,7 @@
 #include "script/js/js_map.h"
 
 #include "base/try.h"
+#include "script/js/js_key_index.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_set.h"
@@ -10,8 +11,6 @@
 #include "script/run/value_text.h"
 #include "scrivel/eval/data_sizes.h"
 #include "scrivel/packages/array_fns.h"
-
-#include <algorithm>
 
 namespace selvor::domain::script {
 
@@ -36,19 +35,34 @@ Dynamic entry_of(const Dynamic &key, const Dynamic &value) {
   return Dynamic::from_array(std::move(pair));
 }
 
+// An entry a script overwrote through an index (m[0] = x) is no [key, value] pair: it reads as
+// undefined for both rather than as memory it does not have.
+const Dynamic &entry_part(const Dynamic &entry, std::size_t i) noexcept {
+  static const Dynamic none;
+  const Dynamic &e = read_through(entry);
+  return e.is(Kind::array) && e.as_array().size() == 2 ? e.as_array()[i] : none;
+}
+
 // Adds the entry, or gives an existing key its new value where it stands.
-void put(Array &entries, const Dynamic &key, const Dynamic &value) {
-  const std::size_t at = js_map_find(entries, key);
+void put(Dynamic &map, const Dynamic &key, const Dynamic &value) {
+  Array &entries = map.as_array();
+  const std::size_t at = js_keyed_find(map, key);
   if (at < entries.size()) {
-    write_through(entries[at]).as_array()[1] = the_object(value);
+    Dynamic &entry = write_through(entries[at]);
+    if (entry.is(Kind::array) && entry.as_array().size() == 2)
+      entry.as_array()[1] = the_object(value);
+    else
+      entries[at] = entry_of(key, value);
     return;
   }
   entries.push_back(entry_of(key, value));
+  js_keyed_pushed(map);
   scrivel::note_array_push(entries);
 }
 
 NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
-  Array entries;
+  Dynamic out = Dynamic::from_array({});
+  out.set_tag(js_map_tag);
   if (!is_js_nullish(*a[0])) {
     const auto items = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
     for (const Dynamic &item : items) {
@@ -58,11 +72,9 @@ NativeResult f_map_from(const CallContext &ctx, CallArgs a) {
                                         " is not an entry object"));
       const Dynamic none;
       const Array *p = pair.is(Kind::array) ? &pair.as_array() : nullptr;
-      put(entries, p && !p->empty() ? (*p)[0] : none, p && p->size() > 1 ? (*p)[1] : none);
+      put(out, p && !p->empty() ? (*p)[0] : none, p && p->size() > 1 ? (*p)[1] : none);
     }
   }
-  Dynamic out = Dynamic::from_array(std::move(entries));
-  out.set_tag(js_map_tag);
   return out;
 }
 
@@ -75,7 +87,7 @@ NativeResult f_get(const CallContext &ctx, CallArgs a) {
     return std::unexpected(js_error("TypeError: get is not a function"));
   }
   const Array &entries = map.as_array();
-  const std::size_t at = js_map_find(entries, *a[1]);
+  const std::size_t at = js_keyed_find(map, *a[1]);
   return at < entries.size() ? js_map_value(entries[at]).clone() : Dynamic();
 }
 
@@ -88,7 +100,7 @@ NativeResult f_set(const CallContext &ctx, CallArgs a) {
     Dynamic *opened[] = {&map, a[1], a[2]};
     return scrivel::array_fns::set(ctx, opened);
   }
-  put(map.as_array(), *a[1], *a[2]);
+  put(map, *a[1], *a[2]);
   return the_object(*a[0]);
 }
 
@@ -112,23 +124,12 @@ bool is_js_collection(const Dynamic &value) noexcept {
   return v.is(Kind::array) && (v.tag() == js_map_tag || v.tag() == js_set_tag);
 }
 
-const Dynamic &js_map_key(const Dynamic &entry) noexcept {
-  return read_through(entry).as_array()[0];
-}
+const Dynamic &js_map_key(const Dynamic &entry) noexcept { return entry_part(entry, 0); }
 
-const Dynamic &js_map_value(const Dynamic &entry) noexcept {
-  return read_through(entry).as_array()[1];
-}
+const Dynamic &js_map_value(const Dynamic &entry) noexcept { return entry_part(entry, 1); }
 
 Dynamic js_map_entry_copy(const Dynamic &entry) {
   return entry_of(js_map_key(entry), js_map_value(entry));
-}
-
-std::size_t js_map_find(const Array &entries, const Dynamic &key) {
-  const auto it = std::find_if(entries.begin(), entries.end(), [&](const Dynamic &e) {
-    return js_same_value_zero(js_map_key(e), key);
-  });
-  return static_cast<std::size_t>(it - entries.begin());
 }
 
 std::span<const scrivel::NativeFnDesc> js_map_functions() { return map_table; }

@@ -323,6 +323,7 @@ NativeResult f_static_call(const CallContext &ctx, CallArgs a) {
 
 NativeResult f_iter(const CallContext &ctx, CallArgs a) {
   auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  js_generator_finish(*a[0]);
   return Dynamic::from_array(std::move(values));
 }
 

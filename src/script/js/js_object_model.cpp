@@ -264,6 +264,26 @@ std::optional<Array> js_generator_peek(const Dynamic &v) {
   return out;
 }
 
+void js_generator_finish(Dynamic &v) {
+  ScriptMap *g = writable_map_of(v);
+  const Dynamic *values = g ? g->find("__js_generator") : nullptr;
+  if (!values || !read_through(*values).is(Kind::array))
+    return;
+  const auto n = static_cast<std::int64_t>(read_through(*values).as_array().size());
+  g->set("__js_pos", Dynamic::from_int(n + 1));
+}
+
+Dynamic js_iterator_of(Array items, std::string_view kind) {
+  ScriptMap it;
+  it.set("__js_generator", Dynamic::from_array(std::move(items)));
+  it.set("__js_pos", Dynamic::from_int(0));
+  it.set("__js_iterator_kind", Dynamic::from_text(kind));
+  scrivel::FnPtr next;
+  next.fn_name = scrivel::ImmutableString("js_generator_next");
+  it.set("next", Dynamic::from_fn_ptr(std::move(next)));
+  return Dynamic::from_map(std::move(it));
+}
+
 Dynamic js_generator_step(const scrivel::CallContext &, Dynamic &generator, bool &failed,
                           std::string &failure) {
   failed = false;

@@ -52,6 +52,11 @@ std::vector<std::string> js_enumerable_entries(const scrivel::ScriptMap &map);
 scrivel::Dynamic js_generator_step(const scrivel::CallContext &ctx, scrivel::Dynamic &generator,
                                    bool &failed, std::string &failure);
 std::optional<scrivel::Array> js_generator_peek(const scrivel::Dynamic &v);
+// Leaves a generator or an iterator at its end: for...of, spread and Array.from read it there.
+void js_generator_finish(scrivel::Dynamic &v);
+// An iterator over items taken when it is made (keys(), values(), entries()): next() steps
+// it, for...of and spread read what is left. kind is its name on the console ("Map Iterator").
+scrivel::Dynamic js_iterator_of(scrivel::Array items, std::string_view kind);
 // What for...of visits.
 std::expected<scrivel::Array, scrivel::EvalErrorPtr>
 js_iterate_to_array(const scrivel::CallContext &ctx, const scrivel::Dynamic &v);

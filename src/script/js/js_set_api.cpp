@@ -4,13 +4,12 @@
 #include "script/js/js_set.h"
 
 #include "base/try.h"
+#include "script/js/js_key_index.h"
 #include "script/js/js_map.h"
 #include "script/js/js_null.h"
 #include "script/js/js_object_model.h"
 #include "script/js/js_values.h"
 #include "scrivel/eval/data_sizes.h"
-
-#include <algorithm>
 
 namespace selvor::domain::script {
 
@@ -27,11 +26,6 @@ constexpr std::uint8_t M = scrivel::fn_flags::method;
 constexpr std::uint8_t V = scrivel::fn_flags::volatile_;
 constexpr std::uint8_t H = scrivel::fn_flags::receiver_as_held;
 
-bool contains(const Array &members, const Dynamic &item) {
-  return std::any_of(members.begin(), members.end(),
-                     [&](const Dynamic &m) { return js_same_value_zero(m, item); });
-}
-
 scrivel::EvalErrorPtr not_a_function(std::string_view name) {
   return js_error("TypeError: " + std::string(name) + " is not a function");
 }
@@ -42,15 +36,24 @@ Dynamic new_set(Array members) {
   return out;
 }
 
+// Adds the member unless the Set holds it.
+void add_member(Dynamic &set, const Dynamic &item) {
+  Array &members = set.as_array();
+  if (js_keyed_find(set, item) < members.size())
+    return;
+  members.push_back(the_object(item));
+  js_keyed_pushed(set);
+  scrivel::note_array_push(members);
+}
+
 NativeResult f_set_from(const CallContext &ctx, CallArgs a) {
-  Array out;
+  Dynamic out = new_set({});
   if (is_js_nullish(*a[0]))
-    return new_set(std::move(out));
-  auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
-  for (auto &item : values)
-    if (!contains(out, item))
-      out.push_back(std::move(item));
-  return new_set(std::move(out));
+    return out;
+  const auto values = SELVOR_TRY(js_iterate_to_array(ctx, *a[0]));
+  for (const auto &item : values)
+    add_member(out, item);
+  return out;
 }
 
 // add returns the Set itself, so that calls chain on the same object.
@@ -58,39 +61,26 @@ NativeResult f_add(const CallContext &, CallArgs a) {
   Dynamic &set = write_through(*a[0]);
   if (set.tag() != js_set_tag)
     return std::unexpected(not_a_function("add"));
-  Array &members = set.as_array();
-  if (!contains(members, *a[1])) {
-    members.push_back(the_object(*a[1]));
-    scrivel::note_array_push(members);
-  }
+  add_member(set, *a[1]);
   return the_object(*a[0]);
-}
-
-// Where a Set holds the member or a Map the key; the size when neither does.
-std::size_t position_in(const Dynamic &collection, const Dynamic &item) {
-  const Array &items = collection.as_array();
-  if (collection.tag() == js_map_tag)
-    return js_map_find(items, item);
-  const auto it = std::find_if(items.begin(), items.end(),
-                               [&](const Dynamic &m) { return js_same_value_zero(m, item); });
-  return static_cast<std::size_t>(it - items.begin());
 }
 
 NativeResult f_has(const CallContext &, CallArgs a) {
   const Dynamic &v = read_through(*a[0]);
   if (!is_js_collection(v))
     return std::unexpected(not_a_function("has"));
-  return Dynamic::from_bool(position_in(v, *a[1]) < v.as_array().size());
+  return Dynamic::from_bool(js_keyed_find(v, *a[1]) < v.as_array().size());
 }
 
 NativeResult f_delete(const CallContext &, CallArgs a) {
   Dynamic &v = write_through(*a[0]);
   if (!is_js_collection(v))
     return std::unexpected(not_a_function("delete"));
-  const std::size_t at = position_in(v, *a[1]);
+  const std::size_t at = js_keyed_find(v, *a[1]);
   Array &items = v.as_array();
   if (at == items.size())
     return Dynamic::from_bool(false);
+  js_keyed_erasing(v, at);
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
   return Dynamic::from_bool(true);
 }
@@ -111,12 +101,23 @@ Array members_or_indexes(const Dynamic &v, bool indexes) {
   return out;
 }
 
+// What the console calls the iterator of keys or values, and of entries.
+std::string_view iterator_kind(const Dynamic &v, bool entries) {
+  if (v.tag() == js_map_tag)
+    return entries ? "Map Entries" : "Map Iterator";
+  if (v.tag() == js_set_tag)
+    return entries ? "Set Entries" : "Set Iterator";
+  return "Array Iterator";
+}
+
 NativeResult f_values(const CallContext &, CallArgs a) {
-  return Dynamic::from_array(members_or_indexes(read_through(*a[0]), false));
+  const Dynamic &v = read_through(*a[0]);
+  return js_iterator_of(members_or_indexes(v, false), iterator_kind(v, false));
 }
 
 NativeResult f_keys(const CallContext &, CallArgs a) {
-  return Dynamic::from_array(members_or_indexes(read_through(*a[0]), true));
+  const Dynamic &v = read_through(*a[0]);
+  return js_iterator_of(members_or_indexes(v, true), iterator_kind(v, false));
 }
 
 // [member, member] for a Set, [key, value] for a Map, [index, item] for an array.
@@ -136,7 +137,7 @@ NativeResult f_entries(const CallContext &, CallArgs a) {
     pair.push_back(items[i].clone());
     out.push_back(Dynamic::from_array(std::move(pair)));
   }
-  return Dynamic::from_array(std::move(out));
+  return js_iterator_of(std::move(out), iterator_kind(v, true));
 }
 
 NativeResult f_size(const CallContext &, CallArgs a) {
@@ -146,15 +147,27 @@ NativeResult f_size(const CallContext &, CallArgs a) {
   return Dynamic::from_int(static_cast<std::int64_t>(v.as_array().size()));
 }
 
+// size has only a getter: a script that assigns it is ignored, as sloppy-mode JavaScript
+// does; a plain array keeps the engine's refusal.
+NativeResult f_set_size(const CallContext &, CallArgs a) {
+  if (is_js_collection(*a[0]))
+    return Dynamic();
+  return std::unexpected(scrivel::EvalError::with_text(
+      scrivel::ErrorKind::ErrorDotExpr,
+      "No writable property 'size' - a setter is not registered for type 'array' to handle '" +
+          scrivel::friendly_type_name(read_through(*a[1]).type_name()) + "'"));
+}
+
 const scrivel::NativeFnDesc set_table[] = {
     {"js_set_from", f_set_from, V, 1, {T::any}, T::array},
     {"add", f_add, M | H, 2, {T::array, T::any}},
     {"has", f_has, 0, 2, {T::array, T::any}, T::boolean},
     {"delete", f_delete, M, 2, {T::array, T::any}, T::boolean},
-    {"values", f_values, 0, 1, {T::array}, T::array},
-    {"keys", f_keys, 0, 1, {T::array}, T::array},
-    {"entries", f_entries, 0, 1, {T::array}, T::array},
+    {"values", f_values, 0, 1, {T::array}, T::map},
+    {"keys", f_keys, 0, 1, {T::array}, T::map},
+    {"entries", f_entries, 0, 1, {T::array}, T::map},
     {"get$size", f_size, 0, 1, {T::array}},
+    {"set$size", f_set_size, M, 2, {T::array, T::any}},
 };
 
 } // namespace

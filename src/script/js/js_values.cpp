@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <regex>
 
@@ -117,6 +118,12 @@ bool is_object_like(const Dynamic &v) {
 } // namespace
 
 bool is_marker_key(std::string_view key) noexcept { return key.starts_with("__js_"); }
+
+std::string_view js_iterator_kind(const scrivel::ScriptMap &m) noexcept {
+  const Dynamic *kind = m.find("__js_iterator_kind");
+  const auto *s = kind ? string_of(*kind) : nullptr;
+  return s ? s->view() : std::string_view();
+}
 
 bool is_js_nullish(const Dynamic &value) noexcept {
   const Dynamic &v = read_through(value);
@@ -302,6 +309,12 @@ std::string js_string_of(const Dynamic &value) {
       return "/" + (source ? js_string_of(*source) : std::string()) + "/" +
              (flags ? js_string_of(*flags) : std::string());
     }
+    if (const std::string_view kind = js_iterator_kind(m); !kind.empty())
+      return "[object " +
+             std::string(kind == "Map Entries"   ? "Map Iterator"
+                         : kind == "Set Entries" ? "Set Iterator"
+                                                 : kind) +
+             "]";
     // An instance of a class that extends Error reads as Error.prototype.toString does.
     if (const Dynamic *chain = m.find("__js_class"); chain && read_through(*chain).is(Kind::array))
       for (const Dynamic &c : read_through(*chain).as_array())
@@ -372,6 +385,34 @@ bool js_strict_equal(const Dynamic &value_a, const Dynamic &value_b) {
     if (holds_reference(value_a) || holds_reference(value_b))
       return &a == &b;
     return script_values_deep_equal(a, b);
+  }
+}
+
+std::uint64_t js_same_value_zero_hash(const Dynamic &value) noexcept {
+  const Dynamic &v = read_through(value);
+  if (is_js_null(v))
+    return 1;
+  if (is_numeric_value(v)) {
+    const double x = numeric_value(v);
+    // NaN is one key, and +0 and -0 are one.
+    return std::isnan(x) ? 2 : std::hash<double>{}(x == 0 ? 0.0 : x);
+  }
+  switch (v.kind()) {
+  case Kind::unit:
+    return 3;
+  case Kind::boolean:
+    return v.as_bool() ? 4 : 5;
+  case Kind::string:
+    return std::hash<std::string_view>{}(v.as_string().view());
+  case Kind::character:
+    return std::hash<char32_t>{}(v.as_char()) ^ 6;
+  case Kind::fn_ptr:
+    return std::hash<std::string_view>{}(v.as_fn_ptr().fn_name.view()) ^ 7;
+  case Kind::host:
+    return std::hash<const void *>{}(&v.as_host());
+  default:
+    // Objects in reference cells are keys by identity; equal plain values share one hash.
+    return holds_reference(value) ? std::hash<const void *>{}(&v) : 8;
   }
 }
 

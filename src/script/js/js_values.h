@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "scrivel/types/dynamic.h"
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ std::expected<std::string, Error> js_to_fixed(double x, const scrivel::Dynamic &
 std::string js_string_of(const scrivel::Dynamic &v);
 // ===
 bool js_strict_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
+// A hash that agrees with SameValueZero (=== where NaN is NaN): values it finds the same hash
+// the same; objects hash by identity.
+std::uint64_t js_same_value_zero_hash(const scrivel::Dynamic &v) noexcept;
 // ==
 bool js_is_loosely_equal(const scrivel::Dynamic &a, const scrivel::Dynamic &b);
 // A number as a script value: a whole float below 9e15 (not -0) becomes an integer.
@@ -42,5 +46,8 @@ scrivel::Dynamic js_number_value(double x);
 // insertion order; `__js_` keys are never listed.
 std::vector<std::string> js_ordered_keys(const scrivel::ScriptMap &map);
 bool is_marker_key(std::string_view key) noexcept;
+// What the console calls an iterator object of keys(), values() or entries() ("Map
+// Iterator"); empty for any other map.
+std::string_view js_iterator_kind(const scrivel::ScriptMap &m) noexcept;
 
 } // namespace selvor::domain::script

@@ -174,6 +174,15 @@ test("never reached", () => {});)",
        ScriptSyntax::bruno, ScriptKind::tests, stopped},
       {R"(const parts = []; for (let i = 0; i < 5; i++) parts.push("z".repeat(20000000) + i);)",
        ScriptSyntax::postman, ScriptKind::before_request, before.c_str()},
+      // Growth through calls that chain on their Map or Set is measured as the receiver's.
+      {R"(const m = new Map();
+for (let i = 0; i < 5; i++) m.set(i, "q".repeat(20 * 1024 * 1024) + i).set("k" + i, 1);
+pm.test("never reached", () => {});)",
+       ScriptSyntax::postman, ScriptKind::tests, stopped},
+      {R"(const s = new Set();
+for (let i = 0; i < 5; i++) s.add("q".repeat(20 * 1024 * 1024) + i).add(i);
+pm.test("never reached", () => {});)",
+       ScriptSyntax::postman, ScriptKind::tests, stopped},
       // What is freed is no longer held: ten 20 MB values, one at a time.
       {R"(let n = 0; for (let i = 0; i < 10; i++) { let s = "w".repeat(20 * 1024 * 1024); n += s.length; }
 pm.test("held one at a time", () => { pm.expect(n).to.equal(10 * 20 * 1024 * 1024); });)",
