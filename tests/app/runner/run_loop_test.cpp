@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace selvor::runner {
 namespace {
@@ -273,6 +274,34 @@ TEST(RunLoop, ALoopingChainStopsPastThePlannedTotal) {
   EXPECT_EQ(f.app().status_message,
             "Run stopped after 5002 requests — setNextRequest keeps looping");
   EXPECT_TRUE(f.app().status_is_error);
+}
+
+// Results that land together redraw the page once: the first at once, the rest with the run's
+// end, so a fast run is not held up behind frames; a later run's first result shows at once.
+TEST(RunLoop, ResultsLandingTogetherAskForOneRedraw) {
+  std::vector<CollectionNode> items;
+  for (int i = 0; i < 6; ++i)
+    items.push_back(runner_request("r" + std::to_string(i), httpbin("/get")));
+  RunnerRunFixture f(std::move(items));
+  int redraws = 0;
+  auto observing = f.test().app().observe_id(f.entity().id(), [&] {
+    ++redraws;
+    return gui::Keep::yes;
+  });
+  for (int run = 0; run < 2; ++run) {
+    redraws = 0;
+    f.press(rerun_runner_tab);
+    // The clock stands still: every result lands within one pause.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.tab().run->running() && std::chrono::steady_clock::now() < until) {
+      f.test().run_until_parked();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(f.tab().run->running()) << run;
+    EXPECT_EQ(f.tab().run->results.size(), 6u) << run;
+    EXPECT_EQ(redraws, 2) << run;
+    f.test().advance_clock(std::chrono::seconds(1));
+  }
 }
 
 } // namespace
