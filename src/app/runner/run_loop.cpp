@@ -246,8 +246,14 @@ constexpr gui::Duration results_redraw_interval = std::chrono::milliseconds(200)
 
 class ResultsRedraw {
 public:
+  ResultsRedraw() = default;
+  ResultsRedraw(const ResultsRedraw &) = delete;
+  ResultsRedraw &operator=(const ResultsRedraw &) = delete;
+  // The run has ended and drawn its last results: a redraw still waiting has nothing to show.
+  ~ResultsRedraw() { state_->ended = true; }
+
   void request(SelvorApp &app, gui::Context<SelvorApp> &cx) {
-    if (*pending_)
+    if (state_->pending)
       return;
     auto &foreground = app.sends.gui_app->foreground();
     const gui::Instant now = foreground.now();
@@ -256,17 +262,22 @@ public:
       cx.notify();
       return;
     }
-    *pending_ = true;
+    state_->pending = true;
     last_ = *last_ + results_redraw_interval;
-    foreground.post_at(*last_, [weak = cx.weak_self(), pending = pending_] {
-      *pending = false;
-      (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &later) { later.notify(); });
+    foreground.post_at(*last_, [weak = cx.weak_self(), state = state_] {
+      state->pending = false;
+      if (!state->ended)
+        (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &later) { later.notify(); });
     });
   }
 
 private:
+  struct State {
+    bool pending = false;
+    bool ended = false;
+  };
   std::optional<gui::Instant> last_;
-  std::shared_ptr<bool> pending_ = std::make_shared<bool>(false);
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 struct LoopState {

@@ -277,7 +277,8 @@ TEST(RunLoop, ALoopingChainStopsPastThePlannedTotal) {
 }
 
 // Results that land together redraw the page once: the first at once, the rest with the run's
-// end, so a fast run is not held up behind frames; a later run's first result shows at once.
+// end, so a fast run is not held up behind frames; nothing redraws after the end, and a later
+// run's first result shows at once.
 TEST(RunLoop, ResultsLandingTogetherAskForOneRedraw) {
   std::vector<CollectionNode> items;
   for (int i = 0; i < 6; ++i)
@@ -299,8 +300,9 @@ TEST(RunLoop, ResultsLandingTogetherAskForOneRedraw) {
     }
     ASSERT_FALSE(f.tab().run->running()) << run;
     EXPECT_EQ(f.tab().run->results.size(), 6u) << run;
-    EXPECT_EQ(redraws, 2) << run;
+    // The ended run has drawn everything: nothing is left waiting to redraw.
     f.test().advance_clock(std::chrono::seconds(1));
+    EXPECT_EQ(redraws, 2) << run;
   }
 }
 
