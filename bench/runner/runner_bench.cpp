@@ -1,8 +1,8 @@
 // Runs of a collection through the headless run task, with the real send road and script host,
 // against a local nginx: 1,000 requests with three checks each, 1,000 selected of 10,000, and
 // the peak memory of 1,000 results of 1 MiB, and the 1,000 again with the runner page drawn in a
-// window as a display draws it (the frames asked for, at most 60 a second). With NEWMAN set to newman's path, newman runs the same 1,000
-// requests and the two times and their ratio are printed.
+// window as a display draws it (the frames asked for, at most 60 a second). With NEWMAN set to
+// newman's path, newman runs the same 1,000 requests and the two times and their ratio are printed.
 #include "app/build_selvor_app.h"
 #include "app/runner/run_start.h"
 #include "app/runner/runner_tabs.h"

@@ -179,8 +179,7 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     context.data_row = plan.data_rows[iteration].entries();
   if (collection) {
     const std::string &id = item.request.id;
-    context.inherited =
-        send::gather_scope_scripts(*collection, path, item.request.request.runtime);
+    context.inherited = send::gather_scope_scripts(*collection, path, item.request.request.runtime);
     context.location = send::script_location(*collection, path, context.request_name);
     context.collection_id = collection->id;
     context.collection_name = collection->name;

@@ -54,8 +54,8 @@ VariableContext request_variable_context(const SelvorApp &app, const shell::Requ
     ctx.selected_collection_environment = selected_collection_environment(app, *c);
     if (tab.saved_request_id && path)
       for (const auto *folder : std::views::reverse(*path))
-          ctx.folder_variables.insert(ctx.folder_variables.end(), folder->variables.begin(),
-                                      folder->variables.end());
+        ctx.folder_variables.insert(ctx.folder_variables.end(), folder->variables.begin(),
+                                    folder->variables.end());
   }
   return ctx;
 }

@@ -24,8 +24,9 @@ const LibraryCollection *tab_collection(const SelvorApp &app, const shell::Reque
 // environments with the selected one and the globals.
 VariableContext request_variable_context(const SelvorApp &app, const shell::RequestTab &tab);
 // The same with the saved request's folder path already found in the tab's collection.
-VariableContext request_variable_context(const SelvorApp &app, const shell::RequestTab &tab,
-                                         const std::optional<std::vector<const FolderNode *>> &path);
+VariableContext
+request_variable_context(const SelvorApp &app, const shell::RequestTab &tab,
+                         const std::optional<std::vector<const FolderNode *>> &path);
 
 // The selected collection and workspace environment names joined with " · ", or
 // "No environment".
