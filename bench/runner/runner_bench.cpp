@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -122,9 +123,16 @@ public:
       // The headless platform draws at once whenever a frame is asked for; a display draws a
       // frame asked for at its next refresh. The loop below does, 60 a second at most.
       window_->platform_window().callbacks.frame = [this] { frame_asked_ = true; };
-      // A window's painter has drawn its frames (the window's shadow blurred, glyphs cached)
-      // long before anyone presses Run.
+      // A window has drawn its frames (the shadow blurred, glyphs cached) and finished its
+      // opening animations long before anyone presses Run.
       image_.render(window_->window().scene());
+      for (int i = 0; i < 120; ++i) {
+        test_.advance_clock(std::chrono::milliseconds(16));
+        if (std::exchange(frame_asked_, false)) {
+          window_->window().draw();
+          image_.render(window_->window().scene());
+        }
+      }
     }
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }

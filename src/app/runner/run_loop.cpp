@@ -239,9 +239,9 @@ gui::Task<Answered> start_exchange(send::TransferThreads &transfers, Prepared p,
 }
 
 // Results land faster than anyone reads them, and every frame the page draws holds the run's
-// next request back: a recorded result redraws the page at most this often. The run's end
-// redraws at once.
-constexpr gui::Duration results_redraw_interval = std::chrono::milliseconds(200);
+// next request back: recorded results redraw the page at most this often, counted from the
+// run's start (its press drew the page). The run's end redraws at once.
+constexpr gui::Duration results_redraw_interval = std::chrono::milliseconds(250);
 
 class ResultsRedraw {
 public:
@@ -250,6 +250,8 @@ public:
   ResultsRedraw &operator=(const ResultsRedraw &) = delete;
   // The run has ended and drawn its last results: a redraw still waiting has nothing to show.
   ~ResultsRedraw() { state_->ended = true; }
+
+  void started(SelvorApp &app) { last_ = app.sends.gui_app->foreground().now(); }
 
   void request(SelvorApp &app, gui::Context<SelvorApp> &cx) {
     if (state_->pending)
@@ -293,6 +295,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
   std::shared_ptr<send::LocalFileGate> gate;
   LoopState at;
   const std::uint64_t limit = plan.planned_total + RUNNER_REQUEST_LIMIT;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) { at.redraw.started(app); });
   bool ended = false;
   for (; at.iteration < plan.iteration_count && !ended; ++at.iteration) {
     for (at.index = 0; at.index < plan.items.size() && !ended;) {

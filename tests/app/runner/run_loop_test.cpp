@@ -276,9 +276,9 @@ TEST(RunLoop, ALoopingChainStopsPastThePlannedTotal) {
   EXPECT_TRUE(f.app().status_is_error);
 }
 
-// Results that land together redraw the page once: the first at once, the rest with the run's
-// end, so a fast run is not held up behind frames; nothing redraws after the end, and a later
-// run's first result shows at once.
+// Results redraw the page once a pause, so a fast run is not held up behind frames: with the
+// clock standing still only the run's end redraws, a pause that passes mid-run redraws once
+// more, and nothing redraws after the end.
 TEST(RunLoop, ResultsLandingTogetherAskForOneRedraw) {
   std::vector<CollectionNode> items;
   for (int i = 0; i < 6; ++i)
@@ -289,20 +289,25 @@ TEST(RunLoop, ResultsLandingTogetherAskForOneRedraw) {
     ++redraws;
     return gui::Keep::yes;
   });
-  for (int run = 0; run < 2; ++run) {
+  for (const bool pause_passes : {false, true}) {
     redraws = 0;
     f.press(rerun_runner_tab);
-    // The clock stands still: every result lands within one pause.
+    // The clock stands still but for one step past the pause after the first result.
+    bool passed = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (f.tab().run->running() && std::chrono::steady_clock::now() < until) {
       f.test().run_until_parked();
+      if (pause_passes && !passed && !f.tab().run->results.empty()) {
+        ASSERT_LT(f.tab().run->results.size(), 6u);
+        f.test().advance_clock(std::chrono::milliseconds(300));
+        passed = true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(f.tab().run->running()) << run;
-    EXPECT_EQ(f.tab().run->results.size(), 6u) << run;
-    // The ended run has drawn everything: nothing is left waiting to redraw.
+    ASSERT_FALSE(f.tab().run->running()) << pause_passes;
+    EXPECT_EQ(f.tab().run->results.size(), 6u) << pause_passes;
     f.test().advance_clock(std::chrono::seconds(1));
-    EXPECT_EQ(redraws, 2) << run;
+    EXPECT_EQ(redraws, pause_passes ? 2 : 1) << pause_passes;
   }
 }
 
