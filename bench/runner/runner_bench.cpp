@@ -1,8 +1,8 @@
 // Runs of a collection through the headless run task, with the real send road and script host,
 // against a local nginx: 1,000 requests with three checks each, 1,000 selected of 10,000, and
 // the peak memory of 1,000 results of 1 MiB, and the 1,000 again with the runner page drawn in a
-// window at 60 frames a second. With NEWMAN set to newman's path, newman runs the same 1,000
-// requests and the two times and their ratio are printed.
+// window as a display draws it (the frames asked for, at most 60 a second). With NEWMAN set to
+// newman's path, newman runs the same 1,000 requests and the two times and their ratio are printed.
 #include "app/build_selvor_app.h"
 #include "app/runner/run_start.h"
 #include "app/runner/runner_tabs.h"
@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -119,9 +120,19 @@ public:
     send::attach_send_road(test_.app(), *entity_);
     if (drawn) {
       window_.emplace(test_.open(*entity_, {1280, 800}));
-      // The headless platform draws at once whenever a frame is asked for, here once a result;
-      // a display paces frames at its refresh. The loop below draws them, 60 a second.
-      window_->platform_window().callbacks.frame = [] {};
+      // The headless platform draws at once whenever a frame is asked for; a display draws a
+      // frame asked for at its next refresh. The loop below does, 60 a second at most.
+      window_->platform_window().callbacks.frame = [this] { frame_asked_ = true; };
+      // A window has drawn its frames (the shadow blurred, glyphs cached) and finished its
+      // opening animations long before anyone presses Run.
+      image_.render(window_->window().scene());
+      for (int i = 0; i < 120; ++i) {
+        test_.advance_clock(std::chrono::milliseconds(16));
+        if (std::exchange(frame_asked_, false)) {
+          window_->window().draw();
+          image_.render(window_->window().scene());
+        }
+      }
     }
   }
   SelvorApp &app() { return const_cast<SelvorApp &>(entity_->read()); }
@@ -135,19 +146,25 @@ public:
       const auto *tab = runner::active_runner_tab(app());
       return tab && tab->run && tab->run->running();
     };
+    frames = 0;
     auto painted = Clock::now();
+    auto ticked = painted;
     while (true) {
       test_.run_until_parked();
-      if (window_ && Clock::now() - painted >= std::chrono::milliseconds(16)) {
-        window_->window().refresh();
+      if (window_ && frame_asked_ && Clock::now() - painted >= std::chrono::milliseconds(16)) {
+        frame_asked_ = false;
         window_->window().draw();
         image_.render(window_->window().scene());
         benchmark::DoNotOptimize(image_.pixel(0, 0));
         painted = Clock::now();
+        ++frames;
       }
       if (!running())
         break;
-      test_.advance_clock(std::chrono::milliseconds(1));
+      // The app's clock keeps pace with the real one, as it does on a display.
+      const auto now = Clock::now();
+      test_.advance_clock(now - ticked);
+      ticked = now;
       std::this_thread::yield();
     }
     std::size_t passed = 0;
@@ -160,6 +177,8 @@ public:
   }
   // What the first result that did not pass reported.
   std::string first_failure;
+  // The frames the last run drew.
+  int frames = 0;
 
 private:
   support::TempDir data_;
@@ -167,6 +186,7 @@ private:
   std::optional<gui::Entity<SelvorApp>> entity_;
   std::optional<gui::TestWindow> window_;
   gui::OffscreenImage image_{1280, 800};
+  bool frame_asked_ = false;
 };
 
 double selvor_ms = 0, drawn_ms = 0, newman_ms = 0;
@@ -198,6 +218,7 @@ void BM_RunnerThousandCheckedPageDrawn(benchmark::State &state) {
     }
     drawn_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
+  state.counters["frames"] = run.frames;
   state.SetItemsProcessed(state.iterations() * requests_per_run);
 }
 BENCHMARK(BM_RunnerThousandCheckedPageDrawn)

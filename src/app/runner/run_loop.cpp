@@ -142,7 +142,11 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   const LibraryCollection *collection = find_collection(app, plan.collection_id);
   if (!collection)
     scope.collection_id.reset();
-  VariableContext variables = send::request_variable_context(app, scope);
+  // Found once: the variables, the scripts and their location all read it.
+  std::optional<send::FolderPath> path;
+  if (collection)
+    path = send::folder_path_to_request(collection->items, item.request.id);
+  VariableContext variables = send::request_variable_context(app, scope, path);
   // The iteration's data row reads as variables below the request's own rows, above the
   // environments.
   if (iteration < plan.data_rows.size())
@@ -173,11 +177,10 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
   context.iteration_count = static_cast<std::int64_t>(plan.iteration_count);
   if (iteration < plan.data_rows.size())
     context.data_row = plan.data_rows[iteration].entries();
-  std::optional<std::vector<const FolderNode *>> path;
   if (collection) {
     const std::string &id = item.request.id;
-    context.inherited = send::gather_scope_scripts(*collection, id, item.request.request.runtime);
-    context.location = send::script_location(*collection, id, context.request_name);
+    context.inherited = send::gather_scope_scripts(*collection, path, item.request.request.runtime);
+    context.location = send::script_location(*collection, path, context.request_name);
     context.collection_id = collection->id;
     context.collection_name = collection->name;
     if (!collection->linked_path.empty())
@@ -186,7 +189,6 @@ std::optional<Prepared> prepare(SelvorApp &app, const RunPlan &plan, const Runne
     context.packages = app.services.script_packages
                            ? app.services.script_packages->packages_for(collection->id)
                            : nullptr;
-    path = send::folder_path_to_request(collection->items, id);
   }
   RequestState reads = std::move(expanded);
   if (context.files_folder)
@@ -236,11 +238,55 @@ gui::Task<Answered> start_exchange(send::TransferThreads &transfers, Prepared p,
   });
 }
 
+// Results land faster than anyone reads them, and every frame the page draws holds the run's
+// next request back: recorded results redraw the page at most this often, counted from the
+// run's start (its press drew the page). The run's end redraws at once.
+constexpr gui::Duration results_redraw_interval = std::chrono::milliseconds(250);
+
+class ResultsRedraw {
+public:
+  ResultsRedraw() = default;
+  ResultsRedraw(const ResultsRedraw &) = delete;
+  ResultsRedraw &operator=(const ResultsRedraw &) = delete;
+  // The run has ended and drawn its last results: a redraw still waiting has nothing to show.
+  ~ResultsRedraw() { state_->ended = true; }
+
+  void started(SelvorApp &app) { last_ = app.sends.gui_app->foreground().now(); }
+
+  void request(SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    if (state_->pending)
+      return;
+    auto &foreground = app.sends.gui_app->foreground();
+    const gui::Instant now = foreground.now();
+    if (!last_ || now - *last_ >= results_redraw_interval) {
+      last_ = now;
+      cx.notify();
+      return;
+    }
+    state_->pending = true;
+    last_ = *last_ + results_redraw_interval;
+    foreground.post_at(*last_, [weak = cx.weak_self(), state = state_] {
+      state->pending = false;
+      if (!state->ended)
+        (void)weak.update([](SelvorApp &, gui::Context<SelvorApp> &later) { later.notify(); });
+    });
+  }
+
+private:
+  struct State {
+    bool pending = false;
+    bool ended = false;
+  };
+  std::optional<gui::Instant> last_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 struct LoopState {
   std::size_t iteration = 0;
   std::size_t index = 0;
   std::uint64_t started = 0;
   bool looping = false;
+  ResultsRedraw redraw;
 };
 
 gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
@@ -249,6 +295,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
   std::shared_ptr<send::LocalFileGate> gate;
   LoopState at;
   const std::uint64_t limit = plan.planned_total + RUNNER_REQUEST_LIMIT;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &) { at.redraw.started(app); });
   bool ended = false;
   for (; at.iteration < plan.iteration_count && !ended; ++at.iteration) {
     for (at.index = 0; at.index < plan.items.size() && !ended;) {
@@ -280,7 +327,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           auto r = result_for(item, at.iteration);
           r.skip_reason = "No URL";
           record_run_result(app, plan.run_id, std::move(r));
-          cx.notify();
+          at.redraw.request(app, cx);
           return;
         }
         app.sends.cancel_handles[run_cancel_key(plan.run_id)] = prepared->context.cancel;
@@ -345,7 +392,7 @@ gui::Task<void> run_loop(gui::WeakEntity<SelvorApp> weak,
           r.response_body = std::move(answered.body);
         }
         record_run_result(app, plan.run_id, std::move(r));
-        cx.notify();
+        at.redraw.request(app, cx);
       });
       if (!live)
         co_return;

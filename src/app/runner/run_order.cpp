@@ -15,15 +15,18 @@ const std::vector<CollectionNode> &target_children(const RunnerTarget &target) {
   return target.folder ? target.folder->children : target.collection->items;
 }
 
+// Left-out requests are never copied: 1,000 picked of 10,000 copy 1,000.
+template <class Skip>
 void walk_items(const std::vector<CollectionNode> &nodes, std::vector<std::string> &path,
-                std::vector<RunnerItem> &out) {
+                const Skip &skip, std::vector<RunnerItem> &out) {
   for (const auto &node : nodes) {
     if (const auto *request = std::get_if<RequestItem>(&node)) {
-      out.push_back(RunnerItem{path, *request});
+      if (!skip(request->id))
+        out.push_back(RunnerItem{path, *request});
     } else {
       const auto &folder = std::get<FolderNode>(node);
       path.push_back(folder.name);
-      walk_items(folder.children, path, out);
+      walk_items(folder.children, path, skip, out);
       path.pop_back();
     }
   }
@@ -108,11 +111,12 @@ std::expected<RunnerPlan, std::string> plan_runner_items(const LibraryCollection
     start = &found->children;
   }
   std::vector<std::string> path;
-  walk_items(*start, path, plan.items);
-  std::erase_if(plan.items, [&](const RunnerItem &item) {
-    return deselected.contains(item.request.id) ||
-           (completed && completed->contains(item.request.id));
-  });
+  walk_items(
+      *start, path,
+      [&](const std::string &id) {
+        return deselected.contains(id) || (completed && completed->contains(id));
+      },
+      plan.items);
   return plan;
 }
 

@@ -23,9 +23,9 @@ bool find_path(const std::vector<CollectionNode> &nodes, std::string_view id,
 
 } // namespace
 
-std::optional<std::vector<const FolderNode *>>
-folder_path_to_request(const std::vector<CollectionNode> &tree, std::string_view request_id) {
-  std::vector<const FolderNode *> path;
+std::optional<FolderPath> folder_path_to_request(const std::vector<CollectionNode> &tree,
+                                                 std::string_view request_id) {
+  FolderPath path;
   if (!find_path(tree, request_id, path))
     return std::nullopt;
   return path;
@@ -34,8 +34,15 @@ folder_path_to_request(const std::vector<CollectionNode> &tree, std::string_view
 std::vector<std::string> script_location(const LibraryCollection &collection,
                                          std::string_view request_id,
                                          const std::string &request_name) {
+  return script_location(collection, folder_path_to_request(collection.items, request_id),
+                         request_name);
+}
+
+std::vector<std::string> script_location(const LibraryCollection &collection,
+                                         const std::optional<FolderPath> &path,
+                                         const std::string &request_name) {
   std::vector<std::string> names{collection.name};
-  if (auto path = folder_path_to_request(collection.items, request_id))
+  if (path)
     for (const auto *folder : *path)
       names.push_back(folder->name);
   names.push_back(request_name);
@@ -56,9 +63,16 @@ domain::script::ScriptScopeRecord build_scope_record(const RequestRuntime &scope
 std::vector<domain::script::ScriptScopeRecord>
 gather_scope_scripts(const LibraryCollection &collection, std::string_view request_id,
                      const RequestRuntime &request) {
+  return gather_scope_scripts(collection, folder_path_to_request(collection.items, request_id),
+                              request);
+}
+
+std::vector<domain::script::ScriptScopeRecord>
+gather_scope_scripts(const LibraryCollection &collection, const std::optional<FolderPath> &path,
+                     const RequestRuntime &request) {
   std::vector<domain::script::ScriptScopeRecord> records;
   records.push_back(build_scope_record(collection.runtime, std::nullopt, request));
-  if (auto path = folder_path_to_request(collection.items, request_id))
+  if (path)
     for (const auto *folder : *path)
       records.push_back(build_scope_record(folder->runtime, folder->id, request));
   return records;

@@ -34,6 +34,14 @@ const LibraryCollection *tab_collection(const SelvorApp &app, const shell::Reque
 }
 
 VariableContext request_variable_context(const SelvorApp &app, const shell::RequestTab &tab) {
+  std::optional<FolderPath> path;
+  if (const auto *c = tab_collection(app, tab); c && tab.saved_request_id)
+    path = folder_path_to_request(c->items, *tab.saved_request_id);
+  return request_variable_context(app, tab, path);
+}
+
+VariableContext request_variable_context(const SelvorApp &app, const shell::RequestTab &tab,
+                                         const std::optional<FolderPath> &path) {
   VariableContext ctx;
   ctx.global_environments = app.environments;
   ctx.selected_global_environment = app.active_environment_id;
@@ -44,11 +52,10 @@ VariableContext request_variable_context(const SelvorApp &app, const shell::Requ
     for (const auto &e : c->environments)
       ctx.collection_environments.push_back(Environment{e.id, e.name, e.variables, e.order});
     ctx.selected_collection_environment = selected_collection_environment(app, *c);
-    if (tab.saved_request_id)
-      if (auto path = folder_path_to_request(c->items, *tab.saved_request_id))
-        for (const auto *folder : std::views::reverse(*path))
-          ctx.folder_variables.insert(ctx.folder_variables.end(), folder->variables.begin(),
-                                      folder->variables.end());
+    if (tab.saved_request_id && path)
+      for (const auto *folder : std::views::reverse(*path))
+        ctx.folder_variables.insert(ctx.folder_variables.end(), folder->variables.begin(),
+                                    folder->variables.end());
   }
   return ctx;
 }

@@ -3,7 +3,9 @@
 #include "domain/records/library_collection.h"
 #include "domain/template/variable_context.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace selvor {
 struct SelvorApp;
@@ -21,6 +23,10 @@ const LibraryCollection *tab_collection(const SelvorApp &app, const shell::Reque
 // request (nearest first), the collection with its selected environment, and the workspace
 // environments with the selected one and the globals.
 VariableContext request_variable_context(const SelvorApp &app, const shell::RequestTab &tab);
+// The same with the saved request's folder path already found in the tab's collection.
+VariableContext
+request_variable_context(const SelvorApp &app, const shell::RequestTab &tab,
+                         const std::optional<std::vector<const FolderNode *>> &path);
 
 // The selected collection and workspace environment names joined with " · ", or
 // "No environment".

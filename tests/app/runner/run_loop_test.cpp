@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace selvor::runner {
 namespace {
@@ -273,6 +274,41 @@ TEST(RunLoop, ALoopingChainStopsPastThePlannedTotal) {
   EXPECT_EQ(f.app().status_message,
             "Run stopped after 5002 requests — setNextRequest keeps looping");
   EXPECT_TRUE(f.app().status_is_error);
+}
+
+// Results redraw the page once a pause, so a fast run is not held up behind frames: with the
+// clock standing still only the run's end redraws, a pause that passes mid-run redraws once
+// more, and nothing redraws after the end.
+TEST(RunLoop, ResultsLandingTogetherAskForOneRedraw) {
+  std::vector<CollectionNode> items;
+  for (int i = 0; i < 6; ++i)
+    items.push_back(runner_request("r" + std::to_string(i), httpbin("/get")));
+  RunnerRunFixture f(std::move(items));
+  int redraws = 0;
+  auto observing = f.test().app().observe_id(f.entity().id(), [&] {
+    ++redraws;
+    return gui::Keep::yes;
+  });
+  for (const bool pause_passes : {false, true}) {
+    redraws = 0;
+    f.press(rerun_runner_tab);
+    // The clock stands still but for one step past the pause after the first result.
+    bool passed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.tab().run->running() && std::chrono::steady_clock::now() < until) {
+      f.test().run_until_parked();
+      if (pause_passes && !passed && !f.tab().run->results.empty()) {
+        ASSERT_LT(f.tab().run->results.size(), 6u);
+        f.test().advance_clock(std::chrono::milliseconds(300));
+        passed = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(f.tab().run->running()) << pause_passes;
+    EXPECT_EQ(f.tab().run->results.size(), 6u) << pause_passes;
+    f.test().advance_clock(std::chrono::seconds(1));
+    EXPECT_EQ(redraws, pause_passes ? 2 : 1) << pause_passes;
+  }
 }
 
 } // namespace
