@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -302,10 +303,14 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   collection.environments = read_environments(folder, contents.skipped);
 
   for (auto &[key, requests] : walk.groups) {
-    std::stable_sort(requests.begin(), requests.end(),
-                     [](const RequestFile &a, const RequestFile &b) {
-                       return a.sort != b.sort ? a.sort < b.sort : a.path < b.path;
-                     });
+    // Sorted by index: moving whole requests around costs more than the comparisons.
+    std::vector<std::size_t> order(requests.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+      const RequestFile &a = requests[i];
+      const RequestFile &b = requests[j];
+      return a.sort != b.sort ? a.sort < b.sort : a.path < b.path;
+    });
     std::vector<CollectionNode> *target = &collection.items;
     if (key != ".") {
       std::string prefix;
@@ -342,9 +347,9 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
         target = &node.children;
       }
     }
-    for (auto &request : requests) {
-      if (request.item) {
-        target->push_back(std::move(*request.item));
+    for (const std::size_t i : order) {
+      if (auto &item = requests[i].item) {
+        target->push_back(std::move(*item));
         ++contents.request_count;
       }
     }
