@@ -168,7 +168,7 @@ bool StorageWriter::seed_render_keys(fs::path root, LibraryCollection collection
 
 bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const LibraryCollection> shared,
                                      std::uint64_t read_after) {
-  return queue_task([this, root = std::move(root), shared, read_after] {
+  return queue_task([this, root = std::move(root), shared = std::move(shared), read_after] {
     auto &rendered = rendered_[root];
     const auto &written_by = written_by_[root];
     for (auto &[path, key] : persistence::linked_render_keys(*shared)) {

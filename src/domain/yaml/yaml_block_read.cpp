@@ -1,5 +1,7 @@
 #include "domain/yaml/yaml_block_read.h"
 
+#include "base/hex.h"
+#include "domain/text/ascii.h"
 #include "domain/yaml/yaml_scalar.h"
 
 #include <algorithm>
@@ -59,37 +61,6 @@ bool characters_are_plain(std::string_view text) {
     i += len;
   }
   return true;
-}
-
-void append_utf8(std::string &out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0U | (cp >> 6U));
-    out += static_cast<char>(0x80U | (cp & 0x3FU));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0U | (cp >> 12U));
-    out += static_cast<char>(0x80U | ((cp >> 6U) & 0x3FU));
-    out += static_cast<char>(0x80U | (cp & 0x3FU));
-  } else {
-    out += static_cast<char>(0xF0U | (cp >> 18U));
-    out += static_cast<char>(0x80U | ((cp >> 12U) & 0x3FU));
-    out += static_cast<char>(0x80U | ((cp >> 6U) & 0x3FU));
-    out += static_cast<char>(0x80U | (cp & 0x3FU));
-  }
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 enum class Seek : std::uint8_t { content, end, refused };
@@ -478,7 +449,7 @@ private:
       }
       std::uint32_t cp = 0;
       for (std::size_t k = 0; k < digits; ++k) {
-        const int d = i + 1 + k < n_ ? hex_digit(t_[i + 1 + k]) : -1;
+        const int d = i + 1 + k < n_ ? hex_digit_value(t_[i + 1 + k]) : -1;
         if (d < 0) {
           return false;
         }
@@ -487,7 +458,7 @@ private:
       if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
         return false;
       }
-      append_utf8(text, cp);
+      append_utf8(text, static_cast<char32_t>(cp));
       i += digits;
     }
     return false;

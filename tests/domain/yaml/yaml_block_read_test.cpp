@@ -5,6 +5,7 @@
 #include "domain/yaml/yaml_parse.h"
 #include "support/fuzz_inputs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,9 +139,10 @@ TEST(QuickYamlReading, ReadsLiteralBlocksAsTheGeneralParserDoes) {
             end = body.size();
           nested += "  " + body.substr(at, end - at) + (end < body.size() ? "\n" : "");
         }
-        for (const std::string &text :
-             {"a: " + head + "\n" + body + tail, "- " + head + "\n" + body + tail,
-              "k:\n  - " + head + "\n" + nested + tail, "k:\n- c: " + head + "\n" + nested + tail})
+        for (const std::string &text : {fmt::format("a: {}\n{}{}", head, body, tail),
+                                        fmt::format("- {}\n{}{}", head, body, tail),
+                                        fmt::format("k:\n  - {}\n{}{}", head, nested, tail),
+                                        fmt::format("k:\n- c: {}\n{}{}", head, nested, tail)})
           quick += read_quickly_and_agree(text) ? 1 : 0;
       }
   EXPECT_GT(quick, 0);
