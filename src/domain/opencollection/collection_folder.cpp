@@ -38,8 +38,9 @@ struct Walk {
   std::map<std::string, std::vector<RequestFile>> groups;
   std::map<std::string, FolderFile> folder_files;
   std::vector<SkippedFile> skipped;
-  // Request file candidates in walk order, read after the walk.
+  // Request file candidates in walk order, read after the walk, and the key of each one's folder.
   std::vector<fs::path> candidates;
+  std::vector<std::string> candidate_keys;
 };
 
 std::string folder_key(const fs::path &root, const fs::path &folder) {
@@ -150,7 +151,7 @@ std::expected<void, Error> take_candidates(Walk &walk, const ItemContext &contex
       continue;
     }
     if (result.request) {
-      walk.groups[folder_key(walk.root, path.parent_path())].push_back(std::move(*result.request));
+      walk.groups[walk.candidate_keys[i]].push_back(std::move(*result.request));
     }
   }
   return {};
@@ -193,6 +194,7 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
   if (ec) {
     return std::unexpected("Can't read " + folder.string() + ": " + ec.message());
   }
+  std::optional<std::string> key;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) {
       return std::unexpected("Can't read entry: " + ec.message());
@@ -216,7 +218,11 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     if (!is_request_candidate(path)) {
       continue;
     }
+    if (!key) {
+      key = folder_key(walk.root, folder);
+    }
     walk.candidates.push_back(path);
+    walk.candidate_keys.push_back(*key);
   }
   return {};
 }
@@ -281,8 +287,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   std::map<std::string, AuthState> folder_auth;
   ItemContext context{{}, unstated, item_root};
   context.inherited.reserve(walk.candidates.size());
-  for (const auto &path : walk.candidates) {
-    const std::string key = folder_key(walk.root, path.parent_path());
+  for (const auto &key : walk.candidate_keys) {
     auto at = folder_auth.find(key);
     if (at == folder_auth.end()) {
       at = folder_auth.emplace(key, inherited_auth(walk, key, collection.auth)).first;
