@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <sys/resource.h>
@@ -148,7 +149,10 @@ double cpu_ms() {
 // thread here), with the memory it adds; then the window left alone for five seconds, which
 // should draw no frame and take no CPU.
 void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
-  double growth = 0, rest_frames = 0, rest_cpu = 0;
+  // The memory counters keep the largest round's: later rounds reuse what the first one freed.
+  double growth = 0, open_rss = 0, rest_frames = 0, rest_cpu = 0;
+  // Written once per process: the first round would otherwise time the writing of its files.
+  (void)support::generated_collection();
   for (auto _ : state) {
     state.PauseTiming();
     Window w(false);
@@ -168,7 +172,9 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
     w.window->window().refresh();
     w.window->draw();
     state.PauseTiming();
-    growth = resident_mib() - before;
+    const double after = resident_mib();
+    open_rss = std::max(open_rss, after);
+    growth = std::max(growth, after - before);
     const auto frames = w.window->window().frame_count();
     const double cpu = cpu_ms();
     for (int i = 0; i < 5000 / 16; ++i)
@@ -178,6 +184,7 @@ void BM_OpenWithCtrlOUntilTheSidebarShowsIt(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.counters["rss_growth_mib"] = growth;
+  state.counters["rss_open_mib"] = open_rss;
   state.counters["rest_frames_5s"] = rest_frames;
   state.counters["rest_cpu_ms_5s"] = rest_cpu;
 }

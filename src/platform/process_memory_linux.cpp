@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,5 +35,7 @@ void prefer_huge_pages(void *data, std::size_t bytes) {
   if (end > begin)
     (void)madvise(begin, static_cast<std::size_t>(end - begin), MADV_HUGEPAGE);
 }
+
+void return_free_memory() { (void)malloc_trim(0); }
 
 } // namespace selvor::platform

@@ -69,7 +69,7 @@ public:
   }
   // A collection just read from a folder the user opened, before it joins the library: its files
   // count as made from it, so that the saves after it write only what is edited.
-  virtual void note_linked_collection_read(const LibraryCollection &collection) {
+  virtual void note_linked_collection_read(std::shared_ptr<const LibraryCollection> collection) {
     (void)collection;
   }
   // Whether a file or folder below a linked folder now differs from what this program last

@@ -182,10 +182,13 @@ bool insert_opened_collection(SelvorApp &app, LibraryCollection collection,
     if (comparable_folder(c.linked_path) == folder)
       return true;
   set_unreadable_files(app, collection.id, std::move(unreadable));
-  if (app.services.storage)
-    app.services.storage->note_linked_collection_read(collection);
   app.expanded_collections.insert(collection.id);
   library.push_back(std::move(collection));
+  // The writer reads it where the library keeps it, not from a copy: a write to the library
+  // while the writer holds it copies the library first.
+  if (app.services.storage)
+    app.services.storage->note_linked_collection_read(
+        std::shared_ptr<const LibraryCollection>(app.library, &app.library->back()));
   app.layout.sidebar_collapsed = false;
   app.sidebar_view = SidebarView::collections;
   return false;

@@ -12,6 +12,7 @@
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
 #include "gui/platform/platform.h"
+#include "platform/process_memory.h"
 
 #include <fmt/format.h>
 
@@ -190,6 +191,8 @@ PrepareOutcome prepare_folders_task(const std::vector<fs::path> &folders) {
     } else
       out.failures.emplace_back(folder.string(), prepared.error().message);
   }
+  // Reading a folder builds and frees many small trees on several threads.
+  platform::return_free_memory();
   if (out.collections.empty() && !out.failures.empty())
     return std::unexpected(out.failures.front().second);
   return out;

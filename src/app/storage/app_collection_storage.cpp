@@ -139,9 +139,19 @@ void AppCollectionStorage::sweep_temp_files(const fs::path &folder) {
   platform::remove_stale_temp_files(folder, true);
 }
 
-void AppCollectionStorage::note_linked_collection_read(const LibraryCollection &collection) {
-  if (!collection.linked_path.empty())
-    seed_render_keys(collection, writer().trees_written());
+void AppCollectionStorage::note_linked_collection_read(
+    std::shared_ptr<const LibraryCollection> collection) {
+  if (!collection || collection->linked_path.empty())
+    return;
+  std::filesystem::path root;
+  {
+    std::lock_guard lock(mutex_);
+    root = data_folder_;
+  }
+  if (!root.empty()) {
+    const std::uint64_t read_after = writer().trees_written();
+    writer().seed_render_keys(std::move(root), std::move(collection), read_after);
+  }
 }
 
 bool AppCollectionStorage::linked_file_changed(const fs::path &path) {

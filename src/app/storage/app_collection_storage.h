@@ -56,7 +56,7 @@ public:
   std::optional<LibraryCollection> read_linked_collection(const std::string &collection_id,
                                                           const std::string &folder,
                                                           LoadProblems &problems) override;
-  void note_linked_collection_read(const LibraryCollection &collection) override;
+  void note_linked_collection_read(std::shared_ptr<const LibraryCollection> collection) override;
   bool linked_file_changed(const std::filesystem::path &path) override;
   bool save_pending() override;
   std::uint64_t data_revision() const override;

@@ -161,8 +161,14 @@ bool StorageWriter::queue_task(std::function<void()> task) {
 
 bool StorageWriter::seed_render_keys(fs::path root, LibraryCollection collection,
                                      std::uint64_t read_after) {
-  auto shared = std::make_shared<const LibraryCollection>(std::move(collection));
-  return queue_task([this, root = std::move(root), shared, read_after] {
+  return seed_render_keys(std::move(root),
+                          std::make_shared<const LibraryCollection>(std::move(collection)),
+                          read_after);
+}
+
+bool StorageWriter::seed_render_keys(fs::path root, std::shared_ptr<const LibraryCollection> shared,
+                                     std::uint64_t read_after) {
+  return queue_task([this, root = std::move(root), shared = std::move(shared), read_after] {
     auto &rendered = rendered_[root];
     const auto &written_by = written_by_[root];
     for (auto &[path, key] : persistence::linked_render_keys(*shared)) {

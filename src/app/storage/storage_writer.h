@@ -83,6 +83,10 @@ public:
   // keeps that save's key.
   bool seed_render_keys(std::filesystem::path root, LibraryCollection collection,
                         std::uint64_t read_after);
+  // The same for a collection read where it is kept; it must not change while shared.
+  bool seed_render_keys(std::filesystem::path root,
+                        std::shared_ptr<const LibraryCollection> collection,
+                        std::uint64_t read_after);
   // Returns once every job queued before it has been handled, or at once when the writer is
   // gone.
   void flush();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -25,10 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One HTTP request file as it joins the collection; no item when its request does not read.
 struct RequestFile {
   fs::path path;
   std::int64_t sort = std::numeric_limits<std::int64_t>::max();
-  OcRequestFile record;
+  std::optional<RequestItem> item;
 };
 
 struct Walk {
@@ -36,8 +38,9 @@ struct Walk {
   std::map<std::string, std::vector<RequestFile>> groups;
   std::map<std::string, FolderFile> folder_files;
   std::vector<SkippedFile> skipped;
-  // Request file candidates in walk order, read after the walk.
+  // Request file candidates in walk order, read after the walk, and the key of each one's folder.
   std::vector<fs::path> candidates;
+  std::vector<std::string> candidate_keys;
 };
 
 std::string folder_key(const fs::path &root, const fs::path &folder) {
@@ -60,14 +63,28 @@ void skip(Walk &walk, const fs::path &path, std::string reason) {
   walk.skipped.push_back({path.string(), std::move(reason)});
 }
 
-// One candidate read and parsed: the record, a reason to skip it, or an error that ends the read.
+// One candidate read and parsed: the request it holds (none when it is not an HTTP request), a
+// reason to skip it, or an error that ends the read.
 struct Parsed {
-  std::optional<OcRequestFile> record;
-  std::string skip_reason;
+  std::optional<RequestFile> request;
+  std::optional<std::string> skip_reason;
   std::string fatal;
 };
 
-Parsed parse_candidate(const fs::path &path) {
+// What turning a request file into an item needs beside the file: the auth each folder passes
+// down, the syntax of scripts that name none and the folder item ids are relative to.
+struct ItemContext {
+  std::vector<const AuthState *> inherited; // per candidate
+  ScriptSyntax unstated{};
+  fs::path item_root;
+};
+
+std::string folder_name_of(const std::optional<std::string> &name, const std::string &fallback) {
+  return name && !is_blank(*name) ? *name : fallback;
+}
+
+Parsed parse_candidate(const fs::path &path, const AuthState &inherited,
+                       const ItemContext &context) {
   Parsed out;
   auto text = read_utf8_file(path);
   if (!text) {
@@ -83,20 +100,34 @@ Parsed parse_candidate(const fs::path &path) {
     out.skip_reason = record.error().text();
     return out;
   }
-  out.record = std::move(*record);
+  if (!record->http || ascii_lower(record->info.type.value_or("http")) != "http") {
+    return out;
+  }
+  RequestFile &request = out.request.emplace();
+  request.path = path;
+  request.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
+  if (auto state = request_state_from_file(*record, inherited, context.unstated)) {
+    RequestItem &item = request.item.emplace();
+    item.id = "oc-" + path.lexically_relative(context.item_root).generic_string();
+    const std::string stem = path.stem().string();
+    item.name =
+        folder_name_of(record->info.name, is_valid_utf8(stem) && !stem.empty() ? stem : "request");
+    item.request = std::move(*state);
+  }
   return out;
 }
 
 // Files are independent, so large collections are parsed on a few threads; results are used
 // in walk order, so the outcome does not depend on the threads.
-std::vector<Parsed> parse_candidates(const std::vector<fs::path> &paths) {
+std::vector<Parsed> parse_candidates(const std::vector<fs::path> &paths,
+                                     const ItemContext &context) {
   std::vector<Parsed> results(paths.size());
   const std::size_t threads = std::min<std::size_t>(
       {std::max(1u, std::thread::hardware_concurrency()), 8, paths.size() / 64 + 1});
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
-      results[i] = parse_candidate(paths[i]);
+      results[i] = parse_candidate(paths[i], *context.inherited[i], context);
     }
   };
   std::vector<std::jthread> pool;
@@ -107,27 +138,39 @@ std::vector<Parsed> parse_candidates(const std::vector<fs::path> &paths) {
   return results;
 }
 
-std::expected<void, Error> take_candidates(Walk &walk) {
-  auto parsed = parse_candidates(walk.candidates);
+std::expected<void, Error> take_candidates(Walk &walk, const ItemContext &context) {
+  auto parsed = parse_candidates(walk.candidates, context);
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     const fs::path &path = walk.candidates[i];
     auto &result = parsed[i];
     if (!result.fatal.empty()) {
       return std::unexpected(result.fatal);
     }
-    if (!result.record) {
-      skip(walk, path, result.skip_reason);
+    if (result.skip_reason) {
+      skip(walk, path, std::move(*result.skip_reason));
       continue;
     }
-    OcRequestFile &record = *result.record;
-    if (!record.http || ascii_lower(record.info.type.value_or("http")) != "http") {
-      continue;
+    if (result.request) {
+      walk.groups[walk.candidate_keys[i]].push_back(std::move(*result.request));
     }
-    const std::int64_t sort = record.info.seq.value_or(std::numeric_limits<std::int64_t>::max());
-    walk.groups[folder_key(walk.root, path.parent_path())].push_back(
-        RequestFile{path, sort, std::move(record)});
   }
   return {};
+}
+
+// The auth a folder's requests inherit: the collection's, then each folder's on the way down.
+AuthState inherited_auth(const Walk &walk, const std::string &key, AuthState inherited) {
+  if (key == ".") {
+    return inherited;
+  }
+  for (std::size_t start = 0; start <= key.size();) {
+    const std::size_t end = std::min(key.find('/', start), key.size());
+    const auto file = walk.folder_files.find(key.substr(0, end));
+    start = end + 1;
+    if (file != walk.folder_files.end() && file->second.request && file->second.request->auth) {
+      inherited = auth_from_block(file->second.request->auth, inherited);
+    }
+  }
+  return inherited;
 }
 
 std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &folder) {
@@ -151,6 +194,7 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
   if (ec) {
     return std::unexpected("Can't read " + folder.string() + ": " + ec.message());
   }
+  std::optional<std::string> key;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) {
       return std::unexpected("Can't read entry: " + ec.message());
@@ -174,13 +218,13 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     if (!is_request_candidate(path)) {
       continue;
     }
+    if (!key) {
+      key = folder_key(walk.root, folder);
+    }
     walk.candidates.push_back(path);
+    walk.candidate_keys.push_back(*key);
   }
   return {};
-}
-
-std::string folder_name_of(const std::optional<std::string> &name, const std::string &fallback) {
-  return name && !is_blank(*name) ? *name : fallback;
 }
 
 std::vector<EnvVar> scope_variables(const std::vector<OcEnvVar> &top,
@@ -238,14 +282,25 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   Walk walk;
   walk.root = item_root;
   SELVOR_TRY(walk_collection_folder(walk, item_root));
-  SELVOR_TRY(take_candidates(walk));
+  const ScriptSyntax unstated = unstated_script_syntax(*root_text);
+  // Requests become items on the reading threads, so each folder's auth is known first.
+  std::map<std::string, AuthState> folder_auth;
+  ItemContext context{{}, unstated, item_root};
+  context.inherited.reserve(walk.candidates.size());
+  for (const auto &key : walk.candidate_keys) {
+    auto at = folder_auth.find(key);
+    if (at == folder_auth.end()) {
+      at = folder_auth.emplace(key, inherited_auth(walk, key, collection.auth)).first;
+    }
+    context.inherited.push_back(&at->second);
+  }
+  SELVOR_TRY(take_candidates(walk, context));
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
   if (walk.groups.empty() && empty == EmptyFolder::refused) {
     return std::unexpected(std::string(none_found));
   }
   collection.id = "project-" + id_slug(collection.name);
   collection.variables = scope_variables(root->variables, root->request);
-  const ScriptSyntax unstated = unstated_script_syntax(*root_text);
   collection.runtime = scope_runtime_from_file(root->runtime, root->request, unstated);
 
   CollectionFolderContents contents;
@@ -253,12 +308,15 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   collection.environments = read_environments(folder, contents.skipped);
 
   for (auto &[key, requests] : walk.groups) {
-    std::stable_sort(requests.begin(), requests.end(),
-                     [](const RequestFile &a, const RequestFile &b) {
-                       return a.sort != b.sort ? a.sort < b.sort : a.path < b.path;
-                     });
+    // Sorted by index: moving whole requests around costs more than the comparisons.
+    std::vector<std::size_t> order(requests.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+      const RequestFile &a = requests[i];
+      const RequestFile &b = requests[j];
+      return a.sort != b.sort ? a.sort < b.sort : a.path < b.path;
+    });
     std::vector<CollectionNode> *target = &collection.items;
-    AuthState inherited = collection.auth;
     if (key != ".") {
       std::string prefix;
       std::size_t start = 0;
@@ -290,26 +348,15 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
             node.runtime =
                 scope_runtime_from_file(folder_file->runtime, folder_file->request, unstated);
           }
-          if (folder_file->request && folder_file->request->auth) {
-            inherited = auth_from_block(folder_file->request->auth, inherited);
-          }
         }
         target = &node.children;
       }
     }
-    for (auto &request : requests) {
-      auto state = request_state_from_file(request.record, inherited, unstated);
-      if (!state) {
-        continue;
+    for (const std::size_t i : order) {
+      if (auto &item = requests[i].item) {
+        target->push_back(std::move(*item));
+        ++contents.request_count;
       }
-      RequestItem item;
-      item.id = "oc-" + request.path.lexically_relative(item_root).generic_string();
-      const std::string stem = request.path.stem().string();
-      item.name = folder_name_of(request.record.info.name,
-                                 is_valid_utf8(stem) && !stem.empty() ? stem : "request");
-      item.request = std::move(*state);
-      target->push_back(std::move(item));
-      ++contents.request_count;
     }
   }
   if (contents.request_count == 0 && empty == EmptyFolder::refused) {

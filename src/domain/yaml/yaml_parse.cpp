@@ -1,6 +1,7 @@
 #include "domain/yaml/yaml_parse.h"
 
 #include "base/try.h"
+#include "domain/yaml/yaml_block_read.h"
 #include "domain/yaml/yaml_scalar.h"
 
 #include <fmt/format.h>
@@ -309,6 +310,17 @@ std::string duplicate_key_text(const YamlNode &key) {
 } // namespace
 
 std::expected<YamlNode, Error> parse_yaml_text(std::string_view text, bool *had_document) {
+  // Most files have the usual shape, read several times faster without the event parser.
+  if (auto quick = read_block_document(text)) {
+    if (had_document) {
+      *had_document = true;
+    }
+    return std::move(*quick);
+  }
+  return parse_yaml_events(text, had_document);
+}
+
+std::expected<YamlNode, Error> parse_yaml_events(std::string_view text, bool *had_document) {
   TreeBuilder builder(text);
   auto node = builder.run();
   if (had_document) {

@@ -19,6 +19,11 @@ namespace selvor::yaml {
 std::expected<YamlNode, Error> parse_yaml_text(std::string_view text, bool *had_document = nullptr);
 std::expected<YamlNode, Error> parse_yaml_document(std::string_view text);
 
+// `parse_yaml_text` without the quick reader of usual documents (`read_block_document`):
+// the general parser alone, which that reader must agree with.
+std::expected<YamlNode, Error> parse_yaml_events(std::string_view text,
+                                                 bool *had_document = nullptr);
+
 // Checks a tree made by `parse_yaml_text` as `parse_yaml_document` would.
 std::expected<void, Error> check_document_tree(const YamlNode &node);
 
