@@ -105,7 +105,9 @@ void BM_Frame_SyncPanel10000PendingEncryptionDialog(benchmark::State &state) {
   w.draw();
   gui::OffscreenImage image(1280, 800);
   {
-    // What building the panel's view alone costs, the pending rows included.
+    // What the panel's view costs a frame once its rows are built (twice a frame: the panel
+    // and its prompt card ask for it).
+    benchmark::DoNotOptimize(app.services.sync_panel->sync_panel_view(app));
     const auto start = std::chrono::steady_clock::now();
     constexpr int views = 20;
     for (int i = 0; i < views; ++i)
