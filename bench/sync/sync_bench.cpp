@@ -81,10 +81,9 @@ struct DataFolder {
 // Gives `file`'s URL a new value, as a save after one edit of the request does.
 void edit_url(const fs::path &file, int n) {
   static const std::regex url("url: [^\n]*");
-  const std::string edited =
-      std::regex_replace(support::read_text_file(file), url,
-                         "url: http://127.0.0.1:9/edit-" + std::to_string(n),
-                         std::regex_constants::format_first_only);
+  const std::string edited = std::regex_replace(support::read_text_file(file), url,
+                                                "url: http://127.0.0.1:9/edit-" + std::to_string(n),
+                                                std::regex_constants::format_first_only);
   support::write_text_file(file, edited);
 }
 
@@ -130,8 +129,9 @@ void BM_GitAddCommitPushOfTheSameTree(benchmark::State &state) {
   fs::copy(ours.paths.clone, tree, fs::copy_options::recursive);
   fs::remove_all(tree / ".git");
   const std::string in = "cd '" + tree.string() + "' && ";
-  if (shell(in + "git init -q -b main && git add -A && git -c user.name=b -c user.email=b@b "
-                 "commit -q -m first && git remote add origin " +
+  if (shell(in +
+            "git init -q -b main && git add -A && git -c user.name=b -c user.email=b@b "
+            "commit -q -m first && git remote add origin " +
             peer->url() + " && git push -q origin main") != 0)
     std::abort();
   fs::path file;
@@ -192,9 +192,9 @@ struct ThreeSides {
 };
 
 void edit_sides(std::vector<RequestItem> &local, std::vector<RequestItem> &pulled) {
-  for (int n = 0; n < 100; ++n) {
-    local[static_cast<std::size_t>(n * 97)].request.url += "?here";
-    pulled[static_cast<std::size_t>(n * 89 + 5)].request.url += "?there";
+  for (std::size_t n = 0; n < 100; ++n) {
+    local[n * 97].request.url += "?here";
+    pulled[n * 89 + 5].request.url += "?there";
   }
 }
 
@@ -212,8 +212,7 @@ void BM_MergeHistory10000(benchmark::State &state) {
     state.PauseTiming();
     ThreeSides copy = s;
     state.ResumeTiming();
-    auto merged = merge_synced_profiles(std::move(copy.local), std::move(copy.pulled),
-                                              std::move(copy.base));
+    auto merged = merge_synced_profiles(std::move(copy.local), std::move(copy.pulled), copy.base);
     benchmark::DoNotOptimize(merged.history.size());
   }
 }

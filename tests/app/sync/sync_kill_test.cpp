@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -55,8 +55,8 @@ void with_program(const fs::path &data, const std::function<void(SelvorApp &)> &
   ASSERT_TRUE(entity);
   SelvorApp &app = const_cast<SelvorApp &>(entity->read());
   // Collections read in full after the start come in on later turns.
-  for (int i = 0; i < 500 && std::ranges::any_of(app.collections(), &LibraryCollection::header_only);
-       ++i) {
+  for (int i = 0;
+       i < 500 && std::ranges::any_of(app.collections(), &LibraryCollection::header_only); ++i) {
     std::this_thread::sleep_for(10ms);
     test.run_until_parked();
   }
@@ -160,14 +160,14 @@ TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
 struct ReadBack {
   std::string name;
   std::map<std::string, std::string> requests; // name to URL
-  std::vector<std::string> ids;                 // of the requests, in tree order
+  std::vector<std::string> ids;                // of the requests, in tree order
   std::vector<std::string> history;            // URLs, newest first
   std::map<std::string, std::string> environment;
 
   std::string text() const {
     std::string out = "collection " + name + "\n";
-    for (const auto &[name, url] : requests)
-      out += "  " + name + " " + url + "\n";
+    for (const auto &[request, url] : requests)
+      out += fmt::format("  {} {}\n", request, url);
     out += "ids";
     for (const auto &id : ids)
       out += " " + id;
@@ -177,7 +177,7 @@ struct ReadBack {
       out += " " + url;
     out += "\nenvironment";
     for (const auto &[key, value] : environment)
-      out += " " + key + "=" + value;
+      out += fmt::format(" {}={}", key, value);
     return out + "\n";
   }
 };
@@ -275,9 +275,9 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   {
     const ReadBack on_b = read_back(b, collection);
     EXPECT_EQ(on_b.text(), read_back(a, collection).text());
-    EXPECT_EQ(on_b.environment, (std::map<std::string, std::string>{
-                                    {"Staging.base_url", url + "staging"},
-                                    {"Staging.token", "SAMPLE-SECRET"}}));
+    EXPECT_EQ(on_b.environment,
+              (std::map<std::string, std::string>{{"Staging.base_url", url + "staging"},
+                                                  {"Staging.token", "SAMPLE-SECRET"}}));
   }
 
   auto request = [](int n) { return "r" + std::to_string(n); };
@@ -313,7 +313,7 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     };
   };
   using Edit = std::function<void(SelvorApp &)>;
-  auto both = [](Edit x, Edit y) {
+  auto both = [](const Edit &x, const Edit &y) {
     return [=](SelvorApp &app) {
       x(app);
       y(app);
@@ -330,19 +330,48 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   };
   const std::vector<Row> rows{
       // The later stamp wins; A's version, pushed first, stays in the branch's history.
-      {"one request on both", edit(1, "a-1", 10), edit(1, "b-1", 20), false, {{1, "b-1"}},
-       "Orders", {edit_url(0)}, {url + "a-1"}},
-      {"two requests", edit(2, "a-2", 30), edit(3, "b-3", 30), false, {{2, "a-2"}, {3, "b-3"}},
-       "Orders", {edit_url(0)}, {}},
+      {"one request on both",
+       edit(1, "a-1", 10),
+       edit(1, "b-1", 20),
+       false,
+       {{1, "b-1"}},
+       "Orders",
+       {edit_url(0)},
+       {url + "a-1"}},
+      {"two requests",
+       edit(2, "a-2", 30),
+       edit(3, "b-3", 30),
+       false,
+       {{2, "a-2"}, {3, "b-3"}},
+       "Orders",
+       {edit_url(0)},
+       {}},
       // Changed while deleted on the other side: the edit comes back, whichever side deleted.
-      {"delete here and edit there", both(remove(4), edit(5, "a-5", 40)),
-       both(edit(4, "b-4", 40), remove(5)), false, {{4, "b-4"}, {5, "a-5"}}, "Orders",
-       {edit_url(0)}, {}},
+      {"delete here and edit there",
+       both(remove(4), edit(5, "a-5", 40)),
+       both(edit(4, "b-4", 40), remove(5)),
+       false,
+       {{4, "b-4"}, {5, "a-5"}},
+       "Orders",
+       {edit_url(0)},
+       {}},
       // Both sides changed the collection's record: the side that merges keeps its own name.
-      {"a collection renamed there while a request is edited here", edit(6, "a-6", 50),
-       rename("Renamed there"), true, {{6, "a-6"}}, "Orders", {edit_url(0)}, {}},
-      {"history on both", sent(2), sent(1), false, {}, "Orders",
-       {edit_url(2), edit_url(1), edit_url(0)}, {}},
+      {"a collection renamed there while a request is edited here",
+       edit(6, "a-6", 50),
+       rename("Renamed there"),
+       true,
+       {{6, "a-6"}},
+       "Orders",
+       {edit_url(0)},
+       {}},
+      {"history on both",
+       sent(2),
+       sent(1),
+       false,
+       {},
+       "Orders",
+       {edit_url(2), edit_url(1), edit_url(0)},
+       {}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

@@ -131,8 +131,8 @@ TEST(CollectionMerge, NumberedSiblingsFollowTheNumbersTheMergeKept) {
     return node;
   };
   using L = std::vector<LibraryCollection>;
-  const L base = {coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000),
-                              at(req("d"), 4000)})};
+  const L base = {
+      coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000), at(req("d"), 4000)})};
   struct Case {
     std::string name;
     L local, pulled;
@@ -143,16 +143,15 @@ TEST(CollectionMerge, NumberedSiblingsFollowTheNumbersTheMergeKept) {
        L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c", "edited"), 3000),
                      at(req("d"), 4000)})},
        "c1(c)[a, b, c=edited, d] "},
-      {"moved there only: the other machine's order",
-       base,
-       L{coll("c1", {at(req("b"), 1000), at(req("a"), 2000), at(req("c"), 3000),
-                     at(req("d"), 4000)})},
+      {"moved there only: the other machine's order", base,
+       L{coll("c1",
+              {at(req("b"), 1000), at(req("a"), 2000), at(req("c"), 3000), at(req("d"), 4000)})},
        "c1(c)[b, a, c, d] "},
       {"a number met twice keeps this machine's order",
-       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000),
-                     at(req("d"), 4000), at(req("mine"), 5000)})},
-       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000),
-                     at(req("d"), 4000), at(req("theirs"), 5000)})},
+       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000), at(req("d"), 4000),
+                     at(req("mine"), 5000)})},
+       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000), at(req("d"), 4000),
+                     at(req("theirs"), 5000)})},
        "c1(c)[a, b, c, d, mine, theirs] "},
   };
   for (const auto &c : cases)
