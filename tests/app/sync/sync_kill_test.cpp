@@ -67,15 +67,20 @@ void with_program(const fs::path &data, const std::function<void(SelvorApp &)> &
 
 std::string edit_url(int n) { return "http://127.0.0.1:9/edit-" + std::to_string(n); }
 
+// A request sent to edit_url(n), put first in the history.
+void send_edit(SelvorApp &app, int n) {
+  RequestItem item;
+  item.id = fmt::format("0190a000-0000-7000-8000-{:012}", n);
+  item.name = edit_url(n);
+  item.request.url = edit_url(n);
+  item.saved_at_ms = 1767225600000 + n;
+  app.history.insert(app.history.begin(), item);
+}
+
 void add_history(const fs::path &data, int n) {
   with_program(data, [&](SelvorApp &app) {
     app.settings.onboarding_done = true;
-    RequestItem item;
-    item.id = fmt::format("0190a000-0000-7000-8000-{:012}", n);
-    item.name = edit_url(n);
-    item.request.url = edit_url(n);
-    item.saved_at_ms = 1767225600000 + n;
-    app.history.insert(app.history.begin(), item);
+    send_edit(app, n);
     app.services.storage->save_profile_tree(app);
   });
 }
@@ -302,16 +307,7 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   auto rename = [&](const std::string &name) {
     return [=, &collection](SelvorApp &app) { collection_with_id(app, collection)->name = name; };
   };
-  auto sent = [&](int n) {
-    return [=](SelvorApp &app) {
-      RequestItem item;
-      item.id = fmt::format("0190a000-0000-7000-8000-{:012}", n);
-      item.name = edit_url(n);
-      item.request.url = edit_url(n);
-      item.saved_at_ms = 1767225600000 + n;
-      app.history.insert(app.history.begin(), item);
-    };
-  };
+  auto sent = [](int n) { return [=](SelvorApp &app) { send_edit(app, n); }; };
   using Edit = std::function<void(SelvorApp &)>;
   auto both = [](const Edit &x, const Edit &y) {
     return [=](SelvorApp &app) {
