@@ -48,6 +48,21 @@ LibraryCollection bench_collection() {
   return collection;
 }
 
+// A request file below `folder`, passing by git's folder (git may be packing it meanwhile).
+fs::path first_request_file(const fs::path &folder) {
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path().filename() == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && it->path().extension() == ".yml" &&
+        support::read_text_file(it->path()).find("url: ") != std::string::npos)
+      return it->path();
+  }
+  std::abort();
+}
+
 // A data folder whose workspace keeps the collection, and one of its request files.
 struct DataFolder {
   support::TempDir dir;
@@ -64,14 +79,7 @@ struct DataFolder {
       fs::create_directories(path.parent_path());
       support::write_text_file(path, text);
     }
-    for (const auto &e : fs::recursive_directory_iterator(root))
-      if (e.is_regular_file() && e.path().extension() == ".yml" &&
-          support::read_text_file(e.path()).find("url: ") != std::string::npos) {
-        request_file = e.path();
-        break;
-      }
-    if (request_file.empty())
-      std::abort();
+    request_file = first_request_file(root);
   }
   std::string workspace_folder() const {
     return persistence::workspace_folder_path(root, workspace).filename().string();
@@ -126,24 +134,18 @@ void BM_GitAddCommitPushOfTheSameTree(benchmark::State &state) {
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
   const fs::path tree = dir.path() / "tree";
-  fs::copy(ours.paths.clone, tree, fs::copy_options::recursive);
-  fs::remove_all(tree / ".git");
+  // The work tree only: git may be packing the clone's objects in the background.
+  fs::create_directories(tree);
+  for (const auto &entry : fs::directory_iterator(ours.paths.clone))
+    if (entry.path().filename() != ".git")
+      fs::copy(entry.path(), tree / entry.path().filename(), fs::copy_options::recursive);
   const std::string in = "cd '" + tree.string() + "' && ";
   if (shell(in +
             "git init -q -b main && git add -A && git -c user.name=b -c user.email=b@b "
             "commit -q -m first && git remote add origin " +
             peer->url() + " && git push -q origin main") != 0)
     std::abort();
-  fs::path file;
-  for (const auto &e : fs::recursive_directory_iterator(tree))
-    if (e.is_regular_file() && e.path().extension() == ".yml" &&
-        !e.path().native().contains("/.git/") &&
-        support::read_text_file(e.path()).find("url: ") != std::string::npos) {
-      file = e.path();
-      break;
-    }
-  if (file.empty())
-    std::abort();
+  const fs::path file = first_request_file(tree);
   const std::string push = in + "git add -A && git -c user.name=b -c user.email=b@b commit -q "
                                 "-m edit && git push -q origin main";
   int n = 0;
