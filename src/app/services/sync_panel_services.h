@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,8 +76,9 @@ struct SyncPanelView {
   // The branches that belong to no workspace of this machine (the settings branch aside).
   std::vector<std::string> remote_only_branches;
   std::optional<std::string> message;
-  // None until the preview has run; then `preview_note` may say why there is no list.
-  std::optional<std::vector<PendingSyncChange>> pending_changes;
+  // None until the preview has run; then `preview_note` may say why there is no list. Shared:
+  // the list can hold many thousands of rows and the view is asked for on every frame.
+  std::shared_ptr<const std::vector<PendingSyncChange>> pending_changes;
   std::optional<std::string> preview_note;
   bool git_available = true;
   bool gh_available = false;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace selvor::storage {
 
@@ -34,6 +35,17 @@ struct AppCollectionStorage::WatchedRoots {
 };
 
 namespace {
+
+// A load error still shown stays in front: the save's notes on the files it kept follow it, so
+// the files that did not load are still named.
+void show_storage_status(SelvorApp &app, const StorageStatus &status) {
+  constexpr std::string_view load_error = "Selvor could not load ";
+  constexpr std::string_view saved = "Saved";
+  if (!status.is_error && app.status_is_error && app.status_message.starts_with(load_error))
+    set_status(app, app.status_message + status.message.substr(saved.size()), true);
+  else
+    set_status(app, status.message, status.is_error);
+}
 
 bool is_below(const fs::path &path, const fs::path &folder) {
   return path == folder || path.native().starts_with((folder / "").native());
@@ -62,7 +74,7 @@ AppCollectionStorage::AppCollectionStorage(StorageWriter *injected)
           return;
         std::lock_guard lock(sink->mutex);
         if (sink->run)
-          sink->run([status](SelvorApp &app) { set_status(app, status.message, status.is_error); });
+          sink->run([status](SelvorApp &app) { show_storage_status(app, status); });
       });
 }
 

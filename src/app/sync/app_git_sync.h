@@ -171,6 +171,11 @@ private:
   };
   std::optional<CloseDialog> close_dialog_;
   PendingSyncChanges pending_;
+  // Counts the previews whose entries differed from the last; with the library's and the
+  // storage's revisions it names the rows built from them, which the panel reads every frame.
+  std::uint64_t pending_revision_ = 0;
+  std::tuple<std::uint64_t, std::uint64_t, std::uint64_t> pending_rows_key_{};
+  std::shared_ptr<const std::vector<PendingSyncChange>> pending_rows_;
   // The save counter, the synced save counter and the branch the last preview was made for.
   std::optional<std::tuple<std::uint64_t, std::uint64_t, std::string>> pending_key_;
   // The side panel's view state and the repository's branches.

@@ -136,6 +136,8 @@ bool AppGitSync::watcher_tick(SelvorApp &app) {
         return changed;
       }
       const bool changed = pending_.error || pending_.entries != **result;
+      if (pending_.entries != **result)
+        ++pending_revision_;
       pending_.entries = std::move(**result);
       pending_.error.reset();
       return changed;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 namespace selvor::sync {
 namespace {
@@ -82,8 +83,17 @@ SyncPanelView AppGitSync::sync_panel_view(const SelvorApp &app) {
   v.git_available = git::git_cli_available();
   v.gh_available = git::github_cli_available();
   v.state = panel_;
-  if (pending_.entries)
-    v.pending_changes = pending_rows(app, *pending_.entries);
+  if (pending_.entries) {
+    // The rows' labels read the library and the saved data: built again when either moved.
+    const auto key = std::tuple(pending_revision_, app.library_generation,
+                                app.services.storage ? app.services.storage->data_revision() : 0);
+    if (!pending_rows_ || pending_rows_key_ != key) {
+      pending_rows_ = std::make_shared<const std::vector<PendingSyncChange>>(
+          pending_rows(app, *pending_.entries));
+      pending_rows_key_ = key;
+    }
+    v.pending_changes = pending_rows_;
+  }
   v.preview_note = pending_.error;
   return v;
 }

@@ -3,12 +3,15 @@
 #include "domain/sync/item_merge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 
 namespace selvor {
 namespace {
@@ -235,9 +238,17 @@ std::vector<LibraryCollection> merge_collection_lists(const std::vector<LibraryC
                             : std::pair{place.collection, std::optional<std::string>()};
     state.children[key].push_back(id);
   }
+  // Siblings go by the order numbers the merged nodes carry, which the merge took from the side
+  // that moved them: ordered by this machine's places instead, a move there and the numbers
+  // written here would differ on every sync. Unset numbers and ties go by precedence.
+  auto order_of = [&](const std::string &id) {
+    const std::int64_t order =
+        std::visit([](const auto &n) { return n.order; }, state.nodes.at(id).node);
+    return order > 0 ? order : std::numeric_limits<std::int64_t>::max();
+  };
   for (auto &[key, ids] : state.children)
     std::stable_sort(ids.begin(), ids.end(), [&](const std::string &a, const std::string &b) {
-      return state.rank(a) < state.rank(b);
+      return std::pair(order_of(a), state.rank(a)) < std::pair(order_of(b), state.rank(b));
     });
 
   for (auto &collection : merged)

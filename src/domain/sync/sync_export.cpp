@@ -1,6 +1,8 @@
 #include "domain/sync/sync_export.h"
 
 #include "base/read_file.h"
+#include "domain/documents/envelope.h"
+#include "domain/documents/profile.h"
 
 #include "domain/json/reader.h"
 #include "domain/json/writer.h"
@@ -154,6 +156,21 @@ Done export_environments(const fs::path &workspace, const fs::path &target,
   return write_text(target / "encryption.json", serialize_key_file(key.keyfile) + "\n");
 }
 
+// The workspace's record without its links: they name folders of this machine (its own
+// collections travel as collections), and another machine's would undo them on every sync.
+// A file that does not read goes as it is.
+Done export_workspace_document(const fs::path &from, const fs::path &to) {
+  std::error_code ec;
+  const auto text = read_text(from, ec);
+  if (!text)
+    return copy_entry(from, to);
+  auto document = parse_workspace_document(*text);
+  if (!document)
+    return copy_entry(from, to);
+  document->linked_collections.clear();
+  return write_text(to, write_stored_document(*document));
+}
+
 Done export_workspace(const fs::path &workspace, const fs::path &target, const SyncScope &scope) {
   std::error_code ec;
   fs::directory_iterator it(workspace, ec);
@@ -188,6 +205,11 @@ Done export_workspace(const fs::path &workspace, const fs::path &target, const S
       }
       if (ec)
         return failed(ec);
+      continue;
+    }
+    if (name == "workspace.json") {
+      if (auto r = export_workspace_document(it->path(), target / name); !r)
+        return r;
       continue;
     }
     if (auto r = copy_entry(it->path(), target / name); !r)

@@ -8,6 +8,9 @@
 #include "ui/sync/sync_panel_parts.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
 
 namespace selvor::ui::sync_panel {
 namespace {
@@ -74,16 +77,25 @@ gui::AnyElement changes_list(const Frame &f) {
   auto list = gui::div().id("sync-entries").flex_col().grow().min_w(0).min_h(0).overflow_y_scroll();
   std::size_t i = 0;
   bool any_ticked = false;
+  // One pass sorts the rows into their categories: the list may hold many thousands.
+  std::array<std::vector<const PendingSyncChange *>, std::size(categories)> by_category;
+  if (v.pending_changes)
+    for (const auto &ch : *v.pending_changes) {
+      const std::string_view name = category_of(ch.kind_label);
+      for (std::size_t r = 0; r < std::size(categories); ++r)
+        if (name == categories[r].name) {
+          by_category[r].push_back(&ch);
+          break;
+        }
+    }
   for (std::size_t r = 0; r < std::size(categories); ++r) {
     const Category &cat = categories[r];
     const bool on = ticked(cat, v);
     if (cat.kind && on)
       any_ticked = true;
     std::vector<const PendingSyncChange *> changes;
-    if (on && v.pending_changes)
-      for (const auto &ch : *v.pending_changes)
-        if (category_of(ch.kind_label) == cat.name)
-          changes.push_back(&ch);
+    if (on)
+      changes = std::move(by_category[r]);
     if (!cat.kind && changes.empty())
       continue;
     std::size_t count = 0;

@@ -289,6 +289,12 @@ TEST_F(StoredStartup, BrokenFilesAreReportedAndKeptThroughTheNextSave) {
   EXPECT_EQ(app().history.size(), 1u);
 
   save_and_flush();
+  // The saves that kept the unreadable files add their notes; the load error stays in front.
+  EXPECT_TRUE(app().status_is_error);
+  EXPECT_TRUE(status.starts_with("Selvor could not load ")) << status;
+  EXPECT_NE(status.find(" was kept as "), std::string::npos) << status;
+  for (const auto &b : broken)
+    EXPECT_NE(status.find(b.path.string()), std::string::npos) << b.path << "\n" << status;
   for (const auto &b : broken) {
     // Either untouched, or its bytes kept beside the file the save wrote.
     const bool untouched = fs::exists(b.path) && text_of(b.path) == b.text;

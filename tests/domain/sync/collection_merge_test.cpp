@@ -123,5 +123,40 @@ TEST(CollectionMerge, NodesMoveAndComeBackAsEachSideChangedThem) {
     EXPECT_EQ(shape(merge_collection_lists(c.local, c.pulled, base)), c.merged) << c.name;
 }
 
+// Stored trees number their siblings: the merge keeps the numbers of the side that moved a node,
+// and the siblings follow them, so that both machines write the same tree.
+TEST(CollectionMerge, NumberedSiblingsFollowTheNumbersTheMergeKept) {
+  auto at = [](CollectionNode node, std::int64_t order) {
+    std::visit([&](auto &n) { n.order = order; }, node);
+    return node;
+  };
+  using L = std::vector<LibraryCollection>;
+  const L base = {
+      coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000), at(req("d"), 4000)})};
+  struct Case {
+    std::string name;
+    L local, pulled;
+    std::string merged;
+  } cases[] = {
+      {"deleted here, edited there: back at its place",
+       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("d"), 4000)})},
+       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c", "edited"), 3000),
+                     at(req("d"), 4000)})},
+       "c1(c)[a, b, c=edited, d] "},
+      {"moved there only: the other machine's order", base,
+       L{coll("c1",
+              {at(req("b"), 1000), at(req("a"), 2000), at(req("c"), 3000), at(req("d"), 4000)})},
+       "c1(c)[b, a, c, d] "},
+      {"a number met twice keeps this machine's order",
+       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000), at(req("d"), 4000),
+                     at(req("mine"), 5000)})},
+       L{coll("c1", {at(req("a"), 1000), at(req("b"), 2000), at(req("c"), 3000), at(req("d"), 4000),
+                     at(req("theirs"), 5000)})},
+       "c1(c)[a, b, c, d, mine, theirs] "},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(shape(merge_collection_lists(c.local, c.pulled, base)), c.merged) << c.name;
+}
+
 } // namespace
 } // namespace selvor

@@ -1,3 +1,4 @@
+#include "domain/documents/profile.h"
 #include "domain/sync/env_file.h"
 #include "domain/sync/sync_export.h"
 #include "domain/sync/sync_git.h"
@@ -155,6 +156,33 @@ TEST_F(SyncExport, AnotherKeysBranchOrAnUnsavedProfileIsRefused) {
 
   fs::remove(profile() / "selvor.json");
   EXPECT_EQ(commit(everything(), &key_a_).error(), profile_not_saved_message);
+}
+
+// Two machines list their own folders for one workspace: the branch gets neither, so that
+// neither undoes the other's at each sync.
+TEST_F(SyncExport, TheWorkspacesLinksStayOnThisMachine) {
+  const fs::path ws = profile() / "workspaces" / "work--w1";
+  auto document = [](const std::string &folder) {
+    return R"({"kind":"selvor-workspace","schema_version":1,"id":"w1","name":"Work",)"
+           R"("order":1000,"linked_collections":[{"id":"c9","path":")" +
+           folder + R"("}]})";
+  };
+  write_text_file(ws / "workspace.json", document("/home/a/data/linked-collections/Orders"));
+  ASSERT_TRUE(commit(everything(), &key_a_));
+  const std::string pushed = head_file("workspace.json");
+  EXPECT_EQ(pushed.find("/home/"), std::string::npos) << pushed;
+  auto read = parse_workspace_document(pushed);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->linked_collections.empty());
+  EXPECT_EQ(read->id, "w1");
+  EXPECT_EQ(read->name, "Work");
+  EXPECT_EQ(read->order, 1000);
+  write_text_file(ws / "workspace.json", document("/home/b/other/linked-collections/New"));
+  EXPECT_EQ(commit(everything(), &key_a_).value(), CommitOutcome::nothing_to_commit);
+  // One that does not read goes as it is.
+  write_text_file(ws / "workspace.json", "{\"id\": \"w1\", garbage");
+  ASSERT_TRUE(commit(everything(), &key_a_));
+  EXPECT_EQ(head_file("workspace.json"), "{\"id\": \"w1\", garbage");
 }
 
 TEST_F(SyncExport, WithoutAWorkspaceTheProfileFilesGoAsTheyAre) {

@@ -33,7 +33,9 @@ TEST(SyncChangesList, CaptionsBeforeAndAfterThePreview) {
        {"Counting…", "The clone could not be read"},
        {}},
       {"an empty preview",
-       [](SyncPanelView &v) { v.pending_changes.emplace(); },
+       [](SyncPanelView &v) {
+         v.pending_changes = std::make_shared<const std::vector<PendingSyncChange>>();
+       },
        {"No changes"},
        {"Counting…"}},
       {"nothing ticked",
@@ -57,7 +59,10 @@ TEST(SyncChangesList, CaptionsBeforeAndAfterThePreview) {
        {"EncryptedEnvironment Settings…"},
        {"Nothing selected"}},
       {"another kind makes the Other files row",
-       [](SyncPanelView &v) { v.pending_changes = {{change("Certificates", "ca.pem")}}; },
+       [](SyncPanelView &v) {
+         v.pending_changes = std::make_shared<const std::vector<PendingSyncChange>>(
+             std::vector{change("Certificates", "ca.pem")});
+       },
        {"Other files1", "ca.pem"},
        {}},
   };
@@ -85,7 +90,7 @@ TEST(SyncChangesList, CountsFoldingAndTheRowCap) {
   auto opened = change("Favorites", "Fav", 1);
   opened.request_id = "req-1";
   changes.insert(changes.begin(), opened);
-  v.pending_changes = changes;
+  v.pending_changes = std::make_shared<const std::vector<PendingSyncChange>>(changes);
   SyncPanelWindow w(v);
   // Favorites first (1 row), then Collections: 3 + 95 + 5 + 1 changes counted.
   EXPECT_EQ(w.text("sync-entry-count-0"), "1");
