@@ -22,7 +22,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 bool same_folder(const std::string &a, const std::string &b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  // lexically_normal keeps a trailing separator ("/x/repo/"), which names the same folder.
+  const auto folder = [](const std::string &s) {
+    fs::path p = fs::path(s).lexically_normal();
+    return !p.has_filename() && p.has_relative_path() ? p.parent_path() : p;
+  };
+  return folder(a) == folder(b);
 }
 
 namespace {
