@@ -85,8 +85,8 @@ std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
       // Cut at a character boundary and end with "…" in the first run's font. A left-aligned
       // text in one font is cut where its own layout says, without shaping it again.
       TextRun first = all.front();
-      const bool one_font = std::ranges::all_of(
-          all, [&](const TextRun &r) { return r.font == first.font; });
+      const bool one_font =
+          std::ranges::all_of(all, [&](const TextRun &r) { return r.font == first.font; });
       std::string cut = one_font && s.text_align == TextAlign::left
                             ? text_system_->truncate(*full, *width)
                             : text_system_->truncate(text_, first.font, font_px, *width);
