@@ -47,6 +47,10 @@ gui::Task<void> apply_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest reque
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     if (apply_git_status(app, request, std::move(result)))
       cx.notify();
+    // The graph page came forward while this read ran without it: its rows are read now,
+    // not at the poll's next tick.
+    if (!request.want_graph && panel(app).refresh_full_requested && graph_page_in_front(app))
+      poll_git_status(app);
   });
 }
 
