@@ -205,6 +205,7 @@ TEST(GitMenus, TheStageMenuCardHoldsItsWidestRow) {
   w.window.window().draw();
   const auto card = w.window.window().find("git-stage-menu");
   ASSERT_TRUE(card);
+  EXPECT_GE(card->origin.x, 8) << "inside the window";
   for (const char *id : {"git-menu-restore-all", "git-menu-discard-tracked",
                          "git-menu-trash-untracked", "git-menu-unstage-all"}) {
     const auto r = w.window.window().find(id);
