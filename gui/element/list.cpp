@@ -10,6 +10,8 @@ ListState::ListState(size_t count) : s_(std::make_shared<State>()) { reset(count
 
 void ListState::reset(size_t count) {
   s_->heights.assign(count, -1);
+  s_->measured_sum = 0;
+  s_->measured_count = 0;
   s_->top_item = 0;
   s_->top_offset = 0;
 }
@@ -19,6 +21,11 @@ void ListState::splice(size_t start, size_t end, size_t count) {
   start = std::min(start, h.size());
   end = std::clamp(end, start, h.size());
   size_t removed = end - start;
+  for (size_t i = start; i < end; ++i)
+    if (h[i] >= 0) {
+      s_->measured_sum -= h[i];
+      --s_->measured_count;
+    }
   h.erase(h.begin() + static_cast<std::ptrdiff_t>(start),
           h.begin() + static_cast<std::ptrdiff_t>(end));
   h.insert(h.begin() + static_cast<std::ptrdiff_t>(start), count, -1.f);
@@ -39,15 +46,23 @@ void ListState::scroll_to(size_t item, float offset) {
   s_->top_offset = std::max(0.f, offset);
 }
 
+void ListState::set_height(size_t item, float h) {
+  float &old = s_->heights[item];
+  if (old >= 0) {
+    s_->measured_sum -= old;
+    --s_->measured_count;
+  }
+  old = h;
+  if (h >= 0) {
+    s_->measured_sum += h;
+    ++s_->measured_count;
+  }
+}
+
 float ListState::estimate() const {
-  float sum = 0;
-  size_t n = 0;
-  for (float h : s_->heights)
-    if (h >= 0) {
-      sum += h;
-      ++n;
-    }
-  return n ? sum / static_cast<float>(n) : 24.f;
+  return s_->measured_count
+             ? static_cast<float>(s_->measured_sum / static_cast<double>(s_->measured_count))
+             : 24.f;
 }
 
 float ListState::height_of(size_t item) const {
@@ -66,10 +81,8 @@ float ListState::scroll_top() const {
 float ListState::content_height() const {
   if (s_->frozen)
     return s_->frozen_height;
-  float y = 0, est = estimate();
-  for (float h : s_->heights)
-    y += h >= 0 ? h : est;
-  return y;
+  const auto unmeasured = static_cast<double>(s_->heights.size() - s_->measured_count);
+  return static_cast<float>(s_->measured_sum + unmeasured * estimate());
 }
 
 void ListState::scroll_by(float px) {
@@ -92,6 +105,8 @@ void ListState::set_viewport(float width, float height) {
   if (width != s_->width) {
     // Rows wrap differently at another width.
     std::fill(s_->heights.begin(), s_->heights.end(), -1.f);
+    s_->measured_sum = 0;
+    s_->measured_count = 0;
     s_->width = width;
   }
   s_->viewport_height = height;

@@ -35,13 +35,16 @@ public:
   float height_of(size_t item) const;
 
   // Used by the element.
-  void set_height(size_t item, float h) { s_->heights[item] = h; }
+  void set_height(size_t item, float h);
   void set_viewport(float width, float height);
   void clamp();
 
 private:
   struct State {
     std::vector<float> heights; // < 0 when unmeasured
+    // The measured heights' sum and count, kept in step: the estimate is asked for often.
+    double measured_sum = 0;
+    size_t measured_count = 0;
     size_t top_item = 0;
     float top_offset = 0;
     float width = -1;

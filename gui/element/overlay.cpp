@@ -50,6 +50,8 @@ void Anchored::prepaint(Point parent_origin, Window &window) {
     at = {parent_origin.x + place.x + position_.x, parent_origin.y + place.y + position_.y};
     if (corner_ == AnchorCorner::bottom_left)
       at.y -= b.height;
+    else if (corner_ == AnchorCorner::top_right)
+      at.x -= b.width;
   }
   const float m = margin_;
   if (at.x + b.width > view.width - m)

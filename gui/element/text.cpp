@@ -55,6 +55,20 @@ std::vector<TextRun> Text::runs(const TextStyle &s) const {
 }
 
 std::shared_ptr<const TextLayout> Text::lay_out(std::optional<float> width, const TextStyle &s) {
+  // One line from the left edge looks the same at every width.
+  if (s.white_space == WhiteSpace::nowrap && s.text_align == TextAlign::left &&
+      s.text_overflow != TextOverflow::ellipsis)
+    width.reset();
+  if (last_ && last_width_ == width && last_style_ == s)
+    return last_;
+  last_ = lay_out_anew(width, s);
+  last_width_ = width;
+  last_style_ = s;
+  return last_;
+}
+
+std::shared_ptr<const TextLayout> Text::lay_out_anew(std::optional<float> width,
+                                                     const TextStyle &s) {
   float font_px = s.font_size.to_pixels(rem_);
   TextParams p;
   p.font_size = font_px;
@@ -64,18 +78,24 @@ std::shared_ptr<const TextLayout> Text::lay_out(std::optional<float> width, cons
     p.wrap_width = width;
   else if (s.text_align != TextAlign::left)
     p.align_width = width;
+  auto all = runs(s);
   if (s.white_space == WhiteSpace::nowrap && s.text_overflow == TextOverflow::ellipsis && width) {
-    auto full = text_system_->layout(text_, runs(s), p);
+    auto full = text_system_->layout(text_, all, p);
     if (full->width() > *width + 0.5f) {
-      // Cut at a character boundary and end with "…" in the first run's font.
-      TextRun first = runs(s).front();
-      std::string cut = text_system_->truncate(text_, first.font, font_px, *width);
+      // Cut at a character boundary and end with "…" in the first run's font. A left-aligned
+      // text in one font is cut where its own layout says, without shaping it again.
+      TextRun first = all.front();
+      const bool one_font =
+          std::ranges::all_of(all, [&](const TextRun &r) { return r.font == first.font; });
+      std::string cut = one_font && s.text_align == TextAlign::left
+                            ? text_system_->truncate(*full, *width)
+                            : text_system_->truncate(text_, first.font, font_px, *width);
       first.len = cut.size();
       return text_system_->layout(cut, {first}, p);
     }
     return full;
   }
-  return text_system_->layout(text_, runs(s), p);
+  return text_system_->layout(text_, all, p);
 }
 
 layout::Extent Text::measure(void *self, const layout::MeasureQuery &q) {

@@ -59,6 +59,8 @@ private:
   static layout::Extent measure(void *self, const layout::MeasureQuery &q);
   std::vector<TextRun> runs(const TextStyle &style) const;
   std::shared_ptr<const TextLayout> lay_out(std::optional<float> width, const TextStyle &style);
+  std::shared_ptr<const TextLayout> lay_out_anew(std::optional<float> width,
+                                                 const TextStyle &style);
 
   std::string text_;
   std::vector<Highlight> highlights_;
@@ -71,6 +73,10 @@ private:
   Bounds bounds_;
   std::shared_ptr<const TextLayout> layout_;
   float laid_width_ = -1;
+  // The last answer of lay_out: the layout engine asks for the same one several times.
+  std::shared_ptr<const TextLayout> last_;
+  std::optional<float> last_width_;
+  TextStyle last_style_;
 };
 
 inline Text text(std::string s) { return Text(std::move(s)); }

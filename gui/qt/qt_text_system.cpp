@@ -109,6 +109,22 @@ std::string cache_key(std::string_view text, const std::vector<TextRun> &runs,
 struct QtTextSystem::Impl {
   // Two generations: what the last frame used survives one more frame.
   std::unordered_map<std::string, std::shared_ptr<const TextLayout>> current, previous;
+  // Fonts by family, weight, style and size: a styled line asks for one per run.
+  std::unordered_map<std::string, QFont> fonts;
+  const QFont &font(const Font &f, float px) {
+    std::string key = f.family;
+    key += '\0';
+    const auto put = [&](const auto &v) {
+      key.append(reinterpret_cast<const char *>(&v), sizeof v);
+    };
+    put(f.weight);
+    put(f.style);
+    put(px);
+    auto it = fonts.find(key);
+    if (it == fonts.end())
+      it = fonts.emplace(std::move(key), to_qfont(f, px)).first;
+    return it->second;
+  }
   std::vector<std::string> families;
   std::vector<int> font_ids;
 };
@@ -156,6 +172,7 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
     }
   impl_->current.clear();
   impl_->previous.clear();
+  impl_->fonts.clear();
   static const bool after_fonts = (shut_down_at_exit(), true);
   (void)after_fonts;
   return {};
@@ -197,7 +214,7 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
   }
 
   Font base_font = runs.empty() ? Font{} : runs.front().font;
-  auto ql = std::make_shared<QTextLayout>(qtext, to_qfont(base_font, params.font_size));
+  auto ql = std::make_shared<QTextLayout>(qtext, impl_->font(base_font, params.font_size));
   QList<QTextLayout::FormatRange> formats;
   size_t at = 0;
   for (auto &r : runs) {
@@ -207,7 +224,7 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
     QTextLayout::FormatRange fr;
     fr.start = static_cast<int>(utf8_to_utf16_offset(text, at));
     fr.length = static_cast<int>(utf8_to_utf16_offset(text, end)) - fr.start;
-    fr.format.setFont(to_qfont(r.font, params.font_size));
+    fr.format.setFont(impl_->font(r.font, params.font_size));
     fr.format.setForeground(to_qcolor(r.color));
     if (r.background)
       fr.format.setBackground(to_qcolor(*r.background));

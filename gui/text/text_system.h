@@ -35,6 +35,8 @@ public:
   float width(std::string_view text, const Font &font, float font_size);
   // `text` cut to fit `max_width` with "…" at the end, or unchanged when it fits.
   std::string truncate(std::string_view text, const Font &font, float font_size, float max_width);
+  // The same cut read off a left-aligned single-font layout already made, shaping nothing new.
+  std::string truncate(const TextLayout &laid, float max_width);
   // Drops cached layouts that were not used since the previous call (once per frame).
   virtual void end_frame() {}
 };

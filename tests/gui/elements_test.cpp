@@ -294,6 +294,37 @@ TEST(Overlay, AnchoredHereOpensUpwardFromItsPlaceAndKeepsItsMarginInsideTheWindo
   }
 }
 
+TEST(Overlay, AnchoredHereByItsTopRightCornerOpensLeftwardInsideTheWindow) {
+  struct Case {
+    const char *name;
+    float host_right;
+    Bounds card;
+  };
+  // A 100 x 60 card hangs from the host's bottom-right corner, 8 px from every window edge.
+  const Case cases[] = {
+      {"room to the left", 250, {{150, 50}, {100, 60}}},
+      {"near the left edge", 60, {{8, 50}, {100, 60}}},
+      {"past the right edge", 400, {{192, 50}, {100, 60}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    auto view = make_view(t, [&](Window &) -> AnyElement {
+      return div().size_full().child(
+          div()
+              .absolute()
+              .left(c.host_right - 40)
+              .top(30)
+              .w(40)
+              .h(20)
+              .child(div().absolute().top(20).right(0).size(0).child(anchored_here(
+                  {0, 0}, AnchorCorner::top_right, 8, div().id("card").w(100).h(60)))));
+    });
+    auto w = t.open(view, {300, 200});
+    EXPECT_EQ(*w.find("card"), c.card);
+  }
+}
+
 struct Label {
   std::string text = "one";
   AnyElement render(Window &, Context<Label> &) { return div().id("label").child(gui::text(text)); }

@@ -2,6 +2,7 @@
 
 #include "app/collection_git/git_draft.h"
 #include "app/collection_git/git_graph.h"
+#include "app/collection_git/git_picker.h"
 #include "app/collection_git/git_refresh.h"
 #include "app/collection_git/panel_actions.h"
 #include "app/collection_git/project_diff_ops.h"
@@ -679,15 +680,7 @@ void run_git_confirmation(SelvorApp &app) {
     start_delete_branch(app, c.branch, c.action == A::force_delete_remote_branch);
     break;
   case A::drop_stash:
-    start_operation(
-        app, {"Dropping stash",
-              RefreshMode::full,
-              false,
-              [index = c.stash_index](const std::string &folder, const GitBridge *) -> GitResult {
-                auto id = SELVOR_TRY(git::drop_stash(folder, index));
-                return GitResult("Dropped stash #" + std::to_string(index) + " (" + id + ")");
-              },
-              {}});
+    drop_picker_stash(app, c.stash_index);
     break;
   case A::uncommit:
     start_uncommit(app);

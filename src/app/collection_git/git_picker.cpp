@@ -434,7 +434,8 @@ std::optional<std::pair<std::string, std::string>> picker_default_branch(const G
 
 std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::KeyDownEvent &e) {
   auto &git = panel(app);
-  if (!git.picker_open)
+  // A question in front of the picker takes Enter and Escape itself.
+  if (!git.picker_open || git.confirmation)
     return std::nullopt;
   const auto &k = e.keystroke;
   const auto &m = k.modifiers;
@@ -466,9 +467,9 @@ std::optional<std::string_view> handle_picker_key(SelvorApp &app, const gui::Key
       if (k.key == "v")
         view_picker_stash(app, index);
       else
-        drop_picker_stash(app, index);
+        ask_drop_stash(app, index);
     }
-    return k.key == "v" ? "open_stash_diff" : "drop_picker_stash";
+    return k.key == "v" ? "open_stash_diff" : "ask_drop_stash";
   }
   return std::nullopt;
 }

@@ -22,7 +22,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 bool same_folder(const std::string &a, const std::string &b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  // lexically_normal keeps a trailing separator ("/x/repo/"), which names the same folder.
+  const auto folder = [](const std::string &s) {
+    fs::path p = fs::path(s).lexically_normal();
+    return !p.has_filename() && p.has_relative_path() ? p.parent_path() : p;
+  };
+  return folder(a) == folder(b);
 }
 
 namespace {
@@ -42,6 +47,10 @@ gui::Task<void> apply_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest reque
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     if (apply_git_status(app, request, std::move(result)))
       cx.notify();
+    // The graph page came forward while this read ran without it: its rows are read now,
+    // not at the poll's next tick.
+    if (!request.want_graph && panel(app).refresh_full_requested && graph_page_in_front(app))
+      poll_git_status(app);
   });
 }
 

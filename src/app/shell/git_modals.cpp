@@ -100,19 +100,28 @@ std::optional<GitPrompt> git_prompt_label(const GitPromptState &s) {
   return std::nullopt;
 }
 
+bool stash_modal_shown(const SelvorApp &app, const GitModalsView &view) {
+  return app.shell.overlays.stash_modal_open || view.stash_mode.has_value();
+}
+
+bool credential_modal_shown(const SelvorApp &app, const GitModalsView &view) {
+  return app.shell.overlays.credential_prompt || git_prompt_label(view.prompt).has_value();
+}
+
+bool git_confirmation_shown(const SelvorApp &app, const GitModalsView &view) {
+  return app.shell.overlays.git_confirmation || view.confirmation.has_value();
+}
+
 bool stash_modal_shown(const SelvorApp &app) {
-  return app.shell.overlays.stash_modal_open ||
-         app.services.git->git_modals_view(app).stash_mode.has_value();
+  return stash_modal_shown(app, app.services.git->git_modals_view(app));
 }
 
 bool credential_modal_shown(const SelvorApp &app) {
-  return app.shell.overlays.credential_prompt ||
-         git_prompt_label(app.services.git->git_modals_view(app).prompt).has_value();
+  return credential_modal_shown(app, app.services.git->git_modals_view(app));
 }
 
 bool git_confirmation_shown(const SelvorApp &app) {
-  return app.shell.overlays.git_confirmation ||
-         app.services.git->git_modals_view(app).confirmation.has_value();
+  return git_confirmation_shown(app, app.services.git->git_modals_view(app));
 }
 
 void close_commit_modal_by_press(SelvorApp &app) {

@@ -43,6 +43,10 @@ std::optional<GitPrompt> git_prompt_label(const GitPromptState &state);
 bool stash_modal_shown(const SelvorApp &app);
 bool credential_modal_shown(const SelvorApp &app);
 bool git_confirmation_shown(const SelvorApp &app);
+// The same from a view already built: a frame builds it once for all its layers.
+bool stash_modal_shown(const SelvorApp &app, const GitModalsView &view);
+bool credential_modal_shown(const SelvorApp &app, const GitModalsView &view);
+bool git_confirmation_shown(const SelvorApp &app, const GitModalsView &view);
 
 // A press beside the commit modal's card.
 void close_commit_modal_by_press(SelvorApp &app);

@@ -125,9 +125,11 @@ void add_rows(gui::Div &card, const std::vector<OptionRow> &rows, bool keep_open
                       .whitespace_nowrap()
                       .child(gui::text(*row.description)));
     r.child(std::move(label));
+    // A hint never wraps: the card is as wide as its widest row needs.
     for (const auto &k : row.key_hints)
       r.child(gui::div()
                   .flex_none()
+                  .whitespace_nowrap()
                   .text_size(11)
                   .text_color(c.text_muted)
                   .child(gui::text(key_hint_text(k))));

@@ -349,9 +349,11 @@ gui::AnyElement summary_bar(SelvorApp &app, const GitColors &c, const GitUpdate 
                    .items_center()
                    .child(std::move(stage_all))
                    .child(std::move(chevron));
+  // The card hangs from the chevron's right edge and stays inside the window, whichever side
+  // the panel is docked on.
   if (git.view.stage_menu_open)
-    split.child(
-        gui::deferred(gui::div().absolute().top(24).right(0).child(stage_menu(app, c, update)), 1));
+    split.child(gui::div().absolute().top(24).right(0).size(0).child(
+        gui::anchored_here({0, 0}, gui::AnchorCorner::top_right, 8, stage_menu(app, c, update))));
   auto options = git_icon_button("git-view-options", "filter.svg", c,
                                  act(update,
                                      [](SelvorApp &a) {

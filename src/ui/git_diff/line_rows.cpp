@@ -60,11 +60,14 @@ gui::Div change_marker_strip(const LineTint &tint) {
 }
 
 gui::Div line_number_cell(std::optional<std::uint64_t> number, const DiffColors &c) {
+  // Pushed right by the row rather than aligned inside its text: the number is then shaped
+  // once, whatever the cell's width.
   return gui::div()
       .w(44)
       .flex_none()
       .pr(6)
-      .text_right()
+      .flex_row()
+      .justify_end()
       .whitespace_nowrap()
       .overflow_hidden()
       .text_color(c.line_number)

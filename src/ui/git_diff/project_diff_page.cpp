@@ -159,28 +159,14 @@ gui::AnyElement commit_header(SelvorApp &app, const cg::ProjectDiffPage &page, c
                    .whitespace_nowrap()
                    .overflow_hidden()
                    .text_ellipsis());
-  const std::string initial =
-      detail.author_name.empty() ? std::string("?") : detail.author_name.substr(0, 1);
-  auto picture = git::commit_avatar_image("git-commit-header-avatar", 40, git::avatar_source(app),
-                                          detail.sha, detail.author_email, c.git);
   auto left =
       gui::div()
           .flex_row()
           .items_center()
           .min_w(0)
           .child(gui::div().w(94).flex_none().flex_row().justify_center().child(
-              picture ? std::move(*picture)
-                      : gui::div()
-                            .id("git-commit-header-avatar")
-                            .size(40)
-                            .rounded(20)
-                            .flex_row()
-                            .items_center()
-                            .justify_center()
-                            .bg(c.git.element_selected)
-                            .text_size(16)
-                            .text_color(c.git.text_muted)
-                            .child(gui::text(initial))))
+              git::render_commit_avatar("git-commit-header-avatar", 40, git::avatar_source(app),
+                                        detail.sha, detail.author_email, c.git)))
           .child(gui::div().flex_col().min_w(0).child(std::move(name_row)).child(std::move(meta)));
   auto top =
       gui::div().flex_row().w_full().items_center().justify_between().pr(10).child(std::move(left));

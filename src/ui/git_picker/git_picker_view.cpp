@@ -1,5 +1,6 @@
 #include "ui/git_picker/git_picker_view.h"
 
+#include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_picker.h"
 #include "app/selvor_app.h"
@@ -140,7 +141,7 @@ gui::AnyElement stashes_footer(const PickerContext &cx) {
       .flex_wrap()
       .child(picker_footer_button("git-picker-drop-stash", "Drop",
                                   hint(true, false, true, "backspace"), c,
-                                  on_selected(cg::drop_picker_stash), cx.update))
+                                  on_selected(cg::ask_drop_stash), cx.update))
       .child(picker_footer_button("git-picker-view-stash", "View", hint(true, false, true, "v"), c,
                                   on_selected(cg::view_picker_stash), cx.update))
       .child(picker_footer_button(

@@ -1,5 +1,6 @@
 #include "ui/git_picker/picker_rows.h"
 
+#include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/git_picker.h"
 #include "app/selvor_app.h"
@@ -378,7 +379,7 @@ gui::AnyElement render_stash_row(SelvorApp &app, const PickerContext &cx,
                      .on_mouse_down(
                          gui::MouseButton::left,
                          button_press(cx.update, [index](SelvorApp &a, const gui::Modifiers &) {
-                           cg::drop_picker_stash(a, index);
+                           cg::ask_drop_stash(a, index);
                          })));
   return picker_row(cx, {"git-stash-" + n, position, picker_row_selected(app, position),
                          "box_open.svg", c.text_muted, std::move(info), std::move(buttons)});

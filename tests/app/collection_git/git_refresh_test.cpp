@@ -1,5 +1,6 @@
 #include "git_panel_window.h"
 
+#include "app/collection_git/git_refresh.h"
 #include "app/services/collection_storage_services.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,18 @@ TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
   w.refresh();
   ASSERT_TRUE(collection_git::panel(w.app()).status);
   EXPECT_EQ(collection_git::panel(w.app()).status->root, other.root.string());
+}
+
+TEST(GitRefresh, SameFolderReadsSpellingsNotText) {
+  struct Case {
+    const char *a, *b;
+    bool same;
+  };
+  for (const auto &c : {Case{"/x/repo", "/x/repo/", true}, Case{"/x/repo", "/x/./repo", true},
+                        Case{"/x/repo/", "/x/y/../repo", true}, Case{"/", "/", true},
+                        Case{"/x/repo", "/x/repo2", false}, Case{"/x/repo", "/x", false},
+                        Case{"/x/repo/", "/y/repo/", false}})
+    EXPECT_EQ(cg::same_folder(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }
 
 TEST(GitRefresh, AFolderOutsideARepositoryIsNoError) {

@@ -198,6 +198,24 @@ TEST(GitMenus, TheChangesMenuFollowsTheStatusAndTheFolder) {
   EXPECT_EQ(w.app().shell.focus.focused_field, FieldId::of(FieldKind::GitStashMessage));
 }
 
+TEST(GitMenus, TheStageMenuCardHoldsItsWidestRow) {
+  GitPanelWindow w;
+  w.link_after("echo b > a.yml && git add a.yml");
+  w.window.click("git-stage-all-menu");
+  w.window.window().draw();
+  const auto card = w.window.window().find("git-stage-menu");
+  ASSERT_TRUE(card);
+  EXPECT_GE(card->origin.x, 8) << "inside the window";
+  for (const char *id : {"git-menu-restore-all", "git-menu-discard-tracked",
+                         "git-menu-trash-untracked", "git-menu-unstage-all"}) {
+    const auto r = w.window.window().find(id);
+    ASSERT_TRUE(r) << id;
+    EXPECT_LE(r->origin.x + r->size.width, card->origin.x + card->size.width) << id;
+    EXPECT_GE(r->origin.x, card->origin.x) << id;
+    EXPECT_EQ(r->size.height, 26) << id << ": one line, its hints unwrapped";
+  }
+}
+
 TEST(GitMenus, TheHistoryMenuOfACommitAndOfATag) {
   struct Case {
     const char *name;

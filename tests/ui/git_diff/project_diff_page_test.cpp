@@ -276,6 +276,12 @@ TEST(ProjectDiffPage, CommitHeaderAndTheClipboardItKnows) {
   w.window.click("git-commit-header-fold");
   EXPECT_NE(w.text("git-commit-header-message").find("The body."), std::string::npos);
   EXPECT_FALSE(w.window.shown("git-diff-scope-head")) << "a commit has no scopes";
+  // No picture yet: the placeholder takes the framed picture's 42 px, not 40.
+  w.window.window().draw();
+  const auto avatar = w.window.window().find("git-commit-header-avatar");
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(avatar->size.width, 42);
+  EXPECT_EQ(avatar->size.height, 42);
 
   auto &platform = w.window.test().platform();
   auto &view = cg::panel(w.app()).diff_view;

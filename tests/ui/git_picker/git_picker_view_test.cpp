@@ -235,9 +235,27 @@ TEST(GitPickerView, StashRowsViewPopAndDropTheirOwnStash) {
   for (const char *button : {"git-stash-view-2", "git-stash-pop-2", "git-stash-drop-2"})
     EXPECT_TRUE(w.shown(button)) << button;
 
-  // Drop keeps the picker open and takes that stash only.
+  // Drop asks first: a dropped stash is lost work. Cancel keeps it; confirmed with Enter, the
+  // picker stays open and only that stash goes.
+  const std::string all = w.repo.run("git stash list --format=%s");
   w.press("git-stash-drop-2");
   w.finish();
+  ASSERT_TRUE(w.shown("git-confirm-modal-card"));
+  EXPECT_EQ(w.text("git-confirm-modal-confirm"), "Drop Stash");
+  w.window.click("git-confirm-modal-cancel");
+  w.finish();
+  EXPECT_FALSE(w.git().confirmation);
+  EXPECT_EQ(w.repo.run("git stash list --format=%s"), all);
+  for (const char *keys : {"ctrl-shift-backspace", "enter"}) {
+    w.window.window().draw();
+    EXPECT_TRUE(w.window.window().keystrokes(keys)) << keys;
+    w.finish();
+    if (std::string_view(keys) != "enter") {
+      EXPECT_TRUE(w.git().confirmation) << "the key asks as the button does";
+      EXPECT_EQ(w.repo.run("git stash list --format=%s"), all);
+    }
+  }
+  EXPECT_FALSE(w.git().confirmation);
   EXPECT_TRUE(w.git().picker_open);
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash three\nOn main: stash two\n");
   w.query("");
