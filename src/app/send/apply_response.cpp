@@ -81,9 +81,9 @@ gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string 
     if (!tab || !tab->last_response)
       return;
     auto &shown = *tab->last_response;
-    std::string received = std::move(shown.body);
+    SharedBody received = std::move(shown.body);
     set_response_body(shown, std::move(formatted->text), std::move(formatted->index));
-    shown.display = std::make_shared<const std::string>(std::move(shown.body));
+    shown.display = shown.body.share();
     shown.body = std::move(received);
     ++state.body_revision;
     cx.notify();
@@ -230,8 +230,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     app.services.storage->save_profile_tree(app);
   if (deferred && tab) {
     // The formatting reads the light copy's body, the same text as the tab's.
-    std::shared_ptr<const std::string> body(ready.light, &ready.light->body);
-    spawn_json_format(app, std::move(tab_id), revision, std::move(body), cx);
+    spawn_json_format(app, std::move(tab_id), revision, ready.light->body.share(), cx);
   }
 }
 

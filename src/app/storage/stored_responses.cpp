@@ -28,9 +28,8 @@ persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRec
   s.headers = response.headers;
   s.test_results = response.test_results;
   // The bytes as received: the body is their lossy text when they were not UTF-8.
-  const std::string &bytes = response.raw ? *response.raw : response.body;
   if (!response.error)
-    out.body = std::shared_ptr<const std::string>(std::move(shared), &bytes);
+    out.body = (response.raw ? *response.raw : response.body).share();
   return out;
 }
 
