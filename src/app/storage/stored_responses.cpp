@@ -28,8 +28,11 @@ persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRec
   s.headers = response.headers;
   s.test_results = response.test_results;
   // The bytes as received: the body is their lossy text when they were not UTF-8.
-  if (!response.error)
+  if (!response.error) {
     out.body = (response.raw ? *response.raw : response.body).share();
+    if (!out.body) // a record that never had a body stores an empty one
+      out.body = std::make_shared<const std::string>();
+  }
   return out;
 }
 
