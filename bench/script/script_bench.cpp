@@ -144,7 +144,8 @@ pm.test("again", () => { pm.expect(pm.response.text().startsWith("{")).to.equal(
     const auto &rows = out.result.test_results;
     if (rows.size() != 3 ||
         !std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.passed; })) {
-      state.SkipWithError(rows.empty() ? "no rows" : rows.back().error.value_or("a test failed").c_str());
+      state.SkipWithError(rows.empty() ? "no rows"
+                                       : rows.back().error.value_or("a test failed").c_str());
       return;
     }
   }

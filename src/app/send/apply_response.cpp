@@ -261,8 +261,7 @@ void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revisio
   auto *tab = find_tab(app, tab_id);
   if (!tab || !tab->last_response)
     return;
-  spawn_json_format(app, std::move(tab_id), revision,
-                    tab->last_response->body.share(), cx);
+  spawn_json_format(app, std::move(tab_id), revision, tab->last_response->body.share(), cx);
 }
 
 void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revision,

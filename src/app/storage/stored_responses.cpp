@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {} // namespace
 
-persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRecord> shared) {
-  const ResponseRecord &response = *shared;
+persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
   persistence::ResponseToStore out;
   StoredResponse &s = out.response;
   s.id = uuid_v7();

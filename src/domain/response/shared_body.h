@@ -19,10 +19,13 @@ public:
   // Takes the text, room reserved for growing included; a moved string is not copied.
   SharedBody(std::string text) // NOLINT(google-explicit-constructor): a body is its text
       : bytes_(std::make_shared<std::string>(std::move(text))) {}
-  SharedBody(const char *text) : SharedBody(std::string(text)) {} // NOLINT(google-explicit-constructor)
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  SharedBody(const char *text) : SharedBody(std::string(text)) {}
   explicit SharedBody(std::string_view text) : SharedBody(std::string(text)) {}
 
-  std::string_view view() const noexcept { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
+  std::string_view view() const noexcept {
+    return bytes_ ? std::string_view(*bytes_) : std::string_view();
+  }
   // NOLINTNEXTLINE(google-explicit-constructor): read wherever a text is read
   operator std::string_view() const noexcept { return view(); }
   std::size_t size() const noexcept { return bytes_ ? bytes_->size() : 0; }

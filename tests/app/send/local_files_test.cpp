@@ -391,7 +391,8 @@ TEST(LocalFilesSendRoad, RelativePathsAreReadBesideTheRequestFile) {
     w.click("local-files-send");
     ASSERT_TRUE(settle_until_answered(w)) << c.id;
     EXPECT_EQ(response_of(w).status, 200) << c.id << ": " << response_of(w).error.value_or("");
-    EXPECT_NE(response_of(w).body.view().find(c.bytes), std::string::npos) << response_of(w).body.view();
+    EXPECT_NE(response_of(w).body.view().find(c.bytes), std::string::npos)
+        << response_of(w).body.view();
     // The request keeps its path as written.
     const auto &request = active_tab(w.app()).request;
     EXPECT_EQ(request.body_mode == BodyMode::binary_file ? request.binary_file
