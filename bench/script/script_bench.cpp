@@ -121,6 +121,39 @@ test("first", res.body.items[0].id == 0);)",
 }
 BENCHMARK(BM_AfterResponseOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same body read by a Postman tests script through each of its readers: the parsed body,
+// the text twice and the legacy global. Run it alone: the peak is the process's.
+void BM_PostmanReadersOn50MBJson(benchmark::State &state) {
+  ExchangeResponse response;
+  response.status = 200;
+  response.status_text = "OK";
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body_text = big_json(50u << 20);
+  response.size = response.body_text.size();
+  const selvor::RuntimeScript script{selvor::ScriptKind::tests,
+                                     R"(const items = pm.response.json().items;
+pm.test("count", () => { pm.expect(items.length).to.be.above(100000); });
+pm.test("text", () => { pm.expect(pm.response.text().length).to.equal(responseBody.length); });
+pm.test("again", () => { pm.expect(pm.response.text().startsWith("{")).to.equal(true); });)",
+                                     selvor::ScriptSyntax::postman};
+  long before = peak_rss_kb();
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
+    const auto &rows = out.result.test_results;
+    if (rows.size() != 3 ||
+        !std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.passed; })) {
+      state.SkipWithError(rows.empty() ? "no rows"
+                                       : rows.back().error.value_or("a test failed").c_str());
+      return;
+    }
+  }
+  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.size));
+}
+BENCHMARK(BM_PostmanReadersOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A tests script that grows values until the size limits stop it: the memory one such run
 // takes at its peak. Run each alone (--benchmark_filter=BM_GrowingValuesPeak/N): the peak is
 // the process's.

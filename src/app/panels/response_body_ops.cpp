@@ -309,10 +309,10 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   store_key(c, *k);
   ++c.search;
   c.matches = std::make_shared<std::vector<TextMatch>>();
-  // The display text is shared, so it outlives a response replaced meanwhile; a body shown
-  // as it came (not yet formatted) is copied once for the search.
-  auto text =
-      k->record->display ? k->record->display : std::make_shared<const std::string>(k->text);
+  // The display text and the body are shared, so they outlive a response replaced meanwhile.
+  auto text = k->record->display ? k->record->display : k->record->body.share();
+  if (!text) // a record that never had a body
+    text = std::make_shared<const std::string>();
   search_in_pieces(cx.background(), std::move(text), app.panels.response_search, c.search, k->query,
                    k->options, std::move(landed))
       .detach();

@@ -132,7 +132,9 @@ bool save_response_body(SelvorApp &app, gui::Context<SelvorApp> &cx) {
     return false;
   app.shell.overlays.response_menu_open = false;
   // The bytes as received; the body is their text form.
-  auto content = std::make_shared<const std::string>(r->raw ? *r->raw : r->body);
+  auto content = (r->raw ? *r->raw : r->body).share();
+  if (!content) // a record that never had a body saves an empty file
+    content = std::make_shared<const std::string>();
   std::error_code ec;
   std::filesystem::path here = std::filesystem::current_path(ec);
   if (ec)

@@ -223,7 +223,6 @@ Answered send_prepared(const Prepared &p, const std::shared_ptr<RunnerBodyTable>
   if (!o.body.empty() || o.raw)
     a.body = bodies->store(o.headers, o.body, o.raw);
   o.body.clear();
-  o.body.shrink_to_fit();
   o.raw.reset();
   o.display.reset();
   o.row_starts = {};

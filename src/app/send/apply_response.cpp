@@ -32,10 +32,11 @@ std::string_view content_type(const std::vector<HeaderPair> &headers) {
   return {};
 }
 
-// Returning a large body's pages to the system can take longer than a frame: a worker does it.
-template <class T> void release_off_main(gui::App &cx, T value) {
-  auto held = std::make_shared<T>(std::move(value));
-  cx.background().post([held]() mutable { held.reset(); });
+// Returning a large body's pages to the system can take longer than a frame: a transfer
+// thread does it (a test's background pool runs on the test's own thread).
+template <class T> void release_off_main(SelvorApp &app, T value) {
+  (void)app.sends.transfers->run(
+      [held = std::optional<T>(std::move(value))]() mutable { held.reset(); });
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -81,9 +82,9 @@ gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string 
     if (!tab || !tab->last_response)
       return;
     auto &shown = *tab->last_response;
-    std::string received = std::move(shown.body);
+    SharedBody received = std::move(shown.body);
     set_response_body(shown, std::move(formatted->text), std::move(formatted->index));
-    shown.display = std::make_shared<const std::string>(std::move(shown.body));
+    shown.display = shown.body.share();
     shown.body = std::move(received);
     ++state.body_revision;
     cx.notify();
@@ -155,14 +156,15 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
   state.sending.erase(tab_id);
   state.cancel_handles.erase(tab_id);
   state.started_at.erase(tab_id);
-  state.replaced_by_stream.erase(tab_id);
+  if (auto replaced = state.replaced_by_stream.extract(tab_id))
+    release_off_main(app, std::move(replaced.mapped()));
 
   ResponseRecord &response = ready.record;
   if (!ready.light)
     ready.light = std::make_shared<const ResponseRecord>(copy_tab_response(response));
   auto *tab = find_tab(app, tab_id);
   if (tab && tab->last_response) {
-    release_off_main(cx, std::move(*tab->last_response));
+    release_off_main(app, std::move(*tab->last_response));
     tab->last_response.reset();
   }
   const std::uint64_t revision = bump_response_revision(app, tab_id);
@@ -200,7 +202,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     std::shared_ptr<const ResponseRecord> replaced;
     state.last_project_request_id = add_project_request(app, label, ready.light, &replaced);
     if (replaced)
-      release_off_main(cx, std::move(replaced));
+      release_off_main(app, std::move(replaced));
   }
   // The history keeps what was sent, from whichever tab, with its response; the save below
   // writes both. The storage shares the light copy's body: nothing is copied here.
@@ -230,8 +232,7 @@ void apply_response_to_tab(SelvorApp &app, std::string tab_id, ReadyResponse rea
     app.services.storage->save_profile_tree(app);
   if (deferred && tab) {
     // The formatting reads the light copy's body, the same text as the tab's.
-    std::shared_ptr<const std::string> body(ready.light, &ready.light->body);
-    spawn_json_format(app, std::move(tab_id), revision, std::move(body), cx);
+    spawn_json_format(app, std::move(tab_id), revision, ready.light->body.share(), cx);
   }
 }
 
@@ -260,8 +261,7 @@ void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revisio
   auto *tab = find_tab(app, tab_id);
   if (!tab || !tab->last_response)
     return;
-  spawn_json_format(app, std::move(tab_id), revision,
-                    std::make_shared<const std::string>(tab->last_response->body), cx);
+  spawn_json_format(app, std::move(tab_id), revision, tab->last_response->body.share(), cx);
 }
 
 void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revision,

@@ -115,11 +115,11 @@ gui::Task<void> finish_restore(gui::WeakEntity<SelvorApp> weak, std::string tab_
     r.raw = std::move(restored.raw);
     r.body = std::move(restored.text);
     if (restored.index) {
-      std::string received = std::move(r.body);
-      set_response_body(r, restored.pretty ? std::move(*restored.pretty) : std::string(received),
+      SharedBody received = std::move(r.body);
+      set_response_body(r, restored.pretty ? SharedBody(std::move(*restored.pretty)) : received,
                         std::move(*restored.index));
       if (restored.pretty)
-        r.display = std::make_shared<const std::string>(std::move(r.body));
+        r.display = r.body.share();
       else
         r.display.reset();
       r.body = std::move(received);

@@ -190,7 +190,7 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
     empty.reserve(p.expected);
     set_response_body(r, std::move(empty), BodyIndex{});
   }
-  std::string body = std::move(r.body);
+  std::string body = r.body.take();
   const std::size_t whole = channel.read_body([&](std::string_view received) {
     std::string_view fresh = received.substr(p.shown, shown_per_tick);
     const std::size_t n = complete_utf8_prefix(fresh);

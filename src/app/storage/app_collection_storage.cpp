@@ -427,7 +427,7 @@ std::optional<std::string>
 AppCollectionStorage::keep_response(std::shared_ptr<const ResponseRecord> response) {
   if (locked_out() || !response)
     return std::nullopt;
-  auto stored = response_to_store(std::move(response));
+  auto stored = response_to_store(*response);
   std::string id = stored.response.id;
   std::lock_guard lock(mutex_);
   responses_.push_back(std::move(stored));

@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {} // namespace
 
-persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRecord> shared) {
-  const ResponseRecord &response = *shared;
+persistence::ResponseToStore response_to_store(const ResponseRecord &response) {
   persistence::ResponseToStore out;
   StoredResponse &s = out.response;
   s.id = uuid_v7();
@@ -28,9 +27,11 @@ persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRec
   s.headers = response.headers;
   s.test_results = response.test_results;
   // The bytes as received: the body is their lossy text when they were not UTF-8.
-  const std::string &bytes = response.raw ? *response.raw : response.body;
-  if (!response.error)
-    out.body = std::shared_ptr<const std::string>(std::move(shared), &bytes);
+  if (!response.error) {
+    out.body = (response.raw ? *response.raw : response.body).share();
+    if (!out.body) // a record that never had a body stores an empty one
+      out.body = std::make_shared<const std::string>();
+  }
   return out;
 }
 

@@ -14,7 +14,7 @@ namespace selvor::storage {
 
 // The response as it is stored, under a new id, its body shared with `response`; the body's
 // reference is made when it is written, off the main thread.
-persistence::ResponseToStore response_to_store(std::shared_ptr<const ResponseRecord> response);
+persistence::ResponseToStore response_to_store(const ResponseRecord &response);
 
 // A stored response read back with its body checked against its digest; none when it is not
 // there or does not read.

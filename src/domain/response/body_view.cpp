@@ -287,7 +287,7 @@ void format_response_body(ResponseBodyView &view) {
   view.version = next_version();
 }
 
-void set_response_body(ResponseBodyView &view, std::string body, BodyIndex index) {
+void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index) {
   view.body = std::move(body);
   view.display.reset();
   view.row_starts = std::move(index.row_starts);
@@ -302,8 +302,8 @@ void take_received_bytes(ResponseBodyView &view, std::string bytes, bool image) 
     view.body = url::utf8_lossy(bytes);
     view.raw = std::move(bytes);
   } else if (image) {
-    view.body = bytes;
-    view.raw = std::move(bytes);
+    view.body = std::move(bytes);
+    view.raw = view.body; // the same block: the picture's bytes are its text
   } else {
     view.body = std::move(bytes);
     view.raw.reset();

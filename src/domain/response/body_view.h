@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/records/header_pair.h"
+#include "domain/response/shared_body.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,17 +29,18 @@ struct BodyIndex {
 };
 
 // The body of a response as the viewer shows it. `body` and `raw` are what was received and
-// are never changed by formatting; only `display` holds the formatted text.
+// are never changed by formatting; only `display` holds the formatted text. Copies of a view
+// share the received bytes.
 struct ResponseBodyView {
-  std::string body;
-  std::optional<std::string> raw;
+  SharedBody body;
+  std::optional<SharedBody> raw;
   // None: the display is the body itself.
   std::shared_ptr<const std::string> display;
   std::vector<std::uint32_t> row_starts;
   std::vector<BodyFold> folds;
   std::uint64_t version = 0;
 
-  std::string_view display_text() const { return display ? *display : std::string_view(body); }
+  std::string_view display_text() const { return display ? *display : body.view(); }
 };
 
 // Bodies up to this size are pretty-printed when they are JSON.
@@ -46,7 +48,7 @@ inline constexpr std::size_t max_formatted_body_bytes = 131072;
 inline constexpr std::size_t max_row_bytes = 512;
 
 void format_response_body(ResponseBodyView &view);
-void set_response_body(ResponseBodyView &view, std::string body, BodyIndex index);
+void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index);
 void clear_response_body(ResponseBodyView &view);
 // Takes the bytes received as the body: invalid UTF-8 is replaced in `body`, and `raw` keeps
 // the bytes as they came when that changed them or when `image`. Valid text is moved, not copied.

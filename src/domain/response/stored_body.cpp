@@ -115,7 +115,7 @@ std::string read_stored_body(const StoredBody &body) {
 }
 
 std::optional<StoredBodies> compress_response_bodies(std::string_view text,
-                                                     const std::optional<std::string> &raw) {
+                                                     std::optional<std::string_view> raw) {
   if (text.empty() && !raw)
     return std::nullopt;
   StoredBodies out;
@@ -135,7 +135,7 @@ RestoredBody restore_response_bodies(const StoredBodies &stored) {
 }
 
 StoredBodies RunnerBodyTable::store(const std::vector<HeaderPair> &headers, std::string_view text,
-                                    const std::optional<std::string> &raw) {
+                                    std::optional<std::string_view> raw) {
   StoredBodies out;
   const bool keep_raw = raw && (is_image_media_type(headers) || *raw != text);
   if (keep_raw)

@@ -42,7 +42,7 @@ StoredBody spill_body_to_file(std::string compressed,
 std::string read_stored_body(const StoredBody &body);
 
 std::optional<StoredBodies> compress_response_bodies(std::string_view text,
-                                                     const std::optional<std::string> &raw);
+                                                     std::optional<std::string_view> raw);
 
 struct RestoredBody {
   std::string text;
@@ -57,7 +57,7 @@ public:
       : folder_(std::move(folder)) {}
 
   StoredBodies store(const std::vector<HeaderPair> &headers, std::string_view text,
-                     const std::optional<std::string> &raw);
+                     std::optional<std::string_view> raw);
 
 private:
   std::mutex mutex_;

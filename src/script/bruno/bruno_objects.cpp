@@ -314,7 +314,7 @@ public:
       if (!r.raw_body)
         return NativeResult(js_null());
       Array bytes;
-      for (unsigned char c : *r.raw_body)
+      for (unsigned char c : r.raw_body->view())
         bytes.push_back(Dynamic::from_int(c));
       return NativeResult(Dynamic::from_array(std::move(bytes)));
     }
@@ -356,7 +356,7 @@ private:
     if (name == "url")
       return r.url.clone();
     if (name == "text")
-      return Dynamic::from_text(r.raw_body.value_or(""));
+      return r.raw_body ? Dynamic::from_string(*r.raw_body) : Dynamic::from_text("");
     return std::nullopt;
   }
   static Dynamic size(const ScriptResponseState &r) {

@@ -44,7 +44,7 @@ using RequestHandle = std::shared_ptr<ScriptRequestState>;
 struct ScriptResponseState {
   std::mutex lock;
   ScriptMap headers;
-  std::optional<std::string> raw_body;
+  std::optional<scrivel::ImmutableString> raw_body;
   Dynamic status;
   Dynamic status_text;
   Dynamic data;

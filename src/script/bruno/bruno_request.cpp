@@ -222,7 +222,7 @@ ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url) {
   r->data = copy("data");
   r->body = r->data.clone();
   if (const Dynamic *text = m->find("text"); text && string_of(*text))
-    r->raw_body = string_of(*text)->str();
+    r->raw_body = *string_of(*text);
   if (const Dynamic *rows = m->find("headerRows"); rows && read_through(*rows).is(Kind::array)) {
     r->headers_present = true;
     for (const Dynamic &row : read_through(*rows).as_array()) {

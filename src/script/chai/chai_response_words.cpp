@@ -204,7 +204,7 @@ NativeResult f_body(const CallContext &, CallArgs a) {
     return finish(x, !r->body.empty(), "expected response to have content in body",
                   "expected response to not have content in body");
   const Dynamic &want = read_through(*a[1]);
-  const Dynamic text = Dynamic::from_text(r->body);
+  const Dynamic text = Dynamic::from_string(r->body);
   if (want.is(Kind::map) && !want.as_map().find("__js_type") && !want.as_map().find("__js_proto")) {
     Dynamic parsed = parse_json_to_script(r->body, true).value_or(Dynamic());
     return finish(x, chai_deep_equal(parsed, want),

@@ -463,7 +463,10 @@ public:
     if (status && read_through(*status).is_int())
       data_.code = read_through(*status).as_int();
     data_.reason = map_text(res, "statusText");
-    data_.body = map_text(res, "text");
+    if (const Dynamic *text = m ? m->find("text") : nullptr; text && string_of(*text))
+      data_.body = *string_of(*text);
+    else
+      data_.body = map_text(res, "text");
     const Dynamic *time = m ? m->find("responseTime") : nullptr;
     data_.response_time = time && read_through(*time).is_int() ? read_through(*time).as_int() : 0;
     const Dynamic *size = m ? m->find("size") : nullptr;
@@ -503,7 +506,7 @@ public:
   std::optional<NativeResult> call_method(const CallContext &, const PmHandle &,
                                           std::string_view name, Args &) override {
     if (name == "text")
-      return NativeResult(Dynamic::from_text(data_.body));
+      return NativeResult(Dynamic::from_string(data_.body));
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
     if (name == "json") {

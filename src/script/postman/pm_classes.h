@@ -20,7 +20,8 @@ struct PmResponseData {
   std::optional<std::int64_t> code;
   std::string reason;
   HeaderRows headers;
-  std::string body;
+  // The run's text of the body, shared with `res.text`.
+  scrivel::ImmutableString body;
   std::int64_t response_time = 0;
   std::int64_t size = 0;
   std::int64_t header_size = 0;

@@ -419,7 +419,7 @@ std::expected<JsonValue, Error> resolve_response_operand(std::string_view expres
   }
   if (first == "body") {
     auto parsed = parse_json(r.body);
-    JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(r.body);
+    JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(std::string(r.body));
     std::string path;
     for (std::size_t i = 1; i < segments.size(); ++i)
       path += (i > 1 ? "." : "") + segments[i];
@@ -656,7 +656,7 @@ std::vector<OperandSuggestion> response_operand_suggestions(const ResponseOperan
     if (out.size() < max_suggestions)
       out.push_back({"res.headers." + h.name, operand_preview(JsonValue::string(h.value))});
   auto parsed = parse_json(response.body);
-  JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(response.body);
+  JsonValue body = parsed ? std::move(*parsed) : JsonValue::string(std::string(response.body));
   collect_body_suggestions("res.body", body, 0, out);
   return out;
 }

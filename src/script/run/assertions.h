@@ -21,7 +21,7 @@ struct ResponseOperands {
   std::optional<std::uint16_t> status;
   std::string status_text;
   std::vector<HeaderPair> headers;
-  std::string body;
+  SharedBody body;
   std::uint64_t duration_ms = 0;
   std::uint64_t size = 0;
 };

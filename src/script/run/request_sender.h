@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "domain/records/header_pair.h"
 #include "domain/records/request.h"
+#include "domain/response/shared_body.h"
 #include "script/run/run_state.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct ExchangeResponse {
   std::optional<std::uint16_t> status;
   std::string status_text;
   std::vector<HeaderPair> headers;
-  std::string body_text;
+  SharedBody body_text;
   std::uint64_t duration_ms = 0;
   std::uint64_t size = 0;
   std::vector<TestResult> test_results;

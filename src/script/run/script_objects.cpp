@@ -71,13 +71,15 @@ Dynamic build_res_object(const ExchangeResponse &r) {
   m.set("sizes", Dynamic::from_map(std::move(sizes)));
   if (has) {
     // One parse serves body and data, and every script of the chain: the parsed body sits in
-    // one shared cell that copies of the object share.
-    auto parsed = parse_json_to_script(r.body_text, false);
-    Dynamic body =
-        Dynamic::make_shared(parsed ? std::move(*parsed) : Dynamic::from_text(r.body_text));
+    // one shared cell that copies of the object share. The engine's texts keep their bytes in
+    // their own block, so the run makes one text of the body, which every reader of the
+    // chain (`res.text`, `pm.response.text()`, `responseBody`, a body that is not JSON) shares.
+    const ImmutableString text(r.body_text.view());
+    auto parsed = parse_json_to_script(text, false);
+    Dynamic body = Dynamic::make_shared(parsed ? std::move(*parsed) : Dynamic::from_string(text));
     m.set("body", body.clone());
     m.set("data", std::move(body));
-    m.set("text", Dynamic::from_text(r.body_text));
+    m.set("text", Dynamic::from_string(text));
     ScriptMap headers;
     scrivel::Array rows;
     for (const auto &h : r.headers) {

@@ -77,7 +77,7 @@ const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord
   const std::string &tab = app.shell.tabs.active_request_tab_id;
   if (cache.model && cache.tab_id == tab && cache.version == r->version && r->version != 0)
     return cache;
-  const std::string &bytes = r->raw ? *r->raw : r->body;
+  const std::string_view bytes = r->raw ? r->raw->view() : r->body.view();
   auto model = std::make_shared<const VisualizerModel>(build_visualizer_model(r->headers, bytes));
   const bool decode =
       model->kind == VisualizerModel::Kind::image && bytes.size() <= max_image_bytes;
@@ -86,7 +86,7 @@ const VisualizerCache &visualizer_for(const SelvorApp &app, const ResponseRecord
     // The platform's decoder only touches the image it is given (Qt's QImage is not bound to
     // the GUI thread), and nothing else holds this one yet.
     gui::Platform *platform = &cx.app().platform();
-    auto work = cx.app().background().spawn([platform, bytes = bytes]() mutable {
+    auto work = cx.app().background().spawn([platform, bytes = std::string(bytes)]() mutable {
       auto image = gui::ImageData::from_bytes(std::move(bytes));
       platform->decode(*image);
       return image;

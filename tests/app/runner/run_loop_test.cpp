@@ -95,7 +95,7 @@ TEST(RunLoop, RunsInOrderRecordsOutcomesAndSummarises) {
   const auto &opened = f.app().shell.tabs.request_tabs[0];
   EXPECT_EQ(opened.saved_request_id, "ok");
   ASSERT_TRUE(opened.last_response);
-  EXPECT_NE(opened.last_response->body.find("\"url\""), std::string::npos);
+  EXPECT_NE(opened.last_response->body.view().find("\"url\""), std::string::npos);
   EXPECT_EQ(f.tab().opened_request_tab_ids, std::vector<std::string>{opened.id});
 }
 
@@ -209,7 +209,7 @@ TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
                                                  "1 fast 200 pass", "1 last 200 pass"}));
   auto last = result_response_summary(f.tab().run->results.back());
   ASSERT_TRUE(last);
-  EXPECT_NE(last->body.find(R"("args":{"2":""})"), std::string::npos) << last->body;
+  EXPECT_NE(last->body.view().find(R"("args":{"2":""})"), std::string::npos) << last->body.view();
   f.press(run_or_resume);
   EXPECT_TRUE(f.app().status_message.starts_with("Running Api: 0/4")) << f.app().status_message;
   f.press(stop_run);

@@ -64,7 +64,7 @@ struct RunnerPage {
   }
   std::string body_of(std::size_t i) {
     auto response = result_response_summary(tab().run->results.at(i));
-    return response ? response->body : "<not sent>";
+    return response ? std::string(response->body) : "<not sent>";
   }
   std::map<fs::path, std::string> contents() const {
     std::map<fs::path, std::string> out;

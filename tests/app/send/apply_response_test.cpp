@@ -59,6 +59,25 @@ TEST(ApplyResponse, ShowsTheResponseListsItAndEndsTheSend) {
   EXPECT_EQ(f.storage->saves, 1);
 }
 
+// The tab's record, the project entry and the background formatting read one body: a large
+// response is never copied between them, and formatting it leaves them sharing.
+TEST(ApplyResponse, TheTabAndTheProjectEntryShareOneBody) {
+  SendFixture f;
+  auto id = f.add_tab("http://example.test/a").id;
+  for (const std::string &body : {std::string("plain text"), big_json(131073)}) {
+    f.update([&](SelvorApp &a, gui::App &cx) {
+      apply_response_to_tab(a, id, ok_response(body, {{"Content-Type", "application/json"}}), cx);
+    });
+    f.test().run_until_parked();
+    const auto &a = f.app();
+    const auto &shown = *a.shell.tabs.request_tabs.back().last_response;
+    ASSERT_TRUE(a.sends.last_project_request_id);
+    const auto &entry = *a.sends.project_responses.at(*a.sends.last_project_request_id);
+    EXPECT_EQ(shown.body, body);
+    EXPECT_TRUE(shown.body.same_block(entry.body)) << body.substr(0, 12);
+  }
+}
+
 TEST(ApplyResponse, AFailureReplacesTheResponseAndIsShownAsAnError) {
   SendFixture f;
   auto id = f.add_tab("http://127.0.0.1:1/").id;

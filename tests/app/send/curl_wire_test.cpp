@@ -116,7 +116,7 @@ TEST(CurlWire, APastedCommandSendsWhatCurlSends) {
     const auto &response = f.app().shell.tabs.request_tabs.back().last_response;
     ASSERT_TRUE(response) << command;
     ASSERT_FALSE(response->error) << command << ": " << *response->error;
-    const Echo got = echo_of(response->body, command);
+    const Echo got = echo_of(std::string(response->body), command);
 
     EXPECT_EQ(got.method, expected.method) << command;
     EXPECT_EQ(got.args, expected.args) << command;

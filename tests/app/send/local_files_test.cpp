@@ -213,7 +213,7 @@ TEST(LocalFilesSendRoad, ASharedFileIsSentOnlyAfterSendAndOnlyAsksOnce) {
   EXPECT_FALSE(w.shown("local-files-confirmation"));
   ASSERT_TRUE(settle_until_answered(w));
   EXPECT_EQ(response_of(w).status, 200);
-  EXPECT_NE(response_of(w).body.find("bytes from the shared folder"), std::string::npos);
+  EXPECT_NE(response_of(w).body.view().find("bytes from the shared folder"), std::string::npos);
   const std::string kept = support::read_text_file(local_file_trust_path(w.data()));
   EXPECT_NE(kept.find(payload), std::string::npos) << kept;
 
@@ -256,8 +256,8 @@ TEST(LocalFilesSendRoad, AFilePickedInTheDialogIsSentWithoutAsking) {
   w.click("send-button");
   EXPECT_FALSE(w.app().sends.local_files.ask);
   ASSERT_TRUE(settle_until_answered(w));
-  EXPECT_NE(response_of(w).body.find("bytes picked here"), std::string::npos)
-      << response_of(w).body;
+  EXPECT_NE(response_of(w).body.view().find("bytes picked here"), std::string::npos)
+      << response_of(w).body.view();
 }
 
 // A before-request script can point the send at another file: the read itself is refused and
@@ -280,8 +280,8 @@ TEST(LocalFilesSendRoad, AFileAScriptChoseIsAskedAboutBeforeItIsRead) {
   EXPECT_EQ(w.app().sends.local_files.ask->refusal.files, std::vector<std::string>{swapped});
   w.click("local-files-send");
   ASSERT_TRUE(settle_until_answered(w));
-  EXPECT_NE(response_of(w).body.find("bytes a script chose"), std::string::npos)
-      << response_of(w).body;
+  EXPECT_NE(response_of(w).body.view().find("bytes a script chose"), std::string::npos)
+      << response_of(w).body.view();
 }
 
 // A redirect that would carry a file's bytes on to another host asks again, naming that host;
@@ -391,7 +391,8 @@ TEST(LocalFilesSendRoad, RelativePathsAreReadBesideTheRequestFile) {
     w.click("local-files-send");
     ASSERT_TRUE(settle_until_answered(w)) << c.id;
     EXPECT_EQ(response_of(w).status, 200) << c.id << ": " << response_of(w).error.value_or("");
-    EXPECT_NE(response_of(w).body.find(c.bytes), std::string::npos) << response_of(w).body;
+    EXPECT_NE(response_of(w).body.view().find(c.bytes), std::string::npos)
+        << response_of(w).body.view();
     // The request keeps its path as written.
     const auto &request = active_tab(w.app()).request;
     EXPECT_EQ(request.body_mode == BodyMode::binary_file ? request.binary_file
@@ -451,7 +452,7 @@ TEST(CollectionSend, ReadsALocalFileOnlyWhenTold) {
   options.allow_local_files = true;
   auto sent = send_collection_request(contents->collections.front(), "oc-upload.yml", options);
   ASSERT_TRUE(sent);
-  EXPECT_NE(sent->response.body.find("bytes from the shared folder"), std::string::npos);
+  EXPECT_NE(sent->response.body.view().find("bytes from the shared folder"), std::string::npos);
 }
 
 } // namespace

@@ -104,10 +104,10 @@ TEST_F(OAuth2Runs, SendFetchesTheTokenFirstAndSendsWithIt) {
   EXPECT_EQ(f.app().status_message, "Fetching an access token before sending…");
   EXPECT_TRUE(f.app().sends.sending.empty()) << "not sending during the token step";
   ASSERT_TRUE(f.run_until([&] { return answered(); }));
-  EXPECT_EQ(tab().last_response->status, 200) << tab().last_response->body;
-  EXPECT_NE(tab().last_response->body.find("\"Bearer " + oauth().token.access_token + "\""),
+  EXPECT_EQ(tab().last_response->status, 200) << tab().last_response->body.view();
+  EXPECT_NE(tab().last_response->body.view().find("\"Bearer " + oauth().token.access_token + "\""),
             std::string::npos)
-      << tab().last_response->body;
+      << tab().last_response->body.view();
   EXPECT_FALSE(oauth().token.access_token.empty());
 }
 

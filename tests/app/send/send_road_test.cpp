@@ -52,7 +52,7 @@ TEST_P(SendRoad, SendsTheActiveTabAndAppliesTheResponse) {
   const auto &r = *tab(id)->last_response;
   EXPECT_FALSE(r.error) << *r.error;
   EXPECT_EQ(r.status, 200);
-  EXPECT_NE(r.body.find("\"q\":\"1\""), std::string::npos) << r.body;
+  EXPECT_NE(r.body.view().find("\"q\":\"1\""), std::string::npos) << r.body.view();
   EXPECT_TRUE(std::regex_match(a.status_message, std::regex("Response received: 200 OK in \\d+ms")))
       << a.status_message;
   EXPECT_TRUE(a.sends.cancel_handles.empty());
@@ -76,7 +76,7 @@ TEST_P(SendRoad, CookiesOfTheAnswerReachTheJar) {
   f.app().shell.tabs.request_tabs.back().request.url = url("/cookies");
   send();
   ASSERT_TRUE(f.run_until([&] { return settled(); }));
-  EXPECT_NE(f.app().shell.tabs.request_tabs.back().last_response->body.find("oat"),
+  EXPECT_NE(f.app().shell.tabs.request_tabs.back().last_response->body.view().find("oat"),
             std::string::npos);
 }
 
@@ -89,7 +89,7 @@ TEST_P(SendRoad, ASecondSendSupersedesTheFirst) {
   EXPECT_TRUE(first->raised()) << "the first send is told to stop";
   EXPECT_EQ(f.app().sends.sending.at(id), 2u);
   ASSERT_TRUE(f.run_until([&] { return settled(); }));
-  EXPECT_NE(tab(id)->last_response->body.find("second"), std::string::npos);
+  EXPECT_NE(tab(id)->last_response->body.view().find("second"), std::string::npos);
   // The first answer, arriving later, changes nothing.
   auto applied = tab(id)->last_response->version;
   f.run_until([] { return false; }, 1500ms);
@@ -113,7 +113,7 @@ TEST_P(SendRoad, ACancelledSendKeepsThePreviousResponseAndNoneOfItsCookies) {
   });
   EXPECT_EQ(f.app().status_message, "unchanged");
   f.run_until([] { return false; }, 1500ms);
-  EXPECT_NE(tab(id)->last_response->body.find("previous"), std::string::npos);
+  EXPECT_NE(tab(id)->last_response->body.view().find("previous"), std::string::npos);
   EXPECT_TRUE(f.app().cookie_jar.empty());
 }
 
@@ -229,7 +229,7 @@ TEST(StreamedSend, ShowsTheHeadBeforeTheBodyEndsAndGrowsWholeCharacters) {
       head_early = true;
       if (sizes.empty() || sizes.back() != r->body.size())
         sizes.push_back(r->body.size());
-      EXPECT_EQ(r->body.find("\xEF\xBF\xBD"), std::string::npos) << "a split character";
+      EXPECT_EQ(r->body.view().find("\xEF\xBF\xBD"), std::string::npos) << "a split character";
     }
     return f.app().sends.sending.empty();
   }));

@@ -30,7 +30,7 @@ ResponseRecord exchange(const RequestState &r) {
   return std::move(result.record);
 }
 
-json echo(const ResponseRecord &r) { return json::parse(r.body); }
+json echo(const ResponseRecord &r) { return json::parse(r.body.view()); }
 
 TEST(Exchange, BodiesOfEveryKind) {
   support::TempDir dir;
@@ -254,15 +254,15 @@ TEST(Exchange, CookiesTravelAsLines) {
   ASSERT_TRUE(with_store.cookie_lines);
   ASSERT_EQ(with_store.cookie_lines->size(), 1u);
   // The redirect hop to /cookies already carried it.
-  EXPECT_EQ(json::parse(with_store.record.body)["cookies"]["flavour"], "oat");
+  EXPECT_EQ(json::parse(with_store.record.body.view())["cookies"]["flavour"], "oat");
 
   // The lines go into the next exchange.
   auto next = perform_exchange(request("GET", "/cookies"), with_store.cookie_lines);
-  EXPECT_EQ(json::parse(next.record.body)["cookies"]["flavour"], "oat");
+  EXPECT_EQ(json::parse(next.record.body.view())["cookies"]["flavour"], "oat");
 
   auto without = perform_exchange(set, std::nullopt);
   EXPECT_FALSE(without.cookie_lines);
-  EXPECT_TRUE(json::parse(without.record.body)["cookies"].empty());
+  EXPECT_TRUE(json::parse(without.record.body.view())["cookies"].empty());
 }
 
 TEST(Exchange, RecordOfAResponseAndOfAFailure) {

@@ -197,6 +197,36 @@ TEST(ResponseBody, ReceivedBytesKeepTheRawFormOnlyWhenCleaningChangedThemOrForIm
   }
 }
 
+// One body held by the tab, its light copy and a script run: a holder that grows or rewrites
+// its body must never change the bytes another holds, and the only holder must not pay a copy.
+TEST(SharedBody, CopiesShareOneBlockAndTakingNeverChangesAnotherHoldersBytes) {
+  SharedBody body(std::string(1u << 20, 'a'));
+  SharedBody light = body;
+  EXPECT_TRUE(light.same_block(body));
+  EXPECT_EQ(light.data(), body.data());
+
+  std::string grown = body.take();
+  grown += "more";
+  EXPECT_TRUE(body.empty());
+  EXPECT_EQ(light.size(), 1u << 20);
+  EXPECT_EQ(light.view().find('m'), std::string_view::npos);
+
+  const char *bytes = light.data();
+  std::string moved = light.take();
+  EXPECT_EQ(moved.data(), bytes) << "the only holder's bytes are moved, not copied";
+
+  // A body that streams in keeps the room reserved for it.
+  std::string room;
+  room.reserve(1u << 16);
+  SharedBody streaming(std::move(room));
+  EXPECT_GE(streaming.take().capacity(), 1u << 16);
+
+  ResponseBodyView image;
+  take_received_bytes(image, "GIF89a", true);
+  ASSERT_TRUE(image.raw);
+  EXPECT_TRUE(image.raw->same_block(image.body)) << "a picture's bytes are held once";
+}
+
 TEST(ResponseBody, ImageMediaTypeFromFirstContentType) {
   EXPECT_FALSE(is_image_media_type({{"Content-Type", "text/html"}, {"content-type", "image/png"}}));
   EXPECT_TRUE(is_image_media_type({{"X", "y"}, {"CONTENT-TYPE", " IMAGE/PNG"}}));

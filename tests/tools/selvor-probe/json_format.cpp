@@ -21,7 +21,7 @@ int run(probe::Args args) {
     return 1;
   }
   selvor::ResponseBodyView view;
-  view.body.assign(std::istreambuf_iterator<char>(in), {});
+  view.body = std::string(std::istreambuf_iterator<char>(in), {});
   selvor::format_response_body(view);
   const auto text = view.display_text();
   std::fwrite(text.data(), 1, text.size(), stdout);

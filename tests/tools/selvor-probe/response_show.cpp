@@ -79,7 +79,7 @@ int run(probe::Args raw) {
     return 1;
   }
   selvor::ResponseRecord r;
-  r.body.assign(std::istreambuf_iterator<char>(in), {});
+  r.body = std::string(std::istreambuf_iterator<char>(in), {});
   r.status = 200;
   r.status_text = "OK";
   r.size_bytes = r.body.size();

@@ -296,8 +296,10 @@ TEST_F(ResponseViewTest, ALargeBodysSearchFillsInAsItsPiecesLand) {
   r.status = 200;
   r.status_text = "OK";
   r.headers = {{"Content-Type", "text/plain"}};
-  while (r.body.size() < 3 * panels::background_search_bytes + 100)
-    r.body += "hay needle hay Needle\n";
+  std::string body;
+  while (body.size() < 3 * panels::background_search_bytes + 100)
+    body += "hay needle hay Needle\n";
+  r.body = std::move(body);
   r.size_bytes = r.body.size();
   open_tab_with(std::move(r));
   app().panels.response_search_open = true;
