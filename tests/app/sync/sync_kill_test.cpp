@@ -160,6 +160,43 @@ TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
   EXPECT_EQ(on_a, sorted(edits));
 }
 
+// The probe answers git's questions from its command line in order: with enough answers the
+// sync reaches the login-protected remote; with none it stops at the first question, shown.
+TEST(SyncProcesses, GitsQuestionsTakeTheProbesAnswersInOrder) {
+  register_selvor_actions();
+  auto http = support::GitHttpPeer::start("tester", "s3cret");
+  support::TempDir dir;
+  struct Case {
+    const char *name;
+    int pairs;
+    int status;
+    const char *step;
+  } cases[] = {{"answered", 40, 0, "\"step\": \"idle\""},
+               {"unanswered", 0, 0, "\"step\": \"git question\""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = dir.path() / c.name, log = dir.path() / (std::string(c.name) + ".log");
+    add_history(data, 0);
+    std::vector<std::string> more{"--url", http->url()};
+    for (int i = 0; i < c.pairs; ++i)
+      more.insert(more.end(), {"--answer", "tester", "--answer", "s3cret"});
+    EXPECT_EQ(sync_now(data, log, more), c.status) << support::read_text_file(log);
+    const std::string out = support::read_text_file(log);
+    EXPECT_NE(out.find(c.step), std::string::npos) << out;
+    // The answers reach git and nothing else: no file of the data folder holds the password.
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file()) {
+        EXPECT_EQ(support::read_text_file(it->path()).find("s3cret"), std::string::npos)
+            << it->path();
+      }
+    }
+  }
+  const auto branches =
+      run_sync_git(http->bare(), {"for-each-ref", "--format=%(refname)"}).value_or("");
+  EXPECT_NE(branches.find("refs/heads/"), std::string::npos) << branches;
+}
+
 // What the table below compares of a data folder: the shared collection, the history and the
 // collection's environment rows.
 struct ReadBack {

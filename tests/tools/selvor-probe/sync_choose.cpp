@@ -4,7 +4,8 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: selvor-probe sync choose DATA WORKSPACE_ID merge|remote|local [--url URL]\n"
+    "usage: selvor-probe sync choose DATA WORKSPACE_ID merge|remote|local [--url URL] [--answer "
+    "TEXT]...\n"
     "  syncs (connecting to URL first when given) and answers the first-sync and settings\n"
     "  choices that come up with the one answer\n";
 

@@ -9,12 +9,22 @@
 
 namespace probe {
 
-void settle_sync(AppSession &session) {
+void settle_sync(AppSession &session, std::deque<std::string> *answers) {
   selvor::SelvorApp &app = session.app();
+  auto &sync = *app.services.git_sync;
   auto running = std::dynamic_pointer_cast<selvor::sync::AppGitSync>(app.services.git_sync);
   for (int i = 0; i < 30000; ++i) {
     session.test().run_until_parked();
-    const auto s = app.services.git_sync->sync_settings_view(app).state;
+    if (sync.sync_secret_prompt_shown(app)) {
+      // The git behind the question waits for it: with no answer left nothing more happens.
+      if (!answers || answers->empty())
+        break;
+      app.shell.field_texts[selvor::FieldKind::SyncSecret] = std::move(answers->front());
+      answers->pop_front();
+      sync.submit_sync_secret(app);
+      continue;
+    }
+    const auto s = sync.sync_settings_view(app).state;
     if (s != 1 && s != 4 && s != 9 && !(running && running->jobs_running()))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -36,8 +46,11 @@ bool start_on_workspace(AppSession &session, const std::filesystem::path &data,
 
 } // namespace probe
 
+#include "probe.h"
+
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
+#include "app/unix_socket/askpass_server.h"
 #include "domain/persistence/data_layout.h"
 #include "domain/sync/sync_files.h"
 
@@ -63,12 +76,15 @@ int run_sync_operation(std::span<const std::string_view> args, std::string_view 
                        const std::function<void(SyncOperation &)> &op) {
   using Json = nlohmann::ordered_json;
   std::vector<std::string> positional, secrets;
+  std::deque<std::string> answers;
   std::optional<std::string> url;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--secret-file" && i + 1 < args.size()) {
       std::ifstream in{std::string(args[++i])};
       for (std::string line; std::getline(in, line);)
         secrets.push_back(line);
+    } else if (args[i] == "--answer" && i + 1 < args.size()) {
+      answers.emplace_back(args[++i]);
     } else if (args[i] == "--url" && i + 1 < args.size()) {
       url = std::string(args[++i]);
     } else {
@@ -92,7 +108,9 @@ int run_sync_operation(std::span<const std::string_view> args, std::string_view 
   }
   auto &sync = *app.services.git_sync;
   GitRunLog log;
-  auto settle = [&] { settle_sync(session); };
+  // Git's questions come from git running the program itself as its askpass helper.
+  selvor::set_askpass_program(probe::built_selvor().string());
+  auto settle = [&] { settle_sync(session, &answers); };
   if (url) {
     app.services.storage->save_profile_tree(app);
     app.shell.field_texts[selvor::FieldKind::SyncRemoteUrl] = *url;

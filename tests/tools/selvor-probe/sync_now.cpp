@@ -4,7 +4,7 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: selvor-probe sync now DATA WORKSPACE_ID [--url URL]\n"
+    "usage: selvor-probe sync now DATA WORKSPACE_ID [--url URL] [--answer TEXT]...\n"
     "  syncs as the Sync Now button does: the settings, the workspace pull, then the push\n";
 
 int run(probe::Args args) {
