@@ -359,9 +359,12 @@ TEST(GitPickerView, TheKeysTheHintsNameAct) {
   key("alt-1");
   EXPECT_EQ(w.git().picker_tab, 0u);
   key("alt-2");
-  // Ctrl-Shift-Backspace drops the selected stash and leaves the picker open.
+  // Ctrl-Shift-Backspace asks before dropping the selected stash; confirmed, the picker stays open.
   key("down");
   key("ctrl-shift-backspace");
+  w.finish();
+  EXPECT_TRUE(w.git().confirmation);
+  key("enter");
   w.finish();
   EXPECT_TRUE(w.git().picker_open);
   EXPECT_EQ(w.repo.run("git stash list --format=%s"), "On main: stash two\n");
