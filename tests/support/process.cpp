@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -147,8 +150,17 @@ bool wait_for_port(int port, std::chrono::milliseconds timeout) {
 TempDir::TempDir() {
   std::random_device rd;
   auto base = std::filesystem::temp_directory_path();
+  // The test's name in the folder's says whose a folder left behind is.
+  std::string name;
+  if (const auto *test = ::testing::UnitTest::GetInstance()->current_test_info())
+    name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  if (name.size() > 120)
+    name.resize(120);
+  if (!name.empty())
+    name += '-';
   for (;;) {
-    path_ = base / ("selvor-test-" + std::to_string(rd()));
+    path_ = base / ("selvor-test-" + name + std::to_string(rd()));
     std::error_code ec;
     if (std::filesystem::create_directory(path_, ec))
       return;

@@ -22,8 +22,9 @@ namespace selvor::testing {
 // The started program with one linked collection on a repository the test builds, every git
 // run recorded.
 struct GitPanelWindow {
-  StartedWindow window;
+  // The repository outlives the window: the app's last writes at shutdown land in its folder.
   git::testing::GitRepo repo;
+  StartedWindow window;
   std::mutex runs_mutex;
   std::vector<std::string> runs;
   // Questions git asked, and whether the dialog masked the answer.
