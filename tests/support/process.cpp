@@ -155,8 +155,9 @@ TempDir::TempDir() {
   if (const auto *test = ::testing::UnitTest::GetInstance()->current_test_info())
     name = std::string(test->test_suite_name()) + "." + test->name();
   std::replace(name.begin(), name.end(), '/', '_');
-  if (name.size() > 120)
-    name.resize(120);
+  // Short enough that a socket inside still fits a Unix socket's 108 bytes.
+  if (name.size() > 24)
+    name.resize(24);
   if (!name.empty())
     name += '-';
   for (;;) {

@@ -94,7 +94,7 @@ TEST(ChangesActions, ShiftClicksStageRangesFromTheFirstPlainClick) {
 
 TEST(ChangesActions, EachRepositoryKeepsItsCommitMessage) {
   testing::GitPanelWindow w;
-  git::testing::GitRepo other;
+  auto &other = w.another_repo();
   w.link(w.repo.root, "c1");
   w.add_linked(other.root, "c2");
   auto &app = w.app();

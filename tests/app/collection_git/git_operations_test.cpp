@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 namespace selvor::testing {
@@ -165,11 +166,13 @@ TEST(GitPanelOperations, EveryOperationRunsThroughTheTaskWithItsArgvAndNotice) {
        {"update-index --add --remove -- new.yml"}},
   };
   // One program; each case gets its own repository as the panel's new target.
+  // The repositories outlive the window, which writes into its collections' folders at shutdown.
+  std::deque<GitRepo> repos;
   GitPanelWindow w;
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    GitRepo repo;
+    GitRepo &repo = repos.emplace_back();
     std::filesystem::create_directories(repo.root / "items");
     repo.write("items/i.yml", "i\n");
     repo.write("a.yml", "a\n");

@@ -22,8 +22,10 @@ namespace selvor::testing {
 // The started program with one linked collection on a repository the test builds, every git
 // run recorded.
 struct GitPanelWindow {
-  // The repository outlives the window: the app's last writes at shutdown land in its folder.
+  // The repositories outlive the window: the app's last writes at shutdown land in their folders.
   git::testing::GitRepo repo;
+  std::deque<git::testing::GitRepo> other_repos;
+  std::deque<support::TempDir> other_folders;
   StartedWindow window;
   std::mutex runs_mutex;
   std::vector<std::string> runs;
@@ -48,6 +50,8 @@ struct GitPanelWindow {
     set_askpass_program({});
   }
   SelvorApp &app() { return window.app(); }
+  git::testing::GitRepo &another_repo() { return other_repos.emplace_back(); }
+  support::TempDir &another_folder() { return other_folders.emplace_back(); }
 
   // A collection linked to the folder, joining the library without becoming the target.
   void add_linked(const std::filesystem::path &folder, const std::string &id) {

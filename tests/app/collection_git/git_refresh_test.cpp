@@ -118,7 +118,7 @@ TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
   w.repo.commit("one", 1700000000);
-  git::testing::GitRepo other;
+  auto &other = w.another_repo();
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   w.link(w.repo.root, "a");
@@ -145,7 +145,7 @@ TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
   w.repo.commit("one", 1700000000);
-  git::testing::GitRepo other;
+  auto &other = w.another_repo();
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   w.link(w.repo.root, "a");
@@ -179,7 +179,7 @@ TEST(GitRefresh, SameFolderReadsSpellingsNotText) {
 
 TEST(GitRefresh, AFolderOutsideARepositoryIsNoError) {
   GitPanelWindow w;
-  support::TempDir plain;
+  auto &plain = w.another_folder();
   w.link(plain.path());
   EXPECT_FALSE(collection_git::panel(w.app()).status);
   EXPECT_TRUE(collection_git::panel(w.app()).not_a_repository);
@@ -292,7 +292,7 @@ TEST(GitRefresh, ComparesTheBranchWithTheDefaultBranch) {
   cg::poll_git_status(w.app());
   w.window.settle();
   ASSERT_TRUE(git.default_branch_base);
-  git::testing::GitRepo other;
+  auto &other = w.another_repo();
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   other.run("git checkout -q -b feature");

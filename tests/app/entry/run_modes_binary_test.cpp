@@ -51,6 +51,8 @@ public:
     fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
+    if (path_.native().size() >= sizeof addr.sun_path)
+      throw std::runtime_error("socket path too long: " + path_.string());
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
     if (bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd_, 1) != 0)
       throw std::runtime_error("cannot listen on " + path_.string());

@@ -17,7 +17,9 @@ struct GitRepo {
   GitRepo() {
     std::filesystem::create_directories(root);
     run("git init -q -b main && git config user.name 'Ada Tester' && "
-        "git config user.email ada@example.com && git config commit.gpgsign false");
+        "git config user.email ada@example.com && git config commit.gpgsign false && "
+        // No gc in the background, still writing while the test removes the folder.
+        "git config gc.auto 0");
   }
   // The command's standard output, run by sh in the repository; `input` is its standard input.
   std::string run(const std::string &command, const std::string &input = {}) {

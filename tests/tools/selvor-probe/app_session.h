@@ -27,11 +27,12 @@ public:
   std::vector<std::pair<std::string, double>> trace() const;
 
 private:
+  // The trace's folder outlives the app, which writes its last lines at shutdown.
+  support::TempDir trace_folder_;
+  std::filesystem::path trace_file_ = trace_folder_.path() / "startup-trace.log";
   gui::TestApp test_;
   std::optional<gui::Entity<selvor::SelvorApp>> entity_;
   gui::WindowId window_ = 0;
-  support::TempDir trace_folder_;
-  std::filesystem::path trace_file_ = trace_folder_.path() / "startup-trace.log";
 };
 
 } // namespace probe

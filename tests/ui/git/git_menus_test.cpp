@@ -317,7 +317,7 @@ TEST(GitMenus, TheRemoteMenuPicksARemote) {
 
   // From the window: "Push To" keeps the menu open and asks; the remote's row pushes there.
   GitPanelWindow w;
-  git::testing::GitRepo elsewhere;
+  auto &elsewhere = w.another_repo();
   elsewhere.run("git init -q --bare backup.git");
   const auto backup = elsewhere.root / "backup.git";
   w.link_after("git remote add backup " + backup.string());

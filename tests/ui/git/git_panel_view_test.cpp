@@ -118,7 +118,7 @@ TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
 TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
   GitPanelWindow w;
   w.link_after("true");
-  git::testing::GitRepo other;
+  auto &other = w.another_repo();
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   EXPECT_EQ(text_of(w, "git-target"), w.repo.root.filename().string());
