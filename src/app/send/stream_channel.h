@@ -73,6 +73,8 @@ private:
   std::mutex mutex_;
   std::deque<StreamEvent> events_;
   void unpin_body();
+  // Called with the body locked and unpinned.
+  void grow_body(std::size_t bytes);
 
   std::mutex body_mutex_;
   std::condition_variable body_unpinned_;
