@@ -60,7 +60,11 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
   const std::string url = nginx().http_url("/big.bin");
   double longest_tick_ms = 0;
   for (auto _ : state) {
+    // Timed from the send until the response is in the tab: opening and closing the window
+    // are not part of it.
+    state.PauseTiming();
     auto window = std::make_unique<Window>();
+    state.ResumeTiming();
     Window &w = *window;
     w.app().settings.stream_responses = true;
     shell::new_request_tab(w.app().shell);
@@ -79,7 +83,6 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
       state.SkipWithError("the body did not arrive whole");
       return;
     }
-    // The body is in the tab: closing the window is not part of the send.
     state.PauseTiming();
     window.reset();
     state.ResumeTiming();

@@ -6,11 +6,11 @@
 
 namespace selvor::send {
 
-namespace {
-
-constexpr std::size_t huge_page_bound = std::size_t{4} << 20;
-
-} // namespace
+void prefer_huge_pages_for(std::string &body) {
+  // Most of the time of filling fresh memory goes to its page faults.
+  if (body.capacity() >= (std::size_t{4} << 20))
+    platform::prefer_huge_pages(body.data(), body.capacity());
+}
 
 void StreamChannel::push(StreamEvent event) {
   std::lock_guard lock(mutex_);
@@ -34,9 +34,7 @@ void StreamChannel::grow_body(std::size_t bytes) {
   if (bytes <= body_.capacity())
     return;
   body_.reserve(bytes);
-  // Most of the time of filling fresh memory goes to its page faults.
-  if (body_.capacity() >= huge_page_bound)
-    platform::prefer_huge_pages(body_.data(), body_.capacity());
+  prefer_huge_pages_for(body_);
 }
 
 void StreamChannel::append_body(std::string_view bytes) {

@@ -16,6 +16,9 @@
 
 namespace selvor::send {
 
+// Backs a large body about to be filled with huge pages where the system allows.
+void prefer_huge_pages_for(std::string &body);
+
 struct StreamHead {
   std::string status_text;
   std::vector<HeaderPair> headers;
