@@ -16,9 +16,6 @@
 
 namespace selvor::send {
 
-// Backs a large body about to be filled with huge pages where the system allows.
-void prefer_huge_pages_for(std::string &body);
-
 struct StreamHead {
   std::string status_text;
   std::vector<HeaderPair> headers;
@@ -76,8 +73,6 @@ private:
   std::mutex mutex_;
   std::deque<StreamEvent> events_;
   void unpin_body();
-  // Called with the body locked and unpinned.
-  void grow_body(std::size_t bytes);
 
   std::mutex body_mutex_;
   std::condition_variable body_unpinned_;
