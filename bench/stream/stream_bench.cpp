@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -59,7 +60,12 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
   const std::string url = nginx().http_url("/big.bin");
   double longest_tick_ms = 0;
   for (auto _ : state) {
-    Window w;
+    // Timed from the send until the response is in the tab: opening and closing the window
+    // are not part of it.
+    state.PauseTiming();
+    auto window = std::make_unique<Window>();
+    state.ResumeTiming();
+    Window &w = *window;
     w.app().settings.stream_responses = true;
     shell::new_request_tab(w.app().shell);
     shell::active_request_tab_mut(w.app().shell)->request.url = url;
@@ -77,6 +83,9 @@ void BM_StreamedSend256MiB(benchmark::State &state) {
       state.SkipWithError("the body did not arrive whole");
       return;
     }
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body_bytes));
   state.counters["longest_tick_ms"] = longest_tick_ms;

@@ -136,9 +136,11 @@ void stream_request(const std::shared_ptr<StreamChannel> &channel, const Request
 
 struct Progress {
   std::optional<StreamHead> head;
-  // The bytes of the body received by the last tick, and those shown.
+  // The bytes of the body received by the last tick, those shown, and how many of the first
+  // shown are known to be UTF-8 as they came.
   std::size_t received = 0;
   std::size_t shown = 0;
+  std::size_t checked = 0;
   bool head_shown = false;
   std::optional<StreamEvent> final_event;
   // The body's announced length, bounded: the shown body is made this large at once, so a
@@ -191,16 +193,20 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
     set_response_body(r, std::move(empty), BodyIndex{});
   }
   std::string body = r.body.take();
+  bool valid = true;
   const std::size_t whole = channel.read_body([&](std::string_view received) {
     std::string_view fresh = received.substr(p.shown, shown_per_tick);
     const std::size_t n = complete_utf8_prefix(fresh);
     const std::string_view piece = fresh.substr(0, n);
-    if (url::is_valid_utf8(piece))
+    valid = url::is_valid_utf8(piece);
+    if (valid)
       body.append(piece);
     else
       body += url::utf8_lossy(piece);
     return n;
   });
+  if (valid && p.checked == p.shown)
+    p.checked += whole;
   if (whole > 0) {
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
     extend_row_starts(rows, body);
@@ -219,7 +225,7 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
 
 // The record of a finished stream; run off the main thread, as it walks the whole body.
 ResponseRecord final_record(const std::optional<StreamHead> &head, std::string received,
-                            const StreamEvent &event) {
+                            std::size_t checked, const StreamEvent &event) {
   ResponseRecord r;
   if (const auto *failed = std::get_if<StreamFailed>(&event)) {
     r.error = failed->error;
@@ -239,7 +245,17 @@ ResponseRecord final_record(const std::optional<StreamHead> &head, std::string r
     r.ok = head->status >= 200 && head->status < 300;
   }
   r.size_bytes = received.size();
-  take_received_bytes(r, std::move(received), is_image_media_type(r.headers));
+  const bool image = is_image_media_type(r.headers);
+  // The view has already found the first bytes to be UTF-8 as they came: only the rest is
+  // walked here.
+  if (checked <= received.size() &&
+      url::is_valid_utf8(std::string_view(received).substr(checked))) {
+    r.body = std::move(received);
+    if (image)
+      r.raw = r.body;
+    return r;
+  }
+  take_received_bytes(r, std::move(received), image);
   return r;
 }
 
@@ -293,7 +309,7 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
         cookie_lines = done->cookie_lines;
       if ((done && done->skipped) || (failed && !failed->after_exchange)) {
         // No body came: the record is small and made here.
-        ResponseRecord record = final_record(p.head, {}, *p.final_event);
+        ResponseRecord record = final_record(p.head, {}, 0, *p.final_event);
         record.token_failure = send.context.token_failure;
         if (done) {
           auto &before = channel->before.result;
@@ -311,21 +327,22 @@ gui::Task<void> streamed_send_completion(gui::WeakEntity<SelvorApp> weak,
       RequestState current = send.request;
       if (auto *tab = find_tab(app, send.tab_id))
         current = tab->request;
-      after = app.sends.transfers->run(
-          [channel, current = std::move(current), head = p.head, received = channel->take_body(),
-           event = std::move(*p.final_event), token_failure = send.context.token_failure,
-           cookie_lines = std::move(cookie_lines)]() mutable {
-            ResponseRecord record = final_record(head, std::move(received), event);
-            record.token_failure = std::move(token_failure);
-            transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
-            RequestState sent =
-                expand_request_templates(current, CapturedTime::now(),
-                                         store_variable_context(*channel->context.store->snapshot(),
-                                                                channel->context.variables));
-            run_post_response_phase(result, sent, channel->before, channel->context);
-            return ReadyExchange{ready_response(std::move(result.record)),
-                                 std::move(result.cookie_lines)};
-          });
+      after = app.sends.transfers->run([channel, current = std::move(current), head = p.head,
+                                        received = channel->take_body(), checked = p.checked,
+                                        event = std::move(*p.final_event),
+                                        token_failure = send.context.token_failure,
+                                        cookie_lines = std::move(cookie_lines)]() mutable {
+        ResponseRecord record = final_record(head, std::move(received), checked, event);
+        record.token_failure = std::move(token_failure);
+        transport::ExchangeResult result{std::move(record), std::move(cookie_lines)};
+        RequestState sent =
+            expand_request_templates(current, CapturedTime::now(),
+                                     store_variable_context(*channel->context.store->snapshot(),
+                                                            channel->context.variables));
+        run_post_response_phase(result, sent, channel->before, channel->context);
+        return ReadyExchange{ready_response(std::move(result.record)),
+                             std::move(result.cookie_lines)};
+      });
     });
     if (!updated) {
       send.context.cancel->raise(); // the window has gone

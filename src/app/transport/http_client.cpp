@@ -108,6 +108,8 @@ struct Transfer {
   bool streaming = false;
 };
 
+constexpr long streamed_read_bytes = 1L << 20;
+
 bool followed_redirect(const Transfer &t, long status) {
   if (!t.may_follow)
     return false;
@@ -322,6 +324,9 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    // A streamed body is read in large pieces: fewer reads and fewer hand-overs to the sink.
+    if (options.sink)
+      curl_easy_setopt(h, CURLOPT_BUFFERSIZE, streamed_read_bytes);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);

@@ -3,6 +3,7 @@
 #include "app/send/send_road.h"
 #include "app/send/streamed_send.h"
 #include "app/shell/tabs.h"
+#include "domain/url/percent_encoding.h"
 #include "support/peers.h"
 #include "support/process.h"
 
@@ -238,6 +239,47 @@ TEST(StreamedSend, ShowsTheHeadBeforeTheBodyEndsAndGrowsWholeCharacters) {
   EXPECT_TRUE(f.app().sends.started_at.empty());
   EXPECT_EQ(tabs.back().last_response->body, text);
   EXPECT_EQ(tabs.back().last_response->size_bytes, text.size());
+}
+
+// The view checks the bytes as they arrive; the finished record walks only what it has not
+// checked, so a byte that is not UTF-8 after the first ticks must still be found.
+TEST(StreamedSend, BytesThatAreNotUtf8AreDecodedWhereverTheyArriveAndKeptAsReceived) {
+  auto &nginx = support::NginxPeer::shared();
+  std::filesystem::create_directories(nginx.www() / "slow");
+  std::string text;
+  while (text.size() < 160 * 1024)
+    text += "ä€ line of text\n";
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"late.txt", text + "\xFF tail\n"},
+      {"early.txt", "\xFF" + text},
+      {"split.txt", text + "\xE2\x82"}, // the last character never completes
+  };
+  for (const auto &c : cases) {
+    support::write_text_file(nginx.www() / "slow" / c.name, c.bytes);
+    SendFixture f;
+    f.app().settings.stream_responses = true;
+    auto id = f.add_tab(nginx.http_url(std::string("/slow/") + c.name)).id;
+    f.update([](SelvorApp &a, gui::App &) { send::send_request(a); });
+    auto &tabs = f.app().shell.tabs.request_tabs;
+    std::size_t shown_while_sending = 0;
+    ASSERT_TRUE(f.run_until([&] {
+      const auto &r = tabs.back().last_response;
+      if (r && f.app().sends.sending.contains(id)) {
+        shown_while_sending = std::max(shown_while_sending, r->body.size());
+        EXPECT_TRUE(url::is_valid_utf8(r->body)) << c.name;
+      }
+      return f.app().sends.sending.empty();
+    })) << c.name;
+    EXPECT_GT(shown_while_sending, 0u) << c.name << ": the view checked a part first";
+    const auto &r = *tabs.back().last_response;
+    EXPECT_EQ(r.body, url::utf8_lossy(c.bytes)) << c.name;
+    ASSERT_TRUE(r.raw) << c.name;
+    EXPECT_EQ(*r.raw, c.bytes) << c.name;
+    EXPECT_EQ(r.size_bytes, c.bytes.size()) << c.name;
+  }
 }
 
 TEST(StreamedSend, ACancelMidBodyStopsTheTransferAndKeepsThePreviousResponse) {
