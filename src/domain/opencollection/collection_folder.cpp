@@ -15,8 +15,8 @@
 #include <atomic>
 #include <barrier>
 #include <cstdio>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -125,6 +125,11 @@ Parsed parse_candidate(const fs::path &path, const AuthState &inherited,
   return out;
 }
 
+// The threads for `wanted` pieces of work: a few, and none idle.
+std::size_t reading_threads(std::size_t wanted) {
+  return std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted});
+}
+
 // Runs `work` on up to `threads` threads, this one among them, until it returns.
 template <class Work> void run_on_threads(std::size_t threads, const Work &work) {
   std::vector<std::jthread> pool;
@@ -154,8 +159,7 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
   for (const auto &[key, members] : walk.members) {
     folders.push_back({&key, false, {}});
   }
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 8, paths.size() / 64 + 1});
+  const std::size_t threads = reading_threads(paths.size() / 64 + 1);
   std::atomic<std::size_t> next_file{0};
   std::atomic<std::size_t> next_folder{0};
   std::barrier all_read(static_cast<std::ptrdiff_t>(threads));
@@ -289,14 +293,12 @@ std::expected<void, Error> walk_collection(Walk &walk) {
   std::vector<Walk> parts(deferred.size());
   std::vector<std::expected<void, Error>> outcomes(deferred.size());
   std::atomic<std::size_t> next{0};
-  run_on_threads(std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                        deferred.size()}),
-                 [&] {
-                   for (std::size_t i; (i = next.fetch_add(1)) < deferred.size();) {
-                     parts[i].root = walk.root;
-                     outcomes[i] = walk_collection_folder(parts[i], deferred[i].folder);
-                   }
-                 });
+  run_on_threads(reading_threads(deferred.size()), [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < deferred.size();) {
+      parts[i].root = walk.root;
+      outcomes[i] = walk_collection_folder(parts[i], deferred[i].folder);
+    }
+  });
   Walk joined;
   joined.root = walk.root;
   joined.folder_files = std::move(walk.folder_files);
