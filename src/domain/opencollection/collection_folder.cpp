@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <set>
 #include <thread>
 
@@ -28,19 +29,27 @@ namespace {
 
 // One HTTP request file as it joins the collection; no item when its request does not read.
 struct RequestFile {
-  fs::path path;
   std::int64_t sort = std::numeric_limits<std::int64_t>::max();
   std::optional<RequestItem> item;
 };
 
 struct Walk {
   fs::path root;
-  std::map<std::string, std::vector<RequestFile>> groups;
   std::map<std::string, FolderFile> folder_files;
   std::vector<SkippedFile> skipped;
   // Request file candidates in walk order, read after the walk, and the key of each one's folder.
   std::vector<fs::path> candidates;
   std::vector<std::string> candidate_keys;
+  // Each folder's candidates by index, under the folder's key.
+  std::map<std::string, std::vector<std::size_t>> members;
+  // Subfolders left for later, each with where its part of the walk goes: the number of
+  // candidates and of skipped files met before it.
+  struct Deferred {
+    fs::path folder;
+    std::size_t candidates = 0;
+    std::size_t skipped = 0;
+  };
+  std::optional<std::vector<Deferred>> deferred;
 };
 
 std::string folder_key(const fs::path &root, const fs::path &folder) {
@@ -104,7 +113,6 @@ Parsed parse_candidate(const fs::path &path, const AuthState &inherited,
     return out;
   }
   RequestFile &request = out.request.emplace();
-  request.path = path;
   request.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
   if (auto state = request_state_from_file(*record, inherited, context.unstated)) {
     RequestItem &item = request.item.emplace();
@@ -117,44 +125,90 @@ Parsed parse_candidate(const fs::path &path, const AuthState &inherited,
   return out;
 }
 
-// Files are independent, so large collections are parsed on a few threads; results are used
-// in walk order, so the outcome does not depend on the threads.
-std::vector<Parsed> parse_candidates(const std::vector<fs::path> &paths,
-                                     const ItemContext &context) {
-  std::vector<Parsed> results(paths.size());
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 8, paths.size() / 64 + 1});
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
-      results[i] = parse_candidate(paths[i], *context.inherited[i], context);
-    }
-  };
+// The threads for `wanted` pieces of work: a few, and none idle.
+std::size_t reading_threads(std::size_t wanted) {
+  return std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, wanted});
+}
+
+// Runs `work` on up to `threads` threads, this one among them, until it returns.
+template <class Work> void run_on_threads(std::size_t threads, const Work &work) {
   std::vector<std::jthread> pool;
   for (std::size_t t = 1; t < threads; ++t) {
     pool.emplace_back(work);
   }
   work();
-  return results;
 }
 
-std::expected<void, Error> take_candidates(Walk &walk, const ItemContext &context) {
-  auto parsed = parse_candidates(walk.candidates, context);
+// One folder's requests in order, made on a reading thread.
+struct FolderRequests {
+  const std::string *key = nullptr;
+  // False when none of the folder's files is an HTTP request: the folder gets no node.
+  bool any = false;
+  std::vector<CollectionNode> items;
+};
+
+// Files are independent, so large collections are parsed on a few threads, and each folder's
+// requests are then sorted and made into its items there too; results are used in walk order,
+// so the outcome does not depend on the threads.
+std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
+                                                                  const ItemContext &context) {
+  const auto &paths = walk.candidates;
+  std::vector<Parsed> parsed(paths.size());
+  std::vector<FolderRequests> folders;
+  folders.reserve(walk.members.size());
+  for (const auto &[key, members] : walk.members) {
+    folders.push_back({&key, false, {}});
+  }
+  const std::size_t threads = reading_threads(paths.size() / 64 + 1);
+  std::atomic<std::size_t> next_file{0};
+  std::atomic<std::size_t> next_folder{0};
+  std::barrier all_read(static_cast<std::ptrdiff_t>(threads));
+  const auto work = [&] {
+    for (std::size_t i; (i = next_file.fetch_add(1)) < paths.size();) {
+      parsed[i] = parse_candidate(paths[i], *context.inherited[i], context);
+    }
+    // A folder is put together once every file is read.
+    all_read.arrive_and_wait();
+    auto member_lists = walk.members.begin();
+    std::size_t at = 0;
+    for (std::size_t f; (f = next_folder.fetch_add(1)) < folders.size();) {
+      std::advance(member_lists, static_cast<std::ptrdiff_t>(f - at));
+      at = f;
+      std::vector<std::size_t> order;
+      for (const std::size_t i : member_lists->second) {
+        if (parsed[i].request) {
+          order.push_back(i);
+        }
+      }
+      // Sorted by index: moving whole requests around costs more than the comparisons.
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        const std::int64_t a = parsed[i].request->sort;
+        const std::int64_t b = parsed[j].request->sort;
+        return a != b ? a < b : paths[i] < paths[j];
+      });
+      FolderRequests &out = folders[f];
+      out.any = !order.empty();
+      out.items.reserve(order.size());
+      for (const std::size_t i : order) {
+        if (auto &item = parsed[i].request->item) {
+          out.items.emplace_back(std::move(*item));
+        }
+        // Freed here rather than by the caller, one by one.
+        parsed[i].request.reset();
+      }
+    }
+  };
+  run_on_threads(threads, work);
   for (std::size_t i = 0; i < parsed.size(); ++i) {
-    const fs::path &path = walk.candidates[i];
     auto &result = parsed[i];
     if (!result.fatal.empty()) {
       return std::unexpected(result.fatal);
     }
     if (result.skip_reason) {
-      skip(walk, path, std::move(*result.skip_reason));
-      continue;
-    }
-    if (result.request) {
-      walk.groups[walk.candidate_keys[i]].push_back(std::move(*result.request));
+      skip(walk, paths[i], std::move(*result.skip_reason));
     }
   }
-  return {};
+  return folders;
 }
 
 // The auth a folder's requests inherit: the collection's, then each folder's on the way down.
@@ -210,7 +264,9 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
       if (name == "environments" || name == "node_modules" || name.starts_with('.')) {
         continue;
       }
-      if (auto ok = walk_collection_folder(walk, path); !ok) {
+      if (walk.deferred) {
+        walk.deferred->push_back({path, walk.candidates.size(), walk.skipped.size()});
+      } else if (auto ok = walk_collection_folder(walk, path); !ok) {
         return ok;
       }
       continue;
@@ -224,6 +280,58 @@ std::expected<void, Error> walk_collection_folder(Walk &walk, const fs::path &fo
     walk.candidates.push_back(path);
     walk.candidate_keys.push_back(*key);
   }
+  return {};
+}
+
+// The top folder's subfolders are walked on a few threads and their parts joined in walk order,
+// so the result is the one walk's.
+std::expected<void, Error> walk_collection(Walk &walk) {
+  walk.deferred.emplace();
+  SELVOR_TRY(walk_collection_folder(walk, walk.root));
+  const std::vector<Walk::Deferred> deferred = std::move(*walk.deferred);
+  walk.deferred.reset();
+  std::vector<Walk> parts(deferred.size());
+  std::vector<std::expected<void, Error>> outcomes(deferred.size());
+  std::atomic<std::size_t> next{0};
+  run_on_threads(reading_threads(deferred.size()), [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < deferred.size();) {
+      parts[i].root = walk.root;
+      outcomes[i] = walk_collection_folder(parts[i], deferred[i].folder);
+    }
+  });
+  Walk joined;
+  joined.root = walk.root;
+  joined.folder_files = std::move(walk.folder_files);
+  std::size_t candidates_from = 0;
+  std::size_t skipped_from = 0;
+  const auto take_top = [&](std::size_t candidates_to, std::size_t skipped_to) {
+    for (; candidates_from < candidates_to; ++candidates_from) {
+      joined.candidates.push_back(std::move(walk.candidates[candidates_from]));
+      joined.candidate_keys.push_back(std::move(walk.candidate_keys[candidates_from]));
+    }
+    for (; skipped_from < skipped_to; ++skipped_from) {
+      joined.skipped.push_back(std::move(walk.skipped[skipped_from]));
+    }
+  };
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    SELVOR_TRY(std::move(outcomes[i]));
+    take_top(deferred[i].candidates, deferred[i].skipped);
+    Walk &part = parts[i];
+    std::ranges::move(part.candidates, std::back_inserter(joined.candidates));
+    std::ranges::move(part.candidate_keys, std::back_inserter(joined.candidate_keys));
+    std::ranges::move(part.skipped, std::back_inserter(joined.skipped));
+    joined.folder_files.merge(part.folder_files);
+  }
+  take_top(walk.candidates.size(), walk.skipped.size());
+  std::vector<std::size_t> *members = nullptr;
+  for (std::size_t i = 0; i < joined.candidates.size(); ++i) {
+    // A folder's files come one after another.
+    if (i == 0 || joined.candidate_keys[i] != joined.candidate_keys[i - 1]) {
+      members = &joined.members[joined.candidate_keys[i]];
+    }
+    members->push_back(i);
+  }
+  walk = std::move(joined);
   return {};
 }
 
@@ -281,7 +389,7 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   }
   Walk walk;
   walk.root = item_root;
-  SELVOR_TRY(walk_collection_folder(walk, item_root));
+  SELVOR_TRY(walk_collection(walk));
   const ScriptSyntax unstated = unstated_script_syntax(*root_text);
   // Requests become items on the reading threads, so each folder's auth is known first.
   std::map<std::string, AuthState> folder_auth;
@@ -294,9 +402,10 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
     }
     context.inherited.push_back(&at->second);
   }
-  SELVOR_TRY(take_candidates(walk, context));
+  auto groups = SELVOR_TRY(read_candidates(walk, context));
+  std::erase_if(groups, [](const FolderRequests &g) { return !g.any; });
   constexpr std::string_view none_found = "No OpenCollection HTTP request .yml files found";
-  if (walk.groups.empty() && empty == EmptyFolder::refused) {
+  if (groups.empty() && empty == EmptyFolder::refused) {
     return std::unexpected(std::string(none_found));
   }
   collection.id = "project-" + id_slug(collection.name);
@@ -307,15 +416,8 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
   contents.skipped = std::move(walk.skipped);
   collection.environments = read_environments(folder, contents.skipped);
 
-  for (auto &[key, requests] : walk.groups) {
-    // Sorted by index: moving whole requests around costs more than the comparisons.
-    std::vector<std::size_t> order(requests.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-      const RequestFile &a = requests[i];
-      const RequestFile &b = requests[j];
-      return a.sort != b.sort ? a.sort < b.sort : a.path < b.path;
-    });
+  for (auto &group : groups) {
+    const std::string &key = *group.key;
     std::vector<CollectionNode> *target = &collection.items;
     if (key != ".") {
       std::string prefix;
@@ -352,11 +454,12 @@ std::expected<CollectionFolderContents, Error> read_collection_folder(const fs::
         target = &node.children;
       }
     }
-    for (const std::size_t i : order) {
-      if (auto &item = requests[i].item) {
-        target->push_back(std::move(*item));
-        ++contents.request_count;
-      }
+    contents.request_count += group.items.size();
+    if (target->empty()) {
+      *target = std::move(group.items);
+    } else {
+      target->insert(target->end(), std::make_move_iterator(group.items.begin()),
+                     std::make_move_iterator(group.items.end()));
     }
   }
   if (contents.request_count == 0 && empty == EmptyFolder::refused) {

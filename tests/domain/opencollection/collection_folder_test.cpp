@@ -191,6 +191,65 @@ TEST(ReadCollectionFolder, ManyFilesGiveTheSameResultInOrder) {
   EXPECT_EQ(std::get<RequestItem>(first.children.back()).request.url, "/0");
 }
 
+// The files in the order one walk down the folder meets them, folders where they stand.
+void walk_order(const fs::path &folder, std::vector<std::string> &out) {
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    if (entry.is_directory())
+      walk_order(entry.path(), out);
+    else
+      out.push_back(entry.path().string());
+  }
+}
+
+// Subfolders are read on several threads; what they hold comes back as one walk gives it.
+TEST(ReadCollectionFolder, FoldersReadApartJoinInWalkOrder) {
+  std::map<std::string, std::string> files = {
+      {root_file, ""},
+      {"top-bad.yml", "http: [\n"},
+      {"top.yml", ok_request},
+      {"only-graphql/q.yml", "info: {type: graphql}\nhttp: {}\n"},
+      {"outer/inner/deep.yml", "info: {name: Deep}\n" + ok_request},
+      {"tied/b.yml", "info: {seq: 1}\n" + ok_request},
+      {"tied/a.yml", "info: {seq: 1}\n" + ok_request},
+      {"tied/z.yml", "info: {seq: 0}\n" + ok_request},
+  };
+  for (int f = 0; f < 12; ++f) {
+    files[fmt::format("f{:02}/folder.yml", f)] = f % 4 == 1 ? "info: ~\n" : "info: {name: F}\n";
+    files[fmt::format("f{:02}/bad.yml", f)] = "http:\n  url: a\n  url: b\n";
+    files[fmt::format("f{:02}/ok.yml", f)] = ok_request;
+  }
+  TempFolder folder(files);
+  auto contents = read_collection_folder(folder.path);
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_EQ(contents->request_count, 1u + 1 + 3 + 12);
+
+  // Folder files are read on the way down, requests after the walk.
+  std::vector<std::string> walked;
+  walk_order(fs::canonical(folder.path), walked);
+  std::vector<std::string> expected;
+  for (const auto &path : walked)
+    if (path.ends_with("folder.yml") && fs::file_size(path) == 8)
+      expected.push_back(path);
+  for (const auto &path : walked)
+    if (path.ends_with("bad.yml"))
+      expected.push_back(path);
+  std::vector<std::string> skipped;
+  for (const auto &s : contents->skipped)
+    skipped.push_back(s.path);
+  EXPECT_EQ(skipped, expected);
+
+  const auto &items = contents->collections[0].items;
+  std::map<std::string, std::vector<std::string>> folders;
+  for (const auto &node : items)
+    if (const auto *f = std::get_if<FolderNode>(&node))
+      folders[f->id] = names_of(f->children);
+  EXPECT_FALSE(folders.contains("oc-folder-only-graphql"));
+  EXPECT_EQ(folders["oc-folder-outer"], (std::vector<std::string>{"[inner]"}));
+  EXPECT_EQ(folders["oc-folder-tied"], (std::vector<std::string>{"z", "a", "b"}));
+  EXPECT_EQ(folders["oc-folder-f05"], (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(folders.size(), 2u + 12);
+}
+
 TEST(ScanForCollections, FindsCollectionFoldersAndProblems) {
   TempFolder tree({
       {"b/opencollection.yml", "info:\n  name: ' B '\n"},
