@@ -114,6 +114,40 @@ struct FastPaths {
     return assign_local(in, n, out);
   }
 
+  // local op= local on two integers (sum += v): both read where they stand.
+  template <BinOp Op> static Flow assign_int_local(Interp &in, const Node *n, Dynamic &out) {
+    auto *a = static_cast<const AssignNode *>(n);
+    Dynamic *x = slot_at(in, a->target_offset, a->target.get());
+    const Dynamic *v = slot_at(in, as_local(a->value.get())->offset, a->value.get());
+    if (x && v && x->is_writable(Kind::integer) && v->is_int() && in.room_for_operator(3)) {
+      std::int64_t r;
+      bool overflow = Op == BinOp::add_assign ? __builtin_add_overflow(x->as_int(), v->as_int(), &r)
+                      : Op == BinOp::sub_assign
+                          ? __builtin_sub_overflow(x->as_int(), v->as_int(), &r)
+                          : __builtin_mul_overflow(x->as_int(), v->as_int(), &r);
+      if (!overflow) {
+        x->int_ref() = r;
+        in.count(3);
+        out.clear();
+        return Flow::normal;
+      }
+    }
+    return assign_local(in, n, out);
+  }
+
+  static FastFn assign_local_path(BinOp op) {
+    switch (op) {
+    case BinOp::add_assign:
+      return &assign_int_local<BinOp::add_assign>;
+    case BinOp::sub_assign:
+      return &assign_int_local<BinOp::sub_assign>;
+    case BinOp::mul_assign:
+      return &assign_int_local<BinOp::mul_assign>;
+    default:
+      return nullptr;
+    }
+  }
+
   template <BinOp Op> static Flow assign_float_const(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
     Dynamic *x = slot_at(in, a->target_offset, a->target.get());
@@ -428,9 +462,10 @@ struct FastPaths {
     const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
     if (x && x->is_int() && in.room_for_operator(4)) {
       in.count(4);
-      const BlockNode *branch =
-          int_compare(Op, x->as_int(), b->int_value) ? s->then_block.get() : s->else_block.get();
-      return branch_block(in, branch, out);
+      bool taken = int_compare(Op, x->as_int(), b->int_value);
+      if (const Node *value_stmt = taken ? s->then_value_stmt : s->else_value_stmt)
+        return value_branch(in, value_stmt, out);
+      return branch_block(in, taken ? s->then_block.get() : s->else_block.get(), out);
     }
     return if_stmt(in, n, out);
   }
@@ -442,10 +477,18 @@ struct FastPaths {
       out.clear();
       return Flow::normal;
     }
-    if (branch->declares || branch->stmts.size() != 1 ||
-        branch->stmts[0]->fast != &FastPaths::expr_stmt)
+    if (!is_value_branch(branch))
       return in.block(branch, out);
-    const Node *s = branch->stmts[0].get();
+    return value_branch(in, branch->stmts[0].get(), out);
+  }
+
+  static bool is_value_branch(const BlockNode *branch) {
+    return branch && !branch->declares && branch->stmts.size() == 1 &&
+           branch->stmts[0]->fast == &FastPaths::expr_stmt;
+  }
+
+  // The branch `{ value }`, s its one statement.
+  [[gnu::always_inline]] static Flow value_branch(Interp &in, const Node *s, Dynamic &out) {
     const Node *value = static_cast<const JumpNode *>(s)->value.get();
     if (value->kind == NodeKind::Local && in.room_for(2)) {
       // `{ local }`: read where it stands, as the statement and the variable count.
@@ -535,6 +578,12 @@ struct FastPaths {
     return Flow::normal;
   }
 
+  // a.push(x) and the like: straight to their evaluator, not through the general dispatch.
+  static Flow local_method(Interp &in, const Node *n, Dynamic &out) {
+    TRY_FLOW(in.tick(n->pos));
+    return local_method_call(in, static_cast<const ChainNode *>(n), out);
+  }
+
   static Flow arg(Interp &in, const Node *a, Dynamic &v) {
     Flow f = in.expr(a, v);
     if (f == Flow::normal && v.is_shared())
@@ -580,6 +629,10 @@ void choose_fast_path(Node &n) {
   case NodeKind::If: {
     n.fast = &FastPaths::if_stmt;
     auto &s = static_cast<IfNode &>(n);
+    if (FastPaths::is_value_branch(s.then_block.get()))
+      s.then_value_stmt = s.then_block->stmts[0].get();
+    if (FastPaths::is_value_branch(s.else_block.get()))
+      s.else_value_stmt = s.else_block->stmts[0].get();
     if (s.cond->kind == NodeKind::BinOp) {
       auto &b = static_cast<const BinOpNode &>(*s.cond);
       if (b.number_compare && FastPaths::is_local_int(b))
@@ -589,6 +642,10 @@ void choose_fast_path(Node &n) {
   }
   case NodeKind::ExprStmt:
     n.fast = &FastPaths::expr_stmt;
+    break;
+  case NodeKind::Chain:
+    if (is_local_method_chain(static_cast<const ChainNode &>(n)))
+      n.fast = &FastPaths::local_method;
     break;
   case NodeKind::Assign: {
     auto &a = static_cast<AssignNode &>(n);
@@ -600,6 +657,11 @@ void choose_fast_path(Node &n) {
           n.fast = f;
           a.target_offset = FastPaths::as_local(a.target.get())->offset;
           a.number = static_cast<const ConstNode *>(a.value.get())->value.clone();
+        }
+      if (a.value->kind == NodeKind::Local)
+        if (FastFn f = FastPaths::assign_local_path(a.op)) {
+          n.fast = f;
+          a.target_offset = FastPaths::as_local(a.target.get())->offset;
         }
     }
     break;
