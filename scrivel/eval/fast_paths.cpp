@@ -94,13 +94,16 @@ struct FastPaths {
     return in.local_slot_by_name(as_local(local)->name);
   }
 
-  // local op= constant on an integer or float local, the operator and the constant's kind
-  // known when the node was lowered.
-  template <BinOp Op> static Flow assign_int_const(Interp &in, const Node *n, Dynamic &out) {
+  // local op= integer on an integer local, the operator known when the node was lowered: the
+  // node's constant, or for FromLocal a local read where it stands (sum += v).
+  template <BinOp Op, bool FromLocal>
+  static Flow assign_int(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
     Dynamic *x = slot_at(in, a->target_offset, a->target.get());
-    if (x && x->is_writable(Kind::integer) && in.room_for_operator(3)) {
-      std::int64_t y = a->number.as_int(), r;
+    const Dynamic *v =
+        FromLocal ? slot_at(in, as_local(a->value.get())->offset, a->value.get()) : &a->number;
+    if (x && v && x->is_writable(Kind::integer) && v->is_int() && in.room_for_operator(3)) {
+      std::int64_t y = v->as_int(), r;
       bool overflow = Op == BinOp::add_assign   ? __builtin_add_overflow(x->as_int(), y, &r)
                       : Op == BinOp::sub_assign ? __builtin_sub_overflow(x->as_int(), y, &r)
                                                 : __builtin_mul_overflow(x->as_int(), y, &r);
@@ -111,38 +114,20 @@ struct FastPaths {
         return Flow::normal;
       }
     }
+    // Only a number can take the in-place road (out += p on a text goes straight on).
+    if (x && !is_number(x))
+      return in.stmt_slow(n, out);
     return assign_local(in, n, out);
   }
 
-  // local op= local on two integers (sum += v): both read where they stand.
-  template <BinOp Op> static Flow assign_int_local(Interp &in, const Node *n, Dynamic &out) {
-    auto *a = static_cast<const AssignNode *>(n);
-    Dynamic *x = slot_at(in, a->target_offset, a->target.get());
-    const Dynamic *v = slot_at(in, as_local(a->value.get())->offset, a->value.get());
-    if (x && v && x->is_writable(Kind::integer) && v->is_int() && in.room_for_operator(3)) {
-      std::int64_t r;
-      bool overflow = Op == BinOp::add_assign ? __builtin_add_overflow(x->as_int(), v->as_int(), &r)
-                      : Op == BinOp::sub_assign
-                          ? __builtin_sub_overflow(x->as_int(), v->as_int(), &r)
-                          : __builtin_mul_overflow(x->as_int(), v->as_int(), &r);
-      if (!overflow) {
-        x->int_ref() = r;
-        in.count(3);
-        out.clear();
-        return Flow::normal;
-      }
-    }
-    return assign_local(in, n, out);
-  }
-
-  static FastFn assign_local_path(BinOp op) {
+  template <bool FromLocal> static FastFn int_assign_path(BinOp op) {
     switch (op) {
     case BinOp::add_assign:
-      return &assign_int_local<BinOp::add_assign>;
+      return &assign_int<BinOp::add_assign, FromLocal>;
     case BinOp::sub_assign:
-      return &assign_int_local<BinOp::sub_assign>;
+      return &assign_int<BinOp::sub_assign, FromLocal>;
     case BinOp::mul_assign:
-      return &assign_int_local<BinOp::mul_assign>;
+      return &assign_int<BinOp::mul_assign, FromLocal>;
     default:
       return nullptr;
     }
@@ -169,18 +154,8 @@ struct FastPaths {
   }
 
   static FastFn assign_const_path(BinOp op, const Dynamic &v) {
-    if (v.is_int()) {
-      switch (op) {
-      case BinOp::add_assign:
-        return &assign_int_const<BinOp::add_assign>;
-      case BinOp::sub_assign:
-        return &assign_int_const<BinOp::sub_assign>;
-      case BinOp::mul_assign:
-        return &assign_int_const<BinOp::mul_assign>;
-      default:
-        return nullptr;
-      }
-    }
+    if (v.is_int())
+      return int_assign_path<false>(op);
     if (v.is_float()) {
       switch (op) {
       case BinOp::add_assign:
@@ -659,7 +634,7 @@ void choose_fast_path(Node &n) {
           a.number = static_cast<const ConstNode *>(a.value.get())->value.clone();
         }
       if (a.value->kind == NodeKind::Local)
-        if (FastFn f = FastPaths::assign_local_path(a.op)) {
+        if (FastFn f = FastPaths::int_assign_path<true>(a.op)) {
           n.fast = f;
           a.target_offset = FastPaths::as_local(a.target.get())->offset;
         }
