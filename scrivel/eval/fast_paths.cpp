@@ -102,7 +102,9 @@ struct FastPaths {
     Dynamic *x = slot_at(in, a->target_offset, a->target.get());
     const Dynamic *v =
         FromLocal ? slot_at(in, as_local(a->value.get())->offset, a->value.get()) : &a->number;
-    if (x && v && x->is_writable(Kind::integer) && v->is_int() && in.room_for_operator(3)) {
+    // A constant's kind was known when the node was lowered.
+    bool ints = !FromLocal || (v && v->is_int());
+    if (x && ints && x->is_writable(Kind::integer) && in.room_for_operator(3)) {
       std::int64_t y = v->as_int(), r;
       bool overflow = Op == BinOp::add_assign   ? __builtin_add_overflow(x->as_int(), y, &r)
                       : Op == BinOp::sub_assign ? __builtin_sub_overflow(x->as_int(), y, &r)
