@@ -333,7 +333,9 @@ struct FastPaths {
       return in.block(b, out);
     out.clear();
     ++in.scope_level;
-    Flow f = in.stmt(b->stmts[0].get(), out);
+    // A statement with its own evaluator is called as stmt would call it.
+    Flow f = b->direct.size() == 1 ? b->direct[0].first(in, b->direct[0].second, out)
+                                   : in.stmt(b->stmts[0].get(), out);
     --in.scope_level;
     return f;
   }
