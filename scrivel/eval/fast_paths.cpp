@@ -94,13 +94,18 @@ struct FastPaths {
     return in.local_slot_by_name(as_local(local)->name);
   }
 
-  // local op= constant on an integer or float local, the operator and the constant's kind
-  // known when the node was lowered.
-  template <BinOp Op> static Flow assign_int_const(Interp &in, const Node *n, Dynamic &out) {
+  // local op= integer on an integer local, the operator known when the node was lowered: the
+  // node's constant, or for FromLocal a local read where it stands (sum += v).
+  template <BinOp Op, bool FromLocal>
+  static Flow assign_int(Interp &in, const Node *n, Dynamic &out) {
     auto *a = static_cast<const AssignNode *>(n);
     Dynamic *x = slot_at(in, a->target_offset, a->target.get());
-    if (x && x->is_writable(Kind::integer) && in.room_for_operator(3)) {
-      std::int64_t y = a->number.as_int(), r;
+    const Dynamic *v =
+        FromLocal ? slot_at(in, as_local(a->value.get())->offset, a->value.get()) : &a->number;
+    // A constant's kind was known when the node was lowered.
+    bool ints = !FromLocal || (v && v->is_int());
+    if (x && ints && x->is_writable(Kind::integer) && in.room_for_operator(3)) {
+      std::int64_t y = v->as_int(), r;
       bool overflow = Op == BinOp::add_assign   ? __builtin_add_overflow(x->as_int(), y, &r)
                       : Op == BinOp::sub_assign ? __builtin_sub_overflow(x->as_int(), y, &r)
                                                 : __builtin_mul_overflow(x->as_int(), y, &r);
@@ -111,7 +116,23 @@ struct FastPaths {
         return Flow::normal;
       }
     }
+    // Only a number can take the in-place road (out += p on a text goes straight on).
+    if (x && !is_number(x))
+      return in.stmt_slow(n, out);
     return assign_local(in, n, out);
+  }
+
+  template <bool FromLocal> static FastFn int_assign_path(BinOp op) {
+    switch (op) {
+    case BinOp::add_assign:
+      return &assign_int<BinOp::add_assign, FromLocal>;
+    case BinOp::sub_assign:
+      return &assign_int<BinOp::sub_assign, FromLocal>;
+    case BinOp::mul_assign:
+      return &assign_int<BinOp::mul_assign, FromLocal>;
+    default:
+      return nullptr;
+    }
   }
 
   template <BinOp Op> static Flow assign_float_const(Interp &in, const Node *n, Dynamic &out) {
@@ -135,18 +156,8 @@ struct FastPaths {
   }
 
   static FastFn assign_const_path(BinOp op, const Dynamic &v) {
-    if (v.is_int()) {
-      switch (op) {
-      case BinOp::add_assign:
-        return &assign_int_const<BinOp::add_assign>;
-      case BinOp::sub_assign:
-        return &assign_int_const<BinOp::sub_assign>;
-      case BinOp::mul_assign:
-        return &assign_int_const<BinOp::mul_assign>;
-      default:
-        return nullptr;
-      }
-    }
+    if (v.is_int())
+      return int_assign_path<false>(op);
     if (v.is_float()) {
       switch (op) {
       case BinOp::add_assign:
@@ -322,7 +333,9 @@ struct FastPaths {
       return in.block(b, out);
     out.clear();
     ++in.scope_level;
-    Flow f = in.stmt(b->stmts[0].get(), out);
+    // A statement with its own evaluator is called as stmt would call it.
+    Flow f = b->direct.size() == 1 ? b->direct[0].first(in, b->direct[0].second, out)
+                                   : in.stmt(b->stmts[0].get(), out);
     --in.scope_level;
     return f;
   }
@@ -428,9 +441,10 @@ struct FastPaths {
     const Dynamic *x = slot_at(in, b->local_offset, b->lhs.get());
     if (x && x->is_int() && in.room_for_operator(4)) {
       in.count(4);
-      const BlockNode *branch =
-          int_compare(Op, x->as_int(), b->int_value) ? s->then_block.get() : s->else_block.get();
-      return branch_block(in, branch, out);
+      bool taken = int_compare(Op, x->as_int(), b->int_value);
+      if (const Node *value_stmt = taken ? s->then_value_stmt : s->else_value_stmt)
+        return value_branch(in, value_stmt, out);
+      return branch_block(in, taken ? s->then_block.get() : s->else_block.get(), out);
     }
     return if_stmt(in, n, out);
   }
@@ -442,10 +456,18 @@ struct FastPaths {
       out.clear();
       return Flow::normal;
     }
-    if (branch->declares || branch->stmts.size() != 1 ||
-        branch->stmts[0]->fast != &FastPaths::expr_stmt)
+    if (!is_value_branch(branch))
       return in.block(branch, out);
-    const Node *s = branch->stmts[0].get();
+    return value_branch(in, branch->stmts[0].get(), out);
+  }
+
+  static bool is_value_branch(const BlockNode *branch) {
+    return branch && !branch->declares && branch->stmts.size() == 1 &&
+           branch->stmts[0]->fast == &FastPaths::expr_stmt;
+  }
+
+  // The branch `{ value }`, s its one statement.
+  [[gnu::always_inline]] static Flow value_branch(Interp &in, const Node *s, Dynamic &out) {
     const Node *value = static_cast<const JumpNode *>(s)->value.get();
     if (value->kind == NodeKind::Local && in.room_for(2)) {
       // `{ local }`: read where it stands, as the statement and the variable count.
@@ -535,6 +557,12 @@ struct FastPaths {
     return Flow::normal;
   }
 
+  // a.push(x) and the like: straight to their evaluator, not through the general dispatch.
+  static Flow local_method(Interp &in, const Node *n, Dynamic &out) {
+    TRY_FLOW(in.tick(n->pos));
+    return local_method_call(in, static_cast<const ChainNode *>(n), out);
+  }
+
   static Flow arg(Interp &in, const Node *a, Dynamic &v) {
     Flow f = in.expr(a, v);
     if (f == Flow::normal && v.is_shared())
@@ -580,6 +608,10 @@ void choose_fast_path(Node &n) {
   case NodeKind::If: {
     n.fast = &FastPaths::if_stmt;
     auto &s = static_cast<IfNode &>(n);
+    if (FastPaths::is_value_branch(s.then_block.get()))
+      s.then_value_stmt = s.then_block->stmts[0].get();
+    if (FastPaths::is_value_branch(s.else_block.get()))
+      s.else_value_stmt = s.else_block->stmts[0].get();
     if (s.cond->kind == NodeKind::BinOp) {
       auto &b = static_cast<const BinOpNode &>(*s.cond);
       if (b.number_compare && FastPaths::is_local_int(b))
@@ -589,6 +621,10 @@ void choose_fast_path(Node &n) {
   }
   case NodeKind::ExprStmt:
     n.fast = &FastPaths::expr_stmt;
+    break;
+  case NodeKind::Chain:
+    if (is_local_method_chain(static_cast<const ChainNode &>(n)))
+      n.fast = &FastPaths::local_method;
     break;
   case NodeKind::Assign: {
     auto &a = static_cast<AssignNode &>(n);
@@ -600,6 +636,11 @@ void choose_fast_path(Node &n) {
           n.fast = f;
           a.target_offset = FastPaths::as_local(a.target.get())->offset;
           a.number = static_cast<const ConstNode *>(a.value.get())->value.clone();
+        }
+      if (a.value->kind == NodeKind::Local)
+        if (FastFn f = FastPaths::int_assign_path<true>(a.op)) {
+          n.fast = f;
+          a.target_offset = FastPaths::as_local(a.target.get())->offset;
         }
     }
     break;

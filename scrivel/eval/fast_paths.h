@@ -12,6 +12,16 @@ struct CapturedEnvironment;
 // lowered already.
 void choose_fast_path(Node &n);
 
+// A method call on a plain local with a few arguments (a.push(x), s.len()): the shape that
+// local_method_call serves without the general chain walk.
+inline bool is_local_method_chain(const ChainNode &c) {
+  return c.links.size() == 1 && c.base->kind == NodeKind::Local &&
+         c.links[0].kind == ChainLink::Kind::method && !c.links[0].optional &&
+         c.links[0].method->args.size() <= 4;
+}
+// Evaluates such a chain (not an assignment's target); its operation is counted by the caller.
+Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out);
+
 // A comparison of two integers read where they stand, counted as its evaluation; false when
 // the operands are not both integers (nothing is counted then).
 bool fast_compare(Interp &in, const BinOpNode *b, bool &result);

@@ -1,5 +1,6 @@
 #include "scrivel/api/engine.h"
 #include "scrivel/eval/call_cache.h"
+#include "scrivel/eval/fast_paths.h"
 #include "scrivel/eval/interp.h"
 #include "scrivel/eval/locals.h"
 #include "scrivel/func/script_function.h"
@@ -137,8 +138,9 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
   return cached_native(m, version, argv);
 }
 
-// A method call on a plain local (a.push(x), s.len()), apart from eval_chain so that the
-// common call pays for no lists and no large frame.
+} // namespace
+
+// Apart from eval_chain so that the common call pays for no lists and no large frame.
 [[gnu::noinline]] Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out) {
   const ChainLink &l = c->links[0];
   const CallNode &m = *l.method;
@@ -220,8 +222,6 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
       return in.fail_at(std::move(e), l.pos);
   return Flow::normal;
 }
-
-} // namespace
 
 Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,
                               std::span<Dynamic> args, Position pos, Dynamic &out) {
@@ -854,9 +854,7 @@ Flow ChainWalk::run(Dynamic &out) {
 Flow Interp::eval_chain(const ChainNode *c, Dynamic *assign_value, BinOp op, Dynamic &out) {
   // A method call on a plain local (a.push(x), s.len()): no lists to build. The general path
   // is a class of its own so that this one pays for none of its frame.
-  if (c->links.size() == 1 && !assign_value && c->base->kind == NodeKind::Local &&
-      c->links[0].kind == ChainLink::Kind::method && !c->links[0].optional &&
-      c->links[0].method->args.size() <= 4)
+  if (!assign_value && is_local_method_chain(*c))
     return local_method_call(*this, c, out);
   auto general = [&]() __attribute__((noinline))->Flow {
     return ChainWalk(*this, c, assign_value, op).run(out);

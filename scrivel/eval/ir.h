@@ -249,6 +249,9 @@ struct ChainNode : Node {
 struct IfNode : Node {
   NodeP cond;
   std::unique_ptr<BlockNode> then_block, else_block;
+  // A branch that is one expression statement and declares nothing: that statement (set
+  // with the fast path), so that taking the branch needs no look at its block.
+  const Node *then_value_stmt = nullptr, *else_value_stmt = nullptr;
   IfNode(Position p) : Node(NodeKind::If, p) {}
 };
 

@@ -305,6 +305,7 @@ public:
       add_link(*node, is_index, rhs, flags);
       break;
     }
+    choose_fast_path(*node);
     return node;
   }
 

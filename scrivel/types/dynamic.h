@@ -191,10 +191,14 @@ public:
     return clone_slow();
   }
   // unit, bool, char, int and float: no payload to own.
+  // One test of a bit per kind: every value's release asks this.
   bool is_scalar() const noexcept {
-    std::uint64_t k = head_ & 0xff;
-    return k != static_cast<std::uint64_t>(Kind::string) &&
-           k < static_cast<std::uint64_t>(Kind::array);
+    static_assert(static_cast<int>(Kind::shared) < 64);
+    constexpr std::uint64_t scalar_kinds =
+        (1u << static_cast<int>(Kind::unit)) | (1u << static_cast<int>(Kind::boolean)) |
+        (1u << static_cast<int>(Kind::character)) | (1u << static_cast<int>(Kind::integer)) |
+        (1u << static_cast<int>(Kind::floating));
+    return (scalar_kinds >> (head_ & 63)) & 1;
   }
   // Without its outer shared cell where that can be done; a reference cell stays.
   Dynamic flatten() && {

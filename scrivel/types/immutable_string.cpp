@@ -13,6 +13,12 @@ void meter_text(std::size_t bytes) noexcept {
 
 } // namespace
 
+void ImmutableString::free_rep(void *p) noexcept {
+  if (text_meter)
+    text_meter->bytes -= std::min<std::uint64_t>(text_meter->bytes, static_cast<Rep *>(p)->cap);
+  ::operator delete(p);
+}
+
 ImmutableString::ImmutableString(std::string_view text) {
   if (text.empty())
     return;

@@ -58,7 +58,7 @@ public:
     }
     return *this;
   }
-  ~ImmutableString() { release(); }
+  [[gnu::always_inline]] ~ImmutableString() { release(); }
 
   std::string_view view() const noexcept {
     return rep_ ? std::string_view(rep_->data, rep_->len) : std::string_view();
@@ -115,12 +115,10 @@ public:
     if (p)
       ++static_cast<Rep *>(p)->rc;
   }
-  static void release_raw_ptr(void *p) noexcept {
-    if (p && --static_cast<Rep *>(p)->rc == 0) {
-      if (text_meter)
-        text_meter->bytes -= std::min<std::uint64_t>(text_meter->bytes, static_cast<Rep *>(p)->cap);
-      ::operator delete(p);
-    }
+  // Inline to the count: every frame's names pass through here; freeing is the rare part.
+  [[gnu::always_inline]] static void release_raw_ptr(void *p) noexcept {
+    if (p && --static_cast<Rep *>(p)->rc == 0)
+      free_rep(p);
   }
 
 private:
@@ -134,7 +132,8 @@ private:
     if (rep_)
       ++rep_->rc;
   }
-  void release() noexcept { release_raw_ptr(rep_); }
+  [[gnu::always_inline]] void release() noexcept { release_raw_ptr(rep_); }
+  [[gnu::noinline]] static void free_rep(void *p) noexcept;
 
   Rep *rep_ = nullptr;
 };

@@ -81,7 +81,7 @@ public:
     touched_ = true;
     return *p;
   }
-  void pop_back() noexcept {
+  [[gnu::always_inline]] void pop_back() noexcept {
     --size_;
     data_[size_].~T();
   }

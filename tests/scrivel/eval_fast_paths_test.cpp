@@ -103,6 +103,59 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"let a = []; let r = for v in a { break 1 }; r", "()"},
         Case{"let a = [1, 2, 3]; let r = for v in a { if v == 2 { break v * 7 } }; r", "14"}));
 
+// With a progress callback every node takes the general road: a script gives the same value
+// or the same error either way, and counts the same operations under a limit that stops it.
+TEST(FastPaths, GiveTheGeneralRoadsResult) {
+  const char *scripts[] = {
+      // local op= local
+      "let s = 0; for v in [1, 2, 3] { s += v } s",
+      "let s = 10; let v = 3; s -= v; s *= v; s",
+      "let s = 9223372036854775807; let v = 1; s += v; s",
+      "let s = -9223372036854775807; let v = 2; s -= v; s",
+      "let s = 4611686018427387904; let v = 2; s *= v; s",
+      "let s = 1.5; let v = 2; s += v; s",
+      "let s = 1; let v = 2.5; s += v; s",
+      "let s = 1; let v = \"a\"; s += v; s",
+      "let s = 1; let f = || s; let v = 2; s += v; [s, f.call()]",
+      "let s = 1; let v = 2; let f = || v; s += v; s",
+      "const s = 1; let v = 2; s += v",
+      // if with a `{ value }` branch
+      "fn f(n) { if n < 2 { n } else { f(n - 1) + f(n - 2) } } f(15)",
+      "fn g(n) { if n > 0 { let x = n * 2; x } else { -n } } [g(3), g(-4)]",
+      "let n = 3; let r = if n > 2 { } else { 2 }; r",
+      "let n = 1; if n > 2 { 1 }",
+      "let n = 5; let f = || n; if n >= 5 { n } else { 0 }",
+      "let n = 5; if n == 5 { return n * 3 } else { 0 }",
+      // method calls on a local
+      "let a = []; for k in 0..3 { a.push(k); a.push(a.len()) } a",
+      "let a = 5; a.push(1)",
+      "let a = [1]; let f = || a.len(); a.push(f.call()); a",
+      "let s = \"ab\"; s.len() + s.to_upper().len()",
+  };
+  auto text = [](const auto &r) {
+    return r ? debug_text(*r) : "error: " + fmt_eval_error(*r.error());
+  };
+  for (const char *script : scripts) {
+    Engine general;
+    std::uint64_t ops = 0;
+    general.on_progress = [&](std::uint64_t n) -> std::optional<Dynamic> {
+      ops = n;
+      return std::nullopt;
+    };
+    auto expected = general.eval(script);
+    EXPECT_EQ(run(script), text(expected)) << script;
+    if (!expected)
+      continue;
+    Engine limited;
+    limited.limits.operations_limit = ops;
+    EXPECT_EQ(text(limited.eval(script)), text(expected)) << script;
+    limited.limits.operations_limit = ops - 1;
+    auto stopped = limited.eval(script);
+    ASSERT_FALSE(stopped.has_value()) << script;
+    EXPECT_EQ(stopped.error()->kind, ErrorKind::ErrorTooManyOperations) << script;
+  }
+}
+
 TEST(MethodSites, CachedCallsKeepTheDataSizeLimits) {
   // The first call resolves; the later ones take the cached function and must still refuse.
   struct L {
