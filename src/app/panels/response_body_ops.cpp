@@ -310,7 +310,7 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   ++c.search;
   c.matches = std::make_shared<std::vector<TextMatch>>();
   // The display text and the body are shared, so they outlive a response replaced meanwhile.
-  auto text = k->record->display ? k->record->display : k->record->body.share();
+  auto text = display_block(*k->record);
   if (!text) // a record that never had a body
     text = std::make_shared<const std::string>();
   search_in_pieces(cx.background(), std::move(text), app.panels.response_search, c.search, k->query,
@@ -425,17 +425,22 @@ std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::
   const ResponseRecord *r = active_response(app);
   if (!r || row >= r->row_starts.size())
     return std::nullopt;
-  const std::string_view text = shown_response_text(*r);
-  auto [a, b] = row_range(text, r->row_starts, row);
-  if (floor_char_boundary(text, a) != a || floor_char_boundary(text, b) != b)
-    return std::nullopt;
-  if (a == b)
+  std::string scratch;
+  const std::string_view line = shown_row(*r, row, scratch);
+  if (!r->lines) {
+    const std::string_view text = shown_response_text(*r);
+    auto [a, b] = row_range(text, r->row_starts, row);
+    if (floor_char_boundary(text, a) != a || floor_char_boundary(text, b) != b)
+      return std::nullopt;
+  }
+  const std::size_t a = r->row_starts[row];
+  if (line.empty())
     return a;
   const float xr =
       std::max(0.f, x - response_text_x(r->row_starts.size(), response_body_loading(app)));
-  auto layout = lay_out_row(text_system, text.substr(a, b - a));
+  auto layout = lay_out_row(text_system, line);
   if (xr >= layout->width())
-    return b;
+    return a + line.size();
   return a + layout->index_for_x(0, xr);
 }
 
