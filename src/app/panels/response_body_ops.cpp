@@ -146,9 +146,14 @@ namespace {
 
 struct SearchKey {
   const ResponseRecord *record = nullptr;
-  std::string_view text;
+  // What the text is known by: its bytes, or the lines a large one is written from (written
+  // out whole on a worker, never for a frame).
+  const char *identity = nullptr;
+  std::size_t size = 0;
   std::string query;
   MatchOptions options;
+
+  std::string_view text() const { return shown_response_text(*record); }
 };
 
 std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
@@ -156,7 +161,9 @@ std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
   if ((!app.panels.response_search_open && !force_open) || !r)
     return std::nullopt;
   SearchKey k{r,
-              shown_response_text(*r),
+              r->lines ? reinterpret_cast<const char *>(r->lines.get())
+                       : shown_response_text(*r).data(),
+              shown_response_size(*r),
               response_search_query(app),
               {app.panels.response_search_case_sensitive, app.panels.response_search_whole_word}};
   if (k.query.empty())
@@ -165,14 +172,14 @@ std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
 }
 
 bool same_key(const ResponseSearchCache &c, const SearchKey &k) {
-  return c.data == k.text.data() && c.size == k.text.size() && c.version == k.record->version &&
+  return c.data == k.identity && c.size == k.size && c.version == k.record->version &&
          c.query == k.query && c.case_sensitive == k.options.case_sensitive &&
          c.whole_word == k.options.whole_word;
 }
 
 void store_key(ResponseSearchCache &c, const SearchKey &k) {
-  c.data = k.text.data();
-  c.size = k.text.size();
+  c.data = k.identity;
+  c.size = k.size;
   c.version = k.record->version;
   c.query = k.query;
   c.case_sensitive = k.options.case_sensitive;
@@ -195,12 +202,12 @@ std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
   store_key(c, k);
   ++c.search;
   c.matches =
-      std::make_shared<std::vector<TextMatch>>(find_text_matches(k.text, k.query, k.options));
+      std::make_shared<std::vector<TextMatch>>(find_text_matches(k.text(), k.query, k.options));
   c.complete = true;
   return c.matches;
 }
 
-bool searched_in_background(const SearchKey &k) { return k.text.size() > background_search_bytes; }
+bool searched_in_background(const SearchKey &k) { return k.size > background_search_bytes; }
 
 // Freeing a list of millions of matches takes longer than a frame.
 void release_off_main(gui::BackgroundExecutor &background,
@@ -236,9 +243,17 @@ Piece search_piece(std::string_view text, std::string_view query, MatchOptions o
 // replaced them.
 gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
                                  std::shared_ptr<const std::string> text,
+                                 std::shared_ptr<const FormattedLines> lines,
                                  std::shared_ptr<ResponseSearchCache> cache, std::uint64_t search,
                                  std::string query, MatchOptions options,
                                  std::function<void()> landed) {
+  if (lines) { // `text` is the body the lines are written from
+    auto whole = background.spawn(
+        [lines, body = text]() -> std::shared_ptr<const std::string> { return lines->whole(*body); });
+    text = co_await std::move(whole);
+    if (cache->search != search)
+      co_return;
+  }
   std::size_t from = 0;
   while (cache->search == search && !cache->complete) {
     const std::size_t to = std::min(text->size(), from + background_search_bytes);
@@ -310,11 +325,12 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   ++c.search;
   c.matches = std::make_shared<std::vector<TextMatch>>();
   // The display text and the body are shared, so they outlive a response replaced meanwhile.
-  auto text = display_block(*k->record);
+  auto lines = k->record->lines;
+  auto text = lines ? k->record->body.share() : display_block(*k->record);
   if (!text) // a record that never had a body
     text = std::make_shared<const std::string>();
-  search_in_pieces(cx.background(), std::move(text), app.panels.response_search, c.search, k->query,
-                   k->options, std::move(landed))
+  search_in_pieces(cx.background(), std::move(text), std::move(lines), app.panels.response_search,
+                   c.search, k->query, k->options, std::move(landed))
       .detach();
 }
 

@@ -31,10 +31,11 @@ void close_response_search(SelvorApp &app) {
 }
 
 void select_all_response(SelvorApp &app) {
-  const std::string_view text = panels::active_shown_text(app);
-  if (text.empty())
+  const ResponseRecord *r = panels::active_response(app);
+  const std::size_t size = r ? shown_response_size(*r) : 0;
+  if (size == 0)
     return;
-  panels::set_response_selection(app, 0, text.size());
+  panels::set_response_selection(app, 0, size);
   // Through drop_focus, so a typed edit of the field left behind is saved.
   shell::drop_focus(app.shell);
 }

@@ -348,7 +348,10 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
             x.view = rec;
             x.text = rec->lines ? std::string_view() : shown_response_text(*rec);
             x.text_system = &w.app().text_system();
-            x.clip_width = w.viewport_size().width;
+            // The list's own width, set for this frame before its rows are asked for: a row
+            // is clipped there, so laying out more of it is wasted.
+            const float list_width = s.panels.response_rows_scroll.viewport().size.width;
+            x.clip_width = list_width > 0 ? list_width : w.viewport_size().width;
             x.row_starts = &rec->row_starts;
             x.folds = &rec->folds;
             x.folded = &s.shell.focus.collapsed_response_folds;
