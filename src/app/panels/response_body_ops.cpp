@@ -88,12 +88,11 @@ std::optional<std::string> response_selection_text(const SelvorApp &app) {
   auto sel = active_response_selection(app);
   if (!sel)
     return std::nullopt;
-  std::string_view text = active_shown_text(app);
-  std::size_t a = floor_char_boundary(text, std::min(sel->first, sel->second));
-  std::size_t b = floor_char_boundary(text, std::max(sel->first, sel->second));
-  if (a >= b)
+  std::string text = shown_text_range(*active_response(app), std::min(sel->first, sel->second),
+                                      std::max(sel->first, sel->second));
+  if (text.empty())
     return std::nullopt;
-  return std::string(text.substr(a, b - a));
+  return text;
 }
 
 std::shared_ptr<const VisibleRows> visible_response_rows(const SelvorApp &app) {

@@ -1,6 +1,7 @@
 #include "domain/response/body_view.h"
 
 #include "domain/response/json_pretty.h"
+#include "domain/response/text_matches.h"
 #include "domain/response/visible_rows.h"
 #include "domain/text/blank.h"
 #include "domain/url/percent_encoding.h"
@@ -389,6 +390,33 @@ std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view
   std::string scratch;
   const std::size_t start = view.row_starts[row];
   return {start, start + shown_row(view, row, scratch).size()};
+}
+
+std::string shown_text_range(const ResponseBodyView &view, std::size_t from, std::size_t to) {
+  if (!view.lines) {
+    const std::string_view text = view.display_text();
+    from = floor_char_boundary(text, from);
+    to = floor_char_boundary(text, to);
+    return from < to ? std::string(text.substr(from, to - from)) : std::string();
+  }
+  const auto &starts = view.row_starts;
+  to = std::min(to, view.lines->size);
+  std::string out, scratch;
+  for (std::size_t row = row_of_offset(starts, from); from < to && row < starts.size(); ++row) {
+    const std::size_t start = starts[row];
+    if (start >= to)
+      break;
+    const std::string_view text = shown_row(view, row, scratch);
+    const std::size_t end = start + text.size();
+    const std::size_t a = from > start ? floor_char_boundary(text, from - start) : 0;
+    const std::size_t b = to < end ? floor_char_boundary(text, to - start) : text.size();
+    if (a < b)
+      out += text.substr(a, b - a);
+    // The line break after a line's last row.
+    if (row + 1 < starts.size() && starts[row + 1] > end && from <= end && end < to)
+      out += '\n';
+  }
+  return out;
 }
 
 std::size_t display_size(const ResponseBodyView &view) {

@@ -85,6 +85,9 @@ void set_formatted_body(ResponseBodyView &view, FormattedBody formatted);
 std::string_view shown_row(const ResponseBodyView &view, std::size_t row, std::string &scratch);
 // The byte range [start, end) of that row in the display text.
 std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view, std::size_t row);
+// The display text from `from` to `to`, both moved back to character boundaries; only the
+// rows it spans are written out when the display is kept as lines.
+std::string shown_text_range(const ResponseBodyView &view, std::size_t from, std::size_t to);
 // The bytes of the display text.
 std::size_t display_size(const ResponseBodyView &view);
 // The display text as a block a worker can hold.

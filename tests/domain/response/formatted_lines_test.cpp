@@ -1,5 +1,6 @@
 #include "domain/response/body_view.h"
 #include "domain/response/json_pretty.h"
+#include "domain/response/text_matches.h"
 #include "domain/response/visible_rows.h"
 #include "support/process.h"
 
@@ -39,6 +40,17 @@ void expect_lines_match_whole_text(const std::string &body) {
     ASSERT_EQ(shown_row_range(view, row), row_range(*pretty, whole.row_starts, row));
   }
   EXPECT_EQ(shown_row(view, whole.row_starts.size(), scratch), "");
+  // Any range of it, ends moved back to character boundaries, as cut from the whole text.
+  std::mt19937 random(static_cast<unsigned>(body.size()));
+  for (int k = 0; k < 40; ++k) {
+    std::size_t from = random() % (pretty->size() + 2), to = random() % (pretty->size() + 2);
+    if (k < 4)
+      from = 0, to = k < 2 ? pretty->size() : from + 1;
+    const std::size_t a = floor_char_boundary(*pretty, from);
+    const std::size_t b = floor_char_boundary(*pretty, to);
+    ASSERT_EQ(shown_text_range(view, from, to), a < b ? pretty->substr(a, b - a) : "")
+        << from << ".." << to;
+  }
   // Read whole (a search, a copy), the text is the formatted one; the body is untouched.
   EXPECT_EQ(view.display_text(), *pretty);
   EXPECT_EQ(*display_block(view), *pretty);
