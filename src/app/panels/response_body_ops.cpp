@@ -247,8 +247,9 @@ gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
                                  std::string query, MatchOptions options,
                                  std::function<void()> landed) {
   if (lines) { // `text` is the body the lines are written from
-    auto whole = background.spawn(
-        [lines, body = text]() -> std::shared_ptr<const std::string> { return lines->whole(*body); });
+    auto whole = background.spawn([lines, body = text]() -> std::shared_ptr<const std::string> {
+      return lines->whole(*body);
+    });
     text = co_await std::move(whole);
     if (cache->search != search)
       co_return;

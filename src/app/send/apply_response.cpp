@@ -260,8 +260,9 @@ void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revisio
   if (!tab || !tab->last_response || !body)
     return;
   // The formatted text is kept as lines read from the body, not as a copy beside it.
-  auto work = cx.background().spawn(
-      [body = std::move(body)]() -> std::optional<FormattedBody> { return format_large_json(*body); });
+  auto work = cx.background().spawn([body = std::move(body)]() -> std::optional<FormattedBody> {
+    return format_large_json(*body);
+  });
   finish_json_format(app.sends.self, std::move(tab_id), revision, std::move(work)).detach();
 }
 

@@ -74,9 +74,7 @@ std::expected<std::string, Error> check_response_blob(const BlobReference &blob,
   return out;
 }
 
-std::string deflate_body(std::string_view body) {
-  return deflate_raw(body, Z_DEFAULT_COMPRESSION);
-}
+std::string deflate_body(std::string_view body) { return deflate_raw(body, Z_DEFAULT_COMPRESSION); }
 
 BlobReference blob_reference_for(std::string_view body, std::string media_type) {
   BlobReference blob;

@@ -334,8 +334,7 @@ std::optional<FormattedBody> format_large_json(std::string_view body) {
     if (for_each_pretty_json_line(body, take_line, &x)) {
       lines->size = x.at - 1;
       if (!x.run.open.empty())
-        std::erase_if(x.run.folds,
-                      [&](const BodyFold &fold) { return fold.end_row == unclosed; });
+        std::erase_if(x.run.folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
       return FormattedBody{nullptr, std::move(lines),
                            BodyIndex{std::move(x.row_starts), std::move(x.run.folds)}};
     }
@@ -381,8 +380,7 @@ std::string_view shown_row(const ResponseBodyView &view, std::size_t row, std::s
   return std::string_view(scratch).substr(a, std::max(a, std::min(b, scratch.size())) - a);
 }
 
-std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view,
-                                                    std::size_t row) {
+std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view, std::size_t row) {
   if (!view.lines)
     return row_range(view.display_text(), view.row_starts, row);
   if (row >= view.row_starts.size())

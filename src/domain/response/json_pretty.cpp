@@ -534,8 +534,8 @@ bool for_each_pretty_json_line(std::string_view text, PrettyJsonLineSink sink, v
   }
 }
 
-void append_pretty_json_line(std::string &out, std::string_view text, std::size_t source,
-                             int depth, std::size_t length) {
+void append_pretty_json_line(std::string &out, std::string_view text, std::size_t source, int depth,
+                             std::size_t length) {
   Formatter formatter(text);
   const std::size_t from = out.size();
   out.resize_and_overwrite(from + length + step_room, [&](char *p, std::size_t) {

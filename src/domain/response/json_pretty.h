@@ -23,7 +23,7 @@ using PrettyJsonLineSink = bool (*)(void *context, std::size_t source, int depth
 bool for_each_pretty_json_line(std::string_view text, PrettyJsonLineSink sink, void *context);
 // Appends one line of the formatted text, as the sink got it: from `source` at `depth`, of
 // `length` bytes. The text is one that formats.
-void append_pretty_json_line(std::string &out, std::string_view text, std::size_t source,
-                             int depth, std::size_t length);
+void append_pretty_json_line(std::string &out, std::string_view text, std::size_t source, int depth,
+                             std::size_t length);
 
 } // namespace selvor

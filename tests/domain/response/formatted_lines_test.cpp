@@ -69,12 +69,14 @@ TEST(FormattedLines, RowsFoldsAndTextAreThoseOfTheWholeFormattedText) {
       "[ { } , [ ] , { \"a\" : [ { \"b\" : { } } ] } ]",
       "{\"k\":\"" + long_string + "\",\"n\":[\"" + long_string + "\\u00e9\\n\"]}",
       "[\"" + std::string(1000, '\xc3') + "\"]", // not UTF-8: not formatted
-      "[\"" + [] {
-        std::string s;
-        for (int i = 0; i < 700; ++i)
-          s += "\xc3\xa9";
-        return s;
-      }() + "\"]",
+      "[\"" +
+          [] {
+            std::string s;
+            for (int i = 0; i < 700; ++i)
+              s += "\xc3\xa9";
+            return s;
+          }() +
+          "\"]",
       "{\"big\":\"" + very_long + "\",\"after\":{\"x\":1}}",
       "{\"a\":1,}",
       "[1] [2]",
@@ -96,8 +98,8 @@ TEST(FormattedLines, RowsFoldsAndTextAreThoseOfTheWholeFormattedText) {
 TEST(FormattedLines, MatchTheWholeTextOnRandomDocumentsAndTheSharedFixtures) {
   std::mt19937 random(43);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const char *const scalars[] = {"0", "-1.5e3", "true", "false", "null", "\"\"", "\"a\\tb\"",
-                                 "\"\\u00e9\\/\"", "\"caf\xc3\xa9\""};
+  const char *const scalars[] = {"0",    "-1.5e3",    "true",           "false",          "null",
+                                 "\"\"", "\"a\\tb\"", "\"\\u00e9\\/\"", "\"caf\xc3\xa9\""};
   std::function<std::string(int)> value = [&](int depth) -> std::string {
     const int kind = depth > 5 ? 0 : pick(4);
     const std::string space = pick(3) == 0 ? " \n\t" : "";
