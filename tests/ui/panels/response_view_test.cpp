@@ -338,6 +338,7 @@ TEST_F(ResponseViewTest, ALargeJsonBodyShowsFoldsAndSearchesItsFormattedText) {
   for (int i = 0; i < items; ++i)
     body += std::string(i ? "," : "") + R"({"k":"v)" + std::to_string(i) + R"(","n":[1,2]})";
   body += "]";
+  app().sends.self = w.entity().downgrade(); // where the formatted text lands
   open_tab_with(json_response(body));
   w.test().run_until_parked();
   redraw();
