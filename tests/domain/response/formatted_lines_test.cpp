@@ -19,7 +19,7 @@ using namespace selvor;
 // written out whole would; the body stays as received.
 void expect_lines_match_whole_text(const std::string &body) {
   const auto pretty = pretty_print_json(body);
-  const auto formatted = format_large_json(body);
+  auto formatted = format_large_json(body);
   ASSERT_EQ(formatted.has_value(), pretty.has_value());
   if (!pretty)
     return;
