@@ -140,7 +140,7 @@ struct Bench {
   // Waits for the formatted text of the response shown and draws it.
   void settle() {
     const ResponseRecord *r = panels::active_response(app());
-    while (r && !r->display) {
+    while (r && !r->formatted()) {
       test.run_until_parked();
       frame();
       r = panels::active_response(app());
@@ -408,7 +408,7 @@ void BM_GetLargeJsonUntilFormatted(benchmark::State &state) {
       b.run_workers();
       fg.run_ready();
       r = panels::active_response(b.app());
-      if (status_ms > 0 && r && r->display)
+      if (status_ms > 0 && r && r->formatted())
         break;
       b.frame_only();
       // The clock moves without running what falls due: the turns above run it, in order.

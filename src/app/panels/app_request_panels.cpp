@@ -113,7 +113,7 @@ bool AppRequestPanels::autoscroll_response_body(SelvorApp &app, gui::Point point
   const float y = std::clamp(pointer.y, b.top(), b.bottom() - 1);
   if (auto at = response_body_scroll_metrics(app, {b.left(), y}))
     if (const ResponseRecord *r = active_response(app)) {
-      auto [start, end] = row_range(shown_response_text(*r), r->row_starts, at->first);
+      auto [start, end] = shown_row_range(*r, at->first);
       drag_response_selection_to(app, pointer.y < b.top() ? start : end);
     }
   return true;

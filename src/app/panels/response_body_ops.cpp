@@ -88,12 +88,11 @@ std::optional<std::string> response_selection_text(const SelvorApp &app) {
   auto sel = active_response_selection(app);
   if (!sel)
     return std::nullopt;
-  std::string_view text = active_shown_text(app);
-  std::size_t a = floor_char_boundary(text, std::min(sel->first, sel->second));
-  std::size_t b = floor_char_boundary(text, std::max(sel->first, sel->second));
-  if (a >= b)
+  std::string text = shown_text_range(*active_response(app), std::min(sel->first, sel->second),
+                                      std::max(sel->first, sel->second));
+  if (text.empty())
     return std::nullopt;
-  return std::string(text.substr(a, b - a));
+  return text;
 }
 
 std::shared_ptr<const VisibleRows> visible_response_rows(const SelvorApp &app) {
@@ -146,9 +145,14 @@ namespace {
 
 struct SearchKey {
   const ResponseRecord *record = nullptr;
-  std::string_view text;
+  // What the text is known by: its bytes, or the lines a large one is written from (written
+  // out whole on a worker, never for a frame).
+  const char *identity = nullptr;
+  std::size_t size = 0;
   std::string query;
   MatchOptions options;
+
+  std::string_view text() const { return shown_response_text(*record); }
 };
 
 std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
@@ -156,7 +160,9 @@ std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
   if ((!app.panels.response_search_open && !force_open) || !r)
     return std::nullopt;
   SearchKey k{r,
-              shown_response_text(*r),
+              r->lines ? reinterpret_cast<const char *>(r->lines.get())
+                       : shown_response_text(*r).data(),
+              shown_response_size(*r),
               response_search_query(app),
               {app.panels.response_search_case_sensitive, app.panels.response_search_whole_word}};
   if (k.query.empty())
@@ -165,14 +171,14 @@ std::optional<SearchKey> search_key(const SelvorApp &app, bool force_open) {
 }
 
 bool same_key(const ResponseSearchCache &c, const SearchKey &k) {
-  return c.data == k.text.data() && c.size == k.text.size() && c.version == k.record->version &&
+  return c.data == k.identity && c.size == k.size && c.version == k.record->version &&
          c.query == k.query && c.case_sensitive == k.options.case_sensitive &&
          c.whole_word == k.options.whole_word;
 }
 
 void store_key(ResponseSearchCache &c, const SearchKey &k) {
-  c.data = k.text.data();
-  c.size = k.text.size();
+  c.data = k.identity;
+  c.size = k.size;
   c.version = k.record->version;
   c.query = k.query;
   c.case_sensitive = k.options.case_sensitive;
@@ -195,12 +201,12 @@ std::shared_ptr<const std::vector<TextMatch>> matches_now(const SelvorApp &app,
   store_key(c, k);
   ++c.search;
   c.matches =
-      std::make_shared<std::vector<TextMatch>>(find_text_matches(k.text, k.query, k.options));
+      std::make_shared<std::vector<TextMatch>>(find_text_matches(k.text(), k.query, k.options));
   c.complete = true;
   return c.matches;
 }
 
-bool searched_in_background(const SearchKey &k) { return k.text.size() > background_search_bytes; }
+bool searched_in_background(const SearchKey &k) { return k.size > background_search_bytes; }
 
 // Freeing a list of millions of matches takes longer than a frame.
 void release_off_main(gui::BackgroundExecutor &background,
@@ -236,9 +242,18 @@ Piece search_piece(std::string_view text, std::string_view query, MatchOptions o
 // replaced them.
 gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
                                  std::shared_ptr<const std::string> text,
+                                 std::shared_ptr<const FormattedLines> lines,
                                  std::shared_ptr<ResponseSearchCache> cache, std::uint64_t search,
                                  std::string query, MatchOptions options,
                                  std::function<void()> landed) {
+  if (lines) { // `text` is the body the lines are written from
+    auto whole = background.spawn([lines, body = text]() -> std::shared_ptr<const std::string> {
+      return lines->whole(*body);
+    });
+    text = co_await std::move(whole);
+    if (cache->search != search)
+      co_return;
+  }
   std::size_t from = 0;
   while (cache->search == search && !cache->complete) {
     const std::size_t to = std::min(text->size(), from + background_search_bytes);
@@ -310,11 +325,12 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   ++c.search;
   c.matches = std::make_shared<std::vector<TextMatch>>();
   // The display text and the body are shared, so they outlive a response replaced meanwhile.
-  auto text = k->record->display ? k->record->display : k->record->body.share();
+  auto lines = k->record->lines;
+  auto text = lines ? k->record->body.share() : display_block(*k->record);
   if (!text) // a record that never had a body
     text = std::make_shared<const std::string>();
-  search_in_pieces(cx.background(), std::move(text), app.panels.response_search, c.search, k->query,
-                   k->options, std::move(landed))
+  search_in_pieces(cx.background(), std::move(text), std::move(lines), app.panels.response_search,
+                   c.search, k->query, k->options, std::move(landed))
       .detach();
 }
 
@@ -425,17 +441,22 @@ std::optional<std::size_t> response_body_row_metrics(const SelvorApp &app, std::
   const ResponseRecord *r = active_response(app);
   if (!r || row >= r->row_starts.size())
     return std::nullopt;
-  const std::string_view text = shown_response_text(*r);
-  auto [a, b] = row_range(text, r->row_starts, row);
-  if (floor_char_boundary(text, a) != a || floor_char_boundary(text, b) != b)
-    return std::nullopt;
-  if (a == b)
+  std::string scratch;
+  const std::string_view line = shown_row(*r, row, scratch);
+  if (!r->lines) {
+    const std::string_view text = shown_response_text(*r);
+    auto [a, b] = row_range(text, r->row_starts, row);
+    if (floor_char_boundary(text, a) != a || floor_char_boundary(text, b) != b)
+      return std::nullopt;
+  }
+  const std::size_t a = r->row_starts[row];
+  if (line.empty())
     return a;
   const float xr =
       std::max(0.f, x - response_text_x(r->row_starts.size(), response_body_loading(app)));
-  auto layout = lay_out_row(text_system, text.substr(a, b - a));
+  auto layout = lay_out_row(text_system, line);
   if (xr >= layout->width())
-    return b;
+    return a + line.size();
   return a + layout->index_for_x(0, xr);
 }
 

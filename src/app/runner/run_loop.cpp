@@ -225,6 +225,7 @@ Answered send_prepared(const Prepared &p, const std::shared_ptr<RunnerBodyTable>
   o.body.clear();
   o.raw.reset();
   o.display.reset();
+  o.lines.reset();
   o.row_starts = {};
   o.folds = {};
   return a;

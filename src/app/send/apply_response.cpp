@@ -6,7 +6,6 @@
 #include "app/send/project_requests.h"
 #include "app/services/collection_storage_services.h"
 #include "app/services/text_input_services.h"
-#include "domain/response/json_pretty.h"
 #include "domain/text/ascii.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -55,14 +54,9 @@ std::vector<VariableWrite> capture_writes(const std::vector<PostResponseVar> &ro
   return writes;
 }
 
-struct Formatted {
-  std::string text;
-  BodyIndex index;
-};
-
 gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
                                    std::uint64_t revision,
-                                   gui::Task<std::optional<Formatted>> work) {
+                                   gui::Task<std::optional<FormattedBody>> work) {
   auto formatted = co_await work;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     auto &state = app.sends;
@@ -81,11 +75,7 @@ gui::Task<void> finish_json_format(gui::WeakEntity<SelvorApp> weak, std::string 
     }
     if (!tab || !tab->last_response)
       return;
-    auto &shown = *tab->last_response;
-    SharedBody received = std::move(shown.body);
-    set_response_body(shown, std::move(formatted->text), std::move(formatted->index));
-    shown.display = shown.body.share();
-    shown.body = std::move(received);
+    set_formatted_body(*tab->last_response, std::move(*formatted));
     ++state.body_revision;
     cx.notify();
   });
@@ -269,12 +259,9 @@ void spawn_json_format(SelvorApp &app, std::string tab_id, std::uint64_t revisio
   auto *tab = find_tab(app, tab_id);
   if (!tab || !tab->last_response || !body)
     return;
-  auto work = cx.background().spawn([body = std::move(body)]() -> std::optional<Formatted> {
-    auto pretty = pretty_print_json(*body);
-    if (!pretty)
-      return std::nullopt;
-    BodyIndex index = index_body_text(*pretty);
-    return Formatted{std::move(*pretty), std::move(index)};
+  // The formatted text is kept as lines read from the body, not as a copy beside it.
+  auto work = cx.background().spawn([body = std::move(body)]() -> std::optional<FormattedBody> {
+    return format_large_json(*body);
   });
   finish_json_format(app.sends.self, std::move(tab_id), revision, std::move(work)).detach();
 }

@@ -31,10 +31,11 @@ void close_response_search(SelvorApp &app) {
 }
 
 void select_all_response(SelvorApp &app) {
-  const std::string_view text = panels::active_shown_text(app);
-  if (text.empty())
+  const ResponseRecord *r = panels::active_response(app);
+  const std::size_t size = r ? shown_response_size(*r) : 0;
+  if (size == 0)
     return;
-  panels::set_response_selection(app, 0, text.size());
+  panels::set_response_selection(app, 0, size);
   // Through drop_focus, so a typed edit of the field left behind is saved.
   shell::drop_focus(app.shell);
 }
@@ -47,7 +48,7 @@ bool is_selection_a_match(const SelvorApp &app, const std::vector<TextMatch> &ma
 
 std::optional<std::size_t> response_line_of_offset(const SelvorApp &app, std::size_t offset) {
   const ResponseRecord *r = panels::active_response(app);
-  if (!r || r->row_starts.empty() || offset > shown_response_text(*r).size())
+  if (!r || r->row_starts.empty() || offset > shown_response_size(*r))
     return std::nullopt;
   return row_of_offset(r->row_starts, offset);
 }
@@ -63,7 +64,7 @@ bool copy_response_selection(SelvorApp &app, gui::App &cx) {
   } else if (r->error) {
     text = "Request failed: " + *r->error;
     set_status(app, "Copied error message");
-  } else if (!shown_response_text(*r).empty()) {
+  } else if (shown_response_size(*r) > 0) {
     text = std::string(shown_response_text(*r));
     set_status(app, "Copied response body");
   } else {

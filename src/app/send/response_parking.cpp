@@ -1,7 +1,6 @@
 #include "app/send/response_parking.h"
 
 #include "app/selvor_app.h"
-#include "domain/response/json_pretty.h"
 #include "domain/url/percent_encoding.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/foreground_executor.h"
@@ -34,7 +33,8 @@ bool queued_for_json(const SelvorApp &app, const std::string &id) {
 }
 
 std::size_t shown_bytes(const ResponseRecord &r) {
-  return r.body.size() + (r.display ? r.display->size() : 0);
+  return r.body.size() + (r.display ? r.display->size() : 0) +
+         (r.lines ? r.lines->sources.size() * 5 : 0);
 }
 
 void strip_response_body(ResponseRecord &r) {
@@ -43,6 +43,7 @@ void strip_response_body(ResponseRecord &r) {
   r.folds.clear();
   r.raw.reset();
   r.display.reset();
+  r.lines.reset();
   r.version = 0;
 }
 
@@ -80,7 +81,7 @@ gui::Task<void> finish_park(gui::WeakEntity<SelvorApp> weak, std::string tab_id,
 struct Restored {
   std::string text;
   std::optional<std::string> raw;
-  std::optional<std::string> pretty;
+  std::optional<FormattedBody> formatted;
   std::optional<BodyIndex> index;
   bool unreadable = false;
 };
@@ -114,15 +115,10 @@ gui::Task<void> finish_restore(gui::WeakEntity<SelvorApp> weak, std::string tab_
     ResponseRecord &r = *tab->last_response;
     r.raw = std::move(restored.raw);
     r.body = std::move(restored.text);
-    if (restored.index) {
-      SharedBody received = std::move(r.body);
-      set_response_body(r, restored.pretty ? SharedBody(std::move(*restored.pretty)) : received,
-                        std::move(*restored.index));
-      if (restored.pretty)
-        r.display = r.body.share();
-      else
-        r.display.reset();
-      r.body = std::move(received);
+    if (restored.formatted) {
+      set_formatted_body(r, std::move(*restored.formatted));
+    } else if (restored.index) {
+      set_response_body(r, std::move(r.body), std::move(*restored.index));
     } else {
       format_response_body(r);
     }
@@ -194,8 +190,9 @@ void restore_parked_response(SelvorApp &app, const std::string &tab_id, gui::App
     if (out.text.size() > max_formatted_body_bytes) {
       std::string_view head = std::string_view(out.text).substr(0, 4096);
       if (head.find('\n') == std::string_view::npos)
-        out.pretty = pretty_print_json(out.text);
-      out.index = index_body_text(out.pretty ? *out.pretty : out.text);
+        out.formatted = format_large_json(out.text);
+      if (!out.formatted)
+        out.index = index_body_text(out.text);
     }
     return out;
   });

@@ -2,6 +2,7 @@
 
 #include "domain/crypto/digest.h"
 #include "domain/records/stored_response_json.h"
+#include "domain/response/stored_body.h"
 
 #include <fmt/format.h>
 #include <zlib.h>
@@ -73,19 +74,7 @@ std::expected<std::string, Error> check_response_blob(const BlobReference &blob,
   return out;
 }
 
-std::string deflate_body(std::string_view body) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
-  stream.avail_in = static_cast<uInt>(body.size());
-  stream.next_out = reinterpret_cast<Bytef *>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+std::string deflate_body(std::string_view body) { return deflate_raw(body, Z_DEFAULT_COMPRESSION); }
 
 BlobReference blob_reference_for(std::string_view body, std::string media_type) {
   BlobReference blob;

@@ -1,6 +1,8 @@
 #include "domain/response/body_view.h"
 
 #include "domain/response/json_pretty.h"
+#include "domain/response/text_matches.h"
+#include "domain/response/visible_rows.h"
 #include "domain/text/blank.h"
 #include "domain/url/percent_encoding.h"
 #include "platform/process_memory.h"
@@ -154,33 +156,38 @@ struct RunIndex {
   std::vector<OpenFold> open;
 };
 
-void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
+// Settles row `r` of a run: an item or a close of the fold open, or a fold it opens.
+void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
   // A fold takes its place when it opens, so the list comes out in the order of its first rows.
   auto &stack = run.open;
   auto &folds = run.folds;
+  const auto ends = row_ends(row);
+  if (!ends)
+    return;
+  if (ends->front == '}' || ends->front == ']') {
+    if (stack.empty()) {
+      run.outer.push_back({r, 0, true});
+    } else {
+      folds[stack.back().fold].end_row = r;
+      stack.pop_back();
+    }
+    return;
+  }
+  if (stack.empty())
+    run.outer.push_back({r, ends->indent, false});
+  else if (ends->indent == stack.back().indent + 2)
+    ++folds[stack.back().fold].item_count;
+  if (ends->back == '{' || ends->back == '[') {
+    stack.push_back({folds.size(), ends->indent});
+    folds.push_back({r, unclosed, 0, ends->back});
+  }
+}
+
+void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
   for_each_row(text, from, limit, [&](std::size_t start, std::size_t end) {
     const std::uint32_t r = run.row_count++;
     run.rows[r] = static_cast<std::uint32_t>(start);
-    const auto ends = row_ends(text.substr(start, end - start));
-    if (!ends)
-      return;
-    if (ends->front == '}' || ends->front == ']') {
-      if (stack.empty()) {
-        run.outer.push_back({r, 0, true});
-      } else {
-        folds[stack.back().fold].end_row = r;
-        stack.pop_back();
-      }
-      return;
-    }
-    if (stack.empty())
-      run.outer.push_back({r, ends->indent, false});
-    else if (ends->indent == stack.back().indent + 2)
-      ++folds[stack.back().fold].item_count;
-    if (ends->back == '{' || ends->back == '[') {
-      stack.push_back({folds.size(), ends->indent});
-      folds.push_back({r, unclosed, 0, ends->back});
-    }
+    fold_row(run, r, text.substr(start, end - start));
   });
 }
 
@@ -270,8 +277,161 @@ BodyIndex index_body_text(std::string_view text) {
   return index;
 }
 
+namespace {
+
+// Longer lines are kept written out: a row of one is written from the line's start.
+constexpr std::size_t max_line_bytes = std::size_t{64} << 10;
+
+// The rows and folds of a formatted text as its lines come, one at a time.
+struct LineIndex {
+  FormattedLines &lines;
+  std::vector<std::uint32_t> row_starts;
+  RunIndex run;
+  std::size_t at = 0; // where the line starts in the formatted text
+  bool too_long = false;
+};
+
+bool take_line(void *context, std::size_t source, int depth, std::string_view line) {
+  auto &x = *static_cast<LineIndex *>(context);
+  if (line.size() > max_line_bytes ||
+      x.at + line.size() > std::numeric_limits<std::uint32_t>::max()) {
+    x.too_long = true;
+    return false;
+  }
+  for_each_row(line, 0, line.size() + 1, [&](std::size_t start, std::size_t end) {
+    x.row_starts.push_back(static_cast<std::uint32_t>(x.at + start));
+    x.lines.sources.push_back(static_cast<std::uint32_t>(source));
+    x.lines.depths.push_back(static_cast<std::uint8_t>(depth));
+    fold_row(x.run, x.run.row_count++, line.substr(start, end - start));
+  });
+  x.at += line.size() + 1;
+  return true;
+}
+
+} // namespace
+
+const std::shared_ptr<const std::string> &FormattedLines::whole(std::string_view body) const {
+  std::call_once(written_, [&] {
+    auto text = pretty_print_json(body);
+    whole_ = std::make_shared<const std::string>(text ? std::move(*text) : std::string());
+  });
+  return whole_;
+}
+
+std::optional<FormattedBody> format_large_json(std::string_view body) {
+  {
+    auto lines = std::make_shared<FormattedLines>();
+    LineIndex x{*lines, {}, {}};
+    // Room for the rows of most texts, never touched where unused.
+    const std::size_t rows = body.size() / 8 + 64;
+    x.row_starts.reserve(rows);
+    lines->sources.reserve(rows);
+    lines->depths.reserve(rows);
+    x.run.folds.reserve(body.size() / 64 + 1);
+    prefer_huge_pages(x.row_starts);
+    prefer_huge_pages(lines->sources);
+    prefer_huge_pages(x.run.folds);
+    if (for_each_pretty_json_line(body, take_line, &x)) {
+      lines->size = x.at - 1;
+      if (!x.run.open.empty())
+        std::erase_if(x.run.folds, [&](const BodyFold &fold) { return fold.end_row == unclosed; });
+      return FormattedBody{nullptr, std::move(lines),
+                           BodyIndex{std::move(x.row_starts), std::move(x.run.folds)}};
+    }
+    if (!x.too_long)
+      return std::nullopt;
+  }
+  auto pretty = pretty_print_json(body);
+  if (!pretty)
+    return std::nullopt;
+  BodyIndex index = index_body_text(*pretty);
+  return FormattedBody{std::make_shared<const std::string>(std::move(*pretty)), nullptr,
+                       std::move(index)};
+}
+
+void set_formatted_body(ResponseBodyView &view, FormattedBody formatted) {
+  view.display = std::move(formatted.text);
+  view.lines = std::move(formatted.lines);
+  view.row_starts = std::move(formatted.index.row_starts);
+  view.folds = std::move(formatted.index.folds);
+  view.version = next_version();
+}
+
+std::string_view shown_row(const ResponseBodyView &view, std::size_t row, std::string &scratch) {
+  if (!view.lines)
+    return row_text(view.display_text(), view.row_starts, row);
+  const FormattedLines &lines = *view.lines;
+  const auto &starts = view.row_starts;
+  if (row >= starts.size() || row >= lines.sources.size())
+    return {};
+  const std::uint32_t source = lines.sources[row];
+  if (source >= view.body.size())
+    return {}; // the body went (a parked tab) and the rows with it
+  std::size_t first = row, last = row;
+  while (first > 0 && lines.sources[first - 1] == source)
+    --first;
+  while (last + 1 < starts.size() && lines.sources[last + 1] == source)
+    ++last;
+  const std::size_t line_end = last + 1 < starts.size() ? starts[last + 1] - 1 : lines.size;
+  scratch.clear();
+  append_pretty_json_line(scratch, view.body, source, lines.depths[row], line_end - starts[first]);
+  const std::size_t a = std::min<std::size_t>(starts[row] - starts[first], scratch.size());
+  const std::size_t b = row < last ? starts[row + 1] - starts[first] : scratch.size();
+  return std::string_view(scratch).substr(a, std::max(a, std::min(b, scratch.size())) - a);
+}
+
+std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view, std::size_t row) {
+  if (!view.lines)
+    return row_range(view.display_text(), view.row_starts, row);
+  if (row >= view.row_starts.size())
+    return {view.lines->size, view.lines->size};
+  std::string scratch;
+  const std::size_t start = view.row_starts[row];
+  return {start, start + shown_row(view, row, scratch).size()};
+}
+
+std::string shown_text_range(const ResponseBodyView &view, std::size_t from, std::size_t to) {
+  if (!view.lines) {
+    const std::string_view text = view.display_text();
+    from = floor_char_boundary(text, from);
+    to = floor_char_boundary(text, to);
+    return from < to ? std::string(text.substr(from, to - from)) : std::string();
+  }
+  const auto &starts = view.row_starts;
+  to = std::min(to, view.lines->size);
+  std::string out, scratch;
+  for (std::size_t row = row_of_offset(starts, from); from < to && row < starts.size(); ++row) {
+    const std::size_t start = starts[row];
+    if (start >= to)
+      break;
+    const std::string_view text = shown_row(view, row, scratch);
+    const std::size_t end = start + text.size();
+    const std::size_t a = from > start ? floor_char_boundary(text, from - start) : 0;
+    const std::size_t b = to < end ? floor_char_boundary(text, to - start) : text.size();
+    if (a < b)
+      out += text.substr(a, b - a);
+    // The line break after a line's last row.
+    if (row + 1 < starts.size() && starts[row + 1] > end && from <= end && end < to)
+      out += '\n';
+  }
+  return out;
+}
+
+std::size_t display_size(const ResponseBodyView &view) {
+  if (view.lines)
+    return view.lines->size;
+  return view.display ? view.display->size() : view.body.size();
+}
+
+std::shared_ptr<const std::string> display_block(const ResponseBodyView &view) {
+  if (view.lines)
+    return view.lines->whole(view.body);
+  return view.display ? view.display : view.body.share();
+}
+
 void format_response_body(ResponseBodyView &view) {
   view.display.reset();
+  view.lines.reset();
   if (view.body.empty()) {
     view.display = std::make_shared<const std::string>("(empty body)");
   } else if (view.body.size() <= max_formatted_body_bytes) {
@@ -290,6 +450,7 @@ void format_response_body(ResponseBodyView &view) {
 void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index) {
   view.body = std::move(body);
   view.display.reset();
+  view.lines.reset();
   view.row_starts = std::move(index.row_starts);
   view.folds = std::move(index.folds);
   view.version = next_version();

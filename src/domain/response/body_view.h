@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvor {
@@ -28,20 +30,68 @@ struct BodyIndex {
   std::vector<BodyFold> folds;
 };
 
+// The formatted text of a large JSON body, kept as where each row's line comes from in the
+// body instead of as a copy beside it: rows are written out as they are shown.
+class FormattedLines {
+public:
+  // Per row: where its line's first token is in the body, and the line's depth.
+  std::vector<std::uint32_t> sources;
+  std::vector<std::uint8_t> depths;
+  // The bytes of the whole formatted text.
+  std::size_t size = 0;
+
+  // The whole text, written out the first time a reader needs it whole (a search, a copy).
+  const std::shared_ptr<const std::string> &whole(std::string_view body) const;
+
+private:
+  mutable std::once_flag written_;
+  mutable std::shared_ptr<const std::string> whole_;
+};
+
 // The body of a response as the viewer shows it. `body` and `raw` are what was received and
-// are never changed by formatting; only `display` holds the formatted text. Copies of a view
-// share the received bytes.
+// are never changed by formatting; only `display` (or `lines`) holds the formatted text.
+// Copies of a view share the received bytes.
 struct ResponseBodyView {
   SharedBody body;
   std::optional<SharedBody> raw;
-  // None: the display is the body itself.
+  // None (and no `lines`): the display is the body itself.
   std::shared_ptr<const std::string> display;
+  std::shared_ptr<const FormattedLines> lines;
   std::vector<std::uint32_t> row_starts;
   std::vector<BodyFold> folds;
   std::uint64_t version = 0;
 
-  std::string_view display_text() const { return display ? *display : body.view(); }
+  std::string_view display_text() const {
+    return display ? *display : lines ? *lines->whole(body) : body.view();
+  }
+  // Whether the display is a formatted text rather than the body.
+  bool formatted() const { return display || lines; }
 };
+
+// A large JSON body formatted: its text whole, or its lines when every one is short enough to
+// be written out as it is shown.
+struct FormattedBody {
+  std::shared_ptr<const std::string> text;
+  std::shared_ptr<const FormattedLines> lines;
+  BodyIndex index;
+};
+// None when the body is not JSON.
+std::optional<FormattedBody> format_large_json(std::string_view body);
+// Shows the formatted text; the body stays as received.
+void set_formatted_body(ResponseBodyView &view, FormattedBody formatted);
+
+// Row `row` of the display text, as `row_text` would cut it; written into `scratch` when the
+// display is kept as lines.
+std::string_view shown_row(const ResponseBodyView &view, std::size_t row, std::string &scratch);
+// The byte range [start, end) of that row in the display text.
+std::pair<std::size_t, std::size_t> shown_row_range(const ResponseBodyView &view, std::size_t row);
+// The display text from `from` to `to`, both moved back to character boundaries; only the
+// rows it spans are written out when the display is kept as lines.
+std::string shown_text_range(const ResponseBodyView &view, std::size_t from, std::size_t to);
+// The bytes of the display text.
+std::size_t display_size(const ResponseBodyView &view);
+// The display text as a block a worker can hold.
+std::shared_ptr<const std::string> display_block(const ResponseBodyView &view);
 
 // Bodies up to this size are pretty-printed when they are JSON.
 inline constexpr std::size_t max_formatted_body_bytes = 131072;

@@ -108,6 +108,50 @@ public:
   // How far into the text the formatting has come.
   std::size_t read() const { return static_cast<std::size_t>(p_ - begin_); }
 
+  // Each line goes to `sink` instead of staying in the result: the result then holds one line
+  // at a time.
+  void keep_lines_out(PrettyJsonLineSink sink, void *context) {
+    sink_ = sink;
+    sink_context_ = context;
+  }
+
+  // Writes the line whose first token is at `source` (or at white space before it), indented
+  // `depth` levels, into `o`, which has room for it and `step_room` more; the bytes written.
+  std::size_t write_line(std::size_t source, int depth, char *o) {
+    char *const first = o;
+    p_ = begin_ + source;
+    std::memset(o, ' ', 2 * static_cast<std::size_t>(depth));
+    o += 2 * static_cast<std::size_t>(depth);
+    skip_space();
+    bool any = false;
+    while (p_ != end_) {
+      const char c = *p_;
+      if (c == '}' || c == ']') {
+        if (any)
+          break; // a close after a value is the next line's
+        *o++ = *p_++;
+      } else if (c == ',') {
+        *o++ = *p_++;
+        break;
+      } else if (c == ':') {
+        ++p_;
+        *o++ = ':';
+        *o++ = ' ';
+      } else if (c == '{' || c == '[') {
+        *o++ = *p_++;
+        skip_space();
+        if (p_ == end_ || *p_ != (c == '{' ? '}' : ']'))
+          break;
+        *o++ = *p_++;
+      } else if (c == '"' ? !string(o) : !value(o)) {
+        break; // not reached for a text that was formatted whole
+      }
+      any = true;
+      skip_space();
+    }
+    return static_cast<std::size_t>(o - first);
+  }
+
   // Writes on from `written()` into `out`, which holds `capacity` bytes; stops when the rest
   // might not fit.
   Step run(char *out, std::size_t capacity) {
@@ -125,11 +169,16 @@ public:
       skip_space();
       if (!fits())
         return stop(Step::needs_room);
-      if (p_ == end_)
-        return next_ == Next::after && depth_ == 0 ? stop(Step::done) : stop(Step::failed);
+      if (p_ == end_) {
+        if (next_ != Next::after || depth_ != 0)
+          return stop(Step::failed);
+        if (sink_ && !end_line(out, o))
+          return stop(Step::failed);
+        return stop(Step::done);
+      }
       switch (next_) {
       case Next::value:
-        if (!value(o))
+        if (!value(out, o))
           return stop(Step::failed);
         break;
       case Next::key:
@@ -149,10 +198,12 @@ public:
         if (*p_ == ',') {
           ++p_;
           *o++ = ',';
-          line_break(o, depth_);
+          if (!line_break(out, o, depth_))
+            return stop(Step::failed);
           next_ = open_[depth_ - 1] == '{' ? Next::key : Next::value;
         } else if (*p_ == (open_[depth_ - 1] == '{' ? '}' : ']')) {
-          line_break(o, depth_ - 1);
+          if (!line_break(out, o, depth_ - 1))
+            return stop(Step::failed);
           *o++ = *p_++;
           --depth_;
         } else {
@@ -171,18 +222,43 @@ private:
       ++p_;
   }
 
+  // The line written since `out` goes to the sink.
+  bool end_line(char *out, char *o) {
+    return sink_(sink_context_, line_source_, line_depth_,
+                 {out, static_cast<std::size_t>(o - out)});
+  }
+
   // A line break and `depth` levels of indentation; the copy is of a fixed size where it can
-  // be, the step's room taking what runs past.
-  static void line_break(char *&o, int depth) {
-    const std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
+  // be, the step's room taking what runs past. With a sink the line ends there and the next
+  // is written over it, from its indentation on.
+  bool line_break(char *out, char *&o, int depth) {
+    std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
+    const char *from = line_breaks;
+    if (sink_) {
+      if (!end_line(out, o))
+        return false;
+      o = out;
+      line_source_ = static_cast<std::size_t>(p_ - begin_);
+      line_depth_ = depth;
+      ++from;
+      --n;
+    }
     if (n <= 32)
-      std::memcpy(o, line_breaks, 32);
+      std::memcpy(o, from, 32);
     else
-      std::memcpy(o, line_breaks, n);
+      std::memcpy(o, from, n);
     o += n;
+    return true;
+  }
+
+  bool value(char *out, char *&o) {
+    if (!value(o))
+      return false;
+    return !opened_ || line_break(out, o, depth_);
   }
 
   bool value(char *&o) {
+    opened_ = false;
     const char c = *p_;
     if (c == '{' || c == '[') {
       if (depth_ == max_json_depth)
@@ -196,7 +272,7 @@ private:
         return true;
       }
       open_[depth_++] = c;
-      line_break(o, depth_);
+      opened_ = true;
       next_ = c == '{' ? Next::key : Next::value;
       return true;
     }
@@ -430,10 +506,42 @@ private:
   std::size_t written_ = 0;
   int depth_ = 0;
   Next next_ = Next::value;
+  // The value just read opened an object or an array: its line ends.
+  bool opened_ = false;
   char open_[max_json_depth];
+  PrettyJsonLineSink sink_ = nullptr;
+  void *sink_context_ = nullptr;
+  std::size_t line_source_ = 0;
+  int line_depth_ = 0;
 };
 
 } // namespace
+
+bool for_each_pretty_json_line(std::string_view text, PrettyJsonLineSink sink, void *context) {
+  Formatter formatter(text);
+  formatter.keep_lines_out(sink, context);
+  // One line at a time is written, and a line is never longer than what it reads and its
+  // indentation: this room is never all touched and never outgrown.
+  std::string out;
+  for (std::size_t capacity = text.size() + 4 * step_room;; capacity *= 2) {
+    Step step = Step::failed;
+    out.resize_and_overwrite(capacity, [&](char *p, std::size_t n) {
+      step = formatter.run(p, n);
+      return formatter.written();
+    });
+    if (step != Step::needs_room)
+      return step == Step::done;
+  }
+}
+
+void append_pretty_json_line(std::string &out, std::string_view text, std::size_t source, int depth,
+                             std::size_t length) {
+  Formatter formatter(text);
+  const std::size_t from = out.size();
+  out.resize_and_overwrite(from + length + step_room, [&](char *p, std::size_t) {
+    return from + formatter.write_line(source, depth, p + from);
+  });
+}
 
 std::optional<std::string> pretty_print_json(std::string_view text) {
   Formatter formatter(text);

@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -42,20 +43,36 @@ std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); 
 
 } // namespace
 
-std::string deflate_fast(std::string_view bytes) {
+std::string deflate_raw(std::string_view bytes, int level) {
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return {};
-  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
+  // Written a piece at a time: a room the size of the input would be zeroed, so resident,
+  // for as long as the result is held.
+  constexpr std::size_t piece = std::size_t{1} << 20;
+  constexpr std::size_t most_in = std::size_t{1} << 30; // zlib counts in 32 bits
+  std::string out;
+  std::size_t fed = 0;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END && rc != Z_STREAM_ERROR) {
+    if (z.avail_in == 0 && fed < bytes.size()) {
+      const std::size_t n = std::min(bytes.size() - fed, most_in);
+      z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data() + fed));
+      z.avail_in = static_cast<uInt>(n);
+      fed += n;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + piece);
+    z.next_out = reinterpret_cast<Bytef *>(out.data() + at);
+    z.avail_out = static_cast<uInt>(piece);
+    rc = deflate(&z, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+    out.resize(at + piece - z.avail_out);
+  }
   deflateEnd(&z);
   return out;
 }
+
+std::string deflate_fast(std::string_view bytes) { return deflate_raw(bytes, 1); }
 
 std::string inflate_body(std::string_view compressed) {
   z_stream z{};

@@ -27,6 +27,9 @@ struct StoredBodies {
   StoredBody raw;
 };
 
+// Raw DEFLATE at a zlib level; the result grows as it is written, never to the size of
+// the input beside it.
+std::string deflate_raw(std::string_view bytes, int level);
 // Raw DEFLATE at level 1, and back (an unreadable stream inflates to what came out of it).
 std::string deflate_fast(std::string_view bytes);
 std::string inflate_body(std::string_view compressed);

@@ -171,4 +171,10 @@ std::string_view shown_response_text(const ResponseBodyView &view) {
   return view.display_text();
 }
 
+std::size_t shown_response_size(const ResponseBodyView &view) {
+  if (view.body.empty() && !view.raw)
+    return 0;
+  return display_size(view);
+}
+
 } // namespace selvor

@@ -72,5 +72,7 @@ std::optional<std::size_t> reveal_row(std::size_t row_count, FoldedRows &folded,
 // The text the response views show, copy, search and select: the display text, or the body
 // when none; empty for an empty body, whose display is only a placeholder.
 std::string_view shown_response_text(const ResponseBodyView &view);
+// Its size, without writing out a text kept as lines.
+std::size_t shown_response_size(const ResponseBodyView &view);
 
 } // namespace selvor

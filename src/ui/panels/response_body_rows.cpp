@@ -140,13 +140,23 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
     return out;
   const ShellColors &c = in.colors;
   const auto &starts = *in.row_starts;
+  const bool written = in.view && in.view->lines;
+  std::string scratch;
   for (std::size_t k = start; k < end && k < in.visible->size(); ++k) {
     const std::size_t row = in.visible->row_at(k);
     if (row >= starts.size())
       continue;
-    auto [a, b] = row_range(in.text, starts, row);
-    if (floor_char_boundary(in.text, a) != a || floor_char_boundary(in.text, b) != b)
-      continue;
+    std::size_t a = starts[row];
+    std::string_view whole;
+    if (written) {
+      whole = shown_row(*in.view, row, scratch);
+    } else {
+      auto [from, to] = row_range(in.text, starts, row);
+      if (floor_char_boundary(in.text, from) != from || floor_char_boundary(in.text, to) != to)
+        continue;
+      a = from;
+      whole = in.text.substr(from, to - from);
+    }
     const BodyFold *fold = in.loading || !in.folds ? nullptr : fold_starting_at(*in.folds, row);
     const bool folded = fold && in.folded && in.folded->contains(row);
     auto line = gui::div()
@@ -178,7 +188,7 @@ std::vector<gui::AnyElement> build_response_body_rows(std::size_t start, std::si
                                 .text_color(c.text_placeholder)
                                 .child(gui::text(std::to_string(row + 1)))));
     }
-    std::string_view shown = in.text.substr(a, b - a);
+    std::string_view shown = whole;
     if (in.text_system)
       shown =
           shown.substr(0, panels::response_row_shown_bytes(*in.text_system, shown, in.clip_width));

@@ -26,7 +26,9 @@ namespace selvor::ui {
 
 // What the body view hands to the row builder for one frame.
 struct ResponseBodyRowInputs {
+  // The shown text, or the view whose rows are written out as they are shown.
   std::string_view text;
+  const ResponseBodyView *view = nullptr;
   const std::vector<std::uint32_t> *row_starts = nullptr;
   const std::vector<BodyFold> *folds = nullptr;
   const FoldedRows *folded = nullptr;

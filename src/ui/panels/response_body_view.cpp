@@ -318,7 +318,7 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
   });
   auto matches = panels::response_search_matches(app);
   auto visible = panels::visible_response_rows(app);
-  const std::string_view shown = shown_response_text(*r);
+  const bool has_text = shown_response_size(*r) > 0;
   auto weak = cx.weak_self();
   auto &scroll = app.panels.response_rows_scroll;
 
@@ -344,9 +344,14 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
             if (!rec)
               return std::vector<gui::AnyElement>{};
             ResponseBodyRowInputs x = in;
-            x.text = shown_response_text(*rec);
+            // A text kept as lines is never written out whole for a frame.
+            x.view = rec;
+            x.text = rec->lines ? std::string_view() : shown_response_text(*rec);
             x.text_system = &w.app().text_system();
-            x.clip_width = w.viewport_size().width;
+            // The list's own width, set for this frame before its rows are asked for: a row
+            // is clipped there, so laying out more of it is wasted.
+            const float list_width = s.panels.response_rows_scroll.viewport().size.width;
+            x.clip_width = list_width > 0 ? list_width : w.viewport_size().width;
             x.row_starts = &rec->row_starts;
             x.folds = &rec->folds;
             x.folded = &s.shell.focus.collapsed_response_folds;
@@ -354,7 +359,8 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
             // Read here, not held by the frame: a list dropped for a new query is freed off
             // the main thread.
             x.matches = panels::response_search_matches(s);
-            x.language = response_language_for(rec->headers, x.text);
+            x.language =
+                response_language_for(rec->headers, rec->lines ? rec->body.view() : x.text);
             x.gutter_width = x.loading ? 0 : panels::response_text_x(rec->row_starts.size(), false);
             if (auto sel = panels::active_response_selection(s))
               x.selection =
@@ -401,7 +407,7 @@ gui::AnyElement render_response_body(SelvorApp &app, gui::Window &window,
                  .absolute()
                  .top(app.panels.response_search_open ? 8 + search_bar_height : 8)
                  .right(scrolls ? 20 : 8)
-                 .child(render_copy_body_button(app, !shown.empty(), c, window, cx)));
+                 .child(render_copy_body_button(app, has_text, c, window, cx)));
   return root;
 }
 

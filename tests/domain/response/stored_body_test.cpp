@@ -18,6 +18,23 @@ TEST(StoredBody, SipHashReferenceVector) {
   EXPECT_NE(siphash13("a"), siphash13("b"));
 }
 
+// The output is written a piece at a time: bodies whose compressed form spans many pieces,
+// and the empty one, come back whole at each level.
+TEST(StoredBody, DeflateRoundTripsAcrossItsOutputPieces) {
+  std::string noise_bytes(3u << 20, '\0');
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  for (char &c : noise_bytes) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    c = static_cast<char>(state);
+  }
+  const std::string noise = std::move(noise_bytes), empty;
+  for (const int level : {1, 6, 9})
+    for (const std::string *text : {&noise, &empty}) {
+      SCOPED_TRACE(level);
+      EXPECT_EQ(inflate_body(deflate_raw(*text, level)), *text);
+    }
+}
+
 TEST(StoredBody, DeflateRoundTripsInMemoryAndInFiles) {
   const std::string text = std::string(100000, 'x') + "tail";
   const auto compressed = deflate_fast(text);

@@ -329,6 +329,53 @@ TEST_F(ResponseViewTest, ALargeBodysSearchFillsInAsItsPiecesLand) {
   EXPECT_EQ(panels::take_pending_search_step(app()), std::nullopt);
 }
 
+// A large JSON body's formatted text is kept as lines read from the body: its rows, folds,
+// hit tests, search and selection are those of the formatted text, and the body stays as it
+// came.
+TEST_F(ResponseViewTest, ALargeJsonBodyShowsFoldsAndSearchesItsFormattedText) {
+  constexpr int items = 40000; // past a megabyte: searched in pieces on the workers
+  std::string body = "[";
+  for (int i = 0; i < items; ++i)
+    body += std::string(i ? "," : "") + R"({"k":"v)" + std::to_string(i) + R"(","n":[1,2]})";
+  body += "]";
+  app().sends.self = w.entity().downgrade(); // where the formatted text lands
+  open_tab_with(json_response(body));
+  w.test().run_until_parked();
+  redraw();
+  const ResponseRecord &r = *panels::active_response(app());
+  ASSERT_TRUE(r.lines);
+  EXPECT_FALSE(r.display);
+  EXPECT_EQ(r.body, body);
+  EXPECT_EQ(text("response-row-1"), "2  {");
+  EXPECT_EQ(text("response-row-2"), "3    \"k\": \"v0\",");
+  EXPECT_EQ(text("response-row-4"), "5      1,");
+  auto &text_system = w.test().app().text_system();
+  // Row 2 starts at byte 6 of the formatted text ("[\n  {\n" before it).
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 2, 0, text_system), 6u);
+  EXPECT_EQ(panels::response_body_row_metrics(app(), 2, 10000, text_system), 6u + 14);
+  ASSERT_TRUE(win().click("response-fold-1"));
+  redraw();
+  EXPECT_EQ(text("response-row-1"), "2  { \u2026 }  2 keys");
+  EXPECT_EQ(text("response-row-8"), "9  {");
+
+  app().panels.response_search_open = true;
+  app().shell.field_texts[FieldKind::ResponseSearch] = "\"v39999\"";
+  redraw();
+  w.test().run_until_parked();
+  redraw();
+  EXPECT_EQ(text("response-search-counter"), "1/1");
+  ASSERT_TRUE(win().click("response-search-next"));
+  redraw();
+  EXPECT_EQ(panels::response_selection_text(app()), "\"v39999\"");
+  EXPECT_EQ(text("response-search-counter"), "1/1");
+  const auto sel = panels::active_response_selection(app());
+  ASSERT_TRUE(sel);
+  const std::size_t row = row_of_offset(r.row_starts, sel->first);
+  EXPECT_EQ(row, 2 + 7 * std::size_t{items - 1});
+  std::string scratch;
+  EXPECT_EQ(shown_row(r, row, scratch), "    \"k\": \"v39999\",");
+}
+
 TEST_F(ResponseViewTest, ASelectionBelongsToTheTextItWasMadeOn) {
   const std::string id = open_tab_with(json_response(seven_rows));
   panels::set_response_selection(app(), 0, 3);
@@ -379,10 +426,9 @@ TEST_F(ResponseViewTest, HitTestsMapPointsToRowsAndOffsets) {
 }
 
 // Rows are clipped at the list's edge, so a long row lays out only the text that fills the
-// window: a prefix of the row at least as wide as the window, whatever its characters take.
-TEST_F(ResponseViewTest, LongRowsDrawOnlyTheTextThatFillsTheWindow) {
+// list: a prefix of the row at least as wide as the list, whatever its characters take.
+TEST_F(ResponseViewTest, LongRowsDrawOnlyTheTextThatFillsTheList) {
   auto &text_system = w.test().app().text_system();
-  const float window_width = win().window().viewport_size().width;
   auto width_of = [&](std::string_view s) {
     gui::TextRun run;
     run.len = s.size();
@@ -415,7 +461,9 @@ TEST_F(ResponseViewTest, LongRowsDrawOnlyTheTextThatFillsTheWindow) {
     const std::string_view cut = std::string_view(drawn).substr(1);
     EXPECT_TRUE(row.starts_with(cut)) << c.name;
     EXPECT_LT(cut.size(), row.size()) << c.name;
-    EXPECT_GE(width_of(cut), window_width) << c.name;
+    const float list_width = app().panels.response_rows_scroll.viewport().size.width;
+    ASSERT_GT(list_width, 0) << c.name;
+    EXPECT_GE(width_of(cut), list_width) << c.name;
   }
   // A row that fits is drawn whole.
   open_tab_with(json_response(seven_rows));
