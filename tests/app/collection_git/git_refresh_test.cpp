@@ -115,10 +115,10 @@ TEST(GitRefresh, ReadsTheRepositoryAndCarriesTheHeaderOver) {
 }
 
 TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
+  git::testing::GitRepo other;
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
   w.repo.commit("one", 1700000000);
-  git::testing::GitRepo other;
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   w.link(w.repo.root, "a");
@@ -142,10 +142,11 @@ TEST(GitRefresh, AResultForAnOldTargetChangesNothing) {
 // The git service's targets: the linked collections in library order, the first until one is
 // chosen, and a switch that the next refresh reads.
 TEST(GitRefresh, TheServiceListsTheTargetsAndSwitchesBetweenThem) {
+  // Outlives the window, which writes into its linked folders as it closes.
+  git::testing::GitRepo other;
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");
   w.repo.commit("one", 1700000000);
-  git::testing::GitRepo other;
   other.write("b.yml", "b\n");
   other.commit("b", 1700000000);
   w.link(w.repo.root, "a");
@@ -178,8 +179,8 @@ TEST(GitRefresh, SameFolderReadsSpellingsNotText) {
 }
 
 TEST(GitRefresh, AFolderOutsideARepositoryIsNoError) {
-  GitPanelWindow w;
   support::TempDir plain;
+  GitPanelWindow w;
   w.link(plain.path());
   EXPECT_FALSE(collection_git::panel(w.app()).status);
   EXPECT_TRUE(collection_git::panel(w.app()).not_a_repository);
