@@ -130,6 +130,10 @@ struct GitPanelState {
   // What the rows were read for (HEAD, every ref, the limit, the path): the log would print
   // the same rows while it holds.
   std::optional<std::uint64_t> graph_rows_key;
+  // The rows are read in a task of their own beside the status, one at a time; the generation
+  // of the last read that ended.
+  bool graph_read_running = false;
+  std::optional<std::uint64_t> graph_read_generation;
   // The rows the lists scroll to next; the views take them.
   std::optional<std::size_t> graph_scroll_to_row, history_scroll_to_row;
   std::optional<CommitMenu> commit_menu;

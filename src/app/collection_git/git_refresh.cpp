@@ -41,17 +41,97 @@ bool older_than(std::optional<gui::Instant> at, gui::Instant now, gui::Duration 
   return at && now - *at >= d;
 }
 
+// Stores `value` when it differs; whether it did.
+template <class T, class U> bool store(T &field, U &&value) {
+  if (field == value)
+    return false;
+  field = std::forward<U>(value);
+  return true;
+}
+
 gui::Task<void> apply_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest request,
                            gui::Task<RefreshResult> read) {
   auto result = co_await read;
   (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
     if (apply_git_status(app, request, std::move(result)))
       cx.notify();
-    // The graph page came forward while this read ran without it: its rows are read now,
-    // not at the poll's next tick.
-    if (!request.want_graph && panel(app).refresh_full_requested && graph_page_in_front(app))
-      poll_git_status(app);
   });
+}
+
+// The rows for the page; none outside a repository.
+std::optional<GraphRead> read_graph_rows(const RefreshRequest &request) {
+  auto root = request.known_root ? request.known_root : git::find_repo_toplevel(request.folder);
+  if (!root)
+    return std::nullopt;
+  return read_graph_part(*root, request);
+}
+
+void start_graph_read(SelvorApp &app, const git::GitTarget &target);
+
+// Whether the page has anything new to draw.
+bool apply_graph_read(SelvorApp &app, const RefreshRequest &request,
+                      std::optional<GraphRead> read) {
+  auto &git = panel(app);
+  git.graph_read_running = false;
+  git.graph_read_generation = request.graph_generation;
+  const auto target = current_git_target(app);
+  const bool ours = target && same_folder(target->folder, request.folder) &&
+                    request.graph_generation == git.graph_generation;
+  const bool current = ours && request.graph_limit == git.graph.graph_limit &&
+                       request.path_filter == git.graph.path_filter;
+  bool changed = false;
+  if (read && ours) {
+    auto &part = *read;
+    changed |= !git.graph_loaded;
+    if (part.error) {
+      git.graph_rows.clear();
+      git.graph_lanes.clear();
+      git.graph_max_lanes = 0;
+      git.graph_loaded = true;
+      git.graph_rows_key.reset();
+      changed |= store(git.graph.graph_error, std::move(part.error));
+    } else if (!part.unchanged) {
+      install_graph_rows(git, std::move(part.rows), std::move(part.lanes));
+      git.graph_rows_key = part.key;
+      changed = true;
+    } else {
+      git.graph_loaded = true;
+    }
+  }
+  // Another limit, path or target asked for while this read ran: read what is asked now.
+  if (target && !current && graph_page_in_front(app))
+    start_graph_read(app, *target);
+  return changed;
+}
+
+gui::Task<void> graph_read_task(gui::WeakEntity<SelvorApp> weak, RefreshRequest request,
+                                gui::Task<std::optional<GraphRead>> read) {
+  auto rows = co_await read;
+  (void)weak.update([&](SelvorApp &app, gui::Context<SelvorApp> &cx) {
+    if (apply_graph_read(app, request, std::move(rows)))
+      cx.notify();
+  });
+}
+
+// Starts the read of the page's rows unless one is under way: its end reads again what was
+// asked for meanwhile.
+void start_graph_read(SelvorApp &app, const git::GitTarget &target) {
+  auto &git = panel(app);
+  if (!git.gui_app || git.graph_read_running)
+    return;
+  git.graph_read_running = true;
+  RefreshRequest request;
+  request.folder = target.folder;
+  if (git.status_folder && same_folder(*git.status_folder, target.folder))
+    request.known_root = known_repo_root(target.folder, git.status);
+  request.want_graph = true;
+  request.graph_limit = git.graph.graph_limit;
+  request.path_filter = git.graph.path_filter;
+  request.graph_generation = git.graph_generation;
+  if (git.graph_loaded)
+    request.graph_key = git.graph_rows_key;
+  auto read = git.gui_app->background().spawn([request] { return read_graph_rows(request); });
+  graph_read_task(git.self, request, std::move(read)).detach();
 }
 
 gui::Task<void> apply_base_task(gui::WeakEntity<SelvorApp> weak, std::string root,
@@ -286,8 +366,6 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
         out.head_short_sha = *sha;
     out.hints = git::read_default_branch_hints(root);
     out.remote_icons = git::list_remote_icons(root, out.remotes);
-    if (request.want_graph)
-      out.graph = read_graph_part(root, request);
     out.branch_names = git::read_branch_names(root);
     out.last_commit = git::read_last_commit(root);
     if (request.want_history) {
@@ -309,18 +387,6 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
     out.diff_line_counts = git::read_diff_numstat(root);
   return out;
 }
-
-namespace {
-
-// Stores `value` when it differs; whether it did.
-template <class T, class U> bool store(T &field, U &&value) {
-  if (field == value)
-    return false;
-  field = std::forward<U>(value);
-  return true;
-}
-
-} // namespace
 
 bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResult result) {
   auto &git = panel(app);
@@ -388,24 +454,6 @@ bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     changed |= store(git.last_commit, std::move(result.last_commit));
     git.last_full_refresh_at = now;
   }
-  if (result.graph && request.graph_generation == git.graph_generation) {
-    auto &part = *result.graph;
-    changed |= !git.graph_loaded;
-    if (part.error) {
-      git.graph_rows.clear();
-      git.graph_lanes.clear();
-      git.graph_max_lanes = 0;
-      git.graph_loaded = true;
-      git.graph_rows_key.reset();
-      changed |= store(git.graph.graph_error, std::move(part.error));
-    } else if (!part.unchanged) {
-      install_graph_rows(git, std::move(part.rows), std::move(part.lanes));
-      git.graph_rows_key = part.key;
-      changed = true;
-    } else {
-      git.graph_loaded = true;
-    }
-  }
   if (result.outcome == RefreshResult::History::rows && result.full_read) {
     changed |= store(git.history, std::move(result.history_rows));
     changed |= store(git.history_loaded, true);
@@ -458,10 +506,12 @@ void poll_git_status(SelvorApp &app) {
   }
   update_conflict_memory(git);
   follow_default_branch(git);
-  if (!refresh_gate_open(app))
-    return;
   const auto target = current_git_target(app);
-  if (!target)
+  // The page's rows do not wait for a refresh under way: they are read at once beside it.
+  if (target && graph_page_in_front(app) && !git.operation && !app.collections_loading &&
+      !git.graph_loaded && git.graph_read_generation != git.graph_generation)
+    start_graph_read(app, *target);
+  if (!refresh_gate_open(app) || !target)
     return;
   PollInputs in;
   in.now = now;
@@ -501,12 +551,9 @@ void poll_git_status(SelvorApp &app) {
   request.activity = decision.activity;
   request.full = decision.full;
   request.want_history = git.history_tab;
-  request.want_graph = graph_page_in_front(app);
-  request.graph_limit = git.graph.graph_limit;
-  request.path_filter = git.graph.path_filter;
-  request.graph_generation = git.graph_generation;
-  if (git.graph_loaded)
-    request.graph_key = git.graph_rows_key;
+  // A full refresh finds the rows current or reads them again, in a task of its own.
+  if (decision.full && graph_page_in_front(app))
+    start_graph_read(app, *target);
   request.history_limit = git.view.history_limit;
   request.want_diff_stats = git.prefs.diff_stats;
   auto read = git.gui_app->background().spawn([request, storage] {

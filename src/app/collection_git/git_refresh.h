@@ -98,7 +98,6 @@ struct RefreshResult {
   std::optional<std::pair<std::string, bool>> last_commit;
   git::StatusFingerprints fingerprints;
   std::optional<std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>> diff_line_counts;
-  std::optional<GraphRead> graph;
 };
 
 // The background read; `flush` waits for pending saves when the refresh follows activity.

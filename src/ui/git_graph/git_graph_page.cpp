@@ -380,7 +380,8 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
                   .child(search_bar(app, cx, sc, c, matches, update));
   if (g.graph_error)
     return page.child(placeholder(c, "Error loading: " + *g.graph_error, false, false, sc));
-  if (!git.status)
+  // The rows are read beside the status and may come first.
+  if (!git.status && !git.graph_loaded)
     return page.child(placeholder(c, "No commits found", false, false, sc));
   if (!git.graph_loaded)
     return page.child(placeholder(c, "Loading", true, app.settings.animations, sc));

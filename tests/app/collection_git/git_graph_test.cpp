@@ -78,6 +78,31 @@ TEST(GitGraph, RowsAreReadWhileThePageIsInFrontAndReusedWhileTheRefsHold) {
   EXPECT_FALSE(std::filesystem::exists(w.repo.root / ".git/objects/info/commit-graphs"));
 }
 
+// The page brought forward while a refresh reads the status: its rows are read beside that
+// refresh, not after a second one.
+TEST(GitGraph, TheRowsAreReadBesideTheStatusNotAfterIt) {
+  GraphWindow w;
+  w.commits(2);
+  w.link(w.repo.root);
+  w.git().refresh_full_requested = true;
+  cg::poll_git_status(w.app());
+  ASSERT_TRUE(w.git().refresh_running);
+  (void)w.take_runs();
+  cg::open_git_graph_page(w.app());
+  w.window.settle();
+  ASSERT_EQ(w.git().graph_rows.size(), 2u);
+  const auto runs = w.take_runs();
+  const auto log = std::ranges::find_if(
+      runs, [](const std::string &r) { return r.find("--topo-order") != std::string::npos; });
+  ASSERT_NE(log, runs.end());
+  EXPECT_EQ(std::count_if(runs.begin(), log,
+                          [](const std::string &r) {
+                            return r.find("status --porcelain") != std::string::npos;
+                          }),
+            1)
+      << "only the refresh under way reads the status before the rows";
+}
+
 TEST(GitGraph, PathHistoryAcrossARenameAndBack) {
   GraphWindow w;
   w.commits(2);

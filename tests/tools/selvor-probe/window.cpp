@@ -217,7 +217,7 @@ bool git_busy(const selvor::SelvorApp &app) {
   // The refresh waits while the collections are still being installed.
   const bool held = git.panel_open && app.collections_loading;
   return reading || history || diff || graph || held || git.graph.detail_loading ||
-         git.refresh_running || git.operation || git.staging_running ||
+         git.graph_read_running || git.refresh_running || git.operation || git.staging_running ||
          git.default_branch_base_loading || (git.avatars && git.avatars->in_flight() > 0);
 }
 

@@ -182,6 +182,22 @@ TEST(GitGraphPage, PlaceholdersComeInTheirOrder) {
   EXPECT_TRUE(w.shown("git-graph-row-0"));
 }
 
+// The rows are read on their own: a status git cannot read (a broken index) leaves the page its
+// rows and the panel its error.
+TEST(GitGraphPage, TheRowsDoNotHangOnTheStatusRead) {
+  PageWindow w;
+  w.commits({"c1", "c2"});
+  w.repo.write(".git/index", "not an index\n");
+  w.link(w.repo.root);
+  ASSERT_FALSE(w.git().status);
+  ASSERT_TRUE(w.git().notice_is_error);
+  w.open_page();
+  ASSERT_EQ(w.git().graph_rows.size(), 2u);
+  EXPECT_FALSE(w.git().status);
+  EXPECT_FALSE(w.shown("git-graph-empty"));
+  EXPECT_NE(w.text("git-graph-row-0").find("c2"), std::string::npos);
+}
+
 TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   PageWindow w;
   w.repo.write("dir/one.txt", "1\n2\n");
