@@ -159,6 +159,9 @@ struct QtRenderer::Impl {
       for (int x = 0; x < img.width(); ++x)
         line[x] = qRgba(col.red(), col.green(), col.blue(), qAlpha(line[x]) * col.alpha() / 255);
     }
+    // Kept in the painter's own format: drawn every frame, it is then blended without a
+    // conversion of each pixel.
+    img.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (shadows.size() > 256)
       shadows.clear();
     return shadows.emplace(key, std::move(img)).first->second;
@@ -178,9 +181,17 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
         [&]<class C>(const C &c) {
           if constexpr (std::is_same_v<C, QuadPrimitive>) {
             QRectF r = qrect(c.bounds);
-            QPainterPath outer = rounded_path(r, c.corner_radii);
-            if (c.background.visible())
-              painter.fillPath(outer, fill_brush(c.background, r));
+            // Most boxes are square: the painter fills a plain rectangle far faster than a
+            // path, and a square ring is four rectangles rather than a path subtraction.
+            const bool square = c.corner_radii.top_left <= 0 && c.corner_radii.top_right <= 0 &&
+                                c.corner_radii.bottom_right <= 0 &&
+                                c.corner_radii.bottom_left <= 0;
+            if (c.background.visible()) {
+              if (square && !c.background.is_gradient())
+                painter.fillRect(r, qcolor(c.background.color));
+              else
+                painter.fillPath(rounded_path(r, c.corner_radii), fill_brush(c.background, r));
+            }
             auto &w = c.border_widths;
             if ((w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0) &&
                 !c.border_color.transparent()) {
@@ -199,15 +210,27 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
                 painter.restore();
               } else {
                 QRectF in = r.adjusted(w.left, w.top, -w.right, -w.bottom);
-                Corners<float> radii{
-                    std::max(0.f, c.corner_radii.top_left - std::max(w.left, w.top)),
-                    std::max(0.f, c.corner_radii.top_right - std::max(w.right, w.top)),
-                    std::max(0.f, c.corner_radii.bottom_right - std::max(w.right, w.bottom)),
-                    std::max(0.f, c.corner_radii.bottom_left - std::max(w.left, w.bottom))};
-                QPainterPath ring = outer;
-                if (in.width() > 0 && in.height() > 0)
-                  ring = outer.subtracted(rounded_path(in, radii));
-                painter.fillPath(ring, qcolor(c.border_color));
+                const QColor colour = qcolor(c.border_color);
+                if (square && in.width() > 0 && in.height() > 0) {
+                  painter.fillRect(QRectF(r.left(), r.top(), r.width(), w.top), colour);
+                  painter.fillRect(QRectF(r.left(), in.bottom(), r.width(), w.bottom), colour);
+                  painter.fillRect(QRectF(r.left(), in.top(), w.left, in.height()), colour);
+                  painter.fillRect(QRectF(in.right(), in.top(), w.right, in.height()), colour);
+                } else {
+                  QPainterPath ring = rounded_path(r, c.corner_radii);
+                  if (in.width() > 0 && in.height() > 0) {
+                    Corners<float> radii{
+                        std::max(0.f, c.corner_radii.top_left - std::max(w.left, w.top)),
+                        std::max(0.f, c.corner_radii.top_right - std::max(w.right, w.top)),
+                        std::max(0.f, c.corner_radii.bottom_right - std::max(w.right, w.bottom)),
+                        std::max(0.f, c.corner_radii.bottom_left - std::max(w.left, w.bottom))};
+                    // The inner edge lies inside the outer one, so the even-odd rule leaves
+                    // the ring without the painter's costly path subtraction.
+                    ring.setFillRule(Qt::OddEvenFill);
+                    ring.addPath(rounded_path(in, radii));
+                  }
+                  painter.fillPath(ring, colour);
+                }
               }
             }
           } else if constexpr (std::is_same_v<C, ShadowPrimitive>) {

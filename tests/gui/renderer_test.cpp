@@ -69,6 +69,56 @@ TEST(Renderer, PrimitivesLandOnThePixelsTheySay) {
   EXPECT_NEAR(static_cast<int>(half >> 24), 128, 2) << "half opacity";
 }
 
+// Borders are a ring around the box's fill, square or rounded, with a width per side.
+TEST(Renderer, BordersRingTheFillOnEachSide) {
+  ensure_qt_application();
+  Scene scene;
+  // Square: 1 px on top, 4 px on the left, none on the right, 2 px at the bottom.
+  scene.push(QuadPrimitive{{{0, 0}, {30, 30}},
+                           Fill::solid(rgb(0x00ff00)),
+                           {1, 0, 2, 4},
+                           rgb(0xff0000),
+                           BorderStyle::solid,
+                           {}});
+  // Rounded: 3 px all round with 8 px corners, over nothing.
+  scene.push(QuadPrimitive{{{40, 0}, {30, 30}},
+                           Fill::solid(rgb(0x00ff00)),
+                           {3, 3, 3, 3},
+                           rgb(0x0000ff),
+                           BorderStyle::solid,
+                           {8, 8, 8, 8}});
+  // Rounded, with no fill: the inside stays empty.
+  scene.push(QuadPrimitive{{{80, 0}, {30, 30}},
+                           Fill::solid(transparent_black()),
+                           {3, 3, 3, 3},
+                           rgb(0x0000ff),
+                           BorderStyle::solid,
+                           {8, 8, 8, 8}});
+  OffscreenImage image(120, 40);
+  image.render(scene);
+  struct Case {
+    int x, y;
+    uint32_t argb;
+    const char *what;
+  } cases[] = {
+      {15, 0, 0xffff0000, "square: top border"},
+      {15, 1, 0xff00ff00, "square: fill under a 1 px top"},
+      {3, 15, 0xffff0000, "square: 4 px left border"},
+      {4, 15, 0xff00ff00, "square: fill after it"},
+      {29, 15, 0xff00ff00, "square: no right border"},
+      {15, 28, 0xffff0000, "square: bottom border"},
+      {15, 27, 0xff00ff00, "square: fill above it"},
+      {55, 1, 0xff0000ff, "rounded: top border"},
+      {55, 15, 0xff00ff00, "rounded: fill inside the ring"},
+      {41, 15, 0xff0000ff, "rounded: left border"},
+      {40, 0, 0x00000000, "rounded: outside the corner"},
+      {95, 15, 0x00000000, "ring only: the inside is not filled"},
+      {81, 15, 0xff0000ff, "ring only: left border"},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+}
+
 TEST(Renderer, UndecodableImageShowsItsFallback) {
   TestApp t;
   auto broken = ImageData::from_bytes("not an image");
