@@ -8,10 +8,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QSvgRenderer>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace gui {
@@ -100,6 +103,32 @@ void box_blur_alpha(QImage &img, int radius) {
   }
 }
 
+bool opaque(const Fill &f) {
+  if (!f.is_gradient())
+    return f.color.a >= 1;
+  return std::all_of(f.stops.begin(), f.stops.end(),
+                     [](const GradientStop &s) { return s.color.a >= 1; });
+}
+
+// The whole pixels of a shadow that its own box, drawn right after it with an opaque fill,
+// covers: a window's shadow is as large as the window, and blending it under the window's
+// background every frame is wasted. One pixel more is left to the box's soft edge.
+std::optional<QRect> hidden_under(const ShadowPrimitive &s, const SceneCommand &next) {
+  const auto *box = std::get_if<QuadPrimitive>(&next);
+  if (!box || box->bounds != s.bounds || !opaque(box->background))
+    return std::nullopt;
+  const auto &r = box->corner_radii;
+  const float in = std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.f}) + 1;
+  const QRectF inner = qrect(box->bounds).adjusted(in, in, -in, -in);
+  const int left = static_cast<int>(std::ceil(inner.left()));
+  const int top = static_cast<int>(std::ceil(inner.top()));
+  const int right = static_cast<int>(std::floor(inner.right()));
+  const int bottom = static_cast<int>(std::floor(inner.bottom()));
+  if (right <= left || bottom <= top)
+    return std::nullopt;
+  return QRect(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 struct QtRenderer::Impl {
@@ -176,7 +205,9 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   float scale = static_cast<float>(painter.device()->devicePixelRatioF());
   std::vector<float> opacity{1.f};
-  for (auto &cmd : scene.commands()) {
+  const auto &commands = scene.commands();
+  for (std::size_t next = 1; next <= commands.size(); ++next) {
+    const SceneCommand &cmd = commands[next - 1];
     std::visit(
         [&]<class C>(const C &c) {
           if constexpr (std::is_same_v<C, QuadPrimitive>) {
@@ -244,7 +275,17 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
               QRectF target(c.bounds.origin.x + c.shadow.offset.x - margin,
                             c.bounds.origin.y + c.shadow.offset.y - margin, img.width() / scale,
                             img.height() / scale);
+              const auto hole = next < commands.size() && opacity.back() >= 1
+                                    ? hidden_under(c, commands[next])
+                                    : std::nullopt;
+              if (hole) {
+                painter.save();
+                painter.setClipRegion(QRegion(target.toAlignedRect()).subtracted(*hole),
+                                      Qt::IntersectClip);
+              }
               painter.drawImage(target, img);
+              if (hole)
+                painter.restore();
             }
           } else if constexpr (std::is_same_v<C, TextPrimitive>) {
             if (!c.layout || !c.layout->native_)

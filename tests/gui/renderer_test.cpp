@@ -119,6 +119,42 @@ TEST(Renderer, BordersRingTheFillOnEachSide) {
     EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
 }
 
+// A blurred shadow shows around its box, and through the box where the box lets it.
+TEST(Renderer, ShadowsShowAroundTheirBoxAndThroughATranslucentOne) {
+  ensure_qt_application();
+  const BoxShadow shadow{{0, 0}, 8, 0, rgba(0x000000ff)};
+  const Bounds box{{20, 20}, {40, 40}};
+  struct Case {
+    const char *what;
+    Hsla fill;
+    float opacity;
+    bool shadow_inside;
+  } cases[] = {
+      {"an opaque box", rgb(0xffffff), 1, false},
+      {"a translucent box", rgba(0xffffff80), 1, true},
+      {"an opaque box at half opacity", rgb(0xffffff), 0.5F, true},
+  };
+  for (auto &c : cases) {
+    Scene scene;
+    scene.push(PushOpacity{c.opacity});
+    scene.push(ShadowPrimitive{box, {}, shadow});
+    scene.push(
+        QuadPrimitive{box, Fill::solid(c.fill), {}, transparent_black(), BorderStyle::solid, {}});
+    scene.push(PopOpacity{});
+    Scene box_alone;
+    box_alone.push(PushOpacity{c.opacity});
+    box_alone.push(
+        QuadPrimitive{box, Fill::solid(c.fill), {}, transparent_black(), BorderStyle::solid, {}});
+    box_alone.push(PopOpacity{});
+    OffscreenImage with(80, 80), without(80, 80);
+    with.render(scene);
+    without.render(box_alone);
+    EXPECT_GT(with.pixel(17, 40) >> 24, 0u) << c.what << ": the shadow beside the box";
+    EXPECT_EQ(with.pixel(40, 40) != without.pixel(40, 40), c.shadow_inside)
+        << c.what << ": the middle of the box";
+  }
+}
+
 TEST(Renderer, UndecodableImageShowsItsFallback) {
   TestApp t;
   auto broken = ImageData::from_bytes("not an image");
