@@ -215,8 +215,7 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
             // Most boxes are square: the painter fills a plain rectangle far faster than a
             // path, and a square ring is four rectangles rather than a path subtraction.
             const bool square = c.corner_radii.top_left <= 0 && c.corner_radii.top_right <= 0 &&
-                                c.corner_radii.bottom_right <= 0 &&
-                                c.corner_radii.bottom_left <= 0;
+                                c.corner_radii.bottom_right <= 0 && c.corner_radii.bottom_left <= 0;
             if (c.background.visible()) {
               if (square && !c.background.is_gradient())
                 painter.fillRect(r, qcolor(c.background.color));

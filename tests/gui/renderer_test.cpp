@@ -20,6 +20,18 @@ namespace {
 const std::string square_svg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="0" y="0" width="16" height="16" fill="#000"/></svg>)";
 
+struct PixelCase {
+  int x, y;
+  uint32_t argb;
+  const char *what;
+};
+
+template <std::size_t N>
+void expect_pixels(const OffscreenImage &image, const PixelCase (&cases)[N]) {
+  for (auto &c : cases)
+    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+}
+
 TEST(Renderer, PrimitivesLandOnThePixelsTheySay) {
   ensure_qt_application();
   MemoryAssets assets;
@@ -52,19 +64,14 @@ TEST(Renderer, PrimitivesLandOnThePixelsTheySay) {
   OffscreenImage image(80, 50);
   image.set_assets(&assets);
   image.render(scene);
-  struct Case {
-    int x, y;
-    uint32_t argb;
-    const char *what;
-  } cases[] = {
+  const PixelCase cases[] = {
       {10, 10, 0xffff0000, "quad"},
       {38, 8, 0xff0000ff, "tinted icon"},
       {68, 8, 0x00000000, "missing icon draws nothing"},
       {5, 35, 0xff00ff00, "inside the clip"},
       {20, 35, 0x00000000, "clipped away"},
   };
-  for (auto &c : cases)
-    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+  expect_pixels(image, cases);
   uint32_t half = image.pixel(55, 35);
   EXPECT_NEAR(static_cast<int>(half >> 24), 128, 2) << "half opacity";
 }
@@ -96,11 +103,7 @@ TEST(Renderer, BordersRingTheFillOnEachSide) {
                            {8, 8, 8, 8}});
   OffscreenImage image(120, 40);
   image.render(scene);
-  struct Case {
-    int x, y;
-    uint32_t argb;
-    const char *what;
-  } cases[] = {
+  const PixelCase cases[] = {
       {15, 0, 0xffff0000, "square: top border"},
       {15, 1, 0xff00ff00, "square: fill under a 1 px top"},
       {3, 15, 0xffff0000, "square: 4 px left border"},
@@ -115,8 +118,7 @@ TEST(Renderer, BordersRingTheFillOnEachSide) {
       {95, 15, 0x00000000, "ring only: the inside is not filled"},
       {81, 15, 0xff0000ff, "ring only: left border"},
   };
-  for (auto &c : cases)
-    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+  expect_pixels(image, cases);
 }
 
 // A blurred shadow shows around its box, and through the box where the box lets it.
