@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <unordered_map>
 
 namespace gui {
@@ -114,8 +115,11 @@ struct QtTextSystem::Impl {
   struct Cached {
     std::shared_ptr<const TextLayout> layout;
     std::uint64_t used = 0;
+    std::list<const std::string *>::iterator order;
   };
   std::unordered_map<std::string, Cached> layouts;
+  // Keys from the most recently used to the least: a trim takes from the back, a few a frame.
+  std::list<const std::string *> recent;
   std::uint64_t frame = 0;
   // Fonts by family, weight, style and size: a styled line asks for one per run.
   std::unordered_map<std::string, QFont> fonts;
@@ -179,6 +183,7 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
         impl_->families.push_back(name);
     }
   impl_->layouts.clear();
+  impl_->recent.clear();
   impl_->fonts.clear();
   static const bool after_fonts = (shut_down_at_exit(), true);
   (void)after_fonts;
@@ -188,22 +193,16 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
 std::vector<std::string> QtTextSystem::font_families() const { return impl_->families; }
 
 void QtTextSystem::end_frame() {
+  // Over the bound, the least recently used go; the last two frames' texts always stay.
   auto &layouts = impl_->layouts;
+  auto &recent = impl_->recent;
   const std::uint64_t frame = impl_->frame++;
-  if (layouts.size() <= kept_layouts)
-    return;
-  // Over the bound: the least recently used go, down to three quarters of it so that the
-  // sort is not paid every frame; the last two frames' texts always stay.
-  std::vector<std::pair<std::uint64_t, const std::string *>> old;
-  for (auto &[key, entry] : layouts)
-    if (entry.used + 1 < frame)
-      old.emplace_back(entry.used, &key);
-  std::sort(old.begin(), old.end());
-  const std::size_t target = kept_layouts * 3 / 4;
-  for (auto &[used, key] : old) {
-    if (layouts.size() <= target)
+  while (layouts.size() > kept_layouts) {
+    auto it = layouts.find(*recent.back());
+    if (it->second.used + 1 >= frame)
       break;
-    layouts.erase(*key);
+    recent.pop_back();
+    layouts.erase(it);
   }
 }
 
@@ -215,6 +214,7 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
   auto key = cache_key(text, runs, params);
   if (auto it = impl_->layouts.find(key); it != impl_->layouts.end()) {
     it->second.used = impl_->frame;
+    impl_->recent.splice(impl_->recent.begin(), impl_->recent, it->second.order);
     return it->second.layout;
   }
 
@@ -319,7 +319,10 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
   }
   out->width_ = widest;
   out->native_ = std::shared_ptr<const void>(ql, ql.get());
-  impl_->layouts.emplace(std::move(key), Impl::Cached{out, impl_->frame});
+  const auto entry =
+      impl_->layouts.emplace(std::move(key), Impl::Cached{out, impl_->frame, {}}).first;
+  impl_->recent.push_front(&entry->first);
+  entry->second.order = impl_->recent.begin();
   static const bool after_layout = (shut_down_at_exit(), true);
   (void)after_layout;
   return out;
