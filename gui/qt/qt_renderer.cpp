@@ -8,10 +8,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QSvgRenderer>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace gui {
@@ -100,6 +103,32 @@ void box_blur_alpha(QImage &img, int radius) {
   }
 }
 
+bool opaque(const Fill &f) {
+  if (!f.is_gradient())
+    return f.color.a >= 1;
+  return std::all_of(f.stops.begin(), f.stops.end(),
+                     [](const GradientStop &s) { return s.color.a >= 1; });
+}
+
+// The whole pixels of a shadow that its own box, drawn right after it with an opaque fill,
+// covers: a window's shadow is as large as the window, and blending it under the window's
+// background every frame is wasted. One pixel more is left to the box's soft edge.
+std::optional<QRect> hidden_under(const ShadowPrimitive &s, const SceneCommand &next) {
+  const auto *box = std::get_if<QuadPrimitive>(&next);
+  if (!box || box->bounds != s.bounds || !opaque(box->background))
+    return std::nullopt;
+  const auto &r = box->corner_radii;
+  const float in = std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.f}) + 1;
+  const QRectF inner = qrect(box->bounds).adjusted(in, in, -in, -in);
+  const int left = static_cast<int>(std::ceil(inner.left()));
+  const int top = static_cast<int>(std::ceil(inner.top()));
+  const int right = static_cast<int>(std::floor(inner.right()));
+  const int bottom = static_cast<int>(std::floor(inner.bottom()));
+  if (right <= left || bottom <= top)
+    return std::nullopt;
+  return QRect(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 struct QtRenderer::Impl {
@@ -159,6 +188,9 @@ struct QtRenderer::Impl {
       for (int x = 0; x < img.width(); ++x)
         line[x] = qRgba(col.red(), col.green(), col.blue(), qAlpha(line[x]) * col.alpha() / 255);
     }
+    // Kept in the painter's own format: drawn every frame, it is then blended without a
+    // conversion of each pixel.
+    img.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (shadows.size() > 256)
       shadows.clear();
     return shadows.emplace(key, std::move(img)).first->second;
@@ -173,14 +205,23 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   float scale = static_cast<float>(painter.device()->devicePixelRatioF());
   std::vector<float> opacity{1.f};
-  for (auto &cmd : scene.commands()) {
+  const auto &commands = scene.commands();
+  for (std::size_t next = 1; next <= commands.size(); ++next) {
+    const SceneCommand &cmd = commands[next - 1];
     std::visit(
         [&]<class C>(const C &c) {
           if constexpr (std::is_same_v<C, QuadPrimitive>) {
             QRectF r = qrect(c.bounds);
-            QPainterPath outer = rounded_path(r, c.corner_radii);
-            if (c.background.visible())
-              painter.fillPath(outer, fill_brush(c.background, r));
+            // Most boxes are square: the painter fills a plain rectangle far faster than a
+            // path, and a square ring is four rectangles rather than a path subtraction.
+            const bool square = c.corner_radii.top_left <= 0 && c.corner_radii.top_right <= 0 &&
+                                c.corner_radii.bottom_right <= 0 && c.corner_radii.bottom_left <= 0;
+            if (c.background.visible()) {
+              if (square && !c.background.is_gradient())
+                painter.fillRect(r, qcolor(c.background.color));
+              else
+                painter.fillPath(rounded_path(r, c.corner_radii), fill_brush(c.background, r));
+            }
             auto &w = c.border_widths;
             if ((w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0) &&
                 !c.border_color.transparent()) {
@@ -199,15 +240,27 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
                 painter.restore();
               } else {
                 QRectF in = r.adjusted(w.left, w.top, -w.right, -w.bottom);
-                Corners<float> radii{
-                    std::max(0.f, c.corner_radii.top_left - std::max(w.left, w.top)),
-                    std::max(0.f, c.corner_radii.top_right - std::max(w.right, w.top)),
-                    std::max(0.f, c.corner_radii.bottom_right - std::max(w.right, w.bottom)),
-                    std::max(0.f, c.corner_radii.bottom_left - std::max(w.left, w.bottom))};
-                QPainterPath ring = outer;
-                if (in.width() > 0 && in.height() > 0)
-                  ring = outer.subtracted(rounded_path(in, radii));
-                painter.fillPath(ring, qcolor(c.border_color));
+                const QColor colour = qcolor(c.border_color);
+                if (square && in.width() > 0 && in.height() > 0) {
+                  painter.fillRect(QRectF(r.left(), r.top(), r.width(), w.top), colour);
+                  painter.fillRect(QRectF(r.left(), in.bottom(), r.width(), w.bottom), colour);
+                  painter.fillRect(QRectF(r.left(), in.top(), w.left, in.height()), colour);
+                  painter.fillRect(QRectF(in.right(), in.top(), w.right, in.height()), colour);
+                } else {
+                  QPainterPath ring = rounded_path(r, c.corner_radii);
+                  if (in.width() > 0 && in.height() > 0) {
+                    Corners<float> radii{
+                        std::max(0.f, c.corner_radii.top_left - std::max(w.left, w.top)),
+                        std::max(0.f, c.corner_radii.top_right - std::max(w.right, w.top)),
+                        std::max(0.f, c.corner_radii.bottom_right - std::max(w.right, w.bottom)),
+                        std::max(0.f, c.corner_radii.bottom_left - std::max(w.left, w.bottom))};
+                    // The inner edge lies inside the outer one, so the even-odd rule leaves
+                    // the ring without the painter's costly path subtraction.
+                    ring.setFillRule(Qt::OddEvenFill);
+                    ring.addPath(rounded_path(in, radii));
+                  }
+                  painter.fillPath(ring, colour);
+                }
               }
             }
           } else if constexpr (std::is_same_v<C, ShadowPrimitive>) {
@@ -221,7 +274,17 @@ void QtRenderer::render(QPainter &painter, const Scene &scene) {
               QRectF target(c.bounds.origin.x + c.shadow.offset.x - margin,
                             c.bounds.origin.y + c.shadow.offset.y - margin, img.width() / scale,
                             img.height() / scale);
+              const auto hole = next < commands.size() && opacity.back() >= 1
+                                    ? hidden_under(c, commands[next])
+                                    : std::nullopt;
+              if (hole) {
+                painter.save();
+                painter.setClipRegion(QRegion(target.toAlignedRect()).subtracted(*hole),
+                                      Qt::IntersectClip);
+              }
               painter.drawImage(target, img);
+              if (hole)
+                painter.restore();
             }
           } else if constexpr (std::is_same_v<C, TextPrimitive>) {
             if (!c.layout || !c.layout->native_)

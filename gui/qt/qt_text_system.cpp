@@ -6,9 +6,12 @@
 #include <QFontDatabase>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <unordered_map>
 
 namespace gui {
@@ -107,8 +110,17 @@ std::string cache_key(std::string_view text, const std::vector<TextRun> &runs,
 } // namespace
 
 struct QtTextSystem::Impl {
-  // Two generations: what the last frame used survives one more frame.
-  std::unordered_map<std::string, std::shared_ptr<const TextLayout>> current, previous;
+  // Layouts by everything that shapes them, each with the last frame that asked for it. A list
+  // scrolled back and forth or a page shown again finds its texts shaped already.
+  struct Cached {
+    std::shared_ptr<const TextLayout> layout;
+    std::uint64_t used = 0;
+    std::list<const std::string *>::iterator order;
+  };
+  std::unordered_map<std::string, Cached> layouts;
+  // Keys from the most recently used to the least: a trim takes from the back, a few a frame.
+  std::list<const std::string *> recent;
+  std::uint64_t frame = 0;
   // Fonts by family, weight, style and size: a styled line asks for one per run.
   std::unordered_map<std::string, QFont> fonts;
   const QFont &font(const Font &f, float px) {
@@ -170,8 +182,8 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
       if (std::find(impl_->families.begin(), impl_->families.end(), name) == impl_->families.end())
         impl_->families.push_back(name);
     }
-  impl_->current.clear();
-  impl_->previous.clear();
+  impl_->layouts.clear();
+  impl_->recent.clear();
   impl_->fonts.clear();
   static const bool after_fonts = (shut_down_at_exit(), true);
   (void)after_fonts;
@@ -181,20 +193,29 @@ std::expected<void, Error> QtTextSystem::add_fonts(const std::vector<std::string
 std::vector<std::string> QtTextSystem::font_families() const { return impl_->families; }
 
 void QtTextSystem::end_frame() {
-  impl_->previous = std::move(impl_->current);
-  impl_->current.clear();
+  // Over the bound, the least recently used go; the last two frames' texts always stay.
+  auto &layouts = impl_->layouts;
+  auto &recent = impl_->recent;
+  const std::uint64_t frame = impl_->frame++;
+  while (layouts.size() > kept_layouts) {
+    auto it = layouts.find(*recent.back());
+    if (it->second.used + 1 >= frame)
+      break;
+    recent.pop_back();
+    layouts.erase(it);
+  }
 }
+
+std::size_t QtTextSystem::cached_layouts() const { return impl_->layouts.size(); }
 
 std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
                                                        const std::vector<TextRun> &runs,
                                                        const TextParams &params) {
   auto key = cache_key(text, runs, params);
-  if (auto it = impl_->current.find(key); it != impl_->current.end())
-    return it->second;
-  if (auto it = impl_->previous.find(key); it != impl_->previous.end()) {
-    auto l = it->second;
-    impl_->current.emplace(std::move(key), l);
-    return l;
+  if (auto it = impl_->layouts.find(key); it != impl_->layouts.end()) {
+    it->second.used = impl_->frame;
+    impl_->recent.splice(impl_->recent.begin(), impl_->recent, it->second.order);
+    return it->second.layout;
   }
 
   QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -298,7 +319,10 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
   }
   out->width_ = widest;
   out->native_ = std::shared_ptr<const void>(ql, ql.get());
-  impl_->current.emplace(std::move(key), out);
+  const auto entry =
+      impl_->layouts.emplace(std::move(key), Impl::Cached{out, impl_->frame, {}}).first;
+  impl_->recent.push_front(&entry->first);
+  entry->second.order = impl_->recent.begin();
   static const bool after_layout = (shut_down_at_exit(), true);
   (void)after_layout;
   return out;

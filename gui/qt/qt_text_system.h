@@ -16,6 +16,9 @@ public:
   std::shared_ptr<const TextLayout> layout(std::string_view text, const std::vector<TextRun> &runs,
                                            const TextParams &params) override;
   void end_frame() override;
+  // Layouts kept for reuse: the texts of the last two frames always, others up to a bound.
+  std::size_t cached_layouts() const;
+  static constexpr std::size_t kept_layouts = 4096;
 
 private:
   struct Impl;

@@ -20,6 +20,18 @@ namespace {
 const std::string square_svg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="0" y="0" width="16" height="16" fill="#000"/></svg>)";
 
+struct PixelCase {
+  int x, y;
+  uint32_t argb;
+  const char *what;
+};
+
+template <std::size_t N>
+void expect_pixels(const OffscreenImage &image, const PixelCase (&cases)[N]) {
+  for (auto &c : cases)
+    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+}
+
 TEST(Renderer, PrimitivesLandOnThePixelsTheySay) {
   ensure_qt_application();
   MemoryAssets assets;
@@ -52,21 +64,97 @@ TEST(Renderer, PrimitivesLandOnThePixelsTheySay) {
   OffscreenImage image(80, 50);
   image.set_assets(&assets);
   image.render(scene);
-  struct Case {
-    int x, y;
-    uint32_t argb;
-    const char *what;
-  } cases[] = {
+  const PixelCase cases[] = {
       {10, 10, 0xffff0000, "quad"},
       {38, 8, 0xff0000ff, "tinted icon"},
       {68, 8, 0x00000000, "missing icon draws nothing"},
       {5, 35, 0xff00ff00, "inside the clip"},
       {20, 35, 0x00000000, "clipped away"},
   };
-  for (auto &c : cases)
-    EXPECT_EQ(image.pixel(c.x, c.y), c.argb) << c.what;
+  expect_pixels(image, cases);
   uint32_t half = image.pixel(55, 35);
   EXPECT_NEAR(static_cast<int>(half >> 24), 128, 2) << "half opacity";
+}
+
+// Borders are a ring around the box's fill, square or rounded, with a width per side.
+TEST(Renderer, BordersRingTheFillOnEachSide) {
+  ensure_qt_application();
+  Scene scene;
+  // Square: 1 px on top, 4 px on the left, none on the right, 2 px at the bottom.
+  scene.push(QuadPrimitive{{{0, 0}, {30, 30}},
+                           Fill::solid(rgb(0x00ff00)),
+                           {1, 0, 2, 4},
+                           rgb(0xff0000),
+                           BorderStyle::solid,
+                           {}});
+  // Rounded: 3 px all round with 8 px corners, over nothing.
+  scene.push(QuadPrimitive{{{40, 0}, {30, 30}},
+                           Fill::solid(rgb(0x00ff00)),
+                           {3, 3, 3, 3},
+                           rgb(0x0000ff),
+                           BorderStyle::solid,
+                           {8, 8, 8, 8}});
+  // Rounded, with no fill: the inside stays empty.
+  scene.push(QuadPrimitive{{{80, 0}, {30, 30}},
+                           Fill::solid(transparent_black()),
+                           {3, 3, 3, 3},
+                           rgb(0x0000ff),
+                           BorderStyle::solid,
+                           {8, 8, 8, 8}});
+  OffscreenImage image(120, 40);
+  image.render(scene);
+  const PixelCase cases[] = {
+      {15, 0, 0xffff0000, "square: top border"},
+      {15, 1, 0xff00ff00, "square: fill under a 1 px top"},
+      {3, 15, 0xffff0000, "square: 4 px left border"},
+      {4, 15, 0xff00ff00, "square: fill after it"},
+      {29, 15, 0xff00ff00, "square: no right border"},
+      {15, 28, 0xffff0000, "square: bottom border"},
+      {15, 27, 0xff00ff00, "square: fill above it"},
+      {55, 1, 0xff0000ff, "rounded: top border"},
+      {55, 15, 0xff00ff00, "rounded: fill inside the ring"},
+      {41, 15, 0xff0000ff, "rounded: left border"},
+      {40, 0, 0x00000000, "rounded: outside the corner"},
+      {95, 15, 0x00000000, "ring only: the inside is not filled"},
+      {81, 15, 0xff0000ff, "ring only: left border"},
+  };
+  expect_pixels(image, cases);
+}
+
+// A blurred shadow shows around its box, and through the box where the box lets it.
+TEST(Renderer, ShadowsShowAroundTheirBoxAndThroughATranslucentOne) {
+  ensure_qt_application();
+  const BoxShadow shadow{{0, 0}, 8, 0, rgba(0x000000ff)};
+  const Bounds box{{20, 20}, {40, 40}};
+  struct Case {
+    const char *what;
+    Hsla fill;
+    float opacity;
+    bool shadow_inside;
+  } cases[] = {
+      {"an opaque box", rgb(0xffffff), 1, false},
+      {"a translucent box", rgba(0xffffff80), 1, true},
+      {"an opaque box at half opacity", rgb(0xffffff), 0.5F, true},
+  };
+  for (auto &c : cases) {
+    Scene scene;
+    scene.push(PushOpacity{c.opacity});
+    scene.push(ShadowPrimitive{box, {}, shadow});
+    scene.push(
+        QuadPrimitive{box, Fill::solid(c.fill), {}, transparent_black(), BorderStyle::solid, {}});
+    scene.push(PopOpacity{});
+    Scene box_alone;
+    box_alone.push(PushOpacity{c.opacity});
+    box_alone.push(
+        QuadPrimitive{box, Fill::solid(c.fill), {}, transparent_black(), BorderStyle::solid, {}});
+    box_alone.push(PopOpacity{});
+    OffscreenImage with(80, 80), without(80, 80);
+    with.render(scene);
+    without.render(box_alone);
+    EXPECT_GT(with.pixel(17, 40) >> 24, 0u) << c.what << ": the shadow beside the box";
+    EXPECT_EQ(with.pixel(40, 40) != without.pixel(40, 40), c.shadow_inside)
+        << c.what << ": the middle of the box";
+  }
 }
 
 TEST(Renderer, UndecodableImageShowsItsFallback) {

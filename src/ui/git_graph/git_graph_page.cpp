@@ -402,7 +402,7 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   rc.match_case = g.match_case;
   rc.layout = layout;
   rc.colors = c;
-  rc.accents = accents_of(theme);
+  rc.accents = std::make_shared<const LaneAccents>(accents_of(theme));
   rc.matches = std::make_shared<const std::vector<std::size_t>>(matches);
   rc.selected = git.graph_selected;
   if (git.commit_menu)
@@ -433,7 +433,7 @@ gui::Div render_git_graph_page(SelvorApp &app, gui::Context<SelvorApp> &cx, cons
   if (g.view_menu_open)
     column.child(columns_menu(g, sc, c, update));
   auto content = gui::div().flex_row().grow().min_h(0).min_w(0).child(std::move(column));
-  if (auto detail = render_commit_detail(app, c, sc, rc.accents, update))
+  if (auto detail = render_commit_detail(app, c, sc, *rc.accents, update))
     content.child(std::move(*detail));
   return page.child(std::move(content));
 }

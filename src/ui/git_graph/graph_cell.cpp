@@ -22,7 +22,8 @@ gui::Hsla lane_accent(const LaneAccents &accents, std::uint64_t key) {
   return accents[key % n];
 }
 
-GraphCell graph_cell_of(const ::selvor::git::GraphRow &row, LaneAccents accents) {
+GraphCell graph_cell_of(const ::selvor::git::GraphRow &row,
+                        std::shared_ptr<const LaneAccents> accents) {
   return {row.through, row.incoming, row.parent_lanes, std::move(accents), row.lane, row.color};
 }
 
@@ -76,11 +77,13 @@ void paint_graph_cell(const GraphCell &cell, gui::Bounds bounds, gui::Scene &sce
                         l.lane == cell.commit_lane ? SegmentShape::out_straight
                                                    : SegmentShape::out_curve,
                         {lane_x(left, l.lane), top}, commit, h);
+  static const LaneAccents none;
+  const LaneAccents &accents = cell.accents ? *cell.accents : none;
   for (const auto &[key, path] : paths)
-    scene.push(path.stroke(lane_accent(cell.accents, key), graph_stroke_width));
+    scene.push(path.stroke(lane_accent(accents, key), graph_stroke_width));
   gui::QuadPrimitive dot;
   dot.bounds = {{commit.x - 3.5F, commit.y - 3.5F}, {7, 7}};
-  dot.background = gui::Fill::solid(lane_accent(cell.accents, cell.commit_colour_key));
+  dot.background = gui::Fill::solid(lane_accent(accents, cell.commit_colour_key));
   dot.corner_radii = {3.5F, 3.5F, 3.5F, 3.5F};
   scene.push(dot);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace selvor::ui::git_graph {
@@ -15,14 +16,16 @@ namespace selvor::ui::git_graph {
 using LaneAccents = std::vector<gui::Hsla>;
 gui::Hsla lane_accent(const LaneAccents &accents, std::uint64_t key);
 
-// One row's lines and dot, as the graph layout hands them to the painter.
+// One row's lines and dot, as the graph layout hands them to the painter. The rows of a page
+// share one list of accents.
 struct GraphCell {
   std::vector<::selvor::git::LaneColor> through, from_above, to_below;
-  LaneAccents accents;
+  std::shared_ptr<const LaneAccents> accents;
   std::uint64_t commit_lane = 0;
   std::uint64_t commit_colour_key = 0;
 };
-GraphCell graph_cell_of(const ::selvor::git::GraphRow &row, LaneAccents accents);
+GraphCell graph_cell_of(const ::selvor::git::GraphRow &row,
+                        std::shared_ptr<const LaneAccents> accents);
 
 inline constexpr float lane_width = 16;
 inline constexpr float graph_stroke_width = 1.5F;

@@ -102,7 +102,7 @@ gui::AnyElement render_graph_row(const GraphRowContext &cx, const SelvorApp &app
   const auto &c = cx.colors;
   const bool emphasised = cx.selected == index || (cx.menu_sha && *cx.menu_sha == row.hash);
   const gui::Hsla ink = emphasised ? c.text : c.text_placeholder;
-  const gui::Hsla lane_colour = lane_accent(cx.accents, lanes.color);
+  const gui::Hsla lane_colour = lane_accent(*cx.accents, lanes.color);
 
   auto frame = gui::div()
                    .id("git-graph-row-" + std::to_string(index))

@@ -34,7 +34,7 @@ struct GraphRowContext {
   bool match_case = false;
   GraphColumnLayout layout;
   git::GitColors colors;
-  LaneAccents accents;
+  std::shared_ptr<const LaneAccents> accents = std::make_shared<const LaneAccents>();
   std::shared_ptr<const std::vector<std::size_t>> matches;
   std::optional<std::size_t> selected;
   std::optional<std::string> menu_sha;

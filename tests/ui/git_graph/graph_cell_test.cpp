@@ -54,7 +54,7 @@ TEST(GraphCell, SegmentsStopShortOfTheDotAndCurveWithinAThirdOfALane) {
   // Cell at (10, 100), 30 high: lane L's centre is 10 + (L + 0.5) * 16 + 12; the commit on
   // lane 1 sits at (46, 115); the legs are 10 px.
   gg::GraphCell cell;
-  cell.accents = accents(5);
+  cell.accents = std::make_shared<const gg::LaneAccents>(accents(5));
   cell.commit_lane = 1;
   cell.commit_colour_key = 1;
   cell.through = {{3, 3}};
@@ -71,7 +71,7 @@ TEST(GraphCell, SegmentsStopShortOfTheDotAndCurveWithinAThirdOfALane) {
   EXPECT_EQ(points(p.paths[0]),
             (std::vector<std::vector<float>>{
                 {M, 30, 100}, {L, 30, 105}, {Q, 30 + third, 115, 30, 115}, {L, 41, 115}}));
-  EXPECT_EQ(p.paths[0].color, cell.accents[0]);
+  EXPECT_EQ(p.paths[0].color, (*cell.accents)[0]);
   // Key 1: straight into and out of the commit, each 5 px short of its centre.
   EXPECT_EQ(points(p.paths[1]), (std::vector<std::vector<float>>{
                                     {M, 46, 100}, {L, 46, 110}, {M, 46, 120}, {L, 46, 130}}));
@@ -98,12 +98,12 @@ TEST(GraphCell, ALoneCommitDrawsOnlyItsDotInItsLanesAccent) {
   for (const auto &k : cases) {
     SCOPED_TRACE(k.key);
     gg::GraphCell cell;
-    cell.accents = accents(k.accents);
+    cell.accents = std::make_shared<const gg::LaneAccents>(accents(k.accents));
     cell.commit_colour_key = k.key;
     const auto p = paint(cell);
     EXPECT_TRUE(p.paths.empty());
     ASSERT_EQ(p.dots.size(), 1u);
-    EXPECT_EQ(p.dots[0].background, gui::Fill::solid(cell.accents[k.used]));
+    EXPECT_EQ(p.dots[0].background, gui::Fill::solid((*cell.accents)[k.used]));
   }
   EXPECT_EQ(gg::lane_accent({}, 4), gui::white()) << "a theme without accents still draws";
 }
