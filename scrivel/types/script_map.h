@@ -64,6 +64,10 @@ public:
 
   // Some entry holds a LazyValue: reads make it first.
   void mark_lazy() noexcept { lazy_ = true; }
+  // The entries as they are, a LazyValue not made yet, for walks that only
+  // mark, count or free the values.
+  std::vector<Entry> &entries_as_they_are() noexcept { return entries_; }
+  const std::vector<Entry> &entries_as_they_are() const noexcept { return entries_; }
 
 private:
   Dynamic *find_value(std::string_view key) noexcept;
