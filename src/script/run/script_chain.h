@@ -58,7 +58,8 @@ run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
 
 // One after-response or tests script on a res object the caller built (a chain builds one
 // for all its scripts).
-ScriptRunResult run_post_response_script(const RuntimeScript &row, const scrivel::Dynamic &res_object,
+ScriptRunResult run_post_response_script(const RuntimeScript &row,
+                                         const scrivel::Dynamic &res_object,
                                          const RequestState &request,
                                          std::shared_ptr<const VariableScopes> tiers,
                                          const ChainContext &chain);

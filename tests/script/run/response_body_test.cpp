@@ -77,16 +77,22 @@ TEST(ResponseBody, IsParsedOnlyForAScriptThatReadsIt) {
   };
   const Case cases[] = {
       {ScriptSyntax::scrivel, R"(test("status", res.status == 200 && res.text.len() > 10);)", 0},
-      {ScriptSyntax::scrivel, R"(test("id", res.body.items[0].id == 7); test("same", res.data.token == "t1");)", 1},
-      {ScriptSyntax::scrivel, R"(test("json", res.to_json().contains(`"token":"t1"`)); test("copy", (res + #{}).body.token == "t1");)", 1},
+      {ScriptSyntax::scrivel,
+       R"(test("id", res.body.items[0].id == 7); test("same", res.data.token == "t1");)", 1},
+      {ScriptSyntax::scrivel,
+       R"(test("json", res.to_json().contains(`"token":"t1"`)); test("copy", (res + #{}).body.token == "t1");)",
+       1},
       {ScriptSyntax::postman, R"(pm.test("s", () => pm.response.to.have.status(200));
 pm.test("t", () => pm.expect(pm.response.text()).to.include("t1"));
 pm.test("j", () => pm.expect(pm.response.json().items[0].id).to.equal(7));
-pm.test("legacy", () => pm.expect(responseBody.length).to.be.above(10));)", 0},
+pm.test("legacy", () => pm.expect(responseBody.length).to.be.above(10));)",
+       0},
       {ScriptSyntax::bruno, R"(test("s", () => expect(res.getStatus()).to.equal(200));
-test("h", () => expect(res.getHeader("content-type")).to.include("json"));)", 0},
+test("h", () => expect(res.getHeader("content-type")).to.include("json"));)",
+       0},
       {ScriptSyntax::bruno, R"(test("b", () => expect(res.body.items[0].id).to.equal(7));
-test("d", () => expect(res.getBody().token).to.equal("t1"));)", 1},
+test("d", () => expect(res.getBody().token).to.equal("t1"));)",
+       1},
   };
   for (const Case &c : cases) {
     Counted counted;
