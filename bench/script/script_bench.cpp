@@ -91,13 +91,18 @@ long peak_rss_kb() {
   return u.ru_maxrss;
 }
 
-void BM_AfterResponseOn50MBJson(benchmark::State &state) {
+ExchangeResponse big_json_response() {
   ExchangeResponse response;
   response.status = 200;
   response.status_text = "OK";
   response.headers = {{"Content-Type", "application/json"}};
   response.body_text = big_json(50u << 20);
   response.size = response.body_text.size();
+  return response;
+}
+
+void BM_AfterResponseOn50MBJson(benchmark::State &state) {
+  const ExchangeResponse response = big_json_response();
   selvor::RuntimeScript script{selvor::ScriptKind::after_response,
                                R"(test("count", res.body.items.len() > 100000);
 test("first", res.body.items[0].id == 0);)",
@@ -124,12 +129,7 @@ BENCHMARK(BM_AfterResponseOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations
 // The same body read by a Postman tests script through each of its readers: the parsed body,
 // the text twice and the legacy global. Run it alone: the peak is the process's.
 void BM_PostmanReadersOn50MBJson(benchmark::State &state) {
-  ExchangeResponse response;
-  response.status = 200;
-  response.status_text = "OK";
-  response.headers = {{"Content-Type", "application/json"}};
-  response.body_text = big_json(50u << 20);
-  response.size = response.body_text.size();
+  const ExchangeResponse response = big_json_response();
   const selvor::RuntimeScript script{selvor::ScriptKind::tests,
                                      R"(const items = pm.response.json().items;
 pm.test("count", () => { pm.expect(items.length).to.be.above(100000); });
@@ -153,6 +153,35 @@ pm.test("again", () => { pm.expect(pm.response.text().startsWith("{")).to.equal(
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.size));
 }
 BENCHMARK(BM_PostmanReadersOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scripts that read the status and the text of the same body, never its parse: Scrivel (arg 0),
+// Postman (1) and Bruno (2). Run each alone: the peak is the process's.
+void BM_StatusOnlyOn50MBJson(benchmark::State &state) {
+  const ExchangeResponse response = big_json_response();
+  const selvor::RuntimeScript scripts[] = {
+      {selvor::ScriptKind::tests, R"(test("status", res.status == 200 && res.text.len() > 100);)",
+       selvor::ScriptSyntax::scrivel},
+      {selvor::ScriptKind::tests,
+       R"(pm.test("status", () => { pm.response.to.have.status(200); });)",
+       selvor::ScriptSyntax::postman},
+      {selvor::ScriptKind::tests,
+       R"(test("status", () => { expect(res.getStatus()).to.equal(200); });)",
+       selvor::ScriptSyntax::bruno}};
+  const selvor::RuntimeScript &script = scripts[state.range(0)];
+  long before = peak_rss_kb();
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
+    const auto &rows = out.result.test_results;
+    if (rows.size() != 1 || !rows[0].passed) {
+      state.SkipWithError(rows.empty() ? "no rows" : rows[0].error.value_or("failed").c_str());
+      return;
+    }
+  }
+  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+}
+BENCHMARK(BM_StatusOnlyOn50MBJson)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A tests script that grows values until the size limits stop it: the memory one such run
 // takes at its peak. Run each alone (--benchmark_filter=BM_GrowingValuesPeak/N): the peak is

@@ -133,7 +133,7 @@ void Dynamic::release_tree() noexcept {
         if (nested(e))
           work.push_back(std::move(e));
     } else if (d.is(Kind::map)) {
-      for (auto &e : d.as_map().entries())
+      for (auto &e : d.as_map().entries_as_they_are())
         if (nested(e.value))
           work.push_back(std::move(e.value));
     } else if (d.is_shared() && d.as_shared().rc == 1 && nested(d.as_shared().value)) {
@@ -248,7 +248,8 @@ void Dynamic::set_inner_access(ValueAccess a) {
     for (Dynamic &e : as_array())
       e.set_access_mode(a);
   } else if (is(Kind::map)) {
-    for (auto &e : as_map().entries())
+    // A value made later keeps the access it is made with, as the inside of a shared cell does.
+    for (auto &e : as_map().entries_as_they_are())
       e.value.set_access_mode(a);
   }
 }
@@ -430,7 +431,7 @@ std::uint64_t refs_to(const Dynamic &v, const SharedCell *target,
   }
   case Kind::map: {
     std::uint64_t n = 0;
-    for (const auto &e : v.as_map().entries())
+    for (const auto &e : v.as_map().entries_as_they_are())
       n += refs_to(e.value, target, seen);
     return n;
   }

@@ -25,7 +25,7 @@ template <typename Visit> void each_held_reference(const Dynamic &root, Visit &&
         work.push_back(&e);
       break;
     case Kind::map:
-      for (const auto &e : d->as_map().entries())
+      for (const auto &e : d->as_map().entries_as_they_are())
         work.push_back(&e.value);
       break;
     case Kind::fn_ptr:

@@ -20,6 +20,7 @@ ScriptMap ScriptMap::clone() const {
   for (const Entry &e : entries_)
     m.entries_.push_back(Entry{e.key, e.value.clone(), e.hash});
   m.index_ = index_;
+  m.lazy_ = lazy_;
   return m;
 }
 
@@ -59,7 +60,28 @@ void ScriptMap::rebuild_index() {
   }
 }
 
-Dynamic *ScriptMap::find(std::string_view key) noexcept {
+void ScriptMap::make_ready(Dynamic &slot) noexcept {
+  Dynamic *v = slot.is_shared() ? &slot.as_shared().value : &slot;
+  if (!v->is(Kind::host))
+    return;
+  const auto *lazy = dynamic_cast<const LazyValue *>(&v->as_host());
+  if (!lazy)
+    return;
+  try {
+    *v = lazy->make();
+  } catch (...) {
+    // Out of memory while making it: the entry reads as unit rather than as the stand-in.
+    *v = Dynamic();
+  }
+}
+
+void ScriptMap::make_all_ready() noexcept {
+  for (Entry &e : entries_)
+    make_ready(e.value);
+  lazy_ = false;
+}
+
+Dynamic *ScriptMap::find_value(std::string_view key) noexcept {
   std::int64_t i = find_index(key, map_key_hash(key));
   return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }

@@ -159,9 +159,8 @@ StoredBodies RunnerBodyTable::store(const std::vector<HeaderPair> &headers, std:
     out.raw = spill_body_to_file(deflate_fast(*raw), folder_);
   if (text.empty() && !keep_raw)
     return out;
-  std::string keyed(text);
-  keyed.push_back('\xFF');
-  const auto key = std::make_pair(siphash13(keyed), text.size());
+  // Hashed where it lies: a copy of a large body only to hash it would double its memory.
+  const auto key = std::make_pair(siphash13(text), text.size());
   {
     std::lock_guard lock(mutex_);
     if (const auto found = bodies_.find(key); found != bodies_.end()) {

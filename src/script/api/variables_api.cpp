@@ -314,7 +314,6 @@ NativeResult clear_vars(const CallContext &ctx, CallArgs) {
 
 NativeResult js_console(const CallContext &ctx, CallArgs a) {
   auto &h = run_handles(ctx);
-  bool bruno = h.setup->syntax == ScriptSyntax::bruno;
   std::string line;
   bool first = true;
   for (const Dynamic &e : a[1]->as_array()) {
@@ -322,9 +321,7 @@ NativeResult js_console(const CallContext &ctx, CallArgs a) {
       line += ' ';
     first = false;
     const Dynamic &v = read_through(e);
-    if (bruno && v.is_unit())
-      line += "null";
-    else if (v.is_string())
+    if (v.is_string())
       line += v.as_string().view();
     else if (is_js_date(v))
       // The console shows a Date as its ISO text, without quotes.

@@ -266,6 +266,16 @@ std::string text_of_data(const Dynamic &value) {
   return script_value_to_json_text(v);
 }
 
+// A copy of the response's `data` (what setBody gave, once it was called) or `body`.
+Dynamic response_body(const ScriptResponseState &r, bool data) {
+  if (data && r.body_replaced)
+    return r.data.clone();
+  if (const ScriptMap *m = map_of(r.source))
+    if (const Dynamic *v = m->find("data"))
+      return read_through(*v).clone();
+  return (data ? r.data : r.body).clone();
+}
+
 class JsResponse final : public PmClass {
 public:
   explicit JsResponse(ResponseHandle r) : r_(std::move(r)) {}
@@ -347,10 +357,8 @@ private:
       return r.status_text.clone();
     if (name == "headers")
       return r.headers_present ? copy_map(r.headers) : js_null();
-    if (name == "body")
-      return r.body.clone();
-    if (name == "data")
-      return r.data.clone();
+    if (name == "body" || name == "data")
+      return response_body(r, name == "data");
     if (name == "responseTime")
       return r.response_time.clone();
     if (name == "url")
@@ -366,7 +374,7 @@ private:
     else if (std::uint64_t n = content_length_of(r.headers); n != UINT64_MAX)
       body = n;
     else
-      body = text_of_data(r.data).size();
+      body = text_of_data(response_body(r, true)).size();
     std::string head =
         "HTTP/1.1 " + js_display_scalar(r.status) + " " + js_display_scalar(r.status_text) + "\r\n";
     for (const auto &e : r.headers.entries())

@@ -47,8 +47,11 @@ struct ScriptResponseState {
   std::optional<scrivel::ImmutableString> raw_body;
   Dynamic status;
   Dynamic status_text;
+  // Set by setBody; until then `data` and `body` read the exchange's parsed body, which the
+  // res map in `source` makes when a script first reads it.
   Dynamic data;
   Dynamic body;
+  Dynamic source;
   Dynamic response_time;
   Dynamic url;
   bool headers_present = false;

@@ -219,8 +219,7 @@ ResponseHandle response_from_res_map(const Dynamic &res, std::string_view url) {
   r->status_text = copy("statusText");
   r->response_time = copy("responseTime");
   r->url = Dynamic::from_text(url);
-  r->data = copy("data");
-  r->body = r->data.clone();
+  r->source = res.clone();
   if (const Dynamic *text = m->find("text"); text && string_of(*text))
     r->raw_body = *string_of(*text);
   if (const Dynamic *rows = m->find("headerRows"); rows && read_through(*rows).is(Kind::array)) {

@@ -510,9 +510,18 @@ public:
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
     if (name == "json") {
-      if (auto v = parse_json_to_script(data_.body, true))
-        return NativeResult(std::move(*v));
-      return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+      // Each call gives objects of its own, as node does; the body is parsed once and each
+      // call copies the tree, which costs less than a parse (the texts are shared).
+      if (!json_parsed_) {
+        json_parsed_ = true;
+        if (auto v = parse_json_to_script(data_.body, true))
+          json_ = std::move(*v);
+        else
+          json_failed_ = true;
+      }
+      if (json_failed_)
+        return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+      return NativeResult(json_.clone());
     }
     if (name == "size") {
       ScriptMap m;
@@ -551,6 +560,10 @@ private:
   }
   PmResponseData data_;
   std::shared_ptr<PmList> headers_;
+  // The parsed body, never handed out itself: callers get copies.
+  Dynamic json_;
+  bool json_parsed_ = false;
+  bool json_failed_ = false;
 };
 
 // ----- execution and info

@@ -319,6 +319,8 @@ ScriptRunResult run_pre_request_scripts(const std::vector<RuntimeScript> &script
   return result;
 }
 
+} // namespace
+
 ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic &res_object,
                                          const RequestState &request,
                                          std::shared_ptr<const VariableScopes> tiers,
@@ -351,6 +353,8 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
   result.test_results = std::move(tests);
   return result;
 }
+
+namespace {
 
 ResponseOperands operands_of(const ExchangeResponse &r) {
   return ResponseOperands{r.status, r.status_text, r.headers, r.body_text, r.duration_ms, r.size};

@@ -5,6 +5,7 @@
 #include "script/run/assertions.h"
 #include "script/run/request_sender.h"
 #include "script/run/run_setup.h"
+#include "scrivel/types/dynamic.h"
 
 #include <expected>
 #include <memory>
@@ -54,6 +55,14 @@ std::expected<ScriptRunResult, Error>
 run_pre_request_chain(const std::vector<ScriptScopeRecord> &inherited,
                       const std::optional<ScriptScopeRecord> &own, RequestState &request,
                       ChainContext &chain);
+
+// One after-response or tests script on a res object the caller built (a chain builds one
+// for all its scripts).
+ScriptRunResult run_post_response_script(const RuntimeScript &row,
+                                         const scrivel::Dynamic &res_object,
+                                         const RequestState &request,
+                                         std::shared_ptr<const VariableScopes> tiers,
+                                         const ChainContext &chain);
 
 // After the response: the request's scope first, then the inherited ones innermost first;
 // each scope runs its after-response scripts, its assertion rows and its tests scripts. A

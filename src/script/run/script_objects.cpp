@@ -6,6 +6,9 @@
 #include "script/run/value_text.h"
 #include "scrivel/types/script_map.h"
 
+#include <memory>
+#include <utility>
+
 namespace selvor::domain::script {
 
 using scrivel::Dynamic;
@@ -22,6 +25,27 @@ Dynamic row_map(std::string_view key, std::string_view value) {
 }
 
 std::int64_t as_i64(std::uint64_t v) { return static_cast<std::int64_t>(v); }
+
+// The parsed body, or its text when it is not JSON. The response is not the run's own value,
+// so its parse does not count towards the text the run may hold.
+class LazyJsonBody final : public scrivel::LazyValue {
+public:
+  explicit LazyJsonBody(ImmutableString text) : text_(std::move(text)) {}
+  Dynamic make() const override {
+    struct Unmetered {
+      scrivel::TextMeter *saved = std::exchange(scrivel::text_meter, nullptr);
+      ~Unmetered() { scrivel::text_meter = saved; }
+    } unmetered;
+    auto parsed = parse_json_to_script(text_, false);
+    return parsed ? std::move(*parsed) : Dynamic::from_string(text_);
+  }
+  std::unique_ptr<scrivel::HostValue> clone_host() const override {
+    return std::make_unique<LazyJsonBody>(text_);
+  }
+
+private:
+  ImmutableString text_;
+};
 
 } // namespace
 
@@ -71,12 +95,13 @@ Dynamic build_res_object(const ExchangeResponse &r) {
   m.set("sizes", Dynamic::from_map(std::move(sizes)));
   if (has) {
     // One parse serves body and data, and every script of the chain: the parsed body sits in
-    // one shared cell that copies of the object share. The engine's texts keep their bytes in
-    // their own block, so the run makes one text of the body, which every reader of the
-    // chain (`res.text`, `pm.response.text()`, `responseBody`, a body that is not JSON) shares.
+    // one shared cell that copies of the object share, made when a script first reads it.
+    // The engine's texts keep their bytes in their own block, so the run makes one text of the
+    // body, which every reader of the chain (`res.text`, `pm.response.text()`, `responseBody`,
+    // a body that is not JSON) shares.
     const ImmutableString text(r.body_text.view());
-    auto parsed = parse_json_to_script(text, false);
-    Dynamic body = Dynamic::make_shared(parsed ? std::move(*parsed) : Dynamic::from_string(text));
+    Dynamic body = Dynamic::make_shared(Dynamic::from_host(std::make_unique<LazyJsonBody>(text)));
+    m.mark_lazy();
     m.set("body", body.clone());
     m.set("data", std::move(body));
     m.set("text", Dynamic::from_string(text));

@@ -1,0 +1,157 @@
+// The parsed response body is made when a script first reads it, once for every reader of the
+// chain; a script that reads only the status or the text never parses it.
+#include "script/run/script_chain.h"
+#include "script/run/script_objects.h"
+#include "script/run/value_text.h"
+#include "scrivel/types/script_map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace selvor::domain::script;
+using scrivel::Dynamic;
+using selvor::RuntimeScript;
+using selvor::ScriptKind;
+using selvor::ScriptSyntax;
+
+constexpr const char *body_text = R"({"items":[{"id":7,"tags":["a"]}],"token":"t1"})";
+
+ExchangeResponse json_response() {
+  ExchangeResponse r;
+  r.status = 200;
+  r.status_text = "OK";
+  r.headers = {{"Content-Type", "application/json"}};
+  r.body_text = body_text;
+  r.size = r.body_text.size();
+  return r;
+}
+
+// The body as build_res_object makes it, counting how often it is made.
+class CountedBody final : public scrivel::LazyValue {
+public:
+  explicit CountedBody(std::shared_ptr<int> made) : made_(std::move(made)) {}
+  Dynamic make() const override {
+    ++*made_;
+    return *parse_json_to_script(body_text, false);
+  }
+  std::unique_ptr<scrivel::HostValue> clone_host() const override {
+    return std::make_unique<CountedBody>(made_);
+  }
+
+private:
+  std::shared_ptr<int> made_;
+};
+
+struct Counted {
+  Dynamic res = build_res_object(json_response());
+  std::shared_ptr<int> made = std::make_shared<int>(0);
+  Counted() {
+    Dynamic body = Dynamic::make_shared(Dynamic::from_host(std::make_unique<CountedBody>(made)));
+    res.as_map().set("body", body.clone());
+    res.as_map().set("data", std::move(body));
+  }
+};
+
+ScriptRunResult run_on(const Dynamic &res, ScriptSyntax syntax, const std::string &code) {
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  return run_post_response_script(RuntimeScript{ScriptKind::tests, code, syntax}, res,
+                                  selvor::RequestState{}, chain.store->snapshot(), chain);
+}
+
+void expect_passed(const ScriptRunResult &r, const std::string &code) {
+  EXPECT_EQ(r.error, std::nullopt) << code;
+  ASSERT_FALSE(r.test_results.empty()) << code;
+  for (const auto &t : r.test_results)
+    EXPECT_TRUE(t.passed) << code << ": " << t.error.value_or("");
+}
+
+TEST(ResponseBody, IsParsedOnlyForAScriptThatReadsIt) {
+  struct Case {
+    ScriptSyntax syntax;
+    const char *code;
+    int made;
+  };
+  const Case cases[] = {
+      {ScriptSyntax::scrivel, R"(test("status", res.status == 200 && res.text.len() > 10);)", 0},
+      {ScriptSyntax::scrivel,
+       R"(test("id", res.body.items[0].id == 7); test("same", res.data.token == "t1");)", 1},
+      {ScriptSyntax::scrivel,
+       R"(test("json", res.to_json().contains(`"token":"t1"`)); test("copy", (res + #{}).body.token == "t1");)",
+       1},
+      {ScriptSyntax::postman, R"(pm.test("s", () => pm.response.to.have.status(200));
+pm.test("t", () => pm.expect(pm.response.text()).to.include("t1"));
+pm.test("j", () => pm.expect(pm.response.json().items[0].id).to.equal(7));
+pm.test("legacy", () => pm.expect(responseBody.length).to.be.above(10));)",
+       0},
+      {ScriptSyntax::bruno, R"(test("s", () => expect(res.getStatus()).to.equal(200));
+test("h", () => expect(res.getHeader("content-type")).to.include("json"));)",
+       0},
+      {ScriptSyntax::bruno, R"(test("b", () => expect(res.body.items[0].id).to.equal(7));
+test("d", () => expect(res.getBody().token).to.equal("t1"));)",
+       1},
+  };
+  for (const Case &c : cases) {
+    Counted counted;
+    expect_passed(run_on(counted.res, c.syntax, c.code), c.code);
+    EXPECT_EQ(*counted.made, c.made) << c.code;
+  }
+}
+
+TEST(ResponseBody, OneParseServesEveryScriptOfTheChainAndNoneChangesItForTheNext) {
+  Counted counted;
+  expect_passed(run_on(counted.res, ScriptSyntax::scrivel,
+                       R"(let b = res.body; b.items.push(1); test("own", b.items.len() == 2);)"),
+                "first");
+  expect_passed(run_on(counted.res, ScriptSyntax::bruno, R"(const b = res.getBody();
+b.items.push(2);
+test("own", () => expect(res.getBody().items.length).to.equal(1));)"),
+                "second");
+  expect_passed(run_on(counted.res, ScriptSyntax::scrivel,
+                       R"(test("untouched", res.body.items.len() == 1);)"),
+                "third");
+  EXPECT_EQ(*counted.made, 1);
+}
+
+TEST(ResponseBody, ABodyThatIsNotJsonReadsAsItsText) {
+  ExchangeResponse r = json_response();
+  r.body_text = "not json {";
+  const Dynamic res = build_res_object(r);
+  expect_passed(run_on(res, ScriptSyntax::scrivel,
+                       R"(test("text", res.body == "not json {" && res.data == res.text);)"),
+                "text body");
+}
+
+// Two calls give two objects, as node does: changing one leaves the other and the next call.
+TEST(ResponseBody, PostmanJsonGivesItsOwnObjectsEachCall) {
+  const Dynamic res = build_res_object(json_response());
+  expect_passed(run_on(res, ScriptSyntax::postman, R"(const a = pm.response.json();
+const b = pm.response.json();
+a.items[0].id = 8;
+a.items[0].tags.push("b");
+b.token = "t2";
+pm.test("apart", () => {
+  pm.expect(a === b).to.equal(false);
+  pm.expect(b.items[0].id).to.equal(7);
+  pm.expect(b.items[0].tags).to.eql(["a"]);
+  pm.expect(a.token).to.equal("t1");
+  pm.expect(pm.response.json()).to.eql({ items: [{ id: 7, tags: ["a"] }], token: "t1" });
+});)"),
+                "json twice");
+  ExchangeResponse bad = json_response();
+  bad.body_text = "{\"a\": }";
+  const ScriptRunResult r = run_on(build_res_object(bad), ScriptSyntax::postman,
+                                   R"(pm.test("first", () => pm.response.json());
+pm.test("again", () => pm.response.json());)");
+  ASSERT_EQ(r.test_results.size(), 2u);
+  for (const auto &t : r.test_results) {
+    EXPECT_FALSE(t.passed);
+    EXPECT_EQ(t.error.value_or(""), r.test_results[0].error.value_or("-"));
+    EXPECT_NE(t.error.value_or("").find("JSONError"), std::string::npos) << t.error.value_or("");
+  }
+}
+
+} // namespace
