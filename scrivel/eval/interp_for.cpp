@@ -23,8 +23,11 @@ IteratorFactory find_type_iterator(const Interp &in, TypeId type) {
   return nullptr;
 }
 
-// Writes a loop variable, through its cell when a closure has shared it.
+// Writes a loop variable, through its cell when a closure has shared it. An item is taken out of
+// its container's own cell first: holding that cell, the variable would write the next item
+// into the container.
 void set_loop_var(Dynamic &slot, Dynamic v) {
+  v = std::move(v).flatten();
   if (slot.is_shared() && !slot.as_shared().reference)
     slot.as_shared().value = std::move(v);
   else

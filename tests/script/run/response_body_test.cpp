@@ -154,4 +154,14 @@ pm.test("again", () => pm.response.json());)");
   }
 }
 
+// The body and its alias `data` are one shared cell: a loop over the values once wrote each
+// next value into that cell, which came to hold itself and overflowed the stack.
+TEST(ResponseBody, ALoopOverTheResponseValuesLeavesThemAsTheyWere) {
+  expect_passed(run_on(build_res_object(json_response()), ScriptSyntax::scrivel,
+                       R"(let n = 0;
+for v in res.values() { n += 1; }
+test("values", n > 3 && res.body.token == "t1" && res.data.token == "t1");)"),
+                "values loop");
+}
+
 } // namespace
