@@ -137,7 +137,9 @@ TEST(SyncProcesses, TwoDataFoldersSyncingInTurnEndEqualWithEveryEdit) {
   register_selvor_actions();
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
-  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log",
+                 scratch = dir.path() / "tmp";
+  fs::create_directories(scratch);
   add_history(a, 0);
   fs::copy(a, b, fs::copy_options::recursive);
   add_history(b, 100);
@@ -453,7 +455,9 @@ TEST(SyncKill, ASyncKilledAtAnyMomentLosesNothingAndLeavesNoTemporaryFile) {
   register_selvor_actions();
   auto peer = support::GitDaemonPeer::start();
   support::TempDir dir;
-  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log";
+  const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log",
+                 scratch = dir.path() / "tmp";
+  fs::create_directories(scratch);
   add_history(a, 0);
   fs::copy(a, b, fs::copy_options::recursive);
   ASSERT_EQ(sync_now(a, log, {"--url", peer->url()}), 0) << support::read_text_file(log);
@@ -476,8 +480,11 @@ TEST(SyncKill, ASyncKilledAtAnyMomentLosesNothingAndLeavesNoTemporaryFile) {
     const fs::path &data = round % 2 ? b : a;
     edits.push_back(edit_url(round));
     add_history(data, round);
-    auto child = support::ChildProcess::spawn(
-        {std::string(SELVOR_BIN_DIR) + "/selvor-probe", "sync", "now", data.string(), "-"}, log);
+    // Its own scratch folders, which a kill leaves behind, go into this test's folder.
+    auto child = support::ChildProcess::spawn({"env", "TMPDIR=" + scratch.string(),
+                                               std::string(SELVOR_BIN_DIR) + "/selvor-probe",
+                                               "sync", "now", data.string(), "-"},
+                                              log);
     std::this_thread::sleep_for(
         std::chrono::milliseconds(random() % std::max<std::int64_t>(1, span.count())));
     ::kill(-child.pid(), SIGKILL);
