@@ -101,27 +101,34 @@ ExchangeResponse big_json_response() {
   return response;
 }
 
+// Runs the script on the body once an iteration, every one of its `rows` tests passing, and
+// counts the memory the runs added at their peak. Run such a benchmark alone: the peak is the
+// process's.
+void run_on_body(benchmark::State &state, const selvor::RuntimeScript &script,
+                 const ExchangeResponse &response, std::size_t rows) {
+  long before = peak_rss_kb();
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
+    const auto &results = out.result.test_results;
+    if (results.size() != rows ||
+        !std::all_of(results.begin(), results.end(), [](const auto &r) { return r.passed; })) {
+      state.SkipWithError(results.empty() ? "no rows"
+                                          : results.back().error.value_or("a test failed").c_str());
+      return;
+    }
+  }
+  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+}
+
 void BM_AfterResponseOn50MBJson(benchmark::State &state) {
   const ExchangeResponse response = big_json_response();
   selvor::RuntimeScript script{selvor::ScriptKind::after_response,
                                R"(test("count", res.body.items.len() > 100000);
 test("first", res.body.items[0].id == 0);)",
                                selvor::ScriptSyntax::scrivel};
-  long before = peak_rss_kb();
-  for (auto _ : state) {
-    ChainContext chain;
-    chain.store = selvor::new_variable_scopes();
-    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
-    if (out.result.test_results.size() != 2 || !out.result.test_results[0].passed ||
-        !out.result.test_results[1].passed) {
-      state.SkipWithError(
-          out.result.test_results.empty()
-              ? "no rows"
-              : out.result.test_results.back().error.value_or("a test failed").c_str());
-      return;
-    }
-  }
-  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  run_on_body(state, script, response, 2);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.size));
 }
 BENCHMARK(BM_AfterResponseOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -136,20 +143,7 @@ pm.test("count", () => { pm.expect(items.length).to.be.above(100000); });
 pm.test("text", () => { pm.expect(pm.response.text().length).to.equal(responseBody.length); });
 pm.test("again", () => { pm.expect(pm.response.text().startsWith("{")).to.equal(true); });)",
                                      selvor::ScriptSyntax::postman};
-  long before = peak_rss_kb();
-  for (auto _ : state) {
-    ChainContext chain;
-    chain.store = selvor::new_variable_scopes();
-    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
-    const auto &rows = out.result.test_results;
-    if (rows.size() != 3 ||
-        !std::all_of(rows.begin(), rows.end(), [](const auto &r) { return r.passed; })) {
-      state.SkipWithError(rows.empty() ? "no rows"
-                                       : rows.back().error.value_or("a test failed").c_str());
-      return;
-    }
-  }
-  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  run_on_body(state, script, response, 3);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.size));
 }
 BENCHMARK(BM_PostmanReadersOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -167,19 +161,7 @@ void BM_StatusOnlyOn50MBJson(benchmark::State &state) {
       {selvor::ScriptKind::tests,
        R"(test("status", () => { expect(res.getStatus()).to.equal(200); });)",
        selvor::ScriptSyntax::bruno}};
-  const selvor::RuntimeScript &script = scripts[state.range(0)];
-  long before = peak_rss_kb();
-  for (auto _ : state) {
-    ChainContext chain;
-    chain.store = selvor::new_variable_scopes();
-    auto out = run_single_script(script, selvor::RequestState{}, response, chain);
-    const auto &rows = out.result.test_results;
-    if (rows.size() != 1 || !rows[0].passed) {
-      state.SkipWithError(rows.empty() ? "no rows" : rows[0].error.value_or("failed").c_str());
-      return;
-    }
-  }
-  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  run_on_body(state, scripts[state.range(0)], response, 1);
 }
 BENCHMARK(BM_StatusOnlyOn50MBJson)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
