@@ -14,5 +14,7 @@ std::string_view release_channel_text();
 std::string_view update_public_key();
 // The crash report service's upload address; empty when the build sends no reports.
 std::string_view crash_upload_endpoint();
+// The page of custom git commands that "Learn More" opens; empty when the build names none.
+std::string_view git_custom_commands_page();
 
 } // namespace selvor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/collection_git/avatar.h"
+#include "app/collection_git/commit_details.h"
 #include "app/collection_git/git_graph_state.h"
 #include "app/collection_git/git_view_state.h"
 #include "app/collection_git/project_diff.h"
@@ -110,6 +111,8 @@ struct GitPanelState {
   // The authors' avatars, for every view that shows a commit; shared so that a view drawing
   // from a const application still moves the lookups on.
   std::shared_ptr<AvatarCache> avatars = std::make_shared<AvatarCache>();
+  // The commit cards' whole details, read in the background; a new target starts it afresh.
+  std::shared_ptr<CommitDetailCache> commit_details = std::make_shared<CommitDetailCache>();
 
   // History.
   std::vector<git::CommitRow> history;

@@ -256,6 +256,7 @@ void switch_git_target(SelvorApp &app, const std::string &collection_id) {
   git.graph_rows_key.reset();
   ++git.graph_generation;
   reset_graph_state(git);
+  git.commit_details = std::make_shared<CommitDetailCache>();
   // The old repository's comparison base says nothing of the new one's.
   git.default_branch_base.reset();
   git.default_branch_base_key.reset();
@@ -371,7 +372,10 @@ RefreshResult read_git_status(const RefreshRequest &request, const std::function
     if (request.want_history) {
       auto log = git::run_git(root, {"log", "-n", std::to_string(request.history_limit),
                                      "--pretty=format:%H%x1f%s%x1f%an%x1f%ae%x1f%ct%x1f%D"});
-      if (!log) {
+      // A branch without commits has an empty history, though git log fails on it.
+      if (!log && out.status->header.unborn) {
+        out.outcome = RefreshResult::History::rows;
+      } else if (!log) {
         out.outcome = RefreshResult::History::message;
         out.history_message = log.error();
       } else {
@@ -452,6 +456,7 @@ bool apply_git_status(SelvorApp &app, const RefreshRequest &request, RefreshResu
     changed |= store(git.branch_names, std::move(*result.branch_names));
   if (result.full_read) {
     changed |= store(git.last_commit, std::move(result.last_commit));
+    git.commit_details->forget_head();
     git.last_full_refresh_at = now;
   }
   if (result.outcome == RefreshResult::History::rows && result.full_read) {

@@ -260,4 +260,19 @@ void open_entry_request(SelvorApp &app, const std::string &path) {
   sidebar::open_request_tab(app, *id);
 }
 
+void open_file_diff(SelvorApp &app, const std::string &path) {
+  DiffTarget target;
+  target.path = path;
+  open_diff_target(app, target);
+}
+
+void open_entry_click_target(SelvorApp &app, const std::string &path, bool control) {
+  const auto click = panel(app).prefs.entry_click;
+  if ((click == GitEntryClick::project_diff) != control)
+    return show_working_tree_diff(app, path);
+  if (click == GitEntryClick::view_file && find_request_for_path(app, path))
+    return open_entry_request(app, path);
+  open_file_diff(app, path);
+}
+
 } // namespace selvor::collection_git

@@ -49,5 +49,10 @@ void open_pull_request_page(SelvorApp &app);
 std::optional<std::string> find_request_for_path(const SelvorApp &app, const std::string &path);
 // Opens the request a changed file holds in a tab.
 void open_entry_request(SelvorApp &app, const std::string &path);
+// The diff of that one changed file.
+void open_file_diff(SelvorApp &app, const std::string &path);
+// What a press on a changed file opens, by the entry click setting; `control` swaps the project
+// diff and the file's own diff.
+void open_entry_click_target(SelvorApp &app, const std::string &path, bool control);
 
 } // namespace selvor::collection_git

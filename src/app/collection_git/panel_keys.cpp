@@ -1,6 +1,7 @@
 #include "app/collection_git/panel_keys.h"
 
 #include "app/collection_git/git_graph.h"
+#include "app/collection_git/git_menus.h"
 #include "app/collection_git/git_operations.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/menu_nav.h"
@@ -15,9 +16,13 @@
 #include "domain/git/changes_rows.h"
 #include "gui/core/app.h"
 #include "gui/exec/foreground_executor.h"
+#include "gui/keymap/key_context.h"
+#include "gui/keymap/keymap.h"
 
 #include <algorithm>
 #include <chrono>
+#include <span>
+#include <vector>
 
 namespace selvor::collection_git {
 
@@ -117,11 +122,55 @@ std::optional<std::string> parent_key(SelvorApp &app, std::size_t index) {
   return std::nullopt;
 }
 
+// Stage (true) or unstage (false) when the keystroke is bound to the keymap's stage or unstage
+// action at the window's root.
+std::optional<bool> stage_binding(const SelvorApp &app, const gui::Keystroke &k) {
+  const auto *g = panel(app).gui_app;
+  if (!g)
+    return std::nullopt;
+  std::vector<gui::KeyContext> path{gui::KeyContext::with_defaults()};
+  if (auto root = gui::KeyContext::parse("Workspace"))
+    path.push_back(*root);
+  for (const auto *binding : g->keymap().match(std::span(&k, 1), path).bindings) {
+    if (binding->action().name() == "selvor::GitStageEntry")
+      return true;
+    if (binding->action().name() == "selvor::GitUnstageEntry")
+      return false;
+  }
+  return std::nullopt;
+}
+
+// Ctrl+Alt+C: the file's absolute path, or with Shift the path as git printed it.
+void copy_entry_path(SelvorApp &app, const ChangesRow &row, bool relative) {
+  const auto &git = panel(app);
+  if (row.kind != Kind::entry || !git.status)
+    return;
+  const std::string &root = git.status->root;
+  copy_text_to_clipboard(app, relative              ? row.path
+                              : root.ends_with('/') ? root + row.path
+                                                    : root + "/" + row.path);
+}
+
 bool changes_key(SelvorApp &app, const gui::Keystroke &k) {
   const auto &m = k.modifiers;
+  const std::string &key = k.key;
+  if (m.control && m.alt && (key == "y" || key == "c")) {
+    if (auto current = current_changes_row(app)) {
+      if (key == "y")
+        toggle_entries_staging(app, entries_under(app, current->second));
+      else
+        copy_entry_path(app, current->second, m.shift);
+    }
+    return true;
+  }
+  if (auto stage = stage_binding(app, k)) {
+    if (auto current = current_changes_row(app))
+      if (auto paths = entry_paths(entries_under(app, current->second)); !paths.empty())
+        queue_staging(app, std::move(paths), *stage);
+    return true;
+  }
   if (m.control || m.platform)
     return false;
-  const std::string &key = k.key;
   if ((key == "up" || key == "down") && !m.alt) {
     move_changes_selection(app, key == "up" ? Motion::up : Motion::down, m.shift);
     return true;
@@ -163,8 +212,10 @@ bool changes_key(SelvorApp &app, const gui::Keystroke &k) {
       set_collapsed(app, row, false);
     scroll_to_selection(app);
   } else if (key == "enter") {
-    if (row.kind == Kind::entry)
-      show_working_tree_diff(app, row.path);
+    if (row.kind == Kind::entry && m.alt)
+      open_file_diff(app, row.path);
+    else if (row.kind == Kind::entry)
+      open_entry_click_target(app, row.path, false);
     else
       set_collapsed(app, row, !row_collapsed(app, row));
   } else if (key == "space") {

@@ -74,6 +74,21 @@ std::string long_date_text(std::int64_t time, std::int64_t offset) {
   return std::string(month_names[c.month - 1]) + " " + two(c.day) + ", " + year_text(c.year);
 }
 
+std::string utc_minute_text(std::int64_t time) {
+  const auto c = civil(time, 0);
+  return year_text(c.year) + "-" + two(c.month) + "-" + two(c.day) + " " + two(c.hour) + ":" +
+         two(c.minute) + " UTC";
+}
+
+std::string commit_card_body(std::string_view body) {
+  constexpr std::size_t limit = 600;
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if ((static_cast<unsigned char>(body[i]) & 0xC0U) != 0x80U && seen++ == limit)
+      return std::string(body.substr(0, i)) + "\u2026";
+  return std::string(body);
+}
+
 namespace {
 
 // The local zone's offset at that instant; 0 (UTC) when it cannot be converted.

@@ -26,6 +26,10 @@ std::string local_long_date_text(std::int64_t time);
 // "05 Jan 2024" in the local time zone.
 std::string local_short_date_text(std::int64_t time);
 std::string local_commit_date_text(std::int64_t time);
+// "2024-03-05 09:07 UTC"
+std::string utc_minute_text(std::int64_t time);
+// A commit card's body: its first 600 characters and "…" when it is longer.
+std::string commit_card_body(std::string_view body);
 
 struct CommitFolderRow {
   std::string name;

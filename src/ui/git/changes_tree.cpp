@@ -327,7 +327,7 @@ gui::AnyElement entry_row(const SelvorApp &app, const Row &row, const GitColors 
                        w.stop_propagation();
                        update([&](SelvorApp &a) {
                          cg::select_changes_row(a, key);
-                         open_changes_entry(a, path, ev.modifiers.control);
+                         cg::open_entry_click_target(a, path, ev.modifiers.control);
                        });
                      })
       .on_mouse_down(gui::MouseButton::right, open_entry_menu_on_press(update, row.path));
@@ -362,23 +362,6 @@ open_panel_menu_on_press(const GitUpdate &update,
       view.menu_position = e.position;
     });
   };
-}
-
-void open_changes_entry(SelvorApp &app, const std::string &path, bool control) {
-  const auto click = cg::panel(app).prefs.entry_click;
-  // Ctrl swaps the project diff and the file's own diff.
-  const bool project = (click == GitEntryClick::project_diff) != control;
-  if (project) {
-    cg::show_working_tree_diff(app, path);
-    return;
-  }
-  if (click == GitEntryClick::view_file && cg::find_request_for_path(app, path)) {
-    cg::open_entry_request(app, path);
-    return;
-  }
-  cg::DiffTarget target;
-  target.path = path;
-  cg::open_diff_target(app, target);
 }
 
 gui::AnyElement render_changes_row(const SelvorApp &app,

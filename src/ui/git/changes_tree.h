@@ -32,8 +32,4 @@ open_panel_menu_on_press(const GitUpdate &update,
 gui::Div::Listener<gui::MouseDownEvent> open_entry_menu_on_press(const GitUpdate &update,
                                                                  std::string path);
 
-// A press on a file: the project diff of every change, shown at the file, or of the file
-// alone, as the entry-click setting says; Ctrl gives the other.
-void open_changes_entry(SelvorApp &app, const std::string &path, bool control);
-
 } // namespace selvor::ui::git

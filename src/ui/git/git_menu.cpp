@@ -1,5 +1,6 @@
 #include "ui/git/git_menu.h"
 
+#include "app/build_info.h"
 #include "app/collection_git/changes_list.h"
 #include "app/collection_git/commit_diff_load.h"
 #include "app/collection_git/git_graph.h"
@@ -202,12 +203,6 @@ gui::Div commit_menu(const SelvorApp &app, const GitColors &c, const GitUpdate &
 }
 
 namespace {
-
-#ifdef SELVOR_GIT_CUSTOM_COMMANDS_PAGE
-constexpr std::string_view custom_commands_page = SELVOR_GIT_CUSTOM_COMMANDS_PAGE;
-#else
-constexpr std::string_view custom_commands_page;
-#endif
 
 // The first `n` characters of UTF-8 text.
 std::string_view utf8_prefix(std::string_view text, std::size_t n) {
@@ -422,13 +417,13 @@ std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
   if (!t.on_graph_page)
     rows.push_back(action_row("git-history-menu-graph", "Show in Git Graph", {}, true,
                               [sha = t.sha](SelvorApp &a) { cg::reveal_commit_in_graph(a, sha); }));
-  if (!custom_commands_page.empty()) {
+  if (const auto page = git_custom_commands_page(); !page.empty()) {
     rows.push_back(separator_row());
     rows.push_back(section_row("Custom Commands"));
     auto learn =
-        action_row("git-history-menu-custom-commands", "Learn More", {}, true, [](SelvorApp &a) {
+        action_row("git-history-menu-custom-commands", "Learn More", {}, true, [page](SelvorApp &a) {
           if (auto *g = cg::panel(a).gui_app)
-            g->platform().open_url(std::string(custom_commands_page));
+            g->platform().open_url(std::string(page));
         });
     learn.icon = "arrow_up_right.svg";
     rows.push_back(std::move(learn));

@@ -231,6 +231,7 @@ gui::AnyElement history_body(SelvorApp &app, const GitColors &c, const GitUpdate
   hc.colors = c;
   hc.update = update;
   hc.avatars = avatar_source(app);
+  hc.details = git.commit_details;
   auto rows = std::make_shared<const std::vector<::selvor::git::CommitRow>>(git.history);
   return gui::div()
       .id("git-history")
@@ -783,9 +784,8 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                          s.background = gui::Fill::solid(h);
                        })
                        .tooltip(commit_card_tooltip(
-                           c,
-                           CommitCard{
-                               git.head_short_sha.value_or("HEAD"), subject, {}, {}, 0, {}, {}}))
+                           c, CommitCard{git.head_short_sha.value_or("HEAD"), subject, {}, {}, 0,
+                                         {}, avatar_source(app), git.commit_details}))
                        .child(gui::text(subject)))
             .child(std::move(buttons)));
   }

@@ -6,8 +6,13 @@
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
 #include "components/text_lines.h"
+#include "domain/git/commit_text.h"
+#include "domain/git/git_log.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
+#include "gui/core/app.h"
+#include "gui/exec/background_executor.h"
+#include "gui/exec/task.h"
 #include "gui/window/window.h"
 
 #include <chrono>
@@ -69,7 +74,8 @@ gui::Div::Listener<gui::MouseDownEvent> open_history_menu(const GitUpdate &updat
   };
 }
 
-gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors &c) {
+// A ref's boxed name: one line, cut with "…" where its parent is narrower.
+gui::Div git_ref_label(std::string text, std::optional<gui::Hsla> bg, const GitColors &c) {
   return gui::div()
       .flex_row()
       .items_center()
@@ -79,12 +85,16 @@ gui::Div ref_chip(std::string text, std::optional<gui::Hsla> bg, const GitColors
       .border_color(c.border)
       .bg(bg.value_or(c.element_background))
       .min_w(0)
-      .text_size(10)
-      .text_color(c.text)
-      .whitespace_nowrap()
-      .text_ellipsis()
       .overflow_hidden()
-      .child(gui::text(std::move(text)));
+      .child(gui::div()
+                 .min_w(0)
+                 .font_family("JetBrains Mono")
+                 .text_size(10)
+                 .text_color(c.text)
+                 .whitespace_nowrap()
+                 .overflow_hidden()
+                 .text_ellipsis()
+                 .child(gui::text(std::move(text))));
 }
 
 // The author's place: the picture once the cache has it, else a person in a 16 px circle.
@@ -97,58 +107,116 @@ gui::AnyElement author_avatar(std::string id, const AvatarSource &source, std::s
 
 gui::Div dot(const GitColors &c) { return components::separator_bullet(c.text_muted); }
 
+// Stores the details even when the card is gone, so the next card has them.
+gui::Task<void> finish_commit_detail_read(std::shared_ptr<cg::CommitDetailCache> cache,
+                                          std::string sha, std::uint64_t ticket,
+                                          gui::WeakEntity<SelvorApp> self,
+                                          gui::Task<std::optional<::selvor::git::CommitDetail>> read) {
+  auto detail = co_await read;
+  cache->finish_read(sha, ticket, std::move(detail));
+  (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
+}
+
+void spawn_commit_detail_read(const CommitCard &card, std::uint64_t ticket) {
+  auto read = card.avatars.gui_app->background().spawn(
+      [root = *card.avatars.folder, sha = card.sha] {
+        return ::selvor::git::load_commit_detail(root, sha);
+      });
+  finish_commit_detail_read(card.details, card.sha, ticket, card.avatars.self, std::move(read))
+      .detach();
+}
+
 } // namespace
 
 std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColors &c,
                                                                   CommitCard card) {
   return [c, card = std::move(card)](gui::Window &) -> gui::AnyElement {
-    const auto nl = card.message.find('\n');
-    const std::string subject = card.message.substr(0, nl);
+    // What the row knows, until the commit's whole details are read off the main thread.
+    CommitCard shown = card;
+    if (const auto *d = card.details ? card.details->find(card.sha) : nullptr) {
+      shown.sha = d->sha;
+      shown.author_name = d->author_name;
+      shown.author_email = d->author_email;
+      shown.time = d->time;
+      shown.message = d->message;
+    } else if (card.details && card.avatars.folder && card.avatars.gui_app) {
+      if (const auto ticket = card.details->start_read(card.sha))
+        spawn_commit_detail_read(card, *ticket);
+    }
+    const auto [title, body] = ::selvor::git::split_commit_message(shown.message);
+    auto author = gui::div().flex_col().min_w(0).child(gui::div()
+                                                           .text_size(12.5f)
+                                                           .font_weight(gui::FontWeight::semibold)
+                                                           .text_color(c.text)
+                                                           .child(gui::text(shown.author_name)));
+    if (!shown.author_email.empty())
+      author.child(gui::div()
+                       .id("git-commit-card-email")
+                       .min_w(0)
+                       .text_size(11.5f)
+                       .text_color(c.text_placeholder)
+                       .whitespace_nowrap()
+                       .overflow_hidden()
+                       .child(gui::text(shown.author_email)));
     auto d = gui::div()
                  .id("git-commit-card")
                  .flex_col()
-                 .gap(6)
-                 .p(10)
+                 .gap(4)
+                 .p(8)
                  .w(320)
                  .rounded(8)
                  .border(1)
                  .border_color(c.border_variant)
                  .bg(c.elevated_surface)
-                 .shadow({{0, 4}, 12, 0, c.shadow});
-    auto head = gui::div().flex_row().items_center().gap(6).child(
-        author_avatar("git-commit-card-avatar", card.avatars, card.sha, card.author_email, c));
-    if (!card.author_name.empty())
-      head.child(gui::div().text_size(12).text_color(c.text).child(gui::text(card.author_name)));
-    if (!card.author_email.empty())
-      head.child(gui::div()
-                     .text_size(12)
-                     .text_color(c.text_muted)
-                     .child(gui::text("<" + card.author_email + ">")));
-    d.child(std::move(head));
-    d.child(gui::div()
-                .text_size(13)
-                .font_weight(gui::FontWeight::semibold)
-                .text_color(c.text)
-                .child(gui::text(subject)));
-    if (nl != std::string::npos && nl + 1 < card.message.size())
+                 .text_color(c.text)
+                 .shadow({{0, 10}, 30, 0, c.shadow})
+                 .child(gui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(8)
+                            .pb(4)
+                            .child(author_avatar("git-commit-card-avatar", shown.avatars,
+                                                 shown.sha, shown.author_email, c))
+                            .child(std::move(author)))
+                 .child(gui::div()
+                            .id("git-commit-card-time")
+                            .text_size(11)
+                            .text_color(c.text_placeholder)
+                            .child(gui::text(::selvor::git::utc_minute_text(shown.time))))
+                 .child(gui::div()
+                            .id("git-commit-card-title")
+                            .text_size(12.5f)
+                            .font_weight(gui::FontWeight::semibold)
+                            .child(gui::text(title)));
+    if (!body.empty())
       d.child(gui::div()
-                  .text_size(12)
-                  .text_color(c.text_muted)
-                  .child(gui::text(card.message.substr(nl + 1))));
-    auto foot = gui::div().flex_row().items_center().gap(6);
-    for (const auto &t : card.tags)
-      foot.child(ref_chip(t, std::nullopt, c));
-    foot.child(gui::div()
-                   .font_family("JetBrains Mono")
-                   .text_size(12)
-                   .text_color(c.text_muted)
-                   .child(gui::text(short_sha(card.sha))));
-    if (card.time)
-      foot.child(gui::div()
-                     .text_size(12)
-                     .text_color(c.text_muted)
-                     .child(gui::text(commit_age_text(unix_now(), card.time))));
-    d.child(std::move(foot));
+                  .id("git-commit-card-body")
+                  .max_h(180)
+                  .overflow_hidden()
+                  .text_size(11.5f)
+                  .line_height(gui::LineHeight::px(16))
+                  .text_color(c.text_placeholder)
+                  .child(gui::text(::selvor::git::commit_card_body(body))));
+    if (!shown.tags.empty()) {
+      auto refs = gui::div().flex_row().flex_wrap().gap(4);
+      for (const auto &t : shown.tags)
+        refs.child(git_ref_label(t, std::nullopt, c));
+      d.child(std::move(refs));
+    }
+    d.child(gui::div()
+                .flex_row()
+                .items_center()
+                .justify_between()
+                .gap(6)
+                .pt(4)
+                .border(gui::layout::Edges{1, 0, 0, 0})
+                .border_color(c.border_variant)
+                .child(gui::div()
+                           .id("git-commit-card-sha")
+                           .font_family("JetBrains Mono")
+                           .text_size(11)
+                           .text_color(c.text_placeholder)
+                           .child(gui::text(short_sha(shown.sha)))));
     return d;
   };
 }
@@ -208,11 +276,11 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       tags.child(gui::div()
                      .id(id + "-tag-" + std::to_string(k))
                      .min_w(0)
-                     .child(ref_chip(row.tags[k], std::nullopt, c))
+                     .child(git_ref_label(row.tags[k], std::nullopt, c))
                      .on_mouse_down(gui::MouseButton::right,
                                     open_history_menu(cx.update, index, row, row.tags[k])));
     if (row.tags.size() > 3)
-      tags.child(ref_chip("+" + std::to_string(row.tags.size() - 3),
+      tags.child(git_ref_label("+" + std::to_string(row.tags.size() - 3),
                           c.element_active.with_alpha(c.element_active.a * 0.8f), c));
     line1.child(std::move(tags));
   }
@@ -271,7 +339,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
-                                                 row.author_email, row.time, row.tags, cx.avatars}))
+                                                 row.author_email, row.time, row.tags, cx.avatars,
+                                                 cx.details}))
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/collection_git/commit_details.h"
 #include "domain/git/git_lines.h"
 #include "gui/element/element.h"
 #include "ui/git/commit_avatar.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct HistoryRowContext {
   GitColors colors;
   GitUpdate update;
   AvatarSource avatars;
+  std::shared_ptr<collection_git::CommitDetailCache> details;
 };
 
 // "just now", "1 minute ago", "3 days ago", "1 year ago"; a time in the future is "just now".
@@ -38,7 +41,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                                    const std::vector<::selvor::git::CommitRow> &rows,
                                    std::size_t index, gui::Window &window);
 
-// The card shown while the pointer rests on a commit: what the row itself knows.
+// The card shown while the pointer rests on a commit: what the row itself knows, and the cache
+// whose whole details replace it once read (the read starts with the first card of a sha).
 struct CommitCard {
   std::string sha;
   std::string message;
@@ -47,6 +51,7 @@ struct CommitCard {
   std::int64_t time = 0;
   std::vector<std::string> tags;
   AvatarSource avatars;
+  std::shared_ptr<collection_git::CommitDetailCache> details;
 };
 std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColors &c,
                                                                   CommitCard card);

@@ -27,7 +27,7 @@ void open_diff_file(SelvorApp &app, const std::string &path) {
   const auto &git = cg::panel(app);
   if (git.status && std::ranges::find(git.status->entries, path, &StatusEntry::path) !=
                         git.status->entries.end()) {
-    git::open_changes_entry(app, path, false);
+    collection_git::open_entry_click_target(app, path, false);
     return;
   }
   cg::DiffTarget target;

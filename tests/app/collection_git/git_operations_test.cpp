@@ -397,5 +397,48 @@ TEST(GitPanelRemotes, AsksForCredentialsThroughTheBridge) {
   }
 }
 
+// A remote address that carries its login: neither the name nor the password reaches the notice
+// or git's output log, whether the push lands or the login is refused.
+TEST(GitPanelRemotes, ALoginInTheRemoteAddressShowsNowhere) {
+  const std::string user = "carol", password = "pw-in-url-42";
+  auto http = support::GitHttpPeer::start(user, password);
+  struct Case {
+    const char *name;
+    std::string password;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"the right login", password, "Pushed"},
+      {"a wrong password", "not-" + password, "Authentication failed. Check your git credentials."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GitPanelWindow w;
+    w.repo.write("a.yml", "a\n");
+    w.repo.commit("one", 1700000000);
+    const std::string url = "http://" + user + ":" + c.password + "@" + http->url().substr(7);
+    w.repo.run("git config credential.helper '' && git remote add origin '" + url + "'");
+    w.link(w.repo.root);
+    cg::start_push(w.app(), std::nullopt);
+    w.finish();
+    const auto &git = collection_git::panel(w.app());
+    EXPECT_EQ(git.notice, c.notice);
+    EXPECT_TRUE(w.prompts.empty()) << "the address answers for itself";
+    // A failed push keeps no output log; the landed one names the remote without its login.
+    const std::string log = git.remote_output.value_or("");
+    if (c.notice == "Pushed") {
+      EXPECT_NE(log.find("127.0.0.1:" + std::to_string(http->port())), std::string::npos) << log;
+    }
+    for (const std::string &secret : {user, c.password}) {
+      EXPECT_EQ(git.notice.value_or("").find(secret), std::string::npos) << secret;
+      EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
+    }
+  }
+  GitRepo helper;
+  EXPECT_EQ(helper.run("git --git-dir='" + http->bare().string() + "' log -1 --format=%s main"),
+            "one\n")
+      << "the right login pushed";
+}
+
 } // namespace
 } // namespace selvor::testing

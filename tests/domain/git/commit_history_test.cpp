@@ -70,20 +70,51 @@ TEST(CommitText, MessagesAndFixedDates) {
             (std::pair<std::string, std::string>{"Fix login", ""}));
   struct Case {
     std::int64_t time, offset;
-    const char *full, *shortened, *long_form;
+    const char *full, *shortened, *long_form, *utc;
   };
   const std::vector<Case> cases = {
-      {0, 0, "01 Jan 1970 00:00", "01 Jan 1970", "Jan 01, 1970"},
-      {-1, 0, "31 Dec 1969 23:59", "31 Dec 1969", "Dec 31, 1969"},
-      {1709629620, 3600, "05 Mar 2024 10:07", "05 Mar 2024", "Mar 05, 2024"},
-      {951782400, 0, "29 Feb 2000 00:00", "29 Feb 2000", "Feb 29, 2000"},
-      {-62135596800, 0, "01 Jan 0001 00:00", "01 Jan 0001", "Jan 01, 0001"},
+      {0, 0, "01 Jan 1970 00:00", "01 Jan 1970", "Jan 01, 1970", "1970-01-01 00:00 UTC"},
+      {-1, 0, "31 Dec 1969 23:59", "31 Dec 1969", "Dec 31, 1969", "1969-12-31 23:59 UTC"},
+      {1709629620, 3600, "05 Mar 2024 10:07", "05 Mar 2024", "Mar 05, 2024",
+       "2024-03-05 09:07 UTC"},
+      {951782400, 0, "29 Feb 2000 00:00", "29 Feb 2000", "Feb 29, 2000", "2000-02-29 00:00 UTC"},
+      {-62135596800, 0, "01 Jan 0001 00:00", "01 Jan 0001", "Jan 01, 0001",
+       "0001-01-01 00:00 UTC"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(commit_date_text(c.time, c.offset), c.full) << c.time;
     EXPECT_EQ(short_date_text(c.time, c.offset), c.shortened) << c.time;
     EXPECT_EQ(long_date_text(c.time, c.offset), c.long_form) << c.time;
+    EXPECT_EQ(utc_minute_text(c.time), c.utc) << c.time;
   }
+}
+
+TEST(CommitText, TheCardCutsALongBodyAtWholeCharacters) {
+  const std::string e_acute = "\u00e9";
+  struct Case {
+    const char *name;
+    std::string body, shown;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"600 characters", std::string(600, 'a'), std::string(600, 'a')},
+      {"601 characters", std::string(601, 'a'), std::string(600, 'a') + "\u2026"},
+      {"two-byte characters", [&] {
+         std::string s;
+         for (int i = 0; i < 601; ++i)
+           s += e_acute;
+         return s;
+       }(),
+       [&] {
+         std::string s;
+         for (int i = 0; i < 600; ++i)
+           s += e_acute;
+         return s + "\u2026";
+       }()},
+      {"600 of them whole", std::string(599, 'a') + e_acute, std::string(599, 'a') + e_acute},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(commit_card_body(c.body), c.shown) << c.name;
 }
 
 TEST(CommitText, ChangedFileRowsFlatAndAsATree) {

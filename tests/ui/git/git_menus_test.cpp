@@ -2,6 +2,7 @@
 #include "app/collection_git/git_menus.h"
 #include "app/collection_git/git_panel_window.h"
 #include "app/collection_git/menu_nav.h"
+#include "app/collection_git/panel_actions.h"
 #include "app/shell/tabs.h"
 #include "domain/records/library_tree.h"
 #include "gui/testing/headless_platform.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,62 @@ TEST(GitMenus, TheHistoryMenuOfACommitAndOfATag) {
   EXPECT_EQ(clipboard(w), w.repo.run("git rev-parse HEAD").substr(0, 40));
 }
 
+// The one keyboard of the git menus on the file, commit and remote menus: Home and End light the
+// first and the last row that can act, Enter runs the lit row and closes the menu.
+TEST(GitMenus, TheFileCommitAndRemoteMenusAnswerTheKeys) {
+  GitPanelWindow w;
+  w.link_after("git remote add origin /nowhere && echo b > a.yml");
+  struct Case {
+    const char *name;
+    std::function<void()> open;
+    const char *card, *first, *last;
+  };
+  const Case cases[] = {
+      {"file", [&] { right_click(w, "git-entry-0"); }, "git-entry-menu", "git-entry-menu-stage",
+       "git-entry-menu-history"},
+      {"commit",
+       [&] {
+         w.window.click("git-tab-history");
+         w.refresh();
+         right_click(w, "git-commit-0");
+       },
+       "git-history-menu", "git-history-menu-view", "git-history-menu-graph"},
+      {"remote",
+       [&] {
+         w.window.click("git-tab-changes");
+         w.refresh();
+         w.window.click("git-remote-menu");
+       },
+       "git-remote-menu-card", "git-menu-fetch", "git-menu-force-push"},
+  };
+  auto key = [&](const char *k) {
+    ASSERT_TRUE(w.window.window().keystrokes(k)) << k;
+    w.window.settle();
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ASSERT_TRUE(w.window.shown(c.card));
+    key("end");
+    EXPECT_TRUE(cg::is_menu_nav_highlighted(c.last));
+    key("home");
+    EXPECT_TRUE(cg::is_menu_nav_highlighted(c.first));
+    key("up");
+    EXPECT_TRUE(cg::is_menu_nav_highlighted(c.last)) << "Up from the first row wraps";
+    key("down");
+    EXPECT_TRUE(cg::is_menu_nav_highlighted(c.first));
+    key("escape");
+    EXPECT_FALSE(w.window.shown(c.card));
+  }
+  // Enter runs the lit row: the file menu's first stages the file.
+  right_click(w, "git-entry-0");
+  key("down");
+  key("enter");
+  w.finish();
+  EXPECT_FALSE(w.window.shown("git-entry-menu"));
+  EXPECT_EQ(w.repo.run("git diff --cached --name-only"), "a.yml\n");
+}
+
 TEST(GitMenus, TheRemoteMenuPicksARemote) {
   EXPECT_FALSE(actions(gv::remote_menu_rows(false))[1].enabled);
   EXPECT_EQ(actions(gv::remote_menu_rows(true)),
@@ -414,7 +472,7 @@ TEST(GitMenus, AFilePressFollowsTheEntryClickSettingAndCtrlSwapsTheDiffs) {
     git.project_diff.reset();
     w.app().shell.tabs.active_request_tab_id.clear();
     git.prefs.entry_click = k.click;
-    gv::open_changes_entry(w.app(), k.path, k.ctrl);
+    cg::open_entry_click_target(w.app(), k.path, k.ctrl);
     if (k.opens == Opens::request) {
       const auto *tab = shell::active_request_tab_mut(w.app().shell);
       ASSERT_TRUE(tab);

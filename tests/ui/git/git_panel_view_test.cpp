@@ -3,9 +3,11 @@
 #include "app/collection_git/git_panel_window.h"
 #include "app/collection_git/menu_nav.h"
 #include "app/collection_git/panel_keys.h"
+#include "app/collection_git/project_diff_load.h"
 #include "app/shell/focus.h"
 #include "ui/git/git_panel_view.h"
 #include "ui/git/git_pieces.h"
+#include "support/process.h"
 #include "ui/git/history_rows.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,42 @@ TEST(GitPanelView, TheStatesShowOnTheRealPanel) {
   }
 }
 
+// The History tab's body while it has no rows: before the first read, on a repository without
+// commits, and when git log fails while git status works (an unknown log.date).
+TEST(GitPanelView, TheHistoryTabSaysWhyItHasNoRows) {
+  struct Case {
+    const char *name;
+    const char *setup;
+    const char *id;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"no commits", "true", "git-history", "No commits yet"},
+      {"git log fails", "git commit -q --allow-empty -m one && git config log.date bogus",
+       "git-history-error", "git log failed: fatal: unknown date format bogus"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    GitPanelWindow w;
+    w.repo.run(c.setup);
+    w.link(w.repo.root);
+    w.window.click("git-tab-history");
+    w.refresh();
+    EXPECT_EQ(text_of(w, c.id), c.text) << text_of(w, "collection-git-panel");
+    if (std::string_view(c.id) == "git-history-error") {
+      EXPECT_NE(text_of(w, "collection-git-panel").find("Failed to load commit history"),
+                std::string::npos);
+    }
+  }
+  GitPanelWindow w;
+  w.link_after("true");
+  EXPECT_FALSE(cg::panel(w.app()).history_loaded) << "the Changes tab reads no history";
+  cg::select_panel_tab(w.app(), true);
+  EXPECT_EQ(text_of(w, "git-history"), "Loading Commit History\u2026");
+  w.refresh();
+  EXPECT_EQ(text_of(w, "git-commit-0").rfind("one", 0), 0u);
+}
+
 // The header names the target and its branch; its menu lists the git-enabled collections and
 // switches between them, from a press or from the keyboard.
 TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
@@ -182,6 +220,81 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_FALSE(shown(w, "git-commit-0-tag-0"));
   EXPECT_NE(text_of(w, "git-commit-2-sha"), "<missing>");
   EXPECT_EQ(text_of(w, "git-commit-2-sha").size(), 7u);
+}
+
+// The text of the card shown once the pointer has rested on `id`.
+std::string card_on(GitPanelWindow &w, const std::string &id) {
+  auto win = w.window.window();
+  win.draw();
+  win.mouse_move({1, 700});
+  w.window.test().advance_clock(std::chrono::milliseconds(600));
+  win.draw();
+  if (!win.hover(id))
+    return "<no element " + id + ">";
+  w.window.test().advance_clock(std::chrono::milliseconds(600));
+  win.draw();
+  return win.text_of("git-commit-card").value_or("<no card>");
+}
+
+std::size_t detail_reads(GitPanelWindow &w) {
+  std::size_t n = 0;
+  for (const auto &r : w.take_runs())
+    n += r.find(" show -s ") != std::string::npos;
+  return n;
+}
+
+// Hovering a commit never waits for git: the card shows what the row knows and fills in the
+// whole message once the background read lands; a commit's card reads git once, the last
+// commit's card again after the next full refresh.
+TEST(GitPanelView, TheCommitCardFillsInTheWholeMessageWhenItsReadLands) {
+  GitPanelWindow w;
+  w.repo.write("a.yml", "a\n");
+  w.repo.commit("Subject line\n\nThe body.", 1700000000);
+  w.repo.run("git tag v1");
+  w.repo.write("a.yml", "b\n");
+  w.repo.commit("Second", 1700000100);
+  w.link(w.repo.root);
+  w.window.click("git-tab-history");
+  w.refresh();
+  w.take_runs();
+
+  // Building the card runs no git; its read waits for the background.
+  auto &git = cg::panel(w.app());
+  const auto row = git.history.at(1);
+  const gv::CommitCard card{row.hash,   row.subject, row.author_name,       row.author_email,
+                            row.time,   row.tags,    gv::avatar_source(w.app()),
+                            git.commit_details};
+  (void)gv::commit_card_tooltip(gv::git_colors(w.app()), card)(w.window.window().window());
+  EXPECT_EQ(detail_reads(w), 0u);
+  EXPECT_FALSE(git.commit_details->find(row.hash));
+  w.window.test().run_until_parked();
+  EXPECT_EQ(detail_reads(w), 1u);
+  ASSERT_TRUE(git.commit_details->find(row.hash));
+  EXPECT_EQ(git.commit_details->find(row.hash)->message, "Subject line\n\nThe body.");
+
+  const std::string whole = card_on(w, "git-commit-1");
+  const std::string parts[] = {"Subject line", "The body.", "2023-11-14 22:13 UTC", "v1",
+                               w.repo.run("git rev-parse --short=7 HEAD~1").substr(0, 7)};
+  for (const auto &part : parts)
+    EXPECT_NE(whole.find(part), std::string::npos) << part << " in " << whole;
+  EXPECT_EQ(detail_reads(w), 0u) << "the first read is kept";
+  card_on(w, "git-commit-0");
+  w.window.settle();
+  EXPECT_NE(card_on(w, "git-commit-1").find("The body."), std::string::npos);
+  w.window.settle();
+  EXPECT_EQ(detail_reads(w), 1u) << "the other commit's card only";
+
+  w.window.click("git-tab-changes");
+  card_on(w, "git-previous-commit");
+  w.window.settle();
+  EXPECT_NE(card_on(w, "git-previous-commit").find("Second"), std::string::npos);
+  w.repo.write("a.yml", "c\n");
+  w.repo.commit("Third\n\nAnother body.", 1700000200);
+  w.refresh();
+  card_on(w, "git-previous-commit");
+  w.window.settle();
+  const std::string last = card_on(w, "git-previous-commit");
+  EXPECT_NE(last.find("Another body."), std::string::npos) << last;
 }
 
 TEST(GitPanelView, TheChangesTreeShowsSectionsFilesAndCounts) {
@@ -633,6 +746,60 @@ TEST(GitPanelKeys, TheChangesListMovesFoldsStagesAndHandsOverTheFocus) {
   EXPECT_TRUE(cg::panel(w.app()).history_tab);
   press(w, "1");
   EXPECT_FALSE(cg::panel(w.app()).history_tab);
+}
+
+// The keys of a file row beside the arrows, one table in order: the keymap's stage and unstage
+// bindings, Ctrl+Alt+Y's toggle, Ctrl+Alt+C's two paths, Delete asking before a discard, Enter
+// opening what a press opens and Alt+Enter the file's own diff.
+TEST(GitPanelKeys, TheRowKeysStageUnstageCopyDiscardAndOpen) {
+  GitPanelWindow w;
+  w.link_after("(echo b > a.yml)");
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  press(w, "down");
+  ASSERT_EQ(selected(w), "e:a.yml");
+  auto &git = cg::panel(w.app());
+  const std::string root = git.status->root;
+  struct Step {
+    const char *keys;
+    std::string cached;
+    std::string clipboard;
+  };
+  const std::vector<Step> steps = {
+      {"alt-y", "a.yml\n", ""},
+      {"alt-y", "a.yml\n", ""},
+      {"alt-shift-y", "", ""},
+      {"ctrl-alt-y", "a.yml\n", ""},
+      {"ctrl-alt-y", "", ""},
+      {"ctrl-alt-c", "", root + "/a.yml"},
+      {"ctrl-alt-shift-c", "", "a.yml"},
+  };
+  for (const auto &s : steps) {
+    press(w, s.keys);
+    w.finish();
+    w.refresh();
+    EXPECT_EQ(w.repo.run("git diff --cached --name-only"), s.cached) << s.keys;
+    const auto &clip = w.window.test().platform().clipboard;
+    EXPECT_EQ(clip ? clip->text() : std::string(), s.clipboard) << s.keys;
+    EXPECT_EQ(selected(w), "e:a.yml") << s.keys;
+  }
+  press(w, "enter");
+  ASSERT_TRUE(git.project_diff) << "a press opens the project diff";
+  EXPECT_FALSE(git.project_diff->target.path);
+  cg::close_project_diff_page(w.app());
+  cg::focus_changes_list(w.app());
+  press(w, "alt-enter");
+  ASSERT_TRUE(git.project_diff);
+  EXPECT_EQ(git.project_diff->target.path, "a.yml");
+  cg::close_project_diff_page(w.app());
+  cg::focus_changes_list(w.app());
+  w.window.settle();
+  press(w, "delete");
+  ASSERT_TRUE(git.confirmation) << "a discard asks first";
+  EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "b\n");
+  cg::run_git_confirmation(w.app());
+  w.finish();
+  EXPECT_EQ(support::read_text_file(w.repo.root / "a.yml"), "a\n");
 }
 
 TEST(GitPanelKeys, TheChordWaitsTwoSecondsForItsSecondKey) {
