@@ -41,6 +41,7 @@ struct Run {
 struct ProbeRepo {
   support::TempDir dir;
   fs::path repo = dir.path() / "restful-booker";
+  int runs = 0;
 
   ProbeRepo() {
     fs::copy(fs::path(SELVOR_SHARED_FIXTURES_DIR) /
@@ -52,14 +53,16 @@ struct ProbeRepo {
     EXPECT_EQ(p.wait(), 0) << support::read_text_file(log);
   }
 
-  // `selvor-probe window ARGS` on the repository, its own data folder and X server; `env` goes
-  // before the probe (leak checks are off: the X client libraries keep allocations).
+  // `selvor-probe window ARGS` on the repository, a fresh data folder and an X server of its
+  // own; `env` goes before the probe (leak checks are off: the X client libraries keep
+  // allocations).
   Run window(const std::string &args, const std::string &env = {}) {
     const auto out = dir.path() / "out.txt";
     const std::string cmd = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
                             "'-screen 0 1920x1080x24' env " +
                             env + " " + std::string(SELVOR_BIN_DIR) + "/selvor-probe window " +
-                            args + " --data '" + (dir.path() / "data").string() +
+                            args + " --onboarded --data '" +
+                            (dir.path() / ("data" + std::to_string(++runs))).string() +
                             "' --collection '" + repo.string() + "' > '" + out.string() +
                             "' 2>&1";
     Run r;
@@ -118,7 +121,7 @@ TEST(GitPanelProbe, TheChangesAndTheHistoryOfARepositoryWithEveryKindOfChange) {
   ASSERT_EQ(history.status, 0) << history.out;
   EXPECT_EQ(text_of(history.out, "git-commit-0").rfind("Main edit", 0), 0u)
       << text_of(history.out, "git-commit-0");
-  EXPECT_EQ(text_of(history.out, "git-commit-2-tag-0"), "v1.0");
+  EXPECT_EQ(text_of(history.out, "git-commit-1-tag-0"), "v1.0");
 }
 
 // Without git on PATH the panel says so; with it, a settled repository draws nothing more.
