@@ -70,7 +70,7 @@ struct WindowArgs {
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
     "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
-    "[--click [right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal NAME] "
+    "[--click [hover:][right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal NAME] "
     "[--until ID] [--avatar-peer PORT:CA.pem] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {
@@ -151,9 +151,13 @@ Input apply_input(gui::Window &w, const WindowArgs &a, std::size_t &next,
       return Input::waiting;
     const auto &click = a.clicks[next];
     w.draw();
-    // "right:ID" presses the right button; "ID*" takes the first element whose id starts so.
+    // "right:ID" presses the right button, "hover:ID" rests the pointer there; "ID*" takes
+    // the first element whose id starts so.
     std::string id = click;
     auto button = gui::MouseButton::left;
+    const bool hover = id.starts_with("hover:");
+    if (hover)
+      id.erase(0, 6);
     if (id.starts_with("right:")) {
       button = gui::MouseButton::right;
       id.erase(0, 6);
@@ -173,7 +177,10 @@ Input apply_input(gui::Window &w, const WindowArgs &a, std::size_t &next,
       std::fprintf(stderr, "No element with id %s\n", id.c_str());
       return Input::failed;
     }
-    probe::click_at(w, r->bounds.center(), button);
+    if (hover)
+      w.dispatch(gui::MouseMoveEvent{r->bounds.center(), std::nullopt, {}});
+    else
+      probe::click_at(w, r->bounds.center(), button);
   }
   for (auto &d : a.drags) {
     w.draw();
@@ -445,7 +452,13 @@ int run_window(Mode mode, probe::Args args) {
     }
     if (!a.until.empty())
       return watch_until(id, std::chrono::steady_clock::now(), (*w)->frame_count(), false, 0);
-    {
+    // A hover's tooltip shows once the pointer has rested.
+    const bool hovered = !a.clicks.empty() && a.clicks.back().starts_with("hover:");
+    const auto rest = hovered ? gui::Div::tooltip_delay + 100ms : gui::Duration{};
+    app.foreground().post_at(app.foreground().now() + rest, [&, id] {
+      auto w = app.window(id);
+      if (!w)
+        return finish(1);
       (*w)->refresh();
       settle(id, 0, [&, id] {
         auto w = app.window(id);
@@ -494,7 +507,7 @@ int run_window(Mode mode, probe::Args args) {
           });
         });
       });
-    }
+    });
   };
   platform.run([&] { selvor::on_app_launched(app, std::move(options)); });
   return status;
