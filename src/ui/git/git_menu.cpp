@@ -420,11 +420,11 @@ std::vector<OptionRow> history_menu_rows(const cg::CommitMenu &t) {
   if (const auto page = git_custom_commands_page(); !page.empty()) {
     rows.push_back(separator_row());
     rows.push_back(section_row("Custom Commands"));
-    auto learn =
-        action_row("git-history-menu-custom-commands", "Learn More", {}, true, [page](SelvorApp &a) {
-          if (auto *g = cg::panel(a).gui_app)
-            g->platform().open_url(std::string(page));
-        });
+    auto learn = action_row("git-history-menu-custom-commands", "Learn More", {}, true,
+                            [page](SelvorApp &a) {
+                              if (auto *g = cg::panel(a).gui_app)
+                                g->platform().open_url(std::string(page));
+                            });
     learn.icon = "arrow_up_right.svg";
     rows.push_back(std::move(learn));
   }

@@ -758,36 +758,38 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
         git_icon_button("git-history-button", "git_graph.svg", c,
                         act(update, [](SelvorApp &a) { cg::open_graph_from_history_button(a); }))
             .tooltip(text_tooltip(c, "Open Git Graph")));
-    col.child(
-        gui::div()
-            .id("git-last-commit")
-            .w_full()
-            .flex_row()
-            .items_center()
-            .justify_between()
-            .p(6)
-            .gap(6)
-            .border(gui::layout::Edges{1, 0, 0, 0})
-            .border_color(top_border)
-            .child(gui::div()
-                       .id("git-previous-commit")
-                       .min_w(0)
-                       .overflow_hidden()
-                       .whitespace_nowrap()
-                       .text_ellipsis()
-                       .text_size(12)
-                       .text_color(c.text)
-                       .rounded(4)
-                       .px(2)
-                       .cursor(gui::CursorStyle::pointing_hand)
-                       .hover([h = c.element_hover](gui::Style &s) {
-                         s.background = gui::Fill::solid(h);
-                       })
-                       .tooltip(commit_card_tooltip(
-                           c, CommitCard{git.head_short_sha.value_or("HEAD"), subject, {}, {}, 0,
-                                         {}, avatar_source(app), git.commit_details}))
-                       .child(gui::text(subject)))
-            .child(std::move(buttons)));
+    CommitCard last_card;
+    last_card.sha = git.head_short_sha.value_or("HEAD");
+    last_card.message = subject;
+    last_card.avatars = avatar_source(app);
+    last_card.details = git.commit_details;
+    col.child(gui::div()
+                  .id("git-last-commit")
+                  .w_full()
+                  .flex_row()
+                  .items_center()
+                  .justify_between()
+                  .p(6)
+                  .gap(6)
+                  .border(gui::layout::Edges{1, 0, 0, 0})
+                  .border_color(top_border)
+                  .child(gui::div()
+                             .id("git-previous-commit")
+                             .min_w(0)
+                             .overflow_hidden()
+                             .whitespace_nowrap()
+                             .text_ellipsis()
+                             .text_size(12)
+                             .text_color(c.text)
+                             .rounded(4)
+                             .px(2)
+                             .cursor(gui::CursorStyle::pointing_hand)
+                             .hover([h = c.element_hover](gui::Style &s) {
+                               s.background = gui::Fill::solid(h);
+                             })
+                             .tooltip(commit_card_tooltip(c, std::move(last_card)))
+                             .child(gui::text(subject)))
+                  .child(std::move(buttons)));
   }
   return col;
 }

@@ -8,9 +8,9 @@
 #include "components/text_lines.h"
 #include "domain/git/commit_text.h"
 #include "domain/git/git_log.h"
+#include "gui/core/app.h"
 #include "gui/element/media.h"
 #include "gui/element/text.h"
-#include "gui/core/app.h"
 #include "gui/exec/background_executor.h"
 #include "gui/exec/task.h"
 #include "gui/window/window.h"
@@ -108,18 +108,18 @@ gui::AnyElement author_avatar(std::string id, const AvatarSource &source, std::s
 gui::Div dot(const GitColors &c) { return components::separator_bullet(c.text_muted); }
 
 // Stores the details even when the card is gone, so the next card has them.
-gui::Task<void> finish_commit_detail_read(std::shared_ptr<cg::CommitDetailCache> cache,
-                                          std::string sha, std::uint64_t ticket,
-                                          gui::WeakEntity<SelvorApp> self,
-                                          gui::Task<std::optional<::selvor::git::CommitDetail>> read) {
+gui::Task<void>
+finish_commit_detail_read(std::shared_ptr<cg::CommitDetailCache> cache, std::string sha,
+                          std::uint64_t ticket, gui::WeakEntity<SelvorApp> self,
+                          gui::Task<std::optional<::selvor::git::CommitDetail>> read) {
   auto detail = co_await read;
   cache->finish_read(sha, ticket, std::move(detail));
   (void)self.update([](SelvorApp &, gui::Context<SelvorApp> &cx) { cx.notify(); });
 }
 
 void spawn_commit_detail_read(const CommitCard &card, std::uint64_t ticket) {
-  auto read = card.avatars.gui_app->background().spawn(
-      [root = *card.avatars.folder, sha = card.sha] {
+  auto read =
+      card.avatars.gui_app->background().spawn([root = *card.avatars.folder, sha = card.sha] {
         return ::selvor::git::load_commit_detail(root, sha);
       });
   finish_commit_detail_read(card.details, card.sha, ticket, card.avatars.self, std::move(read))
@@ -175,8 +175,8 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                             .items_center()
                             .gap(8)
                             .pb(4)
-                            .child(author_avatar("git-commit-card-avatar", shown.avatars,
-                                                 shown.sha, shown.author_email, c))
+                            .child(author_avatar("git-commit-card-avatar", shown.avatars, shown.sha,
+                                                 shown.author_email, c))
                             .child(std::move(author)))
                  .child(gui::div()
                             .id("git-commit-card-time")
@@ -281,7 +281,7 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
                                     open_history_menu(cx.update, index, row, row.tags[k])));
     if (row.tags.size() > 3)
       tags.child(git_ref_label("+" + std::to_string(row.tags.size() - 3),
-                          c.element_active.with_alpha(c.element_active.a * 0.8f), c));
+                               c.element_active.with_alpha(c.element_active.a * 0.8f), c));
     line1.child(std::move(tags));
   }
   if (index < cx.ahead)

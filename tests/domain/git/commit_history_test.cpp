@@ -78,8 +78,7 @@ TEST(CommitText, MessagesAndFixedDates) {
       {1709629620, 3600, "05 Mar 2024 10:07", "05 Mar 2024", "Mar 05, 2024",
        "2024-03-05 09:07 UTC"},
       {951782400, 0, "29 Feb 2000 00:00", "29 Feb 2000", "Feb 29, 2000", "2000-02-29 00:00 UTC"},
-      {-62135596800, 0, "01 Jan 0001 00:00", "01 Jan 0001", "Jan 01, 0001",
-       "0001-01-01 00:00 UTC"},
+      {-62135596800, 0, "01 Jan 0001 00:00", "01 Jan 0001", "Jan 01, 0001", "0001-01-01 00:00 UTC"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(commit_date_text(c.time, c.offset), c.full) << c.time;
@@ -99,7 +98,8 @@ TEST(CommitText, TheCardCutsALongBodyAtWholeCharacters) {
       {"empty", "", ""},
       {"600 characters", std::string(600, 'a'), std::string(600, 'a')},
       {"601 characters", std::string(601, 'a'), std::string(600, 'a') + "\u2026"},
-      {"two-byte characters", [&] {
+      {"two-byte characters",
+       [&] {
          std::string s;
          for (int i = 0; i < 601; ++i)
            s += e_acute;

@@ -70,7 +70,8 @@ struct WindowArgs {
 constexpr const char *usage_text =
     "usage: selvor-probe window screenshot|elements|idle [--size WxH] [--data DIR] "
     "[--onboarded] [--collection DIR] [--request FILE.yml] [--response FILE.json] "
-    "[--click [hover:][right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal NAME] "
+    "[--click [hover:][right:]ID[*]]... [--keys TEXT] [--drag ID DX,DY] [--seconds N] [--modal "
+    "NAME] "
     "[--until ID] [--avatar-peer PORT:CA.pem] [OUT.png]\n";
 
 std::optional<WindowArgs> parse(probe::Args args, bool wants_out) {

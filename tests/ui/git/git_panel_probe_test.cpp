@@ -63,8 +63,7 @@ struct ProbeRepo {
                             env + " " + std::string(SELVOR_BIN_DIR) + "/selvor-probe window " +
                             args + " --onboarded --data '" +
                             (dir.path() / ("data" + std::to_string(++runs))).string() +
-                            "' --collection '" + repo.string() + "' > '" + out.string() +
-                            "' 2>&1";
+                            "' --collection '" + repo.string() + "' > '" + out.string() + "' 2>&1";
     Run r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -101,10 +100,8 @@ TEST(GitPanelProbe, TheChangesAndTheHistoryOfARepositoryWithEveryKindOfChange) {
     const char *text;
   };
   const Expect shown[] = {
-      {"git-tab-changes", "Changes(5)"},
-      {"git-section-Conflicts", "Conflicts"},
-      {"git-section-Tracked", "Tracked"},
-      {"git-section-Untracked", "Untracked"},
+      {"git-tab-changes", "Changes(5)"},    {"git-section-Conflicts", "Conflicts"},
+      {"git-section-Tracked", "Tracked"},   {"git-section-Untracked", "Untracked"},
       {"git-previous-commit", "Main edit"},
   };
   for (const auto &e : shown)
@@ -129,8 +126,7 @@ TEST(GitPanelProbe, WithoutGitThePanelSaysSoAndASettledOneDrawsNothing) {
   ProbeRepo r;
   const auto missing = r.window("elements --click collection-git-toggle-button", "PATH=");
   ASSERT_EQ(missing.status, 0) << missing.out;
-  EXPECT_EQ(text_of(missing.out, "git-panel-message"), "git was not found on PATH")
-      << missing.out;
+  EXPECT_EQ(text_of(missing.out, "git-panel-message"), "git was not found on PATH") << missing.out;
   const auto idle = r.window("idle --seconds 2 --click collection-git-toggle-button");
   ASSERT_EQ(idle.status, 0) << idle.out;
   EXPECT_NE(idle.out.find("{\"frames\": 0, "), std::string::npos) << idle.out;

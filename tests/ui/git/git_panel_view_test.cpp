@@ -5,9 +5,9 @@
 #include "app/collection_git/panel_keys.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/shell/focus.h"
+#include "support/process.h"
 #include "ui/git/git_panel_view.h"
 #include "ui/git/git_pieces.h"
-#include "support/process.h"
 #include "ui/git/history_rows.h"
 
 #include <gtest/gtest.h>
@@ -222,8 +222,10 @@ TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   EXPECT_EQ(text_of(w, "git-commit-2-sha").size(), 7u);
 }
 
-// The text of the card shown once the pointer has rested on `id`.
-std::string card_on(GitPanelWindow &w, const std::string &id) {
+// The text of `what` once the pointer, moved away first, has rested on `id` past the tooltip
+// delay.
+std::string shown_after_resting_on(GitPanelWindow &w, const std::string &id,
+                                   const std::string &what) {
   auto win = w.window.window();
   win.draw();
   win.mouse_move({1, 700});
@@ -233,7 +235,11 @@ std::string card_on(GitPanelWindow &w, const std::string &id) {
     return "<no element " + id + ">";
   w.window.test().advance_clock(std::chrono::milliseconds(600));
   win.draw();
-  return win.text_of("git-commit-card").value_or("<no card>");
+  return win.text_of(what).value_or("<no " + what + ">");
+}
+
+std::string card_on(GitPanelWindow &w, const std::string &id) {
+  return shown_after_resting_on(w, id, "git-commit-card");
 }
 
 std::size_t detail_reads(GitPanelWindow &w) {
@@ -261,8 +267,13 @@ TEST(GitPanelView, TheCommitCardFillsInTheWholeMessageWhenItsReadLands) {
   // Building the card runs no git; its read waits for the background.
   auto &git = cg::panel(w.app());
   const auto row = git.history.at(1);
-  const gv::CommitCard card{row.hash,   row.subject, row.author_name,       row.author_email,
-                            row.time,   row.tags,    gv::avatar_source(w.app()),
+  const gv::CommitCard card{row.hash,
+                            row.subject,
+                            row.author_name,
+                            row.author_email,
+                            row.time,
+                            row.tags,
+                            gv::avatar_source(w.app()),
                             git.commit_details};
   (void)gv::commit_card_tooltip(gv::git_colors(w.app()), card)(w.window.window().window());
   EXPECT_EQ(detail_reads(w), 0u);
@@ -447,16 +458,7 @@ TEST(GitPanelView, AmendFillsTheMessageWithoutWaitingOnGit) {
 }
 
 std::string tooltip_of(GitPanelWindow &w, const std::string &id) {
-  auto win = w.window.window();
-  win.draw();
-  win.mouse_move({1, 700});
-  w.window.test().advance_clock(std::chrono::milliseconds(600));
-  win.draw();
-  if (!win.hover(id))
-    return "<no element " + id + ">";
-  w.window.test().advance_clock(std::chrono::milliseconds(600));
-  win.draw();
-  return win.text_of("git-tooltip").value_or("<no tooltip>");
+  return shown_after_resting_on(w, id, "git-tooltip");
 }
 
 TEST(GitPanelView, EveryButtonNamesItsGitCommandOrWhyItCannotAct) {
