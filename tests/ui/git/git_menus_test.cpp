@@ -436,6 +436,12 @@ TEST(GitMenus, TheCoAuthorPickerTogglesTrailers) {
   EXPECT_TRUE(git::message_has_co_author(cg::commit_message(w.app())));
   EXPECT_FALSE(git::message_has_co_author("Fix\n\nco-authored-by: Bo <bo@example.com>"));
   EXPECT_TRUE(git::message_has_line("Fix\r\nCo-authored-by: Bo <b>\r\n", "Co-authored-by: Bo <b>"));
+  // Closed before its read lands, the list stays closed.
+  cg::toggle_co_author_list(w.app());
+  cg::toggle_co_author_list(w.app());
+  w.window.settle();
+  EXPECT_FALSE(git.co_author_candidates);
+  EXPECT_FALSE(w.window.shown("git-coauthor-0"));
 }
 
 TEST(GitMenus, AFilePressFollowsTheEntryClickSettingAndCtrlSwapsTheDiffs) {
