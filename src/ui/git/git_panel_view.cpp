@@ -86,9 +86,10 @@ std::function<void(gui::Window &)> act(const GitUpdate &update,
   return [update, fn = std::move(fn)](gui::Window &) { update(fn); };
 }
 
-gui::AnyElement tab_button(const char *id, const char *label, std::optional<std::size_t> count,
-                           bool selected, bool history, const char *tip, const char *key,
-                           const GitColors &c, const GitUpdate &update) {
+gui::AnyElement render_git_panel_tab(const char *id, const char *label,
+                                     std::optional<std::size_t> count, bool selected, bool history,
+                                     const char *tip, const char *key, const GitColors &c,
+                                     const GitUpdate &update) {
   auto tab =
       gui::div()
           .id(id)
@@ -145,11 +146,11 @@ gui::AnyElement tab_row(const cg::GitPanelState &git, const GitColors &c, const 
       .w_full()
       .h(32)
       .flex_none()
-      .child(tab_button("git-tab-changes", "Changes",
-                        count ? std::optional<std::size_t>(count) : std::nullopt, !git.history_tab,
-                        false, "Toggle Changes Tab", "1", c, update))
-      .child(tab_button("git-tab-history", "History", std::nullopt, git.history_tab, true,
-                        "Toggle History Tab", "2", c, update));
+      .child(render_git_panel_tab("git-tab-changes", "Changes",
+                                  count ? std::optional<std::size_t>(count) : std::nullopt,
+                                  !git.history_tab, false, "Toggle Changes Tab", "1", c, update))
+      .child(render_git_panel_tab("git-tab-history", "History", std::nullopt, git.history_tab, true,
+                                  "Toggle History Tab", "2", c, update));
 }
 
 gui::AnyElement notice_column(const PanelNotice &n, const GitColors &c, const GitUpdate &update) {
