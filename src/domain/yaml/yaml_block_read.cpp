@@ -33,9 +33,9 @@ bool characters_are_plain(std::string_view text) {
     const __m128i del = _mm_set1_epi8(0x7F);
     while (n - i >= 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-      const __m128i control = _mm_andnot_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, line_break)),
-          _mm_cmpeq_epi8(_mm_max_epu8(v, below_space), below_space));
+      const __m128i control =
+          _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, line_break)),
+                           _mm_cmpeq_epi8(_mm_max_epu8(v, below_space), below_space));
       const __m128i odd = _mm_or_si128(control, _mm_cmpeq_epi8(v, del));
       if ((_mm_movemask_epi8(odd) | _mm_movemask_epi8(v)) != 0) {
         break;

@@ -196,8 +196,8 @@ TEST(ReadCollectionFolder, ManyFilesGiveTheSameResultInOrder) {
 // `.selvor`, whatever its names hold, and opened by any spelling of the folder.
 TEST(ReadCollectionFolder, IdsAreThePathsUnderTheItemRoot) {
   const std::vector<std::string> paths = {
-      "top.yml",         "a b/c d.yml",   "v1.2/get.yml",        "\xc3\xbc" "ber/\xc3\xb8.yml",
-      "x/y/z/deep.yml",  "x/y.yml",       "dots..yml",           "-dash/.hidden-not.yml",
+      "top.yml",        "a b/c d.yml", "v1.2/get.yml", "\xc3\xbc/\xc3\xb8.yml",
+      "x/y/z/deep.yml", "x/y.yml",     "dots..yml",    "-dash/.hidden-not.yml",
   };
   for (const std::string prefix : {"", ".selvor/"}) {
     std::map<std::string, std::string> files = {{root_file, ""}};

@@ -125,10 +125,10 @@ TEST(QuickYamlReading, JudgesEachCharacterWhereverItStandsInALongLine) {
     bool quick;
   };
   const Case cases[] = {
-      {"x", true},           {"\xc3\xa9", true},     {"\xf0\x9f\x98\x80", true},
-      {"\r", false},         {"\x7f", false},         {std::string(1, '\0'), false},
-      {"\x01", false},       {"\x1f", false},         {"\xe2\x80\xa8", false},
-      {"\xc2\x85", false},   {"\xef\xbb\xbf", false}, {"\xc3", false},
+      {"x", true},         {"\xc3\xa9", true},      {"\xf0\x9f\x98\x80", true},
+      {"\r", false},       {"\x7f", false},         {std::string(1, '\0'), false},
+      {"\x01", false},     {"\x1f", false},         {"\xe2\x80\xa8", false},
+      {"\xc2\x85", false}, {"\xef\xbb\xbf", false}, {"\xc3", false},
       {"\xff", false},
   };
   for (const auto &c : cases)
