@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t deepest = 64;
 // A key must end within 1024 characters of its start; longer ones are left to the general parser.
 constexpr std::size_t longest_key = 1000;
+constexpr std::size_t small_document = 64 * 1024;
 
 // Whether every character is one the general parser takes as written: printable, with no
 // carriage return, and none of the characters YAML reads as a line break or a byte order mark.
@@ -239,6 +240,11 @@ private:
       return false;
     }
     out.kind = YamlKind::mapping;
+    // Growing a list of entries one by one costs more than the room of a few in the small
+    // files a collection is made of; a large document keeps its tree tight.
+    if (n_ <= small_document) {
+      out.entries.reserve(4);
+    }
     out.mark = mark_at(p);
     while (true) {
       std::size_t end = 0;
