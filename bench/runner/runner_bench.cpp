@@ -17,10 +17,12 @@
 #include "support/idle_services.h"
 #include "support/peers.h"
 #include "support/process.h"
+#include "support/silent_server.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +141,7 @@ public:
   template <class F> void update(F &&fn) {
     (void)entity_->update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
   }
+  void settle() { test_.run_until_parked(); }
   // Runs the tab once to its end; the number of results that passed.
   std::size_t run() {
     update([](SelvorApp &a) { runner::rerun_runner_tab(a); });
@@ -241,6 +244,38 @@ BENCHMARK(BM_RunnerThousandOfTenThousand)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// Stop while the request waits on a server that never answers, until that server sees the
+// connection closed (goal: 100 ms).
+void BM_RunnerStopClosesTheConnection(benchmark::State &state) {
+  support::SilentServer silent;
+  HeadlessRun run(collection_of(1, silent.url("/wait"), false), 1);
+  double slowest = 0;
+  for (auto _ : state) {
+    run.update([](SelvorApp &a) { runner::rerun_runner_tab(a); });
+    run.settle();
+    if (!silent.wait_for_request(std::chrono::seconds(10))) {
+      state.SkipWithError("the request never arrived");
+      return;
+    }
+    const auto pressed = Clock::now();
+    run.update([](SelvorApp &a) { runner::stop_run(a); });
+    const auto closed = silent.wait_for_close(std::chrono::seconds(10));
+    if (!closed) {
+      state.SkipWithError("the connection stayed open after Stop");
+      return;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(*closed - pressed).count();
+    slowest = std::max(slowest, ms);
+    state.SetIterationTime(ms / 1000.0);
+    run.settle();
+  }
+  state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_RunnerStopClosesTheConnection)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 double status_mb(const char *key) {
   std::ifstream in("/proc/self/status");
