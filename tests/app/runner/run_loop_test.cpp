@@ -10,11 +10,13 @@
 #include "runner_collection.h"
 #include "script/run/compile_js_text.h"
 #include "support/peers.h"
+#include "support/silent_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace selvor::runner {
@@ -208,6 +210,32 @@ TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
   f.press(run_or_resume);
   EXPECT_TRUE(f.app().status_message.starts_with("Running Api: 0/4")) << f.app().status_message;
   f.press(stop_run);
+}
+
+// Stop, Rerun and closing the tab each close the connection of the exchange in flight, here
+// to a server that never answers.
+TEST(RunLoop, StopRerunAndClosingTheTabCloseTheConnectionInFlight) {
+  struct Case {
+    const char *name;
+    void (*press)(SelvorApp &);
+  };
+  const Case cases[] = {{"Stop", stop_run},
+                        {"Rerun", rerun_runner_tab},
+                        {"closing the tab", [](SelvorApp &a) { close_active_runner_tab(a); }}};
+  for (const auto &c : cases) {
+    std::optional<support::SilentServer> silent(std::in_place);
+    RunnerRunFixture f({runner_request("waits", silent->url("/wait"))});
+    f.press(run_or_resume);
+    ASSERT_TRUE(f.run_until([&] { return silent->wait_for_request(std::chrono::milliseconds(1)); }))
+        << c.name;
+    f.press(c.press);
+    EXPECT_TRUE(silent->wait_for_close(std::chrono::seconds(10))) << c.name;
+    // Rerun's fresh run waits on the server in turn; the server going away ends any exchange
+    // a fault left waiting.
+    f.press(stop_run);
+    silent.reset();
+    f.app().sends.transfers->join_all();
+  }
 }
 
 // The run's requests go through one kept transfer thread: a rerun finds each script compiled.
