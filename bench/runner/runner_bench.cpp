@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,13 +50,41 @@ support::NginxPeer &nginx() {
   static auto peer = [] {
     auto p = support::NginxPeer::start();
     support::write_text_file(p->www() / "item.json", "{\"ok\":true,\"name\":\"item\"}\n");
-    support::write_text_file(p->www() / "mib.bin", std::string(1 << 20, 'x'));
     return p;
   }();
   return *peer;
 }
 
-LibraryCollection collection_of(int count, const std::string &url, bool with_checks) {
+// 1 MiB of JSON lines, different in every file (the run's table keeps one stored body per
+// distinct body, so equal bodies would hide the cost) and compressing as such text does.
+std::string mebibyte_body(int file) {
+  static const char *const words[] = {"alpha", "bravo", "charlie", "delta",  "echo", "foxtrot",
+                                      "golf",  "hotel", "india",   "juliet", "kilo", "lima"};
+  std::string body;
+  body.reserve((1 << 20) + 128);
+  std::uint32_t seed = 2166136261u ^ static_cast<std::uint32_t>(file);
+  for (int line = 0; body.size() < (1 << 20); ++line) {
+    seed = seed * 1664525u + 1013904223u;
+    body += fmt::format("{{\"file\":{},\"line\":{},\"word\":\"{}\",\"n\":{}}}\n", file, line,
+                        words[(seed >> 16) % 12], seed % 100000);
+  }
+  body.resize(1 << 20);
+  return body;
+}
+
+// The files of the memory run, written once, on first use.
+const support::NginxPeer &mebibyte_files() {
+  static const bool written = [] {
+    for (int i = 0; i < 1000; ++i)
+      support::write_text_file(nginx().www() / fmt::format("mib-{:04}.json", i), mebibyte_body(i));
+    return true;
+  }();
+  (void)written;
+  return nginx();
+}
+
+LibraryCollection collection_of(int count, const std::function<std::string(int)> &url_of,
+                                bool with_checks) {
   LibraryCollection c;
   c.id = "bench";
   c.name = "Bench";
@@ -64,7 +93,7 @@ LibraryCollection collection_of(int count, const std::string &url, bool with_che
     r.id = fmt::format("r{:05}", i);
     r.name = r.id;
     r.request = default_request_state();
-    r.request.url = url;
+    r.request.url = url_of(i);
     if (with_checks) {
       RuntimeScript s;
       s.kind = ScriptKind::tests;
@@ -75,6 +104,11 @@ LibraryCollection collection_of(int count, const std::string &url, bool with_che
     c.items.emplace_back(std::move(r));
   }
   return c;
+}
+
+LibraryCollection collection_of(int count, const std::string &url, bool with_checks) {
+  return collection_of(
+      count, [&](int) { return url; }, with_checks);
 }
 
 struct QuietStorage : IdleCollectionStorage {
@@ -286,9 +320,13 @@ double status_mb(const char *key) {
   return 0;
 }
 
-// Each result keeps its 1 MiB body stored compactly, never as text.
+// Each result keeps its own 1 MiB body stored compactly, never as text.
 void BM_RunnerPeakMemoryOfMebibyteResults(benchmark::State &state) {
-  HeadlessRun run(collection_of(requests_per_run, nginx().http_url("/mib.bin"), false),
+  const auto &files = mebibyte_files();
+  HeadlessRun run(collection_of(
+                      requests_per_run,
+                      [&](int i) { return files.http_url(fmt::format("/mib-{:04}.json", i)); },
+                      false),
                   requests_per_run);
   double idle = 0, peak = 0;
   for (auto _ : state) {
