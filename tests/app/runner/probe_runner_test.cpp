@@ -3,6 +3,7 @@
 #include "support/peers.h"
 #include "support/process.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -173,21 +174,26 @@ TEST(ProbeRunner, StopAfterAndResume) {
   const std::string args =
       "runner run " + folder.string() + " --data " + (dir.path() / "rows.csv").string();
 
-  auto stopped = run(args + " --stop-after 500", dir.path());
-  EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(
-      steady_lines(stopped.out),
-      (std::vector<std::string>{"PASS 0 fast 200 _", "  ✓ n", "Run stopped — slow: 1/6 completed"}))
-      << stopped.out;
-
-  auto resumed = run(args + " --stop-after 500 --resume", dir.path());
-  EXPECT_EQ(resumed.status, 0) << resumed.err;
   std::vector<std::string> expected;
   for (const char *i : {"0", "1"})
     for (const auto &[name, path] : requests) {
       expected.push_back(std::string("PASS ") + i + " " + name + " 200 _");
       expected.push_back("  ✓ n");
     }
+  // Where the stop lands depends on the machine's pace (the fast request's first scripts too),
+  // but always before the slow request's answer: what was recorded comes first, in order.
+  auto stopped = run(args + " --stop-after 500", dir.path());
+  EXPECT_EQ(stopped.status, 1);
+  auto lines = steady_lines(stopped.out);
+  ASSERT_FALSE(lines.empty());
+  const std::size_t recorded = (lines.size() - 1) / 2;
+  ASSERT_LE(recorded, 1u) << stopped.out;
+  EXPECT_EQ(lines.back(), fmt::format("Run stopped — slow: {}/6 completed", recorded));
+  lines.pop_back();
+  EXPECT_EQ(lines, std::vector<std::string>(expected.begin(), expected.begin() + 2 * recorded));
+
+  auto resumed = run(args + " --stop-after 500 --resume", dir.path());
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
   expected.push_back("Run finished — slow: 6/6 passed _");
   EXPECT_EQ(steady_lines(resumed.out), expected) << resumed.out;
   // Progress while the slow requests wait: the status text and the pace.
