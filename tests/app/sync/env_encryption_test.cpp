@@ -167,7 +167,8 @@ void commit_elsewhere(const fs::path &bare, const fs::path &scratch, const std::
                       const std::function<void(const fs::path &)> &edit) {
   const fs::path tree = scratch / "elsewhere";
   fs::remove_all(tree);
-  ASSERT_TRUE(run_sync_git(scratch, {"clone", "-q", "-b", branch, "--", bare.string(), tree.string()}));
+  ASSERT_TRUE(
+      run_sync_git(scratch, {"clone", "-q", "-b", branch, "--", bare.string(), tree.string()}));
   edit(tree);
   ASSERT_TRUE(run_sync_git(tree, {"-c", "user.name=Elsewhere", "-c", "user.email=e@x.invalid",
                                   "commit", "-qam", "Elsewhere"}));
