@@ -154,6 +154,9 @@ struct RunIndex {
   };
   std::vector<Outer> outer;
   std::vector<OpenFold> open;
+  // Only a run after the first has folds before it to settle its outer rows: the first's
+  // would be a list as long as its rows, never read.
+  bool keeps_outer = false;
 };
 
 // Settles row `r` of a run: an item or a close of the fold open, or a fold it opens.
@@ -166,16 +169,18 @@ void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
     return;
   if (ends->front == '}' || ends->front == ']') {
     if (stack.empty()) {
-      run.outer.push_back({r, 0, true});
+      if (run.keeps_outer)
+        run.outer.push_back({r, 0, true});
     } else {
       folds[stack.back().fold].end_row = r;
       stack.pop_back();
     }
     return;
   }
-  if (stack.empty())
-    run.outer.push_back({r, ends->indent, false});
-  else if (ends->indent == stack.back().indent + 2)
+  if (stack.empty()) {
+    if (run.keeps_outer)
+      run.outer.push_back({r, ends->indent, false});
+  } else if (ends->indent == stack.back().indent + 2)
     ++folds[stack.back().fold].item_count;
   if (ends->back == '{' || ends->back == '[') {
     stack.push_back({folds.size(), ends->indent});
@@ -240,6 +245,7 @@ BodyIndex index_body_text(std::string_view text) {
   // for all. All are made here, not on the workers, whose memory would stay with them.
   for (std::size_t k = 0, first = 0; k < starts.size(); first += counts[k++]) {
     runs[k].rows = index.row_starts.data() + first;
+    runs[k].keeps_outer = k > 0;
     const std::size_t bytes = k == 0 ? text.size() : std::min(limit_of(k), text.size()) - starts[k];
     runs[k].folds.reserve(bytes / 64 + 1);
     prefer_huge_pages(runs[k].folds);
@@ -458,7 +464,7 @@ void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index)
 
 void clear_response_body(ResponseBodyView &view) { view = ResponseBodyView{}; }
 
-void take_received_bytes(ResponseBodyView &view, std::string bytes, bool image) {
+void take_received_bytes(ResponseBodyView &view, SharedBody bytes, bool image) {
   if (!url::is_valid_utf8(bytes)) {
     view.body = url::utf8_lossy(bytes);
     view.raw = std::move(bytes);
