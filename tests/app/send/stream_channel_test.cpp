@@ -48,8 +48,8 @@ TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
       }
       done = true;
     });
-    // Views kept while the writer goes on: their bytes must stay as they were read, also
-    // once the body has moved on to a larger block.
+    // A view of each block the body was read in, kept while the writer goes on: its bytes
+    // must stay as they were read, also once the body has moved on to a larger block.
     std::vector<SharedBody> held;
     std::size_t reads = 0, longest = 0;
     while (!done || reads == 0) {
@@ -57,8 +57,9 @@ TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
       ASSERT_GE(seen.size(), longest) << "a read went back";
       ASSERT_TRUE(is_sent_prefix(seen, longest)) << "a read saw bytes not sent";
       longest = seen.size();
-      if (reads++ % 8 == 0)
+      if (held.empty() || held.back().data() != seen.data())
         held.push_back(std::move(seen));
+      ++reads;
       std::this_thread::yield();
     }
     writer.join();
@@ -71,8 +72,8 @@ TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
     ASSERT_TRUE(is_sent_prefix(body));
     // The whole body is the block the views read, not a copy of it.
     EXPECT_EQ(body.data(), last.data());
-    if (!c.moves && !held.empty()) {
-      EXPECT_EQ(held.front().data(), body.data());
+    if (!c.moves) {
+      EXPECT_EQ(held.size(), 1u) << "the body moved out of a block with room for it";
     }
   }
 }
