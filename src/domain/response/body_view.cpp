@@ -143,8 +143,10 @@ struct OpenFold {
 // settle alone is kept for the runs before it: rows met while none of its own folds was open
 // (an item or a close of a fold opened earlier), and the folds still open at its end.
 struct RunIndex {
-  // The run's place in the rows of the whole text, counted beforehand.
+  // The run's place in the rows of the whole text, counted beforehand, or the list it grows
+  // when it is the only run.
   std::uint32_t *rows = nullptr;
+  std::vector<std::uint32_t> *grown = nullptr;
   std::uint32_t row_count = 0;
   std::vector<BodyFold> folds;
   struct Outer {
@@ -191,7 +193,10 @@ void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
 void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
   for_each_row(text, from, limit, [&](std::size_t start, std::size_t end) {
     const std::uint32_t r = run.row_count++;
-    run.rows[r] = static_cast<std::uint32_t>(start);
+    if (run.grown)
+      run.grown->push_back(static_cast<std::uint32_t>(start));
+    else
+      run.rows[r] = static_cast<std::uint32_t>(start);
     fold_row(run, r, text.substr(start, end - start));
   });
 }
@@ -228,23 +233,31 @@ BodyIndex index_body_text(std::string_view text) {
       pool.emplace_back([&, k] { work(k); });
     work(starts.size() - 1);
   };
-  // The rows are counted first, so that each run writes its own into the one list.
-  std::vector<std::size_t> counts(starts.size());
-  in_runs([&](std::size_t k) {
-    for_each_row(text, starts[k], limit_of(k), [&](std::size_t, std::size_t) { ++counts[k]; });
-  });
   BodyIndex index;
-  std::size_t total = 0;
-  for (const std::size_t n : counts)
-    total += n;
-  index.row_starts.reserve(total);
-  prefer_huge_pages(index.row_starts);
-  index.row_starts.resize(total);
+  std::vector<std::size_t> counts(starts.size());
+  if (starts.size() == 1) {
+    // One run fills the list as it goes: counting first would read the whole text twice (a
+    // one-line body is one run however large).
+    index.row_starts.reserve(text.size() / max_row_bytes + 1);
+    runs[0].grown = &index.row_starts;
+  } else {
+    // The rows are counted first, so that each run writes its own into the one list.
+    in_runs([&](std::size_t k) {
+      for_each_row(text, starts[k], limit_of(k), [&](std::size_t, std::size_t) { ++counts[k]; });
+    });
+    std::size_t total = 0;
+    for (const std::size_t n : counts)
+      total += n;
+    index.row_starts.reserve(total);
+    prefer_huge_pages(index.row_starts);
+    index.row_starts.resize(total);
+  }
   // Most texts have a fold every sixty-four bytes or fewer: the lists grow without moving, and
   // room never used is never touched. The first run's list becomes the result, so it has room
   // for all. All are made here, not on the workers, whose memory would stay with them.
   for (std::size_t k = 0, first = 0; k < starts.size(); first += counts[k++]) {
-    runs[k].rows = index.row_starts.data() + first;
+    if (!runs[k].grown)
+      runs[k].rows = index.row_starts.data() + first;
     runs[k].keeps_outer = k > 0;
     const std::size_t bytes = k == 0 ? text.size() : std::min(limit_of(k), text.size()) - starts[k];
     runs[k].folds.reserve(bytes / 64 + 1);
