@@ -41,7 +41,8 @@ template <class F> void whole_pages(void *data, std::size_t bytes, F advise) {
 } // namespace
 
 void prefer_huge_pages(void *data, std::size_t bytes) {
-  whole_pages(data, bytes, [](char *begin, std::size_t n) { (void)madvise(begin, n, MADV_HUGEPAGE); });
+  whole_pages(data, bytes,
+              [](char *begin, std::size_t n) { (void)madvise(begin, n, MADV_HUGEPAGE); });
 }
 
 void populate_pages(void *data, std::size_t bytes) {

@@ -254,9 +254,10 @@ gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background, SearchedTe
                                  std::string query, MatchOptions options,
                                  std::function<void()> landed) {
   if (lines) { // the lines are written from the body
-    auto whole = background.spawn([lines, body = text.body]() -> std::shared_ptr<const std::string> {
-      return lines->whole(body);
-    });
+    auto whole =
+        background.spawn([lines, body = text.body]() -> std::shared_ptr<const std::string> {
+          return lines->whole(body);
+        });
     text.made = co_await std::move(whole);
     if (cache->search != search)
       co_return;
