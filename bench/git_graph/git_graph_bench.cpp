@@ -109,7 +109,8 @@ void BM_ParseAndLanes100k(benchmark::State &state) {
     const auto parsed = std::chrono::steady_clock::now();
     auto lanes = git::layout_graph_lanes(rows);
     const auto laid = std::chrono::steady_clock::now();
-    parse_ms = std::min(parse_ms, std::chrono::duration<double, std::milli>(parsed - start).count());
+    parse_ms =
+        std::min(parse_ms, std::chrono::duration<double, std::milli>(parsed - start).count());
     lanes_ms = std::min(lanes_ms, std::chrono::duration<double, std::milli>(laid - parsed).count());
     count = rows.size();
     benchmark::DoNotOptimize(lanes);
