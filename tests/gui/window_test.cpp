@@ -68,11 +68,9 @@ TEST(Window, RecordsGiveEachElementItsPathAndTheTextsInside) {
         .flex_col()
         .child(div().id("head").child(text(title)).child(div().child(text(" and more"))))
         .child(div().id(ElementId("row", 3)).child(div().child(div().id("cell").child(text("x")))))
-        .child(list("items", ListState(2),
-                    [](size_t i, Window &) -> AnyElement {
-                      return div().id("item").h(20).child(text("item " + std::to_string(i)));
-                    })
-                   .h(100));
+        .child(list("items", ListState(2), [](size_t i, Window &) -> AnyElement {
+                 return div().id("item").h(20).child(text("item " + std::to_string(i)));
+               }).h(100));
   });
   auto w = t.open(view, {400, 300});
   using Seen = std::vector<std::pair<std::string, std::string>>;
@@ -95,7 +93,8 @@ TEST(Window, RecordsGiveEachElementItsPathAndTheTextsInside) {
   title = "Other";
   w.window().refresh();
   w.draw();
-  EXPECT_EQ(seen().front(), (std::pair<std::string, std::string>{"root", "Other and morexitem 0item 1"}));
+  EXPECT_EQ(seen().front(),
+            (std::pair<std::string, std::string>{"root", "Other and morexitem 0item 1"}));
   EXPECT_EQ(seen().size(), 7u);
 }
 
