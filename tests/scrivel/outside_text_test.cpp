@@ -61,7 +61,7 @@ TEST(OutsideText, ScriptOperationsGiveTheAnswersOfAnOwnText) {
       {"t.len()", "23"},
       {"t == own", "true"},
       {"t.contains(\"päivä\")", "true"},
-      {"t.sub_string(1, 4)", "\"\"id\"\""},
+      {"t.sub_string(2, 2)", "\"id\""},
       {"t.index_of(\"name\")", "9"},
       {"let u = t; u += \"!\"; u.len() == 24 && t.len() == 23", "true"},
       {"(t + \"x\").len()", "24"},
