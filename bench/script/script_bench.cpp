@@ -72,8 +72,12 @@ void BM_TwoScopeChain(benchmark::State &state) {
 }
 BENCHMARK(BM_TwoScopeChain)->Unit(benchmark::kMicrosecond);
 
+// Made in one block of its final size, so making it raises the peak no higher than the body
+// itself and a copy of the body in a run shows in the peak the run adds.
 std::string big_json(std::size_t bytes) {
-  std::string s = "{\"items\":[";
+  std::string s;
+  s.reserve(bytes + 256);
+  s = "{\"items\":[";
   std::size_t i = 0;
   while (s.size() < bytes) {
     if (i)
@@ -82,7 +86,8 @@ std::string big_json(std::size_t bytes) {
          "\",\"tags\":[\"a\",\"b\"],\"price\":" + std::to_string(i % 1000) + ".5}";
     ++i;
   }
-  return s + "]}";
+  s += "]}";
+  return s;
 }
 
 long peak_rss_kb() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,13 +31,18 @@ private:
 };
 
 // A counted, never-changed text. The text lives in the same heap block as its count, so a
-// string costs one allocation; the empty string allocates nothing.
+// string costs one allocation; the empty string allocates nothing. A text `over` an outside
+// block reads that block's bytes instead: a large text another thread holds (a response body)
+// is shared, not copied.
 class ImmutableString {
 public:
   ImmutableString() noexcept = default;
   ImmutableString(std::string_view text);
   ImmutableString(const char *text) : ImmutableString(std::string_view(text)) {}
   ImmutableString(const std::string &text) : ImmutableString(std::string_view(text)) {}
+  // The bytes of `block`, kept alive by it: its count is atomic, so its other holders may be on
+  // other threads. The block must never change while held. Not counted by the text meter.
+  static ImmutableString over(std::shared_ptr<const std::string> block);
 
   ImmutableString(const ImmutableString &other) noexcept : rep_(other.rep_) { retain(); }
   ImmutableString(ImmutableString &&other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
@@ -61,10 +67,10 @@ public:
   [[gnu::always_inline]] ~ImmutableString() { release(); }
 
   std::string_view view() const noexcept {
-    return rep_ ? std::string_view(rep_->data, rep_->len) : std::string_view();
+    return rep_ ? std::string_view(bytes(), rep_->len) : std::string_view();
   }
   operator std::string_view() const noexcept { return view(); }
-  const char *data() const noexcept { return rep_ ? rep_->data : ""; }
+  const char *data() const noexcept { return rep_ ? bytes() : ""; }
   std::size_t size() const noexcept { return rep_ ? rep_->len : 0; }
   bool empty() const noexcept { return size() == 0; }
   std::string str() const { return std::string(view()); }
@@ -122,12 +128,24 @@ public:
   }
 
 private:
+  // A text of its own has `cap` >= `len` > 0. A text over an outside block has `cap` 0 (so it
+  // never grows in place) and keeps, where its own bytes would start, the bytes' address and
+  // then the block's holder.
   struct Rep {
     std::uint64_t rc;
     std::uint32_t len;
     std::uint32_t cap;
     char data[1];
   };
+  using Block = std::shared_ptr<const std::string>;
+  static constexpr std::size_t outside_holder = offsetof(Rep, data) + sizeof(const char *);
+  const char *bytes() const noexcept {
+    if (rep_->cap != 0) [[likely]]
+      return rep_->data;
+    const char *outside = nullptr;
+    std::memcpy(&outside, rep_->data, sizeof outside);
+    return outside;
+  }
   void retain() const noexcept {
     if (rep_)
       ++rep_->rc;

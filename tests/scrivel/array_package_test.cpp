@@ -158,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"let a = [1, 2, 3, 10, 11]; a.dedup(|p, c| c - p < 2); a", "[1, 3, 10]"},
                       Case{"let a = [1, 2]; a.dedup(|p, c| 5); let b = [1, 'x']; b.dedup(); [a, b]",
                            "[[1, 2], [1, 'x']]"},
+                      // A failing call counts as "not equal" and never reaches the script.
+                      Case{"let a = [1, 1, 2, 2]; let r = 0; try { a.dedup(|p, c| if p == 2 { "
+                           "throw \"cb\" } else { p == c }); } catch (e) { r = e; } [r, a]",
+                           "[0, [1, 2, 2]]"},
                       Case{"[\"a\", \"b\"].index_of(\"b\")", "1"},
                       Case{"[\"a\", \"b c\"].index_of(\"b c\")", "1"},
                       Case{"fn b(x) { x == \"a\" } [\"a\", \"b\"].index_of(\"b\")", "0"}));

@@ -510,17 +510,25 @@ public:
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
     if (name == "json") {
-      // Each call gives objects of its own, as node does; the body is parsed once and each
-      // call copies the tree, which costs less than a parse (the texts are shared).
-      if (!json_parsed_) {
-        json_parsed_ = true;
-        if (auto v = parse_json_to_script(data_.body, true))
-          json_ = std::move(*v);
-        else
-          json_failed_ = true;
-      }
+      // Each call gives objects of its own, as node does. The first call gets the parse itself
+      // (a script that reads the body once holds one tree, not two); the second parses again
+      // and keeps that tree, which it and every later call copy (a copy costs less than a
+      // parse: the texts are shared).
       if (json_failed_)
         return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+      if (json_kept_)
+        return NativeResult(json_.clone());
+      auto parsed = parse_json_to_script(data_.body, true);
+      if (!parsed) {
+        json_failed_ = true;
+        return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+      }
+      if (!json_handed_) {
+        json_handed_ = true;
+        return NativeResult(std::move(*parsed));
+      }
+      json_kept_ = true;
+      json_ = std::move(*parsed);
       return NativeResult(json_.clone());
     }
     if (name == "size") {
@@ -562,7 +570,8 @@ private:
   std::shared_ptr<PmList> headers_;
   // The parsed body, never handed out itself: callers get copies.
   Dynamic json_;
-  bool json_parsed_ = false;
+  bool json_handed_ = false;
+  bool json_kept_ = false;
   bool json_failed_ = false;
 };
 

@@ -96,10 +96,10 @@ Dynamic build_res_object(const ExchangeResponse &r) {
   if (has) {
     // One parse serves body and data, and every script of the chain: the parsed body sits in
     // one shared cell that copies of the object share, made when a script first reads it.
-    // The engine's texts keep their bytes in their own block, so the run makes one text of the
-    // body, which every reader of the chain (`res.text`, `pm.response.text()`, `responseBody`,
-    // a body that is not JSON) shares.
-    const ImmutableString text(r.body_text.view());
+    // The run's text of the body reads the response's own bytes, never a copy; every reader of
+    // the chain (`res.text`, `pm.response.text()`, `responseBody`, a body that is not JSON)
+    // shares it.
+    const ImmutableString text = ImmutableString::over(r.body_text.share());
     Dynamic body = Dynamic::make_shared(Dynamic::from_host(std::make_unique<LazyJsonBody>(text)));
     m.mark_lazy();
     m.set("body", body.clone());

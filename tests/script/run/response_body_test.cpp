@@ -165,3 +165,37 @@ test("values", n > 3 && res.body.token == "t1" && res.data.token == "t1");)"),
 }
 
 } // namespace
+
+namespace {
+
+// The run's text of the body is the response's own bytes: no script's reading or changing it
+// copies or writes them, and nothing keeps them once the run's objects are gone.
+TEST(ResponseBody, TheRunReadsTheResponsesOwnBytes) {
+  const ExchangeResponse response = json_response();
+  const auto block = response.body_text.share();
+  const std::string before(response.body_text.view());
+  {
+    const Dynamic res = build_res_object(response);
+    EXPECT_EQ(res.as_map().find("text")->as_string().data(), response.body_text.data());
+    struct Case {
+      ScriptSyntax syntax;
+      const char *code;
+    };
+    const Case cases[] = {
+        {ScriptSyntax::scrivel, R"(let t = res.text; t += "!"; t.clear();
+test("text", res.text.len() > 10 && res.body.token == "t1");)"},
+        {ScriptSyntax::postman, R"(let t = pm.response.text(); t += "!";
+let legacy = responseBody; legacy += "?";
+pm.test("text", () => pm.expect(pm.response.text()).to.equal(responseBody));
+pm.test("json", () => pm.expect(pm.response.json().token).to.equal("t1"));)"},
+        {ScriptSyntax::bruno, R"(let t = res.getBody(); t.token += "!";
+test("body", () => expect(res.getBody().token).to.equal("t1"));)"},
+    };
+    for (const Case &c : cases)
+      expect_passed(run_on(res, c.syntax, c.code), c.code);
+  }
+  EXPECT_EQ(response.body_text.view(), before);
+  EXPECT_EQ(block.use_count(), 2) << "the response and this test hold the bytes, nothing else";
+}
+
+} // namespace

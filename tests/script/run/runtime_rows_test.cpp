@@ -110,7 +110,16 @@ try { assert.match("abc", /\d/); } catch (e) { console.log(e.message); })",
                            {"The expression evaluated to a falsy value", "one is not two",
                             "Expected values to be loosely deep-equal",
                             "Missing expected exception.", "Missing expected exception.",
-                            "The input did not match the regular expression"}}));
+                            "The input did not match the regular expression"}},
+                      // The validator compile gives, kept or called where it is made (ajv 8).
+                      Case{"AjvValidators",
+                           B,
+                           tests,
+                           R"(const Ajv = require("ajv");
+const ajv = new Ajv();
+const v = ajv.compile({type: "object", required: ["a"]});
+console.log(v({a: 1}), v({}), ajv.compile({type: "string"})("y"), ajv.compile({type: "string"})(5));)",
+                           {"true false true false"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     VaultAndExecution, RuntimeRows,

@@ -421,8 +421,14 @@ std::optional<std::string> ajv(const Segments &chain, bool all_errors) {
                      chain, 2);
   if (c.name == "errorsText")
     return with_tail("ajv_errors_text()", chain, 2);
-  if (c.name == "compile" && c.args.size() == 1)
+  if (c.name == "compile" && c.args.size() == 1) {
+    // compile(schema)(data): the function is called where it is made.
+    if (chain.size() >= 3 && chain[2].call && chain[2].name.empty() && !chain[2].args.empty())
+      return with_tail("ajv_validate(" + c.args[0] + ", " + chain[2].args[0] + ", " +
+                           (all_errors ? "true" : "false") + ")",
+                       chain, 3);
     return std::string("()");
+  }
   return std::nullopt;
 }
 
