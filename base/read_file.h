@@ -20,6 +20,9 @@ inline std::expected<std::string, Error> read_whole_file(const std::filesystem::
                                                               &std::fclose);
   if (!file)
     return std::unexpected(std::error_code(errno, std::generic_category()).message());
+  // Reads go straight into the chunk: a stream buffer would cost an allocation and a stat of
+  // the file, for each of the many small files of a collection.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   std::string bytes;
   char chunk[65536];
   while (true) {

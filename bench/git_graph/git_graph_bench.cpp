@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,12 +100,24 @@ void BM_ParseAndLanes100k(benchmark::State &state) {
     state.SkipWithError("no log");
     return;
   }
+  // Where the time goes: the parse and the lanes apart, each its fastest run.
+  double parse_ms = 1e9, lanes_ms = 1e9;
+  std::size_t count = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto rows = git::parse_graph_log(*text);
+    const auto parsed = std::chrono::steady_clock::now();
     auto lanes = git::layout_graph_lanes(rows);
+    const auto laid = std::chrono::steady_clock::now();
+    parse_ms =
+        std::min(parse_ms, std::chrono::duration<double, std::milli>(parsed - start).count());
+    lanes_ms = std::min(lanes_ms, std::chrono::duration<double, std::milli>(laid - parsed).count());
+    count = rows.size();
     benchmark::DoNotOptimize(lanes);
   }
-  state.counters["rows"] = static_cast<double>(git::parse_graph_log(*text).size());
+  state.counters["rows"] = static_cast<double>(count);
+  state.counters["parse_ms"] = parse_ms;
+  state.counters["lanes_ms"] = lanes_ms;
 }
 
 long resident_kib() {

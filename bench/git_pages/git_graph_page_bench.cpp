@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -83,44 +82,46 @@ struct Page {
     window->draw();
   }
   SelvorApp &state() { return const_cast<SelvorApp &>(app->read()); }
-  // Draws one frame and returns its milliseconds.
-  double frame() {
-    const auto start = std::chrono::steady_clock::now();
-    window->window().refresh();
-    window->draw();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+  SlowestFrame slowest;
+  // Draws one frame.
+  void frame() {
+    slowest.time([&] {
+      window->window().refresh();
+      window->draw();
+    });
+  }
+  void report(benchmark::State &state) const {
+    state.counters["max_frame_ms"] = slowest.wall_ms;
+    state.counters["max_frame_cpu_ms"] = slowest.cpu_ms;
   }
 };
 
 void BM_Frame_GraphScrollAPage(benchmark::State &state) {
   Page p(static_cast<std::size_t>(state.range(0)));
   auto &list = cg::panel(p.state()).graph.list;
-  double slowest = 0;
   for (auto _ : state) {
     const float page = list.viewport_height();
     if (list.scroll_top() + 2 * page > list.content_height())
       list.scroll_to(0);
     else
       list.scroll_by(page);
-    slowest = std::max(slowest, p.frame());
+    p.frame();
   }
   state.counters["rows"] = static_cast<double>(list.item_count());
-  state.counters["max_frame_ms"] = slowest;
+  p.report(state);
 }
 BENCHMARK(BM_Frame_GraphScrollAPage)->Arg(400)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_Frame_GraphDownHeld100Rows(benchmark::State &state) {
   Page p(400);
-  double slowest = 0;
   for (auto _ : state) {
     cg::panel(p.state()).graph_selected.reset();
     for (int i = 0; i < 100; ++i) {
       cg::move_commit_selection(p.state(), 1);
-      slowest = std::max(slowest, p.frame());
+      p.frame();
     }
   }
-  state.counters["max_frame_ms"] = slowest;
+  p.report(state);
 }
 BENCHMARK(BM_Frame_GraphDownHeld100Rows)->Unit(benchmark::kMillisecond);
 

@@ -9,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -89,21 +87,21 @@ struct DiffPage {
 void BM_Frame_ProjectDiffScrollAPage(benchmark::State &state) {
   DiffPage p(state.range(0) != 0);
   auto &list = cg::panel(p.state()).project_diff->list;
-  double slowest = 0;
+  SlowestFrame slowest;
   for (auto _ : state) {
     const float page = list.viewport_height();
     if (list.scroll_top() + 2 * page > list.content_height())
       list.scroll_to(0);
     else
       list.scroll_by(page);
-    const auto start = std::chrono::steady_clock::now();
-    p.window->window().refresh();
-    p.window->draw();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    slowest = std::max(slowest, took.count());
+    slowest.time([&] {
+      p.window->window().refresh();
+      p.window->draw();
+    });
   }
   state.counters["rows"] = static_cast<double>(list.item_count());
-  state.counters["slowest_ms"] = slowest;
+  state.counters["slowest_ms"] = slowest.wall_ms;
+  state.counters["slowest_cpu_ms"] = slowest.cpu_ms;
 }
 BENCHMARK(BM_Frame_ProjectDiffScrollAPage)
     ->ArgName("split")

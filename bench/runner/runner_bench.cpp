@@ -17,15 +17,18 @@
 #include "support/idle_services.h"
 #include "support/peers.h"
 #include "support/process.h"
+#include "support/silent_server.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,13 +50,41 @@ support::NginxPeer &nginx() {
   static auto peer = [] {
     auto p = support::NginxPeer::start();
     support::write_text_file(p->www() / "item.json", "{\"ok\":true,\"name\":\"item\"}\n");
-    support::write_text_file(p->www() / "mib.bin", std::string(1 << 20, 'x'));
     return p;
   }();
   return *peer;
 }
 
-LibraryCollection collection_of(int count, const std::string &url, bool with_checks) {
+// 1 MiB of JSON lines, different in every file (the run's table keeps one stored body per
+// distinct body, so equal bodies would hide the cost) and compressing as such text does.
+std::string mebibyte_body(int file) {
+  static const char *const words[] = {"alpha", "bravo", "charlie", "delta",  "echo", "foxtrot",
+                                      "golf",  "hotel", "india",   "juliet", "kilo", "lima"};
+  std::string body;
+  body.reserve((1 << 20) + 128);
+  std::uint32_t seed = 2166136261u ^ static_cast<std::uint32_t>(file);
+  for (int line = 0; body.size() < (1 << 20); ++line) {
+    seed = seed * 1664525u + 1013904223u;
+    body += fmt::format("{{\"file\":{},\"line\":{},\"word\":\"{}\",\"n\":{}}}\n", file, line,
+                        words[(seed >> 16) % 12], seed % 100000);
+  }
+  body.resize(1 << 20);
+  return body;
+}
+
+// The files of the memory run, written once, on first use.
+const support::NginxPeer &mebibyte_files() {
+  static const bool written = [] {
+    for (int i = 0; i < 1000; ++i)
+      support::write_text_file(nginx().www() / fmt::format("mib-{:04}.json", i), mebibyte_body(i));
+    return true;
+  }();
+  (void)written;
+  return nginx();
+}
+
+LibraryCollection collection_of(int count, const std::function<std::string(int)> &url_of,
+                                bool with_checks) {
   LibraryCollection c;
   c.id = "bench";
   c.name = "Bench";
@@ -62,7 +93,7 @@ LibraryCollection collection_of(int count, const std::string &url, bool with_che
     r.id = fmt::format("r{:05}", i);
     r.name = r.id;
     r.request = default_request_state();
-    r.request.url = url;
+    r.request.url = url_of(i);
     if (with_checks) {
       RuntimeScript s;
       s.kind = ScriptKind::tests;
@@ -73,6 +104,11 @@ LibraryCollection collection_of(int count, const std::string &url, bool with_che
     c.items.emplace_back(std::move(r));
   }
   return c;
+}
+
+LibraryCollection collection_of(int count, const std::string &url, bool with_checks) {
+  return collection_of(
+      count, [&](int) { return url; }, with_checks);
 }
 
 struct QuietStorage : IdleCollectionStorage {
@@ -139,6 +175,7 @@ public:
   template <class F> void update(F &&fn) {
     (void)entity_->update([&](SelvorApp &a, gui::Context<SelvorApp> &) { fn(a); });
   }
+  void settle() { test_.run_until_parked(); }
   // Runs the tab once to its end; the number of results that passed.
   std::size_t run() {
     update([](SelvorApp &a) { runner::rerun_runner_tab(a); });
@@ -242,6 +279,38 @@ BENCHMARK(BM_RunnerThousandOfTenThousand)
     ->UseRealTime()
     ->Iterations(3);
 
+// Stop while the request waits on a server that never answers, until that server sees the
+// connection closed (goal: 100 ms).
+void BM_RunnerStopClosesTheConnection(benchmark::State &state) {
+  support::SilentServer silent;
+  HeadlessRun run(collection_of(1, silent.url("/wait"), false), 1);
+  double slowest = 0;
+  for (auto _ : state) {
+    run.update([](SelvorApp &a) { runner::rerun_runner_tab(a); });
+    run.settle();
+    if (!silent.wait_for_request(std::chrono::seconds(10))) {
+      state.SkipWithError("the request never arrived");
+      return;
+    }
+    const auto pressed = Clock::now();
+    run.update([](SelvorApp &a) { runner::stop_run(a); });
+    const auto closed = silent.wait_for_close(std::chrono::seconds(10));
+    if (!closed) {
+      state.SkipWithError("the connection stayed open after Stop");
+      return;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(*closed - pressed).count();
+    slowest = std::max(slowest, ms);
+    state.SetIterationTime(ms / 1000.0);
+    run.settle();
+  }
+  state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_RunnerStopClosesTheConnection)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 double status_mb(const char *key) {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -251,9 +320,13 @@ double status_mb(const char *key) {
   return 0;
 }
 
-// Each result keeps its 1 MiB body stored compactly, never as text.
+// Each result keeps its own 1 MiB body stored compactly, never as text.
 void BM_RunnerPeakMemoryOfMebibyteResults(benchmark::State &state) {
-  HeadlessRun run(collection_of(requests_per_run, nginx().http_url("/mib.bin"), false),
+  const auto &files = mebibyte_files();
+  HeadlessRun run(collection_of(
+                      requests_per_run,
+                      [&](int i) { return files.http_url(fmt::format("/mib-{:04}.json", i)); },
+                      false),
                   requests_per_run);
   double idle = 0, peak = 0;
   for (auto _ : state) {

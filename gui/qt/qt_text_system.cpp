@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <span>
 #include <unordered_map>
 
 namespace gui {
@@ -77,34 +78,119 @@ QColor to_qcolor(const Hsla &c) {
   return QColor(v >> 24, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
 }
 
-std::string cache_key(std::string_view text, const std::vector<TextRun> &runs,
-                      const TextParams &p) {
-  std::string key;
-  key.reserve(text.size() + runs.size() * 48 + 32);
-  auto put = [&](const auto &v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
-  put(p.font_size);
-  put(p.line_height);
-  float w = p.wrap_width ? *p.wrap_width : -1;
-  put(w);
-  float aw = p.align_width ? *p.align_width : -1;
-  put(aw);
-  put(p.align);
-  for (auto &r : runs) {
-    put(r.len);
-    key += r.font.family;
-    key += '\0';
-    put(r.font.weight);
-    put(r.font.style);
-    uint32_t c = r.color.to_rgba();
-    put(c);
-    uint32_t bg = r.background ? r.background->to_rgba() : 0;
-    put(bg);
-    uint8_t flags = (r.background ? 1 : 0) | (r.underline ? 2 : 0) | (r.strikethrough ? 4 : 0);
-    put(flags);
+// What shapes and colours a layout, as the cache keeps it.
+struct LayoutKey {
+  std::string text;
+  std::vector<TextRun> runs;
+  TextParams params;
+};
+// The same over the caller's text and runs: a lookup copies nothing.
+struct LayoutKeyView {
+  std::string_view text;
+  std::span<const TextRun> runs;
+  const TextParams &params;
+};
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+std::uint64_t float_bits(float f) {
+  if (f == 0)
+    return 0; // -0 equals 0
+  std::uint32_t b = 0;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+std::uint64_t colour_bits(const Hsla &c) {
+  return mix(mix(mix(float_bits(c.h), float_bits(c.s)), float_bits(c.l)), float_bits(c.a));
+}
+
+bool same_params(const TextParams &a, const TextParams &b) {
+  return a.font_size == b.font_size && a.line_height == b.line_height &&
+         a.wrap_width == b.wrap_width && a.align == b.align && a.align_width == b.align_width;
+}
+
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(const LayoutKeyView &k) const {
+    std::uint64_t h = std::hash<std::string_view>{}(k.text);
+    const TextParams &p = k.params;
+    h = mix(h, float_bits(p.font_size));
+    h = mix(h, float_bits(p.line_height));
+    h = mix(h, p.wrap_width ? float_bits(*p.wrap_width) + 1 : 0);
+    h = mix(h, p.align_width ? float_bits(*p.align_width) + 1 : 0);
+    h = mix(h, static_cast<std::uint64_t>(p.align));
+    for (const auto &r : k.runs) {
+      h = mix(h, r.len);
+      h = mix(h, std::hash<std::string_view>{}(r.font.family));
+      h = mix(h, static_cast<std::uint64_t>(r.font.weight) * 4 +
+                     static_cast<std::uint64_t>(r.font.style));
+      h = mix(h, colour_bits(r.color));
+      h = mix(h, r.background ? colour_bits(*r.background) + 1 : 0);
+      h = mix(h, (r.underline ? 1U : 0U) | (r.strikethrough ? 2U : 0U));
+    }
+    return h;
   }
-  key += '|';
-  key.append(text);
-  return key;
+  std::size_t operator()(const LayoutKey &k) const {
+    return (*this)(LayoutKeyView{k.text, k.runs, k.params});
+  }
+};
+
+struct KeyEqual {
+  using is_transparent = void;
+  static LayoutKeyView view(const LayoutKey &k) { return {k.text, k.runs, k.params}; }
+  static const LayoutKeyView &view(const LayoutKeyView &k) { return k; }
+  template <class A, class B> bool operator()(const A &a, const B &b) const {
+    const LayoutKeyView &x = view(a), &y = view(b);
+    return x.text == y.text && same_params(x.params, y.params) &&
+           std::ranges::equal(x.runs, y.runs);
+  }
+};
+
+// The byte offset of every UTF-16 position of `text` (and of the end).
+std::vector<size_t> utf16_byte_offsets(std::string_view text, qsizetype units) {
+  std::vector<size_t> byte_at(static_cast<size_t>(units) + 1, text.size());
+  size_t at = 0;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    size_t w = n == 4 ? 2 : 1;
+    for (size_t k = 0; k < w && at + k < byte_at.size(); ++k)
+      byte_at[at + k] = i;
+    at += w;
+    i += n;
+  }
+  return byte_at;
+}
+
+// A run that the layout's own font and the painter's pen draw as it is.
+bool plain_run(const TextRun &r) { return !r.background && !r.underline && !r.strikethrough; }
+
+// Each row's caret stops, read off the shaped lines: asked for by hit tests and carets only.
+void fill_caret_stops(const TextLayout &laid, std::vector<TextLayout::Row> &rows) {
+  const std::string &text = laid.text();
+  const auto *ql = static_cast<const QTextLayout *>(laid.native_.get());
+  const auto byte_at = utf16_byte_offsets(text, ql ? ql->text().size() : 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    auto &stops = rows[r].stops;
+    if (!ql || static_cast<int>(r) >= ql->lineCount()) {
+      stops.assign(1, {0, 0});
+      continue;
+    }
+    const QTextLine line = ql->lineAt(static_cast<int>(r));
+    const int s = line.textStart(), n = line.textLength();
+    for (int pos = s;;) {
+      stops.emplace_back(byte_at[static_cast<size_t>(pos)],
+                         static_cast<float>(line.cursorToX(pos)));
+      if (pos >= s + n)
+        break;
+      const int next = ql->nextCursorPosition(pos);
+      if (next <= pos)
+        break;
+      pos = std::min(next, s + n);
+    }
+  }
 }
 
 } // namespace
@@ -115,11 +201,11 @@ struct QtTextSystem::Impl {
   struct Cached {
     std::shared_ptr<const TextLayout> layout;
     std::uint64_t used = 0;
-    std::list<const std::string *>::iterator order;
+    std::list<const LayoutKey *>::iterator order;
   };
-  std::unordered_map<std::string, Cached> layouts;
+  std::unordered_map<LayoutKey, Cached, KeyHash, KeyEqual> layouts;
   // Keys from the most recently used to the least: a trim takes from the back, a few a frame.
-  std::list<const std::string *> recent;
+  std::list<const LayoutKey *> recent;
   std::uint64_t frame = 0;
   // Fonts by family, weight, style and size: a styled line asks for one per run.
   std::unordered_map<std::string, QFont> fonts;
@@ -211,41 +297,32 @@ std::size_t QtTextSystem::cached_layouts() const { return impl_->layouts.size();
 std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
                                                        const std::vector<TextRun> &runs,
                                                        const TextParams &params) {
-  auto key = cache_key(text, runs, params);
-  if (auto it = impl_->layouts.find(key); it != impl_->layouts.end()) {
+  if (auto it = impl_->layouts.find(LayoutKeyView{text, runs, params});
+      it != impl_->layouts.end()) {
     it->second.used = impl_->frame;
     impl_->recent.splice(impl_->recent.begin(), impl_->recent, it->second.order);
     return it->second.layout;
   }
 
   QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // Byte offset of every UTF-16 position (and of the end).
-  std::vector<size_t> byte_at(static_cast<size_t>(qtext.size()) + 1, text.size());
-  {
-    size_t units = 0;
-    for (size_t i = 0; i < text.size();) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      size_t w = n == 4 ? 2 : 1;
-      for (size_t k = 0; k < w && units + k < byte_at.size(); ++k)
-        byte_at[units + k] = i;
-      units += w;
-      i += n;
-    }
-  }
+  const auto byte_at = utf16_byte_offsets(text, qtext.size());
 
   Font base_font = runs.empty() ? Font{} : runs.front().font;
   auto ql = std::make_shared<QTextLayout>(qtext, impl_->font(base_font, params.font_size));
   QList<QTextLayout::FormatRange> formats;
   size_t at = 0;
-  for (auto &r : runs) {
+  // One plain run needs no formats: the layout's font and the renderer's pen draw it.
+  const bool plain = runs.size() == 1 && plain_run(runs.front());
+  for (auto &r : plain ? std::span<const TextRun>() : std::span<const TextRun>(runs)) {
     if (at >= text.size())
       break;
     size_t end = std::min(text.size(), at + r.len);
     QTextLayout::FormatRange fr;
     fr.start = static_cast<int>(utf8_to_utf16_offset(text, at));
     fr.length = static_cast<int>(utf8_to_utf16_offset(text, end)) - fr.start;
-    fr.format.setFont(impl_->font(r.font, params.font_size));
+    // The layout's own font needs no copy in the format: setting one writes every property.
+    if (r.font != base_font)
+      fr.format.setFont(impl_->font(r.font, params.font_size));
     fr.format.setForeground(to_qcolor(r.color));
     if (r.background)
       fr.format.setBackground(to_qcolor(*r.background));
@@ -254,7 +331,8 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
     formats.push_back(fr);
     at = end;
   }
-  ql->setFormats(formats);
+  if (!formats.empty())
+    ql->setFormats(formats);
   QTextOption option;
   option.setWrapMode(params.wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                        : QTextOption::NoWrap);
@@ -296,31 +374,20 @@ std::shared_ptr<const TextLayout> QtTextSystem::layout(std::string_view text,
     row.start = byte_at[static_cast<size_t>(s)];
     row.end = byte_at[static_cast<size_t>(s) + static_cast<size_t>(n)];
     row.width = static_cast<float>(line.naturalTextWidth());
-    int pos = s;
-    for (;;) {
-      row.stops.push_back(
-          {byte_at[static_cast<size_t>(pos)], static_cast<float>(line.cursorToX(pos))});
-      if (pos >= s + n)
-        break;
-      int next = ql->nextCursorPosition(pos);
-      if (next <= pos)
-        break;
-      pos = std::min(next, s + n);
-    }
     widest = std::max(widest, row.width);
     out->rows_.push_back(std::move(row));
     y += params.line_height;
   }
   ql->endLayout();
-  if (out->rows_.empty()) {
-    TextLayout::Row row;
-    row.stops.push_back({0, 0});
-    out->rows_.push_back(row);
-  }
+  if (out->rows_.empty())
+    out->rows_.emplace_back();
   out->width_ = widest;
   out->native_ = std::shared_ptr<const void>(ql, ql.get());
+  out->fill_stops_ = fill_caret_stops;
   const auto entry =
-      impl_->layouts.emplace(std::move(key), Impl::Cached{out, impl_->frame, {}}).first;
+      impl_->layouts
+          .emplace(LayoutKey{std::string(text), runs, params}, Impl::Cached{out, impl_->frame, {}})
+          .first;
   impl_->recent.push_front(&entry->first);
   entry->second.order = impl_->recent.begin();
   static const bool after_layout = (shut_down_at_exit(), true);

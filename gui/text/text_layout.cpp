@@ -5,6 +5,14 @@
 
 namespace gui {
 
+void TextLayout::ensure_stops() const {
+  if (stops_filled_)
+    return;
+  stops_filled_ = true;
+  if (fill_stops_)
+    fill_stops_(*this, rows_);
+}
+
 std::vector<size_t> TextLayout::wrap_boundaries() const {
   std::vector<size_t> out;
   out.reserve(rows_.size());
@@ -23,6 +31,7 @@ size_t TextLayout::row_for_index(size_t index) const {
 Point TextLayout::position_for_index(size_t index) const {
   if (rows_.empty())
     return {};
+  ensure_stops();
   size_t r = row_for_index(index);
   auto &stops = rows_[r].stops;
   float x = 0;
@@ -37,6 +46,7 @@ Point TextLayout::position_for_index(size_t index) const {
 size_t TextLayout::index_for_x(size_t row, float x) const {
   if (rows_.empty())
     return 0;
+  ensure_stops();
   auto &stops = rows_[std::min(row, rows_.size() - 1)].stops;
   size_t best = stops.empty() ? 0 : stops.front().first;
   for (auto &[i, sx] : stops) {
@@ -50,6 +60,7 @@ size_t TextLayout::index_for_x(size_t row, float x) const {
 size_t TextLayout::closest_index_for_x(size_t row, float x) const {
   if (rows_.empty())
     return 0;
+  ensure_stops();
   auto &stops = rows_[std::min(row, rows_.size() - 1)].stops;
   size_t best = 0;
   float best_d = INFINITY;

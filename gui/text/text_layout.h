@@ -37,7 +37,8 @@ public:
     size_t start = 0; // byte index where the row starts (a wrap boundary)
     size_t end = 0;
     float width = 0;
-    // Caret stops of the row: each grapheme boundary with its x, in byte order.
+    // Caret stops of the row: each grapheme boundary with its x, in byte order. Filled on the
+    // first use of the caret and hit-test methods below: most texts are only drawn.
     std::vector<std::pair<size_t, float>> stops;
   };
 
@@ -66,7 +67,7 @@ public:
   // Filled in by the text system.
   std::string text_;
   std::vector<TextRun> runs_;
-  std::vector<Row> rows_;
+  mutable std::vector<Row> rows_;
   float width_ = 0;
   float line_height_ = 0;
   float font_size_ = 0;
@@ -75,6 +76,13 @@ public:
   std::optional<float> wrap_width_;
   // The backend's shaped form, used by the renderer.
   std::shared_ptr<const void> native_;
+  // Fills the rows' stops from the shaped form; none when the rows came with them.
+  void (*fill_stops_)(const TextLayout &, std::vector<Row> &) = nullptr;
+
+private:
+  // On the thread that draws, as every use of a layout is.
+  void ensure_stops() const;
+  mutable bool stops_filled_ = false;
 };
 
 } // namespace gui

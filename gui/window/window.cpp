@@ -124,9 +124,13 @@ void Window::draw() {
   tree_.clear();
   scene_.clear();
   hitboxes_.clear();
-  records_.clear();
+  marks_.clear();
   open_records_.clear();
-  id_names_.clear();
+  pushed_ids_.clear();
+  id_nodes_.clear();
+  record_texts_.clear();
+  records_.clear();
+  records_built_ = false;
   groups_.clear();
   id_stack_.clear();
   cursors_.clear();
@@ -260,17 +264,42 @@ Size Window::layout_detached(layout::NodeId node, Size available, bool fill_widt
 
 void Window::push_element_id(const ElementId &id) {
   id_stack_.push_back(mix_hash(current_global_id(), hash_id(id)));
-  id_names_.push_back(id.to_string());
+  pushed_ids_.push_back({&id, ~0u, std::nullopt});
+}
+
+void Window::push_element_id(ElementId &&id) {
+  id_stack_.push_back(mix_hash(current_global_id(), hash_id(id)));
+  pushed_ids_.push_back({nullptr, ~0u, std::move(id)});
 }
 
 void Window::push_child_index(size_t index) {
   id_stack_.push_back(mix_hash(current_global_id(), index * 2 + 1));
-  id_names_.push_back({});
+  pushed_ids_.push_back({});
 }
 
 void Window::pop_element_id() {
   id_stack_.pop_back();
-  id_names_.pop_back();
+  pushed_ids_.pop_back();
+}
+
+std::uint32_t Window::id_node_of_top() {
+  // The names above the last one kept become nodes; those below were kept by earlier records.
+  std::size_t from = pushed_ids_.size();
+  while (from > 0 && (pushed_ids_[from - 1].node == ~0u || !pushed_ids_[from - 1].name()))
+    --from;
+  std::uint32_t parent = ~0u;
+  if (from > 0)
+    parent = pushed_ids_[from - 1].node;
+  for (std::size_t i = from; i < pushed_ids_.size(); ++i) {
+    auto &p = pushed_ids_[i];
+    if (!p.name()) {
+      p.node = parent;
+      continue;
+    }
+    id_nodes_.push_back({parent, p.name()->to_string()});
+    parent = p.node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
+  }
+  return parent;
 }
 
 void Window::push_text_style(const TextStyleRefinement &r) {
@@ -322,24 +351,55 @@ bool Window::is_hovered(HitboxId id) const {
 }
 
 size_t Window::begin_record(const ElementId &id, const Bounds &bounds, HitboxId hitbox) {
-  ElementRecord r;
-  r.id = id.to_string();
-  for (auto &n : id_names_)
-    if (!n.empty())
-      r.id_path += (r.id_path.empty() ? "" : "/") + n;
-  r.bounds = bounds;
-  r.visible = !bounds.intersect(content_mask()).empty() || bounds.empty();
-  r.hitbox = hitbox;
-  records_.push_back(std::move(r));
-  open_records_.push_back(records_.size() - 1);
-  return records_.size() - 1;
+  Mark m;
+  // The element pushed its id just before: the top of the stack names it.
+  const bool pushed =
+      !pushed_ids_.empty() && pushed_ids_.back().name() && *pushed_ids_.back().name() == id;
+  if (!pushed)
+    push_element_id(id);
+  m.node = id_node_of_top();
+  if (!pushed)
+    pop_element_id();
+  m.bounds = bounds;
+  m.visible = !bounds.intersect(content_mask()).empty() || bounds.empty();
+  m.hitbox = hitbox;
+  m.text_begin = m.text_end = record_texts_.size();
+  marks_.push_back(m);
+  open_records_.push_back(marks_.size() - 1);
+  return marks_.size() - 1;
 }
 
-void Window::end_record() { open_records_.pop_back(); }
+void Window::end_record() {
+  marks_[open_records_.back()].text_end = record_texts_.size();
+  open_records_.pop_back();
+}
 
 void Window::record_text(std::string_view text) {
-  for (size_t i : open_records_)
-    records_[i].text += text;
+  if (!open_records_.empty())
+    record_texts_ += text;
+}
+
+const std::vector<ElementRecord> &Window::elements() const {
+  if (records_built_)
+    return records_;
+  records_built_ = true;
+  records_.reserve(marks_.size());
+  for (const Mark &m : marks_) {
+    ElementRecord r;
+    r.id = id_nodes_[m.node].name;
+    for (std::uint32_t n = m.node; n != ~0u; n = id_nodes_[n].parent) {
+      const std::string &name = id_nodes_[n].name;
+      if (name.empty())
+        continue;
+      r.id_path.insert(0, r.id_path.empty() ? name : name + "/");
+    }
+    r.bounds = m.bounds;
+    r.visible = m.visible;
+    r.hitbox = m.hitbox;
+    r.text = record_texts_.substr(m.text_begin, m.text_end - m.text_begin);
+    records_.push_back(std::move(r));
+  }
+  return records_;
 }
 
 void Window::defer_draw(AnyElement element, Point parent_origin, int priority) {

@@ -88,7 +88,8 @@ public:
   uint64_t frame_count() const { return frame_count_; }
   bool frame_requested() const { return frame_requested_; }
   const Scene &scene() const { return scene_; }
-  const std::vector<ElementRecord> &elements() const { return records_; }
+  // Built from the frame's marks when first asked for: only tests and tools read them.
+  const std::vector<ElementRecord> &elements() const;
   // Runs `fn` after the current frame or dispatch.
   void defer(std::function<void()> fn);
 
@@ -120,7 +121,8 @@ public:
   // its box is then relative to (0, 0).
   Size layout_detached(layout::NodeId node, Size available, bool fill_width);
   // Element ids.
-  void push_element_id(const ElementId &id);
+  void push_element_id(const ElementId &id); // the id outlives its push
+  void push_element_id(ElementId &&id);
   void push_child_index(size_t index);
   void pop_element_id();
   GlobalElementId current_global_id() const { return id_stack_.empty() ? 0 : id_stack_.back(); }
@@ -260,9 +262,33 @@ private:
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
   std::vector<Hitbox> hitboxes_;
-  std::vector<ElementRecord> records_;
+  // An element id pushed while it is drawn; its name is kept (as a node) once a record needs it.
+  struct PushedId {
+    const ElementId *id = nullptr; // none for a child index
+    std::uint32_t node = ~0u;
+    std::optional<ElementId> owned; // a temporary's id, kept while it is pushed
+    const ElementId *name() const { return owned ? &*owned : id; }
+  };
+  struct IdNode {
+    std::uint32_t parent = ~0u;
+    std::string name;
+  };
+  // A record as the frame marks it: its id's node, and its text as a range of `record_texts_`.
+  struct Mark {
+    std::uint32_t node = ~0u;
+    Bounds bounds;
+    bool visible = true;
+    HitboxId hitbox = no_hitbox;
+    std::size_t text_begin = 0, text_end = 0;
+  };
+  std::uint32_t id_node_of_top();
+  std::vector<Mark> marks_;
   std::vector<size_t> open_records_;
-  std::vector<std::string> id_names_;
+  std::vector<PushedId> pushed_ids_;
+  std::vector<IdNode> id_nodes_;
+  std::string record_texts_;
+  mutable std::vector<ElementRecord> records_;
+  mutable bool records_built_ = true;
   std::vector<std::pair<std::string, HitboxId>> groups_;
   std::vector<Deferred> deferred_draws_;
   std::vector<std::pair<HitboxId, CursorStyle>> cursors_;

@@ -22,18 +22,32 @@ std::size_t resident_set_bytes() {
   return page > 0 ? resident * static_cast<std::size_t>(page) : 0;
 }
 
-void prefer_huge_pages(void *data, std::size_t bytes) {
+namespace {
+
+// Calls `advise` on the whole pages inside the buffer.
+template <class F> void whole_pages(void *data, std::size_t bytes, F advise) {
   const long page = sysconf(_SC_PAGESIZE);
   if (page <= 0 || bytes == 0)
     return;
-  // The whole pages inside the buffer.
   const auto size = static_cast<std::uintptr_t>(page);
   char *first = static_cast<char *>(data);
   const std::uintptr_t into_first = reinterpret_cast<std::uintptr_t>(first) % size;
   char *begin = into_first == 0 ? first : first + (size - into_first);
   char *end = first + bytes - (reinterpret_cast<std::uintptr_t>(first + bytes) % size);
   if (end > begin)
-    (void)madvise(begin, static_cast<std::size_t>(end - begin), MADV_HUGEPAGE);
+    advise(begin, static_cast<std::size_t>(end - begin));
+}
+
+} // namespace
+
+void prefer_huge_pages(void *data, std::size_t bytes) {
+  whole_pages(data, bytes,
+              [](char *begin, std::size_t n) { (void)madvise(begin, n, MADV_HUGEPAGE); });
+}
+
+void populate_pages(void *data, std::size_t bytes) {
+  whole_pages(data, bytes,
+              [](char *begin, std::size_t n) { (void)madvise(begin, n, MADV_POPULATE_WRITE); });
 }
 
 void return_free_memory() { (void)malloc_trim(0); }

@@ -1,5 +1,6 @@
 #include "test_view.h"
 
+#include "gui/element/list.h"
 #include "gui/element/text.h"
 #include "gui/keymap/context_predicate.h"
 #include "gui/keymap/key_binding.h"
@@ -53,6 +54,48 @@ TEST(Window, TreeIsLaidOutAndFoundById) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "No element with id \"mian\"; similar: main");
   EXPECT_EQ(w.find_all("s").size(), 1u);
+}
+
+// What a frame drew is read back after it, in drawing order: each element's path of ids from
+// the root (through rows and boxes without ids) and the texts drawn inside it.
+TEST(Window, RecordsGiveEachElementItsPathAndTheTextsInside) {
+  TestApp t;
+  std::string title = "Title";
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    return div()
+        .id("root")
+        .size_full()
+        .flex_col()
+        .child(div().id("head").child(text(title)).child(div().child(text(" and more"))))
+        .child(div().id(ElementId("row", 3)).child(div().child(div().id("cell").child(text("x")))))
+        .child(list("items", ListState(2), [](size_t i, Window &) -> AnyElement {
+                 return div().id("item").h(20).child(text("item " + std::to_string(i)));
+               }).h(100));
+  });
+  auto w = t.open(view, {400, 300});
+  using Seen = std::vector<std::pair<std::string, std::string>>;
+  auto seen = [&] {
+    Seen out;
+    for (const auto &r : w.window().elements())
+      out.emplace_back(r.id_path, r.text);
+    return out;
+  };
+  EXPECT_EQ(seen(), (Seen{{"root", "Title and morexitem 0item 1"},
+                          {"root/head", "Title and more"},
+                          {"root/row-3", "x"},
+                          {"root/row-3/cell", "x"},
+                          {"root/items", "item 0item 1"},
+                          {"root/items/item", "item 0"},
+                          {"root/items/item", "item 1"}}));
+  ASSERT_TRUE(w.find("cell"));
+  EXPECT_EQ(w.window().elements()[3].id, "cell");
+  // The next frame's records replace the last one's.
+  title = "Other";
+  w.window().refresh();
+  w.draw();
+  EXPECT_EQ(seen().front(),
+            (std::pair<std::string, std::string>{"root", "Other and morexitem 0item 1"}));
+  EXPECT_EQ(seen().size(), 7u);
 }
 
 // Press listeners on nested boxes: the deepest first in the bubble phase, capture before all.

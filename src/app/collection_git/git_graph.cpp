@@ -222,6 +222,11 @@ bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &
   return true;
 }
 
+void load_more_graph_commits(SelvorApp &app) {
+  panel(app).graph.graph_limit += 400;
+  read_graph_rows_now(app);
+}
+
 void move_commit_selection(SelvorApp &app, std::int64_t step) {
   auto &git = panel(app);
   const CommitList list = selection_commit_list(app);

@@ -39,6 +39,8 @@ CommitList keyboard_commit_list(const SelvorApp &app);
 // `key` as the keymap names it ("home", "f3", "c"); true when the key was taken.
 bool graph_list_key(SelvorApp &app, std::string_view key, const gui::Modifiers &mods);
 void move_commit_selection(SelvorApp &app, std::int64_t step);
+// "Load more commits": 400 rows more, read at once.
+void load_more_graph_commits(SelvorApp &app);
 // The row becomes the graph's selection, scrolled to, its detail loading.
 void select_graph_row(SelvorApp &app, std::size_t row);
 // Reads the selected row's detail in the background; it is applied only while that row is

@@ -584,6 +584,11 @@ void schedule_poll(gui::App *gui_app, const gui::WeakEntity<SelvorApp> &weak) {
 
 } // namespace
 
+void read_graph_rows_now(SelvorApp &app) {
+  if (const auto target = current_git_target(app); target && graph_page_in_front(app))
+    start_graph_read(app, *target);
+}
+
 void start_git_status_poll(SelvorApp &app) {
   if (panel(app).gui_app)
     schedule_poll(panel(app).gui_app, panel(app).self);

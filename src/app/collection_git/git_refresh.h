@@ -116,6 +116,9 @@ void apply_default_branch_base(SelvorApp &app, const std::string &root,
 void poll_git_status(SelvorApp &app);
 // Starts the poll's periodic task on the application's main thread.
 void start_git_status_poll(SelvorApp &app);
+// Starts reading the Git Graph's rows now, with the page in front, without waiting for the
+// poll; a read under way reads again when it ends.
+void read_graph_rows_now(SelvorApp &app);
 
 // The linked-folder watcher saw a change in the folder of a linked collection: it counts for
 // the selected target, or for any collection while none is selected.

@@ -236,32 +236,40 @@ Piece search_piece(std::string_view text, std::string_view query, MatchOptions o
   return p;
 }
 
+// The searched text, held so that it outlives a response replaced meanwhile: the body itself
+// (a body still streaming in is searched as the prefix it is, not copied), or a text made from it.
+struct SearchedText {
+  SharedBody body;
+  std::shared_ptr<const std::string> made;
+  std::string_view view() const { return made ? std::string_view(*made) : body.view(); }
+};
+
 // Each piece is searched on a background thread and its matches added on the main thread, so
 // the counter fills in as they land; a newer search (another query or text) ends this one.
 // The key's fields are taken as arguments: the coroutine may start after a newer search has
 // replaced them.
-gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
-                                 std::shared_ptr<const std::string> text,
+gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background, SearchedText text,
                                  std::shared_ptr<const FormattedLines> lines,
                                  std::shared_ptr<ResponseSearchCache> cache, std::uint64_t search,
                                  std::string query, MatchOptions options,
                                  std::function<void()> landed) {
-  if (lines) { // `text` is the body the lines are written from
-    auto whole = background.spawn([lines, body = text]() -> std::shared_ptr<const std::string> {
-      return lines->whole(*body);
-    });
-    text = co_await std::move(whole);
+  if (lines) { // the lines are written from the body
+    auto whole =
+        background.spawn([lines, body = text.body]() -> std::shared_ptr<const std::string> {
+          return lines->whole(body);
+        });
+    text.made = co_await std::move(whole);
     if (cache->search != search)
       co_return;
   }
   std::size_t from = 0;
   while (cache->search == search && !cache->complete) {
-    const std::size_t to = std::min(text->size(), from + background_search_bytes);
+    const std::size_t to = std::min(text.view().size(), from + background_search_bytes);
     // The task is made before the await: a lambda inside the await's expression is not
     // destroyed reliably by this compiler's coroutines. Only this loop changes the list, and
     // not while it waits, so the worker may read it.
     auto piece = background.spawn([text, query, options, from, to, held = cache->matches] {
-      return search_piece(*text, query, options, from, to, *held);
+      return search_piece(text.view(), query, options, from, to, *held);
     });
     Piece found = co_await std::move(piece);
     if (cache->search != search)
@@ -272,7 +280,7 @@ gui::Task<void> search_in_pieces(gui::BackgroundExecutor &background,
       cache->matches->insert(cache->matches->end(), found.matches.begin(), found.matches.end());
     const auto &matches = *cache->matches;
     from = std::max(to, matches.empty() ? 0 : matches.back().end);
-    cache->complete = from >= text->size();
+    cache->complete = from >= text.view().size();
     if (landed)
       landed();
   }
@@ -326,9 +334,7 @@ void refresh_response_search(SelvorApp &app, gui::App &cx, std::function<void()>
   c.matches = std::make_shared<std::vector<TextMatch>>();
   // The display text and the body are shared, so they outlive a response replaced meanwhile.
   auto lines = k->record->lines;
-  auto text = lines ? k->record->body.share() : display_block(*k->record);
-  if (!text) // a record that never had a body
-    text = std::make_shared<const std::string>();
+  SearchedText text{k->record->body, lines ? nullptr : k->record->display};
   search_in_pieces(cx.background(), std::move(text), std::move(lines), app.panels.response_search,
                    c.search, k->query, k->options, std::move(landed))
       .detach();

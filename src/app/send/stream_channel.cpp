@@ -1,5 +1,9 @@
 #include "app/send/stream_channel.h"
 
+#include "platform/process_memory.h"
+
+#include <algorithm>
+
 namespace selvor::send {
 
 void StreamChannel::push(StreamEvent event) {
@@ -14,35 +18,58 @@ std::deque<StreamEvent> StreamChannel::take_all() {
   return out;
 }
 
+void StreamChannel::make_room(std::size_t more) {
+  const std::size_t size = block_ ? block_->size() : 0;
+  if (block_ && block_->capacity() - size >= more)
+    return;
+  // Readers may hold views into the full block, so its bytes are copied rather than moved;
+  // doubling keeps the copies to about the body's size in all.
+  auto next = std::make_shared<std::string>();
+  next->reserve(std::max(size + more, block_ ? 2 * block_->capacity() : more));
+  if (block_)
+    next->append(*block_);
+  populated_ = next->size();
+  std::lock_guard lock(body_mutex_);
+  block_ = std::move(next);
+  block_data_ = block_->data();
+}
+
 void StreamChannel::reserve_body(std::size_t bytes) {
-  std::unique_lock lock(body_mutex_);
-  body_unpinned_.wait(lock, [this] { return !body_pinned_; });
-  body_.reserve(bytes);
+  const std::size_t size = block_ ? block_->size() : 0;
+  make_room(bytes > size ? bytes - size : 0);
 }
 
 void StreamChannel::append_body(std::string_view bytes) {
-  std::unique_lock lock(body_mutex_);
-  if (body_.size() + bytes.size() > body_.capacity())
-    body_unpinned_.wait(lock, [this] { return !body_pinned_; });
-  body_.append(bytes);
-}
-
-void StreamChannel::unpin_body() {
-  {
-    std::lock_guard lock(body_mutex_);
-    body_pinned_ = false;
+  make_room(bytes.size());
+  // The pages ahead are backed a stretch at a time: one call for many faults.
+  const std::size_t end = block_->size() + bytes.size();
+  if (end > populated_) {
+    constexpr std::size_t stretch = 1u << 20; // about one read: longer stretches measured slower
+    const std::size_t until = std::min(block_->capacity(), end + stretch);
+    platform::populate_pages(block_->data() + populated_, until - populated_);
+    populated_ = until;
   }
-  body_unpinned_.notify_all();
+  // Past the published length: no reader looks there.
+  block_->append(bytes);
+  std::lock_guard lock(body_mutex_);
+  published_ = block_->size();
 }
 
 std::size_t StreamChannel::body_size() {
   std::lock_guard lock(body_mutex_);
-  return body_.size();
+  return published_;
 }
 
-std::string StreamChannel::take_body() {
+SharedBody StreamChannel::received() {
   std::lock_guard lock(body_mutex_);
-  return std::move(body_);
+  return SharedBody::prefix(block_, std::string_view(block_data_, published_));
+}
+
+SharedBody StreamChannel::take_body() {
+  std::lock_guard lock(body_mutex_);
+  published_ = 0;
+  block_data_ = nullptr;
+  return SharedBody(std::exchange(block_, nullptr));
 }
 
 } // namespace selvor::send

@@ -2,11 +2,12 @@
 
 #include "app/send/execute_request.h"
 #include "domain/records/header_pair.h"
+#include "domain/response/shared_body.h"
 #include "script/script_host.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,33 +37,25 @@ struct StreamDone {
 using StreamEvent = std::variant<StreamHead, StreamFailed, StreamDone>;
 
 // Events from the transfer thread to the main thread, in order, and the body as it arrives.
-// The transfer thread appends the body's bytes without waiting for the main thread, which
-// reads what came so far at its own pace and takes the whole body once the final event is in.
+// The transfer thread appends the body's bytes into one block without waiting for the main
+// thread, which reads what came so far at its own pace, as a prefix of that block, and takes
+// the whole body once the final event is in.
 class StreamChannel {
 public:
   void push(StreamEvent event);
   std::deque<StreamEvent> take_all();
 
+  // Called by the transfer thread only.
   void reserve_body(std::size_t bytes);
   void append_body(std::string_view bytes);
+
   std::size_t body_size();
-  // Runs `read` on the bytes received so far. The transfer thread keeps appending meanwhile
-  // into the room already made; only an append that must move the body waits for the read.
-  template <class F> auto read_body(F read) {
-    std::string_view received;
-    {
-      std::lock_guard lock(body_mutex_);
-      received = body_;
-      body_pinned_ = true;
-    }
-    struct Unpin {
-      StreamChannel &channel;
-      ~Unpin() { channel.unpin_body(); }
-    } unpin{*this};
-    return read(received);
-  }
+  // The bytes received so far. They are never written again: the transfer thread appends past
+  // them, and a body outgrowing its block moves on to a larger one, the old one left to those
+  // who still hold it.
+  SharedBody received();
   // The whole body, once the final event has been taken.
-  std::string take_body();
+  SharedBody take_body();
 
   // Written by the transfer thread before its final event; read after it.
   PreRequestOutcome before;
@@ -72,13 +65,17 @@ public:
 private:
   std::mutex mutex_;
   std::deque<StreamEvent> events_;
-  void unpin_body();
 
+  // Makes room for `more` bytes: a larger block when this one is full.
+  void make_room(std::size_t more);
+  // The transfer thread's block, and its bytes' start; set under `body_mutex_`, which readers
+  // take to copy them with the published length.
+  std::shared_ptr<std::string> block_;
+  const char *block_data_ = nullptr;
+  // The block's bytes up to here have their pages backed.
+  std::size_t populated_ = 0;
   std::mutex body_mutex_;
-  std::condition_variable body_unpinned_;
-  // A read is looking at the body's bytes: they must not move.
-  bool body_pinned_ = false;
-  std::string body_;
+  std::size_t published_ = 0;
 };
 
 } // namespace selvor::send

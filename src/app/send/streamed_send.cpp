@@ -13,6 +13,7 @@
 #include "domain/url/percent_encoding.h"
 #include "gui/exec/foreground_executor.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace selvor::send {
@@ -143,8 +144,8 @@ struct Progress {
   std::size_t checked = 0;
   bool head_shown = false;
   std::optional<StreamEvent> final_event;
-  // The body's announced length, bounded: the shown body is made this large at once, so a
-  // large body is not copied over again each time it doubles.
+  // The body's announced length, bounded: a shown body that must be its own copy is made this
+  // large at once, so a large body is not copied over again each time it doubles.
   std::size_t expected = 0;
 };
 
@@ -188,33 +189,33 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
   if (p.shown == 0) {
     r.body.clear();
     r.raw.reset();
-    std::string empty;
-    empty.reserve(p.expected);
-    set_response_body(r, std::move(empty), BodyIndex{});
+    set_response_body(r, SharedBody(), BodyIndex{});
   }
-  std::string body = r.body.take();
-  bool valid = true;
-  const std::size_t whole = channel.read_body([&](std::string_view received) {
-    std::string_view fresh = received.substr(p.shown, shown_per_tick);
-    const std::size_t n = complete_utf8_prefix(fresh);
-    const std::string_view piece = fresh.substr(0, n);
-    valid = url::is_valid_utf8(piece);
-    if (valid)
-      body.append(piece);
-    else
-      body += url::utf8_lossy(piece);
-    return n;
-  });
-  if (valid && p.checked == p.shown)
-    p.checked += whole;
-  if (whole > 0) {
+  const SharedBody received = channel.received();
+  const std::string_view fresh = received.view().substr(p.shown, shown_per_tick);
+  const std::size_t n = complete_utf8_prefix(fresh);
+  const std::string_view piece = fresh.substr(0, n);
+  if (n > 0) {
     std::vector<std::uint32_t> rows = std::move(r.row_starts);
+    SharedBody body;
+    if (p.checked == p.shown && url::is_valid_utf8(piece)) {
+      // Every byte so far is text as it came: the view is the received prefix, not a copy.
+      p.checked += n;
+      body = received.first(p.shown + n);
+    } else {
+      // The view's text differs from the bytes from here on: it is its own copy.
+      std::string text = r.body.take();
+      text.reserve(std::max(p.expected, p.shown + n));
+      if (url::is_valid_utf8(piece))
+        text.append(piece);
+      else
+        text += url::utf8_lossy(piece);
+      body = std::move(text);
+    }
     extend_row_starts(rows, body);
     set_response_body(r, std::move(body), BodyIndex{std::move(rows), {}});
-    p.shown += whole;
+    p.shown += n;
     r.size_bytes = p.shown;
-  } else {
-    r.body = std::move(body);
   }
   ++app.sends.body_revision;
   if (!app.sends.started_at.contains(send.tab_id))
@@ -224,7 +225,7 @@ void show_progress(SelvorApp &app, const StreamedSend &send, StreamChannel &chan
 }
 
 // The record of a finished stream; run off the main thread, as it walks the whole body.
-ResponseRecord final_record(const std::optional<StreamHead> &head, std::string received,
+ResponseRecord final_record(const std::optional<StreamHead> &head, SharedBody received,
                             std::size_t checked, const StreamEvent &event) {
   ResponseRecord r;
   if (const auto *failed = std::get_if<StreamFailed>(&event)) {
@@ -248,8 +249,7 @@ ResponseRecord final_record(const std::optional<StreamHead> &head, std::string r
   const bool image = is_image_media_type(r.headers);
   // The view has already found the first bytes to be UTF-8 as they came: only the rest is
   // walked here.
-  if (checked <= received.size() &&
-      url::is_valid_utf8(std::string_view(received).substr(checked))) {
+  if (checked <= received.size() && url::is_valid_utf8(received.view().substr(checked))) {
     r.body = std::move(received);
     if (image)
       r.raw = r.body;

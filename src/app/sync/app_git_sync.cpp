@@ -4,6 +4,7 @@
 #include "app/services/app_services.h"
 #include "app/services/collection_storage_services.h"
 #include "app/shell/focus.h"
+#include "app/sidebar/field_text.h"
 #include "app/sync/pull_apply.h"
 #include "app/unlocked_env_keys.h"
 #include "domain/git/git_tools.h"
@@ -206,10 +207,16 @@ void AppGitSync::show_sync_prompts(SelvorApp &app, const std::shared_ptr<PromptQ
     if (pending_reply_)
       pending_reply_->drop();
     pending_reply_.emplace(std::move(request.reply));
-    app.shell.field_texts[FieldKind::SyncSecret].clear();
+    (void)take_sync_field(app, FieldKind::SyncSecret);
     set_step(5, std::move(request.prompt));
     shell::focus_field(app.shell, FieldId::of(FieldKind::SyncSecret));
   }
+}
+
+std::string take_sync_field(SelvorApp &app, FieldKind kind) {
+  std::string text = std::exchange(app.shell.field_texts[kind], {});
+  sidebar::set_field_text(app, kind, {});
+  return text;
 }
 
 void AppGitSync::submit_sync_secret(SelvorApp &app) {
@@ -217,7 +224,7 @@ void AppGitSync::submit_sync_secret(SelvorApp &app) {
     return;
   AskpassReply reply = std::move(*pending_reply_);
   pending_reply_.reset();
-  reply.fill(std::exchange(app.shell.field_texts[FieldKind::SyncSecret], {}));
+  reply.fill(take_sync_field(app, FieldKind::SyncSecret));
   if (return_step_) {
     auto [step, text] = std::move(*return_step_);
     return_step_.reset();
@@ -244,7 +251,7 @@ void AppGitSync::cancel_sync_operation(SelvorApp &app) {
   pull_after_settings_ = push_after_pull_ = push_retry_ = false;
   for (FieldKind k : {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm,
                       FieldKind::SyncEnvUnlock, FieldKind::SyncSecret})
-    app.shell.field_texts[k].clear();
+    (void)take_sync_field(app, k);
   notice_ = "Cancelled";
 }
 
@@ -630,7 +637,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
       auto applied = apply_connect(a, std::move(*result), job.remote, job.branch);
       if (ok) {
         remote_ = job.remote;
-        a.shell.field_texts[FieldKind::SyncRemoteUrl].clear();
+        (void)take_sync_field(a, FieldKind::SyncRemoteUrl);
         panel_.connect_form_open = false;
       }
       set_step(applied.step, applied.step == 2 ? std::optional(job.branch) : std::nullopt);

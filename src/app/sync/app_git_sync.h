@@ -8,6 +8,7 @@
 #include "app/sync/workspace_pull.h"
 #include "app/unix_socket/askpass_server.h"
 #include "gui/exec/clock.h"
+#include "input/field_id.h"
 
 #include <algorithm>
 #include <atomic>
@@ -196,6 +197,9 @@ private:
 // (this user's alone, replaced whole).
 std::optional<StoredEnvKey> stored_env_key(const SelvorApp &app, const std::string &workspace);
 void save_env_keys(SelvorApp &app);
+// A sync field's text, taken out of the model and out of its input, which keeps a copy of its
+// own: left there, a secret would stay in memory and the next typing would add to it.
+std::string take_sync_field(SelvorApp &app, FieldKind kind);
 
 // The close dialog's lines: one per category, in the order of its first entry; a settings
 // entry counts each of its settings.

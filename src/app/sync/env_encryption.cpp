@@ -30,7 +30,7 @@ std::string &field(SelvorApp &app, FieldKind kind) { return app.shell.field_text
 void clear_password_fields(SelvorApp &app) {
   for (FieldKind k :
        {FieldKind::SyncEnvPassword, FieldKind::SyncEnvPasswordConfirm, FieldKind::SyncEnvUnlock})
-    field(app, k).clear();
+    (void)take_sync_field(app, k);
 }
 
 void focus(SelvorApp &app, FieldKind kind) { shell::focus_field(app.shell, FieldId::of(kind)); }
@@ -159,14 +159,14 @@ void AppGitSync::check_branch_env_key(SelvorApp &app) {
         enable_environment_sync(a);
       } else if (*found) {
         pending_key_file_ = std::move(**found);
-        field(a, FieldKind::SyncEnvUnlock).clear();
+        (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
         set_step(8);
         focus(a, FieldKind::SyncEnvUnlock);
       } else if (stored) {
         enable_environment_sync(a);
       } else {
-        field(a, FieldKind::SyncEnvPassword).clear();
-        field(a, FieldKind::SyncEnvPasswordConfirm).clear();
+        (void)take_sync_field(a, FieldKind::SyncEnvPassword);
+        (void)take_sync_field(a, FieldKind::SyncEnvPasswordConfirm);
         set_step(7);
         focus(a, FieldKind::SyncEnvPassword);
       }
@@ -182,8 +182,8 @@ void AppGitSync::turn_on_env_encryption(SelvorApp &app) {
     return;
   }
   const std::string workspace = *app.active_workspace_id;
-  field(app, FieldKind::SyncEnvPasswordConfirm).clear();
-  std::string password = std::exchange(field(app, FieldKind::SyncEnvPassword), {});
+  (void)take_sync_field(app, FieldKind::SyncEnvPasswordConfirm);
+  std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
   const std::uint64_t generation = start_env_operation(app, "Encrypting…");
   run_job(app, [this, password = std::move(password), workspace, generation] {
     auto made = std::make_shared<KeyResult>(made_key_file(crypto::random_bytes(32), password));
@@ -218,7 +218,7 @@ void AppGitSync::unlock_env_encryption(SelvorApp &app) {
         focus(a, FieldKind::SyncEnvUnlock);
         return;
       }
-      field(a, FieldKind::SyncEnvUnlock).clear();
+      (void)take_sync_field(a, FieldKind::SyncEnvUnlock);
       pending_key_file_.reset();
       store_key(a, workspace, **opened);
       enable_environment_sync(a);
@@ -244,7 +244,7 @@ void AppGitSync::change_env_password(SelvorApp &app) {
     notice_ = *problem;
     return;
   }
-  std::string password = std::exchange(field(app, FieldKind::SyncEnvPassword), {});
+  std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
   clear_password_fields(app);
   const std::uint64_t generation = start_env_operation(app, "Changing the password…");
   run_job(app, [this, stored = *stored, current = std::move(current),
@@ -283,7 +283,7 @@ void AppGitSync::reset_env_encryption(SelvorApp &app) {
   }
   const std::string workspace = *app.active_workspace_id;
   const std::string branch = persistence::path_safe_name(workspace);
-  std::string password = std::exchange(field(app, FieldKind::SyncEnvPassword), {});
+  std::string password = take_sync_field(app, FieldKind::SyncEnvPassword);
   clear_password_fields(app);
   std::optional<std::string> kept;
   if (auto stored = stored_env_key(app, workspace))

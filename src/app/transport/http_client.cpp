@@ -8,7 +8,9 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace selvor::transport {
 namespace {
@@ -203,6 +205,44 @@ std::string describe_error(CURLcode code, const char *detail, const std::string 
   }
 }
 
+// How long a transfer waits on its sockets before it looks at its cancel flag again: the
+// library's own wait looks at the flag only every few hundred milliseconds.
+constexpr int cancel_poll_ms = 20;
+
+// The transfer on a multi handle of its own, so that a raised cancel flag ends it (and closes
+// its connection) within one short wait.
+CURLcode perform_watching(CURL *h, const std::atomic<bool> *cancel) {
+  if (!cancel)
+    return curl_easy_perform(h);
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                              curl_multi_cleanup);
+  if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+    return curl_easy_perform(h);
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  while (!cancel->load(std::memory_order_relaxed)) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) {
+      result = CURLE_OK;
+      int left = 0;
+      while (const CURLMsg *m = curl_multi_info_read(multi.get(), &left))
+        if (m->msg == CURLMSG_DONE)
+          result = m->data.result;
+      break;
+    }
+    if (curl_multi_poll(multi.get(), nullptr, 0, cancel_poll_ms, nullptr) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+  }
+  // A transfer removed before its end closes its connection rather than keeping it.
+  curl_multi_remove_handle(multi.get(), h);
+  return result;
+}
+
 std::string size_text(std::uint64_t bytes) {
   if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0)
     return fmt::format("{} GB", bytes >> 30);
@@ -384,7 +424,7 @@ std::expected<HttpResponse, Error> HttpClient::send(const HttpRequest &request,
     add("Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = perform_watching(h, options.cancel);
     if (rc != CURLE_OK) {
       if (t.too_large)
         return std::unexpected(fmt::format("The response is larger than {}, more than one "

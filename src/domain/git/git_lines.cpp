@@ -2,6 +2,7 @@
 
 #include "domain/text/blank.h"
 
+#include <array>
 #include <charconv>
 
 namespace selvor::git {
@@ -23,8 +24,26 @@ std::vector<std::string_view> split(std::string_view text, std::string_view by) 
   }
 }
 
-std::vector<std::string_view> fields(std::string_view line) {
-  return split(line, std::string_view(&unit_separator, 1));
+// The first six fields of a line; no line read here has more. Kept off the heap: a log of
+// 100,000 commits is split line by line.
+struct Fields {
+  std::array<std::string_view, 6> at;
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  std::string_view operator[](std::size_t i) const { return at[i]; }
+};
+
+Fields fields(std::string_view line) {
+  Fields out;
+  std::size_t start = 0;
+  while (out.count < out.at.size()) {
+    const auto cut = line.find(unit_separator, start);
+    out.at[out.count++] = line.substr(start, cut - start);
+    if (cut == std::string_view::npos)
+      break;
+    start = cut + 1;
+  }
+  return out;
 }
 
 std::int64_t number(std::string_view text) {
@@ -35,6 +54,8 @@ std::int64_t number(std::string_view text) {
 
 std::vector<std::string_view> decorations(std::string_view field) {
   std::vector<std::string_view> out;
+  if (field.empty())
+    return out;
   for (auto piece : split(field, ", "))
     if (auto p = trim_unicode(piece); !p.empty())
       out.push_back(p);

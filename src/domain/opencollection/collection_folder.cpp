@@ -52,10 +52,24 @@ struct Walk {
   std::optional<std::vector<Deferred>> deferred;
 };
 
+// A path the walk met, written relative to the walk's root. The walk builds every path as the
+// root joined with names, so the root's text is its prefix.
+std::string_view under_root(const fs::path &root, const fs::path &path) {
+  const std::string_view root_text = root.native();
+  std::string_view text = path.native();
+  if (!text.starts_with(root_text)) {
+    return text;
+  }
+  text.remove_prefix(root_text.size());
+  if (!text.empty() && text.front() == '/') {
+    text.remove_prefix(1);
+  }
+  return text;
+}
+
 std::string folder_key(const fs::path &root, const fs::path &folder) {
-  const fs::path relative = folder.lexically_relative(root);
-  std::string key = relative.generic_string();
-  return key.empty() || key == "." ? "." : key;
+  const std::string_view key = under_root(root, folder);
+  return key.empty() ? "." : std::string(key);
 }
 
 bool is_request_candidate(const fs::path &path) {
@@ -92,9 +106,10 @@ std::string folder_name_of(const std::optional<std::string> &name, const std::st
   return name && !is_blank(*name) ? *name : fallback;
 }
 
-Parsed parse_candidate(const fs::path &path, const AuthState &inherited,
-                       const ItemContext &context) {
-  Parsed out;
+// Fills `out` where it lies: a request is about 2 KB of fields, so it is made in place rather
+// than moved through return values.
+void parse_candidate(const fs::path &path, const AuthState &inherited, const ItemContext &context,
+                     Parsed &out) {
   auto text = read_utf8_file(path);
   if (!text) {
     if (text.error() == invalid_utf8_message) {
@@ -102,27 +117,28 @@ Parsed parse_candidate(const fs::path &path, const AuthState &inherited,
     } else {
       out.fatal = fmt::format("Can't read {}: {}", path.string(), text.error());
     }
-    return out;
+    return;
   }
   auto record = request_file_from_text(*text);
   if (!record) {
     out.skip_reason = record.error().text();
-    return out;
+    return;
   }
   if (!record->http || ascii_lower(record->info.type.value_or("http")) != "http") {
-    return out;
+    return;
   }
   RequestFile &request = out.request.emplace();
   request.sort = record->info.seq.value_or(std::numeric_limits<std::int64_t>::max());
-  if (auto state = request_state_from_file(*record, inherited, context.unstated)) {
-    RequestItem &item = request.item.emplace();
-    item.id = "oc-" + path.lexically_relative(context.item_root).generic_string();
-    const std::string stem = path.stem().string();
-    item.name =
-        folder_name_of(record->info.name, is_valid_utf8(stem) && !stem.empty() ? stem : "request");
-    item.request = std::move(*state);
+  RequestItem &item = request.item.emplace();
+  if (!fill_request_state(*record, inherited, context.unstated, item.request)) {
+    request.item.reset();
+    return;
   }
-  return out;
+  item.id = "oc-";
+  item.id += under_root(context.item_root, path);
+  const std::string stem = path.stem().string();
+  item.name =
+      folder_name_of(record->info.name, is_valid_utf8(stem) && !stem.empty() ? stem : "request");
 }
 
 // The threads for `wanted` pieces of work: a few, and none idle.
@@ -165,7 +181,7 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
   std::barrier all_read(static_cast<std::ptrdiff_t>(threads));
   const auto work = [&] {
     for (std::size_t i; (i = next_file.fetch_add(1)) < paths.size();) {
-      parsed[i] = parse_candidate(paths[i], *context.inherited[i], context);
+      parse_candidate(paths[i], *context.inherited[i], context, parsed[i]);
     }
     // A folder is put together once every file is read.
     all_read.arrive_and_wait();

@@ -6,6 +6,7 @@
 #include "domain/opencollection/oc_text.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/text/ascii.h"
+#include "domain/url/percent_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,45 +33,7 @@ std::string id_slug(std::string_view text) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    std::uint32_t code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto n = static_cast<unsigned char>(text[i + k]);
-      if ((n & 0xC0) != 0x80) {
-        return false;
-      }
-      code = (code << 6) | (n & 0x3F);
-    }
-    static constexpr std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view text) { return url::is_valid_utf8(text); }
 
 std::expected<std::string, Error> read_utf8_file(const fs::path &path) {
   auto text = SELVOR_TRY(read_whole_file(path));

@@ -311,17 +311,15 @@ std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> 
   return out;
 }
 
-std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
-                                                    const AuthState &base,
-                                                    ScriptSyntax unstated_syntax) {
+bool fill_request_state(const OcRequestFile &file, const AuthState &base,
+                        ScriptSyntax unstated_syntax, RequestState &out) {
   if (!file.http) {
-    return std::nullopt;
+    return false;
   }
   if (ascii_lower(file.info.type.value_or("http")) != "http") {
-    return std::nullopt;
+    return false;
   }
   const OcHttp &http = *file.http;
-  RequestState out;
   out.settings = settings_from_file(file.settings);
   std::string url = http.url;
   std::vector<KeyValue> path_rows;
@@ -342,10 +340,24 @@ std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
   }
   out.method = ascii_upper(http.method);
   out.url = std::move(url);
-  out.auth = auth_from_block(http.auth, base);
+  if (http.auth && http.auth->text && iequals_ascii(*http.auth->text, "inherit")) {
+    out.auth = base; // assigned into the fields' own room: no whole record made and moved
+  } else {
+    out.auth = auth_from_block(http.auth, base);
+  }
   out.runtime = runtime_from_file_record(file.runtime, unstated_syntax);
   out.vars = request_vars_from_file_record(file.runtime);
   out.examples = saved_examples_from_oc(file.examples);
+  return true;
+}
+
+std::optional<RequestState> request_state_from_file(const OcRequestFile &file,
+                                                    const AuthState &base,
+                                                    ScriptSyntax unstated_syntax) {
+  std::optional<RequestState> out(std::in_place);
+  if (!fill_request_state(file, base, unstated_syntax, *out)) {
+    return std::nullopt;
+  }
   return out;
 }
 

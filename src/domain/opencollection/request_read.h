@@ -15,6 +15,10 @@ std::optional<RequestState>
 request_state_from_file(const OcRequestFile &file, const AuthState &base,
                         ScriptSyntax unstated_syntax = ScriptSyntax::scrivel);
 
+// The same, written into `out`, a new request; false when the file holds no HTTP request.
+bool fill_request_state(const OcRequestFile &file, const AuthState &base,
+                        ScriptSyntax unstated_syntax, RequestState &out);
+
 std::vector<ResponseExample> saved_examples_from_oc(const std::vector<YamlNode> &examples);
 
 // Appends a Content-Type row unless an enabled one is there.

@@ -143,8 +143,10 @@ struct OpenFold {
 // settle alone is kept for the runs before it: rows met while none of its own folds was open
 // (an item or a close of a fold opened earlier), and the folds still open at its end.
 struct RunIndex {
-  // The run's place in the rows of the whole text, counted beforehand.
+  // The run's place in the rows of the whole text, counted beforehand, or the list it grows
+  // when it is the only run.
   std::uint32_t *rows = nullptr;
+  std::vector<std::uint32_t> *grown = nullptr;
   std::uint32_t row_count = 0;
   std::vector<BodyFold> folds;
   struct Outer {
@@ -154,6 +156,9 @@ struct RunIndex {
   };
   std::vector<Outer> outer;
   std::vector<OpenFold> open;
+  // Only a run after the first has folds before it to settle its outer rows: the first's
+  // would be a list as long as its rows, never read.
+  bool keeps_outer = false;
 };
 
 // Settles row `r` of a run: an item or a close of the fold open, or a fold it opens.
@@ -166,16 +171,18 @@ void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
     return;
   if (ends->front == '}' || ends->front == ']') {
     if (stack.empty()) {
-      run.outer.push_back({r, 0, true});
+      if (run.keeps_outer)
+        run.outer.push_back({r, 0, true});
     } else {
       folds[stack.back().fold].end_row = r;
       stack.pop_back();
     }
     return;
   }
-  if (stack.empty())
-    run.outer.push_back({r, ends->indent, false});
-  else if (ends->indent == stack.back().indent + 2)
+  if (stack.empty()) {
+    if (run.keeps_outer)
+      run.outer.push_back({r, ends->indent, false});
+  } else if (ends->indent == stack.back().indent + 2)
     ++folds[stack.back().fold].item_count;
   if (ends->back == '{' || ends->back == '[') {
     stack.push_back({folds.size(), ends->indent});
@@ -186,7 +193,10 @@ void fold_row(RunIndex &run, std::uint32_t r, std::string_view row) {
 void index_run(std::string_view text, std::size_t from, std::size_t limit, RunIndex &run) {
   for_each_row(text, from, limit, [&](std::size_t start, std::size_t end) {
     const std::uint32_t r = run.row_count++;
-    run.rows[r] = static_cast<std::uint32_t>(start);
+    if (run.grown)
+      run.grown->push_back(static_cast<std::uint32_t>(start));
+    else
+      run.rows[r] = static_cast<std::uint32_t>(start);
     fold_row(run, r, text.substr(start, end - start));
   });
 }
@@ -223,23 +233,32 @@ BodyIndex index_body_text(std::string_view text) {
       pool.emplace_back([&, k] { work(k); });
     work(starts.size() - 1);
   };
-  // The rows are counted first, so that each run writes its own into the one list.
-  std::vector<std::size_t> counts(starts.size());
-  in_runs([&](std::size_t k) {
-    for_each_row(text, starts[k], limit_of(k), [&](std::size_t, std::size_t) { ++counts[k]; });
-  });
   BodyIndex index;
-  std::size_t total = 0;
-  for (const std::size_t n : counts)
-    total += n;
-  index.row_starts.reserve(total);
-  prefer_huge_pages(index.row_starts);
-  index.row_starts.resize(total);
+  std::vector<std::size_t> counts(starts.size());
+  if (starts.size() == 1) {
+    // One run fills the list as it goes: counting first would read the whole text twice (a
+    // one-line body is one run however large).
+    index.row_starts.reserve(text.size() / max_row_bytes + 1);
+    runs[0].grown = &index.row_starts;
+  } else {
+    // The rows are counted first, so that each run writes its own into the one list.
+    in_runs([&](std::size_t k) {
+      for_each_row(text, starts[k], limit_of(k), [&](std::size_t, std::size_t) { ++counts[k]; });
+    });
+    std::size_t total = 0;
+    for (const std::size_t n : counts)
+      total += n;
+    index.row_starts.reserve(total);
+    prefer_huge_pages(index.row_starts);
+    index.row_starts.resize(total);
+  }
   // Most texts have a fold every sixty-four bytes or fewer: the lists grow without moving, and
   // room never used is never touched. The first run's list becomes the result, so it has room
   // for all. All are made here, not on the workers, whose memory would stay with them.
   for (std::size_t k = 0, first = 0; k < starts.size(); first += counts[k++]) {
-    runs[k].rows = index.row_starts.data() + first;
+    if (!runs[k].grown)
+      runs[k].rows = index.row_starts.data() + first;
+    runs[k].keeps_outer = k > 0;
     const std::size_t bytes = k == 0 ? text.size() : std::min(limit_of(k), text.size()) - starts[k];
     runs[k].folds.reserve(bytes / 64 + 1);
     prefer_huge_pages(runs[k].folds);
@@ -458,7 +477,7 @@ void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index)
 
 void clear_response_body(ResponseBodyView &view) { view = ResponseBodyView{}; }
 
-void take_received_bytes(ResponseBodyView &view, std::string bytes, bool image) {
+void take_received_bytes(ResponseBodyView &view, SharedBody bytes, bool image) {
   if (!url::is_valid_utf8(bytes)) {
     view.body = url::utf8_lossy(bytes);
     view.raw = std::move(bytes);

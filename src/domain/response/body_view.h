@@ -102,7 +102,7 @@ void set_response_body(ResponseBodyView &view, SharedBody body, BodyIndex index)
 void clear_response_body(ResponseBodyView &view);
 // Takes the bytes received as the body: invalid UTF-8 is replaced in `body`, and `raw` keeps
 // the bytes as they came when that changed them or when `image`. Valid text is moved, not copied.
-void take_received_bytes(ResponseBodyView &view, std::string bytes, bool image);
+void take_received_bytes(ResponseBodyView &view, SharedBody bytes, bool image);
 
 BodyIndex index_body_text(std::string_view text);
 // Appends the row starts of `text` from `offset` (a character boundary) on.

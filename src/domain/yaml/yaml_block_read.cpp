@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace selvor::yaml {
 namespace {
 
@@ -15,6 +19,7 @@ namespace {
 constexpr std::size_t deepest = 64;
 // A key must end within 1024 characters of its start; longer ones are left to the general parser.
 constexpr std::size_t longest_key = 1000;
+constexpr std::size_t small_document = 64 * 1024;
 
 // Whether every character is one the general parser takes as written: printable, with no
 // carriage return, and none of the characters YAML reads as a line break or a byte order mark.
@@ -22,6 +27,26 @@ bool characters_are_plain(std::string_view text) {
   const auto *s = reinterpret_cast<const unsigned char *>(text.data());
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are printable ASCII, tabs and line breaks.
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t'), line_break = _mm_set1_epi8('\n');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    while (n - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+      const __m128i control =
+          _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, line_break)),
+                           _mm_cmpeq_epi8(_mm_max_epu8(v, below_space), below_space));
+      const __m128i odd = _mm_or_si128(control, _mm_cmpeq_epi8(v, del));
+      if ((_mm_movemask_epi8(odd) | _mm_movemask_epi8(v)) != 0) {
+        break;
+      }
+      i += 16;
+    }
+    if (i == n) {
+      break;
+    }
+#endif
     const unsigned char c = s[i];
     if (c < 0x80) {
       if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
@@ -215,6 +240,11 @@ private:
       return false;
     }
     out.kind = YamlKind::mapping;
+    // Growing a list of entries one by one costs more than the room of a few in the small
+    // files a collection is made of; a large document keeps its tree tight.
+    if (n_ <= small_document) {
+      out.entries.reserve(4);
+    }
     out.mark = mark_at(p);
     while (true) {
       std::size_t end = 0;

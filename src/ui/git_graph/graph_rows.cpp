@@ -24,11 +24,7 @@ constexpr float row_height = 30;
 
 gui::AnyElement load_more_footer(const GraphRowContext &cx) {
   return ui::git::load_more_commits_item("git-graph-load-more", row_height, cx.colors, cx.update,
-                                         [](SelvorApp &a) {
-                                           auto &git = cg::panel(a);
-                                           git.graph.graph_limit += 400;
-                                           git.refresh_full_requested = true;
-                                         });
+                                         cg::load_more_graph_commits);
 }
 
 // The commit's row becomes the selection, shown and its detail on the way.

@@ -50,18 +50,22 @@ Counts count_results(const runner::RunnerRun &run) {
 gui::AnyElement toolbar_button(std::string id, std::string label, const ShellColors &c,
                                const AppHandle &weak, const PressFn &fn) {
   const gui::Hsla hover = c.element_hover;
+  const gui::Hsla hover_text = c.text;
   return gui::div()
       .id(std::move(id))
       .flex_row()
       .items_center()
-      .h(24)
+      .py(2)
       .px(8)
-      .rounded(4)
+      .rounded(5)
       .flex_none()
       .text_size(12)
       .text_color(c.text_muted)
       .cursor_pointer()
-      .hover([=](gui::Style &s) { s.background = gui::Fill::solid(hover); })
+      .hover([=](gui::Style &s) {
+        s.background = gui::Fill::solid(hover);
+        s.text.color = hover_text;
+      })
       .on_mouse_down(gui::MouseButton::left,
                      on_left_press(weak, [fn](SelvorApp &a, auto &, gui::Window &) { fn(a); }))
       .child(gui::text(std::move(label)));
@@ -335,34 +339,49 @@ gui::Hsla tint(gui::Hsla colour) {
   return colour;
 }
 
+// A verdict or note badge before a check line's text.
+gui::Div line_badge(const char *label, gui::Hsla fg, gui::Hsla bg) {
+  return gui::div()
+      .flex_row()
+      .justify_center()
+      .w(38)
+      .py(1)
+      .rounded(4)
+      .flex_none()
+      .font_family("JetBrains Mono")
+      .text_size(10)
+      .font_weight(gui::FontWeight::semibold)
+      .text_color(fg)
+      .bg(bg)
+      .child(gui::text(label));
+}
+
 gui::AnyElement check_line(bool passed, const std::vector<std::string> &via,
                            const std::string &name, const std::optional<std::string> &detail,
                            const ShellColors &c) {
-  std::string path;
-  for (const auto &v : via)
-    path += v + " › ";
-  auto line = gui::div()
-                  .flex_row()
-                  .items_center()
-                  .gap(8)
-                  .text_size(12)
-                  .child(gui::div()
-                             .w(38)
-                             .flex_none()
-                             .font_family("JetBrains Mono")
-                             .text_size(10)
-                             .font_weight(gui::FontWeight::semibold)
-                             .text_color(passed ? c.success : c.error)
-                             .child(gui::text(passed ? "PASS" : "FAIL")))
-                  .child(gui::div()
-                             .min_w(0)
-                             .overflow_hidden()
-                             .whitespace_nowrap()
-                             .text_ellipsis()
-                             .text_color(c.text)
-                             .child(gui::text(path + name)));
-  if (detail)
+  auto line = gui::div().flex_row().items_center().gap(8).text_size(12).child(
+      passed ? line_badge("PASS", c.success, tint(c.success))
+             : line_badge("FAIL", c.error, tint(c.error)));
+  if (!via.empty()) {
+    std::string path = via.front();
+    for (std::size_t i = 1; i < via.size(); ++i)
+      path += " › " + via[i];
     line.child(gui::div()
+                   .flex_none()
+                   .whitespace_nowrap()
+                   .text_color(c.text_placeholder)
+                   .child(gui::text(path + " ›")));
+  }
+  line.child(gui::div()
+                 .min_w(0)
+                 .overflow_hidden()
+                 .whitespace_nowrap()
+                 .text_ellipsis()
+                 .text_color(c.text)
+                 .child(gui::text(name)));
+  if (detail)
+    line.child(gui::div().flex_none().text_color(c.text_placeholder).child(gui::text("|")))
+        .child(gui::div()
                    .grow()
                    .min_w(0)
                    .overflow_hidden()
@@ -453,17 +472,7 @@ gui::AnyElement result_row(const RunnerResult &r, std::size_t index, const Shell
                      .flex_row()
                      .items_center()
                      .gap(8)
-                     .child(gui::div()
-                                .w(38)
-                                .py(1)
-                                .rounded(4)
-                                .flex_none()
-                                .font_family("JetBrains Mono")
-                                .text_size(10)
-                                .font_weight(gui::FontWeight::semibold)
-                                .text_color(c.text_muted)
-                                .bg(c.elevated_surface_background)
-                                .child(gui::text("NOTE")))
+                     .child(line_badge("NOTE", c.text_muted, c.elevated_surface_background))
                      .child(gui::div()
                                 .grow()
                                 .min_w(0)

@@ -10,11 +10,13 @@
 #include "runner_collection.h"
 #include "script/run/compile_js_text.h"
 #include "support/peers.h"
+#include "support/silent_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace selvor::runner {
@@ -173,7 +175,8 @@ TEST(RunLoop, EachIterationSeesItsDataRowAndTheVariablesBefore) {
   EXPECT_EQ(f.tab().run->results[3].outcome->test_results.at(0).name, "sees 1");
 }
 
-// Stop cuts the exchange in flight; Run then sends only what is missing, in every iteration.
+// Stop raises the cancel flag of the exchange in flight (the client closes its connection on
+// it); Run then sends only what is missing, in every iteration.
 TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
   RunnerRunFixture f({runner_request("fast", httpbin("/get")),
                       runner_request("slow", httpbin("/delay/5")),
@@ -187,16 +190,10 @@ TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
   ASSERT_TRUE(f.run_until([&] { return f.tab().run->results.size() == 1; }));
   ASSERT_TRUE(f.run_until([&] { return f.app().sends.cancel_handles.size() == 1; }));
   const auto flag = f.app().sends.cancel_handles.begin()->second;
-  const auto stopped_at = std::chrono::steady_clock::now();
   f.press(stop_run);
   EXPECT_TRUE(flag->raised());
   EXPECT_EQ(f.app().status_message, "Run stopped — Api: 1/6 completed");
   f.app().sends.transfers->join_all();
-  const auto closed_in = std::chrono::steady_clock::now() - stopped_at;
-  EXPECT_LT(closed_in, std::chrono::milliseconds(500));
-  RecordProperty(
-      "closed_ms",
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(closed_in).count()));
   f.run_until([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(f.tab().run->results.size(), 1u);
   EXPECT_EQ(f.app().status_message, "Run stopped — Api: 1/6 completed");
@@ -213,6 +210,32 @@ TEST(RunLoop, StopDuringASlowRequestAndResumeTheRest) {
   f.press(run_or_resume);
   EXPECT_TRUE(f.app().status_message.starts_with("Running Api: 0/4")) << f.app().status_message;
   f.press(stop_run);
+}
+
+// Stop, Rerun and closing the tab each close the connection of the exchange in flight, here
+// to a server that never answers.
+TEST(RunLoop, StopRerunAndClosingTheTabCloseTheConnectionInFlight) {
+  struct Case {
+    const char *name;
+    void (*press)(SelvorApp &);
+  };
+  const Case cases[] = {{"Stop", stop_run},
+                        {"Rerun", rerun_runner_tab},
+                        {"closing the tab", [](SelvorApp &a) { close_active_runner_tab(a); }}};
+  for (const auto &c : cases) {
+    std::optional<support::SilentServer> silent(std::in_place);
+    RunnerRunFixture f({runner_request("waits", silent->url("/wait"))});
+    f.press(run_or_resume);
+    ASSERT_TRUE(f.run_until([&] { return silent->wait_for_request(std::chrono::milliseconds(1)); }))
+        << c.name;
+    f.press(c.press);
+    EXPECT_TRUE(silent->wait_for_close(std::chrono::seconds(10))) << c.name;
+    // Rerun's fresh run waits on the server in turn; the server going away ends any exchange
+    // a fault left waiting.
+    f.press(stop_run);
+    silent.reset();
+    f.app().sends.transfers->join_all();
+  }
 }
 
 // The run's requests go through one kept transfer thread: a rerun finds each script compiled.

@@ -223,3 +223,100 @@ TEST(RunnerPage, FiguresAndBadgesAreInJetBrainsMono) {
 
 } // namespace
 } // namespace selvor::runner
+
+namespace selvor::runner {
+namespace {
+
+RunnerResult sent(std::string id, std::uint16_t status, std::string status_text, std::uint64_t size,
+                  std::vector<TestResult> tests = {}) {
+  RunnerResult r;
+  r.request_id = id;
+  r.request_name = std::move(id);
+  r.method = "GET";
+  ResponseRecord o;
+  o.status = status;
+  o.status_text = std::move(status_text);
+  o.ok = status >= 200 && status < 300;
+  o.size_bytes = size;
+  o.duration_ms = 7;
+  o.test_results = std::move(tests);
+  r.outcome = std::move(o);
+  return r;
+}
+
+// What the results page draws for each kind of result, and for the run around them.
+TEST(RunnerPage, TheResultsPageDrawsEachKindOfResult) {
+  RunnerPage f;
+  write_request(f.root / "a.yml", "a", 1, "http://127.0.0.1:9/");
+  f.open();
+  RunnerResult skipped;
+  skipped.request_id = skipped.request_name = "skipped";
+  skipped.skip_reason = "Skipped by script";
+  RunnerResult failed = sent("failed", 0, "", 0);
+  failed.outcome->status.reset();
+  failed.outcome->error = "Could not connect";
+  const std::vector<TestResult> checks = {{"first", true, std::nullopt, {}, false},
+                                          {"second", false, "expected 1 to equal 2", {}, false},
+                                          {"third", true, std::nullopt, {}, false}};
+  const std::vector<RunnerResult> all = {sent("ok", 200, "OK", 1024),
+                                         sent("missing", 404, "NOT FOUND", 1023), skipped,
+                                         sent("checked", 200, "OK", 10, checks), failed};
+
+  struct Row {
+    std::string id;
+    std::vector<std::string> shown, not_shown;
+  };
+  const Row rows[] = {
+      {"ok", {"200 OK", "7ms", "1.0 KB"}, {"checks"}},
+      {"missing", {"404 NOT FOUND", "1023 B"}, {"checks"}},
+      {"skipped", {"Skipped — Skipped by script"}, {"ms"}},
+      {"checked", {"Failed", "2/3 checks", "PASS", "FAIL", "second", "expected 1 to equal 2"}, {}},
+      {"failed", {"Failed", "FAIL", "Request failed", "Could not connect"}, {"0 B", "checks"}},
+  };
+  send::RunnerRun run;
+  run.label = "Page";
+  run.results = all;
+  run.planned_total = 4;
+  f.tab().run = run;
+  f.tab().show_results = true;
+  f.w.settle();
+  for (const auto &row : rows) {
+    const auto text = f.text("runner-result-" + row.id);
+    for (const auto &s : row.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << row.id << " lacks " << s << ": " << text;
+    for (const auto &s : row.not_shown)
+      EXPECT_EQ(text.find(s), std::string::npos) << row.id << " shows " << s << ": " << text;
+  }
+
+  struct Page {
+    const char *name;
+    std::vector<RunnerResult> results;
+    bool running;
+    std::uint8_t filter;
+    std::vector<std::string> shown, not_shown;
+  };
+  const Page pages[] = {
+      {"more results than planned", all, true, 0, {"Running 5", "Duration–"}, {"Running 5/"}},
+      {"no result yet", {}, true, 0, {"Running 0/4", "Waiting for the first result…"}, {}},
+      {"only skipped results", {skipped}, false, 0, {"Avg. resp.–", "Passed"}, {"Duration–"}},
+      {"no failure to filter", {all[0], skipped}, false, 2, {"No requests match this filter."}, {}},
+  };
+  for (const auto &p : pages) {
+    run.results = p.results;
+    run.elapsed.reset();
+    if (!p.running)
+      run.elapsed = std::chrono::milliseconds(1234);
+    f.tab().run = run;
+    f.tab().result_filter = p.filter;
+    f.w.window().window().refresh();
+    f.w.settle();
+    const auto text = f.text("runner-results");
+    for (const auto &s : p.shown)
+      EXPECT_NE(text.find(s), std::string::npos) << p.name << " lacks " << s << ": " << text;
+    for (const auto &s : p.not_shown)
+      EXPECT_EQ(text.find(s), std::string::npos) << p.name << " shows " << s << ": " << text;
+  }
+}
+
+} // namespace
+} // namespace selvor::runner

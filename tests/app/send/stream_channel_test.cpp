@@ -1,5 +1,5 @@
-// The streamed body's channel: the main thread reads what came so far while the transfer
-// thread keeps appending, also past the room made for it.
+// The streamed body's channel: the main thread reads what came so far, as prefixes of the one
+// block the transfer thread keeps appending to, also past the room made for it.
 #include "app/send/stream_channel.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace selvor::send {
 namespace {
@@ -14,41 +15,92 @@ namespace {
 // The byte at `i` of the body the writer sends.
 char byte_at(std::size_t i) { return static_cast<char>('a' + (i * 7 + i / 4096) % 26); }
 
+// Whether `seen` is what was sent, from byte `from` on.
+bool is_sent_prefix(std::string_view seen, std::size_t from = 0) {
+  for (std::size_t i = from; i < seen.size(); ++i)
+    if (seen[i] != byte_at(i))
+      return false;
+  return true;
+}
+
 TEST(StreamChannel, ReadsSeeAPrefixOfTheBodyWhileItGrowsPastItsRoom) {
-  for (std::size_t room : {std::size_t{0}, std::size_t{1} << 16}) {
+  constexpr std::size_t piece = 4096, pieces = 2048, total = piece * pieces;
+  struct Case {
+    const char *name;
+    std::size_t room;
+    bool moves; // the body outgrows its block
+  };
+  for (const Case &c : {Case{"no room", 0, true}, Case{"a little room", 1 << 16, true},
+                        Case{"room for all", total, false}}) {
+    SCOPED_TRACE(c.name);
     StreamChannel channel;
-    channel.reserve_body(room); // far smaller than the body: appends move it
-    constexpr std::size_t piece = 4096, pieces = 2048;
+    channel.reserve_body(c.room);
     std::atomic<bool> done = false;
-    std::thread writer([&] {
+    std::jthread writer([&] { // joined also when a check below fails
       std::string bytes(piece, ' ');
       for (std::size_t k = 0; k < pieces; ++k) {
         for (std::size_t i = 0; i < piece; ++i)
           bytes[i] = byte_at(k * piece + i);
-        channel.append_body(bytes);
+        // Uneven appends, so that some straddle the end of a block.
+        const std::size_t cut = (k * 1237) % piece;
+        channel.append_body(std::string_view(bytes).substr(0, cut));
+        channel.append_body(std::string_view(bytes).substr(cut));
       }
       done = true;
     });
+    // A view of each block the body was read in, kept while the writer goes on: its bytes
+    // must stay as they were read, also once the body has moved on to a larger block.
+    std::vector<SharedBody> held;
     std::size_t reads = 0, longest = 0;
     while (!done || reads == 0) {
-      const bool whole = channel.read_body([&](std::string_view seen) {
-        for (std::size_t i = longest; i < seen.size(); ++i)
-          if (seen[i] != byte_at(i))
-            return false;
-        longest = std::max(longest, seen.size());
-        // Slower than the writer, so that it appends during the read.
-        std::this_thread::yield();
-        return true;
-      });
-      ASSERT_TRUE(whole) << "a read saw bytes that were not sent";
+      SharedBody seen = channel.received();
+      ASSERT_GE(seen.size(), longest) << "a read went back";
+      ASSERT_TRUE(is_sent_prefix(seen, longest)) << "a read saw bytes not sent";
+      longest = seen.size();
+      if (held.empty() || held.back().data() != seen.data())
+        held.push_back(std::move(seen));
       ++reads;
+      std::this_thread::yield();
     }
     writer.join();
-    const std::string body = channel.take_body();
-    ASSERT_EQ(body.size(), piece * pieces);
-    for (std::size_t i = 0; i < body.size(); ++i)
-      ASSERT_EQ(body[i], byte_at(i)) << "at " << i;
+    for (const SharedBody &h : held)
+      ASSERT_TRUE(is_sent_prefix(h)) << "a kept view changed after " << h.size() << " bytes";
+
+    const SharedBody last = channel.received();
+    const SharedBody body = channel.take_body();
+    ASSERT_EQ(body.size(), total);
+    ASSERT_TRUE(is_sent_prefix(body));
+    // The whole body is the block the views read, not a copy of it.
+    EXPECT_EQ(body.data(), last.data());
+    if (!c.moves) {
+      EXPECT_EQ(held.size(), 1u) << "the body moved out of a block with room for it";
+    }
   }
+}
+
+// A prefix of a block still being written hands out only its own bytes, and never the block.
+TEST(StreamChannel, APrefixIsCopiedOutAndTheWholeBodyIsShared) {
+  StreamChannel channel;
+  channel.reserve_body(64);
+  channel.append_body("first ");
+  SharedBody seen = channel.received();
+  channel.append_body("second");
+
+  auto shared = seen.share();
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, "first ");
+  EXPECT_EQ(seen.first(5), "first");
+  EXPECT_EQ(SharedBody(seen).take(), "first ");
+  EXPECT_EQ(seen, "first ") << "taking from a copy left the view alone";
+  EXPECT_EQ(seen.take(), "first ");
+  EXPECT_TRUE(seen.empty());
+  channel.append_body("!");
+
+  SharedBody body = channel.take_body();
+  EXPECT_EQ(body, "first second!");
+  EXPECT_EQ(body.share().get(), body.share().get()) << "the finished body is one block";
+  EXPECT_EQ(*body.share(), "first second!");
+  EXPECT_EQ(body.take(), "first second!");
 }
 
 } // namespace

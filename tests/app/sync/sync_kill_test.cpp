@@ -206,6 +206,7 @@ struct ReadBack {
   std::map<std::string, std::string> requests; // name to URL
   std::vector<std::string> ids;                // of the requests, in tree order
   std::vector<std::string> history;            // URLs, newest first
+  std::vector<std::string> favorites;          // URLs
   std::map<std::string, std::string> environment;
 
   std::string text() const {
@@ -218,6 +219,9 @@ struct ReadBack {
     out += "\n";
     out += "history";
     for (const auto &url : history)
+      out += " " + url;
+    out += "\nfavorites";
+    for (const auto &url : favorites)
       out += " " + url;
     out += "\nenvironment";
     for (const auto &[key, value] : environment)
@@ -238,6 +242,8 @@ ReadBack read_back(const fs::path &data, const std::string &collection) {
   with_program(data, [&](SelvorApp &app) {
     for (const auto &h : app.history)
       r.history.push_back(h.request.url);
+    for (const auto &f : app.favorites)
+      r.favorites.push_back(f.request.url);
     const LibraryCollection *c = collection_with_id(app, collection);
     if (!c)
       return;
@@ -261,10 +267,11 @@ std::string heads(const fs::path &bare) {
 
 // Edits on two data folders of one profile, synced in turn until nothing more is pushed: both
 // read back equal, and each row ends as the merge rules say. A (collections, history, an
-// environment with a secret) encrypts and pushes first; B connects, merges and unlocks.
+// environment with a secret) encrypts and pushes first; B connects, merges and unlocks. The
+// repository sits behind a login that git asks for, answered from the probe's command line.
 TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
   register_selvor_actions();
-  auto peer = support::GitDaemonPeer::start();
+  auto peer = support::GitHttpPeer::start("tester", "s3cret");
   support::TempDir dir;
   const fs::path a = dir.path() / "a", b = dir.path() / "b", log = dir.path() / "sync.log",
                  secret = dir.path() / "password.txt";
@@ -293,11 +300,22 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     staging.variables = {{.key = "base_url", .value = url + "staging", .kind = {}},
                          {.key = "token", .value = "SAMPLE-SECRET", .secret = true, .kind = {}}};
     c.environments.push_back(staging);
+    RequestItem favorite;
+    favorite.id = "0190c000-0000-7000-8000-000000000001";
+    favorite.name = "favorite";
+    favorite.request.url = url + "favorite";
+    favorite.saved_at_ms = 1767225600000;
+    app.favorites.push_back(favorite);
     app.services.storage->save_profile_tree(app);
   });
-  auto synced = [&](const fs::path &data, const std::vector<std::string> &more = {},
+  auto synced = [&](const fs::path &data, std::vector<std::string> more = {},
                     const std::string &verb = "now") {
+    // More than one run asks for: each git that reaches the remote asks both.
+    for (int i = 0; i < 40; ++i)
+      more.insert(more.end(), {"--answer", "tester", "--answer", "s3cret"});
     ASSERT_EQ(sync_now(data, log, more, verb), 0) << support::read_text_file(log);
+    const std::string out = support::read_text_file(log);
+    ASSERT_EQ(out.find("\"step\": \"git question\""), std::string::npos) << out;
   };
   synced(a, {"--url", peer->url()});
   synced(a, {"--secret-file", secret.string()}, "encrypt");
@@ -322,6 +340,8 @@ TEST(SyncProcesses, EditsOnTwoDataFoldersEndAsTheMergeRulesSay) {
     EXPECT_EQ(on_b.environment,
               (std::map<std::string, std::string>{{"Staging.base_url", url + "staging"},
                                                   {"Staging.token", "SAMPLE-SECRET"}}));
+    EXPECT_EQ(on_b.favorites, std::vector<std::string>{url + "favorite"});
+    EXPECT_EQ(on_b.requests.size(), 6u);
   }
 
   auto request = [](int n) { return "r" + std::to_string(n); };

@@ -6,6 +6,7 @@
 
 #include "support/peers.h"
 #include "support/scripted_server.h"
+#include "support/silent_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -351,6 +353,25 @@ TEST(HttpClient, CancelEndsTheExchange) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+// Raising the flag while the server keeps silent closes the connection; the send answers that
+// it was cancelled.
+TEST(HttpClient, RaisingTheCancelFlagClosesTheConnection) {
+  support::SilentServer silent;
+  std::atomic<bool> cancel{false};
+  SendOptions options;
+  options.cancel = &cancel;
+  auto sent = std::async(std::launch::async, [&] {
+    return HttpClient::default_client().send({"GET", silent.url("/wait"), {}, std::nullopt, 0},
+                                             options);
+  });
+  ASSERT_TRUE(silent.wait_for_request(std::chrono::seconds(10)));
+  cancel = true;
+  EXPECT_TRUE(silent.wait_for_close(std::chrono::seconds(10)));
+  auto r = sent.get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "The request was cancelled.");
+}
+
 // A keep-alive server on loopback that answers every request with "ok" and counts the
 // connections it accepted.
 class KeepAliveServer {
@@ -424,17 +445,26 @@ TEST(HttpClient, ClientsWithOnlyACookieStoreShareTheDefaultConnections) {
   struct Case {
     const char *name;
     bool verify_ssl;
+    // Sent with a cancel flag, as every send of the window is.
+    bool watched;
     int connections;
   };
-  for (const Case c :
-       {Case{"default settings", true, 1}, Case{"no certificate checks", false, 3}}) {
+  for (const Case c : {Case{"default settings", true, false, 1},
+                       Case{"default settings with a cancel flag", true, true, 1},
+                       Case{"no certificate checks", false, false, 3}}) {
     KeepAliveServer server;
     RequestSettings settings;
     settings.verify_ssl = c.verify_ssl;
+    std::atomic<bool> cancel{false};
+    SendOptions options;
+    if (c.watched)
+      options.cancel = &cancel;
     for (int i = 0; i < 3; ++i) {
       auto client = HttpClient::build(settings, jar_from_cookie_lines({}));
       ASSERT_TRUE(client);
-      EXPECT_EQ(send_ok(*client, {"GET", server.url(), {}, std::nullopt, 5}).body, "ok") << c.name;
+      auto r = client->send({"GET", server.url(), {}, std::nullopt, 5}, options);
+      ASSERT_TRUE(r) << c.name << ": " << r.error().message;
+      EXPECT_EQ(r->body, "ok") << c.name;
     }
     EXPECT_EQ(server.accepted(), c.connections) << c.name;
   }

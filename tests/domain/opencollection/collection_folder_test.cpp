@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace selvor::opencollection {
@@ -189,6 +190,48 @@ TEST(ReadCollectionFolder, ManyFilesGiveTheSameResultInOrder) {
   // Highest index first: the sequence numbers count down.
   EXPECT_EQ(std::get<RequestItem>(first.children.front()).request.url, "/297");
   EXPECT_EQ(std::get<RequestItem>(first.children.back()).request.url, "/0");
+}
+
+// Every request's id and folder's id is its path under the item root, with or without
+// `.selvor`, whatever its names hold, and opened by any spelling of the folder.
+TEST(ReadCollectionFolder, IdsAreThePathsUnderTheItemRoot) {
+  const std::vector<std::string> paths = {
+      "top.yml",        "a b/c d.yml", "v1.2/get.yml", "\xc3\xbc/\xc3\xb8.yml",
+      "x/y/z/deep.yml", "x/y.yml",     "dots..yml",    "-dash/.hidden-not.yml",
+  };
+  for (const std::string prefix : {"", ".selvor/"}) {
+    std::map<std::string, std::string> files = {{root_file, ""}};
+    if (!prefix.empty())
+      files["outside.yml"] = ok_request; // not read when the item root is `.selvor`
+    for (const auto &path : paths)
+      files[prefix + path] = ok_request;
+    TempFolder folder(files);
+    for (const fs::path &opened : {folder.path, folder.path / "", folder.path / "." / ""}) {
+      auto contents = read_collection_folder(opened);
+      ASSERT_TRUE(contents) << contents.error();
+      std::set<std::string> ids;
+      const auto gather = [&](const auto &self, const std::vector<CollectionNode> &nodes) -> void {
+        for (const auto &node : nodes) {
+          if (const auto *r = std::get_if<RequestItem>(&node)) {
+            ids.insert(r->id);
+          } else {
+            const auto &f = std::get<FolderNode>(node);
+            ids.insert(f.id);
+            self(self, f.children);
+          }
+        }
+      };
+      gather(gather, contents->collections[0].items);
+      std::set<std::string> expected;
+      for (const auto &path : paths) {
+        expected.insert("oc-" + path);
+        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+          expected.insert("oc-folder-" + path.substr(0, slash));
+      }
+      EXPECT_EQ(ids, expected) << opened;
+    }
+  }
 }
 
 // The files in the order one walk down the folder meets them, folders where they stand.

@@ -167,6 +167,16 @@ TEST(KeyFile, ReadingATreeGivesNothingForAnyProblem) {
   EXPECT_FALSE(read_tree_key_file(dir.path()));
   support::write_text_file(dir.path() / "encryption.json", serialize_key_file(made_file()) + "\n");
   EXPECT_EQ(read_tree_key_file(dir.path()), made_file());
+  // Past 64 KiB even a well-formed file is refused before it is read.
+  const std::string text = serialize_key_file(made_file());
+  for (const auto &[size, reads] : {std::pair{64 * 1024, true}, std::pair{64 * 1024 + 1, false}}) {
+    const std::string padded = text + std::string(size - text.size(), ' ');
+    EXPECT_EQ(deserialize_key_file(padded).has_value(), reads) << size;
+    support::write_text_file(dir.path() / "encryption.json", padded);
+    EXPECT_EQ(read_tree_key_file(dir.path()).has_value(), reads) << size;
+  }
+  EXPECT_EQ(deserialize_key_file(text + std::string(64 * 1024, ' ')).error().message,
+            "The key file is larger than 64 KiB");
 }
 
 } // namespace

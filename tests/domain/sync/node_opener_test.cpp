@@ -29,16 +29,49 @@ KeyFile key_file_with_costs(const std::string &key, const std::string &password,
   return file;
 }
 
-// The opener under tests/tools/sync-opener reads what Selvor sealed with other libraries.
-TEST(NodeOpener, OpensAKeyFileAndAnEnvironmentSealedHere) {
+// What the opener prints for the key file, password and sealed file; its failure fails the test.
+std::string run_opener(const fs::path &dir, const fs::path &key_file, const std::string &password,
+                       const fs::path &sealed, const std::string &repo_path) {
   const std::string libs = SELVOR_SOURCE_DIR "/third_party/sync-opener";
   const std::string script = SELVOR_SOURCE_DIR "/tests/tools/sync-opener/open.mjs";
-  ASSERT_TRUE(fs::exists(libs + "/node_modules/@noble/ciphers/package.json"))
+  EXPECT_TRUE(fs::exists(libs + "/node_modules/@noble/ciphers/package.json"))
       << "run scripts/setup";
+  const auto out = dir / "out.txt";
+  auto node = support::ChildProcess::spawn(
+      {"sh", "-c", "node \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" 2>&1 > \"$6\"", script, libs,
+       key_file.string(), password, sealed.string(), repo_path, out.string()},
+      dir / "node.log");
+  EXPECT_EQ(node.wait(), 0) << support::read_text_file(dir / "node.log");
+  return support::read_text_file(out);
+}
+
+constexpr const char *opener_password = "correct horse \xc3\xa9";
+constexpr const char *opener_path = "collections/api--c1/environments/staging--e1.yml";
+
+// Files an earlier build sealed, committed with what the opener printed for them: Selvor and the
+// opener both still read them, so the formats have not moved.
+TEST(NodeOpener, FilesSealedByAnEarlierBuildStillOpen) {
+  const fs::path fixture = SELVOR_SOURCE_DIR "/tests/fixtures/sync/opener";
+  const std::string printed = support::read_text_file(fixture / "opened.txt");
+  auto file = deserialize_key_file(support::read_text_file(fixture / "encryption.json"));
+  ASSERT_TRUE(file);
+  auto key = unlock_key_file(*file, opener_password);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(open_env_file(*key, opener_path, support::read_text_file(fixture / "staging--e1.yml"))
+                .value(),
+            printed);
+  support::TempDir dir;
+  EXPECT_EQ(run_opener(dir.path(), fixture / "encryption.json", opener_password,
+                       fixture / "staging--e1.yml", opener_path),
+            printed);
+}
+
+// The opener under tests/tools/sync-opener reads what Selvor sealed with other libraries.
+TEST(NodeOpener, OpensAKeyFileAndAnEnvironmentSealedHere) {
   const std::string key = crypto::random_bytes(32);
-  const std::string password = "correct horse \xc3\xa9";
+  const std::string password = opener_password;
   const std::string yaml = "name: Staging\nvariables:\n  token: SAMPLE-SECRET\n";
-  const std::string path = "collections/api--c1/environments/staging--e1.yml";
+  const std::string path = opener_path;
   struct Case {
     std::string name;
     KeyFile file;
@@ -51,14 +84,10 @@ TEST(NodeOpener, OpensAKeyFileAndAnEnvironmentSealedHere) {
   for (const auto &c : cases) {
     support::write_text_file(dir.path() / "encryption.json", serialize_key_file(c.file) + "\n");
     ASSERT_EQ(unlock_key_file(c.file, password).value(), key) << c.name;
-    const auto out = dir.path() / "out.txt";
-    auto node = support::ChildProcess::spawn(
-        {"sh", "-c", "node \"$0\" \"$1\" \"$2\" \"$3\" \"$4\" \"$5\" 2>&1 > \"$6\"", script, libs,
-         (dir.path() / "encryption.json").string(), password, (dir.path() / "env.yml").string(),
-         path, out.string()},
-        dir.path() / "node.log");
-    ASSERT_EQ(node.wait(), 0) << c.name << ": " << support::read_text_file(dir.path() / "node.log");
-    EXPECT_EQ(support::read_text_file(out), yaml) << c.name;
+    EXPECT_EQ(run_opener(dir.path(), dir.path() / "encryption.json", password,
+                         dir.path() / "env.yml", path),
+              yaml)
+        << c.name;
   }
 }
 

@@ -117,6 +117,31 @@ TEST(QuickYamlReading, TakesTheUsualShapesAndLeavesTheRestToTheGeneralParser) {
     EXPECT_EQ(read_quickly_and_agree(c.text), c.quick) << c.text;
 }
 
+// A character the general parser reads otherwise (or refuses) sends the text there wherever it
+// stands among the plain ones, in a line of any length; other characters do not.
+TEST(QuickYamlReading, JudgesEachCharacterWhereverItStandsInALongLine) {
+  struct Case {
+    std::string inserted;
+    bool quick;
+  };
+  const Case cases[] = {
+      {"x", true},         {"\xc3\xa9", true},      {"\xf0\x9f\x98\x80", true},
+      {"\r", false},       {"\x7f", false},         {std::string(1, '\0'), false},
+      {"\x01", false},     {"\x1f", false},         {"\xe2\x80\xa8", false},
+      {"\xc2\x85", false}, {"\xef\xbb\xbf", false}, {"\xc3", false},
+      {"\xff", false},
+  };
+  for (const auto &c : cases)
+    for (std::size_t length : {3u, 15u, 16u, 17u, 40u})
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string value(length, 'v');
+        value.insert(at, c.inserted);
+        const std::string text = "key: " + value + "\nnext: 1\n";
+        EXPECT_EQ(read_quickly_and_agree(text), c.quick)
+            << "at " << at << " of " << length << ": " << text;
+      }
+}
+
 // Literal block scalars in every chomping, with blank, space-only and less indented lines
 // around and inside them, as a mapping's value and a sequence's item, followed by what may
 // end them.

@@ -8,6 +8,7 @@
 #include "app/runner/runner_tabs.h"
 #include "app/selvor_app.h"
 #include "app/send/send_road.h"
+#include "app/send/transfer_threads.h"
 #include "app/shell/attach_shell.h"
 #include "app/storage/tree_read/workspace_reader.h"
 #include "domain/json/json.h"
@@ -82,6 +83,18 @@ std::optional<Options> parse(probe::Args args, bool run) {
 // The root object with the folder's collection, the send road attached and a runner tab open.
 class Session {
 public:
+  Session() = default;
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
+  // As quitting does: an exchange still in flight (a stopped run's) ends before the process
+  // does, never while its scripts run.
+  ~Session() {
+    if (!entity_)
+      return;
+    for (auto &[id, flag] : app().sends.cancel_handles)
+      flag->raise();
+    app().sends.transfers->join_all();
+  }
   bool start(const Options &o) {
     storage::LoadFailures failures;
     auto collection =

@@ -414,17 +414,21 @@ int run_window(Mode mode, probe::Args args) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     gui::Window &win = **w;
-    if (!drawn && win.frame_count() > frames) {
-      drawn = true;
-      first_ms = ms;
-    }
-    if (drawn)
+    // Only a new frame can hold the element: each frame's records are read once, so the
+    // watch itself keeps the main thread nearly idle while git works.
+    if (const std::uint64_t count = win.frame_count(); count > frames) {
+      if (!drawn) {
+        drawn = true;
+        first_ms = ms;
+      }
       for (auto &r : win.elements())
         if (r.id == a.until && r.visible) {
           std::printf("{\"until\": \"%s\", \"first_frame_ms\": %.1f, \"element_ms\": %.1f}\n",
                       probe::json_escape(a.until).c_str(), first_ms, ms);
           return finish(0);
         }
+      frames = count;
+    }
     if (ms > 120'000) {
       std::fprintf(stderr, "No frame held %s within 120 s\n", a.until.c_str());
       return finish(1);

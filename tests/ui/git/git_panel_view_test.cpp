@@ -191,6 +191,26 @@ TEST(GitPanelView, TheHeaderSwitchesTheCollectionAndOpensTheBranchPicker) {
   EXPECT_TRUE(cg::panel(w.app()).picker_open);
 }
 
+// The header's edges: no collection to work on, and a repository whose HEAD names no branch.
+TEST(GitPanelView, TheHeaderWithoutATargetOrABranch) {
+  {
+    GitPanelWindow w;
+    cg::panel(w.app()).panel_open = true;
+    w.refresh();
+    ASSERT_TRUE(shown(w, "git-target"));
+    EXPECT_EQ(text_of(w, "git-target"), "Select Collection");
+    EXPECT_FALSE(shown(w, "git-branch"));
+    w.window.click("git-target");
+    EXPECT_NE(text_of(w, "git-target-menu").find("Open a collection from a folder"),
+              std::string::npos);
+    EXPECT_FALSE(shown(w, "git-target-0"));
+  }
+  GitPanelWindow w;
+  w.link_after("git checkout -q --detach");
+  EXPECT_EQ(text_of(w, "git-branch-name"), "(no branch)");
+  EXPECT_EQ(text_of(w, "git-target"), w.repo.root.filename().string());
+}
+
 TEST(GitPanelView, HistoryRowsShowTagsAheadMarksAndLoadMore) {
   GitPanelWindow w;
   w.repo.write("a.yml", "a\n");

@@ -270,6 +270,22 @@ TEST(GitGraphPage, RowsShowTheirCellsAndTheDetailWaitsForItsRead) {
   EXPECT_FALSE(w.shown("git-graph-load-more"));
 }
 
+// The press reads the next rows itself: no clock moves, so the poll's next tick never comes.
+TEST(GitGraphPage, LoadMoreCommitsReadsAtOnce) {
+  PageWindow w;
+  w.commits({"c1", "c2", "c3"});
+  w.link(w.repo.root);
+  w.open_page();
+  w.git().graph.graph_limit = 2;
+  w.refresh();
+  ASSERT_EQ(w.git().graph_rows.size(), 2u);
+  ASSERT_TRUE(w.win().click("git-graph-load-more"));
+  w.window.test().run_until_parked();
+  EXPECT_EQ(w.git().graph.graph_limit, 402u);
+  EXPECT_EQ(w.git().graph_rows.size(), 3u);
+  EXPECT_FALSE(w.shown("git-graph-load-more"));
+}
+
 TEST(GitGraphPage, SearchFromTheFieldStepsWrapsAndEscapeUndoesInOrder) {
   PageWindow w;
   w.commits({"Fix login", "add api", "fix logout", "docs", "FIX cache"});

@@ -48,6 +48,29 @@ void run_sync_scenario(const std::string &name) {
 
 TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) { run_sync_scenario("sync_panel"); }
 
+// A repository behind a login: git asks for the password, which the panel's secret card takes
+// masked, for the connect and for the push.
+TEST(MainRoad, TheSyncPanelAsksForThePasswordGitWants) {
+  auto peer = support::GitHttpPeer::start("tester", "s3cret");
+  support::TempDir dir;
+  std::string url = peer->url();
+  url.insert(url.find("//") + 2, "tester@");
+  run_scenario("sync_http_login", url, dir.path());
+  if (::testing::Test::HasFatalFailure())
+    return;
+  auto heads = selvor::sync::run_sync_git(peer->bare(), {"for-each-ref", "--format=%(refname)"});
+  ASSERT_TRUE(heads) << heads.error();
+  EXPECT_NE(heads->find("refs/heads/settings"), std::string::npos) << *heads;
+  // The answer went to git alone: no file of the data folder holds it.
+  for (auto it = fs::recursive_directory_iterator(dir.path() / "data");
+       it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_regular_file()) {
+      EXPECT_EQ(support::read_text_file(it->path()).find("s3cret"), std::string::npos)
+          << it->path();
+    }
+  }
+}
+
 // Encryption set up on the settings page, the passwords never shown, then a push.
 TEST(MainRoad, TheSettingsPageSetsUpEncryptionBeforeAPush) { run_sync_scenario("sync_encryption"); }
 

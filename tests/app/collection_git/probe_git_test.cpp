@@ -1,0 +1,93 @@
+// The probe's git commands on real repositories: what each prints, and what the operations
+// leave in the repository.
+#include "domain/git/git_repo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using Repo = selvor::git::testing::GitRepo;
+
+std::pair<int, std::string> probe(const std::string &args) {
+  const std::string command = std::string(SELVOR_BIN_DIR) + "/selvor-probe " + args + " 2>&1";
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe))
+    out += buf;
+  const int status = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string numbered(int n, int changed_a = 0, int changed_b = 0) {
+  std::string s;
+  for (int i = 1; i <= n; ++i)
+    s += (i == changed_a || i == changed_b ? "NEW " : "line ") + std::to_string(i) + "\n";
+  return s;
+}
+
+TEST(ProbeGit, CommandsPrintWhatTheReadersAndStepsGive) {
+  Repo r;
+  r.write("f.txt", numbered(20));
+  r.commit("one", 1'700'000'000);
+  r.run("git branch feature/x && git update-ref refs/remotes/origin/main HEAD");
+  // Lines 2 and 19 changed: two hunks with four lines of context.
+  r.write("f.txt", numbered(20, 2, 19));
+  const std::string dir = "'" + r.root.string() + "'";
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> expect;
+  };
+  const Case cases[] = {
+      {"git diff " + dir,
+       0,
+       {R"("path": "f.txt")", R"("header": "@@ -1,6 +1,6 @@")",
+        R"("header": "@@ -15,6 +15,6 @@ line 14")", R"("added": 2)", R"("omitted_files": 0)"}},
+      {"git graph " + dir + " --times",
+       0,
+       {"lane=0 color=0", "main(head) origin/main(remote) feature/x(local)", "rows=1"}},
+      {"git picker " + dir + " fe", 0, {"local feature/x [0 1]"}},
+      {"git hunk " + dir + " f.txt 1 stage", 0, {"Staged hunk"}},
+      {"git diff " + dir + " --staged", 0, {R"("header": "@@ -15,6 +15,6 @@ line 14")"}},
+      {"git hunk " + dir + " f.txt 9 stage", 1, {"f.txt has no hunk 9"}},
+      {"git graph '" + r.dir.path().string() + "'", 1, {"is not in a git repository"}},
+  };
+  for (const Case &c : cases) {
+    const auto [status, out] = probe(c.args);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << out;
+    for (const auto &e : c.expect)
+      EXPECT_NE(out.find(e), std::string::npos) << c.args << ": " << e << "\n" << out;
+  }
+  const std::string staged = r.run("git diff --cached -U0");
+  EXPECT_NE(staged.find("+NEW 19"), std::string::npos) << staged;
+  EXPECT_EQ(staged.find("NEW 2\n"), std::string::npos) << "only the second hunk is staged";
+}
+
+TEST(ProbeGit, ResolveKeepsTheChosenSideOfARealConflict) {
+  Repo r;
+  r.write("c.txt", "top\nbase\nend\n");
+  r.commit("base", 1'700'000'000);
+  r.run("git switch -q -c side");
+  r.write("c.txt", "top\ntheirs\nend\n");
+  r.commit("theirs", 1'700'000'100);
+  r.run("git switch -q main");
+  r.write("c.txt", "top\nours\nend\n");
+  r.commit("ours", 1'700'000'200);
+  r.run("! git merge -q side");
+  const std::string dir = "'" + r.root.string() + "'";
+  const auto [status, out] = probe("git resolve " + dir + " c.txt 0 theirs");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("All conflicts in c.txt are resolved."), std::string::npos) << out;
+  EXPECT_EQ(support::read_text_file(r.root / "c.txt"), "top\ntheirs\nend\n");
+  // The block is gone: a second resolve names the change on disk.
+  const auto [again, said] = probe("git resolve " + dir + " c.txt 0 ours");
+  EXPECT_EQ(again, 1) << said;
+  EXPECT_NE(said.find("changed on disk"), std::string::npos) << said;
+}
+
+} // namespace
