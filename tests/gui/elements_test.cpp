@@ -222,13 +222,8 @@ TEST(Tooltip, AHoverableTipStaysWhereItOpenedAndTakesPresses) {
   int presses = 0, row_presses = 0;
   auto view = make_view(t, [&](Window &) -> AnyElement {
     auto tip = [&](Window &) -> AnyElement {
-      return div()
-          .id("tip")
-          .occlude()
-          .p(8)
-          .w(120)
-          .child(div().id("copy").w(60).h(20).on_mouse_down(MouseButton::left,
-                                                      [&](auto &, Window &) { ++presses; }));
+      return div().id("tip").occlude().p(8).w(120).child(div().id("copy").w(60).h(20).on_mouse_down(
+          MouseButton::left, [&](auto &, Window &) { ++presses; }));
     };
     return div()
         .size_full()

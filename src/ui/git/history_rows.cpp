@@ -231,12 +231,12 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                            .hover([h = c.element_hover](gui::Style &s) {
                              s.background = gui::Fill::solid(h);
                            })
-                           .on_mouse_down(gui::MouseButton::left,
-                                          [sha = shown.sha](const gui::MouseDownEvent &,
-                                                            gui::Window &w) {
-                                            w.stop_propagation();
-                                            collection_git::copy_commit_sha(w.app(), sha);
-                                          })
+                           .on_mouse_down(
+                               gui::MouseButton::left,
+                               [sha = shown.sha](const gui::MouseDownEvent &, gui::Window &w) {
+                                 w.stop_propagation();
+                                 collection_git::copy_commit_sha(w.app(), sha);
+                               })
                            .child(gui::text("Copy SHA"))));
     return d;
   };
@@ -360,8 +360,8 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
       .hoverable_tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
-                                                 row.author_email, row.time, row.tags, cx.avatars,
-                                                 cx.details}))
+                                                           row.author_email, row.time, row.tags,
+                                                           cx.avatars, cx.details}))
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();
