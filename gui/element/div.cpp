@@ -368,7 +368,7 @@ void Div::paint(Window &window) {
     }
     state_->hovered = hovered;
     if (tooltip_) {
-      if (!hovered) {
+      if (!hovered && !(tooltip_hoverable_ && window.tooltip_holds_pointer(state_.get()))) {
         state_->hover_since.reset();
       } else if (!state_->hover_since) {
         state_->hover_since = window.now();
@@ -380,7 +380,7 @@ void Div::paint(Window &window) {
             (*w)->refresh();
         });
       } else if (window.now() - *state_->hover_since >= tooltip_delay) {
-        window.set_tooltip(tooltip_(window));
+        window.set_tooltip(tooltip_(window), state_.get(), tooltip_hoverable_);
       }
     }
   }

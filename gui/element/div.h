@@ -93,6 +93,12 @@ public:
     tooltip_ = std::move(build);
     return std::move(*this);
   }
+  // A tooltip the pointer can move onto and press inside: it stays where it opened.
+  Div &&hoverable_tooltip(std::function<AnyElement(Window &)> build) {
+    tooltip_ = std::move(build);
+    tooltip_hoverable_ = true;
+    return std::move(*this);
+  }
   Div &&track_scroll(const ScrollHandle &h) {
     scroll_handle_ = h;
     return std::move(*this);
@@ -141,6 +147,7 @@ private:
   std::optional<std::string> group_;
   std::vector<GroupHover> group_hover_;
   std::function<AnyElement(Window &)> tooltip_;
+  bool tooltip_hoverable_ = false;
   std::optional<ScrollHandle> scroll_handle_;
   std::optional<WindowControlArea> control_area_;
   bool occlude_ = false;

@@ -140,6 +140,7 @@ void Window::draw() {
   dispatch_stack_.clear();
   deferred_draws_.clear();
   tooltip_ = {};
+  tooltip_request_ = {};
   auto previous_handler = input_handler_;
   input_handler_.reset();
   input_owner_.reset();
@@ -180,19 +181,33 @@ void Window::draw() {
     text_styles_.pop_back();
   }
   if (tooltip_) {
-    // Below and to the right of the pointer, kept inside the window.
+    // Below and to the right of the pointer, kept inside the window; a hoverable tip stays
+    // where it opened so the pointer can reach it.
     auto tip = std::move(tooltip_);
     layout::NodeId n = tip->request_layout(*this);
     layout_detached(n, size, false);
     auto box = tree_.box(n);
-    Point at{mouse_position_.x + 10, mouse_position_.y + 16};
+    ShownTooltip shown = tooltip_request_;
+    const bool kept = shown.hoverable && tooltip_shown_ && tooltip_shown_->hoverable &&
+                      tooltip_shown_->owner == shown.owner;
+    shown.opened_at = kept ? tooltip_shown_->opened_at : mouse_position_;
+    Point at{shown.opened_at.x + 10, shown.opened_at.y + 16};
     at.x = std::clamp(at.x, 0.f, std::max(0.f, size.width - box.width));
     if (at.y + box.height > size.height)
-      at.y = mouse_position_.y - box.height - 4;
+      at.y = shown.opened_at.y - box.height - 4;
     at.y = std::max(at.y, 0.f);
     tip->prepaint({at.x - box.x, at.y - box.y}, *this);
+    const float l = std::min(at.x, shown.opened_at.x), t = std::min(at.y, shown.opened_at.y);
+    const float r = std::max(at.x + box.width, shown.opened_at.x + 1);
+    const float b = std::max(at.y + box.height, shown.opened_at.y + 1);
+    shown.reach = {{l, t}, {r - l, b - t}};
+    tooltip_shown_ = shown;
+    if (shown.hoverable)
+      hovered_ = hovered_at(mouse_position_); // the tip's own hitboxes are in now
     tip->paint(*this);
     tooltip_ = std::move(tip);
+  } else {
+    tooltip_shown_.reset();
   }
   end_dispatch_node();
   deferred_root_keep_ = std::move(deferred);
@@ -437,7 +452,17 @@ void Window::handle_input(const FocusHandle &handle, std::shared_ptr<InputHandle
   }
 }
 
-void Window::set_tooltip(AnyElement tooltip) { tooltip_ = std::move(tooltip); }
+void Window::set_tooltip(AnyElement tooltip, const void *owner, bool hoverable) {
+  tooltip_ = std::move(tooltip);
+  tooltip_request_ = {};
+  tooltip_request_.owner = owner;
+  tooltip_request_.hoverable = hoverable;
+}
+
+bool Window::tooltip_holds_pointer(const void *owner) const {
+  return owner && tooltip_shown_ && tooltip_shown_->hoverable && tooltip_shown_->owner == owner &&
+         tooltip_shown_->reach.contains(mouse_position_);
+}
 
 // ---------------------------------------------------------------- focus
 
@@ -469,6 +494,10 @@ Subscription Window::on_focus_change(std::function<void(const FocusChange &, Win
 // ---------------------------------------------------------------- input
 
 void Window::update_hover(Point position) {
+  // Leaving a hoverable tip's reach takes it down even over hitboxes that show no hover.
+  if (tooltip_shown_ && tooltip_shown_->hoverable &&
+      tooltip_shown_->reach.contains(mouse_position_) != tooltip_shown_->reach.contains(position))
+    refresh();
   mouse_position_ = position;
   auto now_hovered = hovered_at(position);
   if (now_hovered == hovered_)

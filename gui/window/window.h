@@ -189,8 +189,11 @@ public:
   InputHandler *input_handler() const { return input_handler_.get(); }
   void set_key_context_defaults(KeyContext c) { default_context_ = std::move(c); }
 
-  // A tooltip to draw this frame at the pointer.
-  void set_tooltip(AnyElement tooltip);
+  // A tooltip to draw this frame at the pointer. A hoverable one, keyed by its owner's state,
+  // stays where it first opened and keeps itself up while the pointer is on it.
+  void set_tooltip(AnyElement tooltip, const void *owner = nullptr, bool hoverable = false);
+  // Whether the pointer is on (or on its way to) the hoverable tooltip `owner` showed last frame.
+  bool tooltip_holds_pointer(const void *owner) const;
 
   static constexpr auto double_click_interval = std::chrono::milliseconds(500);
   static constexpr auto chord_timeout = std::chrono::milliseconds(1000);
@@ -297,6 +300,15 @@ private:
   std::shared_ptr<InputHandler> input_handler_;
   std::optional<FocusId> input_owner_;
   AnyElement tooltip_;
+  struct ShownTooltip {
+    const void *owner = nullptr;
+    bool hoverable = false;
+    Point opened_at;
+    Point origin;
+    Bounds reach; // the tip and the point it opened from
+  };
+  ShownTooltip tooltip_request_;
+  std::optional<ShownTooltip> tooltip_shown_;
   std::vector<Deferred> deferred_root_keep_;
 
   // Input state.

@@ -217,6 +217,53 @@ TEST(Tooltip, ShowsOnlyAfterThePointerRests) {
   EXPECT_FALSE(w.find("tip"));
 }
 
+TEST(Tooltip, AHoverableTipStaysWhereItOpenedAndTakesPresses) {
+  TestApp t;
+  int presses = 0, row_presses = 0;
+  auto view = make_view(t, [&](Window &) -> AnyElement {
+    auto tip = [&](Window &) -> AnyElement {
+      return div().id("tip").occlude().p(8).w(120).child(div().id("copy").w(60).h(20).on_mouse_down(
+          MouseButton::left, [&](auto &, Window &) { ++presses; }));
+    };
+    return div()
+        .size_full()
+        .flex_col()
+        .child(div().id("row").w_full().h(30).hoverable_tooltip(tip).on_mouse_down(
+            MouseButton::left, [&](auto &, Window &) { ++row_presses; }))
+        .child(div().id("plain").size(30).tooltip(tip));
+  });
+  auto w = t.open(view, {400, 300});
+  w.mouse_move({20, 10});
+  t.advance_clock(500ms);
+  auto opened = w.find("tip");
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(opened->origin, (Point{30, 26}));
+
+  // On the way there and on it, the tip keeps its place; a press inside reaches its button only.
+  for (Point p : {Point{25, 20}, Point{28, 32}, Point{60, 40}}) {
+    w.mouse_move(p);
+    auto now = w.find("tip");
+    ASSERT_TRUE(now) << "at " << p.x << "," << p.y;
+    EXPECT_EQ(now->origin, opened->origin);
+  }
+  auto copy = w.find("copy");
+  ASSERT_TRUE(copy);
+  w.mouse_down(copy->center());
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(row_presses, 0);
+  EXPECT_TRUE(w.find("tip"));
+
+  w.mouse_move({350, 250});
+  EXPECT_FALSE(w.find("tip"));
+
+  // A plain tooltip still follows the pointer and goes when it leaves its element.
+  w.mouse_move({10, 40});
+  t.advance_clock(500ms);
+  ASSERT_TRUE(w.find("tip"));
+  w.mouse_move({45, 55});
+  EXPECT_FALSE(w.find("tip"));
+}
+
 TEST(Overlay, DeferredChildDrawsAboveLaterSiblingsAndTakesThePointer) {
   TestApp t;
   std::vector<std::string> log;

@@ -97,6 +97,10 @@ void copy_text_to_clipboard(SelvorApp &app, const std::string &text) {
     gui_app->platform().write_to_clipboard(text);
 }
 
+void copy_commit_sha(gui::App &app, const std::string &sha) {
+  app.platform().write_to_clipboard(sha);
+}
+
 void select_changes_row(SelvorApp &app, const std::optional<std::string> &key) {
   auto &view = panel(app).view;
   view.keyboard_anchor = key;

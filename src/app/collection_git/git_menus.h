@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace gui {
+class App;
+}
 namespace selvor {
 struct SelvorApp;
 }
@@ -55,6 +58,8 @@ std::string absolute_repo_path(const std::string &root, const std::string &path)
 
 // One plain-text item on the system clipboard.
 void copy_text_to_clipboard(SelvorApp &app, const std::string &text);
+// The commit card's Copy SHA: the full sha the card was drawn with, as one plain-text entry.
+void copy_commit_sha(gui::App &app, const std::string &sha);
 
 // The row becomes the selection and the range anchor, and the changes list takes the keys.
 void select_changes_row(SelvorApp &app, const std::optional<std::string> &key);

@@ -788,7 +788,7 @@ gui::AnyElement footer(SelvorApp &app, gui::Context<SelvorApp> &cx, const GitCol
                              .hover([h = c.element_hover](gui::Style &s) {
                                s.background = gui::Fill::solid(h);
                              })
-                             .tooltip(commit_card_tooltip(c, std::move(last_card)))
+                             .hoverable_tooltip(commit_card_tooltip(c, std::move(last_card)))
                              .child(gui::text(subject)))
                   .child(std::move(buttons)));
   }

@@ -1,6 +1,7 @@
 #include "ui/git/history_rows.h"
 
 #include "app/collection_git/git_graph.h"
+#include "app/collection_git/git_menus.h"
 #include "app/collection_git/git_panel_state.h"
 #include "app/collection_git/project_diff.h"
 #include "app/collection_git/project_diff_load.h"
@@ -160,6 +161,7 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                        .child(gui::text(shown.author_email)));
     auto d = gui::div()
                  .id("git-commit-card")
+                 .occlude()
                  .flex_col()
                  .gap(4)
                  .p(8)
@@ -216,7 +218,26 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                            .font_family("JetBrains Mono")
                            .text_size(11)
                            .text_color(c.text_placeholder)
-                           .child(gui::text(short_sha(shown.sha)))));
+                           .child(gui::text(short_sha(shown.sha))))
+                .child(gui::div()
+                           .id("git-commit-card-copy")
+                           .text_size(11)
+                           .py(1)
+                           .px(6)
+                           .rounded(3)
+                           .border(1)
+                           .border_color(c.border)
+                           .cursor_pointer()
+                           .hover([h = c.element_hover](gui::Style &s) {
+                             s.background = gui::Fill::solid(h);
+                           })
+                           .on_mouse_down(
+                               gui::MouseButton::left,
+                               [sha = shown.sha](const gui::MouseDownEvent &, gui::Window &w) {
+                                 w.stop_propagation();
+                                 collection_git::copy_commit_sha(w.app(), sha);
+                               })
+                           .child(gui::text("Copy SHA"))));
     return d;
   };
 }
@@ -338,9 +359,9 @@ gui::AnyElement render_history_row(const HistoryRowContext &cx,
       .border_color(focused ? c.panel_focused_border : gui::transparent_black())
       .cursor(gui::CursorStyle::pointing_hand)
       .hover([h = c.element_hover](gui::Style &s) { s.background = gui::Fill::solid(h); })
-      .tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
-                                                 row.author_email, row.time, row.tags, cx.avatars,
-                                                 cx.details}))
+      .hoverable_tooltip(commit_card_tooltip(c, CommitCard{row.hash, row.subject, row.author_name,
+                                                           row.author_email, row.time, row.tags,
+                                                           cx.avatars, cx.details}))
       .on_mouse_down(gui::MouseButton::left,
                      [update = cx.update, index](const gui::MouseDownEvent &, gui::Window &w) {
                        w.stop_propagation();

@@ -309,6 +309,21 @@ TEST(GitPanelView, TheCommitCardFillsInTheWholeMessageWhenItsReadLands) {
   for (const auto &part : parts)
     EXPECT_NE(whole.find(part), std::string::npos) << part << " in " << whole;
   EXPECT_EQ(detail_reads(w), 0u) << "the first read is kept";
+  {
+    // The card stays while the pointer moves onto it; Copy SHA writes the whole sha.
+    auto win = w.window.window();
+    auto copy = win.find("git-commit-card-copy");
+    ASSERT_TRUE(copy) << copy.error().message;
+    EXPECT_EQ(win.text_of("git-commit-card-copy").value_or(""), "Copy SHA");
+    win.mouse_move(copy->center());
+    win.mouse_down(copy->center());
+    win.mouse_up(copy->center());
+    const auto &item = w.window.test().platform().clipboard;
+    ASSERT_TRUE(item && !item->texts.empty());
+    EXPECT_EQ(item->texts.front(), row.hash);
+    EXPECT_EQ(row.hash.size(), 40u);
+    EXPECT_TRUE(win.find("git-commit-card")) << "the card does not close";
+  }
   card_on(w, "git-commit-0");
   w.window.settle();
   EXPECT_NE(card_on(w, "git-commit-1").find("The body."), std::string::npos);
