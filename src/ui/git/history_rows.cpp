@@ -6,6 +6,7 @@
 #include "app/collection_git/project_diff.h"
 #include "app/collection_git/project_diff_load.h"
 #include "app/selvor_app.h"
+#include "components/button.h"
 #include "components/text_lines.h"
 #include "domain/git/commit_text.h"
 #include "domain/git/git_log.h"
@@ -219,25 +220,20 @@ std::function<gui::AnyElement(gui::Window &)> commit_card_tooltip(const GitColor
                            .text_size(11)
                            .text_color(c.text_placeholder)
                            .child(gui::text(short_sha(shown.sha))))
-                .child(gui::div()
-                           .id("git-commit-card-copy")
-                           .text_size(11)
+                .child(components::button("git-commit-card-copy", "Copy SHA",
+                                          {.padding_x = 6,
+                                           .radius = 3,
+                                           .border = 1,
+                                           .border_color = c.border,
+                                           .text_size = 11,
+                                           .hover_fill = c.element_hover})
                            .py(1)
-                           .px(6)
-                           .rounded(3)
-                           .border(1)
-                           .border_color(c.border)
-                           .cursor_pointer()
-                           .hover([h = c.element_hover](gui::Style &s) {
-                             s.background = gui::Fill::solid(h);
-                           })
                            .on_mouse_down(
                                gui::MouseButton::left,
                                [sha = shown.sha](const gui::MouseDownEvent &, gui::Window &w) {
                                  w.stop_propagation();
                                  collection_git::copy_commit_sha(w.app(), sha);
-                               })
-                           .child(gui::text("Copy SHA"))));
+                               })));
     return d;
   };
 }
