@@ -1,22 +1,14 @@
 // The test peers themselves: each starts and answers, so that a failure in an HTTP test
 // is about the client, not the peer.
 #include "support/peers.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 
 namespace {
 
-std::string run(const std::string &command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe.get()))
-    out += buf;
-  return out;
-}
+std::string run(const std::string &command) { return support::run_command(command).out; }
 
 TEST(Peers, EachPeerAnswers) {
   auto &httpbin = support::HttpbinPeer::shared();

@@ -1,8 +1,8 @@
 // selvor-probe scrivel functions: the standard package's registrations, one a line, in their
 // order. The committed listing holds the order still; any change to it shows here.
+#include "support/run_command.h"
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -10,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::pair<int, std::string> run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 std::vector<std::string> lines_of(const std::string &text) {
   std::vector<std::string> out;
@@ -32,9 +22,9 @@ std::vector<std::string> lines_of(const std::string &text) {
 const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe ";
 
 TEST(ProbeScrivelFunctions, ListsTheRegistrationsInOrderAsCommitted) {
-  auto [status, out] = run(probe + "scrivel functions");
+  auto [status, out] = support::run_command(probe + "scrivel functions");
   ASSERT_EQ(status, 0) << out;
-  auto [again_status, again] = run(probe + "scrivel functions");
+  auto [again_status, again] = support::run_command(probe + "scrivel functions");
   EXPECT_EQ(again, out);
 
   std::ifstream committed(std::string(SELVOR_FIXTURES_DIR) + "/scrivel/functions.txt");
@@ -50,7 +40,8 @@ TEST(ProbeScrivelFunctions, ListsTheRegistrationsInOrderAsCommitted) {
 }
 
 TEST(ProbeScrivelFunctions, RangesComeInTheIteratorPackagesOrder) {
-  const std::vector<std::string> lines = lines_of(run(probe + "scrivel functions").second);
+  const std::vector<std::string> lines =
+      lines_of(support::run_command(probe + "scrivel functions").out);
   std::vector<std::string> ranges;
   for (const std::string &l : lines)
     if (l.starts_with("range("))
@@ -70,7 +61,7 @@ TEST(ProbeScrivelFunctions, RangesComeInTheIteratorPackagesOrder) {
 }
 
 TEST(ProbeScrivelFunctions, RefusesArguments) {
-  auto [status, out] = run(probe + "scrivel functions extra 2>&1");
+  auto [status, out] = support::run_command(probe + "scrivel functions extra 2>&1");
   EXPECT_EQ(status, 2);
   EXPECT_NE(out.find("usage: selvor-probe scrivel functions"), std::string::npos);
 }

@@ -6,11 +6,11 @@
 #include "domain/json/writer.h"
 #include "domain/records/request_json.h"
 #include "support/peers.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -19,22 +19,7 @@ namespace {
 using namespace selvor;
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
-
-Ran run(const std::string &command) {
-  Ran r;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  std::size_t n = 0;
-  while (pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0)
-    r.out.append(buf, n);
-  const int status = pipe ? pclose(pipe) : -1;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Ran = support::CommandResult;
 
 KeyValue kv(std::string key, std::string value) {
   return {std::move(key), std::move(value), "", true};
@@ -210,9 +195,9 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
     JsonWriter w;
     write_value(w, r);
     support::write_text_file(dir.path() / "request.json", w.text());
-    const Ran sent_run =
-        run(std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " +
-            (dir.path() / "request.json").string() + " --allow-local-files 2>/dev/null");
+    const Ran sent_run = support::run_command(
+        std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " +
+        (dir.path() / "request.json").string() + " --allow-local-files 2>/dev/null");
     ASSERT_EQ(sent_run.status, 0) << c.name << "\n" << sent_run.out;
     const auto record = nlohmann::json::parse(sent_run.out);
     const std::string sent_body = record["response"]["body"].get<std::string>();
@@ -241,7 +226,8 @@ TEST(SnippetOracle, EverySnippetSendsWhatSendSends) {
       if (tool.language == "curl")
         code += " -s";
       support::write_text_file(dir.path() / tool.file, code + "\n");
-      const Ran got = run("cd " + dir.path().string() + " && " + tool.command + " 2>&1");
+      const Ran got =
+          support::run_command("cd " + dir.path().string() + " && " + tool.command + " 2>&1");
       ASSERT_EQ(got.status, 0) << what << "\n" << code << "\n" << got.out;
       if (head) {
         EXPECT_NE(got.out.find("200"), std::string::npos) << what << "\n" << got.out;
@@ -269,13 +255,13 @@ TEST(ProbeCodeSnippet, PrintsThePanelsTextOfARequestFile) {
   support::write_text_file(file, w.text());
   const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe code snippet " + file;
   for (const Tool &tool : tools()) {
-    const Ran got = run(probe + " --lang " + tool.language);
+    const Ran got = support::run_command(probe + " --lang " + tool.language);
     EXPECT_EQ(got.status, 0) << tool.language;
     EXPECT_EQ(got.out, request_code_text(r, tool.language) + "\n") << tool.language;
   }
-  EXPECT_EQ(run(probe + " --lang rust 2>/dev/null").status, 2);
+  EXPECT_EQ(support::run_command(probe + " --lang rust 2>/dev/null").status, 2);
   support::write_text_file(file, "{\"method\": 3}");
-  EXPECT_EQ(run(probe + " --lang go 2>/dev/null").status, 1);
+  EXPECT_EQ(support::run_command(probe + " --lang go 2>/dev/null").status, 1);
 }
 
 } // namespace

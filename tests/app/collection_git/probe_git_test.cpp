@@ -1,26 +1,18 @@
 // The probe's git commands on real repositories: what each prints, and what the operations
 // leave in the repository.
 #include "domain/git/git_repo.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 using Repo = selvor::git::testing::GitRepo;
 
-std::pair<int, std::string> probe(const std::string &args) {
-  const std::string command = std::string(SELVOR_BIN_DIR) + "/selvor-probe " + args + " 2>&1";
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  const int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+support::CommandResult probe(const std::string &args) {
+  return support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe " + args + " 2>&1");
 }
 
 std::string numbered(int n, int changed_a = 0, int changed_b = 0) {

@@ -1,11 +1,11 @@
 // The built program in its run modes, with HOME in a fresh folder.
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,24 +17,9 @@ namespace {
 
 const std::string selvor = std::string(SELVOR_BIN_DIR) + "/selvor";
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
+using Result = support::CommandResult;
 
 // Runs a shell line (the test's own commands, fixed text), capturing stdout.
-Result run(const std::string &command) {
-  Result r;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0)
-    r.out.append(buf, n);
-  int status = pipe ? pclose(pipe) : -1;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 std::string read_all(const std::filesystem::path &p) {
   std::ifstream in(p);
   std::stringstream s;
@@ -109,7 +94,7 @@ protected:
 
 TEST_F(RunModes, CrashHandlerExitsZeroWithOrWithoutAName) {
   for (const char *args : {"--crash-handler", "--crash-handler server-1", "a --crash-handler"}) {
-    auto r = run(env() + selvor + " " + args + " 2>&1");
+    auto r = support::run_command(env() + selvor + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 0) << args << ": " << r.out;
   }
   expect_no_app();
@@ -118,8 +103,8 @@ TEST_F(RunModes, CrashHandlerExitsZeroWithOrWithoutAName) {
 TEST_F(RunModes, AskpassByEnvironmentSendsTheArgumentsJoinedWithNulAndPrintsTheAnswer) {
   auto sock = home_.path() / "askpass.sock";
   AskpassListener listener(sock, "s3cret\n");
-  auto r = run(env() + "SELVOR_ASKPASS_SOCKET=" + sock.string() + " " + selvor +
-               " \"Password for 'https://git.example':\" --askpass=/ignored");
+  auto r = support::run_command(env() + "SELVOR_ASKPASS_SOCKET=" + sock.string() + " " + selvor +
+                                " \"Password for 'https://git.example':\" --askpass=/ignored");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "s3cret\n");
   // The listener reads up to the first NUL: the second argument never reaches the user.
@@ -130,8 +115,8 @@ TEST_F(RunModes, AskpassByEnvironmentSendsTheArgumentsJoinedWithNulAndPrintsTheA
 TEST_F(RunModes, AskpassByArgumentReadsThePromptFromStandardInput) {
   auto sock = home_.path() / "askpass.sock";
   AskpassListener listener(sock, "hunter2");
-  auto r = run("printf 'Passphrase for key:\\r\\n' | " + env() + selvor +
-               " --askpass=" + sock.string() + " later-args-ignored");
+  auto r = support::run_command("printf 'Passphrase for key:\\r\\n' | " + env() + selvor +
+                                " --askpass=" + sock.string() + " later-args-ignored");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "hunter2");
   EXPECT_EQ(listener.prompt(), "Passphrase for key:");
@@ -152,7 +137,7 @@ TEST_F(RunModes, AskpassFailuresExitOneWithTheirLine) {
            ": path must be shorter than SUN_LEN"},
   };
   for (const auto &c : cases) {
-    auto r = run(env() + c.command + " 2>&1");
+    auto r = support::run_command(env() + c.command + " 2>&1");
     EXPECT_EQ(r.status, 1) << c.command;
     EXPECT_TRUE(r.out.starts_with(c.err_prefix)) << r.out;
     EXPECT_TRUE(r.out.ends_with("\n")) << r.out;

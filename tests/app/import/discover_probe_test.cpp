@@ -1,30 +1,20 @@
 // selvor-probe discover: each source's scan of a test home as JSON, leaving the home as it was.
 #include "domain/onboarding/discover_home.h"
 #include "domain/onboarding/yaak_store.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <cstdio>
 
 namespace {
 
 using discover_test::folder_state;
 
-std::pair<int, std::string> run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  const int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
 class DiscoverProbe : public discover_test::DiscoverHome {
 protected:
   nlohmann::json discover(const std::string &source) const {
-    auto [status, out] = run("env -i HOME='" + home().string() + "' PATH=/usr/bin:/bin " +
+    auto [status, out] =
+        support::run_command("env -i HOME='" + home().string() + "' PATH=/usr/bin:/bin " +
                              SELVOR_BIN_DIR + "/selvor-probe discover " + source);
     EXPECT_EQ(status, 0) << out;
     return nlohmann::json::parse(out, nullptr, false);
@@ -51,7 +41,10 @@ TEST_F(DiscoverProbe, EachSourceAsJson) {
   const auto postman = discover("postman");
   EXPECT_EQ(postman["items"][0]["name"], "Orders");
   EXPECT_EQ(discover("bruno")["data_folder"], nullptr);
-  EXPECT_EQ(run(std::string(SELVOR_BIN_DIR) + "/selvor-probe discover nothing 2>&1").first, 2);
+  EXPECT_EQ(
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe discover nothing 2>&1")
+          .status,
+      2);
   EXPECT_EQ(folder_state(home()), before);
 }
 

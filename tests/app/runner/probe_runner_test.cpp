@@ -2,6 +2,7 @@
 // the newman table and httpbin.
 #include "support/peers.h"
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -27,12 +27,9 @@ struct Ran {
 Ran run(const std::string &args, const fs::path &scratch) {
   const auto err_file = scratch / "stderr.txt";
   Ran r;
-  FILE *pipe = popen((probe + " " + args + " 2>'" + err_file.string() + "'").c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    r.out += buf;
-  const int status = pipe ? pclose(pipe) : -1;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto [status, out] = support::run_command(probe + " " + args + " 2>'" + err_file.string() + "'");
+  r.status = status;
+  r.out = std::move(out);
   r.err = support::read_text_file(err_file);
   return r;
 }

@@ -1,22 +1,15 @@
 // selvor-probe app send: a request sent from a headless tab, its statuses, ticks and jar.
 #include "support/peers.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 namespace {
 
 nlohmann::json probe(const std::string &args) {
-  std::string out;
-  FILE *pipe = popen((std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " + args).c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  if (pipe)
-    pclose(pipe);
-  return nlohmann::json::parse(out);
+  return nlohmann::json::parse(
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe app send " + args).out);
 }
 
 TEST(ProbeAppSend, PrintsStatusesResponseAndJarOfBothRoads) {

@@ -1,30 +1,21 @@
 // selvor-probe app start and app keys against the built probe.
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
-
-std::pair<int, std::string> run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 const std::string probe = std::string(SELVOR_BIN_DIR) + "/selvor-probe";
 
 TEST(ProbeApp, StartPrintsTheRootObjectOfAFreshDataFolder) {
   support::TempDir dir;
-  auto [status, out] = run(probe + " app start " + dir.path().string() + " 2>/dev/null");
+  auto [status, out] =
+      support::run_command(probe + " app start " + dir.path().string() + " 2>/dev/null");
   ASSERT_EQ(status, 0) << out;
   auto j = nlohmann::json::parse(out);
   std::vector<std::string> labels;
@@ -46,8 +37,8 @@ TEST(ProbeApp, StartPrintsTheRootObjectOfAFreshDataFolder) {
 
 TEST(ProbeApp, KeysSayWhoTookEachPress) {
   support::TempDir dir;
-  auto [status, out] = run(probe + " app keys " + dir.path().string() +
-                           " ctrl-n ctrl-c escape not-a-key 2>/dev/null");
+  auto [status, out] = support::run_command(probe + " app keys " + dir.path().string() +
+                                            " ctrl-n ctrl-c escape not-a-key 2>/dev/null");
   ASSERT_EQ(status, 0) << out;
   std::istringstream lines(out);
   std::vector<nlohmann::json> got;
@@ -60,7 +51,7 @@ TEST(ProbeApp, KeysSayWhoTookEachPress) {
   EXPECT_EQ(got[1]["operation"], "nothing_to_copy");
   EXPECT_EQ(got[2]["stage"], 8);
   EXPECT_TRUE(got[3].contains("error"));
-  EXPECT_EQ(run(probe + " app keys 2>&1").first, 2);
+  EXPECT_EQ(support::run_command(probe + " app keys 2>&1").status, 2);
 }
 
 } // namespace

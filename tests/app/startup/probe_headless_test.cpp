@@ -1,24 +1,13 @@
 // The probe's headless commands run on a machine with no display at all, as on a server.
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
-
-std::pair<int, std::string> run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 // No display of any kind, and no platform chosen for Qt by the test runner either.
 const std::string probe = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
@@ -36,7 +25,7 @@ TEST(ProbeHeadless, CommandsPrintTheirAnswerWithNoDisplay) {
       {"app keys " + data + "/keys ctrl-n", R"("operation":"new_request_tab")"},
   };
   for (const Case &c : cases) {
-    auto [status, out] = run(probe + " " + c.args + " 2>&1");
+    auto [status, out] = support::run_command(probe + " " + c.args + " 2>&1");
     EXPECT_EQ(status, 0) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.expect), std::string::npos) << c.args << "\n" << out;
   }
@@ -65,7 +54,7 @@ TEST(ProbeHeadless, LargeBodySearchCountsEveryMatch) {
       {"absent", "counter: 0/0"},
   };
   for (const Case &c : cases) {
-    auto [status, out] = run(show + c.query + " 2>&1");
+    auto [status, out] = support::run_command(show + c.query + " 2>&1");
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find(c.counter + "\n"), std::string::npos) << c.query << "\n" << out;
   }
@@ -90,12 +79,12 @@ TEST(ProbeHeadless, AMultiMegabyteBodyCountsWhatGrepCounts) {
       {"hay", " --case", "grep -o hay"},
   };
   for (const Case &c : cases) {
-    auto [grep_status, count] = run(c.grep + " " + file.string() + " | wc -l");
+    auto [grep_status, count] = support::run_command(c.grep + " " + file.string() + " | wc -l");
     ASSERT_EQ(grep_status, 0) << c.grep;
     const std::string want = "counter: 1/" + std::to_string(std::stoul(count)) + "\n";
-    auto [status, out] =
-        run(probe + " response show " + file.string() +
-            " --content-type text/plain --rows 1:1 --search " + c.query + c.flag + " 2>&1");
+    auto [status, out] = support::run_command(probe + " response show " + file.string() +
+                                              " --content-type text/plain --rows 1:1 --search " +
+                                              c.query + c.flag + " 2>&1");
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find(want), std::string::npos) << c.grep << "\n" << out;
   }

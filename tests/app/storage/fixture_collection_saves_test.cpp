@@ -5,13 +5,13 @@
 #include "app/services/window_shell_services.h"
 #include "app/sidebar/started_window.h"
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n = 0; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, n);
-  const int status = pipe ? ::pclose(pipe) : -1;
+  auto [status, out] = support::run_command(command + " 2>&1");
   EXPECT_EQ(status, 0) << command << "\n" << out;
   return out;
 }

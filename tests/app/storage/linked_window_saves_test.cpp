@@ -1,6 +1,7 @@
 // A collection its author keeps in git, in the real window: opening it and restarting changes
 // no file of it; one URL edited and saved with Ctrl+S changes that one file, mode kept.
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,8 @@ Run run_scenario(const std::string &scenario, const fs::path &dir, const fs::pat
 std::string git(const fs::path &folder, const std::string &args) {
   const std::string cmd = "git -C '" + folder.string() +
                           "' -c user.name=t -c user.email=t@example.com " + args + " 2>&1";
-  std::string out;
-  FILE *pipe = ::popen(cmd.c_str(), "r");
-  char buffer[4096];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-    out += buffer;
-  EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0) << cmd << "\n" << out;
+  auto [status, out] = support::run_command(cmd);
+  EXPECT_EQ(status, 0) << cmd << "\n" << out;
   return out;
 }
 

@@ -1,23 +1,13 @@
 // selvor-probe send: one request in its JSON form in, the response record as JSON out.
 #include "support/peers.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-std::pair<int, std::string> run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe))
-    out += buf;
-  int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 TEST(ProbeSend, SendsARequestFile) {
   support::TempDir dir;
@@ -28,7 +18,8 @@ TEST(ProbeSend, SendsARequestFile) {
       {"body", "hello"},
       {"headers", {{{"key", "X-Probe"}, {"value", "1"}, {"description", ""}, {"enabled", true}}}}};
   support::write_text_file(file, request.dump());
-  auto [status, out] = run(std::string(SELVOR_BIN_DIR) + "/selvor-probe send " + file.string());
+  auto [status, out] =
+      support::run_command(std::string(SELVOR_BIN_DIR) + "/selvor-probe send " + file.string());
   ASSERT_EQ(status, 0) << out;
   auto record = nlohmann::json::parse(out);
   EXPECT_EQ(record["status"], 200);
@@ -38,8 +29,8 @@ TEST(ProbeSend, SendsARequestFile) {
   EXPECT_EQ(echo["headers"]["X-Probe"], "1");
 
   support::write_text_file(file, "{\"method\": 3}");
-  auto [bad_status, bad_out] =
-      run(std::string(SELVOR_BIN_DIR) + "/selvor-probe send " + file.string() + " 2>&1");
+  auto [bad_status, bad_out] = support::run_command(
+      std::string(SELVOR_BIN_DIR) + "/selvor-probe send " + file.string() + " 2>&1");
   EXPECT_EQ(bad_status, 1);
   EXPECT_NE(bad_out.find("line 1"), std::string::npos) << bad_out;
 }

@@ -1,6 +1,7 @@
 // selvor-probe script translate and script convert: what they print, on which stream, and
 // their exit codes.
 #include "support/process.h"
+#include "support/run_command.h"
 
 #include <fmt/format.h>
 
@@ -39,12 +40,9 @@ protected:
     const auto err = dir.path() / "stderr.txt";
     const std::string command = probe + args + " " + file.string() + " 2>" + err.string();
     Output o;
-    FILE *pipe = popen(command.c_str(), "r");
-    char buf[4096];
-    while (pipe && fgets(buf, sizeof buf, pipe))
-      o.out += buf;
-    const int status = pipe ? pclose(pipe) : -1;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto [status, out] = support::run_command(command);
+    o.status = status;
+    o.out = std::move(out);
     o.err = read_file(err);
     return o;
   }
