@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 std::string run(const std::string &command) { return support::run_command(command).out; }
