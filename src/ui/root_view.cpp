@@ -6,6 +6,7 @@
 #include "app/dispatch/root_listeners.h"
 #include "app/keymap_runtime.h"
 #include "app/selvor_app.h"
+#include "app/services/collection_storage_services.h"
 #include "app/shell/attach_shell.h"
 #include "app/shell/hosted_fields.h"
 #include "app/shell/project_picker.h"
@@ -53,6 +54,8 @@ ui::TitleBarModel title_model(const SelvorApp &app) {
 
 gui::AnyElement render_root_view(SelvorApp &app, gui::Window &window, gui::Context<SelvorApp> &cx) {
   attach_shell(app, cx);
+  if (app.services.storage)
+    app.services.storage->set_window_active(window.is_active());
   shell::sync_hosted_fields(app, cx, window);
   shell::follow_autosave(app);
   sidebar::bind_sidebar(app, cx.app(), cx.weak_self());

@@ -85,6 +85,9 @@ public:
   // Every linked folder is watched by the kernel, none polled: outside changes arrive as they
   // happen.
   virtual bool linked_watch_reliable() const { return false; }
+  // The window's activity, told every frame: the linked folders are polled only while the
+  // window is the active one (the kernel's watch goes on regardless).
+  virtual void set_window_active(bool active) { (void)active; }
   // Keeps a response for the saves to write until it is on disk; its stored id, which a
   // history entry names. None where responses are not kept. The record is shared, not copied:
   // nobody may change it afterwards.

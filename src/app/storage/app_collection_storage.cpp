@@ -384,8 +384,10 @@ void AppCollectionStorage::watch_linked_folders(const std::vector<LibraryCollect
     for (const auto &folder : added)
       watcher_->watch(folder, true);
   }
-  if (!poll_ && !all.empty())
+  if (!poll_ && !all.empty()) {
     poll_ = std::make_unique<LinkedFolderPoll>(change_handler());
+    poll_->set_active(window_active_);
+  }
   if (poll_)
     poll_->set_folders(std::move(all), failed || (watcher_ && watcher_->polling()));
 }
@@ -517,6 +519,14 @@ void AppCollectionStorage::save_profile_tree(SelvorApp &app) {
 }
 
 std::uint64_t AppCollectionStorage::data_revision() const { return revision_.load(); }
+
+void AppCollectionStorage::set_window_active(bool active) {
+  if (window_active_ == active)
+    return;
+  window_active_ = active;
+  if (poll_)
+    poll_->set_active(active);
+}
 
 bool AppCollectionStorage::linked_watch_reliable() const {
   {

@@ -61,6 +61,7 @@ public:
   bool save_pending() override;
   std::uint64_t data_revision() const override;
   bool linked_watch_reliable() const override;
+  void set_window_active(bool active) override;
   using CollectionStorageServices::keep_response;
   std::optional<std::string> keep_response(std::shared_ptr<const ResponseRecord> response) override;
   std::optional<ResponseRecord> load_stored_response(const std::string &response_id) override;
@@ -110,6 +111,7 @@ private:
   std::unique_ptr<LinkedFolderPoll> poll_;
   std::unique_ptr<platform::FileWatcher> watcher_;
   std::atomic<std::uint64_t> revision_{0};
+  bool window_active_ = true;
 };
 
 } // namespace selvor::storage

@@ -44,6 +44,14 @@ void LinkedFolderPoll::set_folders(std::vector<fs::path> folders, bool some_unwa
   }
 }
 
+void LinkedFolderPoll::set_active(bool active) {
+  std::lock_guard lock(mutex_);
+  if (active_ == active)
+    return;
+  active_ = active;
+  wake_.notify_all();
+}
+
 LinkedFolderPoll::FolderState LinkedFolderPoll::walk(const fs::path &folder) {
   FolderState state;
   std::error_code ec;
@@ -104,6 +112,7 @@ void LinkedFolderPoll::loop() {
       seen_.insert_or_assign(folder, std::move(state));
     const auto interval = fast_mode_ ? fast_ : slow_;
     wake_.wait_for(lock, interval, [&] { return stop_ || woken_; });
+    wake_.wait(lock, [&] { return stop_ || active_; });
   }
 }
 

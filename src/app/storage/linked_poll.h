@@ -29,6 +29,9 @@ public:
 
   // The folders to walk from now on; `some_unwatched` chooses the fast interval.
   void set_folders(std::vector<std::filesystem::path> folders, bool some_unwatched);
+  // While the window is in the background no walk starts; a walk that fell due meanwhile
+  // runs as it comes back.
+  void set_active(bool active);
 
 private:
   struct Seen {
@@ -48,6 +51,7 @@ private:
   bool stop_ = false;
   bool fast_mode_ = false;
   bool woken_ = false;
+  bool active_ = true;
   std::vector<std::filesystem::path> folders_;
   // The poll thread's own: each folder's documents as last walked.
   std::map<std::filesystem::path, FolderState> seen_;

@@ -115,5 +115,24 @@ TEST(LinkedFolderPoll, TheFastIntervalAppliesAtOnceWhileAFolderIsNotWatched) {
   EXPECT_EQ(reports.take({a / "ping.yml"}), std::set<fs::path>{a / "ping.yml"});
 }
 
+TEST(LinkedFolderPoll, NoWalkStartsWhileTheWindowIsInTheBackground) {
+  support::TempDir dir;
+  const fs::path a = dir.path() / "a";
+  put(a / "ping.yml", "url: one\n");
+  Reports reports;
+  LinkedFolderPoll poll(reports.callback(), 20ms, 20ms);
+  poll.set_folders({a}, false);
+  (void)reports.sync(a);
+  poll.set_active(false);
+  // A walk under way when the window went to the back may still end and report.
+  std::this_thread::sleep_for(200ms);
+  (void)reports.take({}, 0ms);
+  put(a / "ping.yml", "url: one, longer\n");
+  EXPECT_EQ(reports.take({a / "ping.yml"}, 300ms), std::set<fs::path>{})
+      << "walked while in the background";
+  poll.set_active(true);
+  EXPECT_EQ(reports.take({a / "ping.yml"}), std::set<fs::path>{a / "ping.yml"});
+}
+
 } // namespace
 } // namespace selvor::storage
