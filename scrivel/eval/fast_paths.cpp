@@ -87,7 +87,8 @@ struct FastPaths {
 
   // The slot of a local whose offset a node keeps (its name from the local node when the
   // scope has changed).
-  static Dynamic *slot_at(Interp &in, std::uint32_t offset, const Node *local) {
+  [[gnu::always_inline]] static Dynamic *slot_at(Interp &in, std::uint32_t offset,
+                                                 const Node *local) {
     std::size_t i = in.base + offset;
     if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
       return in.slots + i;
@@ -434,6 +435,19 @@ struct FastPaths {
     return binop(in, n, out);
   }
 
+  // local op local (p < q in a comparer, i < n): both read where they stand.
+  template <BinOp Op> static Flow binop_locals(Interp &in, const Node *n, Dynamic &out) {
+    auto *b = static_cast<const BinOpNode *>(n);
+    const Dynamic *x = slot_at(in, as_local(b->lhs.get())->offset, b->lhs.get());
+    const Dynamic *y = slot_at(in, as_local(b->rhs.get())->offset, b->rhs.get());
+    if (x && y && x->is_int() && y->is_int() && in.room_for_operator(3) &&
+        int_binop_t<Op>(x->as_int(), y->as_int(), out)) {
+      in.count(3);
+      return Flow::normal;
+    }
+    return binop(in, n, out);
+  }
+
   // if local cmp integer constant: one operation for the statement, three for the condition.
   template <BinOp Op> static Flow if_local_int(Interp &in, const Node *n, Dynamic &out) {
     auto *s = static_cast<const IfNode *>(n);
@@ -519,6 +533,11 @@ struct FastPaths {
       return binop_local_int<Op>(in, n, out);
     }
   };
+  template <BinOp Op> struct BinopLocals {
+    static Flow run(Interp &in, const Node *n, Dynamic &out) {
+      return binop_locals<Op>(in, n, out);
+    }
+  };
   template <BinOp Op> struct IfLocalInt {
     static Flow run(Interp &in, const Node *n, Dynamic &out) {
       return if_local_int<Op>(in, n, out);
@@ -594,6 +613,9 @@ void choose_fast_path(Node &n) {
           b.local_offset = FastPaths::as_local(b.lhs.get())->offset;
           b.int_value = FastPaths::int_const(b.rhs.get());
         }
+      if (b.lhs->kind == NodeKind::Local && b.rhs->kind == NodeKind::Local)
+        if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocals>(b.op))
+          n.fast = f;
     } else {
       n.fast = &FastPaths::binop_any;
       if (!FastPaths::is_number_operand(b.lhs.get()) && !FastPaths::is_number_operand(b.rhs.get()))
