@@ -119,8 +119,34 @@ struct FastPaths {
     }
     // Only a number can take the in-place road (out += p on a text goes straight on).
     if (x && !is_number(x))
-      return in.stmt_slow(n, out);
+      return Op == BinOp::add_assign ? append_text(in, n, out) : in.stmt_slow(n, out);
     return assign_local(in, n, out);
+  }
+
+  // text += text on a text local, the added text a constant or another local: appended in
+  // place, as the general statement appends it, without the copy of the value.
+  [[gnu::noinline]] static Flow append_text(Interp &in, const Node *n, Dynamic &out) {
+    auto *a = static_cast<const AssignNode *>(n);
+    const Node *value = a->value.get();
+    Dynamic *x = slot_at(in, a->target_offset, a->target.get());
+    const Dynamic *v = value->kind == NodeKind::Const
+                           ? &static_cast<const ConstNode *>(value)->value
+                           : slot_at(in, as_local(value)->offset, value);
+    // The same variable on both sides would append a text to itself while it grows.
+    if (x && v && x != v && x->is_writable(Kind::string) && v->is_string() &&
+        in.direct_operators && !in.measure_limits && in.room_for(3)) {
+      ImmutableString &s = x->string_ref();
+      const ImmutableString &add = v->as_string();
+      const std::uint64_t limit = in.bounds.string_bytes;
+      // Over the limit: the general statement gives the error.
+      if (s.empty() || add.empty() || !limit || s.size() + add.size() <= limit) {
+        immutable_string_append(s, add);
+        in.count(3);
+        out.clear();
+        return Flow::normal;
+      }
+    }
+    return in.stmt_slow(n, out);
   }
 
   template <bool FromLocal> static FastFn int_assign_path(BinOp op) {
@@ -576,12 +602,6 @@ struct FastPaths {
     return Flow::normal;
   }
 
-  // a.push(x) and the like: straight to their evaluator, not through the general dispatch.
-  static Flow local_method(Interp &in, const Node *n, Dynamic &out) {
-    TRY_FLOW(in.tick(n->pos));
-    return local_method_call(in, static_cast<const ChainNode *>(n), out);
-  }
-
   static Flow arg(Interp &in, const Node *a, Dynamic &v) {
     Flow f = in.expr(a, v);
     if (f == Flow::normal && v.is_shared())
@@ -645,8 +665,8 @@ void choose_fast_path(Node &n) {
     n.fast = &FastPaths::expr_stmt;
     break;
   case NodeKind::Chain:
-    if (is_local_method_chain(static_cast<const ChainNode &>(n)))
-      n.fast = &FastPaths::local_method;
+    if (auto &c = static_cast<const ChainNode &>(n); is_local_method_chain(c))
+      n.fast = local_method_path(c.links[0].method->args.size());
     break;
   case NodeKind::Assign: {
     auto &a = static_cast<AssignNode &>(n);
@@ -664,6 +684,11 @@ void choose_fast_path(Node &n) {
           n.fast = f;
           a.target_offset = FastPaths::as_local(a.target.get())->offset;
         }
+    } else if (a.target->kind == NodeKind::Local && a.op == BinOp::add_assign &&
+               a.value->kind == NodeKind::Const &&
+               static_cast<const ConstNode *>(a.value.get())->value.is_string()) {
+      n.fast = &FastPaths::append_text;
+      a.target_offset = FastPaths::as_local(a.target.get())->offset;
     }
     break;
   }
