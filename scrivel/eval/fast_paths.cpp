@@ -133,8 +133,8 @@ struct FastPaths {
                            ? &static_cast<const ConstNode *>(value)->value
                            : slot_at(in, as_local(value)->offset, value);
     // The same variable on both sides would append a text to itself while it grows.
-    if (x && v && x != v && x->is_writable(Kind::string) && v->is_string() &&
-        in.direct_operators && !in.measure_limits && in.room_for(3)) {
+    if (x && v && x != v && x->is_writable(Kind::string) && v->is_string() && in.direct_operators &&
+        !in.measure_limits && in.room_for(3)) {
       ImmutableString &s = x->string_ref();
       const ImmutableString &add = v->as_string();
       const std::uint64_t limit = in.bounds.string_bytes;

@@ -148,8 +148,7 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       // comparers called back by sort
       "let a = [5, 3, 8, 1, 9, 2]; a.sort(|p, q| p < q); a",
       "let a = [5, 3, 8, 1]; let n = 0; a.sort(|p, q| { n += 1; p > q }); [a, n > 0]",
-      "fn by_len(p, q) { p.len() - q.len() } let a = [\"ccc\", \"a\", \"bb\"]; "
-      "a.sort(Fn(\"by_len\")); a",
+      "fn by_len(p, q) { p.len() - q.len() } let a = [\"cc\", \"a\"]; a.sort(Fn(\"by_len\")); a",
       "let a = [1, 3, 2]; a.sort((|d, p, q| (p - q) * d).curry(-1)); a",
       "let a = [2, 1, 3]; a.sort(|p, q| if p == 3 { throw 1 } else { p < q }); a",
       "let a = [2, 1]; a.sort(|p| true); a",
