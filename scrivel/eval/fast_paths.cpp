@@ -284,9 +284,7 @@ struct FastPaths {
     const ScriptFunction &sf = *c->plain;
     // The call and the callee's entry, counted together: nothing asks in between.
     in.count(2);
-    for (std::size_t i = 0; i < N; ++i)
-      scope.push_argument(sf.params[i], Dynamic());
-    Dynamic *args = in.slots + start;
+    Dynamic *args = scope.push_frame(sf.params.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
       const Node *a = c->args[i].get();
       if (a->kind == NodeKind::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
