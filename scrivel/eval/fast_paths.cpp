@@ -87,7 +87,8 @@ struct FastPaths {
 
   // The slot of a local whose offset a node keeps (its name from the local node when the
   // scope has changed).
-  static Dynamic *slot_at(Interp &in, std::uint32_t offset, const Node *local) {
+  [[gnu::always_inline]] static Dynamic *slot_at(Interp &in, std::uint32_t offset,
+                                                 const Node *local) {
     std::size_t i = in.base + offset;
     if (__builtin_expect(!in.scope_changed && i < in.scope.size(), 1))
       return in.slots + i;
@@ -118,8 +119,34 @@ struct FastPaths {
     }
     // Only a number can take the in-place road (out += p on a text goes straight on).
     if (x && !is_number(x))
-      return in.stmt_slow(n, out);
+      return Op == BinOp::add_assign ? append_text(in, n, out) : in.stmt_slow(n, out);
     return assign_local(in, n, out);
+  }
+
+  // text += text on a text local, the added text a constant or another local: appended in
+  // place, as the general statement appends it, without the copy of the value.
+  [[gnu::noinline]] static Flow append_text(Interp &in, const Node *n, Dynamic &out) {
+    auto *a = static_cast<const AssignNode *>(n);
+    const Node *value = a->value.get();
+    Dynamic *x = slot_at(in, a->target_offset, a->target.get());
+    const Dynamic *v = value->kind == NodeKind::Const
+                           ? &static_cast<const ConstNode *>(value)->value
+                           : slot_at(in, as_local(value)->offset, value);
+    // The same variable on both sides would append a text to itself while it grows.
+    if (x && v && x != v && x->is_writable(Kind::string) && v->is_string() && in.direct_operators &&
+        !in.measure_limits && in.room_for(3)) {
+      ImmutableString &s = x->string_ref();
+      const ImmutableString &add = v->as_string();
+      const std::uint64_t limit = in.bounds.string_bytes;
+      // Over the limit: the general statement gives the error.
+      if (s.empty() || add.empty() || !limit || s.size() + add.size() <= limit) {
+        immutable_string_append(s, add);
+        in.count(3);
+        out.clear();
+        return Flow::normal;
+      }
+    }
+    return in.stmt_slow(n, out);
   }
 
   template <bool FromLocal> static FastFn int_assign_path(BinOp op) {
@@ -257,9 +284,7 @@ struct FastPaths {
     const ScriptFunction &sf = *c->plain;
     // The call and the callee's entry, counted together: nothing asks in between.
     in.count(2);
-    for (std::size_t i = 0; i < N; ++i)
-      scope.push_argument(sf.params[i], Dynamic());
-    Dynamic *args = in.slots + start;
+    Dynamic *args = scope.push_frame(sf.params.data(), N);
     for (std::size_t i = 0; i < N; ++i) {
       const Node *a = c->args[i].get();
       if (a->kind == NodeKind::BinOp && static_cast<const BinOpNode *>(a)->local_int &&
@@ -434,6 +459,19 @@ struct FastPaths {
     return binop(in, n, out);
   }
 
+  // local op local (p < q in a comparer, i < n): both read where they stand.
+  template <BinOp Op> static Flow binop_locals(Interp &in, const Node *n, Dynamic &out) {
+    auto *b = static_cast<const BinOpNode *>(n);
+    const Dynamic *x = slot_at(in, as_local(b->lhs.get())->offset, b->lhs.get());
+    const Dynamic *y = slot_at(in, as_local(b->rhs.get())->offset, b->rhs.get());
+    if (x && y && x->is_int() && y->is_int() && in.room_for_operator(3) &&
+        int_binop_t<Op>(x->as_int(), y->as_int(), out)) {
+      in.count(3);
+      return Flow::normal;
+    }
+    return binop(in, n, out);
+  }
+
   // if local cmp integer constant: one operation for the statement, three for the condition.
   template <BinOp Op> static Flow if_local_int(Interp &in, const Node *n, Dynamic &out) {
     auto *s = static_cast<const IfNode *>(n);
@@ -519,6 +557,11 @@ struct FastPaths {
       return binop_local_int<Op>(in, n, out);
     }
   };
+  template <BinOp Op> struct BinopLocals {
+    static Flow run(Interp &in, const Node *n, Dynamic &out) {
+      return binop_locals<Op>(in, n, out);
+    }
+  };
   template <BinOp Op> struct IfLocalInt {
     static Flow run(Interp &in, const Node *n, Dynamic &out) {
       return if_local_int<Op>(in, n, out);
@@ -557,12 +600,6 @@ struct FastPaths {
     return Flow::normal;
   }
 
-  // a.push(x) and the like: straight to their evaluator, not through the general dispatch.
-  static Flow local_method(Interp &in, const Node *n, Dynamic &out) {
-    TRY_FLOW(in.tick(n->pos));
-    return local_method_call(in, static_cast<const ChainNode *>(n), out);
-  }
-
   static Flow arg(Interp &in, const Node *a, Dynamic &v) {
     Flow f = in.expr(a, v);
     if (f == Flow::normal && v.is_shared())
@@ -594,6 +631,9 @@ void choose_fast_path(Node &n) {
           b.local_offset = FastPaths::as_local(b.lhs.get())->offset;
           b.int_value = FastPaths::int_const(b.rhs.get());
         }
+      if (b.lhs->kind == NodeKind::Local && b.rhs->kind == NodeKind::Local)
+        if (FastFn f = FastPaths::by_operator<FastPaths::BinopLocals>(b.op))
+          n.fast = f;
     } else {
       n.fast = &FastPaths::binop_any;
       if (!FastPaths::is_number_operand(b.lhs.get()) && !FastPaths::is_number_operand(b.rhs.get()))
@@ -623,8 +663,8 @@ void choose_fast_path(Node &n) {
     n.fast = &FastPaths::expr_stmt;
     break;
   case NodeKind::Chain:
-    if (is_local_method_chain(static_cast<const ChainNode &>(n)))
-      n.fast = &FastPaths::local_method;
+    if (auto &c = static_cast<const ChainNode &>(n); is_local_method_chain(c))
+      n.fast = local_method_path(c.links[0].method->args.size());
     break;
   case NodeKind::Assign: {
     auto &a = static_cast<AssignNode &>(n);
@@ -642,6 +682,11 @@ void choose_fast_path(Node &n) {
           n.fast = f;
           a.target_offset = FastPaths::as_local(a.target.get())->offset;
         }
+    } else if (a.target->kind == NodeKind::Local && a.op == BinOp::add_assign &&
+               a.value->kind == NodeKind::Const &&
+               static_cast<const ConstNode *>(a.value.get())->value.is_string()) {
+      n.fast = &FastPaths::append_text;
+      a.target_offset = FastPaths::as_local(a.target.get())->offset;
     }
     break;
   }

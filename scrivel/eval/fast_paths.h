@@ -21,6 +21,9 @@ inline bool is_local_method_chain(const ChainNode &c) {
 }
 // Evaluates such a chain (not an assignment's target); its operation is counted by the caller.
 Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out);
+// The same as a node's own evaluator, which counts the chain's operation, for a call with
+// that many arguments.
+FastFn local_method_path(std::size_t args);
 
 // A comparison of two integers read where they stand, counted as its evaluation; false when
 // the operands are not both integers (nothing is counted then).

@@ -221,7 +221,7 @@ public:
   std::string call_signature(std::string_view name, std::span<Dynamic *const> args) const;
   // The size limits on a value: one just changed in place, or a fresh one (a result).
   EvalErrorPtr check_sizes(const Dynamic &v, bool fresh = false) const;
-  Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name) {
+  [[gnu::always_inline]] Dynamic *local_slot(std::uint32_t offset, const ImmutableString &name) {
     std::size_t i = base + offset;
     if (__builtin_expect(!scope_changed && i < scope.size(), 1))
       return slots + i;

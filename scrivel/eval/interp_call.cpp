@@ -185,13 +185,48 @@ Flow Interp::call_by_name(std::string_view name, std::span<Dynamic *const> args,
   return f;
 }
 
+namespace {
+
+// A closure that takes the values as they are, straight into its frame.
+bool takes_values_plainly(Interp &in, const FnPtr &f, const Dynamic *object, std::size_t count) {
+  return f.script_body && !object && f.curried.empty() &&
+         (!f.environment || in.callback_environment_is_running(f.environment)) &&
+         f.script_body->params.size() == count && !f.script_body->body->stmts.empty();
+}
+
+} // namespace
+
+RepeatedCall::RepeatedCall(const CallContext &ctx, const FnPtr &f, std::size_t count)
+    : ctx_(ctx), f_(f) {
+  if (takes_values_plainly(ctx.interp, f, nullptr, count)) {
+    plain_ = f.script_body.get();
+    version_ = ctx.interp.env_version;
+  }
+}
+
+bool RepeatedCall::call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const {
+  Interp &in = ctx_.interp;
+  Flow r;
+  // Only the environment version can make the closure's environment stop being the running
+  // one, as call_fn_ptr's own check of it assumes.
+  if (plain_ && version_ == in.env_version && plain_->params.size() == values.size()) {
+    ++in.call_level;
+    r = call_back_plain(in, *plain_, f_.environment.get(), values, ctx_.pos, out);
+    --in.call_level;
+  } else {
+    r = in.call_fn_ptr(f_, nullptr, values, ctx_.pos, out);
+  }
+  if (r == Flow::normal)
+    return true;
+  err = in.take_error(r, ctx_.pos);
+  return false;
+}
+
 Flow Interp::call_fn_ptr(const FnPtr &f, Dynamic *object, std::span<Dynamic> values, Position pos,
                          Dynamic &out) {
   // Callbacks run once per element: a plain closure takes the arguments as they are, and a
   // short argument list stays on the stack.
-  if (f.script_body && !object && f.curried.empty() &&
-      (!f.environment || callback_environment_is_running(f.environment)) &&
-      f.script_body->params.size() == values.size() && !f.script_body->body->stmts.empty()) {
+  if (takes_values_plainly(*this, f, object, values.size())) {
     ++call_level;
     Flow r = call_back_plain(*this, *f.script_body, f.environment.get(), values, pos, out);
     --call_level;

@@ -12,7 +12,7 @@
 #include "scrivel/types/script_map.h"
 #include "scrivel/types/utf8.h"
 
-#include <new>
+#include <algorithm>
 
 namespace scrivel {
 
@@ -120,49 +120,41 @@ struct Guards {
   }
 };
 
-// The native function a method site's cache names for this receiver and these arguments,
+// The native function a method site's cache names for this receiver and its N arguments,
 // where the general path would go straight to it: not a map (whose properties may hold
-// functions), nothing shared.
+// functions), nothing shared. What cached_native checks, with the counts known.
+template <std::size_t N>
 const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
-                                      std::span<Dynamic *const> argv) {
-  if (m.cache.version != version)
+                                      Dynamic *const *argv) {
+  const CallCache &c = m.cache;
+  if (c.version != version || c.ntypes != N + 1 || N + 1 > call_cache::max_args)
     return nullptr;
   const Dynamic &receiver = *argv[0];
   if (receiver.is(Kind::map) || receiver.is_shared())
     return nullptr;
   // The methods eval_method_call serves itself (call, curry, is_shared of nothing) never reach
   // the call path that fills the site's cache, so a cached entry is never one of them.
-  for (std::size_t i = 1; i < argv.size(); ++i)
+  for (std::size_t i = 1; i <= N; ++i)
     if (argv[i]->is_shared())
       return nullptr;
-  return cached_native(m, version, argv);
+  for (std::size_t i = 0; i <= N; ++i)
+    if (c.types[i] != quick_type_id(*argv[i]))
+      return nullptr;
+  return c.fn;
 }
 
 } // namespace
 
-// Apart from eval_chain so that the common call pays for no lists and no large frame.
-[[gnu::noinline]] Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out) {
+namespace {
+
+// Apart from eval_chain so that the common call pays for no lists and no large frame; one
+// per argument count, so that the argument loops unroll.
+template <std::size_t N> Flow local_method_call_n(Interp &in, const ChainNode *c, Dynamic &out) {
   const ChainLink &l = c->links[0];
   const CallNode &m = *l.method;
-  std::size_t n = m.args.size();
-  // Only the arguments there are get built and dropped.
-  union Slots {
-    Dynamic d[4];
-    Slots() {}
-    ~Slots() {}
-  } slots;
-  struct Built {
-    Dynamic *d;
-    std::size_t n = 0;
-    ~Built() {
-      for (std::size_t i = 0; i < n; ++i)
-        d[i].~Dynamic();
-    }
-  } built{slots.d};
-  Dynamic *args = slots.d;
+  constexpr std::size_t n = N;
+  Dynamic args[N == 0 ? 1 : N];
   for (std::size_t i = 0; i < n; ++i) {
-    new (&args[i]) Dynamic();
-    built.n = i + 1;
     const Node *a = m.args[i].get();
     if (a->kind == NodeKind::Local) {
       Dynamic *arg = nullptr;
@@ -214,13 +206,42 @@ const ResolvedFn *cached_plain_method(const CallNode &m, std::uint64_t version,
   std::span<Dynamic *const> list(argv, n + 1);
   // The cached native's call checks the receiver it may have changed; a second check would
   // measure it all again and lose the push's incremental measure.
-  if (const ResolvedFn *fn = cached_plain_method(m, in.env_version, list))
+  if (const ResolvedFn *fn = cached_plain_method<N>(m, in.env_version, argv))
     return call_cached_native_method(in, *fn, m.name.view(), list, l.pos, out);
   TRY_FLOW(in.eval_method_call(&m, *slot, true, std::span<Dynamic>(args, n), l.pos, out));
   if (in.measure_limits)
     if (auto e = in.check_sizes(*slot))
       return in.fail_at(std::move(e), l.pos);
   return Flow::normal;
+}
+
+template <std::size_t N> Flow local_method_node(Interp &in, const Node *n, Dynamic &out) {
+  TRY_FLOW(in.tick(n->pos));
+  return local_method_call_n<N>(in, static_cast<const ChainNode *>(n), out);
+}
+
+} // namespace
+
+FastFn local_method_path(std::size_t args) {
+  static constexpr FastFn by_count[] = {&local_method_node<0>, &local_method_node<1>,
+                                        &local_method_node<2>, &local_method_node<3>,
+                                        &local_method_node<4>};
+  return by_count[std::min<std::size_t>(args, 4)];
+}
+
+[[gnu::noinline]] Flow local_method_call(Interp &in, const ChainNode *c, Dynamic &out) {
+  switch (c->links[0].method->args.size()) {
+  case 0:
+    return local_method_call_n<0>(in, c, out);
+  case 1:
+    return local_method_call_n<1>(in, c, out);
+  case 2:
+    return local_method_call_n<2>(in, c, out);
+  case 3:
+    return local_method_call_n<3>(in, c, out);
+  default:
+    return local_method_call_n<4>(in, c, out);
+  }
 }
 
 Flow Interp::eval_method_call(const CallNode *m, Dynamic &object, bool by_ref,

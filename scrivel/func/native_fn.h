@@ -36,6 +36,22 @@ struct CallContext {
   ImmutableString value_to_text(std::string_view fn, const Dynamic &v) const;
 };
 
+// A function pointer that a native calls many times with the same number of values and no
+// object (a sort's comparer): what the plain road of call_fn_ptr checks is checked once, while
+// the run's environment stays as it was. Each call gives what call_fn_ptr gives.
+class RepeatedCall {
+public:
+  RepeatedCall(const CallContext &ctx, const struct FnPtr &f, std::size_t count);
+  // The result in out; false on an error, which goes into err.
+  bool call(std::span<Dynamic> values, Dynamic &out, EvalErrorPtr &err) const;
+
+private:
+  const CallContext &ctx_;
+  const struct FnPtr &f_;
+  const struct ScriptFunction *plain_ = nullptr;
+  std::uint64_t version_ = 0;
+};
+
 // The one raw signature every native function has.
 using NativeFn = NativeResult (*)(const CallContext &ctx, CallArgs args);
 

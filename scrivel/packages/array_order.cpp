@@ -62,19 +62,21 @@ EvalErrorPtr sort_by_callback(const CallContext &ctx, Array &x, const FnPtr &f) 
   if (x.size() < 2)
     return nullptr;
   EvalErrorPtr failure;
+  const RepeatedCall comparer(ctx, f, 2);
   stable_sort_by(x, [&](const Dynamic &a, const Dynamic &b) {
     if (failure)
       return false;
     Dynamic v[] = {a.clone(), b.clone()};
-    NativeResult r = ctx.call_fn_ptr(f, nullptr, v);
-    if (!r) {
+    Dynamic r;
+    EvalErrorPtr err;
+    if (!comparer.call(v, r, err)) {
       // A failing comparer is dropped and the kinds decide; a run that is being stopped
       // (limits, cancellation) stops here.
-      if (!error_is_catchable(*r.error()))
-        failure = std::move(r.error());
+      if (!error_is_catchable(*err))
+        failure = std::move(err);
       return !failure && inner(a).type_id() < inner(b).type_id();
     }
-    const Dynamic &d = inner(*r);
+    const Dynamic &d = inner(r);
     if (d.is_int())
       return d.as_int() < 0;
     if (d.is_bool())

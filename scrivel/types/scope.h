@@ -37,6 +37,13 @@ public:
     names_.push_back_reserved(name);
     values_.push_back_reserved(std::move(value));
   }
+  // A function frame of n arguments named by names, unit until the caller fills them (the
+  // values must then be what push_argument would store). The storage must exist.
+  [[gnu::always_inline]] Dynamic *push_frame(const ImmutableString *names, std::size_t n) {
+    names_.push_n_reserved(
+        n, [&](ImmutableString *p, std::size_t i) { new (p) ImmutableString(names[i]); });
+    return values_.push_n_reserved(n, [](Dynamic *p, std::size_t) { new (p) Dynamic(); });
+  }
   void push_constant(ImmutableString name, Dynamic value) {
     push(std::move(name), std::move(value), ValueAccess::read_only);
   }

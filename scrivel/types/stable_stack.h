@@ -65,6 +65,18 @@ public:
     touched_ = true;
     return *p;
   }
+  // n elements made at once, make(p, i) constructing element i at p: one bound check for
+  // them all. For a stack whose storage exists.
+  template <class Make> [[gnu::always_inline]] T *push_n_reserved(std::size_t n, Make make) {
+    if (__builtin_expect(n > MaxElements - size_, 0))
+      throw std::bad_alloc();
+    T *p = data_ + size_;
+    for (std::size_t i = 0; i < n; ++i)
+      make(p + i, i);
+    size_ += n;
+    touched_ = true;
+    return p;
+  }
   T &push_back(const T &v) {
     if (__builtin_expect(!data_ || size_ == MaxElements, 0))
       grow();

@@ -126,6 +126,32 @@ TEST(FastPaths, GiveTheGeneralRoadsResult) {
       "let n = 1; if n > 2 { 1 }",
       "let n = 5; let f = || n; if n >= 5 { n } else { 0 }",
       "let n = 5; if n == 5 { return n * 3 } else { 0 }",
+      // local op local
+      "let x = 3; let y = 4; [x < y, x >= y, x == y, x != y, x + y, x - y, x * y]",
+      "let x = 9223372036854775807; let y = 1; x + y",
+      "let x = -9223372036854775807; let y = 2; x - y",
+      "let x = 4611686018427387904; let y = 2; x * y",
+      "let x = 1.5; let y = 2; [x < y, x + y, y - x]",
+      "let x = \"a\"; let y = \"b\"; [x < y, x + y]",
+      "let x = 1; let y = (); x < y",
+      "let x = 2; let f = || x; let y = 3; [x * y, f.call()]",
+      // text += text on a local
+      "let s = \"ab\"; let t = \"cd\"; s += t; s += \"!\"; [s, t]",
+      "let s = \"\"; let e = \"\"; s += \"x\"; s += e; e += s; [s, e]",
+      "let s = \"ab\"; s += s; s += s; s",
+      "let s = \"ab\"; let t = s; s += t; t += \"?\"; [s, t]",
+      "fn f(s, t) { s += t; s += \"!\"; s } let a = \"a\"; [f(a, \"b\"), a]",
+      "let s = \"a\"; let f = || s; s += \"b\"; [s, f.call()]",
+      "let s = \"a\"; let c = 'b'; s += c; s += 'c'; s",
+      "let s = 1; s += \"a\"; s",
+      "let s = \"abca\"; s -= \"a\"; s",
+      // comparers called back by sort
+      "let a = [5, 3, 8, 1, 9, 2]; a.sort(|p, q| p < q); a",
+      "let a = [5, 3, 8, 1]; let n = 0; a.sort(|p, q| { n += 1; p > q }); [a, n > 0]",
+      "fn by_len(p, q) { p.len() - q.len() } let a = [\"cc\", \"a\"]; a.sort(Fn(\"by_len\")); a",
+      "let a = [1, 3, 2]; a.sort((|d, p, q| (p - q) * d).curry(-1)); a",
+      "let a = [2, 1, 3]; a.sort(|p, q| if p == 3 { throw 1 } else { p < q }); a",
+      "let a = [2, 1]; a.sort(|p| true); a",
       // method calls on a local
       "let a = []; for k in 0..3 { a.push(k); a.push(a.len()) } a",
       "let a = 5; a.push(1)",
@@ -170,6 +196,18 @@ TEST(MethodSites, CachedCallsKeepTheDataSizeLimits) {
     ASSERT_FALSE(r.has_value()) << c.array_limit;
     EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << c.array_limit;
     EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Size of array/BLOB too large"));
+  }
+}
+
+TEST(TextAppends, KeepTheStringLimit) {
+  for (const char *script : {"let s = \"\"; let p = \"ab\"; for i in 0..10 { s += p } s",
+                             "let s = \"\"; for i in 0..10 { s += \"ab\" } s"}) {
+    Engine engine;
+    engine.limits.string_size_limit = 5;
+    auto r = engine.eval(script);
+    ASSERT_FALSE(r.has_value()) << script;
+    EXPECT_EQ(r.error()->kind, ErrorKind::ErrorDataTooLarge) << script;
+    EXPECT_TRUE(fmt_eval_error(*r.error()).starts_with("Length of string")) << script;
   }
 }
 
