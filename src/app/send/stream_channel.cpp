@@ -26,6 +26,10 @@ void StreamChannel::make_room(std::size_t more) {
   // doubling keeps the copies to about the body's size in all.
   auto next = std::make_shared<std::string>();
   next->reserve(std::max(size + more, block_ ? 2 * block_->capacity() : more));
+  // A large block on large pages: far fewer faults to back it, and fewer misses for the pass
+  // that indexes it. A small one stays in the heap as it is.
+  if (next->capacity() >= (std::size_t{4} << 20))
+    platform::prefer_huge_pages(next->data(), next->capacity());
   if (block_)
     next->append(*block_);
   populated_ = next->size();

@@ -8,6 +8,7 @@
 #include "domain/opencollection/request_read.h"
 #include "domain/opencollection/runtime_block.h"
 #include "domain/yaml/yaml_parse.h"
+#include "platform/folder_reader.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -108,18 +110,19 @@ std::string folder_name_of(const std::optional<std::string> &name, const std::st
 
 // Fills `out` where it lies: a request is about 2 KB of fields, so it is made in place rather
 // than moved through return values.
-void parse_candidate(const fs::path &path, const AuthState &inherited, const ItemContext &context,
+// `text` is the reading thread's room for the file's bytes.
+void parse_candidate(const platform::FolderReader &folder, const fs::path &path,
+                     const AuthState &inherited, const ItemContext &context, std::string &text,
                      Parsed &out) {
-  auto text = read_utf8_file(path);
-  if (!text) {
-    if (text.error() == invalid_utf8_message) {
-      out.skip_reason = text.error().message;
-    } else {
-      out.fatal = fmt::format("Can't read {}: {}", path.string(), text.error());
-    }
+  if (auto read = folder.read_file(path, text); !read) {
+    out.fatal = fmt::format("Can't read {}: {}", path.string(), read.error());
     return;
   }
-  auto record = request_file_from_text(*text);
+  if (!is_valid_utf8(text)) {
+    out.skip_reason = std::string(invalid_utf8_message);
+    return;
+  }
+  auto record = request_file_from_text(text);
   if (!record) {
     out.skip_reason = record.error().text();
     return;
@@ -140,6 +143,28 @@ void parse_candidate(const fs::path &path, const AuthState &inherited, const Ite
   item.name =
       folder_name_of(record->info.name, is_valid_utf8(stem) && !stem.empty() ? stem : "request");
 }
+
+// Slots that each thread makes as it fills them: a request is about 2 KB, and making ten
+// thousand of them up front touched every fresh page on one thread before the others began.
+// Every slot must be made before the slots go.
+template <class T> class SlotsMadeInPlace {
+public:
+  explicit SlotsMadeInPlace(std::size_t count)
+      : data_(std::allocator<T>().allocate(count)), count_(count) {}
+  SlotsMadeInPlace(const SlotsMadeInPlace &) = delete;
+  SlotsMadeInPlace &operator=(const SlotsMadeInPlace &) = delete;
+  ~SlotsMadeInPlace() {
+    std::destroy_n(data_, count_);
+    std::allocator<T>().deallocate(data_, count_);
+  }
+  T &make(std::size_t i) { return *std::construct_at(data_ + i); }
+  T &operator[](std::size_t i) { return data_[i]; }
+  std::size_t size() const { return count_; }
+
+private:
+  T *data_;
+  std::size_t count_;
+};
 
 // The threads for `wanted` pieces of work: a few, and none idle.
 std::size_t reading_threads(std::size_t wanted) {
@@ -169,7 +194,7 @@ struct FolderRequests {
 std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
                                                                   const ItemContext &context) {
   const auto &paths = walk.candidates;
-  std::vector<Parsed> parsed(paths.size());
+  SlotsMadeInPlace<Parsed> parsed(paths.size());
   std::vector<FolderRequests> folders;
   folders.reserve(walk.members.size());
   for (const auto &[key, members] : walk.members) {
@@ -180,8 +205,16 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
   std::atomic<std::size_t> next_folder{0};
   std::barrier all_read(static_cast<std::ptrdiff_t>(threads));
   const auto work = [&] {
+    // Files are taken in walk order, so a thread mostly meets one folder's files in a row.
+    platform::FolderReader folder;
+    const std::string *folder_key = nullptr;
+    std::string text;
     for (std::size_t i; (i = next_file.fetch_add(1)) < paths.size();) {
-      parse_candidate(paths[i], *context.inherited[i], context, parsed[i]);
+      if (!folder_key || *folder_key != walk.candidate_keys[i]) {
+        folder_key = &walk.candidate_keys[i];
+        folder = platform::FolderReader(paths[i].parent_path());
+      }
+      parse_candidate(folder, paths[i], *context.inherited[i], context, text, parsed.make(i));
     }
     // A folder is put together once every file is read.
     all_read.arrive_and_wait();
@@ -216,7 +249,7 @@ std::expected<std::vector<FolderRequests>, Error> read_candidates(Walk &walk,
   };
   run_on_threads(threads, work);
   for (std::size_t i = 0; i < parsed.size(); ++i) {
-    auto &result = parsed[i];
+    Parsed &result = parsed[i];
     if (!result.fatal.empty()) {
       return std::unexpected(result.fatal);
     }

@@ -253,7 +253,8 @@ private:
           colon - p > longest_key) {
         return false;
       }
-      YamlEntry entry;
+      // Made where it stays: an entry is two whole nodes. A failed read drops the tree.
+      YamlEntry &entry = out.entries.emplace_back();
       entry.key = resolve_plain(t_.substr(p, end - p));
       entry.key.mark = mark_at(p);
       const std::size_t q = skip_spaces(colon + 1);
@@ -281,7 +282,6 @@ private:
       } else if (!inline_value(q, indent, entry.value) || !seek_after_value(indent)) {
         return false;
       }
-      out.entries.push_back(std::move(entry));
       if (at_end_ || indent_ < indent) {
         return true;
       }
@@ -305,7 +305,7 @@ private:
       if (rest_is_empty(q) || dash_at(q)) {
         return false;
       }
-      YamlNode item;
+      YamlNode &item = out.items.emplace_back();
       std::size_t end = 0;
       std::size_t colon = 0;
       if (scan_plain(q, end, colon) && colon != std::string_view::npos) {
@@ -315,7 +315,6 @@ private:
       } else if (!inline_value(q, indent, item) || !seek_after_value(indent)) {
         return false;
       }
-      out.items.push_back(std::move(item));
       if (at_end_ || indent_ < indent) {
         return true;
       }
@@ -376,21 +375,24 @@ private:
   }
 
   bool single_quoted(std::size_t q, std::string &text, std::size_t &after) const {
+    // Taken a run at a time: only a doubled quote differs from what is written.
+    std::size_t run = q + 1;
     for (std::size_t i = q + 1; i < n_; ++i) {
       const char c = t_[i];
       if (c == '\n' || c == '\t') {
         return false;
       }
       if (c == '\'') {
+        text.append(t_.substr(run, i - run));
         if (i + 1 < n_ && t_[i + 1] == '\'') {
           text += '\'';
           ++i;
+          run = i + 1;
           continue;
         }
         after = i + 1;
         return true;
       }
-      text += c;
     }
     return false;
   }
