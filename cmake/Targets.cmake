@@ -12,8 +12,8 @@ function(selvor_glob out)
 endfunction()
 
 # Precompiled headers: the standard library, fmt and each target's own most-included headers
-# are parsed once per target instead of once per source, which was a third to a half of each
-# compile. ccache keeps such compiles only with sloppiness=pch_defines,time_macros (set by
+# are parsed once per target instead of once per source, which was a quarter to two fifths of
+# each compile. ccache keeps such compiles only with sloppiness=pch_defines,time_macros (set by
 # scripts/env.sh); -fpch-preprocess lets it read a precompiled header in its preprocessor mode.
 option(SELVOR_PCH "Precompile the headers most sources include" ON)
 set(SELVOR_PCH_STD <algorithm> <array> <chrono> <cstdint> <expected> <functional>
