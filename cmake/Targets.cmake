@@ -11,6 +11,38 @@ function(selvor_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Precompiled headers: the standard library, fmt and each target's own most-included headers
+# are parsed once per target instead of once per source, which was a quarter to two fifths of
+# each compile. ccache keeps such compiles only with sloppiness=pch_defines,time_macros (set by
+# scripts/env.sh); -fpch-preprocess lets it read a precompiled header in its preprocessor mode.
+option(SELVOR_PCH "Precompile the headers most sources include" ON)
+set(SELVOR_PCH_STD <algorithm> <array> <chrono> <cstdint> <expected> <functional>
+    <map> <memory> <optional> <set> <span> <string> <string_view> <unordered_map> <utility>
+    <variant> <vector> <fmt/format.h>)
+
+# selvor_precompile(<target> <header>...): the standard set and the given headers ("a/b.h" as
+# the target's include path finds it, or <a/b.h>) precompiled for <target>. Small targets gain
+# less than the precompiling costs.
+function(selvor_precompile target)
+  get_target_property(srcs ${target} SOURCES)
+  list(LENGTH srcs count)
+  if(NOT SELVOR_PCH OR count LESS 8)
+    return()
+  endif()
+  set(headers ${SELVOR_PCH_STD})
+  foreach(header IN LISTS ARGN)
+    if(header MATCHES "^<")
+      list(APPEND headers ${header})
+    else()
+      list(APPEND headers "\"${header}\"")
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
 # selvor_include_root(<target> <scope> <entry>...): build/include/<target>/, a folder of links,
 # one per entry "spelled=path" (a folder or header of the checkout and how it is spelled in an
 # include line), on <target>'s include path. It shows what the entries name and nothing beside
@@ -29,15 +61,15 @@ function(selvor_include_root target scope)
 endfunction()
 
 # selvor_library(<name> DIRS <dir>... [EXCLUDE <regex>] [ALSO <spelled=path>...]
-#                [PUBLIC <lib>...] [PRIVATE <lib>...])
+#                [PUBLIC <lib>...] [PRIVATE <lib>...] [PCH <header>...])
 # Its include root (selvor_include_root) shows its own folders, spelled from src/ for a library
 # under src/ ("domain/...", "app/...") and from the checkout's root for the others
 # ("scrivel/...", "gui/qt/..."): a folder with an excluded part shows its other entries one by
 # one. ALSO adds headers of others that it may include without linking them (base/try.h). What
 # each folder may include is checked by the layering test (scripts/check-layering); the build
-# holds the part of it that folders can say.
+# holds the part of it that folders can say. PCH: its own headers to precompile (selvor_precompile).
 function(selvor_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;ALSO;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;ALSO;PUBLIC;PRIVATE;PCH" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -76,14 +108,16 @@ function(selvor_library name)
   selvor_include_root(${name} PUBLIC ${entries})
   target_compile_options(${name} PRIVATE ${SELVOR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  selvor_precompile(${name} ${ARG_PCH})
 endfunction()
 
-# selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>])
+# selvor_test(<name> DIRS <dir>... LIBS <lib>... [ENV <VAR=value>...] [PEERS <filter>]
+#             [PCH <header>...])
 # One GoogleTest executable, its cases discovered by CTest when the tests run. PEERS is a
 # --gtest_filter of the suites that start a test peer (httpbin, nginx, tinyproxy): they get the
-# CTest label "peer".
+# CTest label "peer". PCH: headers to precompile beside gtest (selvor_precompile).
 function(selvor_test name)
-  cmake_parse_arguments(ARG "" "PEERS" "DIRS;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "PEERS" "DIRS;LIBS;ENV;PCH" ${ARGN})
   selvor_glob(srcs ${ARG_DIRS})
   if(NOT srcs)
     return()
@@ -106,6 +140,7 @@ function(selvor_test name)
     SELVOR_SHARED_FIXTURES_DIR="${shared_fixtures}"
     SELVOR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  selvor_precompile(${name} <gtest/gtest.h> ${ARG_PCH})
   set(props)
   if(ARG_ENV)
     set(props ENVIRONMENT "${ARG_ENV}")
