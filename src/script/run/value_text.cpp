@@ -13,6 +13,7 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -205,18 +206,22 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
   }
 }
 
-// Builds script values from RapidJSON's events, so a large body is read in one pass.
+// Builds script values from RapidJSON's events, so a large body is read in one pass. The
+// items of the open containers wait on one stack; each container is made at its end, in one
+// block of its final size (a growing block would hold up to twice its items).
 struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBuilder> {
   bool js_null_for_null = false;
   // Open containers allowed at once; none: no bound.
   std::optional<std::size_t> depth_limit;
   struct Frame {
     bool is_map;
-    scrivel::Array array;
-    scrivel::ScriptMap map;
-    std::string key;
+    // Where its items (and a map's keys) start on the stacks.
+    std::size_t first_value;
+    std::size_t first_key;
   };
   std::vector<Frame> stack;
+  std::vector<Dynamic> values;
+  std::vector<scrivel::ImmutableString> keys;
   Dynamic result;
   // A body's keys and short texts repeat item after item: each distinct one is made once and
   // shared, as a text never changes.
@@ -238,15 +243,10 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
   }
 
   bool put(Dynamic v) {
-    if (stack.empty()) {
+    if (stack.empty())
       result = std::move(v);
-      return true;
-    }
-    Frame &f = stack.back();
-    if (f.is_map)
-      f.map.set(text_of(f.key), std::move(v));
     else
-      f.array.push_back(std::move(v));
+      values.push_back(std::move(v));
     return true;
   }
   bool Null() { return put(js_null_for_null ? js_null() : Dynamic()); }
@@ -263,31 +263,37 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
   bool String(const char *s, rapidjson::SizeType n, bool) {
     return put(Dynamic::from_string(text_of(std::string_view(s, n))));
   }
-  bool StartObject() {
+  bool open(bool is_map) {
     if (depth_limit && stack.size() >= *depth_limit)
       return false;
-    stack.push_back(Frame{true, {}, {}, {}});
+    stack.push_back(Frame{is_map, values.size(), keys.size()});
     return true;
   }
+  bool StartObject() { return open(true); }
   bool Key(const char *s, rapidjson::SizeType n, bool) {
-    stack.back().key.assign(s, n);
+    keys.push_back(text_of(std::string_view(s, n)));
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
-    Frame f = std::move(stack.back());
+    const Frame f = stack.back();
     stack.pop_back();
-    return put(Dynamic::from_map(std::move(f.map)));
+    scrivel::ScriptMap map;
+    map.reserve(values.size() - f.first_value);
+    // A repeated key keeps its first place and its last value, as set does.
+    for (std::size_t i = f.first_value, k = f.first_key; i < values.size(); ++i, ++k)
+      map.set(std::move(keys[k]), std::move(values[i]));
+    values.resize(f.first_value);
+    keys.resize(f.first_key);
+    return put(Dynamic::from_map(std::move(map)));
   }
-  bool StartArray() {
-    if (depth_limit && stack.size() >= *depth_limit)
-      return false;
-    stack.push_back(Frame{false, {}, {}, {}});
-    return true;
-  }
+  bool StartArray() { return open(false); }
   bool EndArray(rapidjson::SizeType) {
-    Frame f = std::move(stack.back());
+    const Frame f = stack.back();
     stack.pop_back();
-    return put(Dynamic::from_array(std::move(f.array)));
+    scrivel::Array array(std::make_move_iterator(values.begin() + f.first_value),
+                         std::make_move_iterator(values.end()));
+    values.resize(f.first_value);
+    return put(Dynamic::from_array(std::move(array)));
   }
 };
 
