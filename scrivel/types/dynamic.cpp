@@ -438,28 +438,27 @@ bool dynamic_can_hash(const Dynamic &v) { return can_hash(v, nullptr); }
 
 namespace {
 
-// The holds of target inside v. A cell met on the way is marked (and listed, so that the marks
-// come off again), so each is walked once: a mark costs nothing where a table of the cells met
-// cost more than the cells themselves for a large parsed document.
-std::uint64_t refs_to(const Dynamic &v, const SharedCell *target,
-                      std::vector<SharedCell *> &marked) {
+// The holds of target inside v. A cell met on the way is marked, so that each is walked once
+// (a table of the cells met cost more than the cells themselves for a large parsed document);
+// unmark takes the marks off again along the same ways.
+std::uint64_t refs_to(const Dynamic &v, const SharedCell *target) {
   switch (v.kind()) {
   case Kind::array: {
     std::uint64_t n = 0;
     for (const Dynamic &e : v.as_array())
-      n += refs_to(e, target, marked);
+      n += refs_to(e, target);
     return n;
   }
   case Kind::map: {
     std::uint64_t n = 0;
     for (const auto &e : v.as_map().entries_as_they_are())
-      n += refs_to(e.value, target, marked);
+      n += refs_to(e.value, target);
     return n;
   }
   case Kind::fn_ptr: {
     std::uint64_t n = 0;
     for (const Dynamic &e : v.as_fn_ptr().curried)
-      n += refs_to(e, target, marked);
+      n += refs_to(e, target);
     return n;
   }
   case Kind::shared: {
@@ -468,12 +467,36 @@ std::uint64_t refs_to(const Dynamic &v, const SharedCell *target,
       return 1;
     if (cell->walk_mark)
       return 0;
-    marked.push_back(cell);
     cell->walk_mark = true;
-    return refs_to(cell->value, target, marked);
+    return refs_to(cell->value, target);
   }
   default:
     return 0;
+  }
+}
+
+void unmark(const Dynamic &v) noexcept {
+  switch (v.kind()) {
+  case Kind::array:
+    for (const Dynamic &e : v.as_array())
+      unmark(e);
+    break;
+  case Kind::map:
+    for (const auto &e : v.as_map().entries_as_they_are())
+      unmark(e.value);
+    break;
+  case Kind::fn_ptr:
+    for (const Dynamic &e : v.as_fn_ptr().curried)
+      unmark(e);
+    break;
+  case Kind::shared:
+    if (SharedCell *cell = &v.as_shared(); cell->walk_mark) {
+      cell->walk_mark = false;
+      unmark(cell->value);
+    }
+    break;
+  default:
+    break;
   }
 }
 
@@ -486,20 +509,11 @@ void break_self_cycle(Dynamic &v) noexcept {
   SharedCell &cell = v.as_shared();
   if (cell.rc < 2 || cell.borrow != 0)
     return;
-  std::vector<SharedCell *> marked;
-  try {
-    const bool only_inside = refs_to(cell.value, &cell, marked) == cell.rc - 1;
-    for (SharedCell *c : marked)
-      c->walk_mark = false;
-    marked.clear();
-    if (only_inside) {
-      Dynamic inner = std::move(cell.value);
-      (void)inner;
-    }
-  } catch (...) {
-    for (SharedCell *c : marked)
-      c->walk_mark = false;
-    // Out of memory while looking: the cell stays, as it would without the check.
+  const bool only_inside = refs_to(cell.value, &cell) == cell.rc - 1;
+  unmark(cell.value);
+  if (only_inside) {
+    Dynamic inner = std::move(cell.value);
+    (void)inner;
   }
 }
 

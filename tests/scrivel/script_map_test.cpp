@@ -66,7 +66,10 @@ TEST(ScriptMap, MatchesAListOfPairsThroughGrowingRemovingAndCopying) {
     expect_same(copy, model, "copy of round " + std::to_string(round));
     ScriptMap moved = std::move(copy);
     expect_same(moved, model, "moved copy of round " + std::to_string(round));
+    // A map moved from is empty and still searchable: its index went with its entries.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     EXPECT_EQ(copy.size(), 0u);
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     EXPECT_EQ(copy.find(model.rows.empty() ? "x" : model.rows[0].first), nullptr);
   }
 }

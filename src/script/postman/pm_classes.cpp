@@ -516,7 +516,7 @@ public:
         return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
       if (json.ready)
         return NativeResult(json.kept.clone());
-      if (!json.handed) {
+      if (!json.handed && !json.keep_first) {
         auto parsed = parse_json_to_script(data_.body, true);
         if (!parsed) {
           json.failed = true;
@@ -526,10 +526,16 @@ public:
         return NativeResult(std::move(*parsed));
       }
       // The exchange's, not the run's: later scripts of the chain copy it too.
+      std::optional<Dynamic> parsed;
       {
         const scrivel::ValueMeterScope unmetered(nullptr);
-        json.kept = parse_json_to_script(data_.body, true).value_or(Dynamic());
+        parsed = parse_json_to_script(data_.body, true);
       }
+      if (!parsed) {
+        json.failed = true;
+        return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+      }
+      json.kept = std::move(*parsed);
       json.ready = true;
       return NativeResult(json.kept.clone());
     }

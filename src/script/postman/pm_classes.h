@@ -29,11 +29,12 @@ struct PmResponseData {
 
 // What pm.response.json() keeps of one exchange's body, shared by the Response objects of
 // every script of its chain, which run one after another. Each call gives objects of its own,
-// as node does: the first call gets the parse itself (a body read once is one tree, not two),
-// the second parses again and keeps that tree, which it and every later call copy (a copy
-// costs less than a parse: the texts are shared).
+// as node does, from one kept parse that no script holds (a copy costs less than a parse: the
+// texts are shared). Where one script alone may read it, the first call gets the parse itself
+// (a body read once is one tree, not two) and a second call parses again to keep.
 struct PmJsonBody {
-  // The kept parse, which no script holds.
+  // More than one script of the chain may call json(): the first call keeps its parse.
+  bool keep_first = false;
   Dynamic kept;
   bool handed = false;
   bool ready = false;

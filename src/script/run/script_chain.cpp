@@ -495,6 +495,13 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
   std::optional<Dynamic> res_object;
   // Every scope's pm.response.json() reads one parse of the body.
   auto json = std::make_shared<postman::PmJsonBody>();
+  std::size_t postman_scripts = 0;
+  for (const auto &[scope, index] : scopes)
+    for (const auto &row : scope->scripts)
+      if (row.syntax == ScriptSyntax::postman &&
+          (runnable(row, ScriptKind::after_response) || runnable(row, ScriptKind::tests)))
+        ++postman_scripts;
+  json->keep_first = postman_scripts > 1;
   for (const auto &[scope, index] : scopes) {
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;

@@ -162,7 +162,7 @@ a.items[0].tags.push("x"); b.token = "changed"; pm.response.json().items.pop();
 pm.test(pm.info.eventName + " apart", () => {
   pm.expect(pm.response.json()).to.eql({ items: [{ id: 7, tags: ["a"] }], token: "t1" });
 });)";
-  auto scope_of = [&](std::vector<ScriptKind> kinds) {
+  auto scope_of = [&](const std::vector<ScriptKind> &kinds) {
     ScriptScopeRecord scope;
     for (ScriptKind kind : kinds)
       scope.scripts.push_back(RuntimeScript{kind, changes, ScriptSyntax::postman});
