@@ -493,7 +493,8 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
     scopes.emplace_back(&inherited[i], i);
   // Made only when a scope runs: it parses the whole body.
   std::optional<Dynamic> res_object;
-  // Every scope's pm.response.json() reads one parse of the body.
+  // The scripts' pm.response.json() share what they parse of the body: where more than one
+  // Postman script may read it, the first call keeps its parse for them all.
   auto json = std::make_shared<postman::PmJsonBody>();
   std::size_t postman_scripts = 0;
   for (const auto &[scope, index] : scopes)
