@@ -15,7 +15,6 @@
 #include <cmath>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace selvor::domain::script {
@@ -224,21 +223,46 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
   std::vector<scrivel::ImmutableString> keys;
   Dynamic result;
   // A body's keys and short texts repeat item after item: each distinct one is made once and
-  // shared, as a text never changes.
+  // shared, as a text never changes. They are found by their bytes in an open-addressing table
+  // of the texts themselves, at most half full (a table of strings cost more than the parse).
   static constexpr std::size_t shared_text_bytes = 32;
   static constexpr std::size_t shared_text_count = 1u << 16;
-  std::unordered_map<std::string, scrivel::ImmutableString> texts;
-  std::string scratch;
+  std::vector<scrivel::ImmutableString> texts = std::vector<scrivel::ImmutableString>(64);
+  std::size_t text_count = 0;
 
+  static std::size_t text_hash(std::string_view s) noexcept {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s)
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+  // The slot of s, or of the empty place where it would go.
+  std::size_t text_slot(std::string_view s) const noexcept {
+    const std::size_t mask = texts.size() - 1;
+    std::size_t at = text_hash(s) & mask;
+    while (!texts[at].empty() && texts[at].view() != s)
+      at = (at + 1) & mask;
+    return at;
+  }
   scrivel::ImmutableString text_of(std::string_view s) {
-    if (s.size() > shared_text_bytes)
+    if (s.empty() || s.size() > shared_text_bytes)
       return scrivel::ImmutableString(s);
-    scratch.assign(s);
-    if (auto it = texts.find(scratch); it != texts.end())
-      return it->second;
+    std::size_t at = text_slot(s);
+    if (!texts[at].empty())
+      return texts[at];
     scrivel::ImmutableString made(s);
-    if (texts.size() < shared_text_count)
-      texts.emplace(scratch, made);
+    if (text_count >= shared_text_count)
+      return made;
+    if ((text_count + 1) * 2 > texts.size()) {
+      std::vector<scrivel::ImmutableString> old(texts.size() * 2);
+      old.swap(texts);
+      for (scrivel::ImmutableString &t : old)
+        if (!t.empty())
+          texts[text_slot(t.view())] = std::move(t);
+      at = text_slot(s);
+    }
+    texts[at] = made;
+    ++text_count;
     return made;
   }
 
