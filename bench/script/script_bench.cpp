@@ -96,12 +96,12 @@ long peak_rss_kb() {
   return u.ru_maxrss;
 }
 
-ExchangeResponse big_json_response() {
+ExchangeResponse big_json_response(std::size_t bytes = 50u << 20) {
   ExchangeResponse response;
   response.status = 200;
   response.status_text = "OK";
   response.headers = {{"Content-Type", "application/json"}};
-  response.body_text = big_json(50u << 20);
+  response.body_text = big_json(bytes);
   response.size = response.body_text.size();
   return response;
 }
@@ -153,6 +153,35 @@ pm.test("again", () => { pm.expect(pm.response.text().startsWith("{")).to.equal(
 }
 BENCHMARK(BM_PostmanReadersOn50MBJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The tests scripts of a collection, a folder and a request, each reading pm.response.json()
+// of one 5 MB body once, as one chain: the time and the peak the chain adds.
+void BM_PostmanJsonInThreeScopes(benchmark::State &state) {
+  const ExchangeResponse response = big_json_response(5u << 20);
+  auto scope = [] {
+    return ScriptScopeRecord{{selvor::RuntimeScript{selvor::ScriptKind::tests,
+                                                    R"(const items = pm.response.json().items;
+pm.test("count", () => { pm.expect(items.length).to.be.above(10000); });)",
+                                                    selvor::ScriptSyntax::postman}},
+                             {}};
+  };
+  const std::vector<ScriptScopeRecord> inherited = {scope(), scope()};
+  const ScriptScopeRecord own = scope();
+  long before = peak_rss_kb();
+  for (auto _ : state) {
+    ChainContext chain;
+    chain.store = selvor::new_variable_scopes();
+    auto result = run_post_response_chain(inherited, own, response, selvor::RequestState{}, chain);
+    if (result.test_results.size() != 3 ||
+        !std::all_of(result.test_results.begin(), result.test_results.end(),
+                     [](const auto &r) { return r.passed; })) {
+      state.SkipWithError("a scope's json() test failed");
+      return;
+    }
+  }
+  state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+}
+BENCHMARK(BM_PostmanJsonInThreeScopes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Scripts that read the status and the text of the same body, never its parse: Scrivel (arg 0),
 // Postman (1) and Bruno (2). Run each alone: the peak is the process's.
 void BM_StatusOnlyOn50MBJson(benchmark::State &state) {
@@ -181,6 +210,10 @@ constexpr const char *growing_scripts[] = {
     // The limits bound each value, not the run: five variables hold five values near the limit.
     R"(let s = "0123456789"; for i in 0..22 { s += s; }
 let a = s + "1"; let b = s + "2"; let c = s + "3"; let d = s + "4"; let e = s + "5";)",
+    // Many arrays, each under its own limits: the run's bound of slots stops them.
+    R"(fn grow() { let a = []; a.pad(5000000, 0); a }
+let a = grow(); let b = grow(); let c = grow(); let d = grow(); let e = grow(); let f = grow();
+let g = grow(); let h = grow();)",
 };
 
 void BM_GrowingValuesPeak(benchmark::State &state) {
@@ -201,7 +234,7 @@ void BM_GrowingValuesPeak(benchmark::State &state) {
   state.counters["peak_added_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
   state.SetLabel(error.substr(0, 60));
 }
-BENCHMARK(BM_GrowingValuesPeak)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GrowingValuesPeak)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The after-response chain of a typical Postman test script on a fixed response: five tests
 // over pm.response.json(), as compare_newman.sh runs the same script with newman -n 1000.

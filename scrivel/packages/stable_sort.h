@@ -10,7 +10,7 @@ namespace scrivel {
 // Stable, and safe whatever the comparison answers (a script callback need not be a
 // consistent order): every step stays inside the buffers. Short lists by insertion, longer
 // ones by a bottom-up merge.
-template <class T, class Before> void stable_sort_by(std::vector<T> &v, Before before) {
+template <class T, class A, class Before> void stable_sort_by(std::vector<T, A> &v, Before before) {
   const std::size_t n = v.size();
   constexpr std::size_t run = 20;
   // Insertion sort of every run of up to 20, then merges of growing width.
@@ -22,7 +22,7 @@ template <class T, class Before> void stable_sort_by(std::vector<T> &v, Before b
   }
   if (n <= run)
     return;
-  std::vector<T> tmp(n);
+  std::vector<T, A> tmp(n);
   for (std::size_t width = run; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);

@@ -120,32 +120,50 @@ void Dynamic::release_slow() noexcept {
   bits_.word = 0;
 }
 
-// Nested arrays, maps and last holds of shared cells are released from a work list, not by
-// recursion, so that a deeply nested value cannot exhaust the stack when it goes.
+// Nested arrays, maps and last holds of shared cells are released from a list of the open
+// containers, not by recursion, so that a deeply nested value cannot exhaust the stack when it
+// goes. Each open container gives up its nested values one at a time: the list is as long as
+// the value is deep, not as wide (a parsed document's array of a million objects).
 void Dynamic::release_tree() noexcept {
-  std::vector<Dynamic> work;
   auto nested = [](const Dynamic &d) {
     return d.is(Kind::array) || d.is(Kind::map) || (d.is_shared() && d.as_shared().rc == 1);
   };
-  auto take_children = [&work, &nested](Dynamic &d) {
+  // The next nested value of d from place i on, which i then passes; null when none is left.
+  auto next_nested = [&nested](Dynamic &d, std::size_t &i) -> Dynamic * {
     if (d.is(Kind::array)) {
-      for (Dynamic &e : d.as_array())
-        if (nested(e))
-          work.push_back(std::move(e));
+      Array &a = d.as_array();
+      for (; i < a.size(); ++i)
+        if (nested(a[i]))
+          return &a[i++];
     } else if (d.is(Kind::map)) {
-      for (auto &e : d.as_map().entries_as_they_are())
-        if (nested(e.value))
-          work.push_back(std::move(e.value));
-    } else if (d.is_shared() && d.as_shared().rc == 1 && nested(d.as_shared().value)) {
-      work.push_back(std::move(d.as_shared().value));
+      auto &entries = d.as_map().entries_as_they_are();
+      for (; i < entries.size(); ++i)
+        if (nested(entries[i].value))
+          return &entries[i++].value;
+    } else if (d.is_shared() && d.as_shared().rc == 1 && i++ == 0 && nested(d.as_shared().value)) {
+      return &d.as_shared().value;
     }
+    return nullptr;
   };
+  struct Open {
+    Dynamic held;
+    std::size_t next = 0;
+  };
+  std::vector<Open> open;
+  std::size_t root_next = 0;
   try {
-    take_children(*this);
-    while (!work.empty()) {
-      Dynamic d = std::move(work.back());
-      work.pop_back();
-      take_children(d);
+    for (;;) {
+      Dynamic &d = open.empty() ? *this : open.back().held;
+      std::size_t &i = open.empty() ? root_next : open.back().next;
+      if (Dynamic *child = next_nested(d, i)) {
+        Dynamic taken = std::move(*child);
+        open.push_back(Open{std::move(taken)});
+        continue;
+      }
+      if (open.empty())
+        break;
+      // Nothing nested is left in it: freeing it goes no deeper.
+      open.pop_back();
     }
   } catch (...) {
     // Out of memory for the list: release the rest the ordinary way.
@@ -420,37 +438,65 @@ bool dynamic_can_hash(const Dynamic &v) { return can_hash(v, nullptr); }
 
 namespace {
 
-std::uint64_t refs_to(const Dynamic &v, const SharedCell *target,
-                      std::unordered_set<const void *> &seen) {
+// The holds of target inside v. A cell met on the way is marked, so that each is walked once
+// (a table of the cells met cost more than the cells themselves for a large parsed document);
+// unmark takes the marks off again along the same ways.
+std::uint64_t refs_to(const Dynamic &v, const SharedCell *target) {
   switch (v.kind()) {
   case Kind::array: {
     std::uint64_t n = 0;
     for (const Dynamic &e : v.as_array())
-      n += refs_to(e, target, seen);
+      n += refs_to(e, target);
     return n;
   }
   case Kind::map: {
     std::uint64_t n = 0;
     for (const auto &e : v.as_map().entries_as_they_are())
-      n += refs_to(e.value, target, seen);
+      n += refs_to(e.value, target);
     return n;
   }
   case Kind::fn_ptr: {
     std::uint64_t n = 0;
     for (const Dynamic &e : v.as_fn_ptr().curried)
-      n += refs_to(e, target, seen);
+      n += refs_to(e, target);
     return n;
   }
   case Kind::shared: {
-    const SharedCell *cell = &v.as_shared();
+    SharedCell *cell = &v.as_shared();
     if (cell == target)
       return 1;
-    if (!seen.insert(cell).second)
+    if (cell->walk_mark)
       return 0;
-    return refs_to(cell->value, target, seen);
+    cell->walk_mark = true;
+    return refs_to(cell->value, target);
   }
   default:
     return 0;
+  }
+}
+
+void unmark(const Dynamic &v) noexcept {
+  switch (v.kind()) {
+  case Kind::array:
+    for (const Dynamic &e : v.as_array())
+      unmark(e);
+    break;
+  case Kind::map:
+    for (const auto &e : v.as_map().entries_as_they_are())
+      unmark(e.value);
+    break;
+  case Kind::fn_ptr:
+    for (const Dynamic &e : v.as_fn_ptr().curried)
+      unmark(e);
+    break;
+  case Kind::shared:
+    if (SharedCell *cell = &v.as_shared(); cell->walk_mark) {
+      cell->walk_mark = false;
+      unmark(cell->value);
+    }
+    break;
+  default:
+    break;
   }
 }
 
@@ -463,14 +509,11 @@ void break_self_cycle(Dynamic &v) noexcept {
   SharedCell &cell = v.as_shared();
   if (cell.rc < 2 || cell.borrow != 0)
     return;
-  try {
-    std::unordered_set<const void *> seen;
-    if (refs_to(cell.value, &cell, seen) == cell.rc - 1) {
-      Dynamic inner = std::move(cell.value);
-      (void)inner;
-    }
-  } catch (...) {
-    // Out of memory while looking: the cell stays, as it would without the check.
+  const bool only_inside = refs_to(cell.value, &cell) == cell.rc - 1;
+  unmark(cell.value);
+  if (only_inside) {
+    Dynamic inner = std::move(cell.value);
+    (void)inner;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scrivel/types/immutable_string.h"
+#include "scrivel/types/value_meter.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,8 @@ struct SharedCell;
 class ReferenceRegistry;
 class HostValue;
 
-using Array = std::vector<Dynamic>;
+// Its slots count toward the thread's value meter.
+using Array = std::vector<Dynamic, ItemAllocator<Dynamic>>;
 using Blob = std::vector<std::uint8_t>;
 
 // A reading of the monotonic clock.
@@ -247,17 +249,22 @@ static_assert(sizeof(Dynamic) == 16, "Dynamic is two words");
 // Shared storage for `share`d variables and closures' captures, and the reference cells of
 // by-reference containers.
 struct SharedCell {
-  std::uint64_t rc = 1;
+  std::uint32_t rc = 1;
   // 0 free, n > 0 readers, -1 one writer.
-  std::int64_t borrow = 0;
+  std::int32_t borrow = 0;
   Dynamic value;
-  bool reference = false;
-  // A reference cell made during a run that keeps count of its cells (reference_cells.h).
+  // A reference cell made during a run that keeps count of its cells (reference_cells.h), and
+  // its place among them.
   ReferenceRegistry *registry = nullptr;
-  SharedCell *prev_in_registry = nullptr;
-  SharedCell *next_in_registry = nullptr;
+  std::uint32_t registry_slot = 0;
+  bool reference = false;
+  // Set only during a walk of break_self_cycle.
+  bool walk_mark = false;
   bool writing() const noexcept { return borrow < 0; }
 };
+
+// A parsed document makes one cell per object and array.
+static_assert(sizeof(SharedCell) == 40);
 
 inline bool Dynamic::is_reference() const noexcept { return is_shared() && as_shared().reference; }
 

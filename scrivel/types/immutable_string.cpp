@@ -7,8 +7,8 @@ namespace scrivel {
 namespace {
 
 void meter_text(std::size_t bytes) noexcept {
-  if (text_meter)
-    text_meter->bytes += bytes;
+  if (value_meter)
+    value_meter->text_bytes += bytes;
 }
 
 // A length past the 32-bit count keeps its first 4 GiB; it never wraps to 0, which marks a text
@@ -25,8 +25,9 @@ void ImmutableString::free_rep(void *p) noexcept {
     ::operator delete(p);
     return;
   }
-  if (text_meter)
-    text_meter->bytes -= std::min<std::uint64_t>(text_meter->bytes, static_cast<Rep *>(p)->cap);
+  if (value_meter)
+    value_meter->text_bytes -=
+        std::min<std::uint64_t>(value_meter->text_bytes, static_cast<Rep *>(p)->cap);
   ::operator delete(p);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scrivel/types/value_meter.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,26 +11,6 @@
 #include <string_view>
 
 namespace scrivel {
-
-// The bytes of text made on this thread while the meter is set: a host bounds what one script
-// run holds by it. A text made before the meter was set and freed while it is takes nothing off
-// (the count never goes below zero).
-struct TextMeter {
-  std::uint64_t bytes = 0;
-};
-inline thread_local TextMeter *text_meter = nullptr;
-
-// Sets the thread's meter for its lifetime.
-class TextMeterScope {
-public:
-  explicit TextMeterScope(TextMeter &meter) noexcept : saved_(text_meter) { text_meter = &meter; }
-  ~TextMeterScope() { text_meter = saved_; }
-  TextMeterScope(const TextMeterScope &) = delete;
-  TextMeterScope &operator=(const TextMeterScope &) = delete;
-
-private:
-  TextMeter *saved_;
-};
 
 // A counted, never-changed text. The text lives in the same heap block as its count, so a
 // string costs one allocation; the empty string allocates nothing. A text `over` an outside
@@ -41,7 +23,7 @@ public:
   ImmutableString(const char *text) : ImmutableString(std::string_view(text)) {}
   ImmutableString(const std::string &text) : ImmutableString(std::string_view(text)) {}
   // The bytes of `block`, kept alive by it: its count is atomic, so its other holders may be on
-  // other threads. The block must never change while held. Not counted by the text meter.
+  // other threads. The block must never change while held. Not counted by the value meter.
   static ImmutableString over(std::shared_ptr<const std::string> block);
 
   ImmutableString(const ImmutableString &other) noexcept : rep_(other.rep_) { retain(); }

@@ -14,7 +14,7 @@ template <class T, class Get> ReadLock<T> read_lock_as(const Dynamic &value, Get
   if (!value.is_shared())
     return {};
   SharedCell &cell = value.as_shared();
-  if (cell.borrow < 0 || cell.borrow == std::numeric_limits<std::int64_t>::max())
+  if (cell.borrow < 0 || cell.borrow == std::numeric_limits<decltype(cell.borrow)>::max())
     return {};
   // Raised before the look inside, lowered again when the value is of another type.
   ++cell.borrow;

@@ -3,7 +3,6 @@
 #include "scrivel/types/fn_ptr.h"
 #include "scrivel/types/script_map.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace scrivel {
@@ -49,12 +48,9 @@ void register_reference(SharedCell &cell) {
   if (!r)
     return;
   std::lock_guard hold(r->lock_);
+  cell.registry_slot = static_cast<std::uint32_t>(r->cells_.size());
+  r->cells_.push_back(&cell);
   cell.registry = r;
-  cell.next_in_registry = r->head_;
-  if (r->head_)
-    r->head_->prev_in_registry = &cell;
-  r->head_ = &cell;
-  ++r->count_;
 }
 
 void unregister_reference(SharedCell &cell) noexcept {
@@ -62,56 +58,56 @@ void unregister_reference(SharedCell &cell) noexcept {
   if (!r)
     return;
   std::lock_guard hold(r->lock_);
-  if (cell.prev_in_registry)
-    cell.prev_in_registry->next_in_registry = cell.next_in_registry;
-  else
-    r->head_ = cell.next_in_registry;
-  if (cell.next_in_registry)
-    cell.next_in_registry->prev_in_registry = cell.prev_in_registry;
+  SharedCell *last = r->cells_.back();
+  r->cells_[cell.registry_slot] = last;
+  last->registry_slot = cell.registry_slot;
+  r->cells_.pop_back();
   cell.registry = nullptr;
-  cell.prev_in_registry = cell.next_in_registry = nullptr;
-  --r->count_;
+  cell.registry_slot = 0;
 }
 
 std::size_t ReferenceRegistry::size() const {
   std::lock_guard hold(lock_);
-  return count_;
+  return cells_.size();
 }
 
 // Trial deletion: a cell whose holders are all cells of the registry, and that no cell held
 // from outside reaches, is part of garbage cycles; its value is dropped, which frees them.
+// The counts sit at the cells' places, so a large document's cells need no table.
 void ReferenceRegistry::collect_cycles() noexcept {
   std::vector<SharedCell *> garbage;
   try {
     std::lock_guard hold(lock_);
-    std::unordered_map<SharedCell *, std::int64_t> outside;
-    outside.reserve(count_);
-    for (SharedCell *c = head_; c; c = c->next_in_registry)
-      outside[c] = static_cast<std::int64_t>(c->rc);
-    for (SharedCell *c = head_; c; c = c->next_in_registry)
+    auto ours = [this](const SharedCell *c) { return c->registry == this; };
+    std::vector<std::int64_t> outside(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+      outside[i] = static_cast<std::int64_t>(cells_[i]->rc);
+    for (SharedCell *c : cells_)
       each_held_reference(c->value, [&](SharedCell *held) {
-        if (auto it = outside.find(held); it != outside.end())
-          --it->second;
+        if (ours(held))
+          --outside[held->registry_slot];
       });
     std::vector<SharedCell *> work;
-    std::unordered_map<SharedCell *, bool> live;
-    for (const auto &[cell, n] : outside)
-      if (n > 0 || cell->borrow != 0) {
-        live[cell] = true;
-        work.push_back(cell);
+    std::vector<bool> live(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+      if (outside[i] > 0 || cells_[i]->borrow != 0) {
+        live[i] = true;
+        work.push_back(cells_[i]);
       }
     while (!work.empty()) {
       SharedCell *c = work.back();
       work.pop_back();
       each_held_reference(c->value, [&](SharedCell *held) {
-        if (outside.contains(held) && live.emplace(held, true).second)
+        if (ours(held) && !live[held->registry_slot]) {
+          live[held->registry_slot] = true;
           work.push_back(held);
+        }
       });
     }
-    for (const auto &[cell, n] : outside)
-      if (!live.contains(cell)) {
-        ++cell->rc;
-        garbage.push_back(cell);
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+      if (!live[i]) {
+        ++cells_[i]->rc;
+        garbage.push_back(cells_[i]);
       }
   } catch (...) {
     // Out of memory while looking: the cycles stay, as they would without the collector.
@@ -131,14 +127,11 @@ void ReferenceRegistry::collect_cycles() noexcept {
 ReferenceRegistry::~ReferenceRegistry() {
   collect_cycles();
   std::lock_guard hold(lock_);
-  for (SharedCell *c = head_; c;) {
-    SharedCell *next = c->next_in_registry;
+  for (SharedCell *c : cells_) {
     c->registry = nullptr;
-    c->prev_in_registry = c->next_in_registry = nullptr;
-    c = next;
+    c->registry_slot = 0;
   }
-  head_ = nullptr;
-  count_ = 0;
+  cells_.clear();
 }
 
 ReferenceRegistryScope::ReferenceRegistryScope(ReferenceRegistry &registry) noexcept

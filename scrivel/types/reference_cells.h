@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <vector>
 
 namespace scrivel {
 
@@ -25,8 +26,8 @@ private:
   friend void register_reference(SharedCell &cell);
   friend void unregister_reference(SharedCell &cell) noexcept;
   mutable std::mutex lock_;
-  SharedCell *head_ = nullptr;
-  std::size_t count_ = 0;
+  // Each cell keeps its place here (registry_slot), so that leaving is a swap with the last.
+  std::vector<SharedCell *> cells_;
 };
 
 // Makes a registry current on this thread for its lifetime.

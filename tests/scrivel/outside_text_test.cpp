@@ -34,11 +34,11 @@ TEST(OutsideText, ReadsTheBlocksBytesAndKeepsItWhileHeld) {
 
 TEST(OutsideText, GrowsIntoABlockOfItsOwnAndIsNotMetered) {
   auto block = std::make_shared<const std::string>("abc");
-  TextMeter meter;
+  ValueMeter meter;
   {
-    TextMeterScope metered(meter);
+    ValueMeterScope metered(&meter);
     ImmutableString only = ImmutableString::over(block);
-    EXPECT_EQ(meter.bytes, 0u);
+    EXPECT_EQ(meter.text_bytes, 0u);
     // The one holder of the text still must not append into the outside bytes.
     only.append("d");
     EXPECT_EQ(only.view(), "abcd");

@@ -457,7 +457,8 @@ private:
 
 class Response final : public PmClass {
 public:
-  explicit Response(const Dynamic &res) {
+  explicit Response(const Dynamic &res, std::shared_ptr<PmJsonBody> json = nullptr)
+      : json_(json ? std::move(json) : std::make_shared<PmJsonBody>()) {
     const ScriptMap *m = map_of(res);
     const Dynamic *status = m ? m->find("status") : nullptr;
     if (status && read_through(*status).is_int())
@@ -510,26 +511,33 @@ public:
     if (name == "reason")
       return NativeResult(Dynamic::from_text(data_.reason));
     if (name == "json") {
-      // Each call gives objects of its own, as node does. The first call gets the parse itself
-      // (a script that reads the body once holds one tree, not two); the second parses again
-      // and keeps that tree, which it and every later call copy (a copy costs less than a
-      // parse: the texts are shared).
-      if (json_failed_)
+      PmJsonBody &json = *json_;
+      if (json.failed)
         return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
-      if (json_kept_)
-        return NativeResult(json_.clone());
-      auto parsed = parse_json_to_script(data_.body, true);
-      if (!parsed) {
-        json_failed_ = true;
-        return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
-      }
-      if (!json_handed_) {
-        json_handed_ = true;
+      if (json.ready)
+        return NativeResult(json.kept.clone());
+      if (!json.handed && !json.keep_first) {
+        auto parsed = parse_json_to_script(data_.body, true);
+        if (!parsed) {
+          json.failed = true;
+          return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+        }
+        json.handed = true;
         return NativeResult(std::move(*parsed));
       }
-      json_kept_ = true;
-      json_ = std::move(*parsed);
-      return NativeResult(json_.clone());
+      // The exchange's, not the run's: later scripts of the chain copy it too.
+      std::optional<Dynamic> parsed;
+      {
+        const scrivel::ValueMeterScope unmetered(nullptr);
+        parsed = parse_json_to_script(data_.body, true);
+      }
+      if (!parsed) {
+        json.failed = true;
+        return NativeResult(std::unexpected(js_error("JSONError: " + json_error_text())));
+      }
+      json.kept = std::move(*parsed);
+      json.ready = true;
+      return NativeResult(json.kept.clone());
     }
     if (name == "size") {
       ScriptMap m;
@@ -568,11 +576,7 @@ private:
   }
   PmResponseData data_;
   std::shared_ptr<PmList> headers_;
-  // The parsed body, never handed out itself: callers get copies.
-  Dynamic json_;
-  bool json_handed_ = false;
-  bool json_kept_ = false;
-  bool json_failed_ = false;
+  std::shared_ptr<PmJsonBody> json_;
 };
 
 // ----- execution and info
@@ -953,7 +957,7 @@ Dynamic build_pm_root(const PmRunInput &input) {
   const Dynamic none;
   root->request = std::make_shared<Request>(input.req ? *input.req : none);
   if (input.res)
-    root->response = std::make_shared<Response>(*input.res);
+    root->response = std::make_shared<Response>(*input.res, input.json_body);
   root->execution = std::make_shared<Execution>(input.location, input.location_current);
   root->cookies = std::make_shared<CookieList>();
   root->vault = new_pm_vault();

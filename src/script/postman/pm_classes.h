@@ -27,6 +27,20 @@ struct PmResponseData {
   std::int64_t header_size = 0;
 };
 
+// What pm.response.json() keeps of one exchange's body, shared by the Response objects of
+// every script of its chain, which run one after another. Each call gives objects of its own,
+// as node does, from one kept parse that no script holds (a copy costs less than a parse: the
+// texts are shared). Where one script alone may read it, the first call gets the parse itself
+// (a body read once is one tree, not two) and a second call parses again to keep.
+struct PmJsonBody {
+  // More than one script of the chain may call json(): the first call keeps its parse.
+  bool keep_first = false;
+  Dynamic kept;
+  bool handed = false;
+  bool ready = false;
+  bool failed = false;
+};
+
 // The response object's data when the value is pm.response, else none.
 const PmResponseData *pm_response_data(const Dynamic &v);
 // The request object's headers when the value is pm.request, else none.
@@ -55,6 +69,8 @@ struct PmRunInput {
   bool before_request = true;
   // The packages pm.require loads; none when the run has no package library.
   std::shared_ptr<const ScriptPackages> packages = nullptr;
+  // The exchange's pm.response.json() state; none: the run's own.
+  std::shared_ptr<PmJsonBody> json_body = nullptr;
   // Collection, folders and request on the way, and the name of the one whose script runs.
   std::vector<std::string> location = {};
   std::optional<std::string> location_current = std::nullopt;

@@ -177,8 +177,12 @@ std::unique_ptr<scrivel::Engine> build_script_engine(EngineKind kind,
   };
   std::shared_ptr<RunControl> control = handles->setup->control;
   engine->on_progress = [control](std::uint64_t ops) -> std::optional<scrivel::Dynamic> {
-    if (scrivel::text_meter && scrivel::text_meter->bytes > script_run_text_bytes)
-      return scrivel::Dynamic::from_text(script_run_too_large);
+    if (const scrivel::ValueMeter *meter = scrivel::value_meter) {
+      if (meter->text_bytes > script_run_text_bytes)
+        return scrivel::Dynamic::from_text(script_run_too_large);
+      if (meter->items > script_run_items)
+        return scrivel::Dynamic::from_text(script_run_too_many_items);
+    }
     if ((ops & 1023) != 0 || !control)
       return std::nullopt;
     if (auto reason = control->stop_reason())

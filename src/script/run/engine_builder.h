@@ -24,6 +24,12 @@ inline constexpr std::uint64_t script_map_entries = std::uint64_t{8} << 20;
 inline constexpr std::uint64_t script_run_text_bytes = std::uint64_t{64} << 20;
 inline constexpr std::string_view script_run_too_large =
     "the script's values hold more than 64 MB of text";
+// The slots of arrays and maps all of a run's values may hold together: room for a script's
+// own parse of a 50 MB JSON body twice over (about six million slots each), not for a script
+// that grows lists or objects without end.
+inline constexpr std::uint64_t script_run_items = std::uint64_t{16} << 20;
+inline constexpr std::string_view script_run_too_many_items =
+    "the script's values hold more than 16 million array and map items";
 // The stack a script runs on. The deepest script the depth limits allow (96 calls, each with
 // an expression 64 levels deep) needs about 10 MB under the sanitizers, more than a thread's
 // default 8 MB; this is address space, committed only as deep as a script goes.

@@ -43,8 +43,8 @@ std::expected<std::string, Error> runnable_text(const RuntimeScript &row) {
 struct EngineRun {
   // Goes last, once every value of the run has gone: it frees the cycles among its objects.
   scrivel::ReferenceRegistry references;
-  // The text the run's values hold, bounded by script_run_text_bytes.
-  scrivel::TextMeter text;
+  // What the run's values hold, bounded by script_run_text_bytes and script_run_items.
+  scrivel::ValueMeter meter;
   std::shared_ptr<RunHandles> handles;
   std::unique_ptr<scrivel::Engine> engine;
   scrivel::Scope scope;
@@ -54,6 +54,8 @@ struct EngineRun {
   Dynamic pm;
   // The request record behind a Bruno script's `req`, read back after the run.
   bruno::RequestHandle bruno_request;
+  // What pm.response.json() keeps for the chain's scripts (ChainContext::response_json).
+  std::shared_ptr<postman::PmJsonBody> response_json;
 };
 
 // The legacy tests object's entries, once the run has drained.
@@ -118,7 +120,7 @@ EvalErrorPtr drain_script_event_loop(EngineRun &run, std::string_view code) {
   EvalErrorPtr error;
   platform::run_with_stack(script_stack_bytes, [&] {
     const scrivel::ReferenceRegistryScope objects(run.references);
-    const scrivel::TextMeterScope text(run.text);
+    const scrivel::ValueMeterScope metered(&run.meter);
     error = run_to_end(run, code);
   });
   return error;
@@ -180,6 +182,7 @@ void push_pm(EngineRun &run, const RequestState &request, const Dynamic *res_obj
   if (!setup.info.environment_name.empty() && setup.info.environment_name != "No environment")
     input.environment_name = setup.info.environment_name;
   input.packages = setup.packages;
+  input.json_body = run.response_json;
   Dynamic pm = postman::build_pm_root(input);
   run.pm = pm.clone();
   run.scope.push("Buffer", postman::buffer_class_value());
@@ -339,6 +342,7 @@ ScriptRunResult run_post_response_script(const RuntimeScript &row, const Dynamic
     return result;
   }
   auto run = start_run(EngineKind::after_response, row.syntax, event, std::move(tiers), chain);
+  run->response_json = chain.response_json;
   push_native_constants(*run, request, &res_object, row.code);
   EvalErrorPtr e = drain_script_event_loop(*run, *text);
   record_legacy_tests(*run);
@@ -489,13 +493,25 @@ ScriptRunResult run_post_response_chain(const std::vector<ScriptScopeRecord> &in
     scopes.emplace_back(&inherited[i], i);
   // Made only when a scope runs: it parses the whole body.
   std::optional<Dynamic> res_object;
+  // The scripts' pm.response.json() share what they parse of the body: where more than one
+  // Postman script may read it, the first call keeps its parse for them all.
+  auto json = std::make_shared<postman::PmJsonBody>();
+  std::size_t postman_scripts = 0;
+  for (const auto &[scope, index] : scopes)
+    for (const auto &row : scope->scripts)
+      if (row.syntax == ScriptSyntax::postman &&
+          (runnable(row, ScriptKind::after_response) || runnable(row, ScriptKind::tests)))
+        ++postman_scripts;
+  json->keep_first = postman_scripts > 1;
   for (const auto &[scope, index] : scopes) {
     if (scope->scripts.empty() && scope->assertions.empty())
       continue;
     if (!res_object)
       res_object = build_res_object(response);
-    ScriptRunResult one = run_post_response_scope(*scope, response, *res_object, request, tiers,
-                                                  scope_chain(chain, index, inherited.size()));
+    ChainContext scoped = scope_chain(chain, index, inherited.size());
+    scoped.response_json = json;
+    ScriptRunResult one =
+        run_post_response_scope(*scope, response, *res_object, request, tiers, scoped);
     tiers = apply_script_var_changes(tiers, one.locals, one.local_types, one.change_log);
     merge(combined, std::move(one));
   }

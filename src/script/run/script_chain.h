@@ -15,6 +15,10 @@
 
 namespace selvor::domain::script {
 
+namespace postman {
+struct PmJsonBody;
+} // namespace postman
+
 // The scripts and assertion rows of one scope: the collection, a folder or the request.
 struct ScriptScopeRecord {
   std::vector<RuntimeScript> scripts;
@@ -42,6 +46,9 @@ struct ChainContext {
   std::shared_ptr<RequestSender> sender;
   std::shared_ptr<VariableStore> store;
   ScriptRunSetup base;
+  // After the response: what pm.response.json() keeps of its body for every script of the
+  // chain; none: each run its own.
+  std::shared_ptr<postman::PmJsonBody> response_json;
 };
 
 // Whether a request opted out of a script it would inherit: "collection|tests",

@@ -32,10 +32,7 @@ class LazyJsonBody final : public scrivel::LazyValue {
 public:
   explicit LazyJsonBody(ImmutableString text) : text_(std::move(text)) {}
   Dynamic make() const override {
-    struct Unmetered {
-      scrivel::TextMeter *saved = std::exchange(scrivel::text_meter, nullptr);
-      ~Unmetered() { scrivel::text_meter = saved; }
-    } unmetered;
+    const scrivel::ValueMeterScope unmetered(nullptr);
     auto parsed = parse_json_to_script(text_, false);
     return parsed ? std::move(*parsed) : Dynamic::from_string(text_);
   }

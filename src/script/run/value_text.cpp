@@ -13,8 +13,8 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace selvor::domain::script {
@@ -205,48 +205,72 @@ void append_json(std::string &out, const Dynamic &value, int depth) {
   }
 }
 
-// Builds script values from RapidJSON's events, so a large body is read in one pass.
+// Builds script values from RapidJSON's events, so a large body is read in one pass. The
+// items of the open containers wait on one stack; each container is made at its end, in one
+// block of its final size (a growing block would hold up to twice its items).
 struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBuilder> {
   bool js_null_for_null = false;
   // Open containers allowed at once; none: no bound.
   std::optional<std::size_t> depth_limit;
   struct Frame {
     bool is_map;
-    scrivel::Array array;
-    scrivel::ScriptMap map;
-    std::string key;
+    // Where its items (and a map's keys) start on the stacks.
+    std::size_t first_value;
+    std::size_t first_key;
   };
   std::vector<Frame> stack;
+  std::vector<Dynamic> values;
+  std::vector<scrivel::ImmutableString> keys;
   Dynamic result;
   // A body's keys and short texts repeat item after item: each distinct one is made once and
-  // shared, as a text never changes.
+  // shared, as a text never changes. They are found by their bytes in an open-addressing table
+  // of the texts themselves, at most half full (a table of strings cost more than the parse).
   static constexpr std::size_t shared_text_bytes = 32;
   static constexpr std::size_t shared_text_count = 1u << 16;
-  std::unordered_map<std::string, scrivel::ImmutableString> texts;
-  std::string scratch;
+  std::vector<scrivel::ImmutableString> texts = std::vector<scrivel::ImmutableString>(64);
+  std::size_t text_count = 0;
 
+  static std::size_t text_hash(std::string_view s) noexcept {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s)
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+  // The slot of s, or of the empty place where it would go.
+  std::size_t text_slot(std::string_view s) const noexcept {
+    const std::size_t mask = texts.size() - 1;
+    std::size_t at = text_hash(s) & mask;
+    while (!texts[at].empty() && texts[at].view() != s)
+      at = (at + 1) & mask;
+    return at;
+  }
   scrivel::ImmutableString text_of(std::string_view s) {
-    if (s.size() > shared_text_bytes)
+    if (s.empty() || s.size() > shared_text_bytes)
       return scrivel::ImmutableString(s);
-    scratch.assign(s);
-    if (auto it = texts.find(scratch); it != texts.end())
-      return it->second;
+    std::size_t at = text_slot(s);
+    if (!texts[at].empty())
+      return texts[at];
     scrivel::ImmutableString made(s);
-    if (texts.size() < shared_text_count)
-      texts.emplace(scratch, made);
+    if (text_count >= shared_text_count)
+      return made;
+    if ((text_count + 1) * 2 > texts.size()) {
+      std::vector<scrivel::ImmutableString> old(texts.size() * 2);
+      old.swap(texts);
+      for (scrivel::ImmutableString &t : old)
+        if (!t.empty())
+          texts[text_slot(t.view())] = std::move(t);
+      at = text_slot(s);
+    }
+    texts[at] = made;
+    ++text_count;
     return made;
   }
 
   bool put(Dynamic v) {
-    if (stack.empty()) {
+    if (stack.empty())
       result = std::move(v);
-      return true;
-    }
-    Frame &f = stack.back();
-    if (f.is_map)
-      f.map.set(text_of(f.key), std::move(v));
     else
-      f.array.push_back(std::move(v));
+      values.push_back(std::move(v));
     return true;
   }
   bool Null() { return put(js_null_for_null ? js_null() : Dynamic()); }
@@ -263,31 +287,37 @@ struct ScriptBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScriptBui
   bool String(const char *s, rapidjson::SizeType n, bool) {
     return put(Dynamic::from_string(text_of(std::string_view(s, n))));
   }
-  bool StartObject() {
+  bool open(bool is_map) {
     if (depth_limit && stack.size() >= *depth_limit)
       return false;
-    stack.push_back(Frame{true, {}, {}, {}});
+    stack.push_back(Frame{is_map, values.size(), keys.size()});
     return true;
   }
+  bool StartObject() { return open(true); }
   bool Key(const char *s, rapidjson::SizeType n, bool) {
-    stack.back().key.assign(s, n);
+    keys.push_back(text_of(std::string_view(s, n)));
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
-    Frame f = std::move(stack.back());
+    const Frame f = stack.back();
     stack.pop_back();
-    return put(Dynamic::from_map(std::move(f.map)));
+    scrivel::ScriptMap map;
+    map.reserve(values.size() - f.first_value);
+    // A repeated key keeps its first place and its last value, as set does.
+    for (std::size_t i = f.first_value, k = f.first_key; i < values.size(); ++i, ++k)
+      map.set(std::move(keys[k]), std::move(values[i]));
+    values.resize(f.first_value);
+    keys.resize(f.first_key);
+    return put(Dynamic::from_map(std::move(map)));
   }
-  bool StartArray() {
-    if (depth_limit && stack.size() >= *depth_limit)
-      return false;
-    stack.push_back(Frame{false, {}, {}, {}});
-    return true;
-  }
+  bool StartArray() { return open(false); }
   bool EndArray(rapidjson::SizeType) {
-    Frame f = std::move(stack.back());
+    const Frame f = stack.back();
     stack.pop_back();
-    return put(Dynamic::from_array(std::move(f.array)));
+    scrivel::Array array(std::make_move_iterator(values.begin() + f.first_value),
+                         std::make_move_iterator(values.end()));
+    values.resize(f.first_value);
+    return put(Dynamic::from_array(std::move(array)));
   }
 };
 

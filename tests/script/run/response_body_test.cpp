@@ -154,6 +154,32 @@ pm.test("again", () => pm.response.json());)");
   }
 }
 
+// The scripts of one chain share one kept parse, each call still its own objects: what one
+// script changes, neither a later call nor a later scope sees.
+TEST(ResponseBody, PostmanJsonGivesEveryScriptOfAChainItsOwnObjects) {
+  const char *changes = R"(const a = pm.response.json(); const b = pm.response.json();
+a.items[0].tags.push("x"); b.token = "changed"; pm.response.json().items.pop();
+pm.test(pm.info.eventName + " apart", () => {
+  pm.expect(pm.response.json()).to.eql({ items: [{ id: 7, tags: ["a"] }], token: "t1" });
+});)";
+  auto scope_of = [&](const std::vector<ScriptKind> &kinds) {
+    ScriptScopeRecord scope;
+    for (ScriptKind kind : kinds)
+      scope.scripts.push_back(RuntimeScript{kind, changes, ScriptSyntax::postman});
+    return scope;
+  };
+  ChainContext chain;
+  chain.store = selvor::new_variable_scopes();
+  const std::vector<ScriptScopeRecord> inherited = {scope_of({ScriptKind::tests}),
+                                                    scope_of({ScriptKind::tests})};
+  const ScriptRunResult result =
+      run_post_response_chain(inherited, scope_of({ScriptKind::after_response, ScriptKind::tests}),
+                              json_response(), selvor::RequestState{}, chain);
+  ASSERT_EQ(result.test_results.size(), 4u);
+  for (const auto &t : result.test_results)
+    EXPECT_TRUE(t.passed) << t.name << ": " << t.error.value_or("");
+}
+
 // The body and its alias `data` are one shared cell: a loop over the values once wrote each
 // next value into that cell, which came to hold itself and overflowed the stack.
 TEST(ResponseBody, ALoopOverTheResponseValuesLeavesThemAsTheyWere) {

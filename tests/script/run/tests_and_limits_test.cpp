@@ -206,6 +206,82 @@ pm.test("held one at a time", () => { pm.expect(n).to.equal(10 * 20 * 1024 * 102
   }
 }
 
+// Many arrays and objects, each far under its own limit, that together pass what one run may
+// hold: stopped between operations, the error naming the script.
+TEST(ScriptLimits, TheArraysAndMapsOfARunTogetherStopAtSixteenMillionItems) {
+  using selvor::ScriptSyntax;
+  struct Case {
+    const char *script;
+    ScriptSyntax syntax;
+    ScriptKind kind;
+    const char *error; // "" when the run is within the bound
+  };
+  constexpr const char *stopped =
+      "Script terminated: the script's values hold more than 16 million array and map items";
+  const std::string before = std::string("before-request script: ") + stopped;
+  const Case cases[] = {
+      // Each value under its own limit of 8 million items at every depth.
+      {R"(fn grow() { let a = []; a.pad(5000000, 0); a }
+let a = grow(); let b = grow(); let c = grow(); let d = grow();)",
+       ScriptSyntax::scrivel, ScriptKind::tests, stopped},
+      {R"(const a = new Array(6000000), b = new Array(6000000), c = new Array(6000000);
+pm.test("never reached", () => {});)",
+       ScriptSyntax::postman, ScriptKind::tests, stopped},
+      {R"(const a = new Array(6000000), b = new Array(6000000), c = new Array(6000000);
+pm.variables.set("never", "reached");)",
+       ScriptSyntax::postman, ScriptKind::before_request, before.c_str()},
+      // Objects count as their entries and their places: half a million small ones tip the run.
+      {R"(const a = new Array(8000000); const b = new Array(8000000);
+const text = "[" + '{"k":1},'.repeat(499999) + '{"k":1}]'; let doc = [];
+try { doc = JSON.parse(text); } catch (e) {}
+test("never reached", () => {});)",
+       ScriptSyntax::bruno, ScriptKind::tests, stopped},
+      // What is freed is no longer held: twenty arrays of a million, one at a time.
+      {R"(let n = 0; for (let i = 0; i < 20; i++) { const a = new Array(1000000); n += a.length; }
+pm.test("held one at a time", () => { pm.expect(n).to.equal(20000000); });)",
+       ScriptSyntax::postman, ScriptKind::tests, ""},
+  };
+  for (const auto &c : cases) {
+    selvor::domain::script::ExchangeResponse response;
+    response.status = 200;
+    response.body_text = "{}";
+    auto run = run_script(c.script, c.kind, nullptr, response, c.syntax);
+    if (*c.error == 0) {
+      ASSERT_EQ(run.result.test_results.size(), 1u) << c.script << ": " << first_error(run);
+      EXPECT_TRUE(run.result.test_results[0].passed) << c.script << ": " << first_error(run);
+      continue;
+    }
+    EXPECT_EQ(first_error(run), c.error) << c.script;
+    if (c.kind == ScriptKind::tests) {
+      ASSERT_FALSE(run.result.test_results.empty()) << c.script;
+      EXPECT_EQ(run.result.test_results.back().name, "tests script") << c.script;
+    }
+  }
+}
+
+// A 50 MB JSON body of small objects (about six million slots a parse) is parsed by the
+// script itself twice over within the run's bounds.
+TEST(ScriptLimits, AFiftyMegabyteJsonBodyIsParsedWholeWithinTheBounds) {
+  selvor::domain::script::ExchangeResponse response;
+  response.status = 200;
+  response.headers = {{"Content-Type", "application/json"}};
+  std::string body;
+  body.reserve((50u << 20) + 128);
+  body = "{\"items\":[";
+  for (std::size_t i = 0; body.size() < (50u << 20); ++i)
+    body +=
+        fmt::format("{}{{\"id\":{},\"name\":\"item {}\",\"tags\":[\"a\",\"b\"],\"price\":{}.5}}",
+                    i ? "," : "", i, i, i % 1000);
+  body += "]}";
+  response.size = body.size();
+  response.body_text = std::move(body);
+  auto run = run_script(R"(let a = parse_json(res.text); let b = parse_json(res.text);
+test("read", a.items.len() > 700000 && a.items.len() == b.items.len());)",
+                        ScriptKind::tests, nullptr, response, selvor::ScriptSyntax::scrivel);
+  ASSERT_EQ(run.result.test_results.size(), 1u) << first_error(run);
+  EXPECT_TRUE(run.result.test_results[0].passed) << first_error(run);
+}
+
 // The response a script reads is the exchange's, not the run's own: a 50 MB body passes.
 TEST(ScriptLimits, TheResponseBodyIsNotCountedAsTheRunsValues) {
   selvor::domain::script::ExchangeResponse response;
