@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <thread>
 
 namespace {
@@ -147,15 +148,38 @@ TEST(ScriptLimits, GrowingValuesStopAtTheirCeilingsInsteadOfTakingMemory) {
   }
 }
 
+struct BoundCase {
+  const char *script;
+  selvor::ScriptSyntax syntax;
+  ScriptKind kind;
+  const char *error; // "" when the run is within the bound
+};
+
+// Each script runs on an empty response: within the bound its one test passes; past it the run
+// stops with the error, and a tests script's last row is named after the script.
+void check_bound_cases(std::span<const BoundCase> cases) {
+  for (const auto &c : cases) {
+    selvor::domain::script::ExchangeResponse response;
+    response.status = 200;
+    response.body_text = "{}";
+    auto run = run_script(c.script, c.kind, nullptr, response, c.syntax);
+    if (*c.error == 0) {
+      ASSERT_EQ(run.result.test_results.size(), 1u) << c.script << ": " << first_error(run);
+      EXPECT_TRUE(run.result.test_results[0].passed) << c.script << ": " << first_error(run);
+      continue;
+    }
+    EXPECT_EQ(first_error(run), c.error) << c.script;
+    if (c.kind == ScriptKind::tests) {
+      ASSERT_FALSE(run.result.test_results.empty()) << c.script;
+      EXPECT_EQ(run.result.test_results.back().name, "tests script") << c.script;
+    }
+  }
+}
+
 // Each value stays under its own limit; together they pass what one run may hold.
 TEST(ScriptLimits, TheValuesOfARunTogetherStopAtSixtyFourMegabytes) {
   using selvor::ScriptSyntax;
-  struct Case {
-    const char *script;
-    ScriptSyntax syntax;
-    ScriptKind kind;
-    const char *error; // "" when the run is within the bound
-  };
+  using Case = BoundCase;
   constexpr const char *stopped =
       "Script terminated: the script's values hold more than 64 MB of text";
   const std::string before = std::string("before-request script: ") + stopped;
@@ -188,34 +212,14 @@ pm.test("never reached", () => {});)",
 pm.test("held one at a time", () => { pm.expect(n).to.equal(10 * 20 * 1024 * 1024); });)",
        ScriptSyntax::postman, ScriptKind::tests, ""},
   };
-  for (const auto &c : cases) {
-    selvor::domain::script::ExchangeResponse response;
-    response.status = 200;
-    response.body_text = "{}";
-    auto run = run_script(c.script, c.kind, nullptr, response, c.syntax);
-    if (*c.error == 0) {
-      ASSERT_EQ(run.result.test_results.size(), 1u) << c.script << ": " << first_error(run);
-      EXPECT_TRUE(run.result.test_results[0].passed) << c.script << ": " << first_error(run);
-      continue;
-    }
-    EXPECT_EQ(first_error(run), c.error) << c.script;
-    if (c.kind == ScriptKind::tests) {
-      ASSERT_FALSE(run.result.test_results.empty()) << c.script;
-      EXPECT_EQ(run.result.test_results.back().name, "tests script") << c.script;
-    }
-  }
+  check_bound_cases(cases);
 }
 
 // Many arrays and objects, each far under its own limit, that together pass what one run may
 // hold: stopped between operations, the error naming the script.
 TEST(ScriptLimits, TheArraysAndMapsOfARunTogetherStopAtSixteenMillionItems) {
   using selvor::ScriptSyntax;
-  struct Case {
-    const char *script;
-    ScriptSyntax syntax;
-    ScriptKind kind;
-    const char *error; // "" when the run is within the bound
-  };
+  using Case = BoundCase;
   constexpr const char *stopped =
       "Script terminated: the script's values hold more than 16 million array and map items";
   const std::string before = std::string("before-request script: ") + stopped;
@@ -241,22 +245,7 @@ test("never reached", () => {});)",
 pm.test("held one at a time", () => { pm.expect(n).to.equal(20000000); });)",
        ScriptSyntax::postman, ScriptKind::tests, ""},
   };
-  for (const auto &c : cases) {
-    selvor::domain::script::ExchangeResponse response;
-    response.status = 200;
-    response.body_text = "{}";
-    auto run = run_script(c.script, c.kind, nullptr, response, c.syntax);
-    if (*c.error == 0) {
-      ASSERT_EQ(run.result.test_results.size(), 1u) << c.script << ": " << first_error(run);
-      EXPECT_TRUE(run.result.test_results[0].passed) << c.script << ": " << first_error(run);
-      continue;
-    }
-    EXPECT_EQ(first_error(run), c.error) << c.script;
-    if (c.kind == ScriptKind::tests) {
-      ASSERT_FALSE(run.result.test_results.empty()) << c.script;
-      EXPECT_EQ(run.result.test_results.back().name, "tests script") << c.script;
-    }
-  }
+  check_bound_cases(cases);
 }
 
 // A 50 MB JSON body of small objects (about six million slots a parse) is parsed by the
