@@ -87,6 +87,18 @@ void AppGitSync::start_worker(std::function<void()> body, bool stoppable) {
                       done});
 }
 
+std::shared_ptr<SyncFetch> AppGitSync::operation_fetch() {
+  if (!std::exchange(next_step_, false) || !sync_fetch_)
+    sync_fetch_ = std::make_shared<SyncFetch>();
+  return sync_fetch_;
+}
+
+void AppGitSync::go_on(const std::function<void()> &next_step) {
+  next_step_ = true;
+  next_step();
+  next_step_ = false;
+}
+
 void AppGitSync::run_job(SelvorApp &app, std::function<std::function<void(SelvorApp &)>()> job,
                          bool stoppable) {
   (void)app;
@@ -268,10 +280,11 @@ void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
   set_status(app, "Pulling settings");
   auto storage = app.services.storage;
   auto queue = open_prompt_channel(generation, true);
-  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue] {
+  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue,
+                fetched = operation_fetch()] {
     storage->flush_storage_writer();
     auto got = with_askpass(queue, [&](const git::GitBridge *bridge) {
-      return run_settings_pull(remote, root, bridge);
+      return run_settings_pull(remote, root, bridge, fetched.get());
     });
     SettingsPullOutcome failed;
     failed.kind = SettingsPullOutcome::Kind::failed;
@@ -287,7 +300,7 @@ void AppGitSync::pull_synced_settings(SelvorApp &app, bool sync_now) {
 
 void AppGitSync::finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcome) {
   set_step(0);
-  const bool go_on = std::exchange(pull_after_settings_, false);
+  const bool go_on_to_pull = std::exchange(pull_after_settings_, false);
   bool differ = false;
   switch (outcome.kind) {
   case SettingsPullOutcome::Kind::failed:
@@ -310,8 +323,8 @@ void AppGitSync::finish_settings_pull(SelvorApp &app, SettingsPullOutcome outcom
     }
     break;
   }
-  if (go_on && !differ)
-    pull_sync_workspace(app, true);
+  if (go_on_to_pull && !differ)
+    go_on([&] { pull_sync_workspace(app, true); });
 }
 
 void AppGitSync::choose_synced_settings(SelvorApp &app, SyncChoice choice) {
@@ -428,11 +441,12 @@ bool AppGitSync::push_sync_workspace(SelvorApp &app, SyncPushMode mode) {
   const std::uint64_t revision = storage->data_revision();
   auto queue = open_prompt_channel(generation, mode == SyncPushMode::manual);
   run_job(app, [this, storage, remote = *remote_, key, items, root = app.data_folder, generation,
-                revision, mode, queue] {
+                revision, mode, queue, fetched = operation_fetch()] {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, std::string>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
-          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items, bridge);
+          return push_sync_items(remote, key ? &*key : nullptr, SyncPaths::of(root), items, bridge,
+                                 fetched.get());
         })));
     return std::function<void(SelvorApp &)>(
         [this, result, generation, revision, mode](SelvorApp &a) {
@@ -469,7 +483,7 @@ void AppGitSync::finish_workspace_push(SelvorApp &app,
       quit_application();
       return;
     }
-    refresh_sync_branches(app);
+    go_on([&] { refresh_sync_branches(app); });
   } else {
     const std::string &e = result.error();
     std::string line = e.substr(0, e.find('\n'));
@@ -503,12 +517,13 @@ void AppGitSync::push_synced_settings(SelvorApp &app) {
   set_status(app, "Pushing settings");
   auto storage = app.services.storage;
   auto queue = open_prompt_channel(generation, true);
-  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue] {
+  run_job(app, [this, storage, remote = *remote_, root = app.data_folder, generation, queue,
+                fetched = operation_fetch()] {
     storage->flush_storage_writer();
     auto result = std::make_shared<std::expected<std::string, std::string>>(
         flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
           return push_sync_items(remote, nullptr, SyncPaths::of(root), {{"settings", std::nullopt}},
-                                 bridge);
+                                 bridge, fetched.get());
         })));
     return std::function<void(SelvorApp &)>([this, result, generation](SelvorApp &a) {
       if (generation != generation_)
@@ -565,7 +580,8 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
               app.data_folder,
               "work--" + branch,
               nullptr,
-              own_linked_collections(app)};
+              own_linked_collections(app),
+              operation_fetch()};
   auto keys = stored_keys(app);
   if (remote_->scope.environments && keys.contains(workspace))
     job.key = keys.at(workspace);
@@ -594,7 +610,7 @@ void AppGitSync::pull_sync_workspace(SelvorApp &app, bool sync_now) {
       notice_ = applied.notice;
       set_status(a, applied.status, applied.is_error);
       if (std::exchange(push_after_pull_, false) && applied.may_push) {
-        push_sync_workspace(a, SyncPushMode::manual);
+        go_on([&] { push_sync_workspace(a, SyncPushMode::manual); });
         return;
       }
       push_retry_ = false;
@@ -620,7 +636,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
   set_status(app, "Connecting to the sync repo");
   SyncRemote remote{*url, remote_ ? remote_->scope : SyncScope{}};
   auto storage = app.services.storage;
-  ConnectJob job{remote, branch, app.data_folder, nullptr};
+  ConnectJob job{remote, branch, app.data_folder, nullptr, operation_fetch()};
   auto queue = open_prompt_channel(generation, true);
   run_job(app, [this, storage, job, generation, queue] {
     storage->flush_storage_writer();
@@ -648,7 +664,7 @@ void AppGitSync::submit_sync_remote(SelvorApp &app) {
         pending_settings_ = std::move(applied.pending_settings);
       set_status(a, applied.status, applied.is_error);
       if (ok)
-        refresh_sync_branches(a);
+        go_on([&] { refresh_sync_branches(a); });
     });
   });
 }

@@ -126,6 +126,10 @@ private:
   void finish_workspace_push(SelvorApp &app, const std::expected<std::string, std::string> &result,
                              std::uint64_t revision, SyncPushMode mode);
   void quit_application();
+  // The fetch record of the operation starting now: the sync's own for a step that goes on
+  // from the one before (`go_on`), a new one otherwise.
+  std::shared_ptr<SyncFetch> operation_fetch();
+  void go_on(const std::function<void()> &next_step);
   // The channel git's questions of one operation reach the main thread by; one that must not
   // ask (a scheduled or closing push) is closed at once, so every question is refused.
   std::shared_ptr<PromptQueue> open_prompt_channel(std::uint64_t generation, bool show);
@@ -158,6 +162,9 @@ private:
   bool pull_after_settings_ = false;
   bool push_after_pull_ = false;
   bool push_retry_ = false;
+  // What the sync under way has fetched, and whether the operation starting is its next step.
+  std::shared_ptr<SyncFetch> sync_fetch_;
+  bool next_step_ = false;
   bool close_after_sync_ = false;
   bool close_sync_failed_ = false;
   // The storage's save counter at the last successful push: saves past it are unsynced.

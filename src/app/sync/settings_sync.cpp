@@ -47,13 +47,13 @@ SettingsPullOutcome read_synced_settings_file(const fs::path &folder) {
 }
 
 SettingsPullOutcome run_settings_pull(const SyncRemote &remote, const fs::path &data_root,
-                                      const git::GitBridge *bridge) {
+                                      const git::GitBridge *bridge, SyncFetch *fetched) {
   const fs::path clone = sync_clone_dir(data_root);
   std::lock_guard lock(sync_clone_lock());
-  if (auto made = ensure_sync_clone(clone, remote.url, bridge); !made)
+  if (auto made = ensure_sync_clone(clone, remote.url, bridge, fetched); !made)
     return failed(made.error());
-  if (auto fetched = run_sync_git(clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
-    return failed(fetched.error());
+  if (auto fetch = fetch_sync_clone(clone, remote.url, bridge, fetched); !fetch)
+    return failed(fetch.error());
   if (!remote_branch_exists(clone, "settings"))
     return {};
   if (auto checked_out = checkout_sync_branch(clone, "settings"); !checked_out)

@@ -16,6 +16,8 @@ struct SelvorApp;
 
 namespace selvor::sync {
 
+class SyncFetch;
+
 // What the settings branch gave.
 struct SettingsPullOutcome {
   enum class Kind { pulled, absent, failed };
@@ -27,10 +29,12 @@ struct SettingsPullOutcome {
 // "<folder>/settings.json": a missing file (or anything but a plain file) is absent.
 SettingsPullOutcome read_synced_settings_file(const std::filesystem::path &folder);
 
-// Fetches the settings branch into the clone and reads it, under the clone lock.
+// Fetches the settings branch into the clone (unless `fetched` holds a fetch of it) and reads
+// it, under the clone lock.
 SettingsPullOutcome run_settings_pull(const SyncRemote &remote,
                                       const std::filesystem::path &data_root,
-                                      const git::GitBridge *bridge = nullptr);
+                                      const git::GitBridge *bridge = nullptr,
+                                      SyncFetch *fetched = nullptr);
 
 // This machine's settings as they travel: the synced fields live (the theme by the current
 // entry's name), every other field at its default.

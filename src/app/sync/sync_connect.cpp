@@ -84,10 +84,10 @@ std::expected<std::string, std::string> connect_form_url(std::string_view text) 
 std::expected<ConnectResult, std::string> connect_sync_repo_job(const ConnectJob &job) {
   const fs::path clone = sync_clone_dir(job.data_root);
   std::lock_guard lock(sync_clone_lock());
-  if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge); !made)
+  if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !made)
     return std::unexpected(made.error());
-  if (auto fetched = run_sync_git(clone, {"fetch", "--prune", "origin"}, job.bridge); !fetched)
-    return std::unexpected(fetched.error());
+  if (auto fetch = fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !fetch)
+    return std::unexpected(fetch.error());
   ConnectResult out;
   if (remote_branch_exists(clone, job.branch)) {
     if (auto checked_out = checkout_sync_branch(clone, job.branch); !checked_out)

@@ -15,6 +15,8 @@ struct ConnectJob {
   std::string branch;
   std::filesystem::path data_root;
   const git::GitBridge *bridge = nullptr;
+  // Where the connect's fetch is recorded, for the branch list that follows it.
+  std::shared_ptr<SyncFetch> fetched = nullptr;
 };
 
 struct SettingsOutcome {

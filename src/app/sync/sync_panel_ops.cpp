@@ -135,10 +135,10 @@ void AppGitSync::refresh_sync_branches(SelvorApp &app) {
   auto queue = open_prompt_channel(generation_, false);
   run_job(
       app,
-      [this, remote, root = app.data_folder, queue] {
+      [this, remote, root = app.data_folder, queue, fetched = operation_fetch()] {
         auto listed = std::make_shared<std::expected<RemoteBranches, std::string>>(
             flatten(with_askpass(queue, [&](const git::GitBridge *bridge) {
-              return list_remote_branches_job(remote, SyncPaths::of(root), bridge);
+              return list_remote_branches_job(remote, SyncPaths::of(root), bridge, fetched.get());
             })));
         return std::function<void(SelvorApp &)>([this, listed, url = remote.url](SelvorApp &) {
           // A listing of a repository that is no longer connected tells nothing; a failed one

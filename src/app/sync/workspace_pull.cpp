@@ -164,10 +164,10 @@ PullOutcome pull_steps(const PullJob &job, const fs::path &clone) {
     out.message = std::move(message);
     return out;
   };
-  if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge); !made)
+  if (auto made = ensure_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !made)
     return fail(made.error());
-  if (auto fetched = run_sync_git(clone, {"fetch", "--prune", "origin"}, job.bridge); !fetched)
-    return fail(fetched.error());
+  if (auto fetch = fetch_sync_clone(clone, job.remote.url, job.bridge, job.fetched.get()); !fetch)
+    return fail(fetch.error());
   if (!run_sync_git(clone,
                     {"rev-parse", "--verify", "--quiet", "refs/remotes/origin/" + job.branch})) {
     out.kind = PullOutcome::Kind::no_branch;

@@ -18,6 +18,8 @@
 
 namespace selvor::sync {
 
+class SyncFetch;
+
 // Everything a pull's background job works with, by value.
 struct PullJob {
   SyncRemote remote;
@@ -28,6 +30,8 @@ struct PullJob {
   std::string workspace_folder;
   const git::GitBridge *bridge = nullptr;
   std::shared_ptr<const OwnCollections> own_collections = nullptr;
+  // The sync's fetch, when an earlier step of it fetched already.
+  std::shared_ptr<SyncFetch> fetched = nullptr;
 };
 
 // The branch's environments, opened; secret values already filled in.

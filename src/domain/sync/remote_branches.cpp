@@ -22,12 +22,13 @@ std::optional<std::string> next_origin_branch(std::string_view &rest) {
 
 std::expected<RemoteBranches, std::string> list_remote_branches_job(const SyncRemote &remote,
                                                                     const SyncPaths &paths,
-                                                                    const git::GitBridge *bridge) {
+                                                                    const git::GitBridge *bridge,
+                                                                    SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
-  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
+  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge, fetched); !clone)
     return std::unexpected(clone.error());
-  if (auto fetched = run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
-    return std::unexpected(fetched.error());
+  if (auto fetch = fetch_sync_clone(paths.clone, remote.url, bridge, fetched); !fetch)
+    return std::unexpected(fetch.error());
   auto listed = run_sync_git(paths.clone,
                              {"for-each-ref", "refs/remotes/origin", "--format=%(refname:short)"});
   if (!listed)

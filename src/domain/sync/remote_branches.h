@@ -23,9 +23,10 @@ struct RemoteBranches {
 // `rest` moved past its line; none at the end. "origin/HEAD" is not a branch.
 std::optional<std::string> next_origin_branch(std::string_view &rest);
 
-// Fetches the repository into the clone and lists its branches with their workspace names.
+// Fetches the repository into the clone (unless `fetched` holds a fetch of it) and lists its
+// branches with their workspace names.
 std::expected<RemoteBranches, std::string>
 list_remote_branches_job(const SyncRemote &remote, const SyncPaths &paths,
-                         const git::GitBridge *bridge = nullptr);
+                         const git::GitBridge *bridge = nullptr, SyncFetch *fetched = nullptr);
 
 } // namespace selvor::sync

@@ -128,8 +128,8 @@ bool probe_git() { return run_sync_git({}, {"--version"}).has_value(); }
 bool probe_gh() { return run_gh({"--version"}).has_value(); }
 
 std::expected<std::filesystem::path, std::string>
-ensure_sync_clone(const std::filesystem::path &clone, std::string_view url,
-                  const GitBridge *bridge) {
+ensure_sync_clone(const std::filesystem::path &clone, std::string_view url, const GitBridge *bridge,
+                  SyncFetch *fetched) {
   if (auto problem = sync_url_problem(url))
     return std::unexpected(*problem);
   std::error_code ec;
@@ -153,11 +153,26 @@ ensure_sync_clone(const std::filesystem::path &clone, std::string_view url,
     return std::unexpected(ec.message());
   auto cloned =
       run_sync_git({}, {"clone", "--no-checkout", "--", std::string(url), clone.string()}, bridge);
-  if (cloned)
+  if (cloned) {
+    if (fetched)
+      fetched->record(url);
     return clone;
+  }
   std::filesystem::remove_all(clone, ec);
   return std::unexpected(cloned.error() + "\nCheck the URL and that your git credentials (SSH "
                                           "key, credential helper) can reach it.");
+}
+
+std::expected<bool, std::string> fetch_sync_clone(const std::filesystem::path &clone,
+                                                  std::string_view url, const GitBridge *bridge,
+                                                  SyncFetch *fetched) {
+  if (fetched && fetched->covers(url))
+    return false;
+  if (auto done = run_sync_git(clone, {"fetch", "--prune", "origin"}, bridge); !done)
+    return std::unexpected(done.error());
+  if (fetched)
+    fetched->record(url);
+  return true;
 }
 
 bool remote_branch_exists(const std::filesystem::path &clone, std::string_view branch) {

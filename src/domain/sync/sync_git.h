@@ -43,12 +43,31 @@ GitResult run_gh(const GitArgs &args, std::string_view host = {});
 bool probe_git();
 bool probe_gh();
 
-// Points the clone's origin at `url`, or clones it (nothing checked out). Lock files and
-// keep-aside folders a killed run left are removed first; a clone git no longer reads is made
-// anew, as the clone is scratch. A failed clone leaves no folder.
+// What one sync has fetched. Its first step fetches; the steps that follow read the branches
+// that fetch brought, so that one sync asks the remote, and the user's login, once. Read and
+// written under the clone lock.
+class SyncFetch {
+public:
+  bool covers(std::string_view url) const { return url_ == url; }
+  void record(std::string_view url) { url_ = url; }
+
+private:
+  std::optional<std::string> url_;
+};
+
+// Points the clone's origin at `url`, or clones it (nothing checked out), which counts as the
+// sync's fetch in `fetched`. Lock files and keep-aside folders a killed run left are removed
+// first; a clone git no longer reads is made anew, as the clone is scratch. A failed clone
+// leaves no folder.
 std::expected<std::filesystem::path, std::string>
 ensure_sync_clone(const std::filesystem::path &clone, std::string_view url,
-                  const GitBridge *bridge = nullptr);
+                  const GitBridge *bridge = nullptr, SyncFetch *fetched = nullptr);
+
+// "fetch --prune origin" in the clone, unless `fetched` holds a fetch of `url` already; one
+// made now is recorded there. True when it fetched now.
+std::expected<bool, std::string> fetch_sync_clone(const std::filesystem::path &clone,
+                                                  std::string_view url, const GitBridge *bridge,
+                                                  SyncFetch *fetched = nullptr);
 bool remote_branch_exists(const std::filesystem::path &clone, std::string_view branch);
 // The local branch set to what origin had at the last fetch, or a new empty branch.
 GitDone checkout_sync_branch(const std::filesystem::path &clone, std::string_view branch);

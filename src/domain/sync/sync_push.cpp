@@ -22,6 +22,31 @@ std::optional<std::string> check_remote_unchanged(const SyncRemote &remote, cons
   return std::nullopt;
 }
 
+// One branch exported, committed and pushed; its message.
+std::expected<std::string, std::string> push_item(const SyncRemote &remote, const StoredEnvKey *key,
+                                                  const SyncPaths &paths, const PushItem &item,
+                                                  const git::GitBridge *bridge) {
+  if (item.workspace_folder)
+    if (auto refused = check_remote_unchanged(remote, paths, item.branch))
+      return std::unexpected(*refused);
+  if (auto checked_out = checkout_sync_branch(paths.clone, item.branch); !checked_out)
+    return std::unexpected(checked_out.error());
+  auto committed = commit_sync_tree(paths.clone, paths.profile, remote.scope, item.workspace_folder,
+                                    key, item.own_collections.get());
+  if (!committed)
+    return std::unexpected(committed.error());
+  std::string message = item.branch + " is already up to date";
+  if (*committed == CommitOutcome::committed) {
+    if (auto pushed = push_sync_branch(paths.clone, item.branch, bridge); !pushed)
+      return std::unexpected(pushed.error());
+    message = "Pushed " + item.branch;
+  }
+  if (item.workspace_folder)
+    if (auto head = run_sync_git(paths.clone, {"rev-parse", "HEAD"}))
+      record_sync_base(paths.bases, remote.url, item.branch, *head, remote.scope);
+  return message;
+}
+
 } // namespace
 
 SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
@@ -30,35 +55,30 @@ SyncPaths SyncPaths::of(const std::filesystem::path &data_root) {
 
 std::expected<std::string, std::string>
 push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
-                const std::vector<PushItem> &items, const git::GitBridge *bridge) {
+                const std::vector<PushItem> &items, const git::GitBridge *bridge,
+                SyncFetch *fetched) {
   std::lock_guard lock(sync_clone_lock());
-  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge); !clone)
+  if (auto clone = ensure_sync_clone(paths.clone, remote.url, bridge, fetched); !clone)
     return std::unexpected(clone.error());
-  if (auto fetched = run_sync_git(paths.clone, {"fetch", "--prune", "origin"}, bridge); !fetched)
-    return std::unexpected(fetched.error());
+  auto fresh = fetch_sync_clone(paths.clone, remote.url, bridge, fetched);
+  if (!fresh)
+    return std::unexpected(fresh.error());
   std::string messages;
   for (const auto &item : items) {
-    if (item.workspace_folder)
-      if (auto refused = check_remote_unchanged(remote, paths, item.branch))
-        return std::unexpected(*refused);
-    if (auto checked_out = checkout_sync_branch(paths.clone, item.branch); !checked_out)
-      return std::unexpected(checked_out.error());
-    auto committed = commit_sync_tree(paths.clone, paths.profile, remote.scope,
-                                      item.workspace_folder, key, item.own_collections.get());
-    if (!committed)
-      return std::unexpected(committed.error());
-    std::string message = item.branch + " is already up to date";
-    if (*committed == CommitOutcome::committed) {
-      if (auto pushed = push_sync_branch(paths.clone, item.branch, bridge); !pushed)
-        return std::unexpected(pushed.error());
-      message = "Pushed " + item.branch;
+    auto message = push_item(remote, key, paths, item, bridge);
+    if (!message && message.error() == remote_changed_message && !*fresh) {
+      // The remote moved after the fetch this sync began with: the branch goes again as if
+      // the push had fetched first, so that another machine's push is pulled in, not refused.
+      if (auto again = fetch_sync_clone(paths.clone, remote.url, bridge); !again)
+        return std::unexpected(again.error());
+      *fresh = true;
+      message = push_item(remote, key, paths, item, bridge);
     }
-    if (item.workspace_folder)
-      if (auto head = run_sync_git(paths.clone, {"rev-parse", "HEAD"}))
-        record_sync_base(paths.bases, remote.url, item.branch, *head, remote.scope);
+    if (!message)
+      return std::unexpected(message.error());
     if (!messages.empty())
       messages += "; ";
-    messages += message;
+    messages += *message;
   }
   return messages;
 }

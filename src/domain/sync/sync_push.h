@@ -14,6 +14,8 @@
 
 namespace selvor::sync {
 
+class SyncFetch;
+
 // One branch of a push: a workspace's (with its folder name) or the settings branch (none).
 struct PushItem {
   std::string branch;
@@ -32,10 +34,12 @@ struct SyncPaths {
 
 // Exports, commits and pushes each branch in turn, under the clone lock. A workspace branch
 // that another machine moved past the recorded base is refused, so that its data is pulled in
-// rather than overwritten. The per-branch messages joined with "; ", or the first failure.
+// rather than overwritten. On the fetch `fetched` holds, a branch the remote refuses is fetched
+// and tried once more. The per-branch messages joined with "; ", or the first failure.
 std::expected<std::string, std::string>
 push_sync_items(const SyncRemote &remote, const StoredEnvKey *key, const SyncPaths &paths,
-                const std::vector<PushItem> &items, const git::GitBridge *bridge = nullptr);
+                const std::vector<PushItem> &items, const git::GitBridge *bridge = nullptr,
+                SyncFetch *fetched = nullptr);
 
 // Deletes a branch of the sync repository for every machine; one the remote no longer has is
 // not an error. The message for the user, or the failure.

@@ -6,11 +6,14 @@
 
 #include "app/sidebar/started_window.h"
 #include "app/sync/sync_test_window.h"
+#include "domain/sync/git_trace.h"
 #include "support/git_peers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace selvor::sync {
@@ -157,6 +160,64 @@ TEST(SyncChain, APushRefusedBecauseAnotherMachinePushedPullsAndPushesAgain) {
   EXPECT_FALSE(sync.push_sync_workspace(app, SyncPushMode::manual));
   EXPECT_EQ(sync.sync_settings_view(app).message,
             "Nothing selected to sync — tick at least one box");
+}
+
+// Also waits for the branch list a step starts beside the operation.
+void settle_jobs(StartedWindow &w) {
+  auto sync = std::dynamic_pointer_cast<AppGitSync>(w.app().services.git_sync);
+  for (int i = 0; i < 1000 && (settle_sync(w), sync->jobs_running()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  settle_sync(w);
+}
+
+// Each step of a sync after the first (the workspace pull, the push, the branch list) reads
+// what the first one fetched; a connect's clone is that fetch. A push refused because another
+// machine pushed since fetches anew for the pull it goes on to, and the push after that pull reads
+// that fetch.
+TEST(SyncChain, ASyncFetchesOnceAndARefusedPushFetchesAgain) {
+  auto peer = support::GitDaemonPeer::start();
+  support::TempDir scratch;
+  GitTrace trace;
+  StartedWindow w;
+  auto &app = w.app();
+  auto &sync = sync_of(w);
+  const std::string branch = *app.active_workspace_id;
+  int other = 0;
+  struct Case {
+    const char *name;
+    std::function<void()> start;
+    const char *status;
+    int fetches;
+  };
+  const Case cases[] = {
+      {"connect and its branch list", [&] { connect_to(w, peer->url()); },
+       "Connected the sync repo", 0},
+      {"sync now", [&] { sync.pull_synced_settings(app, true); }, "Sync push complete", 1},
+      {"a push after another machine's",
+       [&] {
+         push_from_elsewhere(peer->url(), branch, scratch.path() / std::to_string(++other));
+         app.history.insert(app.history.begin(),
+                            sent_request("0190a000-0000-7000-8000-0000000000c1",
+                                         "http://127.0.0.1:9/" + std::to_string(other)));
+         app.services.storage->save_profile_tree(app);
+         ASSERT_TRUE(sync.push_sync_workspace(app, SyncPushMode::manual));
+       },
+       "Sync push complete", 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = trace.runs("fetch");
+    c.start();
+    settle_jobs(w);
+    EXPECT_EQ(app.status_message, c.status);
+    EXPECT_EQ(trace.runs("fetch") - before, c.fetches);
+  }
+  // The list read from the sync's fetch holds both branches.
+  auto listed = app.services.sync_panel->sync_panel_view(app).branches;
+  std::vector<std::string> both{branch, "settings"};
+  std::ranges::sort(listed);
+  std::ranges::sort(both);
+  EXPECT_EQ(listed, both);
 }
 
 TEST(SyncChain, DisconnectForgetsTheRepositoryAndRemovesTheClone) {

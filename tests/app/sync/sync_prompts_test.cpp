@@ -83,14 +83,27 @@ TEST(SyncPrompts, GitsQuestionsAreShownAnsweredOrRefused) {
     EXPECT_EQ(v.step_text, "Password for 'http://tester@" + host + "': ");
     app.shell.field_texts[FieldKind::SyncSecret] = "s3cret";
     sync.submit_sync_secret(app);
-    // Each later git run of the connect asks again; no answer is stored anywhere.
-    for (int i = 0; i < 20 && (v = next_stop(w)).state == 5; ++i) {
-      const bool user = v.step_text->starts_with("Username");
-      app.shell.field_texts[FieldKind::SyncSecret] = user ? "tester" : "s3cret";
-      sync.submit_sync_secret(app);
-    }
+    // Each later git that reaches the remote asks again (the connect's push of the settings
+    // branch); no answer is stored anywhere. The questions shown until the operation ends:
+    auto answered = [&] {
+      std::vector<std::string> asked;
+      for (int i = 0; i < 20 && (v = next_stop(w)).state == 5; ++i) {
+        asked.push_back(v.step_text->substr(0, v.step_text->find(' ')));
+        app.shell.field_texts[FieldKind::SyncSecret] =
+            asked.back() == "Username" ? "tester" : "s3cret";
+        sync.submit_sync_secret(app);
+      }
+      return asked;
+    };
+    const std::vector<std::string> one_login{"Username", "Password"};
+    EXPECT_EQ(answered(), one_login);
     EXPECT_EQ(v.state, 0);
     EXPECT_EQ(v.remote_url, http->url()) << v.message.value_or("");
+    // A sync asks once for its fetch and once for its push, whatever steps it goes through.
+    sync.pull_synced_settings(app, true);
+    const auto asked = answered();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Username", "Password", "Username", "Password"}));
+    EXPECT_EQ(app.status_message, "Sync push complete") << v.message.value_or("");
   }
 }
 

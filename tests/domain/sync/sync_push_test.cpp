@@ -4,6 +4,7 @@
 #include "domain/sync/sync_git.h"
 #include "domain/sync/sync_push.h"
 
+#include "domain/sync/git_trace.h"
 #include "support/git_peers.h"
 #include "support/process.h"
 
@@ -13,6 +14,7 @@ namespace selvor::sync {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::GitTrace;
 
 void write_file(const fs::path &path, const std::string &text) {
   fs::create_directories(path.parent_path());
@@ -91,6 +93,61 @@ TEST_F(SyncPush, ABranchIsDeletedForEveryMachineOnce) {
   EXPECT_EQ(delete_remote_branch_job(remote_, a, "w1").value(), "w1 is not on the remote");
   EXPECT_FALSE(remote_branch_exists(a.clone, "w1"));
   EXPECT_TRUE(remote_branch_exists(a.clone, "settings"));
+}
+
+// B's push reads the fetch its sync began with, and A moves a branch after that fetch: the
+// refused branch is fetched and goes again, ending as a push that fetched first would. An
+// unmoved remote is not fetched again.
+TEST_F(SyncPush, APushOnItsSyncsFetchFetchesAgainOnlyWhenTheRemoteMovedSince) {
+  ASSERT_TRUE(push("a"));
+  const auto a = SyncPaths::of(dir_.path() / "a"), b = SyncPaths::of(dir_.path() / "b");
+  auto pulled = [&](const SyncPaths &m) {
+    record_sync_base(m.bases, peer_->url(), "w1",
+                     run_sync_git(m.clone, {"rev-parse", "origin/w1"}).value(), {});
+  };
+  auto edit = [&](const char *machine, int n) {
+    const fs::path profile = dir_.path() / machine / "profile";
+    const std::string text = machine + std::to_string(n);
+    write_file(profile / "settings.json", "{\"machine\": \"" + text + "\"}\n");
+    write_file(profile / "workspaces" / "work--w1" / "history" / "h--1.json", text + "\n");
+  };
+  const PushItem workspace{"w1", "work--w1"}, settings{"settings", std::nullopt};
+  struct Case {
+    const char *name;
+    std::optional<PushItem> moved_by_a;
+    PushItem pushed_by_b;
+    std::expected<std::string, std::string> result;
+    int fetches;
+  };
+  const Case cases[] = {
+      {"nothing moved", std::nullopt, workspace, "Pushed w1", 0},
+      {"the settings moved", settings, settings, "Pushed settings", 1},
+      {"the workspace moved", workspace, workspace,
+       std::unexpected(std::string(unpulled_changes_message)), 1},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    SyncFetch fetched;
+    ASSERT_TRUE(list_remote_branches_job(remote_, b, nullptr, &fetched));
+    pulled(b);
+    edit("b", n);
+    if (c.moved_by_a) {
+      ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+      pulled(a);
+      edit("a", n);
+      ASSERT_TRUE(push_sync_items(remote_, nullptr, a, {*c.moved_by_a}));
+    }
+    GitTrace trace;
+    EXPECT_EQ(push_sync_items(remote_, nullptr, b, {c.pushed_by_b}, nullptr, &fetched), c.result);
+    EXPECT_EQ(trace.runs("fetch"), c.fetches);
+  }
+  // The settings B pushed went on top of A's.
+  ASSERT_TRUE(run_sync_git(a.clone, {"fetch", "origin"}));
+  EXPECT_EQ(run_sync_git(a.clone, {"show", "origin/settings:settings.json"}).value(),
+            "{\"machine\": \"b2\"}");
+  EXPECT_EQ(run_sync_git(a.clone, {"rev-list", "--count", "origin/settings"}).value(), "3");
 }
 
 TEST(RemoteBranchList, OriginLinesGiveTheBranchNames) {

@@ -49,7 +49,8 @@ void run_sync_scenario(const std::string &name) {
 TEST(MainRoad, TheSyncPanelConnectsPushesAndDeletesABranch) { run_sync_scenario("sync_panel"); }
 
 // A repository behind a login: git asks for the password, which the panel's secret card takes
-// masked, for the connect and for the push.
+// masked, once for each git that reaches the remote: the connect's clone and its settings branch,
+// then the push's fetch and the push.
 TEST(MainRoad, TheSyncPanelAsksForThePasswordGitWants) {
   auto peer = support::GitHttpPeer::start("tester", "s3cret");
   support::TempDir dir;
